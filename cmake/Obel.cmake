@@ -1,0 +1,64 @@
+# Helpers shared by the folder CMakeLists.
+
+# All sources below a folder, picked up without editing any list.
+function(obel_glob_sources out dir)
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
+  set(${out} ${_srcs} PARENT_SCOPE)
+endfunction()
+
+# Environment every test and headless run gets: no display, no sound card, Mesa's software rasteriser,
+# known leaks of Mesa, fontconfig and D-Bus suppressed (they are not ours).
+set(OBEL_TEST_ENV
+  "SDL_VIDEODRIVER=offscreen"
+  "ALSOFT_DRIVERS=null"
+  "LIBGL_ALWAYS_SOFTWARE=1"
+  "MESA_GLES_VERSION_OVERRIDE=2.0"
+  "XDG_RUNTIME_DIR=/tmp"
+  "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1"
+  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  "OBEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+)
+if(OBEL_SANITIZE)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-multiarch OUTPUT_VARIABLE _multiarch OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(EXISTS "/usr/lib/${_multiarch}/dri/swrast_dri.so")
+    # Keep Mesa's driver loaded until the leak report so its own leaks are attributed and suppressed.
+    list(APPEND OBEL_TEST_ENV "LD_PRELOAD=/usr/lib/${_multiarch}/dri/swrast_dri.so")
+  endif()
+endif()
+
+# One GoogleTest binary for every folder below tests/<subsystem>/<area>, labelled by subsystem.
+function(obel_add_test_dir dir subsystem)
+  get_filename_component(_area ${dir} NAME)
+  set(_name test_${subsystem}_${_area})
+  file(GLOB _srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
+  if(NOT _srcs)
+    return()
+  endif()
+  add_executable(${_name} ${_srcs} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
+  target_include_directories(${_name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+  target_link_libraries(${_name} PRIVATE ${ARGN} GTest::gtest GTest::gmock)
+  target_compile_definitions(${_name} PRIVATE OBEL_TEST_DATA_DIR="${dir}/data")
+  gtest_discover_tests(${_name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS ${subsystem} ENVIRONMENT "${OBEL_TEST_ENV}" TIMEOUT 600)
+endfunction()
+
+# A fuzz target: with OBEL_FUZZ (clang) a libFuzzer binary; otherwise a replay binary that runs every
+# file of the seed corpus through the target, registered as a test so the corpus is checked in CI.
+function(obel_add_fuzzer name source)
+  set(_corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  if(OBEL_FUZZ)
+    add_executable(${name} ${source})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  else()
+    add_executable(${name} ${source} ${CMAKE_CURRENT_SOURCE_DIR}/replay_main.cpp)
+    if(OBEL_TESTS AND EXISTS ${_corpus})
+      add_test(NAME fuzz_replay_${name} COMMAND ${name} ${_corpus})
+      set_tests_properties(fuzz_replay_${name} PROPERTIES LABELS fuzz ENVIRONMENT "${OBEL_TEST_ENV}")
+    endif()
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARGN})
+endfunction()

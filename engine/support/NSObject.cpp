@@ -1,0 +1,98 @@
+#include "support/NSObject.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
+namespace {
+std::atomic<long> g_liveObjects{0};
+thread_local AutoreleasePool* t_currentPool = nullptr;
+
+// Objects autoreleased with no pool in scope are kept here and released when the thread ends, so they
+// are neither freed too early nor reported as leaks of our code; a warning names the first one.
+struct OrphanPool {
+    std::vector<NSObject*> objects;
+    ~OrphanPool() {
+        for (NSObject* o : objects) o->release();
+    }
+};
+thread_local OrphanPool t_orphans;
+}  // namespace
+
+NSObject::NSObject() { g_liveObjects.fetch_add(1, std::memory_order_relaxed); }
+NSObject::~NSObject() { g_liveObjects.fetch_sub(1, std::memory_order_relaxed); }
+
+long NSObject::liveObjectCount() { return g_liveObjects.load(std::memory_order_relaxed); }
+
+void NSObject::release() {
+    if (_retainCount == 0) {
+        std::fprintf(stderr, "obel: release of an object that is already freed (%p)\n", static_cast<void*>(this));
+        std::abort();
+    }
+    if (--_retainCount == 0) delete this;
+}
+
+NSObject* NSObject::autorelease() {
+    if (AutoreleasePool* pool = t_currentPool) {
+        pool->addObject(this);
+    } else {
+        static thread_local bool warned = false;
+        if (!warned) {
+            warned = true;
+            std::fprintf(stderr, "obel: %s autoreleased with no pool in place; kept until the thread ends\n",
+                         className().c_str());
+        }
+        t_orphans.objects.push_back(this);
+    }
+    return this;
+}
+
+std::string NSObject::className() const {
+    const char* mangled = typeid(*this).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::string name = (status == 0 && demangled) ? demangled.get() : mangled;
+    // Keep the last component of a qualified name and drop template arguments.
+    if (auto lt = name.find('<'); lt != std::string::npos) name.erase(lt);
+    if (auto colon = name.rfind("::"); colon != std::string::npos) name.erase(0, colon + 2);
+    return name;
+}
+
+std::string NSObject::descriptionPrefix() const {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " = %p", static_cast<const void*>(this));
+    return "<" + className() + buf;
+}
+
+std::string NSObject::description() const { return descriptionPrefix() + ">"; }
+
+struct AutoreleasePool::Impl {
+    std::vector<NSObject*> objects;
+};
+
+AutoreleasePool::AutoreleasePool() : _impl(new Impl), _outer(t_currentPool) { t_currentPool = this; }
+
+AutoreleasePool::~AutoreleasePool() {
+    drain();
+    t_currentPool = _outer;
+    delete _impl;
+}
+
+void AutoreleasePool::addObject(NSObject* obj) { _impl->objects.push_back(obj); }
+
+void AutoreleasePool::drain() {
+    // Releasing can autorelease more objects into this pool; keep going until it stays empty.
+    while (!_impl->objects.empty()) {
+        std::vector<NSObject*> batch;
+        batch.swap(_impl->objects);
+        for (NSObject* o : batch) o->release();
+    }
+}
+
+std::size_t AutoreleasePool::pendingCount() const { return _impl->objects.size(); }
+
+AutoreleasePool* AutoreleasePool::current() { return t_currentPool; }

@@ -1,0 +1,156 @@
+// The root object of the engine and the game: an intrusive, exact reference count with an autorelease
+// pool stack, the way every class of the system expects.
+//
+// Usage:
+//   - Create through a class constructor (`CCNode::node()`): it `new`s, calls `init…`, autoreleases and
+//     returns a raw pointer, or releases and returns nullptr when init fails (see `obelCreate`).
+//   - Keep what you own in a `Ref<T>` (retains on assignment, releases on reset and destruction); keep
+//     links you do not own (parent, delegate, target) as plain pointers.
+//   - Every thread that autoreleases has an `AutoreleasePool` in scope; the frame loop drains one per frame.
+//   - `retainCount()` is exact: caches that purge "unused" entries compare it with 1.
+//
+// Not thread-safe: an object is used by one thread at a time (work finished on a worker is handed to
+// the main thread through the main queue).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+class CCNode;
+
+class NSObject {
+public:
+    NSObject();
+    virtual ~NSObject();
+
+    NSObject(const NSObject&) = delete;
+    NSObject& operator=(const NSObject&) = delete;
+
+    // The base initialiser; subclasses' `init…` call it first. Answers whether the object is usable.
+    virtual bool init() { return true; }
+
+    NSObject* retain() { ++_retainCount; return this; }
+    void release();
+    // Hands one reference to the innermost autorelease pool of this thread.
+    NSObject* autorelease();
+    uint32_t retainCount() const { return _retainCount; }
+
+    // A new object of the receiver's class with count 1 (the caller owns it). Classes that cannot be
+    // copied answer nullptr.
+    virtual NSObject* copy() const { return nullptr; }
+
+    virtual bool isEqual(const NSObject* other) const { return this == other; }
+    virtual std::size_t hash() const { return reinterpret_cast<std::size_t>(this); }
+
+    // "<ClassName = 0x…>"; subclasses append their fields to `descriptionPrefix()` and close with ">".
+    virtual std::string description() const;
+    // "<ClassName = 0x…" without the closing bracket.
+    std::string descriptionPrefix() const;
+    // The class name as written in the source (demangled, without namespaces).
+    std::string className() const;
+
+    // Number of live NSObject instances in the process (leak tests compare it before and after).
+    static long liveObjectCount();
+
+private:
+    uint32_t _retainCount = 1;
+};
+
+// Retains `p` when it is not null and returns it with its own type.
+template <class T>
+inline T* ccRetain(T* p) {
+    if (p) p->retain();
+    return p;
+}
+template <class T>
+inline void ccRelease(T* p) {
+    if (p) p->release();
+}
+template <class T>
+inline T* ccAutorelease(T* p) {
+    if (p) p->autorelease();
+    return p;
+}
+
+// Two-phase creation for class constructors: `return obelCreate<CCSprite>([](CCSprite* s){ return s->initWithFile(f); });`
+// The new object is autoreleased on success; on failure it is released and nullptr answered.
+template <class T, class InitFn>
+inline T* obelCreate(InitFn&& initFn) {
+    T* obj = new T();
+    if (initFn(obj)) {
+        obj->autorelease();
+        return obj;
+    }
+    obj->release();
+    return nullptr;
+}
+template <class T>
+inline T* obelCreate() {
+    return obelCreate<T>([](T* o) { return o->init(); });
+}
+
+// A strong reference: retains what it holds, releases it when replaced or destroyed.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p) : _p(p) { if (_p) _p->retain(); }
+    Ref(const Ref& o) : Ref(o._p) {}
+    Ref(Ref&& o) noexcept : _p(std::exchange(o._p, nullptr)) {}
+    template <class U>
+    Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
+    ~Ref() { if (_p) _p->release(); }
+
+    Ref& operator=(const Ref& o) { reset(o._p); return *this; }
+    Ref& operator=(Ref&& o) noexcept {
+        if (this != &o) { T* old = std::exchange(_p, std::exchange(o._p, nullptr)); if (old) old->release(); }
+        return *this;
+    }
+    Ref& operator=(T* p) { reset(p); return *this; }
+
+    // Retains the new value before releasing the old one, so assigning the held object is safe.
+    void reset(T* p = nullptr) {
+        if (p) p->retain();
+        T* old = std::exchange(_p, p);
+        if (old) old->release();
+    }
+    // Takes over a reference the caller already owns (a fresh `new`, a `copy()`), without retaining.
+    static Ref adopt(T* p) { Ref r; r._p = p; return r; }
+    // Gives up the reference without releasing it; the caller now owns it.
+    T* detach() { return std::exchange(_p, nullptr); }
+
+    T* get() const { return _p; }
+    T* operator->() const { return _p; }
+    T& operator*() const { return *_p; }
+    operator T*() const { return _p; }
+    explicit operator bool() const { return _p != nullptr; }
+
+private:
+    T* _p = nullptr;
+};
+
+// A pool of deferred releases. Pools nest per thread; `autorelease()` goes to the innermost one.
+// Draining releases each pending object once, in the order they were added.
+class AutoreleasePool {
+public:
+    AutoreleasePool();
+    ~AutoreleasePool();
+    AutoreleasePool(const AutoreleasePool&) = delete;
+    AutoreleasePool& operator=(const AutoreleasePool&) = delete;
+
+    void addObject(NSObject* obj);
+    // Releases everything added so far; objects autoreleased while draining are drained too.
+    void drain();
+    std::size_t pendingCount() const;
+
+    // The innermost pool of this thread, or nullptr.
+    static AutoreleasePool* current();
+
+private:
+    struct Impl;
+    Impl* _impl;
+    AutoreleasePool* _outer;
+};

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/NSObject.h"
+
+namespace {
+class Probe : public NSObject {
+public:
+    explicit Probe(int* destroyed = nullptr) : _destroyed(destroyed) {}
+    ~Probe() override { if (_destroyed) ++*_destroyed; }
+    int* _destroyed;
+};
+}  // namespace
+
+TEST(ObjectModel, CountsAreExactThroughRetainReleaseAutoreleaseAndDrain) {
+    int destroyed = 0;
+    Probe* p = new Probe(&destroyed);
+    EXPECT_EQ(p->retainCount(), 1u);
+    p->retain();
+    EXPECT_EQ(p->retainCount(), 2u);
+    {
+        AutoreleasePool pool;
+        p->autorelease();
+        EXPECT_EQ(p->retainCount(), 2u);  // autorelease defers, it does not release
+        EXPECT_EQ(pool.pendingCount(), 1u);
+    }
+    EXPECT_EQ(p->retainCount(), 1u);
+    EXPECT_EQ(destroyed, 0);
+    p->release();
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(ObjectModel, RefInContainerSurvivesDrainAndIsFreedWhenRemoved) {
+    int destroyed = 0;
+    std::vector<Ref<Probe>> holder;
+    {
+        AutoreleasePool pool;
+        Probe* p = ccAutorelease(new Probe(&destroyed));
+        holder.emplace_back(p);
+        EXPECT_EQ(p->retainCount(), 2u);
+    }
+    ASSERT_EQ(destroyed, 0);
+    EXPECT_EQ(holder[0]->retainCount(), 1u);
+    holder.clear();
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(ObjectModel, RefAssignmentOfHeldObjectKeepsItAlive) {
+    int destroyed = 0;
+    Ref<Probe> r = Ref<Probe>::adopt(new Probe(&destroyed));
+    r = r.get();  // retain before release
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(r->retainCount(), 1u);
+    r.reset();
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(ObjectModel, NestedPoolsDrainInnermostFirst) {
+    int destroyed = 0;
+    AutoreleasePool outer;
+    Probe* a = ccAutorelease(new Probe(&destroyed));
+    {
+        AutoreleasePool inner;
+        EXPECT_EQ(AutoreleasePool::current(), &inner);
+        ccAutorelease(new Probe(&destroyed));
+    }
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(AutoreleasePool::current(), &outer);
+    EXPECT_EQ(a->retainCount(), 1u);
+    outer.drain();
+    EXPECT_EQ(destroyed, 2);
+}
+
+TEST(ObjectModel, CreateReleasesOnFailedInit) {
+    long before = NSObject::liveObjectCount();
+    struct Failing : NSObject { bool init() override { return false; } };
+    EXPECT_EQ(obelCreate<Failing>(), nullptr);
+    EXPECT_EQ(NSObject::liveObjectCount(), before);
+}
+
+TEST(ObjectModel, DescriptionStartsWithClassAndAddress) {
+    Ref<Probe> p = Ref<Probe>::adopt(new Probe);
+    std::string d = p->description();
+    EXPECT_EQ(d.rfind("<Probe = 0x", 0), 0u) << d;
+    EXPECT_EQ(d.back(), '>');
+}
