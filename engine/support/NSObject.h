@@ -41,6 +41,10 @@ public:
     // copied answer nullptr.
     virtual NSObject* copy() const { return nullptr; }
 
+    // The per-frame update the scheduler sends to targets registered with `scheduleUpdateForTarget`
+    // (any object may be such a target, as the action manager is).
+    virtual void update(float dt) { (void)dt; }
+
     virtual bool isEqual(const NSObject* other) const { return this == other; }
     virtual std::size_t hash() const { return reinterpret_cast<std::size_t>(this); }
 
