@@ -33,7 +33,6 @@ public:
     static CCArray* array();
     static CCArray* arrayWithCapacity(uint32_t capacity);
     static CCArray* arrayWithArray(const CCArray* other);
-    static CCArray* arrayWithNSArray(NSArray* other);
     // Convenience for building small arrays in code: the objects in order (nullptr entries included).
     static CCArray* arrayWithObjects(std::initializer_list<NSObject*> objects);
 
@@ -45,11 +44,6 @@ public:
     // Capacity 0 becomes 1.
     virtual bool initWithCapacity(uint32_t capacity);
     virtual bool initWithArray(const CCArray* other);
-    virtual bool initWithNSArray(NSArray* other);
-    // Reads a platform array under the key "nsarray"; an absent key gives an empty array.
-    virtual bool initWithCoder(NSCoder* decoder);
-    // Writes `getNSArray()` under the key "nsarray".
-    virtual void encodeWithCoder(NSCoder* encoder) const;
 
     uint32_t count() const { return _data->count; }
     uint32_t capacity() const { return _data->capacity; }
@@ -62,15 +56,12 @@ public:
     NSObject* lastObject() const;
     // A slot drawn with random(); nullptr when empty.
     NSObject* randomObject() const;
-    // A new autoreleased platform array of the objects, in order.
-    NSArray* getNSArray() const;
     // Element-wise isEqual over the receiver's indices; an empty receiver equals any array, and an
     // array holding fewer objects than a non-empty receiver is not equal to it.
     bool isEqualToArray(const CCArray* other) const;
 
     void addObject(NSObject* object) { ccArrayAppend(_data, object); }
     void addObjectsFromArray(const CCArray* other);
-    void addObjectsFromNSArray(NSArray* other);
     // `index` 0 .. count.
     void insertObject(NSObject* object, uint32_t index) { ccArrayInsertAt(_data, object, index); }
 
