@@ -101,8 +101,12 @@ void CCArray::exchangeObject(NSObject* object1, NSObject* object2) {
 
 void CCArray::replaceObjectAtIndex(uint32_t index, NSObject* object) {
     assert(index < _data->count);
-    ccArrayInsertAt(_data, object, index);
-    ccArrayRemoveAt(_data, index + 1);
+    // The outcome of inserting the new object at `index` and then removing the one after it (the room
+    // reserved for the insertion included), without moving the later slots twice.
+    ccArrayReserveMore(_data, 1);
+    NSObject* old = _data->items[index];
+    _data->items[index] = ccRetain(object);
+    ccRelease(old);
 }
 
 void CCArray::reverseObjects() {
