@@ -423,10 +423,13 @@ TEST_F(CCArrayTest, RetainCountsFollowEntryAndExit) {
     EXPECT_EQ(item('C')->retainCount(), 2u);
     a->replaceObjectAtIndex(0, item('C'));  // replacing an object with itself keeps it alive
     EXPECT_EQ(item('C')->retainCount(), 2u);
-    CCArray* full = make("AB", 2);
-    full->replaceObjectAtIndex(1, item('E'));  // room is made as for an insertion first
-    EXPECT_EQ(full->capacity(), 4u);
-    EXPECT_EQ(labels(full), "AE");
+    {
+        AutoreleasePool pool;
+        CCArray* full = make("AB", 2);
+        full->replaceObjectAtIndex(1, item('E'));  // room is made as for an insertion first
+        EXPECT_EQ(full->capacity(), 4u);
+        EXPECT_EQ(labels(full), "AE");
+    }
     a->exchangeObjectAtIndex(0, 2);
     EXPECT_EQ(item('A')->retainCount(), 2u);
     {
