@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "support/CCArray.h"
+#include "support/NSArray.h"
 #include "support/ccCArray.h"
 
 namespace {
@@ -557,3 +559,86 @@ TEST(CCValueArray, InsertingIntoAFullArrayNeverWritesPastTheBlock) {
     ccValueArrayDestroy(v);
 }
 #endif
+
+namespace {
+// A coder that keeps encoded objects in memory by key, to see what the array writes and reads.
+class MemoryCoder : public NSCoder {
+public:
+    void encodeObject(NSObject* obj, std::string_view key) override { objects[std::string(key)] = obj; }
+    void encodeBool(bool, std::string_view) override {}
+    void encodeInt64(int64_t, std::string_view) override {}
+    void encodeDouble(double, std::string_view) override {}
+    void encodeBytes(const void*, std::size_t, std::string_view) override {}
+    bool containsValueForKey(std::string_view key) const override { return objects.count(std::string(key)) > 0; }
+    NSObject* decodeObjectForKey(std::string_view key) override {
+        auto it = objects.find(std::string(key));
+        return it == objects.end() ? nullptr : it->second.get();
+    }
+    bool decodeBoolForKey(std::string_view) override { return false; }
+    int64_t decodeInt64ForKey(std::string_view) override { return 0; }
+    double decodeDoubleForKey(std::string_view) override { return 0; }
+    const uint8_t* decodeBytesForKey(std::string_view, std::size_t* length) override {
+        if (length) *length = 0;
+        return nullptr;
+    }
+    std::map<std::string, Ref<NSObject>> objects;
+};
+}  // namespace
+
+TEST_F(CCArrayTest, PlatformArraysConvertBothWaysInOrder) {
+    NSArray* ns = make("CAB")->getNSArray();
+    ASSERT_NE(ns, nullptr);
+    ASSERT_EQ(ns->count(), 3u);
+    EXPECT_EQ(ns->objectAtIndex(0), item('C'));
+    EXPECT_EQ(ns->objectAtIndex(2), item('B'));
+
+    CCArray* back = CCArray::arrayWithNSArray(ns);
+    EXPECT_EQ(labels(back), "CAB");
+    EXPECT_EQ(back->capacity(), 3u);
+
+    CCArray* a = make("D", 1);
+    a->addObjectsFromNSArray(ns);
+    EXPECT_EQ(labels(a), "DCAB");
+    EXPECT_EQ(a->capacity(), 4u);  // 1 -> 2 -> 4, reserved before pushing
+    a->addObjectsFromNSArray(nullptr);
+    EXPECT_EQ(a->count(), 4u);
+
+    EXPECT_EQ(CCArray::arrayWithNSArray(nullptr)->count(), 0u);
+    EXPECT_EQ(CCArray::array()->getNSArray()->count(), 0u);
+}
+
+TEST_F(CCArrayTest, CodingWritesAndReadsAPlatformArrayUnderNsarray) {
+    Ref<MemoryCoder> coder = Ref<MemoryCoder>::adopt(new MemoryCoder());
+    make("BCA")->encodeWithCoder(coder);
+    ASSERT_EQ(coder->objects.size(), 1u);
+    auto* stored = dynamic_cast<NSArray*>(coder->decodeObjectForKey("nsarray"));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->count(), 3u);
+
+    Ref<CCArray> decoded = Ref<CCArray>::adopt(new CCArray());
+    ASSERT_TRUE(decoded->initWithCoder(coder));
+    EXPECT_EQ(labels(decoded), "BCA");
+}
+
+TEST_F(CCArrayTest, DecodingWithoutAnArrayUnderTheKeyGivesAnEmptyArray) {
+    struct Case {
+        const char* name;
+        std::function<void(MemoryCoder*)> fill;
+    };
+    const Case cases[] = {
+        {"absent key", [](MemoryCoder*) {}},
+        {"other key", [this](MemoryCoder* c) { c->encodeObject(make("AB")->getNSArray(), "array"); }},
+        {"not an array", [this](MemoryCoder* c) { c->encodeObject(item('A'), "nsarray"); }},
+    };
+    for (const Case& c : cases) {
+        Ref<MemoryCoder> coder = Ref<MemoryCoder>::adopt(new MemoryCoder());
+        c.fill(coder);
+        Ref<CCArray> decoded = Ref<CCArray>::adopt(new CCArray());
+        ASSERT_TRUE(decoded->initWithCoder(coder)) << c.name;
+        EXPECT_EQ(decoded->count(), 0u) << c.name;
+        EXPECT_EQ(decoded->capacity(), 1u) << c.name;
+    }
+    Ref<CCArray> fromNull = Ref<CCArray>::adopt(new CCArray());
+    EXPECT_TRUE(fromNull->initWithCoder(nullptr));
+    EXPECT_EQ(fromNull->count(), 0u);
+}
