@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "support/CCProfiler.h"
+#include "support/NSDictionary.h"
 #include "support/SharedInstances.h"
 
 namespace {
 std::vector<std::string> activeNames() {
     std::vector<std::string> names;
-    for (const auto& entry : CCProfiler::sharedProfiler()->activeTimers()) names.push_back(entry.first);
+    for (const auto& entry : *CCProfiler::sharedProfiler()->activeTimers()) names.push_back(entry.first);
     return names;
 }
 }  // namespace
@@ -55,7 +56,7 @@ TEST(CCProfilingTimer, ResetRestartsTheClock) {
 TEST(CCProfiler, IsSharedAndStartsEmpty) {
     CCProfiler* p = CCProfiler::sharedProfiler();
     EXPECT_EQ(p, CCProfiler::sharedProfiler());
-    EXPECT_TRUE(p->activeTimers().empty());
+    EXPECT_EQ(p->activeTimers()->count(), 0u);
 }
 
 TEST(CCProfiler, RegistryEditsByName) {
@@ -118,6 +119,6 @@ TEST(CCProfiler, ResetOfSharedInstancesGivesAFreshProfiler) {
     CCProfiler::sharedProfiler()->createAndAddTimerWithName("leftover");
     const long before = NSObject::liveObjectCount();
     SharedInstances::resetAll();
-    EXPECT_EQ(NSObject::liveObjectCount(), before - 2);  // the profiler and its timer
-    EXPECT_TRUE(CCProfiler::sharedProfiler()->activeTimers().empty());
+    EXPECT_EQ(NSObject::liveObjectCount(), before - 3);  // the profiler, its dictionary and its timer
+    EXPECT_EQ(CCProfiler::sharedProfiler()->activeTimers()->count(), 0u);
 }
