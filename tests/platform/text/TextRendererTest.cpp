@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/Image.h"
+#include "platform/RasterImage.h"
 #include "platform/TextRenderer.h"
 
 using namespace platform;
@@ -35,7 +35,7 @@ void saveForReview(const TextBitmap& b, const std::string& name) {
             for (int c = 0; c < 4; ++c) rgba[i * 4 + c] = b.pixels()[i * 4 + c];
         }
     }
-    Image::writePNG(::testing::TempDir() + "/" + name + ".png", b.width(), b.height(), rgba.data());
+    RasterImage::writePNG(::testing::TempDir() + "/" + name + ".png", b.width(), b.height(), rgba.data());
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 //
 // Usage:
 //   std::string err;
-//   auto img = platform::Image::fromFile("ball.png", &err);   // nullptr on failure, `err` says why
+//   auto img = platform::RasterImage::fromFile("ball.png", &err);   // nullptr on failure, `err` says why
 //   img->width(); img->alphaInfo(); img->pixels();             // straight (not premultiplied) RGBA, top row first
 //
 // Outside data is untrusted: empty, truncated or corrupt input and images beyond the hard limits
-// (kMaxImageSide per side, kMaxImageBytes of decoded RGBA) are refused before any pixel buffer is made.
+// (kMaxDecodeSide per side, kMaxDecodeBytes of decoded RGBA) are refused before any pixel buffer is made.
 #pragma once
 
 #include <cstddef>
@@ -18,8 +18,8 @@
 
 namespace platform {
 
-constexpr uint32_t kMaxImageSide = 16384;
-constexpr uint64_t kMaxImageBytes = 256ull * 1024 * 1024;
+constexpr uint32_t kMaxDecodeSide = 16384;
+constexpr uint64_t kMaxDecodeBytes = 256ull * 1024 * 1024;
 
 // How the image stores alpha, named as the phone platform names it. Decoded files answer `Last` when
 // they carry an alpha channel (PNG alpha or transparency chunk) and `None` otherwise.
@@ -39,18 +39,18 @@ enum class ImageColorSpace { None, Gray, RGB };
 
 enum class ImageFileType { Unknown, PNG, JPEG };
 
-class Image {
+class RasterImage {
 public:
     // A new image of the given size with its pixels (RGBA, straight alpha, top row first, width × 4 bytes a
     // row). Answers nullptr when the size is zero, beyond the limits, or the pixel count does not match.
-    static std::unique_ptr<Image> fromRGBA(uint32_t width, uint32_t height, std::vector<uint8_t> rgba,
+    static std::unique_ptr<RasterImage> fromRGBA(uint32_t width, uint32_t height, std::vector<uint8_t> rgba,
                                            ImageAlphaInfo alpha = ImageAlphaInfo::Last,
                                            ImageColorSpace space = ImageColorSpace::RGB);
     // An alpha-only mask (no colour space): one coverage byte a pixel.
-    static std::unique_ptr<Image> alphaMask(uint32_t width, uint32_t height, const std::vector<uint8_t>& coverage);
+    static std::unique_ptr<RasterImage> alphaMask(uint32_t width, uint32_t height, const std::vector<uint8_t>& coverage);
 
-    static std::unique_ptr<Image> fromBytes(const uint8_t* data, size_t size, std::string* error = nullptr);
-    static std::unique_ptr<Image> fromFile(const std::string& path, std::string* error = nullptr);
+    static std::unique_ptr<RasterImage> fromBytes(const uint8_t* data, size_t size, std::string* error = nullptr);
+    static std::unique_ptr<RasterImage> fromFile(const std::string& path, std::string* error = nullptr);
 
     static ImageFileType sniff(const uint8_t* data, size_t size);
 
@@ -68,7 +68,7 @@ public:
     const std::vector<uint8_t>& pixels() const { return _rgba; }
 
 private:
-    Image() = default;
+    RasterImage() = default;
     uint32_t _width = 0, _height = 0;
     ImageAlphaInfo _alpha = ImageAlphaInfo::None;
     ImageColorSpace _space = ImageColorSpace::RGB;
@@ -76,7 +76,7 @@ private:
 };
 
 // Checks a size against the limits before anything is allocated.
-bool imageSizeAllowed(uint64_t width, uint64_t height);
+bool decodeSizeAllowed(uint64_t width, uint64_t height);
 
 
 }  // namespace platform

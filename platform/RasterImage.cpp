@@ -1,4 +1,4 @@
-#include "platform/Image.h"
+#include "platform/RasterImage.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -67,14 +67,14 @@ bool decodePNG(const uint8_t* data, size_t size, PngDecoded& out, std::string* e
         return false;
     }
     png_set_read_fn(png, &src, pngRead);
-    png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+    png_set_user_limits(png, kMaxDecodeSide, kMaxDecodeSide);
     png_set_chunk_malloc_max(png, 8 * 1024 * 1024);
     png_read_info(png, info);
 
     png_uint_32 w = 0, h = 0;
     int depth = 0, colorType = 0, interlace = 0;
     png_get_IHDR(png, info, &w, &h, &depth, &colorType, &interlace, nullptr, nullptr);
-    if (!imageSizeAllowed(w, h)) png_error(png, "image size beyond limits");
+    if (!decodeSizeAllowed(w, h)) png_error(png, "image size beyond limits");
 
     out.alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
     out.gray = (colorType & PNG_COLOR_MASK_COLOR) == 0;
@@ -139,7 +139,7 @@ bool decodeJPEG(const uint8_t* data, size_t size, JpegDecoded& out, std::string*
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
-    if (!imageSizeAllowed(cinfo.image_width, cinfo.image_height)) {
+    if (!decodeSizeAllowed(cinfo.image_width, cinfo.image_height)) {
         jpeg_destroy_decompress(&cinfo);
         return setError(error, "JPEG: image size beyond limits"), false;
     }
@@ -149,7 +149,7 @@ bool decodeJPEG(const uint8_t* data, size_t size, JpegDecoded& out, std::string*
     jpeg_start_decompress(&cinfo);
     const uint32_t w = cinfo.output_width, h = cinfo.output_height;
     const int comps = cinfo.output_components;
-    if (!imageSizeAllowed(w, h) || (comps != 1 && comps != 3 && comps != 4)) {
+    if (!decodeSizeAllowed(w, h) || (comps != 1 && comps != 3 && comps != 4)) {
         jpeg_destroy_decompress(&cinfo);
         return setError(error, "JPEG: unexpected output layout"), false;
     }
@@ -194,13 +194,13 @@ void pngFlush(png_structp) {}
 
 }  // namespace
 
-bool imageSizeAllowed(uint64_t width, uint64_t height) {
+bool decodeSizeAllowed(uint64_t width, uint64_t height) {
     if (width == 0 || height == 0) return false;
-    if (width > kMaxImageSide || height > kMaxImageSide) return false;
-    return width * height * 4 <= kMaxImageBytes;
+    if (width > kMaxDecodeSide || height > kMaxDecodeSide) return false;
+    return width * height * 4 <= kMaxDecodeBytes;
 }
 
-bool Image::hasAlpha() const {
+bool RasterImage::hasAlpha() const {
     switch (_alpha) {
     case ImageAlphaInfo::PremultipliedLast:
     case ImageAlphaInfo::PremultipliedFirst:
@@ -213,18 +213,18 @@ bool Image::hasAlpha() const {
     }
 }
 
-ImageFileType Image::sniff(const uint8_t* data, size_t size) {
+ImageFileType RasterImage::sniff(const uint8_t* data, size_t size) {
     static const uint8_t pngSig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (data && size >= 8 && std::memcmp(data, pngSig, 8) == 0) return ImageFileType::PNG;
     if (data && size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return ImageFileType::JPEG;
     return ImageFileType::Unknown;
 }
 
-std::unique_ptr<Image> Image::fromRGBA(uint32_t width, uint32_t height, std::vector<uint8_t> rgba,
+std::unique_ptr<RasterImage> RasterImage::fromRGBA(uint32_t width, uint32_t height, std::vector<uint8_t> rgba,
                                        ImageAlphaInfo alpha, ImageColorSpace space) {
-    if (!imageSizeAllowed(width, height)) return nullptr;
+    if (!decodeSizeAllowed(width, height)) return nullptr;
     if (rgba.size() != static_cast<size_t>(width) * height * 4) return nullptr;
-    std::unique_ptr<Image> img(new Image());
+    std::unique_ptr<RasterImage> img(new RasterImage());
     img->_width = width;
     img->_height = height;
     img->_alpha = alpha;
@@ -233,14 +233,14 @@ std::unique_ptr<Image> Image::fromRGBA(uint32_t width, uint32_t height, std::vec
     return img;
 }
 
-std::unique_ptr<Image> Image::alphaMask(uint32_t width, uint32_t height, const std::vector<uint8_t>& coverage) {
-    if (!imageSizeAllowed(width, height) || coverage.size() != static_cast<size_t>(width) * height) return nullptr;
+std::unique_ptr<RasterImage> RasterImage::alphaMask(uint32_t width, uint32_t height, const std::vector<uint8_t>& coverage) {
+    if (!decodeSizeAllowed(width, height) || coverage.size() != static_cast<size_t>(width) * height) return nullptr;
     std::vector<uint8_t> rgba(coverage.size() * 4, 0);
     for (size_t i = 0; i < coverage.size(); ++i) rgba[i * 4 + 3] = coverage[i];
     return fromRGBA(width, height, std::move(rgba), ImageAlphaInfo::Only, ImageColorSpace::None);
 }
 
-std::unique_ptr<Image> Image::fromBytes(const uint8_t* data, size_t size, std::string* error) {
+std::unique_ptr<RasterImage> RasterImage::fromBytes(const uint8_t* data, size_t size, std::string* error) {
     if (!data || size == 0) {
         setError(error, "empty image data");
         return nullptr;
@@ -264,7 +264,7 @@ std::unique_ptr<Image> Image::fromBytes(const uint8_t* data, size_t size, std::s
     }
 }
 
-std::unique_ptr<Image> Image::fromFile(const std::string& path, std::string* error) {
+std::unique_ptr<RasterImage> RasterImage::fromFile(const std::string& path, std::string* error) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         setError(error, "cannot open " + path);
@@ -272,7 +272,7 @@ std::unique_ptr<Image> Image::fromFile(const std::string& path, std::string* err
     }
     const std::streamoff len = in.tellg();
     // A compressed file is far smaller than the decoded limit; anything larger is not an image we take.
-    if (len <= 0 || static_cast<uint64_t>(len) > kMaxImageBytes) {
+    if (len <= 0 || static_cast<uint64_t>(len) > kMaxDecodeBytes) {
         setError(error, len <= 0 ? "empty file " + path : "file too large " + path);
         return nullptr;
     }
@@ -285,8 +285,8 @@ std::unique_ptr<Image> Image::fromFile(const std::string& path, std::string* err
     return fromBytes(bytes.data(), bytes.size(), error);
 }
 
-bool Image::encodePNG(uint32_t width, uint32_t height, const uint8_t* rgba, std::vector<uint8_t>& out) {
-    if (!rgba || !imageSizeAllowed(width, height)) return false;
+bool RasterImage::encodePNG(uint32_t width, uint32_t height, const uint8_t* rgba, std::vector<uint8_t>& out) {
+    if (!rgba || !decodeSizeAllowed(width, height)) return false;
     PngErrorState st{};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &st, pngError, pngWarning);
     if (!png) return false;
@@ -312,7 +312,7 @@ bool Image::encodePNG(uint32_t width, uint32_t height, const uint8_t* rgba, std:
     return true;
 }
 
-bool Image::writePNG(const std::string& path, uint32_t width, uint32_t height, const uint8_t* rgba) {
+bool RasterImage::writePNG(const std::string& path, uint32_t width, uint32_t height, const uint8_t* rgba) {
     std::vector<uint8_t> bytes;
     if (!encodePNG(width, height, rgba, bytes)) return false;
     std::ofstream f(path, std::ios::binary | std::ios::trunc);

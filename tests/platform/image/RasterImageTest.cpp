@@ -4,7 +4,7 @@
 #include <fstream>
 #include <jpeglib.h>
 
-#include "platform/Image.h"
+#include "platform/RasterImage.h"
 
 using namespace platform;
 
@@ -56,8 +56,8 @@ std::vector<uint8_t> makeJPEG(uint32_t w, uint32_t h, bool gray) {
 TEST(ImageDecode, PngWithAlphaKeepsPixelsAndAlphaFacts) {
     const auto src = makeRGBA(5, 3, 0);
     std::vector<uint8_t> png;
-    ASSERT_TRUE(Image::encodePNG(5, 3, src.data(), png));
-    auto img = Image::fromBytes(png.data(), png.size());
+    ASSERT_TRUE(RasterImage::encodePNG(5, 3, src.data(), png));
+    auto img = RasterImage::fromBytes(png.data(), png.size());
     ASSERT_NE(img, nullptr);
     EXPECT_EQ(img->width(), 5u);
     EXPECT_EQ(img->height(), 3u);
@@ -70,18 +70,18 @@ TEST(ImageDecode, PngWithAlphaKeepsPixelsAndAlphaFacts) {
 TEST(ImageDecode, FileRoundTripAndMissingFile) {
     const auto src = makeRGBA(4, 4, 255);
     const std::string path = ::testing::TempDir() + "/img_roundtrip.png";
-    ASSERT_TRUE(Image::writePNG(path, 4, 4, src.data()));
-    auto img = Image::fromFile(path);
+    ASSERT_TRUE(RasterImage::writePNG(path, 4, 4, src.data()));
+    auto img = RasterImage::fromFile(path);
     ASSERT_NE(img, nullptr);
     EXPECT_EQ(img->pixels(), src);
     std::string err;
-    EXPECT_EQ(Image::fromFile(path + ".missing", &err), nullptr);
+    EXPECT_EQ(RasterImage::fromFile(path + ".missing", &err), nullptr);
     EXPECT_FALSE(err.empty());
 }
 
 TEST(ImageDecode, OpaqueJpegColourAndGrey) {
     auto rgb = makeJPEG(16, 8, false);
-    auto img = Image::fromBytes(rgb.data(), rgb.size());
+    auto img = RasterImage::fromBytes(rgb.data(), rgb.size());
     ASSERT_NE(img, nullptr);
     EXPECT_EQ(img->width(), 16u);
     EXPECT_FALSE(img->hasAlpha());
@@ -92,7 +92,7 @@ TEST(ImageDecode, OpaqueJpegColourAndGrey) {
     EXPECT_EQ(p[3], 255);
 
     auto grey = makeJPEG(8, 8, true);
-    auto g = Image::fromBytes(grey.data(), grey.size());
+    auto g = RasterImage::fromBytes(grey.data(), grey.size());
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->colorSpace(), ImageColorSpace::Gray);
     EXPECT_TRUE(g->hasColorSpace());
@@ -101,7 +101,7 @@ TEST(ImageDecode, OpaqueJpegColourAndGrey) {
 }
 
 TEST(ImageDecode, AlphaMaskHasNoColourSpace) {
-    auto mask = Image::alphaMask(2, 2, {0, 64, 128, 255});
+    auto mask = RasterImage::alphaMask(2, 2, {0, 64, 128, 255});
     ASSERT_NE(mask, nullptr);
     EXPECT_FALSE(mask->hasColorSpace());
     EXPECT_TRUE(mask->hasAlpha());
@@ -111,7 +111,7 @@ TEST(ImageDecode, AlphaMaskHasNoColourSpace) {
 TEST(ImageDecode, BrokenInputAnswersFailure) {
     const auto src = makeRGBA(32, 32, 0);
     std::vector<uint8_t> png;
-    ASSERT_TRUE(Image::encodePNG(32, 32, src.data(), png));
+    ASSERT_TRUE(RasterImage::encodePNG(32, 32, src.data(), png));
     auto jpg = makeJPEG(32, 32, false);
 
     struct Case { const char* what; std::vector<uint8_t> bytes; };
@@ -129,21 +129,21 @@ TEST(ImageDecode, BrokenInputAnswersFailure) {
     cases.push_back({"png corrupt", corrupt});
     for (const auto& c : cases) {
         std::string err;
-        EXPECT_EQ(Image::fromBytes(c.bytes.data(), c.bytes.size(), &err), nullptr) << c.what;
+        EXPECT_EQ(RasterImage::fromBytes(c.bytes.data(), c.bytes.size(), &err), nullptr) << c.what;
         EXPECT_FALSE(err.empty()) << c.what;
     }
-    EXPECT_EQ(Image::fromBytes(nullptr, 10), nullptr);
+    EXPECT_EQ(RasterImage::fromBytes(nullptr, 10), nullptr);
 }
 
 TEST(ImageDecode, AbsurdSizesAreRefusedBeforeAllocating) {
-    EXPECT_FALSE(imageSizeAllowed(0, 10));
-    EXPECT_FALSE(imageSizeAllowed(16385, 1));
-    EXPECT_FALSE(imageSizeAllowed(16384, 16384));  // 1 GiB of RGBA
-    EXPECT_TRUE(imageSizeAllowed(8192, 8192));
+    EXPECT_FALSE(decodeSizeAllowed(0, 10));
+    EXPECT_FALSE(decodeSizeAllowed(16385, 1));
+    EXPECT_FALSE(decodeSizeAllowed(16384, 16384));  // 1 GiB of RGBA
+    EXPECT_TRUE(decodeSizeAllowed(8192, 8192));
     // A PNG header claiming 16000 × 16000 (1 GiB of RGBA): patch the size of a real file and fix its CRC.
     const auto src = makeRGBA(2, 2, 255);
     std::vector<uint8_t> png;
-    ASSERT_TRUE(Image::encodePNG(2, 2, src.data(), png));
+    ASSERT_TRUE(RasterImage::encodePNG(2, 2, src.data(), png));
     auto put32 = [&](size_t at, uint32_t v) {
         png[at] = v >> 24; png[at + 1] = v >> 16; png[at + 2] = v >> 8; png[at + 3] = v;
     };
@@ -156,8 +156,8 @@ TEST(ImageDecode, AbsurdSizesAreRefusedBeforeAllocating) {
     }
     put32(29, crc ^ 0xFFFFFFFFu);
     std::string err;
-    EXPECT_EQ(Image::fromBytes(png.data(), png.size(), &err), nullptr);
+    EXPECT_EQ(RasterImage::fromBytes(png.data(), png.size(), &err), nullptr);
     EXPECT_NE(err.find("limit"), std::string::npos) << err;
-    EXPECT_EQ(Image::fromRGBA(0, 0, {}), nullptr);
-    EXPECT_EQ(Image::fromRGBA(2, 2, std::vector<uint8_t>(3)), nullptr);
+    EXPECT_EQ(RasterImage::fromRGBA(0, 0, {}), nullptr);
+    EXPECT_EQ(RasterImage::fromRGBA(2, 2, std::vector<uint8_t>(3)), nullptr);
 }
