@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "support/NSArray.h"
+
 CCArray* CCArray::array() { return obelCreate<CCArray>(); }
 
 CCArray* CCArray::arrayWithCapacity(uint32_t capacity) {
@@ -14,6 +16,10 @@ CCArray* CCArray::arrayWithCapacity(uint32_t capacity) {
 
 CCArray* CCArray::arrayWithArray(const CCArray* other) {
     return obelCreate<CCArray>([&](CCArray* a) { return a->initWithArray(other); });
+}
+
+CCArray* CCArray::arrayWithNSArray(const NSArray* other) {
+    return obelCreate<CCArray>([&](CCArray* a) { return a->initWithNSArray(other); });
 }
 
 CCArray* CCArray::arrayWithObjects(std::initializer_list<NSObject*> objects) {
@@ -39,6 +45,33 @@ bool CCArray::initWithArray(const CCArray* other) {
     if (!initWithCapacity(other ? other->count() : 0)) return false;
     addObjectsFromArray(other);
     return true;
+}
+
+bool CCArray::initWithNSArray(const NSArray* other) {
+    if (!initWithCapacity(other ? static_cast<uint32_t>(other->count()) : 0)) return false;
+    addObjectsFromNSArray(other);
+    return true;
+}
+
+bool CCArray::initWithCoder(NSCoder* decoder) {
+    NSArray* stored = decoder ? decoder->decodeObjectOfClass<NSArray>("nsarray") : nullptr;
+    return initWithNSArray(stored);
+}
+
+void CCArray::encodeWithCoder(NSCoder* encoder) {
+    if (encoder) encoder->encodeObject(getNSArray(), "nsarray");
+}
+
+NSArray* CCArray::getNSArray() const {
+    return obelCreate<NSArray>([&](NSArray* a) {
+        return a->initWithObjects(const_cast<const NSObject* const*>(_data->items), _data->count);
+    });
+}
+
+void CCArray::addObjectsFromNSArray(const NSArray* other) {
+    if (!other) return;
+    ccArrayReserveMore(_data, static_cast<uint32_t>(other->count()));
+    for (NSObject* o : other->objects()) ccArrayPushUnchecked(_data, o);
 }
 
 NSObject* CCArray::objectAtIndex(uint32_t index) const {
@@ -101,8 +134,12 @@ void CCArray::exchangeObject(NSObject* object1, NSObject* object2) {
 
 void CCArray::replaceObjectAtIndex(uint32_t index, NSObject* object) {
     assert(index < _data->count);
-    ccArrayInsertAt(_data, object, index);
-    ccArrayRemoveAt(_data, index + 1);
+    // The outcome of inserting the new object at `index` and then removing the one after it (the room
+    // reserved for the insertion included), without moving the later slots twice.
+    ccArrayReserveMore(_data, 1);
+    NSObject* old = _data->items[index];
+    _data->items[index] = ccRetain(object);
+    ccRelease(old);
 }
 
 void CCArray::reverseObjects() {

@@ -17,23 +17,23 @@
 #include <initializer_list>
 #include <string>
 
+#include "support/NSCoder.h"
 #include "support/NSObject.h"
 #include "support/Selectors.h"
 #include "support/ccCArray.h"
 
 class NSArray;
-class NSCoder;
 
 // A sorting function for `sortUsingFunction`: answers 1 when `a` ranks after `b`.
 using CCArraySortFunction = intptr_t (*)(NSObject* a, NSObject* b, void* context);
 
-class CCArray : public NSObject {
+class CCArray : public NSObject, public NSCoding {
 public:
     // Class constructors: autoreleased, or nullptr when init fails.
     static CCArray* array();
     static CCArray* arrayWithCapacity(uint32_t capacity);
     static CCArray* arrayWithArray(const CCArray* other);
-    static CCArray* arrayWithNSArray(NSArray* other);
+    static CCArray* arrayWithNSArray(const NSArray* other);
     // Convenience for building small arrays in code: the objects in order (nullptr entries included).
     static CCArray* arrayWithObjects(std::initializer_list<NSObject*> objects);
 
@@ -45,11 +45,12 @@ public:
     // Capacity 0 becomes 1.
     virtual bool initWithCapacity(uint32_t capacity);
     virtual bool initWithArray(const CCArray* other);
-    virtual bool initWithNSArray(NSArray* other);
-    // Reads a platform array under the key "nsarray"; an absent key gives an empty array.
-    virtual bool initWithCoder(NSCoder* decoder);
+    virtual bool initWithNSArray(const NSArray* other);
+    // Reads a platform array under the key "nsarray"; an absent key (or another kind of value) gives an
+    // empty array.
+    bool initWithCoder(NSCoder* decoder) override;
     // Writes `getNSArray()` under the key "nsarray".
-    virtual void encodeWithCoder(NSCoder* encoder) const;
+    void encodeWithCoder(NSCoder* encoder) override;
 
     uint32_t count() const { return _data->count; }
     uint32_t capacity() const { return _data->capacity; }
@@ -70,7 +71,7 @@ public:
 
     void addObject(NSObject* object) { ccArrayAppend(_data, object); }
     void addObjectsFromArray(const CCArray* other);
-    void addObjectsFromNSArray(NSArray* other);
+    void addObjectsFromNSArray(const NSArray* other);
     // `index` 0 .. count.
     void insertObject(NSObject* object, uint32_t index) { ccArrayInsertAt(_data, object, index); }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "support/NSDictionary.h"
 #include "support/SharedInstances.h"
 
 namespace {
@@ -46,41 +47,27 @@ CCProfiler* CCProfiler::sharedProfiler() {
 
 bool CCProfiler::init() {
     if (!NSObject::init()) return false;
-    _activeTimers.clear();
-    _activeTimers.reserve(10);
-    return true;
+    // Owned outright rather than autoreleased, so a teardown frees the timers at once.
+    _activeTimers = Ref<NSMutableDictionary>::adopt(new NSMutableDictionary());
+    return _activeTimers->init();
 }
 
 CCProfilingTimer* CCProfiler::createAndAddTimerWithName(const std::string& name) {
     auto timer = Ref<CCProfilingTimer>::adopt(new CCProfilingTimer());
     timer->initWithName(name);
-    for (auto& entry : _activeTimers) {
-        if (entry.first == name) {
-            entry.second = timer;
-            return timer.get();
-        }
-    }
-    _activeTimers.emplace_back(name, timer);
+    _activeTimers->setObject(timer.get(), name);
     return timer.get();
 }
 
-void CCProfiler::releaseTimer(const std::string& name) {
-    for (auto it = _activeTimers.begin(); it != _activeTimers.end(); ++it) {
-        if (it->first == name) {
-            _activeTimers.erase(it);
-            return;
-        }
-    }
-}
+void CCProfiler::releaseTimer(const std::string& name) { _activeTimers->removeObjectForKey(name); }
 
-void CCProfiler::releaseAllTimers() { _activeTimers.clear(); }
+void CCProfiler::releaseAllTimers() { _activeTimers->removeAllObjects(); }
 
 void CCProfiler::displayTimers() const {
-    for (const auto& entry : _activeTimers) std::puts(entry.second->description().c_str());
+    for (const auto& entry : *_activeTimers)
+        if (auto* timer = dynamic_cast<CCProfilingTimer*>(entry.second.get())) std::puts(timer->description().c_str());
 }
 
 CCProfilingTimer* CCProfiler::timerWithName(const std::string& name) const {
-    for (const auto& entry : _activeTimers)
-        if (entry.first == name) return entry.second.get();
-    return nullptr;
+    return dynamic_cast<CCProfilingTimer*>(_activeTimers->objectForKey(name));
 }

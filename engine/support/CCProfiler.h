@@ -13,10 +13,9 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
-#include <vector>
-
 #include "support/NSObject.h"
+
+class NSMutableDictionary;
 
 class CCProfilingTimer : public NSObject {
 public:
@@ -61,11 +60,11 @@ public:
     // Writes each active timer's description and a line end to standard output, in registry order.
     void displayTimers() const;
 
-    // The active timers by name, in the order their names were first added.
-    const std::vector<std::pair<std::string, Ref<CCProfilingTimer>>>& activeTimers() const { return _activeTimers; }
+    // Name -> CCProfilingTimer, in the order the names were first added.
+    NSMutableDictionary* activeTimers() const { return _activeTimers; }
     // nullptr when absent.
     CCProfilingTimer* timerWithName(const std::string& name) const;
 
 private:
-    std::vector<std::pair<std::string, Ref<CCProfilingTimer>>> _activeTimers;
+    Ref<NSMutableDictionary> _activeTimers;
 };
