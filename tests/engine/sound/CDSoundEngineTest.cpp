@@ -65,8 +65,11 @@ TEST_F(SoundEngineTest, LoopingContinuesPastTheEndAndAOneShotDoesNot) {
         ASSERT_TRUE(isSource(id));
         render(20000);  // well past the end
         auto [l, r] = levels();
-        if (loop) EXPECT_GT(l, 0.15) << "a looping sound goes on";
-        else EXPECT_LT(l, 0.001) << "a one-shot ends";
+        if (loop) {
+            EXPECT_GT(l, 0.15) << "a looping sound goes on";
+        } else {
+            EXPECT_LT(l, 0.001) << "a one-shot ends";
+        }
         engine->stopAllSounds();
         render(1024);
     }
