@@ -1,0 +1,103 @@
+// A window with an OpenGL ES 2.0 context, or with no display a headless context.
+//
+//   platform::GLContextOptions o; o.width = 640; o.height = 960;
+//   std::string err;
+//   auto gl = platform::GLContext::create(o, &err);   // nullptr + err on failure
+//   gl->bindDefaultFramebuffer(); glClear(...); auto rgba = gl->readPixels(); gl->present();
+//
+// In a window (SDL2), drawing goes to framebuffer 0 and present() swaps. Headless (no display, or
+// options.headless), an EGL context on Mesa's software rasteriser with no surface renders into a
+// framebuffer object (RGBA8 colour, optional depth/stencil) that stands in for the window's default
+// framebuffer; present() finishes the GL work. Sizes are in pixels. Main thread only, except a shared
+// context made for a loader thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct GLContextOptions {
+    int width = 640;   // drawable size in pixels
+    int height = 960;
+    int depthBits = 0;    // 0, 16 or 24
+    int stencilBits = 0;  // 0 or 8
+    bool headless = false;  // force the headless context even when a display exists
+    bool resizable = true;
+    bool vsync = true;
+    std::string title = "Obel";
+};
+
+// What the window reports; the application layer turns these into its own callbacks and touches.
+struct WindowEvent {
+    enum class Type {
+        FocusLost, FocusGained, Minimized, Restored, Resized, CloseRequested,
+        PointerDown, PointerMoved, PointerUp, PointerCancelled
+    };
+    Type type;
+    float x = 0, y = 0;  // pointer position in window points (origin top-left)
+    int64_t pointerId = 0;  // stable for one press: mouse 0, fingers their SDL id + 1
+    int width = 0, height = 0;  // new drawable size for Resized, pixels
+    double timestamp = 0;  // seconds
+};
+
+// A second context sharing objects with a GLContext, for a loader thread. makeCurrent on that thread.
+class SharedGLContext {
+public:
+    virtual ~SharedGLContext() = default;
+    virtual bool makeCurrent() = 0;
+    virtual void clearCurrent() = 0;
+};
+
+class GLContext {
+public:
+    static std::unique_ptr<GLContext> create(const GLContextOptions& options, std::string* error = nullptr);
+    virtual ~GLContext() = default;
+
+    GLContext(const GLContext&) = delete;
+    GLContext& operator=(const GLContext&) = delete;
+
+    virtual bool isHeadless() const = 0;
+    virtual bool makeCurrent() = 0;
+    // Drawable size in pixels.
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    // Size of the window in points (window coordinates); equals width/height headless.
+    virtual int windowWidth() const { return width(); }
+    virtual int windowHeight() const { return height(); }
+    // Headless: reallocates the framebuffer object's storage. Window: resizes the window.
+    virtual void resize(int width, int height) = 0;
+    // The framebuffer drawing goes to: 0 in a window, the stand-in framebuffer object headless.
+    virtual unsigned defaultFramebuffer() const = 0;
+    // The stand-in's colour and depth(-stencil) render buffers; 0 in a window.
+    virtual unsigned colorRenderbuffer() const { return 0; }
+    virtual unsigned depthRenderbuffer() const { return 0; }
+    void bindDefaultFramebuffer() const;
+    // Shows the frame: swaps in a window, glFinish headless.
+    virtual void present() = 0;
+    virtual int depthBits() const = 0;
+    virtual int stencilBits() const = 0;
+    // Window events since the last call (none headless unless injected with pushEvent).
+    virtual std::vector<WindowEvent> pollEvents();
+    void pushEvent(const WindowEvent& e) { _injected.push_back(e); }
+    virtual std::unique_ptr<SharedGLContext> createSharedContext() = 0;
+    virtual void* procAddress(const char* name) const = 0;
+
+    // RGBA8 pixels of the currently bound framebuffer, top row first; x, y measured from the bottom
+    // left as GL does. The full-size form reads the whole drawable.
+    std::vector<uint8_t> readPixels() const { return readPixels(0, 0, width(), height()); }
+    static std::vector<uint8_t> readPixels(int x, int y, int w, int h);
+
+    // The context most recently made current on this thread through this class, or nullptr.
+    static GLContext* current();
+
+protected:
+    GLContext() = default;
+    static void setCurrent(GLContext* c);
+    std::vector<WindowEvent> _injected;
+};
+
+}  // namespace platform

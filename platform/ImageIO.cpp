@@ -1,0 +1,138 @@
+#include "platform/ImageIO.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace platform {
+
+namespace {
+void setError(std::string* error, const std::string& text) {
+    if (error) *error = text;
+}
+
+bool finishRead(png_image& img, Image& out, std::string* error) {
+    if (img.width == 0 || img.height == 0 || img.width > static_cast<png_uint_32>(kMaxImageSide) ||
+        img.height > static_cast<png_uint_32>(kMaxImageSide)) {
+        png_image_free(&img);
+        setError(error, "PNG size out of range: " + std::to_string(img.width) + "x" + std::to_string(img.height));
+        return false;
+    }
+    img.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, pixels.data(), 0, nullptr)) {
+        setError(error, std::string("PNG decode: ") + img.message);
+        png_image_free(&img);
+        return false;
+    }
+    out.width = static_cast<int>(img.width);
+    out.height = static_cast<int>(img.height);
+    out.rgba = std::move(pixels);
+    return true;
+}
+}  // namespace
+
+bool writePNG(const std::string& path, const Image& image, std::string* error) {
+    if (image.empty() || image.rgba.size() < static_cast<size_t>(image.width) * image.height * 4) {
+        setError(error, "no pixels to write");
+        return false;
+    }
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = static_cast<png_uint_32>(image.width);
+    img.height = static_cast<png_uint_32>(image.height);
+    img.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&img, path.c_str(), 0, image.rgba.data(), 0, nullptr)) {
+        setError(error, std::string("PNG write ") + path + ": " + img.message);
+        png_image_free(&img);
+        return false;
+    }
+    return true;
+}
+
+bool readPNG(const std::string& path, Image& out, std::string* error) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) {
+        setError(error, std::string("PNG read ") + path + ": " + img.message);
+        png_image_free(&img);
+        return false;
+    }
+    return finishRead(img, out, error);
+}
+
+bool readPNGFromMemory(const void* data, size_t size, Image& out, std::string* error) {
+    if (!data || size == 0) {
+        setError(error, "PNG read: no data");
+        return false;
+    }
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&img, data, size)) {
+        setError(error, std::string("PNG read: ") + img.message);
+        png_image_free(&img);
+        return false;
+    }
+    return finishRead(img, out, error);
+}
+
+std::string ImageDiff::describe() const {
+    if (!sameSize) return "sizes differ";
+    if (differingPixels == 0) return "images match";
+    return std::to_string(differingPixels) + " pixels differ, max channel delta " + std::to_string(maxChannelDelta) +
+           ", first at (" + std::to_string(firstX) + "," + std::to_string(firstY) + ")";
+}
+
+ImageDiff compareImages(const Image& actual, const Image& expected, int tolerance) {
+    ImageDiff d;
+    d.sameSize = actual.width == expected.width && actual.height == expected.height &&
+                 actual.rgba.size() == expected.rgba.size();
+    if (!d.sameSize) return d;
+    for (int y = 0; y < actual.height; ++y) {
+        for (int x = 0; x < actual.width; ++x) {
+            const uint8_t* a = actual.pixel(x, y);
+            const uint8_t* e = expected.pixel(x, y);
+            int worst = 0;
+            for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int(a[c]) - int(e[c])));
+            d.maxChannelDelta = std::max(d.maxChannelDelta, worst);
+            if (worst > tolerance) {
+                if (d.differingPixels == 0) {
+                    d.firstX = x;
+                    d.firstY = y;
+                }
+                ++d.differingPixels;
+            }
+        }
+    }
+    return d;
+}
+
+bool matchesGolden(const Image& actual, const std::string& goldenPath, int tolerance, std::string* message) {
+    namespace fs = std::filesystem;
+    if (!fs::exists(goldenPath)) {
+        const char* update = std::getenv("OBEL_UPDATE_GOLDEN");
+        if (update && std::strcmp(update, "1") == 0) {
+            const bool ok = writePNG(goldenPath, actual, message);
+            if (ok) setError(message, "golden written: " + goldenPath);
+            return ok;
+        }
+        setError(message, "golden image missing: " + goldenPath + " (run with OBEL_UPDATE_GOLDEN=1 to create it)");
+        return false;
+    }
+    Image expected;
+    if (!readPNG(goldenPath, expected, message)) return false;
+    const ImageDiff d = compareImages(actual, expected, tolerance);
+    if (d.matches()) return true;
+    fs::path actualPath = fs::current_path() / fs::path(goldenPath).filename().replace_extension(".actual.png");
+    writePNG(actualPath.string(), actual);
+    setError(message, d.describe() + "; actual image written to " + actualPath.string());
+    return false;
+}
+
+}  // namespace platform

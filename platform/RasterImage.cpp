@@ -1,0 +1,324 @@
+#include "platform/RasterImage.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include <jpeglib.h>
+#include <jerror.h>
+#include <png.h>
+
+namespace platform {
+
+namespace {
+
+void setError(std::string* error, const std::string& text) {
+    if (error) *error = text;
+}
+
+// ---- PNG -------------------------------------------------------------------------------------------
+
+struct PngSource {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+};
+
+struct PngErrorState {
+    jmp_buf jump;
+    char message[200];
+};
+
+void pngError(png_structp png, png_const_charp msg) {
+    auto* st = static_cast<PngErrorState*>(png_get_error_ptr(png));
+    std::snprintf(st->message, sizeof st->message, "%s", msg ? msg : "PNG error");
+    longjmp(st->jump, 1);
+}
+void pngWarning(png_structp, png_const_charp) {}
+
+void pngRead(png_structp png, png_bytep out, png_size_t length) {
+    auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (length > src->size - src->pos) png_error(png, "truncated PNG data");
+    std::memcpy(out, src->data + src->pos, length);
+    src->pos += length;
+}
+
+struct PngDecoded {
+    uint32_t width = 0, height = 0;
+    bool alpha = false, gray = false;
+    std::vector<uint8_t> rgba;
+    std::vector<png_bytep> rows;
+};
+
+bool decodePNG(const uint8_t* data, size_t size, PngDecoded& out, std::string* error) {
+    PngErrorState st{};
+    PngSource src{data, size, 0};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &st, pngError, pngWarning);
+    if (!png) return setError(error, "out of memory"), false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return setError(error, "out of memory"), false;
+    }
+    if (setjmp(st.jump)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        setError(error, std::string("PNG: ") + st.message);
+        return false;
+    }
+    png_set_read_fn(png, &src, pngRead);
+    png_set_user_limits(png, kMaxDecodeSide, kMaxDecodeSide);
+    png_set_chunk_malloc_max(png, 8 * 1024 * 1024);
+    png_read_info(png, info);
+
+    png_uint_32 w = 0, h = 0;
+    int depth = 0, colorType = 0, interlace = 0;
+    png_get_IHDR(png, info, &w, &h, &depth, &colorType, &interlace, nullptr, nullptr);
+    if (!decodeSizeAllowed(w, h)) png_error(png, "image size beyond limits");
+
+    out.alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
+    out.gray = (colorType & PNG_COLOR_MASK_COLOR) == 0;
+
+    png_set_expand(png);  // palette → RGB, low-depth grey → 8 bits, transparency chunk → alpha
+    if (depth == 16) png_set_strip_16(png);
+    if (out.gray) png_set_gray_to_rgb(png);
+    if (!out.alpha) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) png_error(png, "unexpected row layout");
+
+    out.width = w;
+    out.height = h;
+    out.rgba.resize(static_cast<size_t>(w) * h * 4);
+    out.rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) out.rows[y] = out.rgba.data() + static_cast<size_t>(y) * w * 4;
+    png_read_image(png, out.rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    out.rows.clear();
+    return true;
+}
+
+// ---- JPEG ------------------------------------------------------------------------------------------
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    jmp_buf jump;
+    bool truncated = false;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void jpegErrorExit(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    longjmp(err->jump, 1);
+}
+void jpegEmit(j_common_ptr cinfo, int level) {
+    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+    // A stream that ends early is padded by the decoder with grey; we treat it as a broken file.
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) err->truncated = true;
+}
+
+struct JpegDecoded {
+    uint32_t width = 0, height = 0;
+    bool gray = false;
+    std::vector<uint8_t> rgba;
+    std::vector<uint8_t> row;
+};
+
+bool decodeJPEG(const uint8_t* data, size_t size, JpegDecoded& out, std::string* error) {
+    jpeg_decompress_struct cinfo{};
+    JpegError err{};
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegErrorExit;
+    err.mgr.emit_message = jpegEmit;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        setError(error, std::string("JPEG: ") + err.message);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    if (!decodeSizeAllowed(cinfo.image_width, cinfo.image_height)) {
+        jpeg_destroy_decompress(&cinfo);
+        return setError(error, "JPEG: image size beyond limits"), false;
+    }
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    out.gray = cinfo.jpeg_color_space == JCS_GRAYSCALE;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : (out.gray ? JCS_GRAYSCALE : JCS_RGB);
+    jpeg_start_decompress(&cinfo);
+    const uint32_t w = cinfo.output_width, h = cinfo.output_height;
+    const int comps = cinfo.output_components;
+    if (!decodeSizeAllowed(w, h) || (comps != 1 && comps != 3 && comps != 4)) {
+        jpeg_destroy_decompress(&cinfo);
+        return setError(error, "JPEG: unexpected output layout"), false;
+    }
+    out.width = w;
+    out.height = h;
+    out.rgba.resize(static_cast<size_t>(w) * h * 4);
+    out.row.resize(static_cast<size_t>(w) * comps);
+    while (cinfo.output_scanline < h && !err.truncated) {
+        const uint32_t y = cinfo.output_scanline;
+        JSAMPROW rowPtr = out.row.data();
+        if (jpeg_read_scanlines(&cinfo, &rowPtr, 1) != 1) break;
+        uint8_t* dst = out.rgba.data() + static_cast<size_t>(y) * w * 4;
+        const uint8_t* s = out.row.data();
+        for (uint32_t x = 0; x < w; ++x, dst += 4) {
+            if (comps == 1) {
+                dst[0] = dst[1] = dst[2] = s[x];
+            } else if (comps == 3) {
+                dst[0] = s[x * 3]; dst[1] = s[x * 3 + 1]; dst[2] = s[x * 3 + 2];
+            } else {
+                // Adobe writes CMYK inverted: the stored value is 255 − ink.
+                const unsigned k = s[x * 4 + 3];
+                dst[0] = static_cast<uint8_t>(s[x * 4] * k / 255);
+                dst[1] = static_cast<uint8_t>(s[x * 4 + 1] * k / 255);
+                dst[2] = static_cast<uint8_t>(s[x * 4 + 2] * k / 255);
+            }
+            dst[3] = 0xFF;
+        }
+    }
+    const bool complete = cinfo.output_scanline == h && !err.truncated;
+    if (complete) jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    if (!complete) return setError(error, "JPEG: truncated data"), false;
+    out.row.clear();
+    return true;
+}
+
+void pngWriteToVector(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+void pngFlush(png_structp) {}
+
+}  // namespace
+
+bool decodeSizeAllowed(uint64_t width, uint64_t height) {
+    if (width == 0 || height == 0) return false;
+    if (width > kMaxDecodeSide || height > kMaxDecodeSide) return false;
+    return width * height * 4 <= kMaxDecodeBytes;
+}
+
+bool RasterImage::hasAlpha() const {
+    switch (_alpha) {
+    case ImageAlphaInfo::PremultipliedLast:
+    case ImageAlphaInfo::PremultipliedFirst:
+    case ImageAlphaInfo::Last:
+    case ImageAlphaInfo::First:
+    case ImageAlphaInfo::Only:
+        return true;
+    default:
+        return false;
+    }
+}
+
+ImageFileType RasterImage::sniff(const uint8_t* data, size_t size) {
+    static const uint8_t pngSig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (data && size >= 8 && std::memcmp(data, pngSig, 8) == 0) return ImageFileType::PNG;
+    if (data && size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return ImageFileType::JPEG;
+    return ImageFileType::Unknown;
+}
+
+std::unique_ptr<RasterImage> RasterImage::fromRGBA(uint32_t width, uint32_t height, std::vector<uint8_t> rgba,
+                                       ImageAlphaInfo alpha, ImageColorSpace space) {
+    if (!decodeSizeAllowed(width, height)) return nullptr;
+    if (rgba.size() != static_cast<size_t>(width) * height * 4) return nullptr;
+    std::unique_ptr<RasterImage> img(new RasterImage());
+    img->_width = width;
+    img->_height = height;
+    img->_alpha = alpha;
+    img->_space = space;
+    img->_rgba = std::move(rgba);
+    return img;
+}
+
+std::unique_ptr<RasterImage> RasterImage::alphaMask(uint32_t width, uint32_t height, const std::vector<uint8_t>& coverage) {
+    if (!decodeSizeAllowed(width, height) || coverage.size() != static_cast<size_t>(width) * height) return nullptr;
+    std::vector<uint8_t> rgba(coverage.size() * 4, 0);
+    for (size_t i = 0; i < coverage.size(); ++i) rgba[i * 4 + 3] = coverage[i];
+    return fromRGBA(width, height, std::move(rgba), ImageAlphaInfo::Only, ImageColorSpace::None);
+}
+
+std::unique_ptr<RasterImage> RasterImage::fromBytes(const uint8_t* data, size_t size, std::string* error) {
+    if (!data || size == 0) {
+        setError(error, "empty image data");
+        return nullptr;
+    }
+    switch (sniff(data, size)) {
+    case ImageFileType::PNG: {
+        PngDecoded d;
+        if (!decodePNG(data, size, d, error)) return nullptr;
+        return fromRGBA(d.width, d.height, std::move(d.rgba), d.alpha ? ImageAlphaInfo::Last : ImageAlphaInfo::None,
+                        d.gray ? ImageColorSpace::Gray : ImageColorSpace::RGB);
+    }
+    case ImageFileType::JPEG: {
+        JpegDecoded d;
+        if (!decodeJPEG(data, size, d, error)) return nullptr;
+        return fromRGBA(d.width, d.height, std::move(d.rgba), ImageAlphaInfo::None,
+                        d.gray ? ImageColorSpace::Gray : ImageColorSpace::RGB);
+    }
+    default:
+        setError(error, "not a PNG or JPEG image");
+        return nullptr;
+    }
+}
+
+std::unique_ptr<RasterImage> RasterImage::fromFile(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        setError(error, "cannot open " + path);
+        return nullptr;
+    }
+    const std::streamoff len = in.tellg();
+    // A compressed file is far smaller than the decoded limit; anything larger is not an image we take.
+    if (len <= 0 || static_cast<uint64_t>(len) > kMaxDecodeBytes) {
+        setError(error, len <= 0 ? "empty file " + path : "file too large " + path);
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(len));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), len)) {
+        setError(error, "cannot read " + path);
+        return nullptr;
+    }
+    return fromBytes(bytes.data(), bytes.size(), error);
+}
+
+bool RasterImage::encodePNG(uint32_t width, uint32_t height, const uint8_t* rgba, std::vector<uint8_t>& out) {
+    if (!rgba || !decodeSizeAllowed(width, height)) return false;
+    PngErrorState st{};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &st, pngError, pngWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    std::vector<png_bytep> rows(height);
+    if (setjmp(st.jump)) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    out.clear();
+    png_set_write_fn(png, &out, pngWriteToVector, pngFlush);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    for (uint32_t y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(rgba + static_cast<size_t>(y) * width * 4);
+    png_write_info(png, info);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+bool RasterImage::writePNG(const std::string& path, uint32_t width, uint32_t height, const uint8_t* rgba) {
+    std::vector<uint8_t> bytes;
+    if (!encodePNG(width, height, rgba, bytes)) return false;
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    if (!f) return false;
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(f);
+}
+
+}  // namespace platform

@@ -1,0 +1,82 @@
+// Decoded raster images: PNG (libpng) and JPEG (libjpeg) into 8-bit RGBA, with the facts the texture
+// code chooses a pixel format by (alpha information and colour space).
+//
+// Usage:
+//   std::string err;
+//   auto img = platform::RasterImage::fromFile("ball.png", &err);   // nullptr on failure, `err` says why
+//   img->width(); img->alphaInfo(); img->pixels();             // straight (not premultiplied) RGBA, top row first
+//
+// Outside data is untrusted: empty, truncated or corrupt input and images beyond the hard limits
+// (kMaxDecodeSide per side, kMaxDecodeBytes of decoded RGBA) are refused before any pixel buffer is made.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+constexpr uint32_t kMaxDecodeSide = 16384;
+constexpr uint64_t kMaxDecodeBytes = 256ull * 1024 * 1024;
+
+// How the image stores alpha, named as the phone platform names it. Decoded files answer `Last` when
+// they carry an alpha channel (PNG alpha or transparency chunk) and `None` otherwise.
+enum class ImageAlphaInfo {
+    None,
+    PremultipliedLast,
+    PremultipliedFirst,
+    Last,
+    First,
+    NoneSkipLast,
+    NoneSkipFirst,
+    Only,
+};
+
+// RGB for colour files, Gray for grey files, None for alpha-only masks (made with `alphaMask`).
+enum class ImageColorSpace { None, Gray, RGB };
+
+enum class ImageFileType { Unknown, PNG, JPEG };
+
+class RasterImage {
+public:
+    // A new image of the given size with its pixels (RGBA, straight alpha, top row first, width × 4 bytes a
+    // row). Answers nullptr when the size is zero, beyond the limits, or the pixel count does not match.
+    static std::unique_ptr<RasterImage> fromRGBA(uint32_t width, uint32_t height, std::vector<uint8_t> rgba,
+                                           ImageAlphaInfo alpha = ImageAlphaInfo::Last,
+                                           ImageColorSpace space = ImageColorSpace::RGB);
+    // An alpha-only mask (no colour space): one coverage byte a pixel.
+    static std::unique_ptr<RasterImage> alphaMask(uint32_t width, uint32_t height, const std::vector<uint8_t>& coverage);
+
+    static std::unique_ptr<RasterImage> fromBytes(const uint8_t* data, size_t size, std::string* error = nullptr);
+    static std::unique_ptr<RasterImage> fromFile(const std::string& path, std::string* error = nullptr);
+
+    static ImageFileType sniff(const uint8_t* data, size_t size);
+
+    // Encodes 8-bit RGBA (top row first) as PNG, into memory or a file. Answer false on any failure.
+    static bool encodePNG(uint32_t width, uint32_t height, const uint8_t* rgba, std::vector<uint8_t>& out);
+    static bool writePNG(const std::string& path, uint32_t width, uint32_t height, const uint8_t* rgba);
+
+    uint32_t width() const { return _width; }
+    uint32_t height() const { return _height; }
+    ImageAlphaInfo alphaInfo() const { return _alpha; }
+    ImageColorSpace colorSpace() const { return _space; }
+    bool hasAlpha() const;
+    bool hasColorSpace() const { return _space != ImageColorSpace::None; }
+    // RGBA bytes, straight alpha; an alpha-only mask holds (0, 0, 0, coverage).
+    const std::vector<uint8_t>& pixels() const { return _rgba; }
+
+private:
+    RasterImage() = default;
+    uint32_t _width = 0, _height = 0;
+    ImageAlphaInfo _alpha = ImageAlphaInfo::None;
+    ImageColorSpace _space = ImageColorSpace::RGB;
+    std::vector<uint8_t> _rgba;
+};
+
+// Checks a size against the limits before anything is allocated.
+bool decodeSizeAllowed(uint64_t width, uint64_t height);
+
+
+}  // namespace platform

@@ -1,0 +1,80 @@
+// Shared helpers of the texture tests: a headless GL context, PVR and PNG fixtures made in code.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/GL.h"
+#include "platform/GLContext.h"
+
+namespace textest {
+
+inline std::unique_ptr<platform::GLContext> headlessGL(int w = 64, int h = 64) {
+    platform::GLContextOptions o;
+    o.width = w;
+    o.height = h;
+    o.headless = true;
+    std::string err;
+    auto c = platform::GLContext::create(o, &err);
+    EXPECT_NE(c, nullptr) << err;
+    if (c) c->makeCurrent();
+    return c;
+}
+
+inline void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    b[at] = static_cast<uint8_t>(v);
+    b[at + 1] = static_cast<uint8_t>(v >> 8);
+    b[at + 2] = static_cast<uint8_t>(v >> 16);
+    b[at + 3] = static_cast<uint8_t>(v >> 24);
+}
+
+// A version 2 file: 52-byte header, then `dataLength` bytes of level data (filled with a pattern).
+inline std::vector<uint8_t> pvrV2(uint32_t width, uint32_t height, uint32_t pixelType, uint32_t dataLength,
+                                  uint32_t alphaMask = 0xFF, uint32_t claimedLength = UINT32_MAX) {
+    std::vector<uint8_t> b(52 + dataLength, 0);
+    put32(b, 0, 52);
+    put32(b, 4, height);
+    put32(b, 8, width);
+    put32(b, 16, pixelType);
+    put32(b, 20, claimedLength == UINT32_MAX ? dataLength : claimedLength);
+    put32(b, 40, alphaMask);
+    std::memcpy(&b[44], "PVR!", 4);
+    put32(b, 48, 1);
+    for (uint32_t i = 0; i < dataLength; ++i) b[52 + i] = static_cast<uint8_t>(i * 7);
+    return b;
+}
+
+// A version 3 file with the 64-bit pixel format (low, high), `mipmaps` levels and `dataLength` bytes after the
+// metadata.
+inline std::vector<uint8_t> pvrV3(uint32_t width, uint32_t height, uint32_t low, uint32_t high, uint32_t mipmaps,
+                                  uint32_t flags, uint32_t dataLength, uint32_t metadata = 0) {
+    std::vector<uint8_t> b(52 + metadata + dataLength, 0);
+    put32(b, 0, 0x03525650);
+    put32(b, 4, flags);
+    put32(b, 8, low);
+    put32(b, 12, high);
+    put32(b, 24, height);
+    put32(b, 28, width);
+    put32(b, 32, 1);
+    put32(b, 36, 1);
+    put32(b, 40, 1);
+    put32(b, 44, mipmaps);
+    put32(b, 48, metadata);
+    for (uint32_t i = 0; i < dataLength; ++i) b[52 + metadata + i] = static_cast<uint8_t>(255 - (i & 0xFF));
+    return b;
+}
+
+inline std::string writeTemp(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = ::testing::TempDir() + "/" + name;
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+}  // namespace textest

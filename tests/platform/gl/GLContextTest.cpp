@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/GL.h"
+#include "platform/GLContext.h"
+#include "platform/ImageIO.h"
+
+namespace {
+
+std::unique_ptr<platform::GLContext> headless(int w, int h, int depth = 0, int stencil = 0) {
+    platform::GLContextOptions o;
+    o.width = w;
+    o.height = h;
+    o.depthBits = depth;
+    o.stencilBits = stencil;
+    o.headless = true;
+    std::string err;
+    auto c = platform::GLContext::create(o, &err);
+    EXPECT_NE(c, nullptr) << err;
+    return c;
+}
+
+TEST(HeadlessGLContext, ClearsAndReadsBackTheClearColour) {
+    auto gl = headless(64, 32);
+    ASSERT_TRUE(gl);
+    EXPECT_TRUE(gl->isHeadless());
+    EXPECT_NE(gl->defaultFramebuffer(), 0u);
+    gl->bindDefaultFramebuffer();
+    glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    gl->present();
+    auto px = gl->readPixels();
+    ASSERT_EQ(px.size(), 64u * 32u * 4u);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        ASSERT_NEAR(px[i + 0], 51, 1) << "pixel " << i / 4;
+        ASSERT_NEAR(px[i + 1], 102, 1);
+        ASSERT_NEAR(px[i + 2], 153, 1);
+        ASSERT_EQ(px[i + 3], 255);
+    }
+}
+
+TEST(HeadlessGLContext, ReadPixelsGivesTopRowFirst) {
+    auto gl = headless(8, 8);
+    ASSERT_TRUE(gl);
+    gl->bindDefaultFramebuffer();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // Paint GL's bottom two rows red.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 8, 2);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    auto px = gl->readPixels();
+    ASSERT_EQ(px.size(), 8u * 8u * 4u);
+    EXPECT_EQ(px[0], 0);  // top-left: black
+    const size_t lastRow = 7 * 8 * 4;
+    EXPECT_EQ(px[lastRow], 255);  // bottom-left: red
+}
+
+TEST(HeadlessGLContext, ResizeReallocatesTheFramebuffer) {
+    auto gl = headless(16, 16, 24, 8);
+    ASSERT_TRUE(gl);
+    EXPECT_EQ(gl->depthBits(), 24);
+    EXPECT_EQ(gl->stencilBits(), 8);
+    gl->resize(40, 20);
+    EXPECT_EQ(gl->width(), 40);
+    EXPECT_EQ(gl->height(), 20);
+    gl->bindDefaultFramebuffer();
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    GLint stencil = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencil);
+    EXPECT_EQ(stencil, 8);
+    EXPECT_EQ(gl->readPixels().size(), 40u * 20u * 4u);
+}
+
+TEST(HeadlessGLContext, TwoContextsKeepTheirOwnFramebuffers) {
+    auto a = headless(4, 4);
+    auto b = headless(4, 4);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(platform::GLContext::current(), b.get());
+    a->makeCurrent();
+    a->bindDefaultFramebuffer();
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    b->makeCurrent();
+    b->bindDefaultFramebuffer();
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    a->makeCurrent();
+    a->bindDefaultFramebuffer();
+    EXPECT_EQ(a->readPixels()[0], 255);
+    b.reset();  // destroying the other context keeps this one current
+    EXPECT_EQ(platform::GLContext::current(), a.get());
+    EXPECT_EQ(a->readPixels()[0], 255);
+}
+
+TEST(HeadlessGLContext, LoadsTheVertexArrayObjectExtension) {
+    auto gl = headless(4, 4);
+    ASSERT_TRUE(gl);
+    ASSERT_TRUE(platform::glext::hasVertexArrayObjects());
+    GLuint vao = 0;
+    glGenVertexArraysOES(1, &vao);
+    EXPECT_NE(vao, 0u);
+    glBindVertexArrayOES(vao);
+    EXPECT_TRUE(glIsVertexArrayOES(vao));
+    glBindVertexArrayOES(0);
+    glDeleteVertexArraysOES(1, &vao);
+    // Mesa has no APPLE multisample: its entry points stay unset.
+    EXPECT_EQ(platform::glext::ResolveMultisampleFramebufferAPPLE, nullptr);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(HeadlessGLContext, SharedContextSeesTextures) {
+    auto gl = headless(4, 4);
+    ASSERT_TRUE(gl);
+    auto shared = gl->createSharedContext();
+    ASSERT_TRUE(shared);
+    GLuint tex = 0;
+    ASSERT_TRUE(shared->makeCurrent());
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glFinish();
+    shared->clearCurrent();
+    gl->makeCurrent();
+    EXPECT_TRUE(glIsTexture(tex));
+    glDeleteTextures(1, &tex);
+}
+
+}  // namespace
