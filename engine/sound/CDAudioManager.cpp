@@ -9,11 +9,16 @@
 
 #include "platform/AudioSession.h"
 #include "platform/StreamingPlayer.h"
-#include "sound/CDNotificationHook.h"
 #include "sound/CDUtilities.h"
+#include "support/MainQueue.h"
+#include "support/NSNotificationCenter.h"
 #include "support/SharedInstances.h"
 
 namespace {
+constexpr const char* UIApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+constexpr const char* UIApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+constexpr const char* UIApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
+
 std::recursive_mutex gManagerLock;  // the class lock
 CDAudioManager* gSharedManager = nullptr;
 int gSharedManagerState = kAMStateUninitialised;
@@ -49,7 +54,6 @@ bool CDLongAudioSource::init() {
     enabled_ = true;
     _numberOfLoops = 0;
     _alive = std::make_shared<CDLongAudioSource*>(this);
-    _ownerThread = std::this_thread::get_id();
     return true;
 }
 
@@ -74,13 +78,12 @@ void CDLongAudioSource::load(const std::string& filePath) {
         if (!path.empty() && player->load(path)) {
             std::weak_ptr<CDLongAudioSource*> alive = _alive;
             platform::StreamingPlayer* raw = player.get();
-            std::thread::id owner = _ownerThread;
-            player->setFinishHandler([alive, raw, owner] {
+            player->setFinishHandler([alive, raw] {
                 auto deliver = [alive, raw] {
                     if (auto self = alive.lock()) (*self)->audioPlayerDidFinishPlaying(raw, true);
                 };
-                if (std::this_thread::get_id() == owner) deliver();
-                else CDMainThread::post(deliver);
+                if (MainQueue::isMainThread()) deliver();
+                else MainQueue::post(deliver);
             });
             _audioSourcePlayer = std::move(player);
             if (_delegate) _delegate->cdAudioSourceFileDidChange(this);
@@ -172,7 +175,7 @@ CDAudioManager* CDAudioManager::sharedManager() {
         gSharedManager = m;
         gSharedManagerState = kAMStateInitialised;
         registerTeardown();
-        CDNotificationHook::post(kCDN_AudioManagerInitialised);
+        NSNotificationCenter::defaultCenter()->postNotificationName(kCDN_AudioManagerInitialised, nullptr);
     }
     return gSharedManager;
 }
@@ -243,14 +246,15 @@ bool CDAudioManager::init(int mode) {
     _audioSourceChannels[0]->setBackgroundMusic(true);
     _backgroundMusic = _audioSourceChannels[0];
     _backgroundMusic->setDelegate(this);
-    CDNotificationHook::addObserver(this, kCDN_BadAlContext, [this] { badAlContextHandler(); });
+    NSNotificationCenter::defaultCenter()->addObserver(
+        this, notification_selector(CDAudioManager::badAlContextHandler), kCDN_BadAlContext, nullptr);
     return true;
 }
 
 CDAudioManager::~CDAudioManager() {
     if (_backgroundMusic) stopBackgroundMusic();
     _soundEngine.reset();
-    CDNotificationHook::removeObserver(this);
+    NSNotificationCenter::defaultCenter()->removeObserver(this);
     audioSessionSetActive(false);
     _backgroundMusic = nullptr;
     _audioSourceChannels.clear();
@@ -299,6 +303,8 @@ void CDAudioManager::setMode(int mode) {
     }
     audioSessionSetCategory(_audioSessionCategory);
 }
+
+void CDAudioManager::badAlContextHandler(NSObject*) { badAlContextHandler(); }
 
 void CDAudioManager::badAlContextHandler() {
     if (_interrupted && !alcGetCurrentContext()) audioSessionResumed();
@@ -356,12 +362,13 @@ void CDAudioManager::setBackgroundMusicCompletionListener(NSObject* listener, SE
 
 void CDAudioManager::setResignBehavior(int resignBehavior, bool autoHandle) {
     if (!_isObservingAppEvents && autoHandle) {
-        CDNotificationHook::addObserver(this, UIApplicationWillResignActiveNotification,
-                                        [this] { applicationWillResignActive(nullptr); });
-        CDNotificationHook::addObserver(this, UIApplicationDidBecomeActiveNotification,
-                                        [this] { applicationDidBecomeActive(nullptr); });
-        CDNotificationHook::addObserver(this, UIApplicationWillTerminateNotification,
-                                        [this] { applicationWillTerminate(nullptr); });
+        NSNotificationCenter* nc = NSNotificationCenter::defaultCenter();
+        nc->addObserver(this, notification_selector(CDAudioManager::applicationWillResignActive),
+                        UIApplicationWillResignActiveNotification, nullptr);
+        nc->addObserver(this, notification_selector(CDAudioManager::applicationDidBecomeActive),
+                        UIApplicationDidBecomeActiveNotification, nullptr);
+        nc->addObserver(this, notification_selector(CDAudioManager::applicationWillTerminate),
+                        UIApplicationWillTerminateNotification, nullptr);
         _isObservingAppEvents = true;
     }
     _resignBehavior = resignBehavior;

@@ -12,7 +12,10 @@
 //   CDAudioManager::end();                                       // releases everything
 //
 // The music player finishes on its worker; the finish notice reaches the delegate on the main thread
-// (through CDMainThread, drained by the frame loop), or at once when the player is pumped on the main thread.
+// (through MainQueue, drained by the frame loop), or at once when the player is pumped on the main thread.
+// Application activity arrives as the notifications "UIApplicationWillResignActiveNotification",
+// "UIApplicationDidBecomeActiveNotification" and "UIApplicationWillTerminateNotification" of the default
+// notification centre.
 #pragma once
 
 #include <memory>
@@ -27,6 +30,9 @@
 namespace platform {
 class StreamingPlayer;
 }
+
+// Posted with no object when the shared manager has been created (on the creating thread).
+inline constexpr const char* kCDN_AudioManagerInitialised = "kCDN_AudioManagerInitialised";
 
 enum tAudioManagerMode : int {
     kAMModeEffectsOnly = 0,
@@ -119,7 +125,6 @@ private:
     bool _systemPaused = false;
     int _state = kLAS_Init;
     std::shared_ptr<CDLongAudioSource*> _alive;  // finish notices from the worker check it on the main thread
-    std::thread::id _ownerThread;
 };
 
 class CDAudioManager : public NSObject, public CDLongAudioSourceDelegate, public CDAudioInterruptProtocol {
@@ -145,6 +150,7 @@ public:
     bool isOtherAudioPlaying() const;
     void setMode(int mode);
     void badAlContextHandler();
+    void badAlContextHandler(NSObject* notification);
 
     CDLongAudioSource* audioSourceForChannel(int channel) const;
     CDLongAudioSource* audioSourceLoad(const std::string& filePath, int channel);

@@ -6,7 +6,8 @@
 #include "SoundTestSupport.h"
 #include "platform/AudioSession.h"
 #include "sound/CDAudioManager.h"
-#include "sound/CDNotificationHook.h"
+#include "support/MainQueue.h"
+#include "support/NSNotificationCenter.h"
 
 using namespace soundtest;
 
@@ -27,7 +28,7 @@ protected:
     }
     void TearDown() override {
         CDAudioManager::end();
-        CDMainThread::drain();
+        MainQueue::drain();
         CDAudioManager::setSessionRetryDelay(0.5);
     }
     // Renders `frames` in blocks, pumping the music player between blocks; answers the RMS of the last block.
@@ -46,11 +47,12 @@ protected:
 
 TEST_F(AudioManagerTest, SharedManagerUsesTheDefaultModeAndAnnouncesItself) {
     int notices = 0;
-    CDNotificationHook::addObserver(this, kCDN_AudioManagerInitialised, [&] { ++notices; });
+    NSNotificationCenter* nc = NSNotificationCenter::defaultCenter();
+    NSObject* token = nc->addObserverForName(kCDN_AudioManagerInitialised, nullptr, [&](NSNotification*) { ++notices; });
     EXPECT_EQ(CDAudioManager::sharedManagerState(), kAMStateUninitialised);
     CDAudioManager* am = CDAudioManager::sharedManager();
     EXPECT_EQ(CDAudioManager::sharedManager(), am);
-    CDNotificationHook::removeObserver(this);
+    nc->removeObserver(token);
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(CDAudioManager::sharedManagerState(), kAMStateInitialised);
     EXPECT_EQ(am->mode(), kAMModeEffectsPlusMusicIfNoOtherAudio);
@@ -149,7 +151,7 @@ TEST_F(AudioManagerTest, AFinishSeenOnAWorkerReachesTheListenerOnTheMainThread) 
         worker.join();
     }
     EXPECT_EQ(listener->calls, 0);
-    EXPECT_EQ(CDMainThread::drain(), 1u);
+    EXPECT_EQ(MainQueue::drain(), 1u);
     EXPECT_EQ(listener->calls, 1);
 }
 
@@ -181,26 +183,28 @@ TEST_F(AudioManagerTest, ResignBehavioursStopAndResume) {
         {kAMResignStopAndResume, false, true},
         {kAMResignStop, false, false},
     };
+    auto post = [](const char* name) { NSNotificationCenter::defaultCenter()->postNotificationName(name, nullptr); };
     for (const Case& c : cases) {
+        std::size_t observersBefore = NSNotificationCenter::defaultCenter()->observerCount();
         CDAudioManager* am = CDAudioManager::sharedManager();
         am->setResignBehavior(c.behavior, true);
         EXPECT_TRUE(am->isObservingAppEvents());
         am->playBackgroundMusic(music, true);
         ASSERT_TRUE(am->isBackgroundMusicPlaying());
-        CDNotificationHook::post(UIApplicationWillResignActiveNotification);
+        post("UIApplicationWillResignActiveNotification");
         EXPECT_EQ(platform::AudioSession::shared().category(), platform::AVAudioSessionCategoryAmbient) << c.behavior;
         EXPECT_EQ(am->isBackgroundMusicPlaying(), c.playingWhileResigned) << c.behavior;
-        CDNotificationHook::post(UIApplicationDidBecomeActiveNotification);
+        post("UIApplicationDidBecomeActiveNotification");
         EXPECT_EQ(platform::AudioSession::shared().category(), platform::AVAudioSessionCategorySoloAmbient) << c.behavior;
         EXPECT_EQ(am->isBackgroundMusicPlaying(), c.playingAfterReturn) << c.behavior;
         EXPECT_FALSE(am->backgroundMusic()->systemPaused());
         if (c.playingAfterReturn) {
             EXPECT_GT(play(am, 4096), 0.1) << c.behavior;
         }
-        CDNotificationHook::post(UIApplicationWillTerminateNotification);
+        post("UIApplicationWillTerminateNotification");
         EXPECT_FALSE(am->isBackgroundMusicPlaying());
         CDAudioManager::end();
-        EXPECT_EQ(CDNotificationHook::observerCount(UIApplicationWillResignActiveNotification), 0u);
+        EXPECT_EQ(NSNotificationCenter::defaultCenter()->observerCount(), observersBefore);
     }
 }
 
