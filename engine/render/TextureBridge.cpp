@@ -104,3 +104,25 @@ void ccTextureBindUnit0(unsigned int name) {
 void ccTextureDelete(unsigned int name) {
     if (name) glDeleteTextures(1, &name);
 }
+
+#include <filesystem>
+
+CCGLProgram* ccTextureProgramForKey(const char*) { return nullptr; }
+CCGLProgram* ccTextureProgramCast(NSObject*) { return nullptr; }
+NSObject* ccTextureProgramAsObject(CCGLProgram*) { return nullptr; }
+
+void ccTextureDrawQuad(CCGLProgram*, unsigned int texture, const float* vertices, const float* texCoords) {
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(2);
+    glDisableVertexAttribArray(1);
+    ccTextureBindUnit0(texture);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, vertices);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, texCoords);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+std::string ccTextureFullPathForFilename(const std::string& name, int* resolutionType) {
+    if (resolutionType) *resolutionType = 0;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(name, ec) ? name : std::string();
+}

@@ -12,6 +12,7 @@
 
 #include "platform/GL.h"
 #include "platform/GLContext.h"
+#include "render/CCTexture2D.h"
 
 namespace textest {
 
@@ -76,5 +77,46 @@ inline std::string writeTemp(const std::string& name, const std::vector<uint8_t>
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
 }
+
+}  // namespace textest
+
+namespace textest {
+
+// The texels of an RGBA-family texture, read through a framebuffer it is attached to (top row = GL row 0).
+inline std::vector<uint8_t> readTexture(unsigned name, int w, int h) {
+    GLint oldFbo = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFbo);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 0xCD);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    } else {
+        ADD_FAILURE() << "texture " << name << " is not colour-renderable";
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(oldFbo));
+    glDeleteFramebuffers(1, &fbo);
+    return px;
+}
+
+// Caps of a device at a given OS version with NPOT support.
+inline CCTextureDeviceCaps deviceCaps(uint32_t os = 0x06010000, int maxSize = 4096) {
+    CCTextureDeviceCaps c;
+    c.OSVersion = os;
+    c.maxTextureSize = maxSize;
+    return c;
+}
+
+// Restores the class-wide texture settings and the device caps when a test ends.
+struct TextureSettingsGuard {
+    ~TextureSettingsGuard() {
+        CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGBA8888);
+        CCTexture2D::PVRImagesHavePremultipliedAlpha(false);
+        ccSetTextureDeviceCapsOverride(nullptr);
+    }
+};
 
 }  // namespace textest
