@@ -1,0 +1,56 @@
+// The three process-wide matrix stacks (model-view, projection, texture) that drawing reads its
+// transforms from, selected with the GL matrix-mode numbers. Main thread only.
+//
+//   ccMatrixSelectMode(CC_GL_MODELVIEW);
+//   ccMatrixPush();
+//   ccMatrixMultiplyTop(&nodeTransform);     // top = top × m
+//   ... draw ...
+//   ccMatrixPop();                            // every pop matches an earlier push
+//
+// The state is created on first use (one identity on each stack, model-view current) and released by
+// ccMatrixFreeAll; the next use starts afresh. Popping the bottom matrix is a caller error: it asserts in
+// debug builds and otherwise leaves the stack alone.
+#pragma once
+
+#include "math/kmMat4.h"
+
+constexpr unsigned CC_GL_MODELVIEW = 0x1700;
+constexpr unsigned CC_GL_PROJECTION = 0x1701;
+constexpr unsigned CC_GL_TEXTURE = 0x1702;
+
+constexpr unsigned kCCMatrixStackInitialCapacity = 30;
+constexpr unsigned kCCMatrixStackGrowth = 50;
+
+struct ccMatrixStack {
+    unsigned capacity = 0;
+    unsigned count = 0;
+    kmMat4* top = nullptr;
+    kmMat4* storage = nullptr;
+};
+
+void ccMatrixStackInit(ccMatrixStack* stack);
+// Copies `m` above the top; grows by 50 when the push fills the storage.
+void ccMatrixStackPush(ccMatrixStack* stack, const kmMat4* m);
+// Keeps the bottom matrix: a pop on a stack of one (or none) asserts in debug and does nothing.
+void ccMatrixStackPop(ccMatrixStack* stack);
+void ccMatrixStackRelease(ccMatrixStack* stack);
+
+void ccMatrixLazyInit();
+// CC_GL_MODELVIEW, CC_GL_PROJECTION or CC_GL_TEXTURE; any other value keeps the current stack.
+void ccMatrixSelectMode(unsigned mode);
+// Pushes a copy of the current top.
+void ccMatrixPush();
+// Does not create the state; a pop before any other use does nothing.
+void ccMatrixPop();
+void ccMatrixLoadIdentity();
+void ccMatrixLoadMatrix(const kmMat4* m);
+// top = top × m.
+void ccMatrixMultiplyTop(const kmMat4* m);
+// top = top × translation; does not create the state (nothing happens before any other use).
+void ccMatrixTranslateTop(float x, float y, float z);
+// Copies the top of the stack of `mode` into out; another mode leaves out unwritten.
+void ccMatrixGet(unsigned mode, kmMat4* out);
+void ccMatrixFreeAll();
+
+// The stack of a mode after the lazy creation, or nullptr for another mode value.
+const ccMatrixStack* ccMatrixStackForMode(unsigned mode);

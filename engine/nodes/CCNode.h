@@ -1,0 +1,252 @@
+// CCNode: the element of the scene tree. A node has a 2D transform (position, anchor point, rotation,
+// scale, skew) plus a depth, an ordered list of children drawn relative to it, a tag and user data, and
+// shortcuts into the director's scheduler and action manager that act on the node itself.
+//
+// Usage:
+//   CCNode* n = CCNode::node();             // autoreleased
+//   parent->addChild(n, /*z*/ 1, /*tag*/ 7); // the parent retains it
+//   n->schedule(schedule_selector(MyNode::tick), 0.5f);
+//   n->runAction(someAction);               // paused until the node is running
+//   n->removeFromParentAndCleanup(true);    // stops its actions and timers
+//
+// Subclasses redefine `init`, `draw`, `onEnter`/`onExit` (calling the base versions, or their scheduled
+// work and actions are never resumed or paused) and `update`.
+#pragma once
+
+#include <cstdint>
+
+#include "support/CCArray.h"
+#include "support/NSObject.h"
+#include "support/Selectors.h"
+#include "support/ccTypes.h"
+
+class CCScheduler;
+class CCActionManager;
+class CCAction;
+class CCCamera;
+class CCNode;
+
+class CCNode : public NSObject {
+public:
+    // Returns a new autoreleased instance of the node class named by T (default CCNode).
+    template <class T = CCNode>
+    static T* node() { return obelCreate<T>(); }
+
+    CCNode();
+    ~CCNode() override;
+
+    bool init() override;
+    std::string description() const override;
+
+    // ---- Properties --------------------------------------------------------------------------------
+    virtual void setPosition(const CGPoint& p);
+    const CGPoint& position() const { return _position; }
+
+    virtual void setRotation(float degrees);
+    float rotation() const { return _rotationX; }
+    virtual void setRotationX(float degrees);
+    float rotationX() const { return _rotationX; }
+    virtual void setRotationY(float degrees);
+    float rotationY() const { return _rotationY; }
+
+    virtual void setScale(float s);
+    float scale() const { return _scaleX; }
+    virtual void setScaleX(float s);
+    float scaleX() const { return _scaleX; }
+    virtual void setScaleY(float s);
+    float scaleY() const { return _scaleY; }
+
+    virtual void setSkewX(float degrees);
+    float skewX() const { return _skewX; }
+    virtual void setSkewY(float degrees);
+    float skewY() const { return _skewY; }
+
+    virtual void setAnchorPoint(const CGPoint& p);
+    const CGPoint& anchorPoint() const { return _anchorPoint; }
+    const CGPoint& anchorPointInPoints() const { return _anchorPointInPoints; }
+
+    virtual void setContentSize(const CGSize& s);
+    const CGSize& contentSize() const { return _contentSize; }
+
+    virtual void setIgnoreAnchorPointForPosition(bool v);
+    bool ignoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
+    // Older names.
+    void setIsRelativeAnchorPoint(bool v) { setIgnoreAnchorPointForPosition(!v); }
+    bool isRelativeAnchorPoint() const { return !_ignoreAnchorPointForPosition; }
+
+    virtual void setVertexZ(float z) { _vertexZ = z; }
+    float vertexZ() const { return _vertexZ; }
+
+    // Stores the z order and has the parent re-sort its children.
+    virtual void setZOrder(int z);
+    int zOrder() const { return _zOrder; }
+    // Stores only (batch nodes keep their own order).
+    void _setZOrder(int z) { _zOrder = z; }
+
+    virtual void setVisible(bool v) { _visible = v; }
+    bool visible() const { return _visible; }
+    bool isVisible() const { return _visible; }
+
+    virtual void setParent(CCNode* p) { _parent = p; }
+    CCNode* parent() const { return _parent; }
+
+    virtual void setTag(int t) { _tag = t; }
+    int tag() const { return _tag; }
+
+    void setUserData(void* d) { _userData = d; }
+    void* userData() const { return _userData; }
+    void setUserObject(NSObject* o) { _userObject = o; }
+    NSObject* userObject() const { return _userObject; }
+
+    void setOrderOfArrival(uint32_t v) { _orderOfArrival = v; }
+    uint32_t orderOfArrival() const { return _orderOfArrival; }
+
+    void setGLServerState(int32_t s) { _glServerState = s; }
+    int32_t glServerState() const { return _glServerState; }
+
+    // The program the node's draw uses; owned. Held as the root type so this header does not depend on
+    // the shader classes; drawing code casts it back.
+    void setShaderProgram(NSObject* p) { _shaderProgram = p; }
+    NSObject* shaderProgram() const { return _shaderProgram; }
+
+    // The grid that warps the node's drawing; owned. Grid effects override the hooks below.
+    void setGrid(NSObject* g) { _grid = g; }
+    NSObject* grid() const { return _grid; }
+
+    // The node's camera, created on first use.
+    CCCamera* camera();
+
+    virtual void setScheduler(CCScheduler* s);
+    CCScheduler* scheduler() const { return _scheduler; }
+    virtual void setActionManager(CCActionManager* m);
+    CCActionManager* actionManager() const { return _actionManager; }
+
+    bool isRunning() const { return _isRunning; }
+
+    // The rectangle (0, 0, content size) through the node-to-parent transform (its enclosing box).
+    virtual CGRect boundingBox();
+
+    // ---- Children ----------------------------------------------------------------------------------
+    // Adding a nil child or one that already has a parent is refused (asserts in debug builds).
+    void addChild(CCNode* child);
+    void addChild(CCNode* child, int z);
+    virtual void addChild(CCNode* child, int z, int tag);
+
+    CCNode* getChildByTag(int tag) const;
+    // The children in drawing order once sorted (CCNode objects), or nullptr before the first child.
+    CCArray* children() const { return _children; }
+    unsigned int childrenCount() const { return _children ? _children->count() : 0; }
+
+    void removeFromParent() { removeFromParentAndCleanup(true); }
+    virtual void removeFromParentAndCleanup(bool cleanup);
+    void removeChild(CCNode* child) { removeChild(child, true); }
+    virtual void removeChild(CCNode* child, bool cleanup);
+    void removeChildByTag(int tag) { removeChildByTag(tag, true); }
+    virtual void removeChildByTag(int tag, bool cleanup);
+    void removeAllChildren() { removeAllChildrenWithCleanup(true); }
+    virtual void removeAllChildrenWithCleanup(bool cleanup);
+
+    virtual void reorderChild(CCNode* child, int z);
+    virtual void sortAllChildren();
+
+    // ---- Lifecycle ---------------------------------------------------------------------------------
+    virtual void onEnter();
+    virtual void onEnterTransitionDidFinish();
+    virtual void onExitTransitionDidStart();
+    virtual void onExit();
+    // Stops the actions and timers of the whole subtree.
+    virtual void cleanup();
+
+    // ---- Drawing -----------------------------------------------------------------------------------
+    virtual void draw() {}
+    virtual void visit();
+    // Multiplies the node's transform into the current matrix stack.
+    virtual void transform();
+    void transformAncestors();
+
+    // ---- Actions -----------------------------------------------------------------------------------
+    CCAction* runAction(CCAction* action);
+    void stopAllActions();
+    void stopAction(CCAction* action);
+    void stopActionByTag(int tag);
+    CCAction* getActionByTag(int tag);
+    unsigned int numberOfRunningActions();
+
+    // ---- Scheduling --------------------------------------------------------------------------------
+    void scheduleUpdate() { scheduleUpdateWithPriority(0); }
+    void scheduleUpdateWithPriority(int priority);
+    void unscheduleUpdate();
+    void schedule(SEL_SCHEDULE selector);
+    void schedule(SEL_SCHEDULE selector, float interval);
+    void schedule(SEL_SCHEDULE selector, float interval, unsigned int repeat, float delay);
+    void scheduleOnce(SEL_SCHEDULE selector, float delay);
+    void unschedule(SEL_SCHEDULE selector);
+    void unscheduleAllSelectors();
+    void resumeSchedulerAndActions();
+    void pauseSchedulerAndActions();
+
+    // ---- Transforms and conversions ----------------------------------------------------------------
+    virtual CGAffineTransform nodeToParentTransform();
+    virtual CGAffineTransform parentToNodeTransform();
+    virtual CGAffineTransform nodeToWorldTransform();
+    virtual CGAffineTransform worldToNodeTransform();
+    CGPoint convertToNodeSpace(const CGPoint& worldPoint);
+    CGPoint convertToWorldSpace(const CGPoint& nodePoint);
+    CGPoint convertToNodeSpaceAR(const CGPoint& worldPoint);
+    CGPoint convertToWorldSpaceAR(const CGPoint& nodePoint);
+    // UIKit-style view coordinates (origin top left) of a node point.
+    CGPoint convertToWindowSpace(const CGPoint& nodePoint);
+    // A touch location in view coordinates (points, origin top left) to node space; a touch object's
+    // location is read by the touch layer and handed in here.
+    CGPoint convertTouchLocationToNodeSpace(const CGPoint& viewPoint);
+    CGPoint convertTouchLocationToNodeSpaceAR(const CGPoint& viewPoint);
+
+    // The process-wide order-of-arrival counter (starts at 1).
+    static uint32_t globalOrderOfArrival();
+
+protected:
+    // Grid hooks used by `visit` while a grid is active; grids plug in by overriding these.
+    virtual bool isGridActive() const { return false; }
+    virtual void gridBeforeDraw() {}
+    virtual void gridAfterDraw() {}
+
+    void setTransformDirty() { _isTransformDirty = _isInverseDirty = true; }
+    void childrenAlloc();
+    void insertChild(CCNode* child, int z);
+    void detachChild(CCNode* child, bool doCleanup);
+    // The i-th child; i must be below childrenCount().
+    CCNode* childAt(unsigned int i) const { return static_cast<CCNode*>(_children->data()->items[i]); }
+
+    float _rotationX = 0, _rotationY = 0;
+    float _scaleX = 1, _scaleY = 1;
+    float _vertexZ = 0;
+    CGPoint _position;
+    float _skewX = 0, _skewY = 0;
+    CGPoint _anchorPointInPoints;
+    CGPoint _anchorPoint;
+    CGSize _contentSize;
+    CGAffineTransform _transform;
+    CGAffineTransform _inverse;
+    bool _isTransformDirty = true;
+    bool _isInverseDirty = true;
+    Ref<CCCamera> _camera;
+    Ref<NSObject> _grid;
+    int _zOrder = 0;
+    Ref<CCArray> _children;
+    CCNode* _parent = nullptr;
+    int _tag = -1;
+    void* _userData = nullptr;
+    Ref<NSObject> _userObject;
+    Ref<NSObject> _shaderProgram;
+    int32_t _glServerState = 0;
+    uint32_t _orderOfArrival = 0;
+    Ref<CCScheduler> _scheduler;
+    Ref<CCActionManager> _actionManager;
+    bool _isRunning = false;
+    bool _visible = true;
+    bool _ignoreAnchorPointForPosition = false;
+    bool _isReorderChildDirty = false;
+};
+
+// The "no tag" value of nodes and actions.
+constexpr int kCCNodeTagInvalid = -1;

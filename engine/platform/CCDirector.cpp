@@ -1,0 +1,562 @@
+#include "platform/CCDirector.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "actions/CCActionManager.h"
+#include "math/ccMatrixStack.h"
+#include "math/kmMat4.h"
+#include "nodes/CCNode.h"
+#include "nodes/CCScene.h"
+#include "platform/CCDirectorDisplayLink.h"
+#include "platform/DeviceProfile.h"
+#include "platform/GL.h"
+#include "support/CCScheduler.h"
+#include "support/SharedInstances.h"
+#include "support/ccGlobals.h"
+
+// The GL view comes with the platform layer; until it is built the director runs without one.
+#if __has_include("platform/CCGLView.h")
+#include "platform/CCGLView.h"
+#define OBEL_HAVE_GLVIEW 1
+#else
+#define OBEL_HAVE_GLVIEW 0
+#endif
+
+namespace {
+CCDirector* s_sharedDirector = nullptr;
+
+// What the director asks of its view, in one place.
+#if OBEL_HAVE_GLVIEW
+template <class V>
+CGSize viewBounds(V* v) { return v->bounds().size; }
+template <class V>
+void viewMakeCurrent(V* v) { v->makeCurrent(); }
+template <class V>
+void viewSwapBuffers(V* v) { v->swapBuffers(); }
+template <class V>
+bool viewCanScale(V* v) { return requires { v->setContentScaleFactor(1.0f); }; }
+template <class V>
+void viewSetScale(V* v, float s) {
+    if constexpr (requires { v->setContentScaleFactor(s); }) v->setContentScaleFactor(s);
+}
+template <class V>
+bool viewHasDepth(V* v) {
+    if constexpr (requires { v->depthFormat(); })
+        return v->depthFormat() != 0;
+    else if constexpr (requires { v->depthBits(); })
+        return v->depthBits() != 0;
+    else
+        return false;
+}
+void viewRetain(CCGLView* v) { v->retain(); }
+void viewRelease(CCGLView* v) { v->release(); }
+std::string viewDescription(CCGLView* v) { return v->description(); }
+#else
+CGSize viewBounds(CCGLView*) { return CGSizeZero; }
+void viewMakeCurrent(CCGLView*) {}
+void viewSwapBuffers(CCGLView*) {}
+bool viewCanScale(CCGLView*) { return false; }
+void viewSetScale(CCGLView*, float) {}
+bool viewHasDepth(CCGLView*) { return false; }
+void viewRetain(CCGLView*) {}
+void viewRelease(CCGLView*) {}
+std::string viewDescription(CCGLView*) { return "(null)"; }
+#endif
+
+struct PurgeHook {
+    std::string name;
+    int order;
+    unsigned long serial;
+    std::function<void(bool)> fn;
+};
+std::vector<PurgeHook>& purgeHooks() {
+    static std::vector<PurgeHook> hooks;
+    return hooks;
+}
+unsigned long s_purgeSerial = 0;
+
+std::vector<std::pair<std::string, std::function<void(float)>>>& contentScaleHooks() {
+    static std::vector<std::pair<std::string, std::function<void(float)>>> hooks;
+    return hooks;
+}
+
+void checkGLError(const char* op, int line) {
+    GLenum err = glGetError();
+    if (err) std::printf("OpenGL error 0x%04X in %s %d\n", static_cast<unsigned>(err), op, line);
+}
+
+// Transforms (x, y, z, 1) by m and divides by w.
+kmVec3 transformPoint(const kmMat4& m, float x, float y, float z) {
+    kmVec3 in{x, y, z};
+    kmVec3 out{0, 0, 0};
+    vec3TransformPoint(&out, &in, &m);
+    return out;
+}
+
+// Projection × model-view, both as they are now on top of their stacks.
+kmMat4 clipTransform() {
+    kmMat4 projection, modelview, clip;
+    ccMatrixGet(CC_GL_PROJECTION, &projection);
+    ccMatrixGet(CC_GL_MODELVIEW, &modelview);
+    mat4Multiply(&clip, &projection, &modelview);
+    return clip;
+}
+}  // namespace
+
+// ---- Creation --------------------------------------------------------------------------------------
+
+CCDirector* CCDirector::sharedDirector() {
+    if (!s_sharedDirector) {
+        auto* d = new CCDirectorDisplayLink();
+        s_sharedDirector = d;  // set first: nodes made during init look the director up
+        if (!d->init()) {
+            s_sharedDirector = nullptr;
+            d->release();
+            return nullptr;
+        }
+        SharedInstances::registerReset("CCDirector", 100, [] {
+            if (CCDirector* dir = s_sharedDirector) {
+                dir->end();
+                dir->release();  // the destructor clears the shared variable
+            }
+        });
+    }
+    return s_sharedDirector;
+}
+
+bool CCDirector::hasSharedDirector() { return s_sharedDirector != nullptr; }
+
+CCDirector::CCDirector() = default;
+
+CCDirector::~CCDirector() {
+    _runningScene.reset();
+    _notificationNode.reset();
+    _scenesStack.clear();
+    _nextScene = nullptr;
+    _scheduler.reset();
+    _actionManager.reset();
+    if (_view) viewRelease(_view);
+    _view = nullptr;
+    if (s_sharedDirector == this) s_sharedDirector = nullptr;
+}
+
+bool CCDirector::init() {
+    if (!NSObject::init()) return false;
+    _animationInterval = _oldAnimationInterval = 1.0 / 60;
+    _displayStats = false;
+    _frames = _totalFrames = 0;
+    _secondsPerFrame = _accumDt = _frameRate = 0;
+    _isPaused = _isAnimating = false;
+    _sendCleanupToScene = false;
+    _scenesStack.reserve(10);
+    _dt = 0;
+    _nextDeltaTimeZero = false;
+    _projection = kCCDirectorProjectionDefault;
+    _scheduler = Ref<CCScheduler>::adopt(new CCScheduler());
+    if (!_scheduler->init()) return false;
+    _actionManager = Ref<CCActionManager>::adopt(new CCActionManager());
+    if (!_actionManager->init()) return false;
+    // Actions step before every other update.
+    _scheduler->scheduleUpdateForTarget(_actionManager, INT_MIN, false);
+    ccContentScale = 1;
+    _isContentScaleSupported = false;
+    _runningThread = std::this_thread::get_id();
+    return true;
+}
+
+std::string CCDirector::description() const {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, " | Size: %0.f x %0.f, view = ", _winSizeInPoints.width, _winSizeInPoints.height);
+    return descriptionPrefix() + buf + (_view ? viewDescription(_view) : std::string("(null)")) + ">";
+}
+
+CCScene* CCDirector::runningScene() const { return _runningScene; }
+CCScheduler* CCDirector::scheduler() const { return _scheduler; }
+void CCDirector::setScheduler(CCScheduler* s) {
+    if (s != _scheduler.get()) _scheduler = s;
+}
+CCActionManager* CCDirector::actionManager() const { return _actionManager; }
+void CCDirector::setActionManager(CCActionManager* m) {
+    if (m != _actionManager.get()) _actionManager = m;
+}
+CCNode* CCDirector::notificationNode() const { return _notificationNode; }
+void CCDirector::setNotificationNode(CCNode* node) { _notificationNode = node; }
+
+// ---- Scenes ----------------------------------------------------------------------------------------
+
+void CCDirector::runWithScene(CCScene* scene) {
+    if (!scene) return;
+    pushScene(scene);
+    // The first scene enters and its first frame is drawn now; the animation starts when the view shows.
+    drawScene();
+}
+
+void CCDirector::pushScene(CCScene* scene) {
+    if (!scene) return;
+    _sendCleanupToScene = false;
+    _scenesStack.emplace_back(scene);
+    _nextScene = scene;
+}
+
+void CCDirector::replaceScene(CCScene* scene) {
+    if (!scene) return;
+    if (_scenesStack.empty()) {
+        std::fprintf(stderr, "obel: CCDirector: replaceScene with no scene running; pushing it instead\n");
+        pushScene(scene);
+        return;
+    }
+    _sendCleanupToScene = true;
+    _scenesStack.back() = scene;  // the stack releases the old top
+    _nextScene = scene;
+}
+
+void CCDirector::popScene() {
+    if (_scenesStack.empty()) return;
+    _scenesStack.pop_back();
+    if (_scenesStack.empty()) {
+        end();
+    } else {
+        _sendCleanupToScene = true;
+        _nextScene = _scenesStack.back();
+    }
+}
+
+void CCDirector::popToSceneStackLevel(unsigned int level) {
+    if (level == 0) {
+        end();
+        return;
+    }
+    size_t count = _scenesStack.size();
+    if (level >= count) return;
+    while (count > level) {
+        CCScene* current = _scenesStack.back();
+        if (current->isRunning()) {
+            current->onExitTransitionDidStart();
+            current->onExit();
+        }
+        current->cleanup();
+        _scenesStack.pop_back();
+        --count;
+    }
+    _nextScene = _scenesStack.back();
+    _sendCleanupToScene = false;
+}
+
+void CCDirector::setNextScene() {
+    const bool runningIsTransition = _runningScene && _runningScene->isTransition();
+    const bool newIsTransition = _nextScene->isTransition();
+
+    // A transition that is coming in sends the exit messages itself.
+    if (!newIsTransition && _runningScene) {
+        _runningScene->onExitTransitionDidStart();
+        _runningScene->onExit();
+        if (_sendCleanupToScene) _runningScene->cleanup();
+    }
+    _runningScene = _nextScene;
+    _nextScene = nullptr;
+    // A transition that was running has already sent the enter messages.
+    if (!runningIsTransition) {
+        _runningScene->onEnter();
+        _runningScene->onEnterTransitionDidFinish();
+    }
+}
+
+void CCDirector::end() {
+    if (_runningScene) {
+        _runningScene->onExitTransitionDidStart();
+        _runningScene->onExit();
+        _runningScene->cleanup();
+    }
+    _runningScene.reset();
+    _nextScene = nullptr;
+    _scenesStack.clear();
+    stopAnimation();
+    _delegate = nullptr;
+    const bool hadGL = hasGL();
+    setView(nullptr);
+    runPurgeHooks(true);
+    if (hadGL) checkGLError("CCDirector::end", __LINE__);
+}
+
+void CCDirector::purgeCachedData() { runPurgeHooks(false); }
+
+void CCDirector::registerPurgeHook(const std::string& name, std::function<void(bool)> hook, int order) {
+    unregisterPurgeHook(name);
+    purgeHooks().push_back({name, order, ++s_purgeSerial, std::move(hook)});
+    std::stable_sort(purgeHooks().begin(), purgeHooks().end(), [](const PurgeHook& a, const PurgeHook& b) {
+        return a.order != b.order ? a.order < b.order : a.serial < b.serial;
+    });
+}
+
+void CCDirector::unregisterPurgeHook(const std::string& name) {
+    auto& hooks = purgeHooks();
+    hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [&](const PurgeHook& h) { return h.name == name; }),
+                hooks.end());
+}
+
+void CCDirector::registerContentScaleHook(const std::string& name, std::function<void(float)> hook) {
+    unregisterContentScaleHook(name);
+    contentScaleHooks().emplace_back(name, std::move(hook));
+}
+
+void CCDirector::unregisterContentScaleHook(const std::string& name) {
+    auto& hooks = contentScaleHooks();
+    hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [&](const auto& h) { return h.first == name; }),
+                hooks.end());
+}
+
+void CCDirector::runPurgeHooks(bool isEnd) {
+    // A copy: a hook may register or remove hooks.
+    std::vector<PurgeHook> hooks = purgeHooks();
+    for (auto& h : hooks)
+        if (h.fn) h.fn(isEnd);
+}
+
+// ---- Frame loop ------------------------------------------------------------------------------------
+
+void CCDirector::startAnimation() { _nextDeltaTimeZero = true; }
+void CCDirector::stopAnimation() {}
+void CCDirector::setAnimationInterval(double interval) { (void)interval; }
+
+void CCDirector::pause() {
+    if (_isPaused) return;
+    _oldAnimationInterval = _animationInterval;
+    // Four frames a second: drawing goes on, time stands still.
+    setAnimationInterval(1 / 4.0);
+    _isPaused = true;
+}
+
+void CCDirector::resume() {
+    if (!_isPaused) return;
+    setAnimationInterval(_oldAnimationInterval);
+    if (gettimeofday(&_lastUpdate, nullptr) != 0) std::fprintf(stderr, "obel: CCDirector: error in gettimeofday\n");
+    _isPaused = false;
+    _dt = 0;
+}
+
+void CCDirector::calculateDeltaTime() {
+    struct timeval now;
+    if (gettimeofday(&now, nullptr) != 0) {
+        _dt = 0;
+        return;
+    }
+    if (_nextDeltaTimeZero) {
+        _dt = 0;
+        _nextDeltaTimeZero = false;
+    } else {
+        _dt = static_cast<float>((now.tv_sec - _lastUpdate.tv_sec) + (now.tv_usec - _lastUpdate.tv_usec) / 1000000.0);
+        _dt = std::max(0.0f, _dt);
+    }
+    _lastUpdate = now;
+}
+
+void CCDirector::drawScene() {
+    // 1. Delta time.
+    calculateDeltaTime();
+    // 2. The view's context.
+    if (_view) viewMakeCurrent(_view);
+    // 3. Time moves unless paused: actions first (lowest priority), then updates and timers.
+    if (!_isPaused && _scheduler) _scheduler->update(_dt);
+    // 4. Clear.
+    if (hasGL()) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // 5. Switch scenes: the new scene enters before its first draw.
+    if (_nextScene) setNextScene();
+    // 6-9. Draw the running scene, then the notification node.
+    ccMatrixPush();
+    if (_runningScene) _runningScene->visit();
+    if (_notificationNode) _notificationNode->visit();
+    if (_displayStats) showStats();
+    ccMatrixPop();
+    // 10-12.
+    ++_totalFrames;
+    if (_view) viewSwapBuffers(_view);
+    if (_displayStats) calculateMPF();
+}
+
+// ---- Statistics ------------------------------------------------------------------------------------
+
+void CCDirector::showStats() {
+    ++_frames;
+    _accumDt += _dt;
+    if (_displayStats && _accumDt > 0.1f) {
+        _frameRate = _frames / _accumDt;
+        _frames = 0;
+        _accumDt = 0;
+    }
+    ccDrawCallCount = 0;
+}
+
+void CCDirector::calculateMPF() {
+    struct timeval now;
+    gettimeofday(&now, nullptr);
+    _secondsPerFrame = (now.tv_sec - _lastUpdate.tv_sec) + (now.tv_usec - _lastUpdate.tv_usec) / 1000000.0f;
+}
+
+// ---- Display ---------------------------------------------------------------------------------------
+
+float CCDirector::contentScaleFactor() const { return ccContentScale; }
+
+void CCDirector::setContentScaleFactor(float scale) {
+    if (scale == ccContentScale) return;
+    ccContentScale = scale;
+    _winSizeInPixels = CGSize(_winSizeInPoints.width * scale, _winSizeInPoints.height * scale);
+    if (_view) updateContentScaleFactor();
+    setProjection(_projection);
+}
+
+void CCDirector::updateContentScaleFactor() {
+    if (_view) viewSetScale(_view, ccContentScale);
+    _isContentScaleSupported = true;
+}
+
+bool CCDirector::enableRetinaDisplay(bool enabled) {
+    if (enabled && ccContentScale == 2) return true;
+    if (!enabled && ccContentScale == 1) return true;
+    // Without a view (or one that cannot change its scale) nothing can answer a scale change.
+    if (!_view || !viewCanScale(_view)) return false;
+    if (platform::currentProfile().scale == 1) return false;
+    const float newScale = enabled ? 2.0f : 1.0f;
+    setContentScaleFactor(newScale);
+    auto hooks = contentScaleHooks();
+    for (auto& h : hooks)
+        if (h.second) h.second(newScale);
+    return true;
+}
+
+CCGLView* CCDirector::view() const { return _view; }
+
+void CCDirector::setView(CCGLView* view) {
+    if (view == _view) return;
+    if (view) viewRetain(view);
+    if (_view) viewRelease(_view);
+    _view = view;
+    const CGSize size = viewBoundsSize();
+    _winSizeInPoints = size;
+    _winSizeInPixels = size;
+    if (_view) {
+        setGLDefaultValues();
+        _winSizeInPixels = CGSize(size.width * ccContentScale, size.height * ccContentScale);
+        if (ccContentScale != 1) updateContentScaleFactor();
+    }
+}
+
+void CCDirector::setWinSizeWithoutView(CGSize points) {
+    _winSizeWithoutView = points;
+    if (!_view) reshapeProjection(points);
+}
+
+CGSize CCDirector::viewBoundsSize() const { return _view ? viewBounds(_view) : _winSizeWithoutView; }
+
+void CCDirector::reshapeProjection(CGSize newWindowSize) {
+    (void)newWindowSize;  // the view's bounds are read again
+    _winSizeInPoints = viewBoundsSize();
+    _winSizeInPixels = CGSize(_winSizeInPoints.width * ccContentScale, _winSizeInPoints.height * ccContentScale);
+    setProjection(_projection);
+    if (_delegate) _delegate->directorDidReshapeProjection(this);
+}
+
+void CCDirector::setViewport() {
+    if (!hasGL()) return;
+    glViewport(0, 0, static_cast<GLsizei>(_winSizeInPixels.width), static_cast<GLsizei>(_winSizeInPixels.height));
+}
+
+void CCDirector::setProjection(ccDirectorProjection kind) {
+    const CGSize size = _winSizeInPoints;
+    const CGSize sizePx = _winSizeInPixels;
+    const float s = ccContentScale;
+    setViewport();
+    switch (kind) {
+        case kCCDirectorProjection2D: {
+            ccMatrixSelectMode(CC_GL_PROJECTION);
+            ccMatrixLoadIdentity();
+            kmMat4 ortho;
+            mat4MakeOrthographic(&ortho, 0, sizePx.width / s, 0, sizePx.height / s, -1024, 1024);
+            ccMatrixMultiplyTop(&ortho);
+            ccMatrixSelectMode(CC_GL_MODELVIEW);
+            ccMatrixLoadIdentity();
+            break;
+        }
+        case kCCDirectorProjection3D: {
+            const float zeye = getZEye();
+            kmMat4 perspective, lookAt;
+            mat4SetIdentity(&perspective);  // kept when the figures are degenerate
+            ccMatrixSelectMode(CC_GL_PROJECTION);
+            ccMatrixLoadIdentity();
+            mat4MakePerspective(&perspective, 60, sizePx.width / sizePx.height, 0.1f, zeye * 2);
+            ccMatrixMultiplyTop(&perspective);
+            ccMatrixSelectMode(CC_GL_MODELVIEW);
+            ccMatrixLoadIdentity();
+            kmVec3 eye{size.width / 2, size.height / 2, zeye};
+            kmVec3 center{size.width / 2, size.height / 2, 0};
+            kmVec3 up{0, 1, 0};
+            mat4MakeLookAt(&lookAt, &eye, &center, &up);
+            ccMatrixMultiplyTop(&lookAt);
+            break;
+        }
+        case kCCDirectorProjectionCustom:
+            if (_delegate) _delegate->updateProjection();
+            break;
+        default:
+            std::fprintf(stderr, "obel: CCDirector: unrecognised projection %d\n", static_cast<int>(kind));
+            break;
+    }
+    _projection = kind;
+}
+
+void CCDirector::setGLDefaultValues() {
+    setAlphaBlending(true);
+    setDepthTest(_view && viewHasDepth(_view));
+    setProjection(_projection);
+    if (hasGL()) glClearColor(0, 0, 0, 1);
+}
+
+void CCDirector::setAlphaBlending(bool on) {
+    if (!hasGL()) return;
+    if (on) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
+}
+
+void CCDirector::setDepthTest(bool on) {
+    if (!hasGL()) return;
+    if (on) {
+        glClearDepthf(1.0f);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+}
+
+float CCDirector::getZEye() const { return _winSizeInPixels.height / 1.1566f / ccContentScale; }
+
+CGPoint CCDirector::convertToGL(CGPoint viewPoint) const {
+    const kmMat4 clip = clipTransform();
+    kmMat4 inverse;
+    mat4SetIdentity(&inverse);
+    mat4Invert(&inverse, &clip);
+    const float zClip = clip.mat[14] / clip.mat[15];
+    const CGSize glSize = viewBoundsSize();
+    const float x = viewPoint.x * 2.0f / glSize.width - 1.0f;
+    const float y = 1.0f - viewPoint.y * 2.0f / glSize.height;
+    const kmVec3 g = transformPoint(inverse, x, y, zClip);
+    return CGPoint(g.x, g.y);
+}
+
+CGPoint CCDirector::convertToUI(CGPoint glPoint) const {
+    const kmMat4 clip = clipTransform();
+    const kmVec3 c = transformPoint(clip, glPoint.x, glPoint.y, 0);
+    const CGSize glSize = viewBoundsSize();
+    return CGPoint(glSize.width * (c.x * 0.5f + 0.5f), glSize.height * (0.5f - c.y * 0.5f));
+}
+
+bool CCDirector::shouldAutorotateToInterfaceOrientation(int orientation) {
+    return _delegate ? _delegate->shouldAutorotateToInterfaceOrientation(orientation) : true;
+}

@@ -1,0 +1,208 @@
+// CCDirector: the one object that runs the engine. It owns the scene stack and the running scene, the
+// engine's scheduler and action manager, and the GL view it draws into; each frame it measures the time
+// since the last one, advances the scheduler, switches to a pending scene, visits the running scene and
+// presents the frame. It is also the display: window size in points and pixels, content scale,
+// projection, viewport, default GL state and the conversion between view and GL coordinates.
+//
+// Usage:
+//   CCDirector* d = CCDirector::sharedDirector();   // a CCDirectorDisplayLink, created on first use
+//   d->setView(view); d->setProjection(kCCDirectorProjection2D);
+//   d->runWithScene(scene);                          // pushes it and draws its first frame at once
+//   d->replaceScene(other);                          // switches at the next frame
+//
+// Without a view the director still runs frames (scheduler, scene switches, visits) and makes no GL calls.
+// Caches of later subsystems empty themselves on `end` and `purgeCachedData` through `registerPurgeHook`.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <sys/time.h>
+#include <thread>
+#include <vector>
+
+#include "support/NSObject.h"
+#include "support/ccTypes.h"
+
+class CCScene;
+class CCNode;
+class CCScheduler;
+class CCActionManager;
+class CCGLView;
+class CCDirector;
+
+enum ccDirectorProjection {
+    kCCDirectorProjection2D = 0,
+    kCCDirectorProjection3D = 1,
+    kCCDirectorProjectionCustom = 2,
+    kCCDirectorProjectionDefault = kCCDirectorProjection3D,
+};
+
+// The director's delegate; every method is optional (the defaults are the "not implemented" answers).
+class CCDirectorDelegate {
+public:
+    virtual ~CCDirectorDelegate() = default;
+    // Sent each time the projection is set while the kind is custom; set up the matrices here.
+    virtual void updateProjection() {}
+    virtual bool shouldAutorotateToInterfaceOrientation(int orientation) { (void)orientation; return true; }
+    // Sent after the view changed size and the director recomputed its window size and projection.
+    virtual void directorDidReshapeProjection(CCDirector* director) { (void)director; }
+};
+
+class CCDirector : public NSObject {
+public:
+    // The one director, created on first use (a CCDirectorDisplayLink). Torn down by the shared-instance
+    // reset; a later call creates a new one.
+    static CCDirector* sharedDirector();
+    // Whether the shared director exists now (does not create it).
+    static bool hasSharedDirector();
+
+    CCDirector();
+    ~CCDirector() override;
+    bool init() override;
+    std::string description() const override;
+
+    // ---- Accessors ---------------------------------------------------------------------------------
+    CCScene* runningScene() const;
+    CCScheduler* scheduler() const;
+    void setScheduler(CCScheduler* s);
+    CCActionManager* actionManager() const;
+    void setActionManager(CCActionManager* m);
+    // A node drawn after the running scene every frame, outside the scene stack; owned.
+    CCNode* notificationNode() const;
+    void setNotificationNode(CCNode* node);
+    CCDirectorDelegate* delegate() const { return _delegate; }
+    void setDelegate(CCDirectorDelegate* d) { _delegate = d; }
+    double animationInterval() const { return _animationInterval; }
+    bool displayStats() const { return _displayStats; }
+    void setDisplayStats(bool v) { _displayStats = v; }
+    void setDisplayFPS(bool v) { setDisplayStats(v); }
+    bool nextDeltaTimeZero() const { return _nextDeltaTimeZero; }
+    void setNextDeltaTimeZero(bool v) { _nextDeltaTimeZero = v; }
+    bool isPaused() const { return _isPaused; }
+    bool getIsPaused() const { return isPaused(); }
+    bool isAnimating() const { return _isAnimating; }
+    bool sendCleanupToScene() const { return _sendCleanupToScene; }
+    std::thread::id runningThread() const { return _runningThread; }
+    unsigned int totalFrames() const { return _totalFrames; }
+    float secondsPerFrame() const { return _secondsPerFrame; }
+    // The delta time of the current frame.
+    float deltaTime() const { return _dt; }
+    // Number of scenes on the stack.
+    unsigned int sceneStackCount() const { return static_cast<unsigned int>(_scenesStack.size()); }
+    // Frames and delta time summed since the statistics were last refreshed, and the last frame rate.
+    unsigned int framesSinceStatsRefresh() const { return _frames; }
+    float accumulatedDeltaTime() const { return _accumDt; }
+    float frameRate() const { return _frameRate; }
+
+    // ---- Scenes ------------------------------------------------------------------------------------
+    virtual void runWithScene(CCScene* scene);
+    void pushScene(CCScene* scene);
+    // On an empty stack this behaves as pushScene (and warns): there is nothing to replace.
+    void replaceScene(CCScene* scene);
+    void popScene();
+    void popToRootScene() { popToSceneStackLevel(1); }
+    void popToSceneStackLevel(unsigned int level);
+    virtual void end();
+    void purgeCachedData();
+
+    // ---- Frame loop --------------------------------------------------------------------------------
+    virtual void startAnimation();
+    virtual void stopAnimation();
+    virtual void setAnimationInterval(double interval);
+    void pause();
+    void resume();
+    // One frame, in the engine's fixed order (see the source).
+    virtual void drawScene();
+
+    // ---- Display -----------------------------------------------------------------------------------
+    CGSize winSize() const { return _winSizeInPoints; }
+    CGSize winSizeInPixels() const { return _winSizeInPixels; }
+    float contentScaleFactor() const;
+    void setContentScaleFactor(float scale);
+    bool enableRetinaDisplay(bool enabled);
+
+    CCGLView* view() const;
+    void setView(CCGLView* view);
+    CCGLView* openGLView() const { return view(); }
+    void setOpenGLView(CCGLView* v) { setView(v); }
+
+    // Sent by the view when it changed size; the size is re-read from the view.
+    void reshapeProjection(CGSize newWindowSize);
+
+    ccDirectorProjection projection() const { return _projection; }
+    void setProjection(ccDirectorProjection kind);
+    void setViewport();
+    void setGLDefaultValues();
+    void setAlphaBlending(bool on);
+    void setDepthTest(bool on);
+    // Eye distance of the 3D projection: window height in points ÷ 1.1566.
+    float getZEye() const;
+
+    // View coordinates (points, origin top left) to GL coordinates (origin bottom left) and back.
+    CGPoint convertToGL(CGPoint viewPoint) const;
+    CGPoint convertToUI(CGPoint glPoint) const;
+
+    // A headless seam: the view size used while there is no view (zero by default), so the display
+    // figures and conversions can be exercised without a GL context.
+    void setWinSizeWithoutView(CGSize points);
+
+    // ---- View-controller hooks (the platform window sends these) -----------------------------------
+    void viewWillAppear() { startAnimation(); }
+    void viewDidDisappear() { stopAnimation(); }
+    void didReceiveMemoryWarning() { purgeCachedData(); }
+    bool shouldAutorotateToInterfaceOrientation(int orientation);
+
+    // ---- Statistics (counters only; nothing is drawn) ----------------------------------------------
+    void showStats();
+    void calculateMPF();
+
+    // ---- Cache hooks -------------------------------------------------------------------------------
+    // Registers (or replaces) a hook run by `end` (isEnd = true) and `purgeCachedData` (isEnd = false).
+    // Hooks run in ascending `order`, then in registration order. Suggested orders: bitmap-font
+    // configurations 10, draw primitives 20, animations 30, sprite frames 40, textures 50, shaders 60,
+    // file lookup 70, GL state reset 80.
+    static void registerPurgeHook(const std::string& name, std::function<void(bool isEnd)> hook, int order = 0);
+    static void unregisterPurgeHook(const std::string& name);
+    // Hooks run after the content scale changed through `enableRetinaDisplay` (the file lookup rebuilds
+    // its resolution order here).
+    static void registerContentScaleHook(const std::string& name, std::function<void(float scale)> hook);
+    static void unregisterContentScaleHook(const std::string& name);
+
+protected:
+    virtual void calculateDeltaTime();
+    void setNextScene();
+    void runPurgeHooks(bool isEnd);
+    void updateContentScaleFactor();
+    CGSize viewBoundsSize() const;
+    bool hasGL() const { return _view != nullptr; }
+
+    double _animationInterval = 1.0 / 60;
+    double _oldAnimationInterval = 1.0 / 60;
+    bool _displayStats = false;
+    unsigned int _frames = 0;
+    unsigned int _totalFrames = 0;
+    float _secondsPerFrame = 0;
+    float _accumDt = 0;
+    float _frameRate = 0;
+    bool _isPaused = false;
+    bool _isAnimating = false;
+    Ref<CCScene> _runningScene;
+    Ref<CCNode> _notificationNode;
+    CCScene* _nextScene = nullptr;  // not owned: always an element of the stack
+    bool _sendCleanupToScene = false;
+    std::vector<Ref<CCScene>> _scenesStack;
+    struct timeval _lastUpdate {};
+    float _dt = 0;
+    bool _nextDeltaTimeZero = false;
+    ccDirectorProjection _projection = kCCDirectorProjectionDefault;
+    CCDirectorDelegate* _delegate = nullptr;
+    CGSize _winSizeInPoints;
+    CGSize _winSizeInPixels;
+    std::thread::id _runningThread;
+    Ref<CCScheduler> _scheduler;
+    Ref<CCActionManager> _actionManager;
+    CCGLView* _view = nullptr;  // owned (retained by setView)
+    bool _isContentScaleSupported = false;
+    CGSize _winSizeWithoutView;
+};

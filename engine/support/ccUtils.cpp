@@ -1,0 +1,41 @@
+#include "support/ccUtils.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+uint32_t ccNextPowerOfTwo(uint32_t n) {
+    n = n - 1;
+    n |= n >> 1;
+    n |= n >> 2;
+    n |= n >> 4;
+    n |= n >> 8;
+    n |= n >> 16;
+    return n + 1;
+}
+
+int ccReadWholeFile(const char* path, unsigned char** out) {
+    *out = nullptr;
+    if (!path) return -1;
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return -1;
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    if (size < 0 || static_cast<unsigned long>(size) > kCCMaxReadSize || std::fseek(f, 0, SEEK_SET) != 0) {
+        std::fclose(f);
+        return -1;
+    }
+    auto* buffer = static_cast<unsigned char*>(std::malloc(size > 0 ? size : 1));
+    if (!buffer) {
+        std::fclose(f);
+        return -1;
+    }
+    size_t got = std::fread(buffer, 1, static_cast<size_t>(size), f);
+    bool failed = got != static_cast<size_t>(size) || std::ferror(f);
+    std::fclose(f);
+    if (failed) {
+        std::free(buffer);
+        return -1;
+    }
+    *out = buffer;
+    return static_cast<int>(size);
+}

@@ -1,0 +1,278 @@
+#include "platform/AudioDevice.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+struct DeviceRecord {
+    ALCdevice* device = nullptr;
+    ALCcontext* primary = nullptr;
+    ALCcontext* companion = nullptr;
+    bool loopback = false;
+    bool clocked = false;  // a silent device of ours: a thread consumes the mix in real time
+    std::vector<ALCint> attrs;
+    int rate = 44100;
+    bool floatOutput = true;
+    std::thread clock;
+    std::atomic<bool> stopClock{false};
+    std::vector<AudioDeviceClient*> clients;
+};
+
+std::mutex gMutex;
+std::map<ALCcontext*, std::unique_ptr<DeviceRecord>> gDevices;  // keyed by the primary context
+DeviceRecord* gLoopback = nullptr;                               // the clockless loopback device, if any
+bool gModeSet = false;
+AudioOutputMode gMode = AudioOutputMode::Default;
+
+struct LoopbackFns {
+    LPALCLOOPBACKOPENDEVICESOFT open = nullptr;
+    LPALCISRENDERFORMATSUPPORTEDSOFT supported = nullptr;
+    LPALCRENDERSAMPLESSOFT render = nullptr;
+    PFNALCSETTHREADCONTEXTPROC setThread = nullptr;
+    PFNALCGETTHREADCONTEXTPROC getThread = nullptr;
+};
+
+const LoopbackFns& fns() {
+    static LoopbackFns f = [] {
+        LoopbackFns r;
+        if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+            r.open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+            r.supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+                alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+            r.render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+        }
+        if (alcIsExtensionPresent(nullptr, "ALC_EXT_thread_local_context")) {
+            r.setThread = reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(alcGetProcAddress(nullptr, "alcSetThreadContext"));
+            r.getThread = reinterpret_cast<PFNALCGETTHREADCONTEXTPROC>(alcGetProcAddress(nullptr, "alcGetThreadContext"));
+        }
+        return r;
+    }();
+    return f;
+}
+
+// Opens a loopback device and its first context. Null on failure.
+std::unique_ptr<DeviceRecord> openLoopback(double rate) {
+    const LoopbackFns& f = fns();
+    if (!f.open || !f.render || !f.supported) return nullptr;
+    ALCdevice* dev = f.open(nullptr);
+    if (!dev) return nullptr;
+    auto rec = std::make_unique<DeviceRecord>();
+    rec->device = dev;
+    rec->loopback = true;
+    rec->rate = rate >= 8000 && rate <= 192000 ? static_cast<int>(rate) : 44100;
+    rec->floatOutput = f.supported(dev, rec->rate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT);
+    if (!rec->floatOutput && !f.supported(dev, rec->rate, ALC_STEREO_SOFT, ALC_SHORT_SOFT)) {
+        alcCloseDevice(dev);
+        return nullptr;
+    }
+    rec->attrs = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                  rec->floatOutput ? ALC_FLOAT_SOFT : ALC_SHORT_SOFT, ALC_FREQUENCY, rec->rate, 0};
+    rec->primary = alcCreateContext(dev, rec->attrs.data());
+    if (!rec->primary) {
+        alcCloseDevice(dev);
+        return nullptr;
+    }
+    return rec;
+}
+
+void renderInto(DeviceRecord* rec, std::vector<float>& out, std::size_t frames) {
+    out.assign(frames * 2, 0.0f);
+    if (frames == 0) return;
+    if (rec->floatOutput) {
+        fns().render(rec->device, out.data(), static_cast<ALCsizei>(frames));
+    } else {
+        std::vector<int16_t> s(frames * 2);
+        fns().render(rec->device, s.data(), static_cast<ALCsizei>(frames));
+        for (std::size_t i = 0; i < s.size(); ++i) out[i] = static_cast<float>(s[i]) / 32768.0f;
+    }
+}
+
+void startClock(DeviceRecord* rec) {
+    rec->clocked = true;
+    rec->clock = std::thread([rec] {
+        const std::size_t block = 1024;
+        std::vector<float> scratch;
+        auto next = std::chrono::steady_clock::now();
+        const auto step = std::chrono::microseconds(static_cast<long long>(1e6 * block / rec->rate));
+        while (!rec->stopClock.load()) {
+            renderInto(rec, scratch, block);
+            next += step;
+            std::this_thread::sleep_until(next);
+        }
+    });
+}
+
+}  // namespace
+
+void setAudioOutputMode(AudioOutputMode mode) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gMode = mode;
+    gModeSet = true;
+}
+
+AudioOutputMode audioOutputMode() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (gModeSet) return gMode;
+    const char* env = std::getenv("OBEL_AUDIO");
+    if (env && std::strcmp(env, "loopback") == 0) return AudioOutputMode::Loopback;
+    if (env && std::strcmp(env, "none") == 0) return AudioOutputMode::None;
+    return AudioOutputMode::Default;
+}
+
+ALCcontext* openAudioOutput(double mixerRate) {
+    AudioOutputMode mode = audioOutputMode();
+    if (mode == AudioOutputMode::None) return nullptr;
+    std::unique_ptr<DeviceRecord> rec;
+    if (mode == AudioOutputMode::Loopback) {
+        rec = openLoopback(mixerRate);
+        if (!rec) return nullptr;
+    } else {
+        ALCdevice* dev = alcOpenDevice(nullptr);
+        if (dev) {
+            rec = std::make_unique<DeviceRecord>();
+            rec->device = dev;
+            rec->primary = alcCreateContext(dev, nullptr);
+            if (!rec->primary) {
+                alcCloseDevice(dev);
+                return nullptr;
+            }
+        } else {
+            // No sound card and no null driver: a silent device of our own keeps sounds timing as usual.
+            rec = openLoopback(mixerRate);
+            if (!rec) return nullptr;
+            startClock(rec.get());
+        }
+    }
+    ALCcontext* ctx = rec->primary;
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (rec->loopback && !rec->clocked) gLoopback = rec.get();
+    gDevices[ctx] = std::move(rec);
+    return ctx;
+}
+
+void closeAudioOutput(ALCcontext* context) {
+    if (!context) return;
+    std::vector<AudioDeviceClient*> clients;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        auto it = gDevices.find(context);
+        if (it == gDevices.end()) {
+            // Not one of ours: close it plainly.
+            ALCdevice* dev = alcGetContextsDevice(context);
+            if (alcGetCurrentContext() == context) alcMakeContextCurrent(nullptr);
+            alcDestroyContext(context);
+            if (dev) alcCloseDevice(dev);
+            return;
+        }
+        clients = it->second->clients;
+    }
+    // Clients free their sources; they unregister themselves (which takes the lock).
+    for (AudioDeviceClient* c : clients) c->audioDeviceWillClose();
+    std::unique_ptr<DeviceRecord> rec;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        auto it = gDevices.find(context);
+        rec = std::move(it->second);
+        gDevices.erase(it);
+        if (gLoopback == rec.get()) gLoopback = nullptr;
+    }
+    if (rec->clocked) {
+        rec->stopClock = true;
+        rec->clock.join();
+    }
+    ALCcontext* current = alcGetCurrentContext();
+    if (current == rec->primary || current == rec->companion) alcMakeContextCurrent(nullptr);
+    if (fns().getThread && fns().setThread) {
+        ALCcontext* t = fns().getThread();
+        if (t == rec->primary || t == rec->companion) fns().setThread(nullptr);
+    }
+    if (rec->companion) alcDestroyContext(rec->companion);
+    alcDestroyContext(rec->primary);
+    alcCloseDevice(rec->device);
+}
+
+ALCcontext* companionContext(ALCcontext* context) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    auto it = gDevices.find(context);
+    if (it == gDevices.end()) return nullptr;
+    DeviceRecord* rec = it->second.get();
+    if (!rec->companion) rec->companion = alcCreateContext(rec->device, rec->attrs.empty() ? nullptr : rec->attrs.data());
+    return rec->companion;
+}
+
+void addAudioDeviceClient(ALCcontext* context, AudioDeviceClient* client) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    for (auto& [primary, rec] : gDevices) {
+        if (primary == context || rec->companion == context) {
+            rec->clients.push_back(client);
+            return;
+        }
+    }
+}
+
+void removeAudioDeviceClient(AudioDeviceClient* client) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    for (auto& [primary, rec] : gDevices) {
+        auto& v = rec->clients;
+        v.erase(std::remove(v.begin(), v.end(), client), v.end());
+    }
+}
+
+ThreadContextGuard::ThreadContextGuard(ALCcontext* context) {
+    const LoopbackFns& f = fns();
+    if (!context || !f.setThread || !f.getThread) return;
+    _previous = f.getThread();
+    if (_previous == context) return;
+    _switched = f.setThread(context) == ALC_TRUE;
+}
+
+ThreadContextGuard::~ThreadContextGuard() {
+    if (_switched) fns().setThread(_previous);
+}
+
+bool loopbackActive() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gLoopback != nullptr;
+}
+
+int loopbackRate() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return gLoopback ? gLoopback->rate : 0;
+}
+
+std::vector<float> renderLoopback(std::size_t frames) {
+    std::vector<float> out;
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (!gLoopback) return out;
+    renderInto(gLoopback, out, frames);
+    return out;
+}
+
+double rmsOfChannel(const std::vector<float>& stereo, int channel, std::size_t skip) {
+    std::size_t frames = stereo.size() / 2;
+    if (skip >= frames) return 0.0;
+    double sum = 0.0;
+    for (std::size_t i = skip; i < frames; ++i) {
+        double v = stereo[i * 2 + static_cast<std::size_t>(channel)];
+        sum += v * v;
+    }
+    return std::sqrt(sum / static_cast<double>(frames - skip));
+}
+
+}  // namespace platform

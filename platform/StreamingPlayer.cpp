@@ -1,0 +1,346 @@
+#include "platform/StreamingPlayer.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/AudioCodec.h"
+#include "platform/AudioDevice.h"
+
+namespace platform {
+
+namespace {
+std::atomic<StreamingPlayer::Drive> gDefaultDrive{StreamingPlayer::Drive::Worker};
+constexpr int kQueueBuffers = 4;
+constexpr std::size_t kChunkFrames = 8192;
+}  // namespace
+
+struct StreamingPlayer::Impl : AudioDeviceClient {
+    mutable std::mutex m;
+    Drive drive = Drive::Worker;
+    ALCcontext* ctx = nullptr;
+    ALuint source = 0;
+    std::vector<ALuint> buffers;
+    std::deque<ALuint> freeBuffers;
+    std::map<ALuint, std::size_t> bufferFrames;
+    AudioStreamDecoder dec;
+    bool loaded = false;
+    bool playing = false;
+    bool decoderEnded = false;
+    int loops = 0;
+    int loopsLeft = 0;
+    float vol = 1.0f;
+    std::size_t framesConsumed = 0;  // frames of processed buffers in this pass
+    std::function<void()> onFinish;
+    std::vector<int16_t> scratch;
+
+    std::thread worker;
+    std::condition_variable wake;
+    bool stopWorker = false;
+
+    ~Impl() override { shutdown(); }
+
+    void shutdown() {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            stopWorker = true;
+        }
+        wake.notify_all();
+        if (worker.joinable()) worker.join();
+        removeAudioDeviceClient(this);
+        std::lock_guard<std::mutex> lock(m);
+        freeAL();
+    }
+
+    void freeAL() {
+        if (!ctx) return;
+        ThreadContextGuard guard(ctx);
+        if (source) {
+            alSourceStop(source);
+            alSourcei(source, AL_BUFFER, 0);
+            alDeleteSources(1, &source);
+        }
+        if (!buffers.empty()) alDeleteBuffers(static_cast<ALsizei>(buffers.size()), buffers.data());
+        alGetError();
+        source = 0;
+        buffers.clear();
+        freeBuffers.clear();
+        bufferFrames.clear();
+        ctx = nullptr;
+        loaded = playing = false;
+    }
+
+    void audioDeviceWillClose() override {
+        std::lock_guard<std::mutex> lock(m);
+        freeAL();
+        dec.close();
+    }
+
+    bool ensureAL() {
+        if (ctx) return true;
+        ALCcontext* current = alcGetCurrentContext();
+        if (!current) return false;
+        ALCcontext* c = companionContext(current);
+        if (!c) c = current;  // not one of ours: share the listener
+        ThreadContextGuard guard(c);
+        alGetError();
+        alGenSources(1, &source);
+        if (alGetError() != AL_NO_ERROR) { source = 0; return false; }
+        buffers.assign(kQueueBuffers, 0);
+        alGenBuffers(kQueueBuffers, buffers.data());
+        if (alGetError() != AL_NO_ERROR) {
+            alDeleteSources(1, &source);
+            source = 0;
+            buffers.clear();
+            return false;
+        }
+        freeBuffers.assign(buffers.begin(), buffers.end());
+        alSourcef(source, AL_GAIN, vol);
+        alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+        ctx = c;
+        addAudioDeviceClient(c, this);
+        return true;
+    }
+
+    void unqueueAll() {
+        alSourceStop(source);
+        ALint queued = 0;
+        alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+        while (queued-- > 0) {
+            ALuint b = 0;
+            alSourceUnqueueBuffers(source, 1, &b);
+        }
+        alSourcei(source, AL_BUFFER, 0);
+        alGetError();
+        freeBuffers.assign(buffers.begin(), buffers.end());
+        bufferFrames.clear();
+    }
+
+    void rewindLocked() {
+        ThreadContextGuard guard(ctx);
+        unqueueAll();
+        dec.rewind();
+        decoderEnded = false;
+        loopsLeft = loops;
+        framesConsumed = 0;
+    }
+
+    // One step under the lock; answers whether playing finished.
+    bool serviceLocked() {
+        if (!loaded || !playing || !ctx) return false;
+        ThreadContextGuard guard(ctx);
+        ALint processed = 0;
+        alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+        while (processed-- > 0) {
+            ALuint b = 0;
+            alSourceUnqueueBuffers(source, 1, &b);
+            if (alGetError() != AL_NO_ERROR) break;
+            framesConsumed += bufferFrames[b];
+            freeBuffers.push_back(b);
+        }
+        const int ch = dec.channels();
+        while (!freeBuffers.empty() && !decoderEnded && ch > 0) {
+            scratch.resize(kChunkFrames * static_cast<std::size_t>(ch));
+            std::size_t got = dec.read(scratch.data(), kChunkFrames);
+            if (got == 0) {
+                if (loops < 0 || loopsLeft > 0) {
+                    if (loopsLeft > 0) --loopsLeft;
+                    if (!dec.rewind()) { decoderEnded = true; break; }
+                    std::size_t again = dec.read(scratch.data(), kChunkFrames);
+                    if (again == 0) { decoderEnded = true; break; }  // nothing to loop
+                    got = again;
+                } else {
+                    decoderEnded = true;
+                    break;
+                }
+            }
+            ALuint b = freeBuffers.front();
+            freeBuffers.pop_front();
+            alBufferData(b, ch == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, scratch.data(),
+                         static_cast<ALsizei>(got * ch * sizeof(int16_t)), dec.sampleRate());
+            alSourceQueueBuffers(source, 1, &b);
+            if (alGetError() != AL_NO_ERROR) {
+                freeBuffers.push_back(b);
+                break;
+            }
+            bufferFrames[b] = got;
+        }
+        ALint state = 0, queued = 0;
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+        if (state != AL_PLAYING) {
+            if (queued > 0) {
+                alSourcePlay(source);  // first start, resume, or restart after an underrun
+                alGetError();
+            } else if (decoderEnded) {
+                playing = false;
+                rewindLocked();  // a finished player starts again from the beginning
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void startWorker() {
+        if (worker.joinable() || drive != Drive::Worker) return;
+        worker = std::thread([this] {
+            std::unique_lock<std::mutex> lock(m);
+            while (!stopWorker) {
+                wake.wait_for(lock, std::chrono::milliseconds(10));
+                if (stopWorker) break;
+                bool finished = serviceLocked();
+                if (finished && onFinish) {
+                    auto handler = onFinish;
+                    lock.unlock();
+                    handler();
+                    lock.lock();
+                }
+            }
+        });
+    }
+};
+
+void StreamingPlayer::setDefaultDrive(Drive drive) { gDefaultDrive = drive; }
+StreamingPlayer::Drive StreamingPlayer::defaultDrive() { return gDefaultDrive; }
+
+StreamingPlayer::StreamingPlayer() : _impl(std::make_shared<Impl>()) { _impl->drive = gDefaultDrive; }
+
+StreamingPlayer::~StreamingPlayer() { _impl->shutdown(); }
+
+bool StreamingPlayer::load(const std::string& path) {
+    Impl& s = *_impl;
+    {
+        std::lock_guard<std::mutex> lock(s.m);
+        if (s.ctx) {
+            ThreadContextGuard guard(s.ctx);
+            s.unqueueAll();
+        }
+        s.loaded = s.playing = false;
+        s.dec.close();
+        if (!s.dec.open(path)) return false;
+        if (!s.ensureAL()) {
+            s.dec.close();
+            return false;
+        }
+        s.loaded = true;
+        s.decoderEnded = false;
+        s.loopsLeft = s.loops;
+        s.framesConsumed = 0;
+    }
+    s.startWorker();
+    return true;
+}
+
+bool StreamingPlayer::isLoaded() const {
+    std::lock_guard<std::mutex> lock(_impl->m);
+    return _impl->loaded;
+}
+
+bool StreamingPlayer::play() {
+    Impl& s = *_impl;
+    bool finished = false;
+    std::function<void()> handler;
+    {
+        std::lock_guard<std::mutex> lock(s.m);
+        if (!s.loaded) return false;
+        s.playing = true;
+        finished = s.serviceLocked();
+        if (finished) handler = s.onFinish;
+    }
+    if (handler) handler();
+    return true;
+}
+
+void StreamingPlayer::pause() {
+    Impl& s = *_impl;
+    std::lock_guard<std::mutex> lock(s.m);
+    if (!s.loaded) return;
+    s.playing = false;
+    ThreadContextGuard guard(s.ctx);
+    alSourcePause(s.source);
+    alGetError();
+}
+
+void StreamingPlayer::stop() { pause(); }
+
+bool StreamingPlayer::isPlaying() const {
+    std::lock_guard<std::mutex> lock(_impl->m);
+    return _impl->loaded && _impl->playing;
+}
+
+void StreamingPlayer::setCurrentTime(double seconds) {
+    Impl& s = *_impl;
+    std::function<void()> handler;
+    {
+        std::lock_guard<std::mutex> lock(s.m);
+        if (!s.loaded || seconds != 0.0) return;
+        s.rewindLocked();
+        if (s.serviceLocked()) handler = s.onFinish;
+    }
+    if (handler) handler();
+}
+
+std::size_t StreamingPlayer::framesPlayed() const {
+    Impl& s = *_impl;
+    std::lock_guard<std::mutex> lock(s.m);
+    if (!s.loaded || !s.ctx) return 0;
+    ThreadContextGuard guard(s.ctx);
+    ALint offset = 0;
+    alGetSourcei(s.source, AL_SAMPLE_OFFSET, &offset);
+    alGetError();
+    return s.framesConsumed + static_cast<std::size_t>(offset > 0 ? offset : 0);
+}
+
+void StreamingPlayer::setVolume(float volume) {
+    Impl& s = *_impl;
+    std::lock_guard<std::mutex> lock(s.m);
+    s.vol = volume;
+    if (!s.ctx) return;
+    ThreadContextGuard guard(s.ctx);
+    alSourcef(s.source, AL_GAIN, volume < 0.0f ? 0.0f : volume);
+    alGetError();
+}
+
+float StreamingPlayer::volume() const {
+    std::lock_guard<std::mutex> lock(_impl->m);
+    return _impl->vol;
+}
+
+void StreamingPlayer::setNumberOfLoops(int loops) {
+    std::lock_guard<std::mutex> lock(_impl->m);
+    _impl->loops = loops;
+    _impl->loopsLeft = loops;
+}
+
+int StreamingPlayer::numberOfLoops() const {
+    std::lock_guard<std::mutex> lock(_impl->m);
+    return _impl->loops;
+}
+
+void StreamingPlayer::setFinishHandler(std::function<void()> handler) {
+    std::lock_guard<std::mutex> lock(_impl->m);
+    _impl->onFinish = std::move(handler);
+}
+
+bool StreamingPlayer::pump() {
+    Impl& s = *_impl;
+    bool finished = false;
+    std::function<void()> handler;
+    {
+        std::lock_guard<std::mutex> lock(s.m);
+        finished = s.serviceLocked();
+        handler = s.onFinish;
+    }
+    if (finished && handler) handler();
+    return finished;
+}
+
+}  // namespace platform

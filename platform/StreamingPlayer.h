@@ -1,0 +1,68 @@
+// A player for long sounds (music): decodes a file piece by piece and streams it through a queue of
+// OpenAL buffers on a source of its own, with volume, a loop count and a notice when it finishes.
+//
+// Usage:
+//   StreamingPlayer p;                  // after the sound engine made its OpenAL context current
+//   if (p.load("music.m4a")) { p.setNumberOfLoops(-1); p.play(); }
+//   p.setFinishHandler([]{ ... });      // called from `pump`, i.e. on the worker thread in Worker drive
+//
+// Drive: with `Drive::Worker` (the default) a thread decodes and keeps the queue filled; with
+// `Drive::Manual` nothing happens until `pump()` is called, which makes tests deterministic (render some
+// loopback frames, pump, repeat). The player plays in a companion context of the current context's device,
+// so the effects' listener gain does not change the music's volume. When the device closes, the player
+// frees its OpenAL objects and goes quiet.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class StreamingPlayer {
+public:
+    enum class Drive { Worker, Manual };
+    // Drive of players created from now on.
+    static void setDefaultDrive(Drive drive);
+    static Drive defaultDrive();
+
+    StreamingPlayer();
+    ~StreamingPlayer();
+    StreamingPlayer(const StreamingPlayer&) = delete;
+    StreamingPlayer& operator=(const StreamingPlayer&) = delete;
+
+    // Opens the file (resolved path). False when it cannot be decoded or no OpenAL context is current.
+    bool load(const std::string& path);
+    bool isLoaded() const;
+
+    // Starts or continues from the current position. False when nothing is loaded.
+    bool play();
+    // Stops output and keeps the position.
+    void pause();
+    // Stops output and keeps the position (as the phone's player does; `setCurrentTime(0)` rewinds).
+    void stop();
+    bool isPlaying() const;
+    // Only 0 is supported exactly (rewind); other values are ignored.
+    void setCurrentTime(double seconds);
+    // Frames played since the start of the current pass (approximate while playing).
+    std::size_t framesPlayed() const;
+
+    void setVolume(float volume);
+    float volume() const;
+    // -1 forever, 0 once, n: n more times.
+    void setNumberOfLoops(int loops);
+    int numberOfLoops() const;
+
+    void setFinishHandler(std::function<void()> handler);
+
+    // One service step: refill the queue, restart after an underrun, detect the end. Called by the worker
+    // thread, or by tests in Manual drive. Answers whether the finish handler was called.
+    bool pump();
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> _impl;
+};
+
+}  // namespace platform
