@@ -15,6 +15,7 @@
 #include "render/TextureBridge.h"
 #include "support/NSException.h"
 #include "support/ccGlobals.h"
+#include "support/ccUtils.h"
 
 namespace {
 
@@ -23,16 +24,6 @@ bool gPVRHaveAlphaPremultiplied = false;
 
 [[noreturn]] void raiseInconsistency(const char* reason) {
     NSException::raise("NSInternalInconsistencyException", reason);
-}
-
-uint32_t nextPowerOfTwo(uint32_t n) {
-    --n;
-    n |= n >> 1;
-    n |= n >> 2;
-    n |= n >> 4;
-    n |= n >> 8;
-    n |= n >> 16;
-    return n + 1;
 }
 
 bool isPowerOfTwo(unsigned v) { return v != 0 && (v & (v - 1)) == 0; }
@@ -187,8 +178,8 @@ bool CCTexture2D::initWithCGImage(const platform::RasterImage* image, int resolu
     }
 
     const uint32_t imageW = image->width(), imageH = image->height();
-    uint32_t width = caps.supportsNPOT ? imageW : nextPowerOfTwo(imageW);
-    uint32_t height = caps.supportsNPOT ? imageH : nextPowerOfTwo(imageH);
+    uint32_t width = caps.supportsNPOT ? imageW : ccNextPowerOfTwo(imageW);
+    uint32_t height = caps.supportsNPOT ? imageH : ccNextPowerOfTwo(imageH);
     if (caps.OSVersion >= 0x05000000) {
         const unsigned bpp = bitsPerPixelForFormat(format);
         // Formats below a byte a pixel (compressed ones) cannot be drawn into anyway: no padding for them.
@@ -269,8 +260,8 @@ bool CCTexture2D::initWithString(const std::string& string, CCFontDefinition* fo
     const CGSize dims = fontDef->dimensions();
     if (dims.width != 0 && dims.height != 0) {
         box = dims;
-        base = CGSizeMake(float(nextPowerOfTwo(static_cast<uint32_t>(dims.width))),
-                          float(nextPowerOfTwo(static_cast<uint32_t>(dims.height))));
+        base = CGSizeMake(float(ccNextPowerOfTwo(static_cast<uint32_t>(dims.width))),
+                          float(ccNextPowerOfTwo(static_cast<uint32_t>(dims.height))));
     } else {
         const platform::TextSize s = platform::measureText(string, *font, 0, 0, platform::LineBreakMode::WordWrap);
         box = CGSizeMake(s.width == 0 ? 1.f : s.width, s.height == 0 ? 1.f : s.height);
@@ -342,8 +333,8 @@ bool CCTexture2D::initWithPlainText(const std::string& string, CGSize dimensions
                                     const platform::Font& font) {
     if (!(dimensions.width >= 0) || !(dimensions.height >= 0) || dimensions.width > 16384 || dimensions.height > 16384)
         return false;
-    const uint32_t width = nextPowerOfTwo(static_cast<uint32_t>(dimensions.width));
-    const uint32_t height = nextPowerOfTwo(static_cast<uint32_t>(dimensions.height));
+    const uint32_t width = ccNextPowerOfTwo(static_cast<uint32_t>(dimensions.width));
+    const uint32_t height = ccNextPowerOfTwo(static_cast<uint32_t>(dimensions.height));
     platform::TextBitmap bitmap(width, height, platform::TextBitmap::Kind::Coverage);
     if (!bitmap.valid()) return false;
     const platform::TextRect rect = alignedRect(string, font, 0, 0, dimensions, vAlignment, lineBreakMode);
