@@ -35,3 +35,7 @@ void ccTextureDrawQuad(CCGLProgram*, unsigned int texture, const float* vertices
 std::string ccTextureFullPathForFilename(const std::string& name, int* resolutionType) {
     return CCFileUtils::sharedFileUtils()->fullPathForFilename(name, resolutionType);
 }
+
+void ccTextureBindVAO(unsigned int vao) {
+    if (platform::glext::hasVertexArrayObjects()) glBindVertexArrayOES(vao);
+}

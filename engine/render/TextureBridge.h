@@ -22,3 +22,5 @@ NSObject* ccTextureProgramAsObject(CCGLProgram* program);
 void ccTextureDrawQuad(CCGLProgram* program, unsigned int texture, const float* vertices, const float* texCoords);
 // The full path of a file name and the resolution kind it was found as; empty when there is no such file.
 std::string ccTextureFullPathForFilename(const std::string& name, int* resolutionType);
+// Binds a vertex array object through the GL state cache (0 unbinds).
+void ccTextureBindVAO(unsigned int vao);

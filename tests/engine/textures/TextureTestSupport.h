@@ -120,3 +120,53 @@ struct TextureSettingsGuard {
 };
 
 }  // namespace textest
+
+namespace textest {
+
+// A textured, vertex-coloured program with attributes 0 position, 1 colour, 2 texture coordinate and an
+// orthographic projection of w × h pixels (origin bottom-left), for drawing without the shader cache.
+struct TestProgram {
+    GLuint program = 0;
+    TestProgram(int w, int h, bool useColor) {
+        const char* vs =
+            "attribute vec4 a_position; attribute vec4 a_color; attribute vec2 a_texCoord;\n"
+            "uniform mat4 u_mvp; varying vec4 v_color; varying vec2 v_tex;\n"
+            "void main() { gl_Position = u_mvp * a_position; v_color = a_color; v_tex = a_texCoord; }\n";
+        const char* fsColor =
+            "precision mediump float; varying vec4 v_color; varying vec2 v_tex; uniform sampler2D u_texture;\n"
+            "void main() { gl_FragColor = v_color * texture2D(u_texture, v_tex); }\n";
+        const char* fsPlain =
+            "precision mediump float; varying vec4 v_color; varying vec2 v_tex; uniform sampler2D u_texture;\n"
+            "void main() { gl_FragColor = texture2D(u_texture, v_tex); }\n";
+        auto compile = [](GLenum type, const char* src) {
+            GLuint s = glCreateShader(type);
+            glShaderSource(s, 1, &src, nullptr);
+            glCompileShader(s);
+            return s;
+        };
+        GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, useColor ? fsColor : fsPlain);
+        program = glCreateProgram();
+        glAttachShader(program, v);
+        glAttachShader(program, f);
+        glBindAttribLocation(program, 0, "a_position");
+        glBindAttribLocation(program, 1, "a_color");
+        glBindAttribLocation(program, 2, "a_texCoord");
+        glLinkProgram(program);
+        glDeleteShader(v);
+        glDeleteShader(f);
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        EXPECT_EQ(ok, GL_TRUE);
+        glUseProgram(program);
+        const float m[16] = {2.f / w, 0, 0, 0, 0, 2.f / h, 0, 0, 0, 0, -1, 0, -1, -1, 0, 1};
+        glUniformMatrix4fv(glGetUniformLocation(program, "u_mvp"), 1, GL_FALSE, m);
+        glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
+        if (!useColor) glVertexAttrib4f(1, 1, 1, 1, 1);
+    }
+    ~TestProgram() {
+        glUseProgram(0);
+        glDeleteProgram(program);
+    }
+};
+
+}  // namespace textest
