@@ -1,11 +1,14 @@
 #include "platform/CCDirector.h"
 
+#include "nodes/CCTouchDispatcher.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <map>
 
+#include "actions/CCAction.h"  // CCActionManager.h needs the complete action type
 #include "actions/CCActionManager.h"
 #include "math/ccMatrixStack.h"
 #include "math/kmMat4.h"
@@ -15,6 +18,7 @@
 #include "platform/DeviceProfile.h"
 #include "platform/GL.h"
 #include "support/CCScheduler.h"
+#include "support/MainQueue.h"
 #include "support/SharedInstances.h"
 #include "support/ccGlobals.h"
 
@@ -118,6 +122,13 @@ CCDirector* CCDirector::sharedDirector() {
             d->release();
             return nullptr;
         }
+        // Timers and actions that cancel themselves reach the director's scheduler and manager.
+        CCScheduler::setSharedSchedulerSource(
+            []() -> CCScheduler* { return s_sharedDirector ? s_sharedDirector->scheduler() : nullptr; });
+        CCActionManager::setSharedManagerSource(
+            []() -> CCActionManager* { return s_sharedDirector ? s_sharedDirector->actionManager() : nullptr; });
+        CCTouchDispatcher::setSharedDispatcherSource(
+            []() -> CCTouchDispatcher* { return s_sharedDirector ? s_sharedDirector->touchDispatcher() : nullptr; });
         SharedInstances::registerReset("CCDirector", 100, [] {
             if (CCDirector* dir = s_sharedDirector) {
                 dir->end();
@@ -139,6 +150,7 @@ CCDirector::~CCDirector() {
     _nextScene = nullptr;
     _scheduler.reset();
     _actionManager.reset();
+    _touchDispatcher.reset();
     if (_view) viewRelease(_view);
     _view = nullptr;
     if (s_sharedDirector == this) s_sharedDirector = nullptr;
@@ -162,9 +174,13 @@ bool CCDirector::init() {
     if (!_actionManager->init()) return false;
     // Actions step before every other update.
     _scheduler->scheduleUpdateForTarget(_actionManager, INT_MIN, false);
+    _touchDispatcher = Ref<CCTouchDispatcher>::adopt(new CCTouchDispatcher());
+    if (!_touchDispatcher->init()) return false;
     ccContentScale = 1;
     _isContentScaleSupported = false;
     _runningThread = std::this_thread::get_id();
+    // Work handed back from other threads runs on the director's thread.
+    MainQueue::setMainThread();
     return true;
 }
 
@@ -180,6 +196,7 @@ void CCDirector::setScheduler(CCScheduler* s) {
     if (s != _scheduler.get()) _scheduler = s;
 }
 CCActionManager* CCDirector::actionManager() const { return _actionManager; }
+CCTouchDispatcher* CCDirector::touchDispatcher() const { return _touchDispatcher; }
 void CCDirector::setActionManager(CCActionManager* m) {
     if (m != _actionManager.get()) _actionManager = m;
 }
@@ -191,8 +208,12 @@ void CCDirector::setNotificationNode(CCNode* node) { _notificationNode = node; }
 void CCDirector::runWithScene(CCScene* scene) {
     if (!scene) return;
     pushScene(scene);
-    // The first scene enters and its first frame is drawn now; the animation starts when the view shows.
-    drawScene();
+    // The first scene enters and its first frame is drawn now, on the director's thread; the animation
+    // starts when the view shows.
+    if (std::this_thread::get_id() == _runningThread)
+        drawScene();
+    else
+        MainQueue::postAndWait([this] { drawScene(); });
 }
 
 void CCDirector::pushScene(CCScene* scene) {
@@ -266,6 +287,8 @@ void CCDirector::setNextScene() {
 }
 
 void CCDirector::end() {
+    // Nothing may keep hearing touches once the director has ended.
+    if (_touchDispatcher) _touchDispatcher->removeAllDelegates();
     if (_runningScene) {
         _runningScene->onExitTransitionDidStart();
         _runningScene->onExit();
@@ -438,6 +461,7 @@ void CCDirector::setView(CCGLView* view) {
     _winSizeInPoints = size;
     _winSizeInPixels = size;
     if (_view) {
+        if (_touchDispatcher) _touchDispatcher->setDispatchEvents(true);
         setGLDefaultValues();
         _winSizeInPixels = CGSize(size.width * ccContentScale, size.height * ccContentScale);
         if (ccContentScale != 1) updateContentScaleFactor();
