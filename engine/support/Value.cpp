@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <ostream>
 
 #include <nlohmann/json.hpp>
 
@@ -398,4 +399,9 @@ std::string Value::toJSONString(int indent) const {
     } catch (...) {
         return std::string();
     }
+}
+
+void PrintTo(const Value& value, std::ostream* os) {
+    if (value.isDate()) *os << "date(" << value.dateValue() << ")";
+    else *os << value.toJSONString();
 }

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -168,3 +169,6 @@ public:
 private:
     std::variant<std::monostate, bool, int64_t, double, std::string, Data, Date, Array, Dictionary> _v;
 };
+
+// Test and log output: the value as JSON (data as base64, dates as seconds).
+void PrintTo(const Value& value, std::ostream* os);

@@ -1,0 +1,39 @@
+// Property lists (XML or binary) read into a Value and written from one.
+//
+// Usage:
+//   Value v = PropertyList::readFile("sheet.plist");     // null Value when unreadable or malformed
+//   v["frames"]["ball.png"]["frame"].stringValue();
+//   PropertyList::writeFile(v, path, PropertyList::Format::Binary);
+//   NSDictionary* d = NSDictionary::dictionaryWithContentsOfFile(path);  // the same reader
+// A UID (keyed archives) reads as the one-key dictionary {"CF$UID": n}, and such a dictionary is
+// written back as a UID. Input is checked before parsing: nesting deeper than Value::kMaxDepth and
+// binary lists whose shared references would expand beyond a sane size are rejected.
+// Plists cannot hold null: writing a null Value (also inside containers) fails.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/Value.h"
+
+class NSObject;
+
+class PropertyList {
+public:
+    enum class Format { XML, Binary };
+
+    static Value read(const void* bytes, std::size_t length, bool* ok = nullptr);
+    static Value readFile(const std::string& path, bool* ok = nullptr);
+    // The encoded bytes; empty (and *ok false) when the value cannot be written.
+    static std::vector<uint8_t> write(const Value& value, Format format, bool* ok = nullptr);
+    // Writes through a temporary file renamed into place.
+    static bool writeFile(const Value& value, const std::string& path, Format format = Format::XML);
+
+    // The same as Foundation objects (autoreleased; mutable containers); nil on failure.
+    static NSObject* objectWithBytes(const void* bytes, std::size_t length);
+    static NSObject* objectWithContentsOfFile(const std::string& path);
+
+    static constexpr std::size_t kMaxFileSize = 512u << 20;
+};

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "support/MainQueue.h"
+#include "support/SharedInstances.h"
+
+namespace {
+
+class MainQueueTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MainQueue::setMainThread();
+        MainQueue::discardPending();
+    }
+};
+
+TEST_F(MainQueueTest, DrainRunsQueuedTasksInOrderOnTheMainThread) {
+    EXPECT_TRUE(MainQueue::isMainThread());
+    std::vector<int> order;
+    std::thread worker([&] {
+        EXPECT_FALSE(MainQueue::isMainThread());
+        for (int i = 0; i < 5; ++i) MainQueue::post([&order, i] {
+            EXPECT_TRUE(MainQueue::isMainThread());
+            order.push_back(i);
+        });
+    });
+    worker.join();
+    EXPECT_TRUE(order.empty());  // nothing runs before the drain
+    EXPECT_EQ(MainQueue::pendingCount(), 5u);
+    EXPECT_EQ(MainQueue::drain(), 5u);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(MainQueue::drain(), 0u);
+}
+
+TEST_F(MainQueueTest, TasksPostedDuringADrainRunInTheNextOne) {
+    int second = 0;
+    MainQueue::post([&] { MainQueue::post([&] { ++second; }); });
+    EXPECT_EQ(MainQueue::drain(), 1u);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(MainQueue::drain(), 1u);
+    EXPECT_EQ(second, 1);
+}
+
+TEST_F(MainQueueTest, PostAndWaitRunsInlineOnTheMainThread) {
+    bool ran = false;
+    MainQueue::postAndWait([&] { ran = true; });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(MainQueue::pendingCount(), 0u);
+}
+
+TEST_F(MainQueueTest, PostAndWaitFromAWorkerBlocksUntilTheDrain) {
+    std::atomic<bool> workerDone{false};
+    int value = 0;
+    std::thread worker([&] {
+        MainQueue::postAndWait([&] { value = 42; });
+        EXPECT_EQ(value, 42);  // ran before postAndWait returned
+        workerDone = true;
+    });
+    while (!workerDone) {
+        MainQueue::drain();
+        std::this_thread::yield();
+    }
+    worker.join();
+    EXPECT_EQ(value, 42);
+}
+
+TEST_F(MainQueueTest, PostAndWaitRethrowsInTheWorker) {
+    std::atomic<bool> workerDone{false};
+    bool caught = false;
+    std::thread worker([&] {
+        try {
+            MainQueue::postAndWait([] { throw std::runtime_error("boom"); });
+        } catch (const std::runtime_error&) {
+            caught = true;
+        }
+        workerDone = true;
+    });
+    while (!workerDone) {
+        MainQueue::drain();
+        std::this_thread::yield();
+    }
+    worker.join();
+    EXPECT_TRUE(caught);
+}
+
+TEST_F(MainQueueTest, ResetDropsPendingTasksAndReleasesWaiters) {
+    std::atomic<bool> queued{false};
+    bool ran = false;
+    std::thread worker([&] {
+        MainQueue::post([&] { queued = true; });
+        MainQueue::postAndWait([&] { ran = true; });  // returns when the reset drops it
+    });
+    while (MainQueue::pendingCount() < 2) std::this_thread::yield();
+    SharedInstances::resetAll();
+    worker.join();
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(queued);
+    // The queue is still covered by later resets.
+    MainQueue::post([] {});
+    SharedInstances::resetAll();
+    EXPECT_EQ(MainQueue::pendingCount(), 0u);
+}
+
+TEST_F(MainQueueTest, AThrowingTaskKeepsTheRestQueued) {
+    std::vector<int> order;
+    MainQueue::post([&] { order.push_back(1); });
+    MainQueue::post([] { throw std::runtime_error("task"); });
+    MainQueue::post([&] { order.push_back(3); });
+    EXPECT_THROW(MainQueue::drain(), std::runtime_error);
+    EXPECT_EQ(MainQueue::drain(), 1u);
+    EXPECT_EQ(order, (std::vector<int>{1, 3}));
+}
+
+TEST(SerialQueueTest, RunsTasksInOrderOnOneWorker) {
+    std::vector<int> order;
+    std::vector<std::thread::id> threads;
+    {
+        SerialQueue q;
+        for (int i = 0; i < 20; ++i) q.async([&, i] {
+            order.push_back(i);
+            threads.push_back(std::this_thread::get_id());
+        });
+        q.wait();
+        EXPECT_EQ(order.size(), 20u);
+        q.async([&] { order.push_back(100); });
+    }  // the destructor runs what is left, then joins
+    ASSERT_EQ(order.size(), 21u);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(order[i], i);
+    EXPECT_EQ(order.back(), 100);
+    for (auto& t : threads) EXPECT_EQ(t, threads.front());
+    EXPECT_NE(threads.front(), std::this_thread::get_id());
+}
+
+TEST(SerialQueueTest, CancelPendingDropsTasksNotStarted) {
+    SerialQueue q;
+    std::mutex gate;
+    std::unique_lock<std::mutex> hold(gate);
+    std::atomic<bool> started{false};
+    int ran = 0;
+    q.async([&] {
+        started = true;
+        std::lock_guard<std::mutex> wait(gate);  // blocks until the test lets go
+        ++ran;
+    });
+    q.async([&] { ran += 10; });
+    while (!started) std::this_thread::yield();
+    q.cancelPending();
+    hold.unlock();
+    q.wait();
+    EXPECT_EQ(ran, 1);
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "support/Foundation.h"
+#include "support/PropertyList.h"
+
+namespace {
+
+Value readText(const std::string& s, bool* ok = nullptr) { return PropertyList::read(s.data(), s.size(), ok); }
+
+const char* kXml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+  <key>name</key><string>caf&#233; 中文</string>
+  <key>count</key><integer>42</integer>
+  <key>negative</key><integer>-7</integer>
+  <key>big</key><integer>9007199254740993</integer>
+  <key>ratio</key><real>0.25</real>
+  <key>yes</key><true/>
+  <key>no</key><false/>
+  <key>when</key><date>2013-05-01T12:00:00Z</date>
+  <key>blob</key><data>AAEC/w==</data>
+  <key>list</key><array><string>a</string><integer>2</integer><array/></array>
+  <key>empty</key><dict/>
+</dict>
+</plist>
+)";
+
+Value sample() {
+    return Value::dictionary({
+        {"name", "caf\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87"},
+        {"count", 42},
+        {"negative", -7},
+        {"big", int64_t{9007199254740993}},
+        {"ratio", 0.25},
+        {"yes", true},
+        {"no", false},
+        {"when", Value::date(389102400.0)},  // 2013-05-01T12:00:00Z
+        {"blob", Value::data("\x00\x01\x02\xff", 4)},
+        {"list", Value::array({"a", 2, Value::array()})},
+        {"empty", Value::dictionary()},
+    });
+}
+
+TEST(PropertyListTest, ReadsXmlWithEveryKind) {
+    bool ok = false;
+    Value v = readText(kXml, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(v, sample());
+    EXPECT_TRUE(v["yes"].isBool());
+    EXPECT_TRUE(v["when"].isDate());
+    EXPECT_TRUE(v["blob"].isData());
+    EXPECT_TRUE(v["empty"].isDictionary());
+    std::vector<std::string> keys;
+    for (auto& [k, e] : v.asDictionary()) keys.push_back(k);
+    EXPECT_EQ(keys.front(), "name");
+    EXPECT_EQ(keys.back(), "empty");  // file order kept
+}
+
+TEST(PropertyListTest, BinaryAndXmlRoundTrip) {
+    for (auto format : {PropertyList::Format::Binary, PropertyList::Format::XML}) {
+        bool ok = false;
+        std::vector<uint8_t> bytes = PropertyList::write(sample(), format, &ok);
+        ASSERT_TRUE(ok);
+        if (format == PropertyList::Format::Binary) {
+            EXPECT_EQ(std::memcmp(bytes.data(), "bplist00", 8), 0);
+        }
+        Value back = PropertyList::read(bytes.data(), bytes.size(), &ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(back, sample());
+        EXPECT_EQ(back["negative"].longLongValue(), -7);
+    }
+}
+
+TEST(PropertyListTest, DatesKeepMicrosecondsAndNegativeValues) {
+    for (double t : {0.0, 1.5, -1.25, -978307200.0, 123456.000001}) {
+        Value v = Value::array({Value::date(t)});
+        for (auto format : {PropertyList::Format::Binary, PropertyList::Format::XML}) {
+            std::vector<uint8_t> bytes = PropertyList::write(v, format);
+            Value back = PropertyList::read(bytes.data(), bytes.size());
+            ASSERT_TRUE(back[0].isDate()) << t;
+            // XML dates carry whole seconds only.
+            double tolerance = format == PropertyList::Format::XML ? 1.0 : 1e-6;
+            EXPECT_NEAR(back[0].dateValue(), t, tolerance) << t;
+        }
+    }
+}
+
+TEST(PropertyListTest, UidsReadAsCFUIDDictionariesAndWriteBack) {
+    Value v = Value::dictionary({{"ref", Value::dictionary({{"CF$UID", 3}})}});
+    std::vector<uint8_t> bin = PropertyList::write(v, PropertyList::Format::Binary);
+    ASSERT_FALSE(bin.empty());
+    // A UID of one byte has the marker 0x80.
+    EXPECT_NE(std::find(bin.begin(), bin.end(), 0x80), bin.end());
+    Value back = PropertyList::read(bin.data(), bin.size());
+    EXPECT_EQ(back["ref"]["CF$UID"].intValue(), 3);
+    // And through XML, where libplist itself would lose the UID.
+    std::vector<uint8_t> xml = PropertyList::write(back, PropertyList::Format::XML);
+    Value again = PropertyList::read(xml.data(), xml.size());
+    std::vector<uint8_t> bin2 = PropertyList::write(again, PropertyList::Format::Binary);
+    EXPECT_EQ(bin, bin2);
+}
+
+TEST(PropertyListTest, NullCannotBeWritten) {
+    bool ok = true;
+    EXPECT_TRUE(PropertyList::write(Value(), PropertyList::Format::XML, &ok).empty());
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(PropertyList::write(Value::array({1, Value()}), PropertyList::Format::Binary, &ok).empty());
+    EXPECT_FALSE(PropertyList::writeFile(Value::dictionary({{"n", Value()}}), testing::TempDir() + "/null.plist"));
+}
+
+TEST(PropertyListTest, InvalidUtf8IsRepairedOnWrite) {
+    std::vector<uint8_t> bin = PropertyList::write(Value::array({"a\xFF" "b"}), PropertyList::Format::Binary);
+    Value back = PropertyList::read(bin.data(), bin.size());
+    EXPECT_EQ(back[0].asString(), "a\xEF\xBF\xBD" "b");
+}
+
+TEST(PropertyListTest, FilesAndFoundationCollections) {
+    std::string path = testing::TempDir() + "/plist_test.plist";
+    ASSERT_TRUE(PropertyList::writeFile(sample(), path, PropertyList::Format::Binary));
+    NSDictionary* d = NSDictionary::dictionaryWithContentsOfFile(path);
+    ASSERT_NE(d, nullptr);
+    EXPECT_NE(dynamic_cast<NSMutableDictionary*>(d), nullptr);
+    EXPECT_EQ(static_cast<NSNumber*>(d->objectForKey("count"))->intValue(), 42);
+    EXPECT_EQ(NSArray::arrayWithContentsOfFile(path), nullptr);  // the root is no array
+
+    std::string path2 = testing::TempDir() + "/plist_test2.plist";
+    ASSERT_TRUE(d->writeToFile(path2, true));
+    EXPECT_EQ(PropertyList::readFile(path2), sample());
+    EXPECT_EQ(NSDictionary::dictionaryWithContentsOfFile(path2 + ".missing"), nullptr);
+    EXPECT_TRUE(PropertyList::readFile(path2 + ".missing").isNull());
+
+    NSMutableArray* withObject = NSMutableArray::arrayWithObjects({NSString::string(), new NSObject()});
+    withObject->lastObject()->release();
+    EXPECT_FALSE(withObject->writeToFile(path2, true));  // not a property-list object
+}
+
+// A binary plist assembled by hand: objects in order (references already encoded in `refSize`
+// bytes), 2-byte offsets.
+std::vector<uint8_t> bplist(const std::vector<std::vector<uint8_t>>& objects, uint8_t top = 0, uint8_t refSize = 1) {
+    std::vector<uint8_t> out = {'b', 'p', 'l', 'i', 's', 't', '0', '0'};
+    std::vector<uint8_t> offsets;
+    for (auto& o : objects) {
+        offsets.push_back(static_cast<uint8_t>(out.size() >> 8));
+        offsets.push_back(static_cast<uint8_t>(out.size()));
+        out.insert(out.end(), o.begin(), o.end());
+    }
+    std::size_t table = out.size();
+    out.insert(out.end(), offsets.begin(), offsets.end());
+    uint8_t trailer[32] = {};
+    trailer[6] = 2;
+    trailer[7] = refSize;
+    trailer[14] = static_cast<uint8_t>(objects.size() >> 8);
+    trailer[15] = static_cast<uint8_t>(objects.size());
+    trailer[23] = top;
+    trailer[30] = static_cast<uint8_t>(table >> 8);
+    trailer[31] = static_cast<uint8_t>(table);
+    out.insert(out.end(), trailer, trailer + 32);
+    return out;
+}
+
+// A chain of one-element arrays `levels` deep, ending in the integer 1.
+std::vector<uint8_t> chain(int levels) {
+    std::vector<std::vector<uint8_t>> objects;
+    for (int i = 0; i < levels; ++i)
+        objects.push_back({0xA1, static_cast<uint8_t>((i + 1) >> 8), static_cast<uint8_t>(i + 1)});
+    objects.push_back({0x10, 1});
+    return bplist(objects, 0, 2);
+}
+
+TEST(PropertyListTest, HandMadeBinaryIsRead) {
+    // [5, "x", -2 (8 bytes), 2.5f, date -1.25, "é" in UTF-16, {"k": UID 7}, [shared "x" again]]
+    auto b = bplist({
+        {0xA8, 1, 2, 3, 4, 5, 6, 7, 10},
+        {0x10, 5},
+        {0x51, 'x'},
+        {0x13, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE},
+        {0x22, 0x40, 0x20, 0x00, 0x00},
+        {0x33, 0xBF, 0xF4, 0, 0, 0, 0, 0, 0},
+        {0x61, 0x00, 0xE9},
+        {0xD1, 8, 9},
+        {0x51, 'k'},
+        {0x80, 7},
+        {0xA1, 2},
+    });
+    bool ok = false;
+    Value v = PropertyList::read(b.data(), b.size(), &ok);
+    ASSERT_TRUE(ok);
+    Value expected = Value::array({5, "x", -2, 2.5, Value::date(-1.25), "\xC3\xA9",
+                                   Value::dictionary({{"k", Value::dictionary({{"CF$UID", 7}})}}), Value::array({"x"})});
+    EXPECT_EQ(v, expected);
+    EXPECT_TRUE(v[4].isDate());
+}
+
+TEST(PropertyListTest, HostileBinaryIsRejected) {
+    // Each array holds its successor twice: libplist would copy the last object 2^40 times.
+    std::vector<std::vector<uint8_t>> doubling;
+    for (uint8_t i = 0; i < 40; ++i) doubling.push_back({0xA2, static_cast<uint8_t>(i + 1), static_cast<uint8_t>(i + 1)});
+    doubling.push_back({0x10, 1});
+    const std::vector<uint8_t> cases[] = {
+        bplist(doubling),
+        bplist({{0xA1, 0}}),                       // an array holding itself
+        bplist({{0xA1, 1}, {0xA1, 0}}),            // a longer cycle
+        bplist({{0xA1, 9}}),                       // reference out of range
+        bplist({{0xD1, 1, 2}, {0x10, 1}, {0x10, 2}}),  // a key that is no string
+        bplist({{0x5F, 0x13, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}}),  // huge string length
+        bplist({{0x10, 1}}, 5),                    // top object out of range
+        bplist({{0xC1, 0}}),                       // sets are not supported
+    };
+    for (const auto& c : cases) {
+        bool ok = true;
+        EXPECT_TRUE(PropertyList::read(c.data(), c.size(), &ok).isNull());
+        EXPECT_FALSE(ok);
+    }
+    bool ok = false;
+    auto fine = chain(Value::kMaxDepth);
+    Value v = PropertyList::read(fine.data(), fine.size(), &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(v.isArray());
+    auto tooDeep = chain(Value::kMaxDepth + 1);
+    EXPECT_TRUE(PropertyList::read(tooDeep.data(), tooDeep.size(), &ok).isNull());
+    EXPECT_FALSE(ok);
+}
+
+TEST(PropertyListTest, DeepXmlIsRejected) {
+    std::string deep = "<plist version=\"1.0\">";
+    for (int i = 0; i < 100000; ++i) deep += "<array>";
+    for (int i = 0; i < 100000; ++i) deep += "</array>";
+    deep += "</plist>";
+    bool ok = true;
+    EXPECT_TRUE(readText(deep, &ok).isNull());
+    EXPECT_FALSE(ok);
+    std::string fine = "<plist version=\"1.0\"><array><array/><dict></dict><array></array></array></plist>";
+    EXPECT_EQ(readText(fine, &ok), Value::array({Value::array(), Value::dictionary(), Value::array()}));
+    EXPECT_TRUE(ok);
+}
+
+TEST(PropertyListTest, TruncatedAndMutatedInputNeverCrashes) {
+    std::vector<uint8_t> bin = PropertyList::write(sample(), PropertyList::Format::Binary);
+    std::vector<uint8_t> xml = PropertyList::write(sample(), PropertyList::Format::XML);
+    for (std::size_t n = 0; n < bin.size(); ++n) {
+        bool ok = true;
+        PropertyList::read(bin.data(), n, &ok);
+        EXPECT_FALSE(ok) << n;  // a binary list needs its trailer
+    }
+    for (std::size_t n = 0; n < xml.size(); n += 7) PropertyList::read(xml.data(), n);
+    std::mt19937 rng(1234);
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<uint8_t> m = round % 2 ? bin : xml;
+        for (int k = 0; k < 4; ++k) m[rng() % m.size()] = static_cast<uint8_t>(rng());
+        PropertyList::read(m.data(), m.size());
+    }
+    const std::string garbage[] = {"", "bplist00", "<plist>", "not a plist at all", std::string(64, '\0')};
+    for (const auto& g : garbage) {
+        bool ok = true;
+        EXPECT_TRUE(readText(g, &ok).isNull());
+        EXPECT_FALSE(ok);
+    }
+}
+
+}  // namespace
