@@ -509,3 +509,25 @@ TEST_F(DirectorTest, RunWithSceneFromAnotherThreadDrawsOnTheDirectorsThread) {
     EXPECT_EQ(director->runningScene(), scene);
     scene->release();
 }
+
+TEST(FrameClock, ManualClockStepsByTheFrameIntervalAndNeverStartsAtZero) {
+    auto* clock = CCManualFrameClock::clock();
+    EXPECT_GT(clock->now(), 0.0);
+    const double t0 = clock->now();
+    EXPECT_DOUBLE_EQ(clock->waitForNextFrame(1), t0 + 1 / 60.0);
+    EXPECT_DOUBLE_EQ(clock->waitForNextFrame(15), t0 + 16 / 60.0);
+    clock->setFixedTimestep(0.01);
+    EXPECT_DOUBLE_EQ(clock->waitForNextFrame(2), t0 + 16 / 60.0 + 0.02);
+    clock->setTime(5);
+    clock->advance(0.5);
+    EXPECT_DOUBLE_EQ(clock->now(), 5.5);
+}
+
+TEST(FrameClock, RealTimeClockIsMonotonicAndPositive) {
+    auto* clock = CCRealTimeFrameClock::clock();
+    const double a = clock->waitForNextFrame(1);
+    const double b = clock->waitForNextFrame(1);
+    EXPECT_GT(a, 0.0);
+    EXPECT_GT(b, a);
+    EXPECT_GE(clock->now(), b);
+}
