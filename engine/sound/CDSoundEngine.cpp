@@ -8,8 +8,8 @@
 #include <new>
 
 #include "platform/AudioDevice.h"
-#include "sound/CDNotificationHook.h"
 #include "sound/CDUtilities.h"
+#include "support/NSNotificationCenter.h"
 
 namespace {
 float gMixerOutputRate = CD_MIXER_DEFAULT_RATE;
@@ -426,7 +426,7 @@ CDALuint CDSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, f
         return source;
     }
     lastErrorCode_ = err;
-    if (!alcGetCurrentContext()) CDNotificationHook::post(kCDN_BadAlContext);
+    if (!alcGetCurrentContext()) NSNotificationCenter::defaultCenter()->postNotificationName(kCDN_BadAlContext, nullptr);
     return CD_SOURCE_NONE;
 }
 
@@ -617,7 +617,7 @@ bool CDSoundSource::play() {
     alSourcePlay(_sourceId);
     recordError();
     if (lastError_ == AL_NO_ERROR) return true;
-    if (!alcGetCurrentContext()) CDNotificationHook::post(kCDN_BadAlContext);
+    if (!alcGetCurrentContext()) NSNotificationCenter::defaultCenter()->postNotificationName(kCDN_BadAlContext, nullptr);
     return false;
 }
 
@@ -709,5 +709,5 @@ void CDAsynchBufferLoader::main() {
         _soundEngine->setAsynchLoadProgress(_soundEngine->asynchLoadProgress() + step);
     }
     _soundEngine->setAsynchLoadProgress(1.0f);
-    CDNotificationHook::post(kCDN_AsynchLoadComplete);
+    NSNotificationCenter::defaultCenter()->postNotificationName(kCDN_AsynchLoadComplete, nullptr);
 }

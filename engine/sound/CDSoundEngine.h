@@ -38,6 +38,11 @@ inline constexpr int CD_BUFFERS_START = 64;
 inline constexpr int CD_BUFFERS_INCREMENT = 16;
 inline constexpr float CD_MIXER_DEFAULT_RATE = 44100.0f;
 
+// Posted with no object: a play failed while no OpenAL context was current; a background load finished
+// (posted on the loader's thread).
+inline constexpr const char* kCDN_BadAlContext = "kCDN_BadAlContext";
+inline constexpr const char* kCDN_AsynchLoadComplete = "kCDN_AsynchLoadComplete";
+
 enum : int { CD_BS_EMPTY = 0, CD_BS_LOADED = 1, CD_BS_FAILED = 2 };
 
 // Objects that can be muted and switched off together.

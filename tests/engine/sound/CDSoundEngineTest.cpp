@@ -5,7 +5,7 @@
 #include <set>
 
 #include "SoundTestSupport.h"
-#include "sound/CDNotificationHook.h"
+#include "support/NSNotificationCenter.h"
 #include "sound/CDSoundEngine.h"
 
 using namespace soundtest;
@@ -65,8 +65,11 @@ TEST_F(SoundEngineTest, LoopingContinuesPastTheEndAndAOneShotDoesNot) {
         ASSERT_TRUE(isSource(id));
         render(20000);  // well past the end
         auto [l, r] = levels();
-        if (loop) EXPECT_GT(l, 0.15) << "a looping sound goes on";
-        else EXPECT_LT(l, 0.001) << "a one-shot ends";
+        if (loop) {
+            EXPECT_GT(l, 0.15) << "a looping sound goes on";
+        } else {
+            EXPECT_LT(l, 0.001) << "a one-shot ends";
+        }
         engine->stopAllSounds();
         render(1024);
     }
@@ -353,13 +356,14 @@ TEST_F(SoundEngineTest, ASoundSourceOutlivingItsEngineIsHarmless) {
 
 TEST_F(SoundEngineTest, BackgroundLoadingFillsTheBuffersAndNotifies) {
     std::atomic<int> notices{0};
-    CDNotificationHook::addObserver(this, kCDN_AsynchLoadComplete, [&] { ++notices; });
+    NSNotificationCenter* nc = NSNotificationCenter::defaultCenter();
+    NSObject* token = nc->addObserverForName(kCDN_AsynchLoadComplete, nullptr, [&](NSNotification*) { ++notices; });
     std::string second = writeTone(dir, "second.wav", 0.25);
     engine->loadBuffersAsynchronously({CDBufferLoadRequest::requestWith(0, tone),
                                        CDBufferLoadRequest::requestWith(1, second),
                                        CDBufferLoadRequest::requestWith(90, dir.file("missing.wav"))});
     engine->waitForAsynchronousLoads();
-    CDNotificationHook::removeObserver(this);
+    nc->removeObserver(token);
     EXPECT_EQ(notices.load(), 1);
     EXPECT_FLOAT_EQ(engine->asynchLoadProgress(), 1.0f);
     EXPECT_TRUE(engine->validateBufferId(0));

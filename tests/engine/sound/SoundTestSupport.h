@@ -12,6 +12,7 @@
 #include "platform/AudioCodec.h"
 #include "platform/AudioDevice.h"
 #include "platform/StreamingPlayer.h"
+#include "support/MainQueue.h"
 
 namespace soundtest {
 
@@ -51,6 +52,7 @@ protected:
     void SetUp() override {
         platform::setAudioOutputMode(platform::AudioOutputMode::Loopback);
         platform::StreamingPlayer::setDefaultDrive(platform::StreamingPlayer::Drive::Manual);
+        MainQueue::setMainThread();
     }
     // Renders frames and answers the RMS of each channel after the start-up ramp.
     static std::vector<float> render(std::size_t frames) { return platform::renderLoopback(frames); }
