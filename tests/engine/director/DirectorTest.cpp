@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "nodes/CCScene.h"
+#include "nodes/CCTouchDispatcher.h"
 #include "platform/CCDirector.h"
 #include "platform/CCDirectorDisplayLink.h"
 #include "platform/CCFrameClock.h"
@@ -530,4 +531,22 @@ TEST(FrameClock, RealTimeClockIsMonotonicAndPositive) {
     EXPECT_GT(a, 0.0);
     EXPECT_GT(b, a);
     EXPECT_GE(clock->now(), b);
+}
+
+namespace {
+class Tapper : public NSObject, public CCTouchOneByOneDelegate {
+public:
+    bool ccTouchBegan(UITouch*, UIEvent*) override { return true; }
+};
+}  // namespace
+
+TEST_F(DirectorTest, TheDirectorOwnsTheTouchDispatcherAndEndEmptiesIt) {
+    CCTouchDispatcher* dispatcher = director->touchDispatcher();
+    ASSERT_NE(dispatcher, nullptr);
+    EXPECT_EQ(CCTouchDispatcher::sharedDispatcher(), dispatcher);
+    auto* tapper = obelCreate<Tapper>();
+    dispatcher->addTargetedDelegate(tapper, -128, true);
+    EXPECT_EQ(dispatcher->targetedHandlers().size(), 1u);
+    director->end();
+    EXPECT_TRUE(dispatcher->targetedHandlers().empty());
 }
