@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         volatile unsigned char sink = out[0] ^ out[n - 1];  // touch both ends of the reported length
         (void)sink;
     }
-    if ((n <= 0) != (out == nullptr) && !(n == 0 && out == nullptr)) std::abort();
+    if ((n < 0 && out) || (n > 0 && !out)) std::abort();  // failures hand back no buffer
     std::free(out);
     return 0;
 }

@@ -10,6 +10,8 @@ CCActionManager* CCActionManager::sharedManager() { return g_sharedManagerSource
 
 void CCActionManager::setSharedManagerSource(CCActionManager* (*source)()) { g_sharedManagerSource = source; }
 
+CCActionManager::CCActionManager() = default;
+
 CCActionManager::~CCActionManager() { removeAllActions(); }
 
 std::string CCActionManager::description() const { return descriptionPrefix() + ">"; }

@@ -25,7 +25,7 @@ class CCAction;
 
 class CCActionManager : public NSObject {
 public:
-    CCActionManager() = default;
+    CCActionManager();
     ~CCActionManager() override;
 
     // The action manager of the shared director. The director registers where it comes from, so this

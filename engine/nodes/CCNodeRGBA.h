@@ -33,32 +33,72 @@ public:
     virtual bool doesOpacityModifyRGB() const { return false; }
 };
 
-class CCNodeRGBA : public CCNode, public CCRGBAProtocol {
+// The colour and opacity state and its cascading, over any node class: CCNodeRGBA is it over CCNode,
+// CCLayerRGBA over CCLayer. `Base` must offer `parent()`, `childrenCount()` and `childAt(i)`.
+template <class Base>
+class CCRGBACascade : public Base, public CCRGBAProtocol {
 public:
-    template <class T = CCNodeRGBA>
-    static T* node() { return obelCreate<T>(); }
-
-    bool init() override;
-
     ccColor3B color() const override { return _realColor; }
-    void setColor(const ccColor3B& color) override;
+    void setColor(const ccColor3B& color) override {
+        _displayedColor = _realColor = color;
+        if (!_cascadeColorEnabled) return;
+        ccColor3B parentColor = ccWHITE;
+        if (auto* p = dynamic_cast<CCRGBAProtocol*>(this->parent()); p && p->isCascadeColorEnabled())
+            parentColor = p->displayedColor();
+        updateDisplayedColor(parentColor);
+    }
     ccColor3B displayedColor() const override { return _displayedColor; }
     bool isCascadeColorEnabled() const override { return _cascadeColorEnabled; }
     void setCascadeColorEnabled(bool enabled) override { _cascadeColorEnabled = enabled; }
-    void updateDisplayedColor(const ccColor3B& parentColor) override;
+    void updateDisplayedColor(const ccColor3B& parentColor) override {
+        _displayedColor.r = combine(parentColor.r, _realColor.r);
+        _displayedColor.g = combine(parentColor.g, _realColor.g);
+        _displayedColor.b = combine(parentColor.b, _realColor.b);
+        if (!_cascadeColorEnabled) return;
+        for (unsigned int i = 0; i < this->childrenCount(); ++i)
+            if (auto* c = dynamic_cast<CCRGBAProtocol*>(this->childAt(i))) c->updateDisplayedColor(_displayedColor);
+    }
 
     uint8_t opacity() const override { return _realOpacity; }
-    void setOpacity(uint8_t opacity) override;
+    void setOpacity(uint8_t opacity) override {
+        _displayedOpacity = _realOpacity = opacity;
+        if (!_cascadeOpacityEnabled) return;
+        uint8_t parentOpacity = 255;
+        if (auto* p = dynamic_cast<CCRGBAProtocol*>(this->parent()); p && p->isCascadeOpacityEnabled())
+            parentOpacity = p->displayedOpacity();
+        updateDisplayedOpacity(parentOpacity);
+    }
     uint8_t displayedOpacity() const override { return _displayedOpacity; }
     bool isCascadeOpacityEnabled() const override { return _cascadeOpacityEnabled; }
     void setCascadeOpacityEnabled(bool enabled) override { _cascadeOpacityEnabled = enabled; }
-    void updateDisplayedOpacity(uint8_t parentOpacity) override;
+    void updateDisplayedOpacity(uint8_t parentOpacity) override {
+        _displayedOpacity = combine(parentOpacity, _realOpacity);
+        if (!_cascadeOpacityEnabled) return;
+        for (unsigned int i = 0; i < this->childrenCount(); ++i)
+            if (auto* c = dynamic_cast<CCRGBAProtocol*>(this->childAt(i))) c->updateDisplayedOpacity(_displayedOpacity);
+    }
 
 protected:
+    static uint8_t combine(uint8_t parent, uint8_t real) { return static_cast<uint8_t>(parent * real / 255.0); }
+    // The state after init: white, opaque, no cascading.
+    void resetRGBA() {
+        _displayedOpacity = _realOpacity = 255;
+        _displayedColor = _realColor = ccWHITE;
+        _cascadeColorEnabled = _cascadeOpacityEnabled = false;
+    }
+
     uint8_t _displayedOpacity = 255;
     uint8_t _realOpacity = 255;
     ccColor3B _displayedColor = ccWHITE;
     ccColor3B _realColor = ccWHITE;
     bool _cascadeColorEnabled = false;
     bool _cascadeOpacityEnabled = false;
+};
+
+class CCNodeRGBA : public CCRGBACascade<CCNode> {
+public:
+    template <class T = CCNodeRGBA>
+    static T* node() { return obelCreate<T>(); }
+
+    bool init() override;
 };

@@ -16,6 +16,7 @@
 #include "platform/DeviceProfile.h"
 #include "platform/GL.h"
 #include "support/CCScheduler.h"
+#include "support/MainQueue.h"
 #include "support/SharedInstances.h"
 #include "support/ccGlobals.h"
 
@@ -119,6 +120,11 @@ CCDirector* CCDirector::sharedDirector() {
             d->release();
             return nullptr;
         }
+        // Timers and actions that cancel themselves reach the director's scheduler and manager.
+        CCScheduler::setSharedSchedulerSource(
+            []() -> CCScheduler* { return s_sharedDirector ? s_sharedDirector->scheduler() : nullptr; });
+        CCActionManager::setSharedManagerSource(
+            []() -> CCActionManager* { return s_sharedDirector ? s_sharedDirector->actionManager() : nullptr; });
         SharedInstances::registerReset("CCDirector", 100, [] {
             if (CCDirector* dir = s_sharedDirector) {
                 dir->end();
@@ -166,6 +172,8 @@ bool CCDirector::init() {
     ccContentScale = 1;
     _isContentScaleSupported = false;
     _runningThread = std::this_thread::get_id();
+    // Work handed back from other threads runs on the director's thread.
+    MainQueue::setMainThread();
     return true;
 }
 
@@ -192,8 +200,12 @@ void CCDirector::setNotificationNode(CCNode* node) { _notificationNode = node; }
 void CCDirector::runWithScene(CCScene* scene) {
     if (!scene) return;
     pushScene(scene);
-    // The first scene enters and its first frame is drawn now; the animation starts when the view shows.
-    drawScene();
+    // The first scene enters and its first frame is drawn now, on the director's thread; the animation
+    // starts when the view shows.
+    if (std::this_thread::get_id() == _runningThread)
+        drawScene();
+    else
+        MainQueue::postAndWait([this] { drawScene(); });
 }
 
 void CCDirector::pushScene(CCScene* scene) {

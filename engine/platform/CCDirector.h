@@ -30,6 +30,9 @@ class CCScheduler;
 class CCActionManager;
 class CCGLView;
 class CCDirector;
+namespace platform {
+struct Image;
+}
 
 enum ccDirectorProjection {
     kCCDirectorProjection2D = 0,
@@ -157,8 +160,19 @@ public:
     void showStats();
     void calculateMPF();
 
+    // ---- Screen capture -----------------------------------------------------------------------------
+    // The window's pixels (the current framebuffer) as an upright image: the whole window, or the
+    // rectangle (x, y from the lower left, in pixels) clipped to the window. Empty without a view.
+    platform::Image takeScreenAsImage();
+    platform::Image takeScreenAsImage(CGRect pixelRect);
+    // The reading itself, from whatever framebuffer is bound in the current context (window of the given
+    // pixel size); the rectangle is clipped to the window, so nothing is read or written outside it.
+    static platform::Image readFramebufferRect(CGRect pixelRect, CGSize windowPixels);
+
     // ---- Cache hooks -------------------------------------------------------------------------------
     // Registers (or replaces) a hook run by `end` (isEnd = true) and `purgeCachedData` (isEnd = false).
+    // A purge (isEnd = false) of the texture cache removes only unused textures, and only while the
+    // director has a view.
     // Hooks run in ascending `order`, then in registration order. Suggested orders: bitmap-font
     // configurations 10, draw primitives 20, animations 30, sprite frames 40, textures 50, shaders 60,
     // file lookup 70, GL state reset 80.

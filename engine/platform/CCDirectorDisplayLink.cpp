@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/CCFrameClock.h"
+#include "support/MainQueue.h"
 
 CCDirectorDisplayLink::CCDirectorDisplayLink() = default;
 
@@ -54,6 +55,8 @@ void CCDirectorDisplayLink::setAnimationInterval(double interval) {
 void CCDirectorDisplayLink::mainLoop(double timestamp) {
     _linkTimestamp = timestamp;
     AutoreleasePool pool;
+    // Work other threads handed back runs between frames.
+    MainQueue::drain();
     drawScene();
 }
 

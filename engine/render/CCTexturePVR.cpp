@@ -8,6 +8,8 @@
 
 #include "platform/GL.h"
 #include "render/TextureBridge.h"
+#include "support/ZipUtils.h"
+#include "support/ccUtils.h"
 
 namespace {
 
@@ -122,10 +124,10 @@ bool CCTexturePVR::readFileData(const std::string& path, unsigned char** out, un
         const size_t n = std::strlen(s);
         return lower.size() >= n && lower.compare(lower.size() - n, n, s) == 0;
     };
-    long n;
-    if (endsWith(".ccz")) n = ccTextureReadCczFile(path.c_str(), out);
-    else if (endsWith(".gz")) n = ccTextureReadGzipFile(path.c_str(), out);
-    else n = ccTextureReadWholeFile(path.c_str(), out);
+    int n;
+    if (endsWith(".ccz")) n = ccReadCczFile(path.c_str(), out);
+    else if (endsWith(".gz")) n = ccReadGzipFile(path.c_str(), out);
+    else n = ccReadWholeFile(path.c_str(), out);
     if (n < 0 || !*out) {
         std::free(*out);
         *out = nullptr;

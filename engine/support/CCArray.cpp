@@ -25,7 +25,10 @@ CCArray* CCArray::arrayWithNSArray(const NSArray* other) {
 CCArray* CCArray::arrayWithObjects(std::initializer_list<NSObject*> objects) {
     return obelCreate<CCArray>([&](CCArray* a) {
         if (!a->initWithCapacity(static_cast<uint32_t>(objects.size()))) return false;
-        for (NSObject* o : objects) a->addObject(o);
+        for (NSObject* o : objects) {
+            if (!o) break;
+            a->addObject(o);
+        }
         return true;
     });
 }

@@ -34,7 +34,8 @@ public:
     static CCArray* arrayWithCapacity(uint32_t capacity);
     static CCArray* arrayWithArray(const CCArray* other);
     static CCArray* arrayWithNSArray(const NSArray* other);
-    // Convenience for building small arrays in code: the objects in order (nullptr entries included).
+    // Convenience for building small arrays in code: the objects in order, up to the first nullptr (as the
+    // platform's nil-terminated lists).
     static CCArray* arrayWithObjects(std::initializer_list<NSObject*> objects);
 
     CCArray() = default;

@@ -32,9 +32,11 @@ protected:
         a->log = &stepped;
         return a;
     }
-    Ref<CCActionManager> m = Ref<CCActionManager>::adopt(new CCActionManager());
+    // Declared so that the pool drains first and the manager goes before the counters it reports to.
     int destroyed = 0;
     std::vector<HookAction*> stepped;
+    Ref<CCActionManager> m = Ref<CCActionManager>::adopt(new CCActionManager());
+    AutoreleasePool pool;
 };
 }  // namespace
 

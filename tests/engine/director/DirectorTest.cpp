@@ -2,7 +2,9 @@
 // the scene stack and scene lifetimes.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "nodes/CCScene.h"
@@ -10,6 +12,7 @@
 #include "platform/CCDirectorDisplayLink.h"
 #include "platform/CCFrameClock.h"
 #include "support/CCScheduler.h"
+#include "support/MainQueue.h"
 #include "support/SharedInstances.h"
 
 namespace {
@@ -472,4 +475,37 @@ TEST_F(DirectorTest, StatisticsCountersRefreshAfterATenthOfASecond) {
     EXPECT_EQ(director->framesSinceStatsRefresh(), 0u);
     EXPECT_NEAR(director->frameRate(), 5 / 0.12f, 1e-2);
     EXPECT_GE(director->secondsPerFrame(), 0.f);
+}
+
+TEST_F(DirectorTest, WorkHandedBackRunsBetweenFramesAndSharedLookupsReachTheDirector) {
+    EXPECT_EQ(CCScheduler::sharedScheduler(), director->scheduler());
+    int ran = 0;
+    std::thread worker([&] { MainQueue::post([&] { ++ran; }); });
+    worker.join();
+    EXPECT_EQ(ran, 0);
+    frame(1.0);
+    EXPECT_EQ(ran, 1);
+    frame(1.1);
+    EXPECT_EQ(ran, 1);
+}
+
+TEST_F(DirectorTest, RunWithSceneFromAnotherThreadDrawsOnTheDirectorsThread) {
+    std::thread::id drawnOn;
+    struct Probe : CCScene {
+        std::thread::id* where = nullptr;
+        void draw() override { *where = std::this_thread::get_id(); }
+    };
+    auto* scene = CCScene::node<Probe>();
+    scene->where = &drawnOn;
+    scene->retain();
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        director->runWithScene(scene);
+        done = true;
+    });
+    while (!done) MainQueue::drain();
+    worker.join();
+    EXPECT_EQ(drawnOn, std::this_thread::get_id());
+    EXPECT_EQ(director->runningScene(), scene);
+    scene->release();
 }

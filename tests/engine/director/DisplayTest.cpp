@@ -74,28 +74,41 @@ TEST(DirectorDisplay, ConversionsFlipYByTheWindowHeight) {
         {"320x568 @2", {320, 568}, 2},
     };
     for (const Window& w : windows) {
-        for (ccDirectorProjection kind : {kCCDirectorProjection2D, kCCDirectorProjection3D}) {
-            SCOPED_TRACE(std::string(w.name) + (kind == kCCDirectorProjection2D ? " 2D" : " 3D"));
-            CCDirector* d = CCDirector::sharedDirector();
-            d->setContentScaleFactor(w.scale);
-            d->setWinSizeWithoutView(w.points);
-            d->setProjection(kind);
-            const float eps = kind == kCCDirectorProjection2D ? 1e-4f : 2e-2f;
-            const float h = w.points.height;
-            expectPointNear(d->convertToGL(ccp(10, 20)), ccp(10, h - 20), eps);
-            expectPointNear(d->convertToUI(ccp(10, h - 20)), ccp(10, 20), eps);
-            expectPointNear(d->convertToGL(ccp(0, 0)), ccp(0, h), eps);
-            expectPointNear(d->convertToGL(ccp(320, h)), ccp(320, 0), eps);
-        }
+        SCOPED_TRACE(w.name);
+        CCDirector* d = CCDirector::sharedDirector();
+        d->setContentScaleFactor(w.scale);
+        d->setWinSizeWithoutView(w.points);
+        d->setProjection(kCCDirectorProjection2D);
+        const float h = w.points.height;
+        expectPointNear(d->convertToGL(ccp(10, 20)), ccp(10, h - 20), 1e-4f);
+        expectPointNear(d->convertToUI(ccp(10, h - 20)), ccp(10, 20), 1e-4f);
+        expectPointNear(d->convertToGL(ccp(0, 0)), ccp(0, h), 1e-4f);
+        expectPointNear(d->convertToGL(ccp(320, h)), ccp(320, 0), 1e-4f);
     }
+}
+
+TEST(DirectorDisplay, ThreeDimensionalConversionsSeeTheWindowAtDepthZero) {
+    CCDirector* d = CCDirector::sharedDirector();
+    d->setContentScaleFactor(2);
+    d->setWinSizeWithoutView(CGSizeMake(320, 480));
+    d->setProjection(kCCDirectorProjection3D);
+    // The centre is exact; elsewhere the eye distance (height ÷ 1.1566, a rounded 2·tan 30°) shows the
+    // window about 0.2 % smaller than the 2D projection does.
+    // (single-precision inversion of the clip matrix leaves a few hundredths)
+    expectPointNear(d->convertToGL(ccp(160, 240)), ccp(160, 240), 0.1f);
+    expectPointNear(d->convertToGL(ccp(10, 20)), ccp(10, 460), 0.5f);
+    expectPointNear(d->convertToUI(d->convertToGL(ccp(10, 20))), ccp(10, 20), 0.1f);
+    const CGPoint corner = d->convertToGL(ccp(0, 0));
+    EXPECT_GT(corner.x, 0);  // the visible half-height z·tan(0.52359) is below 240
+    EXPECT_LT(corner.y, 480);
 }
 
 TEST(DirectorDisplay, EyeDistanceIsTheHeightInPointsOver1_1566) {
     CCDirector* d = CCDirector::sharedDirector();
     d->setWinSizeWithoutView(CGSizeMake(320, 480));
-    EXPECT_NEAR(d->getZEye(), 415.0147f, 1e-3f);
+    EXPECT_NEAR(d->getZEye(), 415.0095f, 1e-3f);  // "about 415.01"
     d->setContentScaleFactor(2);
-    EXPECT_NEAR(d->getZEye(), 415.0147f, 1e-3f);
+    EXPECT_NEAR(d->getZEye(), 415.0095f, 1e-3f);  // "about 415.01"
     d->setWinSizeWithoutView(CGSizeMake(320, 568));
     EXPECT_NEAR(d->getZEye(), 568 / 1.1566f, 1e-3f);
 }

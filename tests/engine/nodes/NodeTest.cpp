@@ -143,6 +143,7 @@ TEST(NodeTree, TagsLookupAndRemoval) {
 }
 
 TEST(NodeTree, RemovedChildIsReleasedByTheArray) {
+    CCDirector::sharedDirector();  // made by the first node otherwise
     const long before = NSObject::liveObjectCount();
     {
         AutoreleasePool pool;
@@ -157,7 +158,6 @@ TEST(NodeTree, RemovedChildIsReleasedByTheArray) {
         EXPECT_EQ(NSObject::liveObjectCount(), before + 1 + 1);
         parent->release();
     }
-    // The shared director (created by the first node) stays; its scheduler and manager too.
     EXPECT_EQ(NSObject::liveObjectCount(), before);
 }
 

@@ -510,6 +510,7 @@ TEST_F(CCArrayTest, ConstructorsCopyTheirSource) {
     EXPECT_EQ(CCArray::arrayWithArray(nullptr)->count(), 0u);
     CCArray* listed = CCArray::arrayWithObjects({item('E'), item('D')});
     EXPECT_EQ(labels(listed), "ED");
+    EXPECT_EQ(labels(CCArray::arrayWithObjects({item('A'), nullptr, item('B')})), "A");
 }
 
 TEST(CCValueArray, InsertAndRemoveKeepTheOrderOfValues) {

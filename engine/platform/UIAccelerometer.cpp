@@ -1,0 +1,6 @@
+#include "platform/UIAccelerometer.h"
+
+UIAccelerometer* UIAccelerometer::sharedAccelerometer() {
+    static UIAccelerometer shared;
+    return &shared;
+}

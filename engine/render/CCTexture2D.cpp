@@ -1,0 +1,481 @@
+#include "render/CCTexture2D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "labels/CCFontDefinition.h"
+#include "platform/GL.h"
+#include "platform/RasterImage.h"
+#include "platform/TextRenderer.h"
+#include "render/CCTexturePVR.h"
+#include "render/TextureBridge.h"
+#include "support/NSException.h"
+#include "support/ccGlobals.h"
+#include "support/ccUtils.h"
+
+namespace {
+
+CCTexture2DPixelFormat gDefaultAlphaPixelFormat = kCCTexture2DPixelFormat_Default;
+bool gPVRHaveAlphaPremultiplied = false;
+
+[[noreturn]] void raiseInconsistency(const char* reason) {
+    NSException::raise("NSInternalInconsistencyException", reason);
+}
+
+bool isPowerOfTwo(unsigned v) { return v != 0 && (v & (v - 1)) == 0; }
+
+// Bytes of one row as the GL reads it for the upload of `format`.
+uint64_t uploadRowBytes(CCTexture2DPixelFormat format, unsigned width) {
+    switch (format) {
+    case kCCTexture2DPixelFormat_RGBA8888: return uint64_t(width) * 4;
+    case kCCTexture2DPixelFormat_RGB888: return uint64_t(width) * 3;
+    case kCCTexture2DPixelFormat_A8: return width;
+    default: return uint64_t(width) * 2;
+    }
+}
+
+platform::LineBreakMode toPlatform(CCLineBreakMode m) {
+    const int v = static_cast<int>(m);
+    return v >= 0 && v <= 5 ? static_cast<platform::LineBreakMode>(v) : platform::LineBreakMode::WordWrap;
+}
+platform::TextHAlign toPlatform(CCTextAlignment a) {
+    const int v = static_cast<int>(a);
+    return v == 1 ? platform::TextHAlign::Center : v == 2 ? platform::TextHAlign::Right : platform::TextHAlign::Left;
+}
+
+// The text rectangle for a vertical alignment inside a box whose top-left is (x, y).
+platform::TextRect alignedRect(const std::string& text, const platform::Font& font, float x, float y, CGSize box,
+                               CCVerticalTextAlignment vAlignment, CCLineBreakMode lineBreak) {
+    platform::TextRect r{x, y, box.width, box.height};
+    if (vAlignment == kCCVerticalTextAlignmentCenter || vAlignment == kCCVerticalTextAlignmentBottom) {
+        const platform::TextSize s =
+            platform::measureText(text, font, box.width, box.height, toPlatform(lineBreak));
+        const float free = box.height - s.height;
+        r.y = y + (vAlignment == kCCVerticalTextAlignmentBottom ? free : free / 2);
+        r.height = s.height;
+    }
+    return r;
+}
+
+// Grey coverage (one byte a pixel at the front of a buffer of two bytes a pixel) becomes AI88 in place, from
+// the last pixel to the first: luminance 255, alpha = coverage.
+void coverageToAI88InPlace(std::vector<uint8_t>& buffer, size_t pixels) {
+    for (size_t i = pixels; i-- > 0;) {
+        const uint8_t c = buffer[i];
+        buffer[i * 2] = 255;
+        buffer[i * 2 + 1] = c;
+    }
+}
+
+}  // namespace
+
+CCTexture2D::CCTexture2D() = default;
+
+CCTexture2D::~CCTexture2D() {
+    _shaderProgram.reset();
+    if (_name) ccTextureDelete(_name);
+}
+
+int CCTexture2D::unpackAlignmentFor(CCTexture2DPixelFormat format, unsigned int width, unsigned int height) {
+    int alignment = (format == kCCTexture2DPixelFormat_RGBA8888 || (isPowerOfTwo(width) && isPowerOfTwo(height))) ? 4 : 1;
+    // Rows shorter than a multiple of 4 bytes (a 2-pixel-wide A8 image, a 1-pixel-wide RGB565 one) would make
+    // the GL read past the buffer with alignment 4: take the largest alignment that divides the row.
+    const uint64_t row = uploadRowBytes(format, width);
+    while (alignment > 1 && row % static_cast<uint64_t>(alignment) != 0) alignment /= 2;
+    return alignment;
+}
+
+bool CCTexture2D::initWithData(const void* data, CCTexture2DPixelFormat pixelFormat, unsigned int width,
+                               unsigned int height, CGSize contentSize) {
+    if (!NSObject::init()) return false;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignmentFor(pixelFormat, width, height));
+    glGenTextures(1, &_name);
+    ccTextureBindUnit0(_name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const auto w = static_cast<GLsizei>(width), h = static_cast<GLsizei>(height);
+    switch (pixelFormat) {
+    case kCCTexture2DPixelFormat_RGBA8888:
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+        break;
+    case kCCTexture2DPixelFormat_RGB888:
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, data);
+        break;
+    case kCCTexture2DPixelFormat_RGB565:
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, w, h, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, data);
+        break;
+    case kCCTexture2DPixelFormat_A8:
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, w, h, 0, GL_ALPHA, GL_UNSIGNED_BYTE, data);
+        break;
+    case kCCTexture2DPixelFormat_AI88:
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, w, h, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, data);
+        break;
+    case kCCTexture2DPixelFormat_RGBA4444:
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, data);
+        break;
+    case kCCTexture2DPixelFormat_RGB5A1:
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, data);
+        break;
+    default:
+        raiseInconsistency("");
+    }
+    _size = contentSize;
+    _width = width;
+    _height = height;
+    _format = pixelFormat;
+    _maxS = contentSize.width / static_cast<float>(width);
+    _maxT = contentSize.height / static_cast<float>(height);
+    _hasPremultipliedAlpha = false;
+    _hasMipmaps = false;
+    _resolutionType = 0;
+    setShaderProgram(ccTextureProgramForKey("ShaderPositionTexture"));
+    return true;
+}
+
+void CCTexture2D::releaseData(void* data) { std::free(data); }
+void* CCTexture2D::keepData(void* data, unsigned int) { return data; }
+
+std::string CCTexture2D::description() const {
+    char buf[256];
+    const char* fmt = stringForFormat(_format);
+    std::snprintf(buf, sizeof buf, "<%s = %p | Name = %i | Dimensions = %lux%lu | Pixel format = %s | Coordinates = (%.2f, %.2f)>",
+                  className().c_str(), static_cast<const void*>(this), static_cast<int>(_name),
+                  static_cast<unsigned long>(_width), static_cast<unsigned long>(_height), fmt ? fmt : "(null)",
+                  static_cast<double>(_maxS), static_cast<double>(_maxT));
+    return buf;
+}
+
+CGSize CCTexture2D::contentSize() const {
+    const float scale = CC_CONTENT_SCALE_FACTOR();
+    return CGSizeMake(_size.width / scale, _size.height / scale);
+}
+
+CCGLProgram* CCTexture2D::shaderProgram() const { return ccTextureProgramCast(_shaderProgram.get()); }
+void CCTexture2D::setShaderProgram(CCGLProgram* program) { _shaderProgram = ccTextureProgramAsObject(program); }
+
+bool CCTexture2D::initWithCGImage(const platform::RasterImage* image, int resolutionType) {
+    if (!image) return false;
+    const CCTextureDeviceCaps caps = ccTextureDeviceCaps();
+    bool hasAlpha = image->hasAlpha();
+    if ((caps.OSVersion >> 24) == 4 && image->alphaInfo() == platform::ImageAlphaInfo::NoneSkipLast) hasAlpha = true;
+
+    CCTexture2DPixelFormat format;
+    bool premultiplied = false;
+    if (!image->hasColorSpace()) {
+        format = kCCTexture2DPixelFormat_A8;
+    } else if (hasAlpha) {
+        format = gDefaultAlphaPixelFormat;
+        premultiplied = true;
+    } else {
+        format = gDefaultAlphaPixelFormat == kCCTexture2DPixelFormat_RGBA8888 ? kCCTexture2DPixelFormat_RGBA8888
+                                                                              : kCCTexture2DPixelFormat_RGB565;
+    }
+
+    const uint32_t imageW = image->width(), imageH = image->height();
+    uint32_t width = caps.supportsNPOT ? imageW : ccNextPowerOfTwo(imageW);
+    uint32_t height = caps.supportsNPOT ? imageH : ccNextPowerOfTwo(imageH);
+    if (caps.OSVersion >= 0x05000000) {
+        const unsigned bpp = bitsPerPixelForFormat(format);
+        // Formats below a byte a pixel (compressed ones) cannot be drawn into anyway: no padding for them.
+        if (bpp >= 8 && bpp != 0xFFFFFFFFu) {
+            const unsigned bytes = bpp / 8;
+            const unsigned r = static_cast<unsigned>((uint64_t(width) * bpp / 8) % 4);
+            if (r != 0) width += (4 - r) / bytes;
+        }
+    }
+    if (static_cast<int64_t>(width) > caps.maxTextureSize || static_cast<int64_t>(height) > caps.maxTextureSize)
+        return false;
+
+    // Draw the image into a cleared bitmap, top-aligned, premultiplied when it has alpha.
+    const bool rgbaBitmap = format == kCCTexture2DPixelFormat_RGBA8888 || format == kCCTexture2DPixelFormat_RGB888 ||
+                            format == kCCTexture2DPixelFormat_RGB565 || format == kCCTexture2DPixelFormat_RGBA4444 ||
+                            format == kCCTexture2DPixelFormat_RGB5A1;
+    if (!rgbaBitmap && format != kCCTexture2DPixelFormat_A8) raiseInconsistency("Invalid pixel format");
+    const size_t pixels = size_t(width) * height;
+    const std::vector<uint8_t>& src = image->pixels();
+    std::vector<uint8_t> bitmap(pixels * (rgbaBitmap ? 4 : 1), 0);
+    for (uint32_t y = 0; y < std::min(imageH, height); ++y) {
+        for (uint32_t x = 0; x < std::min(imageW, width); ++x) {
+            const uint8_t* s = &src[(size_t(y) * imageW + x) * 4];
+            if (!rgbaBitmap) {
+                bitmap[size_t(y) * width + x] = s[3];
+                continue;
+            }
+            uint8_t* d = &bitmap[(size_t(y) * width + x) * 4];
+            if (premultiplied) {
+                const unsigned a = s[3];
+                for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>((s[c] * a + 127) / 255);
+                d[3] = s[3];
+            } else {
+                d[0] = s[0];
+                d[1] = s[1];
+                d[2] = s[2];
+                d[3] = 0xFF;
+            }
+        }
+    }
+
+    // Convert to the target format, keeping the top bits of each channel.
+    std::vector<uint8_t> converted;
+    const std::vector<uint8_t>* upload = &bitmap;
+    if (format == kCCTexture2DPixelFormat_RGB888) {
+        converted.resize(pixels * 3);
+        for (size_t i = 0; i < pixels; ++i) std::memcpy(&converted[i * 3], &bitmap[i * 4], 3);
+        upload = &converted;
+    } else if (format == kCCTexture2DPixelFormat_RGB565 || format == kCCTexture2DPixelFormat_RGBA4444 ||
+               format == kCCTexture2DPixelFormat_RGB5A1) {
+        converted.resize(pixels * 2);
+        for (size_t i = 0; i < pixels; ++i) {
+            const unsigned R = bitmap[i * 4], G = bitmap[i * 4 + 1], B = bitmap[i * 4 + 2], A = bitmap[i * 4 + 3];
+            uint16_t v;
+            if (format == kCCTexture2DPixelFormat_RGB565) v = static_cast<uint16_t>((R >> 3) << 11 | (G >> 2) << 5 | (B >> 3));
+            else if (format == kCCTexture2DPixelFormat_RGBA4444)
+                v = static_cast<uint16_t>((R >> 4) << 12 | (G >> 4) << 8 | (B >> 4) << 4 | (A >> 4));
+            else v = A >= 128 ? static_cast<uint16_t>((R >> 3) << 11 | (G >> 3) << 6 | (B >> 3) << 1 | 1) : 0;
+            std::memcpy(&converted[i * 2], &v, 2);  // native order, as the GL reads 16-bit texels
+        }
+        upload = &converted;
+    }
+    if (!initWithData(upload->data(), format, width, height, CGSizeMake(float(imageW), float(imageH)))) return false;
+    _hasPremultipliedAlpha = premultiplied;
+    _resolutionType = resolutionType;
+    return true;
+}
+
+bool CCTexture2D::initWithString(const std::string& string, CCFontDefinition* fontDef) {
+    if (!fontDef) return false;
+    auto font = platform::Font::named(fontDef->fontName(), static_cast<float>(fontDef->fontSize()));
+    if (!font) return false;
+    const CCLineBreakMode lineBreak = static_cast<CCLineBreakMode>(fontDef->lineBreakMode());
+    const CCVerticalTextAlignment vAlign = static_cast<CCVerticalTextAlignment>(fontDef->vertAlignment());
+    const CCTextAlignment hAlign = static_cast<CCTextAlignment>(fontDef->alignment());
+
+    CGSize box, base;
+    const CGSize dims = fontDef->dimensions();
+    if (dims.width != 0 && dims.height != 0) {
+        box = dims;
+        base = CGSizeMake(float(ccNextPowerOfTwo(static_cast<uint32_t>(dims.width))),
+                          float(ccNextPowerOfTwo(static_cast<uint32_t>(dims.height))));
+    } else {
+        const platform::TextSize s = platform::measureText(string, *font, 0, 0, platform::LineBreakMode::WordWrap);
+        box = CGSizeMake(s.width == 0 ? 1.f : s.width, s.height == 0 ? 1.f : s.height);
+        base = CGSizeMake(std::trunc(box.width), std::trunc(box.height));
+    }
+
+    const bool shadow = fontDef->shadowEnabled(), stroke = fontDef->strokeEnabled();
+    const bool coloured = shadow || stroke;
+    const int strokePad = stroke ? static_cast<int>(std::ceil(fontDef->strokeSize())) : 0;
+    const CGSize offset = fontDef->shadowOffset();
+    int padX = strokePad, padY = strokePad;
+    if (shadow) {
+        padX = std::max(strokePad, std::abs(static_cast<int>(offset.width)));
+        padY = std::max(strokePad, std::abs(static_cast<int>(offset.height)));
+    }
+    const int64_t bw = static_cast<int64_t>(base.width) + padX, bh = static_cast<int64_t>(base.height) + padY;
+    if (bw <= 0 || bh <= 0 || bw > 16384 || bh > 16384) return false;
+    platform::TextBitmap bitmap(static_cast<uint32_t>(bw), static_cast<uint32_t>(bh),
+                                coloured ? platform::TextBitmap::Kind::RGBA : platform::TextBitmap::Kind::Coverage);
+    if (!bitmap.valid()) return false;
+
+    platform::TextEffects fx;
+    const ccColor3B fill = fontDef->fontFillColor();
+    fx.fill[0] = fill.r / 255.f;
+    fx.fill[1] = fill.g / 255.f;
+    fx.fill[2] = fill.b / 255.f;
+    if (stroke) {
+        const ccColor3B sc = fontDef->strokeColor();
+        fx.stroke = true;
+        fx.strokeColor[0] = sc.r / 255.f;
+        fx.strokeColor[1] = sc.g / 255.f;
+        fx.strokeColor[2] = sc.b / 255.f;
+        fx.strokeWidth = fontDef->strokeSize();
+    }
+    if (shadow) {
+        fx.shadow = true;
+        fx.shadowDX = offset.width;
+        fx.shadowDY = -offset.height;  // the offset's height points up the screen
+        fx.shadowBlur = fontDef->shadowBlur();
+    }
+    // The drawing space starts padY rows down; a shadow pointing down moves the text back to the top, one
+    // pointing left moves it right.
+    const float originX = (shadow && offset.width < 0) ? float(padX) : 0.f;
+    const float originY = (shadow && offset.height < 0) ? -float(padY) : 0.f;
+    const platform::TextRect rect =
+        alignedRect(string, *font, originX, float(padY) + originY, box, vAlign, lineBreak);
+    platform::drawText(bitmap, string, *font, rect, toPlatform(hAlign), toPlatform(lineBreak), fx);
+
+    if (coloured) {
+        // Drawn premultiplied, reported as not premultiplied like every texture made from data.
+        return initWithData(bitmap.pixels().data(), kCCTexture2DPixelFormat_RGBA8888, bitmap.width(), bitmap.height(),
+                            CGSizeMake(float(bitmap.width()), float(bitmap.height())));
+    }
+    const size_t pixels = size_t(bitmap.width()) * bitmap.height();
+    std::vector<uint8_t> buffer(pixels * 2, 0);
+    std::memcpy(buffer.data(), bitmap.pixels().data(), pixels);
+    coverageToAI88InPlace(buffer, pixels);
+    return initWithData(buffer.data(), kCCTexture2DPixelFormat_AI88, bitmap.width(), bitmap.height(), box);
+}
+
+bool CCTexture2D::initWithString(const std::string& string, CGSize dimensions, CCTextAlignment hAlignment,
+                                 CCVerticalTextAlignment vAlignment, CCLineBreakMode lineBreakMode,
+                                 const platform::Font& font) {
+    return initWithPlainText(string, dimensions, hAlignment, vAlignment, lineBreakMode, font);
+}
+
+bool CCTexture2D::initWithPlainText(const std::string& string, CGSize dimensions, CCTextAlignment hAlignment,
+                                    CCVerticalTextAlignment vAlignment, CCLineBreakMode lineBreakMode,
+                                    const platform::Font& font) {
+    if (!(dimensions.width >= 0) || !(dimensions.height >= 0) || dimensions.width > 16384 || dimensions.height > 16384)
+        return false;
+    const uint32_t width = ccNextPowerOfTwo(static_cast<uint32_t>(dimensions.width));
+    const uint32_t height = ccNextPowerOfTwo(static_cast<uint32_t>(dimensions.height));
+    platform::TextBitmap bitmap(width, height, platform::TextBitmap::Kind::Coverage);
+    if (!bitmap.valid()) return false;
+    const platform::TextRect rect = alignedRect(string, font, 0, 0, dimensions, vAlignment, lineBreakMode);
+    platform::drawText(bitmap, string, font, rect, toPlatform(hAlignment), toPlatform(lineBreakMode), {});
+    const size_t pixels = size_t(width) * height;
+    std::vector<uint8_t> buffer(pixels * 2, 0);
+    std::memcpy(buffer.data(), bitmap.pixels().data(), pixels);
+    coverageToAI88InPlace(buffer, pixels);
+    return initWithData(buffer.data(), kCCTexture2DPixelFormat_AI88, width, height, dimensions);
+}
+
+bool CCTexture2D::initWithString(const std::string& string, const std::string& fontName, float fontSize) {
+    auto font = platform::Font::named(fontName, fontSize);
+    if (!font) return false;
+    const platform::TextSize s = platform::measureText(string, *font, 0, 0, platform::LineBreakMode::WordWrap);
+    const CGSize dims(s.width == 0 ? 1.f : s.width, s.height == 0 ? 1.f : s.height);
+    return initWithPlainText(string, dims, kCCTextAlignmentCenter, kCCVerticalTextAlignmentTop,
+                             kCCLineBreakModeWordWrap, *font);
+}
+
+bool CCTexture2D::initWithString(const std::string& string, const std::string& fontName, float fontSize,
+                                 CGSize dimensions, CCTextAlignment hAlignment, CCVerticalTextAlignment vAlignment) {
+    return initWithString(string, fontName, fontSize, dimensions, hAlignment, vAlignment, kCCLineBreakModeWordWrap);
+}
+
+bool CCTexture2D::initWithString(const std::string& string, const std::string& fontName, float fontSize,
+                                 CGSize dimensions, CCTextAlignment hAlignment, CCVerticalTextAlignment vAlignment,
+                                 CCLineBreakMode lineBreakMode) {
+    auto font = platform::Font::named(fontName, fontSize);
+    if (!font) return false;
+    return initWithPlainText(string, dimensions, hAlignment, vAlignment, lineBreakMode, *font);
+}
+
+bool CCTexture2D::initWithString(const std::string& string, CGSize dimensions, CCTextAlignment alignment,
+                                 CCLineBreakMode lineBreakMode, const std::string& fontName, float fontSize) {
+    return initWithString(string, fontName, fontSize, dimensions, alignment, kCCVerticalTextAlignmentTop,
+                          lineBreakMode);
+}
+
+bool CCTexture2D::initWithString(const std::string& string, CGSize dimensions, CCTextAlignment alignment,
+                                 const std::string& fontName, float fontSize) {
+    return initWithString(string, fontName, fontSize, dimensions, alignment, kCCVerticalTextAlignmentTop);
+}
+
+bool CCTexture2D::initWithPVRFile(const std::string& file) {
+    int resolutionType = 0;
+    const std::string path = ccTextureFullPathForFilename(file, &resolutionType);
+    if (!NSObject::init()) return false;
+    CCTexturePVR* pvr = path.empty() ? nullptr : CCTexturePVR::pvrTextureWithContentsOfFile(path);
+    if (!pvr) return false;
+    pvr->retain();
+    pvr->setRetainName(true);
+    _name = pvr->name();
+    _width = pvr->width();
+    _height = pvr->height();
+    _size = CGSizeMake(float(_width), float(_height));
+    _maxS = 1;
+    _maxT = 1;
+    _hasPremultipliedAlpha = pvr->forcePremultipliedAlpha() ? pvr->hasPremultipliedAlpha() : gPVRHaveAlphaPremultiplied;
+    _format = pvr->format();
+    _hasMipmaps = pvr->numberOfMipmaps() > 1;
+    pvr->release();
+    _resolutionType = resolutionType;
+    return true;
+}
+
+void CCTexture2D::PVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied) {
+    gPVRHaveAlphaPremultiplied = haveAlphaPremultiplied;
+}
+bool CCTexture2D::PVRImagesHavePremultipliedAlpha() { return gPVRHaveAlphaPremultiplied; }
+
+void CCTexture2D::drawAtPoint(CGPoint point) {
+    const float width = _width * _maxS, height = _height * _maxT;
+    const float vertices[] = {point.x, point.y, width + point.x, point.y, point.x, height + point.y,
+                              width + point.x, height + point.y};
+    drawQuad(vertices);
+}
+
+void CCTexture2D::drawInRect(CGRect rect) {
+    const float x = rect.origin.x, y = rect.origin.y;
+    const float vertices[] = {x, y, x + rect.size.width, y, x, y + rect.size.height, x + rect.size.width,
+                              y + rect.size.height};
+    drawQuad(vertices);
+}
+
+void CCTexture2D::drawQuad(const float* vertices) {
+    const float coordinates[] = {0.f, _maxT, _maxS, _maxT, 0.f, 0.f, _maxS, 0.f};
+    ccTextureDrawQuad(shaderProgram(), _name, vertices, coordinates);
+    ++ccDrawCallCount;
+}
+
+void CCTexture2D::generateMipmap() {
+    ccTextureBindUnit0(_name);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    _hasMipmaps = true;
+}
+
+void CCTexture2D::setTexParameters(const ccTexParams& params) {
+    ccTextureBindUnit0(_name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(params.minFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(params.magFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(params.wrapS));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(params.wrapT));
+}
+
+void CCTexture2D::setAliasTexParameters() {
+    ccTextureBindUnit0(_name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _hasMipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+void CCTexture2D::setAntiAliasTexParameters() {
+    ccTextureBindUnit0(_name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _hasMipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+}
+
+void CCTexture2D::setDefaultAlphaPixelFormat(CCTexture2DPixelFormat format) { gDefaultAlphaPixelFormat = format; }
+CCTexture2DPixelFormat CCTexture2D::defaultAlphaPixelFormat() { return gDefaultAlphaPixelFormat; }
+
+unsigned int CCTexture2D::bitsPerPixelForFormat(CCTexture2DPixelFormat format) {
+    switch (format) {
+    case kCCTexture2DPixelFormat_RGBA8888: return 32;
+    case kCCTexture2DPixelFormat_RGB888: return 32;  // drawn and kept 4 bytes a pixel before conversion
+    case kCCTexture2DPixelFormat_RGB565: return 16;
+    case kCCTexture2DPixelFormat_A8: return 8;
+    case kCCTexture2DPixelFormat_I8: return 8;
+    case kCCTexture2DPixelFormat_AI88: return 16;
+    case kCCTexture2DPixelFormat_RGBA4444: return 16;
+    case kCCTexture2DPixelFormat_RGB5A1: return 16;
+    case kCCTexture2DPixelFormat_PVRTC4: return 4;
+    case kCCTexture2DPixelFormat_PVRTC2: return 2;
+    default: return static_cast<unsigned int>(-1);
+    }
+}
+unsigned int CCTexture2D::bitsPerPixelForFormat() const { return bitsPerPixelForFormat(_format); }
+
+const char* CCTexture2D::stringForFormat(CCTexture2DPixelFormat format) {
+    static const char* const names[] = {"RGBA8888", "RGB888", "RGB565",   "A8",     "I8",
+                                        "AI88",     "RGBA4444", "RGB5A1", "PVRTC4", "PVRTC2"};
+    const int v = static_cast<int>(format);
+    return v >= 0 && v <= 9 ? names[v] : nullptr;
+}
+const char* CCTexture2D::stringForFormat() const { return stringForFormat(_format); }

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TextureTestSupport.h"
+#include "platform/RasterImage.h"
+#include "render/CCTextureAtlas.h"
+#include "support/ccGlobals.h"
+
+using namespace textest;
+
+namespace {
+
+// A quad tagged by a letter in its first vertex's x.
+ccV3F_C4B_T2F_Quad tagged(char c) {
+    ccV3F_C4B_T2F_Quad q{};
+    q.tl.vertices.x = static_cast<float>(c);
+    return q;
+}
+
+class TextureAtlasTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gl = headlessGL(64, 64);
+        ASSERT_TRUE(gl);
+        auto img = platform::RasterImage::fromRGBA(4, 4, std::vector<uint8_t>(64, 255));
+        texture = obelCreate<CCTexture2D>([&](CCTexture2D* t) { return t->initWithCGImage(img.get(), 0); });
+        ASSERT_NE(texture, nullptr);
+    }
+    void TearDown() override { pool.drain(); }
+    CCTextureAtlas* atlasWith(const std::string& letters, unsigned capacity = 8) {
+        CCTextureAtlas* a = CCTextureAtlas::textureAtlasWithTexture(texture, capacity);
+        for (size_t i = 0; i < letters.size(); ++i) {
+            auto q = tagged(letters[i]);
+            a->updateQuad(&q, static_cast<unsigned>(i));
+        }
+        return a;
+    }
+    static std::string letters(CCTextureAtlas* a) {
+        std::string s;
+        for (unsigned i = 0; i < a->totalQuads(); ++i) s += static_cast<char>(a->quads()[i].tl.vertices.x);
+        return s;
+    }
+
+    std::unique_ptr<platform::GLContext> gl;
+    CCTexture2D* texture = nullptr;
+    AutoreleasePool pool;
+};
+
+}  // namespace
+
+TEST_F(TextureAtlasTest, IndexTableOfANewAtlas) {
+    CCTextureAtlas* a = CCTextureAtlas::textureAtlasWithTexture(texture, 3);
+    ASSERT_NE(a, nullptr);
+    const uint16_t expected[] = {0, 1, 2, 3, 2, 1, 4, 5, 6, 7, 6, 5, 8, 9, 10, 11, 10, 9};
+    for (int i = 0; i < 18; ++i) EXPECT_EQ(a->indices()[i], expected[i]) << i;
+    EXPECT_EQ(a->capacity(), 3u);
+    EXPECT_EQ(a->totalQuads(), 0u);
+    EXPECT_EQ(a->texture(), texture);
+    EXPECT_TRUE(a->isDirty());
+    char expect[80];
+    std::snprintf(expect, sizeof expect, "<CCTextureAtlas = %p | totalQuads =  0>", static_cast<void*>(a));
+    EXPECT_EQ(a->description(), expect);
+}
+
+TEST_F(TextureAtlasTest, QuadTables) {
+    struct Case {
+        const char* what;
+        std::string start;
+        std::function<void(CCTextureAtlas*)> op;
+        std::string expected;
+    };
+    const ccV3F_C4B_T2F_Quad xy[2] = {tagged('x'), tagged('y')};
+    const auto z = tagged('z');
+    const std::vector<Case> cases = {
+        {"insertQuads 2 at 2", "ABCDE", [&](CCTextureAtlas* a) { a->insertQuads(xy, 2, 2); }, "ABxyCDE"},
+        {"insertQuad at 0", "ABC", [&](CCTextureAtlas* a) { a->insertQuad(&z, 0); }, "zABC"},
+        {"insertQuad at end", "ABC", [&](CCTextureAtlas* a) { a->insertQuad(&z, 3); }, "ABCz"},
+        {"move [D] to 1", "ABCDEF", [](CCTextureAtlas* a) { a->moveQuadsFromIndex(3, 1, 1); }, "ADBCEF"},
+        {"move [B] to 3", "ABCDEF", [](CCTextureAtlas* a) { a->moveQuadsFromIndex(1, 1, 3); }, "ACDBEF"},
+        {"move [BC] to 3", "ABCDEF", [](CCTextureAtlas* a) { a->moveQuadsFromIndex(1, 2, 3); }, "ADEBCF"},
+        {"move to itself", "ABC", [](CCTextureAtlas* a) { a->moveQuadsFromIndex(1, 1, 1); }, "ABC"},
+        {"insertQuadFromIndex 3 → 1", "ABCD", [](CCTextureAtlas* a) { a->insertQuadFromIndex(3, 1); }, "ADBC"},
+        {"insertQuadFromIndex 0 → 2", "ABCD", [](CCTextureAtlas* a) { a->insertQuadFromIndex(0, 2); }, "BCAD"},
+        {"removeQuadsAtIndex 1, 2", "ABCDE", [](CCTextureAtlas* a) { a->removeQuadsAtIndex(1, 2); }, "ADE"},
+        {"removeQuadAtIndex 0", "ABC", [](CCTextureAtlas* a) { a->removeQuadAtIndex(0); }, "BC"},
+        {"removeAllQuads", "ABC", [](CCTextureAtlas* a) { a->removeAllQuads(); }, ""},
+        {"updateQuad 5 on empty", "", [&](CCTextureAtlas* a) { a->updateQuad(&z, 5); }, std::string(5, '\0') + "z"},
+        {"increaseTotalQuadsWith", "AB", [](CCTextureAtlas* a) { a->increaseTotalQuadsWith(2); }, std::string("AB") + '\0' + '\0'},
+        {"moveQuadsFromIndex:to:", "ABCD", [](CCTextureAtlas* a) { a->moveQuadsFromIndex(2, 3); }, "ABCC"},
+        {"fillWithEmptyQuads", "ABCD", [](CCTextureAtlas* a) { a->fillWithEmptyQuadsFromIndex(1, 2); }, std::string("A") + '\0' + '\0' + "D"},
+        // Indices beyond the used range or the capacity change nothing.
+        {"insert into a full atlas", "ABCDEFGH", [&](CCTextureAtlas* a) { a->insertQuad(&z, 2); }, "ABCDEFGH"},
+        {"update past the capacity", "AB", [&](CCTextureAtlas* a) { a->updateQuad(&z, 8); }, "AB"},
+        {"remove past the end", "AB", [](CCTextureAtlas* a) { a->removeQuadsAtIndex(1, 5); }, "AB"},
+        {"move past the end", "ABC", [](CCTextureAtlas* a) { a->moveQuadsFromIndex(2, 2, 0); }, "ABC"},
+    };
+    for (const auto& c : cases) {
+        CCTextureAtlas* a = atlasWith(c.start);
+        c.op(a);
+        EXPECT_EQ(letters(a), c.expected) << c.what;
+    }
+}
+
+TEST_F(TextureAtlasTest, ResizeAndCapacityLimit) {
+    CCTextureAtlas* a = atlasWith("ABCDE");
+    EXPECT_TRUE(a->resizeCapacity(2));
+    EXPECT_EQ(a->capacity(), 2u);
+    EXPECT_EQ(a->totalQuads(), 2u);
+    EXPECT_EQ(letters(a), "AB");
+    EXPECT_TRUE(a->resizeCapacity(2));
+    EXPECT_TRUE(a->resizeCapacity(5000));
+    EXPECT_EQ(a->indices()[4999 * 6 + 3], 4999 * 4 + 3);
+    EXPECT_EQ(letters(a), "AB");
+    // 16-bit indices reach 16384 quads; beyond that the atlas refuses instead of wrapping.
+    EXPECT_FALSE(a->resizeCapacity(kCCTextureAtlasMaxCapacity + 1));
+    EXPECT_EQ(a->capacity(), 5000u);
+    EXPECT_TRUE(a->resizeCapacity(kCCTextureAtlasMaxCapacity));
+    EXPECT_EQ(a->indices()[(kCCTextureAtlasMaxCapacity - 1) * 6 + 3], 65535);
+    EXPECT_EQ(CCTextureAtlas::textureAtlasWithTexture(texture, kCCTextureAtlasMaxCapacity + 1), nullptr);
+    CCTextureAtlas* empty = CCTextureAtlas::textureAtlasWithTexture(texture, 0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->resizeCapacity(4));
+    EXPECT_EQ(CCTextureAtlas::textureAtlasWithFile("no-such-file.png", 4), nullptr);
+}
+
+TEST_F(TextureAtlasTest, OneDrawCallAndUploadsOnlyWhenNeeded) {
+    TestProgram program(64, 64, true);
+    gl->bindDefaultFramebuffer();
+    glViewport(0, 0, 64, 64);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    CCTextureAtlas* a = CCTextureAtlas::textureAtlasWithTexture(texture, 4);
+    // Two quads: red at the lower left 16 × 16, green at the upper right.
+    auto quad = [](float x, float y, ccColor4B c) {
+        ccV3F_C4B_T2F_Quad q{};
+        q.bl.vertices = {x, y, 0};
+        q.br.vertices = {x + 16, y, 0};
+        q.tl.vertices = {x, y + 16, 0};
+        q.tr.vertices = {x + 16, y + 16, 0};
+        q.bl.colors = q.br.colors = q.tl.colors = q.tr.colors = c;
+        q.tl.texCoords = {0, 0};
+        q.bl.texCoords = {0, 1};
+        q.tr.texCoords = {1, 0};
+        q.br.texCoords = {1, 1};
+        return q;
+    };
+    auto red = quad(0, 0, {255, 0, 0, 255});
+    auto green = quad(40, 40, {0, 255, 0, 255});
+    a->updateQuad(&red, 0);
+    a->updateQuad(&green, 1);
+    const unsigned long calls = ccDrawCallCount;
+    a->drawQuads();
+    EXPECT_EQ(ccDrawCallCount, calls + 1);
+    EXPECT_EQ(a->vertexUploadCount(), 1u);
+    EXPECT_FALSE(a->isDirty());
+    a->drawQuads();
+    EXPECT_EQ(a->vertexUploadCount(), 1u);  // nothing changed
+    EXPECT_EQ(ccDrawCallCount, calls + 2);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    auto px = gl->readPixels();  // top row first
+    auto at = [&](int x, int yFromBottom) { return &px[(size_t(63 - yFromBottom) * 64 + x) * 4]; };
+    EXPECT_EQ(at(8, 8)[0], 255);
+    EXPECT_EQ(at(8, 8)[1], 0);
+    EXPECT_EQ(at(48, 48)[1], 255);
+    EXPECT_EQ(at(30, 30)[0], 0);
+
+    // A draw of fewer quads uploads only those; a later, longer draw must upload again even though clean.
+    CCTextureAtlas* b = CCTextureAtlas::textureAtlasWithTexture(texture, 4);
+    b->updateQuad(&red, 0);
+    b->updateQuad(&green, 1);
+    b->drawNumberOfQuads(1);
+    EXPECT_EQ(b->vertexUploadCount(), 1u);
+    b->drawNumberOfQuads(2);
+    EXPECT_EQ(b->vertexUploadCount(), 2u);
+    b->drawNumberOfQuads(1, 1);
+    EXPECT_EQ(b->vertexUploadCount(), 2u);
+    b->quads();  // writing through the array marks the atlas dirty
+    b->drawQuads();
+    EXPECT_EQ(b->vertexUploadCount(), 3u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}

@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "nodes/CCTouchDispatcher.h"
+#include "nodes/CCTouchHandler.h"
+#include "platform/UITouch.h"
+#include "support/NSSet.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+class Targeted : public NSObject, public CCTouchOneByOneDelegate {
+public:
+    Targeted(std::string name, Log* log, bool claims = true) : name(std::move(name)), log(log), claims(claims) {}
+    bool ccTouchBegan(UITouch*, UIEvent*) override {
+        log->push_back(name + ":began");
+        if (onBegan) onBegan();
+        return claims;
+    }
+    void ccTouchMoved(UITouch*, UIEvent*) override { log->push_back(name + ":moved"); }
+    void ccTouchEnded(UITouch*, UIEvent*) override { log->push_back(name + ":ended"); }
+    void ccTouchCancelled(UITouch*, UIEvent*) override { log->push_back(name + ":cancelled"); }
+    int touchMethodsImplemented() const override { return bits; }
+    std::string name;
+    Log* log;
+    bool claims;
+    int bits = kCCTouchSelectorAllBits;
+    std::function<void()> onBegan;
+};
+
+class Standard : public NSObject, public CCTouchAllAtOnceDelegate {
+public:
+    Standard(std::string name, Log* log) : name(std::move(name)), log(log) {}
+    void record(const char* phase, NSSet* touches) {
+        log->push_back(name + ":" + phase + ":" + std::to_string(touches->count()));
+        lastSet = touches;
+    }
+    void ccTouchesBegan(NSSet* t, UIEvent*) override { record("began", t); }
+    void ccTouchesMoved(NSSet* t, UIEvent*) override { record("moved", t); }
+    void ccTouchesEnded(NSSet* t, UIEvent*) override { record("ended", t); }
+    void ccTouchesCancelled(NSSet* t, UIEvent*) override { record("cancelled", t); }
+    std::string name;
+    Log* log;
+    NSSet* lastSet = nullptr;
+};
+
+class TouchDispatch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dispatcher = Ref<CCTouchDispatcher>::adopt(new CCTouchDispatcher());
+        ASSERT_TRUE(dispatcher->init());
+        touchA = UITouch::touchAt(CGPointMake(10, 10), 0);
+        touchB = UITouch::touchAt(CGPointMake(20, 20), 0);
+    }
+    template <class T, class... Args>
+    T* make(Args&&... args) {
+        T* t = new T(std::forward<Args>(args)...);
+        t->autorelease();
+        return t;
+    }
+    void phase(unsigned type, std::initializer_list<NSObject*> touches) {
+        NSSet* set = NSSet::setWithObjects(touches);
+        switch (type) {
+            case kCCTouchBegan: dispatcher->touchesBegan(set, nullptr); break;
+            case kCCTouchMoved: dispatcher->touchesMoved(set, nullptr); break;
+            case kCCTouchEnded: dispatcher->touchesEnded(set, nullptr); break;
+            default: dispatcher->touchesCancelled(set, nullptr); break;
+        }
+    }
+    Ref<CCTouchDispatcher> dispatcher;
+    UITouch* touchA = nullptr;
+    UITouch* touchB = nullptr;
+    Log log;
+};
+
+}  // namespace
+
+TEST_F(TouchDispatch, LowerPriorityFirstAndNewestFirstAmongEquals) {
+    auto* a = make<Targeted>("a", &log, false);
+    auto* b = make<Targeted>("b", &log, false);
+    auto* c = make<Targeted>("c", &log, false);
+    dispatcher->addTargetedDelegate(a, 0, false);
+    dispatcher->addTargetedDelegate(b, 0, false);
+    dispatcher->addTargetedDelegate(c, -5, false);
+    phase(kCCTouchBegan, {touchA});
+    EXPECT_EQ(log, (Log{"c:began", "b:began", "a:began"}));
+}
+
+TEST_F(TouchDispatch, SwallowingClaimHidesTheTouchFromLowerHandlersInEveryPhase) {
+    auto* popup = make<Targeted>("popup", &log, true);
+    auto* below = make<Targeted>("below", &log, true);
+    auto* std0 = make<Standard>("std", &log);
+    dispatcher->addTargetedDelegate(popup, -128, true);
+    dispatcher->addTargetedDelegate(below, 0, true);
+    dispatcher->addStandardDelegate(std0, 0);
+    for (unsigned p : {kCCTouchBegan, kCCTouchMoved, kCCTouchEnded}) phase(p, {touchA});
+    EXPECT_EQ(log, (Log{"popup:began", "popup:moved", "popup:ended"}));
+}
+
+TEST_F(TouchDispatch, UnclaimedSecondTouchStillReachesLowerHandlers) {
+    auto* popup = make<Targeted>("popup", &log, true);
+    auto* std0 = make<Standard>("std", &log);
+    popup->onBegan = [&] { popup->claims = (log.size() == 1); };  // claims only the first touch
+    dispatcher->addTargetedDelegate(popup, -128, true);
+    dispatcher->addStandardDelegate(std0, 0);
+    phase(kCCTouchBegan, {touchA, touchB});
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[2], "std:began:1");
+    ASSERT_NE(std0->lastSet, nullptr);
+}
+
+TEST_F(TouchDispatch, RefusedTouchIsNotHeardAgain) {
+    auto* a = make<Targeted>("a", &log, false);
+    dispatcher->addTargetedDelegate(a, 0, true);
+    phase(kCCTouchBegan, {touchA});
+    phase(kCCTouchMoved, {touchA});
+    phase(kCCTouchEnded, {touchA});
+    EXPECT_EQ(log, (Log{"a:began"}));
+}
+
+TEST_F(TouchDispatch, NonSwallowingClaimantLetsTheTouchGoOn) {
+    auto* a = make<Targeted>("a", &log, true);
+    auto* b = make<Targeted>("b", &log, true);
+    auto* s = make<Standard>("std", &log);
+    dispatcher->addTargetedDelegate(a, 0, false);
+    dispatcher->addTargetedDelegate(b, 1, false);
+    dispatcher->addStandardDelegate(s, 0);
+    phase(kCCTouchBegan, {touchA});
+    phase(kCCTouchEnded, {touchA});
+    EXPECT_EQ(log, (Log{"a:began", "b:began", "std:began:1", "a:ended", "b:ended", "std:ended:1"}));
+}
+
+TEST_F(TouchDispatch, StandardHandlersGetTheViewSetAloneAndACopyBesideTargeted) {
+    auto* s = make<Standard>("std", &log);
+    dispatcher->addStandardDelegate(s, 0);
+    NSSet* set = NSSet::setWithObjects({touchA});
+    dispatcher->touchesBegan(set, nullptr);
+    EXPECT_EQ(s->lastSet, set);
+
+    auto* t = make<Targeted>("t", &log, false);
+    dispatcher->addTargetedDelegate(t, 0, true);
+    dispatcher->touchesBegan(set, nullptr);
+    EXPECT_NE(s->lastSet, set);
+
+    // Every touch swallowed: the standard handler is not called at all.
+    t->claims = true;
+    log.clear();
+    dispatcher->touchesBegan(NSSet::setWithObjects({touchB}), nullptr);
+    EXPECT_EQ(log, (Log{"t:began"}));
+}
+
+TEST_F(TouchDispatch, DelegateAddedDuringDispatchHearsOnlyLaterPhases) {
+    auto* late = make<Targeted>("late", &log, true);
+    auto* a = make<Targeted>("a", &log, false);
+    a->onBegan = [&] { dispatcher->addTargetedDelegate(late, -1, false); };
+    dispatcher->addTargetedDelegate(a, 0, false);
+    phase(kCCTouchBegan, {touchA});
+    EXPECT_EQ(log, (Log{"a:began"}));
+    EXPECT_EQ(dispatcher->targetedHandlers().size(), 2u);
+    a->onBegan = nullptr;
+    phase(kCCTouchBegan, {touchB});
+    EXPECT_EQ(log, (Log{"a:began", "late:began", "a:began"}));
+}
+
+TEST_F(TouchDispatch, SelfRemovalIsDeferredAndOthersAreStillAsked) {
+    auto* a = make<Targeted>("a", &log, false);
+    auto* b = make<Targeted>("b", &log, false);
+    a->onBegan = [&] { dispatcher->removeDelegate(a); };
+    dispatcher->addTargetedDelegate(a, 0, false);
+    dispatcher->addTargetedDelegate(b, 1, false);
+    phase(kCCTouchBegan, {touchA});
+    EXPECT_EQ(log, (Log{"a:began", "b:began"}));
+    EXPECT_EQ(dispatcher->targetedHandlers().size(), 1u);
+    phase(kCCTouchBegan, {touchB});
+    EXPECT_EQ(log.back(), "b:began");
+    EXPECT_EQ(log.size(), 3u);
+}
+
+TEST_F(TouchDispatch, RemoveThenReAddInOneDispatchKeepsTheOldHandler) {
+    auto* a = make<Targeted>("a", &log, false);
+    dispatcher->addTargetedDelegate(a, 5, true);
+    CCTouchHandler* original = dispatcher->findHandler(a);
+    a->onBegan = [&] {
+        dispatcher->removeDelegate(a);
+        dispatcher->addTargetedDelegate(a, -50, false);
+    };
+    phase(kCCTouchBegan, {touchA});
+    ASSERT_EQ(dispatcher->targetedHandlers().size(), 1u);
+    EXPECT_EQ(dispatcher->targetedHandlers()[0].get(), original);
+    EXPECT_EQ(original->priority(), 5);
+}
+
+TEST_F(TouchDispatch, AddThenRemoveInOneDispatchCancelsTheAdd) {
+    auto* a = make<Targeted>("a", &log, false);
+    auto* other = make<Targeted>("other", &log, false);
+    a->onBegan = [&] {
+        dispatcher->addTargetedDelegate(other, 0, false);
+        dispatcher->removeDelegate(other);
+    };
+    dispatcher->addTargetedDelegate(a, 0, false);
+    phase(kCCTouchBegan, {touchA});
+    EXPECT_EQ(dispatcher->targetedHandlers().size(), 1u);
+}
+
+TEST_F(TouchDispatch, RemoveAllFromCallbackAlsoDropsHandlersAddedDuringIt) {
+    auto* a = make<Targeted>("a", &log, false);
+    auto* other = make<Targeted>("other", &log, false);
+    auto* s = make<Standard>("std", &log);
+    a->onBegan = [&] {
+        dispatcher->addTargetedDelegate(other, 0, false);
+        dispatcher->removeAllDelegates();
+    };
+    dispatcher->addTargetedDelegate(a, 0, false);
+    dispatcher->addStandardDelegate(s, 0);
+    phase(kCCTouchBegan, {touchA});
+    EXPECT_EQ(log, (Log{"a:began", "std:began:1"}));
+    EXPECT_TRUE(dispatcher->targetedHandlers().empty());
+    EXPECT_TRUE(dispatcher->standardHandlers().empty());
+}
+
+TEST_F(TouchDispatch, SwitchedOffDropsPhasesAndKeepsClaims) {
+    auto* a = make<Targeted>("a", &log, true);
+    dispatcher->addTargetedDelegate(a, 0, true);
+    phase(kCCTouchBegan, {touchA});
+    dispatcher->setDispatchEvents(false);
+    phase(kCCTouchEnded, {touchA});
+    auto* h = static_cast<CCTargetedTouchHandler*>(dispatcher->findHandler(a));
+    EXPECT_TRUE(h->claimedTouches()->containsObject(touchA));
+    EXPECT_EQ(log, (Log{"a:began"}));
+    dispatcher->setDispatchEvents(true);
+    phase(kCCTouchEnded, {touchA});
+    EXPECT_FALSE(h->claimedTouches()->containsObject(touchA));
+}
+
+TEST_F(TouchDispatch, EndedRemovesClaimEvenWhenTheDelegateDoesNotAnswerIt) {
+    auto* a = make<Targeted>("a", &log, true);
+    a->bits = kCCTouchSelectorBeganBit;
+    dispatcher->addTargetedDelegate(a, 0, true);
+    phase(kCCTouchBegan, {touchA});
+    phase(kCCTouchMoved, {touchA});
+    phase(kCCTouchCancelled, {touchA});
+    auto* h = static_cast<CCTargetedTouchHandler*>(dispatcher->findHandler(a));
+    EXPECT_EQ(h->claimedTouches()->count(), 0u);
+    EXPECT_EQ(log, (Log{"a:began"}));
+}
+
+TEST_F(TouchDispatch, HandlersRetainTheirDelegatesUntilRemoved) {
+    auto* a = make<Targeted>("a", &log, true);
+    uint32_t before = a->retainCount();
+    {
+        AutoreleasePool pool;  // the new handler is autoreleased; only the list should hold it after
+        dispatcher->addTargetedDelegate(a, 0, true);
+    }
+    EXPECT_EQ(a->retainCount(), before + 1);
+    dispatcher->removeDelegate(a);
+    EXPECT_EQ(a->retainCount(), before);
+    dispatcher->removeDelegate(nullptr);  // ignored
+}
+
+TEST_F(TouchDispatch, SetPriorityResortsAtOnce) {
+    auto* a = make<Targeted>("a", &log, false);
+    auto* b = make<Targeted>("b", &log, false);
+    dispatcher->addTargetedDelegate(a, 0, false);
+    dispatcher->addTargetedDelegate(b, 10, false);
+    dispatcher->setPriority(20, a);
+    phase(kCCTouchBegan, {touchA});
+    EXPECT_EQ(log, (Log{"b:began", "a:began"}));
+    EXPECT_EQ(ccTouchHandlerCompare(dispatcher->findHandler(b), dispatcher->findHandler(a)), -1);
+}
+
+TEST_F(TouchDispatch, DelegateOfTheWrongKindIsNotRegistered) {
+    auto* s = make<Standard>("std", &log);
+    dispatcher->addTargetedDelegate(s, 0, true);  // not a one-by-one delegate
+    EXPECT_TRUE(dispatcher->targetedHandlers().empty());
+}
