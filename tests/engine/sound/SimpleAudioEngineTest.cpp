@@ -5,6 +5,7 @@
 #include "sound/CDAudioManager.h"
 #include "sound/CDUtilities.h"
 #include "sound/SimpleAudioEngine.h"
+#include "support/CCFileUtils.h"
 #include "support/SharedInstances.h"
 
 using namespace soundtest;
@@ -192,6 +193,19 @@ TEST_F(SimpleAudioEngineTest, FileNamesGoThroughTheResolver) {
     sae->playBackgroundMusic("effect.wav", false);
     EXPECT_TRUE(sae->isBackgroundMusicPlaying());
     EXPECT_EQ(CDAudioManager::sharedManager()->backgroundMusic()->audioSourceFilePath(), "effect.wav");
-    CDUtilities::setPathResolver(nullptr);
-    EXPECT_EQ(CDUtilities::fullPathFromRelativePath("x.wav"), "x.wav");
+}
+
+TEST_F(SimpleAudioEngineTest, BareNamesAreFoundInTheBundleWithoutResolutionVariants) {
+    std::string bundle = dir.file("bundle");
+    std::filesystem::create_directories(bundle);
+    writeTone(dir, "bundle/shot.wav", 0.25);
+    writeTone(dir, "bundle/shot-hd.wav", 1.0);  // never chosen for a sound
+    CCFileUtils::sharedFileUtils()->setBundlePath(bundle);
+    EXPECT_EQ(CDUtilities::fullPathFromRelativePath("shot.wav"), bundle + "/shot.wav");
+    EXPECT_EQ(CDUtilities::fullPathFromRelativePath("absent.wav"), "");
+    EXPECT_EQ(CDUtilities::fullPathFromRelativePath(effect), effect);  // absolute: as given
+    SimpleAudioEngine* sae = SimpleAudioEngine::sharedEngine();
+    EXPECT_TRUE(isSource(sae->playEffect("shot.wav")));
+    EXPECT_NEAR(CDAudioManager::sharedManager()->soundEngine()->bufferDurationInSeconds(0), 0.25f, 1e-4f);
+    EXPECT_EQ(sae->playEffect("absent.wav"), CD_PLAY_REFUSED);
 }
