@@ -6,7 +6,7 @@
 
 #include "platform/CCConfiguration.h"
 #include "platform/CCDirector.h"
-#include "platform/CCTouchDelegate.h"
+#include "nodes/CCTouchDelegateProtocol.h"
 #include "platform/GL.h"
 #include "platform/GLContext.h"
 #include "platform/ImageIO.h"

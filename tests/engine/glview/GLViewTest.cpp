@@ -5,7 +5,7 @@
 #include "platform/CCConfiguration.h"
 #include "platform/CCDirector.h"
 #include "platform/CCGLView.h"
-#include "platform/CCTouchDelegate.h"
+#include "nodes/CCTouchDelegateProtocol.h"
 #include "platform/DeviceProfile.h"
 #include "platform/GL.h"
 #include "platform/GLContext.h"
