@@ -1,5 +1,7 @@
 #include "platform/CCDirector.h"
 
+#include "nodes/CCTouchDispatcher.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -125,6 +127,8 @@ CCDirector* CCDirector::sharedDirector() {
             []() -> CCScheduler* { return s_sharedDirector ? s_sharedDirector->scheduler() : nullptr; });
         CCActionManager::setSharedManagerSource(
             []() -> CCActionManager* { return s_sharedDirector ? s_sharedDirector->actionManager() : nullptr; });
+        CCTouchDispatcher::setSharedDispatcherSource(
+            []() -> CCTouchDispatcher* { return s_sharedDirector ? s_sharedDirector->touchDispatcher() : nullptr; });
         SharedInstances::registerReset("CCDirector", 100, [] {
             if (CCDirector* dir = s_sharedDirector) {
                 dir->end();
@@ -146,6 +150,7 @@ CCDirector::~CCDirector() {
     _nextScene = nullptr;
     _scheduler.reset();
     _actionManager.reset();
+    _touchDispatcher.reset();
     if (_view) viewRelease(_view);
     _view = nullptr;
     if (s_sharedDirector == this) s_sharedDirector = nullptr;
@@ -169,6 +174,8 @@ bool CCDirector::init() {
     if (!_actionManager->init()) return false;
     // Actions step before every other update.
     _scheduler->scheduleUpdateForTarget(_actionManager, INT_MIN, false);
+    _touchDispatcher = Ref<CCTouchDispatcher>::adopt(new CCTouchDispatcher());
+    if (!_touchDispatcher->init()) return false;
     ccContentScale = 1;
     _isContentScaleSupported = false;
     _runningThread = std::this_thread::get_id();
@@ -189,6 +196,7 @@ void CCDirector::setScheduler(CCScheduler* s) {
     if (s != _scheduler.get()) _scheduler = s;
 }
 CCActionManager* CCDirector::actionManager() const { return _actionManager; }
+CCTouchDispatcher* CCDirector::touchDispatcher() const { return _touchDispatcher; }
 void CCDirector::setActionManager(CCActionManager* m) {
     if (m != _actionManager.get()) _actionManager = m;
 }
@@ -279,6 +287,8 @@ void CCDirector::setNextScene() {
 }
 
 void CCDirector::end() {
+    // Nothing may keep hearing touches once the director has ended.
+    if (_touchDispatcher) _touchDispatcher->removeAllDelegates();
     if (_runningScene) {
         _runningScene->onExitTransitionDidStart();
         _runningScene->onExit();
@@ -451,6 +461,7 @@ void CCDirector::setView(CCGLView* view) {
     _winSizeInPoints = size;
     _winSizeInPixels = size;
     if (_view) {
+        if (_touchDispatcher) _touchDispatcher->setDispatchEvents(true);
         setGLDefaultValues();
         _winSizeInPixels = CGSize(size.width * ccContentScale, size.height * ccContentScale);
         if (ccContentScale != 1) updateContentScaleFactor();

@@ -28,6 +28,7 @@ class CCScene;
 class CCNode;
 class CCScheduler;
 class CCActionManager;
+class CCTouchDispatcher;
 class CCGLView;
 class CCDirector;
 namespace platform {
@@ -70,6 +71,8 @@ public:
     CCScheduler* scheduler() const;
     void setScheduler(CCScheduler* s);
     CCActionManager* actionManager() const;
+    // The one touch dispatcher; the view hands it every touch.
+    CCTouchDispatcher* touchDispatcher() const;
     void setActionManager(CCActionManager* m);
     // A node drawn after the running scene every frame, outside the scene stack; owned.
     CCNode* notificationNode() const;
@@ -216,6 +219,7 @@ protected:
     std::thread::id _runningThread;
     Ref<CCScheduler> _scheduler;
     Ref<CCActionManager> _actionManager;
+    Ref<CCTouchDispatcher> _touchDispatcher;
     CCGLView* _view = nullptr;  // owned (retained by setView)
     bool _isContentScaleSupported = false;
     CGSize _winSizeWithoutView;
