@@ -12,6 +12,7 @@
 #include "math/kmMat4.h"
 #include "nodes/CCNode.h"
 #include "nodes/CCScene.h"
+#include "nodes/CCTouchDispatcher.h"
 #include "platform/CCDirectorDisplayLink.h"
 #include "platform/DeviceProfile.h"
 #include "platform/GL.h"
@@ -54,6 +55,10 @@ bool viewHasDepth(V* v) {
     else
         return false;
 }
+template <class V>
+void viewSetTouchDelegate(V* v, CCTouchDispatcher* d) {
+    if constexpr (requires { v->setTouchDelegate(d); }) v->setTouchDelegate(d);
+}
 void viewRetain(CCGLView* v) { v->retain(); }
 void viewRelease(CCGLView* v) { v->release(); }
 std::string viewDescription(CCGLView* v) { return v->description(); }
@@ -64,6 +69,7 @@ void viewSwapBuffers(CCGLView*) {}
 bool viewCanScale(CCGLView*) { return false; }
 void viewSetScale(CCGLView*, float) {}
 bool viewHasDepth(CCGLView*) { return false; }
+void viewSetTouchDelegate(CCGLView*, CCTouchDispatcher*) {}
 void viewRetain(CCGLView*) {}
 void viewRelease(CCGLView*) {}
 std::string viewDescription(CCGLView*) { return "(null)"; }
@@ -125,6 +131,8 @@ CCDirector* CCDirector::sharedDirector() {
             []() -> CCScheduler* { return s_sharedDirector ? s_sharedDirector->scheduler() : nullptr; });
         CCActionManager::setSharedManagerSource(
             []() -> CCActionManager* { return s_sharedDirector ? s_sharedDirector->actionManager() : nullptr; });
+        CCTouchDispatcher::setSharedDispatcherSource(
+            []() -> CCTouchDispatcher* { return s_sharedDirector ? s_sharedDirector->touchDispatcher() : nullptr; });
         SharedInstances::registerReset("CCDirector", 100, [] {
             if (CCDirector* dir = s_sharedDirector) {
                 dir->end();
@@ -146,6 +154,7 @@ CCDirector::~CCDirector() {
     _nextScene = nullptr;
     _scheduler.reset();
     _actionManager.reset();
+    _touchDispatcher.reset();
     if (_view) viewRelease(_view);
     _view = nullptr;
     if (s_sharedDirector == this) s_sharedDirector = nullptr;
@@ -171,6 +180,8 @@ bool CCDirector::init() {
     _scheduler->scheduleUpdateForTarget(_actionManager, INT_MIN, false);
     ccContentScale = 1;
     _isContentScaleSupported = false;
+    _touchDispatcher = Ref<CCTouchDispatcher>::adopt(new CCTouchDispatcher());
+    if (!_touchDispatcher->init()) return false;
     _runningThread = std::this_thread::get_id();
     // Work handed back from other threads runs on the director's thread.
     MainQueue::setMainThread();
@@ -191,6 +202,10 @@ void CCDirector::setScheduler(CCScheduler* s) {
 CCActionManager* CCDirector::actionManager() const { return _actionManager; }
 void CCDirector::setActionManager(CCActionManager* m) {
     if (m != _actionManager.get()) _actionManager = m;
+}
+CCTouchDispatcher* CCDirector::touchDispatcher() const { return _touchDispatcher; }
+void CCDirector::setTouchDispatcher(CCTouchDispatcher* d) {
+    if (d != _touchDispatcher.get()) _touchDispatcher = d;
 }
 CCNode* CCDirector::notificationNode() const { return _notificationNode; }
 void CCDirector::setNotificationNode(CCNode* node) { _notificationNode = node; }
@@ -279,6 +294,7 @@ void CCDirector::setNextScene() {
 }
 
 void CCDirector::end() {
+    if (_touchDispatcher) _touchDispatcher->removeAllDelegates();
     if (_runningScene) {
         _runningScene->onExitTransitionDidStart();
         _runningScene->onExit();
@@ -454,6 +470,11 @@ void CCDirector::setView(CCGLView* view) {
         setGLDefaultValues();
         _winSizeInPixels = CGSize(size.width * ccContentScale, size.height * ccContentScale);
         if (ccContentScale != 1) updateContentScaleFactor();
+        // Touches reach the dispatcher.
+        if (_touchDispatcher) {
+            viewSetTouchDelegate(_view, _touchDispatcher.get());
+            _touchDispatcher->setDispatchEvents(true);
+        }
     }
 }
 

@@ -29,6 +29,7 @@ class CCNode;
 class CCScheduler;
 class CCActionManager;
 class CCGLView;
+class CCTouchDispatcher;
 class CCDirector;
 namespace platform {
 struct Image;
@@ -74,6 +75,9 @@ public:
     // A node drawn after the running scene every frame, outside the scene stack; owned.
     CCNode* notificationNode() const;
     void setNotificationNode(CCNode* node);
+    // The touch dispatcher the view hands its touches to; owned.
+    CCTouchDispatcher* touchDispatcher() const;
+    void setTouchDispatcher(CCTouchDispatcher* d);
     CCDirectorDelegate* delegate() const { return _delegate; }
     void setDelegate(CCDirectorDelegate* d) { _delegate = d; }
     double animationInterval() const { return _animationInterval; }
@@ -216,6 +220,7 @@ protected:
     std::thread::id _runningThread;
     Ref<CCScheduler> _scheduler;
     Ref<CCActionManager> _actionManager;
+    Ref<CCTouchDispatcher> _touchDispatcher;
     CCGLView* _view = nullptr;  // owned (retained by setView)
     bool _isContentScaleSupported = false;
     CGSize _winSizeWithoutView;
