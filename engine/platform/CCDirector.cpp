@@ -16,6 +16,7 @@
 #include "platform/CCDirectorDisplayLink.h"
 #include "platform/DeviceProfile.h"
 #include "platform/GL.h"
+#include "render/ccGLStateCache.h"
 #include "support/CCScheduler.h"
 #include "support/MainQueue.h"
 #include "support/SharedInstances.h"
@@ -539,6 +540,7 @@ void CCDirector::setProjection(ccDirectorProjection kind) {
             break;
     }
     _projection = kind;
+    ccMarkProjectionDirty();
 }
 
 void CCDirector::setGLDefaultValues() {
@@ -550,12 +552,11 @@ void CCDirector::setGLDefaultValues() {
 
 void CCDirector::setAlphaBlending(bool on) {
     if (!hasGL()) return;
-    if (on) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    } else {
-        glDisable(GL_BLEND);
-    }
+    // (ONE, ZERO) switches blending off.
+    if (on)
+        ccApplyBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else
+        ccApplyBlendFunc(GL_ONE, GL_ZERO);
 }
 
 void CCDirector::setDepthTest(bool on) {
