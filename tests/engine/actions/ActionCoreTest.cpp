@@ -229,3 +229,16 @@ TEST(Speed, ReverseIsAlwaysASpeedAndCopyKeepsTheReceiversClass) {
     EXPECT_NE(c->innerAction(), inner);
     EXPECT_FLOAT_EQ(c->innerAction()->duration(), 2.f);
 }
+
+TEST(Speed, WithoutAnInnerActionIsDoneAndStepsNothing) {
+    // e.g. the reverse of an action that has none: it must not hold its target forever.
+    CCSpeed* sp = CCSpeed::actionWithAction(nullptr, 1.f);
+    Target t;
+    sp->startWithTarget(&t);
+    sp->step(0.1f);
+    EXPECT_TRUE(sp->isDone());
+    CCSpeed* rev = CCSpeed::actionWithAction(CCAction::action<CCFiniteTimeAction>(), 1.f)->reverse();
+    ASSERT_NE(rev, nullptr);
+    EXPECT_EQ(rev->innerAction(), nullptr);
+    EXPECT_TRUE(rev->isDone());
+}

@@ -9,19 +9,13 @@
 #include "platform/CCDirector.h"
 
 namespace {
-Ref<CCTouchDispatcher> g_dispatcher;
-CCTouchDispatcher* testDispatcher() { return g_dispatcher.get(); }
 
 class Layers : public ::testing::Test {
 protected:
     void SetUp() override {
         CCDirector::sharedDirector()->setWinSizeWithoutView(CGSizeMake(320, 480));
-        if (!CCTouchDispatcher::sharedDispatcher()) {
-            g_dispatcher = Ref<CCTouchDispatcher>::adopt(new CCTouchDispatcher());
-            g_dispatcher->init();
-            CCTouchDispatcher::setSharedDispatcherSource(&testDispatcher);
-        }
-        dispatcher = CCTouchDispatcher::sharedDispatcher();
+        dispatcher = CCDirector::sharedDirector()->touchDispatcher();
+        ASSERT_EQ(CCTouchDispatcher::sharedDispatcher(), dispatcher);
         dispatcher->removeAllDelegates();
     }
     void TearDown() override { dispatcher->removeAllDelegates(); }
