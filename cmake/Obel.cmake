@@ -42,7 +42,13 @@ function(obel_add_test_dir dir subsystem)
   gtest_discover_tests(${_name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS ${subsystem} ENVIRONMENT "${OBEL_TEST_ENV}" TIMEOUT 600)
+    PROPERTIES LABELS ${subsystem} TIMEOUT 600)
+  # gtest_discover_tests keeps only the first entry of a list-valued property, so the environment is set
+  # on the discovered tests by a file CTest includes after the discovery.
+  set(_envfile ${CMAKE_CURRENT_BINARY_DIR}/${_name}_environment.cmake)
+  file(WRITE ${_envfile}
+    "if(${_name}_TESTS)\n  set_tests_properties(\${${_name}_TESTS} PROPERTIES ENVIRONMENT \"${OBEL_TEST_ENV}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_envfile})
 endfunction()
 
 # A fuzz target: with OBEL_FUZZ (clang) a libFuzzer binary; otherwise a replay binary that runs every

@@ -15,21 +15,25 @@ class FuzzRecord : public NSObject, public NSCoding {
 public:
     void encodeWithCoder(NSCoder* c) override {
         c->encodeObject(_child, "child");
-        c->encodeInt(_n, "n");
+        c->encodeInt(static_cast<int>(_n), "n");
     }
     bool initWithCoder(NSCoder* c) override {
         _child = c->decodeObjectForKey("child");
-        _n = c->decodeIntForKey("n") + static_cast<int>(c->decodeInt64ForKey("big") & 1) +
-             static_cast<int>(c->decodeDoubleForKey("d")) + (c->decodeBoolForKey("b") ? 1 : 0);
+        // Unsigned sums: the decoded values are arbitrary.
+        uint32_t n = static_cast<uint32_t>(c->decodeIntForKey("n")) + static_cast<uint32_t>(c->decodeInt64ForKey("big") & 1) +
+                     static_cast<uint32_t>(c->decodeFloatForKey("f") > 0) + (c->decodeBoolForKey("b") ? 1u : 0u);
+        double d = c->decodeDoubleForKey("d");
+        if (d == d) n += 1;
         std::size_t len = 0;
         const uint8_t* p = c->decodeBytesForKey("bytes", &len);
-        if (p && len) _n += p[len - 1];
+        if (p && len) n += p[len - 1];
+        _n = n;
         return !c->containsValueForKey("refuse");
     }
 
 private:
     Ref<NSObject> _child;
-    int _n = 0;
+    uint32_t _n = 0;
 };
 
 const bool g_registered = (NSKeyedArchiver::registerClass<FuzzRecord>("FuzzRecord"), true);

@@ -52,7 +52,10 @@ struct EGLDisplayHolder {
     void releaseOne() {
         std::lock_guard<std::mutex> lock(mutex);
         if (users > 0 && --users == 0) {
+            // Frees this thread's EGL state too, which would otherwise outlive every context.
+            eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             eglTerminate(display);
+            eglReleaseThread();
             display = EGL_NO_DISPLAY;
         }
     }

@@ -1,7 +1,5 @@
 #include "platform/CCDirector.h"
 
-#include "nodes/CCTouchDispatcher.h"
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -14,6 +12,7 @@
 #include "math/kmMat4.h"
 #include "nodes/CCNode.h"
 #include "nodes/CCScene.h"
+#include "nodes/CCTouchDispatcher.h"
 #include "platform/CCDirectorDisplayLink.h"
 #include "platform/DeviceProfile.h"
 #include "platform/GL.h"
@@ -56,6 +55,10 @@ bool viewHasDepth(V* v) {
     else
         return false;
 }
+template <class V>
+void viewSetTouchDelegate(V* v, CCTouchDispatcher* d) {
+    if constexpr (requires { v->setTouchDelegate(d); }) v->setTouchDelegate(d);
+}
 void viewRetain(CCGLView* v) { v->retain(); }
 void viewRelease(CCGLView* v) { v->release(); }
 std::string viewDescription(CCGLView* v) { return v->description(); }
@@ -66,6 +69,7 @@ void viewSwapBuffers(CCGLView*) {}
 bool viewCanScale(CCGLView*) { return false; }
 void viewSetScale(CCGLView*, float) {}
 bool viewHasDepth(CCGLView*) { return false; }
+void viewSetTouchDelegate(CCGLView*, CCTouchDispatcher*) {}
 void viewRetain(CCGLView*) {}
 void viewRelease(CCGLView*) {}
 std::string viewDescription(CCGLView*) { return "(null)"; }
@@ -174,10 +178,10 @@ bool CCDirector::init() {
     if (!_actionManager->init()) return false;
     // Actions step before every other update.
     _scheduler->scheduleUpdateForTarget(_actionManager, INT_MIN, false);
-    _touchDispatcher = Ref<CCTouchDispatcher>::adopt(new CCTouchDispatcher());
-    if (!_touchDispatcher->init()) return false;
     ccContentScale = 1;
     _isContentScaleSupported = false;
+    _touchDispatcher = Ref<CCTouchDispatcher>::adopt(new CCTouchDispatcher());
+    if (!_touchDispatcher->init()) return false;
     _runningThread = std::this_thread::get_id();
     // Work handed back from other threads runs on the director's thread.
     MainQueue::setMainThread();
@@ -196,9 +200,12 @@ void CCDirector::setScheduler(CCScheduler* s) {
     if (s != _scheduler.get()) _scheduler = s;
 }
 CCActionManager* CCDirector::actionManager() const { return _actionManager; }
-CCTouchDispatcher* CCDirector::touchDispatcher() const { return _touchDispatcher; }
 void CCDirector::setActionManager(CCActionManager* m) {
     if (m != _actionManager.get()) _actionManager = m;
+}
+CCTouchDispatcher* CCDirector::touchDispatcher() const { return _touchDispatcher; }
+void CCDirector::setTouchDispatcher(CCTouchDispatcher* d) {
+    if (d != _touchDispatcher.get()) _touchDispatcher = d;
 }
 CCNode* CCDirector::notificationNode() const { return _notificationNode; }
 void CCDirector::setNotificationNode(CCNode* node) { _notificationNode = node; }
@@ -287,7 +294,6 @@ void CCDirector::setNextScene() {
 }
 
 void CCDirector::end() {
-    // Nothing may keep hearing touches once the director has ended.
     if (_touchDispatcher) _touchDispatcher->removeAllDelegates();
     if (_runningScene) {
         _runningScene->onExitTransitionDidStart();
@@ -461,10 +467,14 @@ void CCDirector::setView(CCGLView* view) {
     _winSizeInPoints = size;
     _winSizeInPixels = size;
     if (_view) {
-        if (_touchDispatcher) _touchDispatcher->setDispatchEvents(true);
         setGLDefaultValues();
         _winSizeInPixels = CGSize(size.width * ccContentScale, size.height * ccContentScale);
         if (ccContentScale != 1) updateContentScaleFactor();
+        // Touches reach the dispatcher.
+        if (_touchDispatcher) {
+            viewSetTouchDelegate(_view, _touchDispatcher.get());
+            _touchDispatcher->setDispatchEvents(true);
+        }
     }
 }
 

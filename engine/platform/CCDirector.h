@@ -28,8 +28,8 @@ class CCScene;
 class CCNode;
 class CCScheduler;
 class CCActionManager;
-class CCTouchDispatcher;
 class CCGLView;
+class CCTouchDispatcher;
 class CCDirector;
 namespace platform {
 struct Image;
@@ -71,12 +71,13 @@ public:
     CCScheduler* scheduler() const;
     void setScheduler(CCScheduler* s);
     CCActionManager* actionManager() const;
-    // The one touch dispatcher; the view hands it every touch.
-    CCTouchDispatcher* touchDispatcher() const;
     void setActionManager(CCActionManager* m);
     // A node drawn after the running scene every frame, outside the scene stack; owned.
     CCNode* notificationNode() const;
     void setNotificationNode(CCNode* node);
+    // The touch dispatcher the view hands its touches to; owned.
+    CCTouchDispatcher* touchDispatcher() const;
+    void setTouchDispatcher(CCTouchDispatcher* d);
     CCDirectorDelegate* delegate() const { return _delegate; }
     void setDelegate(CCDirectorDelegate* d) { _delegate = d; }
     double animationInterval() const { return _animationInterval; }

@@ -25,6 +25,7 @@ int gSharedManagerState = kAMStateUninitialised;
 bool gConfigured = false;
 int gConfiguredMode = kAMModeEffectsPlusMusicIfNoOtherAudio;
 std::thread gAsynchInitialiser;
+Ref<NSObject> gAsynchInitialiserObject;
 double gRetryDelay = 0.5;
 
 void registerTeardown() {
@@ -191,15 +192,21 @@ void CDAudioManager::initAsynchronously(int mode) {
     gSharedManagerState = kAMStateInitialising;
     configure(mode);
     registerTeardown();
-    gAsynchInitialiser = std::thread([] {
+    Ref<CDAsynchInitialiser> initialiser = Ref<CDAsynchInitialiser>::adopt(new CDAsynchInitialiser());
+    // The worker only reads the object; it is released here, on the calling thread, after the join.
+    gAsynchInitialiser = std::thread([initialiser = initialiser.get()] {
         AutoreleasePool pool;
-        CDAudioManager::sharedManager();
+        initialiser->main();
     });
+    gAsynchInitialiserObject = initialiser.get();
 }
 
 void CDAudioManager::waitForAsynchronousInit() {
     if (gAsynchInitialiser.joinable()) gAsynchInitialiser.join();
+    gAsynchInitialiserObject.reset();
 }
+
+void CDAsynchInitialiser::main() { CDAudioManager::sharedManager(); }
 
 void CDAudioManager::configure(int mode) {
     std::lock_guard<std::recursive_mutex> lock(gManagerLock);

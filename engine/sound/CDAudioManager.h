@@ -210,6 +210,12 @@ private:
     int _resignBehavior = kAMResignDoNothing;
 };
 
+// Creates the shared audio manager on the worker thread that runs `main` (see initAsynchronously).
+class CDAsynchInitialiser : public NSObject {
+public:
+    void main();
+};
+
 // Sound file names to sound-engine buffer ids; -1 means no buffer.
 class CDBufferManager : public NSObject {
 public:

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "support/CCFileUtils.h"
+
 namespace {
 std::mutex gResolverMutex;
 std::function<std::string(const std::string&)> gResolver;
@@ -14,7 +16,7 @@ std::string CDUtilities::fullPathFromRelativePath(const std::string& relPath) {
         resolver = gResolver;
     }
     if (resolver) return resolver(relPath);
-    return relPath;
+    return CCFileUtils::sharedFileUtils()->fullPathForFilenameIgnoringResolutions(relPath);
 }
 
 void CDUtilities::setPathResolver(std::function<std::string(const std::string&)> resolver) {

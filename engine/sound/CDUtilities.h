@@ -2,8 +2,9 @@
 //
 // Usage: std::string path = CDUtilities::fullPathFromRelativePath("shot.mp3");
 //
-// Until the engine's file lookup answers this, names are resolved by a replaceable resolver whose default
-// takes the name as given (absolute, or relative to the working folder).
+// Names are looked up by the shared file utilities without resolution variants (an absolute path is
+// kept as it is; a relative one is found in the bundle folder). A resolver set with `setPathResolver`
+// replaces that lookup (tools and tests).
 #pragma once
 
 #include <functional>
@@ -13,6 +14,6 @@ class CDUtilities {
 public:
     // The path to open, or "" when the name cannot be resolved.
     static std::string fullPathFromRelativePath(const std::string& relPath);
-    // Replaces the resolver (nullptr restores the default).
+    // Replaces the lookup (nullptr restores the file utilities).
     static void setPathResolver(std::function<std::string(const std::string&)> resolver);
 };

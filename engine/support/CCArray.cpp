@@ -7,6 +7,15 @@
 #include <vector>
 
 #include "support/NSArray.h"
+#include "support/NSKeyedArchiver.h"
+
+namespace {
+// Archives name the class "CCArray"; registered when this file is linked, which any user of the class does.
+const bool g_registeredForArchiving = [] {
+    NSKeyedArchiver::registerClass<CCArray>("CCArray");
+    return true;
+}();
+}  // namespace
 
 CCArray* CCArray::array() { return obelCreate<CCArray>(); }
 

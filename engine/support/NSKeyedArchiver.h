@@ -7,6 +7,9 @@
 //   NSObject* back = NSKeyedUnarchiver::unarchiveObjectWithData(d);         // autoreleased, nil on bad input
 // Strings, numbers, data, dates, null, arrays and dictionaries are built in. Other classes must adopt
 // NSCoding and be registered under the name stored as "$classname".
+// Bad input never throws: a broken archive (bad UIDs, cycles, nesting beyond 256 objects, malformed
+// arrays or dictionaries) answers nil as a whole; an object of an unregistered class, or whose
+// initWithCoder answers false, decodes as nil where it is referenced.
 #pragma once
 
 #include <functional>
@@ -73,7 +76,7 @@ private:
 
 class NSKeyedUnarchiver : public NSCoder {
 public:
-    // The root object (autoreleased), or nil when the data is no valid archive of known classes.
+    // The root object (autoreleased), or nil.
     static NSObject* unarchiveObjectWithData(const NSData* data);
     static NSObject* unarchiveObjectWithBytes(const void* bytes, std::size_t length);
     static NSObject* unarchiveObjectWithFile(const std::string& path);

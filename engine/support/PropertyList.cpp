@@ -44,12 +44,20 @@ public:
             if (o < 8 || o >= tableOffset) return false;
             _offsets[i] = static_cast<std::size_t>(o);
         }
-        _state.assign(_offsets.size(), 0);
-        _weight.assign(_offsets.size(), 0);
-        _done.resize(_offsets.size());
-        _budget = 64u * 1024 * 1024 + 16 * static_cast<uint64_t>(_n);
-        _total = 0;
-        return visit(static_cast<std::size_t>(top), 0, out);
+        // About the bytes of the Values built: any list without shared references fits (each object
+        // costs at most 64 per input byte); sharing may add up to 32 MB more.
+        _budget = 32u * 1024 * 1024 + 64 * static_cast<uint64_t>(_n);
+        for (bool build : {false, true}) {
+            _build = build;
+            _state.assign(_offsets.size(), 0);
+            _weight.assign(_offsets.size(), 0);
+            if (build) _done.resize(_offsets.size());
+            else _uses.assign(_offsets.size(), 0);
+            _total = 0;
+            Value scratch;
+            if (!visit(static_cast<std::size_t>(top), 0, build ? out : scratch)) return false;
+        }
+        return true;
     }
 
 private:
@@ -115,14 +123,22 @@ private:
         return d;
     }
 
+    // Measures (building nothing) when `_build` is false, so hostile lists are refused before any
+    // Value is made; builds once the measure passed.
     bool visit(std::size_t index, int depth, Value& out) {
         if (depth > Value::kMaxDepth) return false;
+        if (!_build && _uses[index] < 2) ++_uses[index];
         if (_state[index] == 1) return false;  // a cycle
         if (_state[index] == 2) {
             // A shared object: the tree gets another copy, which counts against the budget.
             _total += _weight[index];
             if (_total > _budget) return false;
-            out = _done[index];
+            if (_build) {
+                out = _done[index];
+            } else {
+                uint8_t kind = _d[_offsets[index]] >> 4;
+                out = (kind == 0x5 || kind == 0x6) ? Value("") : Value();  // what the key check needs
+            }
             return true;
         }
         _state[index] = 1;
@@ -158,23 +174,25 @@ private:
                 if (!length(pos, marker, len) || !fits(pos, len)) return false;
                 _total += len;
                 if (_total > _budget) return false;
-                out = Value::data(_d + pos, static_cast<std::size_t>(len));
+                if (_build) out = Value::data(_d + pos, static_cast<std::size_t>(len));
                 break;
             case 0x5:
                 if (!length(pos, marker, len) || !fits(pos, len)) return false;
                 _total += len;
                 if (_total > _budget) return false;
-                out = Value(std::string(reinterpret_cast<const char*>(_d + pos), static_cast<std::size_t>(len)));
+                if (_build) out = Value(std::string(reinterpret_cast<const char*>(_d + pos), static_cast<std::size_t>(len)));
+                else out = Value("");  // keys are checked to be strings
                 break;
             case 0x6:
                 if (!length(pos, marker, len) || len > _tableEnd / 2 || !fits(pos, len * 2)) return false;
                 _total += len * 3;
                 if (_total > _budget) return false;
-                out = Value(utf16(_d + pos, static_cast<std::size_t>(len)));
+                if (_build) out = Value(utf16(_d + pos, static_cast<std::size_t>(len)));
+                else out = Value("");
                 break;
             case 0x8:
                 if (!fits(pos, low + 1u)) return false;
-                out = Value::dictionary({{"CF$UID", Value(static_cast<int64_t>(readBE(_d + pos, low + 1u)))}});
+                if (_build) out = Value::dictionary({{"CF$UID", Value(static_cast<int64_t>(readBE(_d + pos, low + 1u)))}});
                 break;
             case 0xA:
             case 0xD: {
@@ -191,20 +209,20 @@ private:
                         Value key, value;
                         if (!visit(static_cast<std::size_t>(k), depth + 1, key) || !key.isString()) return false;
                         if (!visit(static_cast<std::size_t>(v), depth + 1, value)) return false;
-                        d.set(key.asString(), std::move(value));
+                        if (_build) d.set(key.asString(), std::move(value));
                     }
-                    out = Value(std::move(d));
+                    if (_build) out = Value(std::move(d));
                 } else {
                     Value::Array a;
-                    a.reserve(static_cast<std::size_t>(len));
+                    if (_build) a.reserve(static_cast<std::size_t>(len));
                     for (uint64_t i = 0; i < len; ++i) {
                         uint64_t r = ref(i);
                         if (r >= _offsets.size()) return false;
                         Value e;
                         if (!visit(static_cast<std::size_t>(r), depth + 1, e)) return false;
-                        a.push_back(std::move(e));
+                        if (_build) a.push_back(std::move(e));
                     }
-                    out = Value(std::move(a));
+                    if (_build) out = Value(std::move(a));
                 }
                 break;
             }
@@ -214,7 +232,7 @@ private:
         if (_total > _budget) return false;
         _state[index] = 2;
         _weight[index] = _total - before;
-        _done[index] = out;
+        if (_build && _uses[index] > 1) _done[index] = out;  // kept only for the later references
         return true;
     }
 
@@ -226,7 +244,9 @@ private:
     std::vector<uint8_t> _state;
     std::vector<uint64_t> _weight;
     std::vector<Value> _done;
+    std::vector<uint8_t> _uses;  // references seen while measuring (1 or "more")
     uint64_t _budget = 0, _total = 0;
+    bool _build = false;
 };
 
 // libplist's XML reader recurses per nesting level; refuse deep documents before it runs. Tags inside

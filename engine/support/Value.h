@@ -32,8 +32,9 @@ class ValueDictionary {
 public:
     using Entry = std::pair<std::string, Value>;
 
-    std::size_t size() const { return _entries.size(); }
-    bool empty() const { return _entries.empty(); }
+    // (Bodies that need the complete Value follow its definition.)
+    std::size_t size() const;
+    bool empty() const;
     bool contains(std::string_view key) const { return find(key) != nullptr; }
     const Value* find(std::string_view key) const;
     Value* find(std::string_view key);
@@ -169,6 +170,9 @@ public:
 private:
     std::variant<std::monostate, bool, int64_t, double, std::string, Data, Date, Array, Dictionary> _v;
 };
+
+inline std::size_t ValueDictionary::size() const { return _entries.size(); }
+inline bool ValueDictionary::empty() const { return _entries.empty(); }
 
 // Test and log output: the value as JSON (data as base64, dates as seconds).
 void PrintTo(const Value& value, std::ostream* os);

@@ -1,16 +1,29 @@
-// engine_demo: opens the window (or a headless context) for a device profile and draws frames.
-// Headless runs use fixed 1/60 s steps and can save the last frame as a PNG.
+// engine_demo: runs the engine for a device profile, in a window or headless, and draws a small scene of
+// draw primitives through the director. Headless runs use fixed 1/60 s steps and can save the last frame
+// as a PNG.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "nodes/CCNode.h"
+#include "nodes/CCScene.h"
+#include "platform/CCDirector.h"
+#include "platform/CCDirectorDisplayLink.h"
+#include "platform/CCGLView.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Environment.h"
 #include "platform/FrameTimer.h"
 #include "platform/GL.h"
 #include "platform/GLContext.h"
 #include "platform/ImageIO.h"
+#include "render/CCDrawingPrimitives.h"
+#include "render/CCGLProgram.h"
+#include "render/CCShaderCache.h"
+#include "render/ccGLStateCache.h"
+#include "support/NSObject.h"
+#include "support/ccGlobals.h"
 
 namespace {
 struct Options {
@@ -76,49 +89,69 @@ int parse(int argc, char** argv, Options& o) {
     return 0;
 }
 
-GLuint compile(GLenum type, const char* src) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    return s;
+// A filled shape in one colour through the uniform-colour program.
+void fillPolygon(const float* xy, int count, ccColor4F color, GLenum mode = GL_TRIANGLE_FAN) {
+    CCGLProgram* p = CCShaderCache::sharedShaderCache()->programForKey(kCCShader_Position_uColor);
+    p->use();
+    p->setUniformsForBuiltins();
+    p->setUniformLocationWith4fv(p->uniformLocationForName("u_color"), &color.r, 1);
+    ccEnableVertexAttributes(kCCVertexAttribFlag_Position);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(kCCVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, xy);
+    glDrawArrays(mode, 0, count);
+    ++ccDrawCallCount;
 }
 
-struct TriangleScene {
-    GLuint program = 0;
-    bool init() {
-        const char* vs =
-            "attribute vec4 a_position; attribute vec4 a_color; uniform float u_angle; varying vec4 v_color;\n"
-            "void main() { float c = cos(u_angle), s = sin(u_angle);\n"
-            "  gl_Position = vec4(c * a_position.x - s * a_position.y, s * a_position.x + c * a_position.y, 0.0, 1.0);\n"
-            "  v_color = a_color; }\n";
-        const char* fs = "precision mediump float; varying vec4 v_color; void main() { gl_FragColor = v_color; }\n";
-        program = glCreateProgram();
-        GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
-        glAttachShader(program, v);
-        glAttachShader(program, f);
-        glBindAttribLocation(program, 0, "a_position");
-        glBindAttribLocation(program, 1, "a_color");
-        glLinkProgram(program);
-        glDeleteShader(v);
-        glDeleteShader(f);
-        GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        return ok != 0;
+// Vertex-coloured triangles through the position-colour program.
+void colouredTriangles(const float* xy, const unsigned char* rgba, int count) {
+    CCGLProgram* p = CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionColor);
+    p->use();
+    p->setUniformsForBuiltins();
+    ccEnableVertexAttributes(kCCVertexAttribFlag_Position | kCCVertexAttribFlag_Color);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(kCCVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, xy);
+    glVertexAttribPointer(kCCVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, rgba);
+    glDrawArrays(GL_TRIANGLES, 0, count);
+    ++ccDrawCallCount;
+}
+
+// A backdrop and a ground band in window coordinates.
+class BackdropNode : public CCNode {
+public:
+    void draw() override {
+        const CGSize s = CCDirector::sharedDirector()->winSize();
+        const float sky[] = {0, s.height * 0.25f, s.width, s.height * 0.25f, 0, s.height, s.width, s.height};
+        const unsigned char skyColours[] = {40, 90, 160, 255, 40, 90, 160, 255, 10, 20, 60, 255, 10, 20, 60, 255};
+        const float tris[] = {sky[0], sky[1], sky[2], sky[3], sky[4], sky[5], sky[2], sky[3], sky[6], sky[7], sky[4], sky[5]};
+        const unsigned char triColours[] = {40, 90, 160, 255, 40, 90, 160, 255, 10, 20, 60, 255,
+                                            40, 90, 160, 255, 10, 20, 60, 255, 10, 20, 60, 255};
+        (void)skyColours;
+        colouredTriangles(tris, triColours, 6);
+        const float ground[] = {0, 0, s.width, 0, s.width, s.height * 0.25f, 0, s.height * 0.25f};
+        fillPolygon(ground, 4, ccc4f(0.15f, 0.45f, 0.2f, 1));
     }
-    void draw(double t) {
-        static const float pos[] = {0.0f, 0.6f, -0.52f, -0.3f, 0.52f, -0.3f};
-        static const unsigned char col[] = {255, 80, 80, 255, 80, 255, 80, 255, 80, 80, 255, 255};
-        glUseProgram(program);
-        glUniform1f(glGetUniformLocation(program, "u_angle"), static_cast<float>(t * 0.5));
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glEnableVertexAttribArray(0);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, pos);
-        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, col);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-    }
-    ~TriangleScene() {
-        if (program) glDeleteProgram(program);
+};
+
+// A spinning wheel: a filled disc with white spokes, drawn about the node's origin.
+class WheelNode : public CCNode {
+public:
+    float radius = 60;
+    void draw() override {
+        constexpr int kSides = 24;
+        float disc[2 * (kSides + 2)];
+        disc[0] = disc[1] = 0;
+        for (int i = 0; i <= kSides; ++i) {
+            const float a = static_cast<float>(i) * 2.0f * 3.14159265f / kSides;
+            disc[2 + 2 * i] = radius * std::cos(a);
+            disc[3 + 2 * i] = radius * std::sin(a);
+        }
+        fillPolygon(disc, kSides + 2, ccc4f(0.95f, 0.6f, 0.1f, 1));
+        for (int i = 0; i < 12; ++i) {
+            const float a = static_cast<float>(i) * 2.0f * 3.14159265f / 12;
+            ccStrokeSegment(CGPoint(0, 0), CGPoint(radius * std::cos(a), radius * std::sin(a)));
+        }
+        for (int i = 0; i < kSides; ++i)
+            ccStrokeSegment(CGPoint(disc[2 + 2 * i], disc[3 + 2 * i]), CGPoint(disc[4 + 2 * i], disc[5 + 2 * i]));
     }
 };
 }  // namespace
@@ -126,7 +159,8 @@ struct TriangleScene {
 int main(int argc, char** argv) {
     Options o;
     if (int r = parse(argc, argv, o)) return r - 1;
-    const std::string profileName = o.profile.empty() ? platform::envOr("OBEL_DEVICE", platform::kDefaultProfileName) : o.profile;
+    const std::string profileName =
+        o.profile.empty() ? platform::envOr("OBEL_DEVICE", platform::kDefaultProfileName) : o.profile;
     auto profile = platform::profileNamed(profileName);
     if (!profile) {
         std::fprintf(stderr, "engine_demo: unknown profile '%s'\n", profileName.c_str());
@@ -134,65 +168,72 @@ int main(int argc, char** argv) {
         return 2;
     }
     platform::setCurrentProfile(*profile);
+    AutoreleasePool pool;
 
-    platform::GLContextOptions go;
-    go.width = profile->pixelWidth();
-    go.height = profile->pixelHeight();
-    go.headless = o.headless;
-    go.title = "Obel engine demo (" + profile->name + ")";
-    std::string error;
-    auto gl = platform::GLContext::create(go, &error);
-    if (!gl) {
-        std::fprintf(stderr, "engine_demo: no GL ES 2.0 context: %s\n", error.c_str());
+    CCGLView::setContextDefaults(o.headless, "Obel engine demo (" + profile->name + ")");
+    CCGLView* view = CCGLView::viewWithFrame(
+        CGRectMake(0, 0, static_cast<float>(profile->pointsWidth), static_cast<float>(profile->pointsHeight)),
+        kEAGLColorFormatRGB565, 0, false, nullptr, false, 0);
+    if (!view) {
+        std::fprintf(stderr, "engine_demo: no OpenGL ES 2.0 view\n");
         return 1;
     }
-    const bool headless = gl->isHeadless();
-    if (headless && o.frames < 0) o.frames = 60;
-    std::printf("engine_demo: %s, profile %s, %dx%d pixels, %s\n", headless ? "headless" : "window",
-                profile->name.c_str(), gl->width(), gl->height(), reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-
-    TriangleScene scene;
-    if (!scene.init()) {
-        std::fprintf(stderr, "engine_demo: the demo shader did not link\n");
-        return 1;
-    }
-    platform::FrameTimer timer(headless ? platform::FrameTimer::Mode::FixedStep : platform::FrameTimer::Mode::RealTime);
-    platform::Image last;
     bool quit = false;
-    const long wanted = o.frames;
+    CCGLView::WindowCallbacks callbacks;
+    callbacks.closeRequested = [&] { quit = true; };
+    view->setWindowCallbacks(callbacks);
+
+    CCDirector* director = CCDirector::sharedDirector();
+    director->setView(view);
+    if (profile->scale == 2) director->enableRetinaDisplay(true);
+    view->layoutSubviews();
+    const bool headless = view->context()->isHeadless();
+    if (headless && o.frames < 0) o.frames = 60;
+    std::printf("engine_demo: %s, profile %s, %gx%g points, %gx%g pixels, %s\n", headless ? "headless" : "window",
+                profile->name.c_str(), director->winSize().width, director->winSize().height, view->surfaceSize().width,
+                view->surfaceSize().height, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+
+    const CGSize win = director->winSize();
+    CCScene* scene = CCScene::node();
+    scene->addChild(obelCreate<BackdropNode>(), 0);
+    auto* wheel = obelCreate<WheelNode>();
+    wheel->radius = win.width * 0.22f;
+    wheel->setPosition(CGPoint(win.width * 0.5f, win.height * 0.55f));
+    scene->addChild(wheel, 1);
+    auto* small = obelCreate<WheelNode>();
+    small->radius = win.width * 0.08f;
+    small->setPosition(CGPoint(win.width * 0.2f, win.height * 0.25f + small->radius));
+    scene->addChild(small, 1);
+    director->runWithScene(scene);
+
+    auto* link = dynamic_cast<CCDirectorDisplayLink*>(director);
+    platform::FrameTimer timer(headless ? platform::FrameTimer::Mode::FixedStep : platform::FrameTimer::Mode::RealTime);
     long frame = 0;
     timer.run(
         [&](double t) {
-            for (const auto& e : gl->pollEvents())
-                if (e.type == platform::WindowEvent::Type::CloseRequested) quit = true;
-            if (quit) return false;
-            gl->bindDefaultFramebuffer();
-            glViewport(0, 0, gl->width(), gl->height());
-            glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            scene.draw(t);
+            if (!view->processEvents() || quit) return false;
+            wheel->setRotation(static_cast<float>(t * 45.0));
+            small->setRotation(static_cast<float>(-t * 120.0));
+            if (link) link->mainLoop(t);
+            else director->drawScene();
             ++frame;
-            if (!o.screenshot.empty() && frame == wanted) {
-                last.width = gl->width();
-                last.height = gl->height();
-                last.rgba = gl->readPixels();
-            }
-            gl->present();
             return true;
         },
-        wanted);
+        o.frames);
 
     if (!o.screenshot.empty()) {
-        if (last.empty()) {  // closed before the last frame: take what is on screen now
-            last.width = gl->width();
-            last.height = gl->height();
-            last.rgba = gl->readPixels();
-        }
-        if (!platform::writePNG(o.screenshot, last, &error)) {
+        // Headless, the frame stays in the offscreen framebuffer after presenting; in a window this reads
+        // whatever the back buffer holds after the last swap.
+        platform::Image shot = view->readPixels();
+        std::string error;
+        if (!platform::writePNG(o.screenshot, shot, &error)) {
             std::fprintf(stderr, "engine_demo: %s\n", error.c_str());
             return 1;
         }
-        std::printf("engine_demo: screenshot of frame %ld written to %s\n", frame, o.screenshot.c_str());
+        std::printf("engine_demo: screenshot of frame %ld (%dx%d) written to %s\n", frame, shot.width, shot.height,
+                    o.screenshot.c_str());
     }
+    std::printf("engine_demo: draw calls counted: %lu\n", ccDrawCallCount);
+    director->end();
     return 0;
 }

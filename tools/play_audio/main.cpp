@@ -88,6 +88,10 @@ int main(int argc, char** argv) {
         }
     }
     if (file.empty() || !(seconds > 0.0) || seconds > 3600.0) return usage();
+    // A name on the command line is relative to the working folder, not to the bundle.
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+    if (!ec) file = absolute.string();
 
     platform::setAudioOutputMode(platform::AudioOutputMode::Loopback);
     platform::StreamingPlayer::setDefaultDrive(platform::StreamingPlayer::Drive::Manual);

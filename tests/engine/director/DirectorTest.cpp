@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "nodes/CCScene.h"
+#include "nodes/CCTouchDispatcher.h"
 #include "platform/CCDirector.h"
 #include "platform/CCDirectorDisplayLink.h"
 #include "platform/CCFrameClock.h"
@@ -508,4 +509,44 @@ TEST_F(DirectorTest, RunWithSceneFromAnotherThreadDrawsOnTheDirectorsThread) {
     EXPECT_EQ(drawnOn, std::this_thread::get_id());
     EXPECT_EQ(director->runningScene(), scene);
     scene->release();
+}
+
+TEST(FrameClock, ManualClockStepsByTheFrameIntervalAndNeverStartsAtZero) {
+    auto* clock = CCManualFrameClock::clock();
+    EXPECT_GT(clock->now(), 0.0);
+    const double t0 = clock->now();
+    EXPECT_DOUBLE_EQ(clock->waitForNextFrame(1), t0 + 1 / 60.0);
+    EXPECT_DOUBLE_EQ(clock->waitForNextFrame(15), t0 + 16 / 60.0);
+    clock->setFixedTimestep(0.01);
+    EXPECT_DOUBLE_EQ(clock->waitForNextFrame(2), t0 + 16 / 60.0 + 0.02);
+    clock->setTime(5);
+    clock->advance(0.5);
+    EXPECT_DOUBLE_EQ(clock->now(), 5.5);
+}
+
+TEST(FrameClock, RealTimeClockIsMonotonicAndPositive) {
+    auto* clock = CCRealTimeFrameClock::clock();
+    const double a = clock->waitForNextFrame(1);
+    const double b = clock->waitForNextFrame(1);
+    EXPECT_GT(a, 0.0);
+    EXPECT_GT(b, a);
+    EXPECT_GE(clock->now(), b);
+}
+
+namespace {
+class Tapper : public NSObject, public CCTouchOneByOneDelegate {
+public:
+    bool ccTouchBegan(UITouch*, UIEvent*) override { return true; }
+};
+}  // namespace
+
+TEST_F(DirectorTest, TheDirectorOwnsTheTouchDispatcherAndEndEmptiesIt) {
+    CCTouchDispatcher* dispatcher = director->touchDispatcher();
+    ASSERT_NE(dispatcher, nullptr);
+    EXPECT_EQ(CCTouchDispatcher::sharedDispatcher(), dispatcher);
+    auto* tapper = obelCreate<Tapper>();
+    dispatcher->addTargetedDelegate(tapper, -128, true);
+    EXPECT_EQ(dispatcher->targetedHandlers().size(), 1u);
+    director->end();
+    EXPECT_TRUE(dispatcher->targetedHandlers().empty());
 }

@@ -3,7 +3,9 @@
 #include "SoundTestSupport.h"
 #include "platform/AudioSession.h"
 #include "sound/CDAudioManager.h"
+#include "sound/CDUtilities.h"
 #include "sound/SimpleAudioEngine.h"
+#include "support/CCFileUtils.h"
 #include "support/SharedInstances.h"
 
 using namespace soundtest;
@@ -16,7 +18,10 @@ protected:
         platform::AudioSession::shared().reset();
         effect = writeTone(dir, "effect.wav", 0.5);
     }
-    void TearDown() override { SimpleAudioEngine::end(); }
+    void TearDown() override {
+        SimpleAudioEngine::end();
+        CDUtilities::setPathResolver(nullptr);
+    }
     static bool isSource(CDALuint id) { return id != CD_PLAY_REFUSED && id != CD_SOURCE_NONE; }
     std::string effect;
 };
@@ -160,4 +165,47 @@ TEST_F(SimpleAudioEngineTest, CompressedEffectsAndMusicPlay) {
     EXPECT_TRUE(sae->isBackgroundMusicPlaying());
     std::vector<float> out = render(8192);
     EXPECT_GT(platform::rmsOfChannel(out, 0, 4096), 0.2);  // both at once
+}
+
+TEST_F(SimpleAudioEngineTest, AStaleSoundIdStopsTheEffectThatReusedItsSource) {
+    SimpleAudioEngine* sae = SimpleAudioEngine::sharedEngine();
+    std::string longer = writeTone(dir, "long.wav", 2.0);
+    CDALuint first = sae->playEffect(longer);
+    for (int i = 1; i < 32; ++i) ASSERT_TRUE(isSource(sae->playEffect(longer)));
+    CDALuint reused = sae->playEffect(longer);  // the 33rd takes the first one's source
+    EXPECT_EQ(reused, first);
+    ALint state = 0;
+    alGetSourcei(reused, AL_SOURCE_STATE, &state);
+    EXPECT_EQ(state, AL_PLAYING);
+    sae->stopEffect(first);
+    alGetSourcei(reused, AL_SOURCE_STATE, &state);
+    EXPECT_NE(state, AL_PLAYING);
+}
+
+TEST_F(SimpleAudioEngineTest, FileNamesGoThroughTheResolver) {
+    std::string folder = dir.path();
+    CDUtilities::setPathResolver([folder](const std::string& name) {
+        return name.find('/') == std::string::npos ? folder + "/" + name : name;
+    });
+    SimpleAudioEngine* sae = SimpleAudioEngine::sharedEngine();
+    EXPECT_TRUE(isSource(sae->playEffect("effect.wav")));
+    EXPECT_EQ(SimpleAudioEngine::bufferManager()->bufferForFile("effect.wav", false), 0);  // keyed by the name given
+    sae->playBackgroundMusic("effect.wav", false);
+    EXPECT_TRUE(sae->isBackgroundMusicPlaying());
+    EXPECT_EQ(CDAudioManager::sharedManager()->backgroundMusic()->audioSourceFilePath(), "effect.wav");
+}
+
+TEST_F(SimpleAudioEngineTest, BareNamesAreFoundInTheBundleWithoutResolutionVariants) {
+    std::string bundle = dir.file("bundle");
+    std::filesystem::create_directories(bundle);
+    writeTone(dir, "bundle/shot.wav", 0.25);
+    writeTone(dir, "bundle/shot-hd.wav", 1.0);  // never chosen for a sound
+    CCFileUtils::sharedFileUtils()->setBundlePath(bundle);
+    EXPECT_EQ(CDUtilities::fullPathFromRelativePath("shot.wav"), bundle + "/shot.wav");
+    EXPECT_EQ(CDUtilities::fullPathFromRelativePath("absent.wav"), "");
+    EXPECT_EQ(CDUtilities::fullPathFromRelativePath(effect), effect);  // absolute: as given
+    SimpleAudioEngine* sae = SimpleAudioEngine::sharedEngine();
+    EXPECT_TRUE(isSource(sae->playEffect("shot.wav")));
+    EXPECT_NEAR(CDAudioManager::sharedManager()->soundEngine()->bufferDurationInSeconds(0), 0.25f, 1e-4f);
+    EXPECT_EQ(sae->playEffect("absent.wav"), CD_PLAY_REFUSED);
 }

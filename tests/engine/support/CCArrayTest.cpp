@@ -10,6 +10,11 @@
 
 #include "support/CCArray.h"
 #include "support/NSArray.h"
+#include "support/NSData.h"
+#include "support/NSDictionary.h"
+#include "support/NSKeyedArchiver.h"
+#include "support/NSNumber.h"
+#include "support/NSString.h"
 #include "support/ccCArray.h"
 
 namespace {
@@ -642,4 +647,59 @@ TEST_F(CCArrayTest, DecodingWithoutAnArrayUnderTheKeyGivesAnEmptyArray) {
     Ref<CCArray> fromNull = Ref<CCArray>::adopt(new CCArray());
     EXPECT_TRUE(fromNull->initWithCoder(nullptr));
     EXPECT_EQ(fromNull->count(), 0u);
+}
+
+namespace {
+std::vector<std::string> strings(const CCArray* a) {
+    std::vector<std::string> out;
+    for (NSObject* o : *a) {
+        auto* s = dynamic_cast<NSString*>(o);
+        out.push_back(s ? s->UTF8String() : std::string("?"));
+    }
+    return out;
+}
+}  // namespace
+
+TEST(CCArrayArchiving, RoundTripsItsObjectsInOrderThroughTheKeyedArchiver) {
+    CCArray* a = CCArray::arrayWithObjects({NSString::stringWithUTF8String("red"), NSString::stringWithUTF8String("green"),
+                                            NSString::stringWithUTF8String("red"), NSNumber::numberWithInt(7)});
+    NSData* archived = NSKeyedArchiver::archivedDataWithRootObject(a);
+    ASSERT_NE(archived, nullptr);
+    auto* back = dynamic_cast<CCArray*>(NSKeyedUnarchiver::unarchiveObjectWithData(archived));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->count(), 4u);
+    EXPECT_EQ(strings(back), (std::vector<std::string>{"red", "green", "red", "?"}));
+    EXPECT_TRUE(back->isEqualToArray(a));
+    auto* n = dynamic_cast<NSNumber*>(back->objectAtIndex(3));
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->intValue(), 7);
+
+    // Nested inside another archived collection, and empty.
+    NSDictionary* holder = NSDictionary::dictionaryWithEntries({{"list", a}, {"none", CCArray::array()}});
+    auto* holderBack = dynamic_cast<NSDictionary*>(
+        NSKeyedUnarchiver::unarchiveObjectWithData(NSKeyedArchiver::archivedDataWithRootObject(holder)));
+    ASSERT_NE(holderBack, nullptr);
+    auto* list = dynamic_cast<CCArray*>(holderBack->objectForKey("list"));
+    auto* none = dynamic_cast<CCArray*>(holderBack->objectForKey("none"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(strings(list), strings(a));
+    EXPECT_EQ(none->count(), 0u);
+}
+
+TEST(CCArrayArchiving, AnArchivedArrayWithoutItsKeyDecodesEmpty) {
+    CCArray* a = CCArray::arrayWithObjects({NSString::stringWithUTF8String("x")});
+    NSData* archived = NSKeyedArchiver::archivedDataWithRootObject(a);
+    ASSERT_NE(archived, nullptr);
+    // Rename the key in place (same length), as an archive written without it would read.
+    std::vector<uint8_t> bytes = archived->vector();
+    const std::string key = "nsarray";
+    auto it = std::search(bytes.begin(), bytes.end(), key.begin(), key.end());
+    ASSERT_NE(it, bytes.end());
+    *(it + 6) = 'x';
+    ASSERT_EQ(std::search(bytes.begin(), bytes.end(), key.begin(), key.end()), bytes.end());
+    auto* back = dynamic_cast<CCArray*>(NSKeyedUnarchiver::unarchiveObjectWithBytes(bytes.data(), bytes.size()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->count(), 0u);
+    EXPECT_EQ(back->capacity(), 1u);
 }

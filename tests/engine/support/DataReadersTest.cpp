@@ -103,6 +103,12 @@ TEST(DataReaders, WholeFile) {
     EXPECT_EQ(ccReadWholeFile(dir.path("missing").c_str(), &m.p), -1);
     EXPECT_EQ(m.p, nullptr);
     EXPECT_EQ(ccReadWholeFile(nullptr, &m.p), -1);
+    Buffer d;
+    fs::create_directory(dir.path("folder"));
+    EXPECT_EQ(ccReadWholeFile(dir.path("folder").c_str(), &d.p), -1);  // a folder is not a file
+    EXPECT_EQ(d.p, nullptr);
+    EXPECT_EQ(ccReadCczFile(dir.path("folder").c_str(), &d.p), -1);
+    EXPECT_EQ(ccReadGzipFile(dir.path("folder").c_str(), &d.p), -1);
 }
 
 TEST(DataReaders, InflateDetectsZlibAndGzipHeaders) {

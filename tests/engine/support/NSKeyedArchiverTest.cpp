@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "support/CCArray.h"
 #include "support/Foundation.h"
 #include "support/NSKeyedArchiver.h"
 #include "support/PropertyList.h"
@@ -425,6 +426,24 @@ TEST_F(KeyedArchiverTest, UnarchivableObjectsAndCyclesOnEncode) {
     selfish->removeAllObjects();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(NSKeyedUnarchiver::unarchiveObjectWithData(d), nullptr);  // and decoding refuses the cycle
+}
+
+TEST_F(KeyedArchiverTest, EngineArrayRoundTripsUnderItsKey) {
+    NSKeyedArchiver::registerClass<CCArray>("CCArray");
+    NSString* a = S("a");
+    CCArray* arr = CCArray::arrayWithObjects({a, NSNumber::numberWithInt(2), a});
+    NSData* data = NSKeyedArchiver::archivedDataWithRootObject(arr);
+    ASSERT_NE(data, nullptr);
+    Value layoutValue = layout(data);
+    const Value& objects = layoutValue["$objects"];
+    const Value& record = objects[layoutValue["$top"]["root"]["CF$UID"].longLongValue()];
+    EXPECT_TRUE(record.contains("nsarray"));
+    auto* back = dynamic_cast<CCArray*>(NSKeyedUnarchiver::unarchiveObjectWithData(data));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->count(), 3u);
+    EXPECT_TRUE(back->objectAtIndex(0)->isEqual(a));
+    EXPECT_EQ(back->objectAtIndex(0), back->objectAtIndex(2));  // one shared string
+    EXPECT_EQ(static_cast<NSNumber*>(back->objectAtIndex(1))->intValue(), 2);
 }
 
 TEST_F(KeyedArchiverTest, FilesAndNoLeaks) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "TextureTestSupport.h"
+#include "math/ccMatrixStack.h"
+#include "math/kmMat4.h"
 #include "platform/ImageIO.h"
 #include "platform/RasterImage.h"
 #include "render/CCTexture2D.h"
@@ -33,7 +35,13 @@ TEST_F(TextureScreenshotTest, TexturedQuadAndTextDrawnInRects) {
     glViewport(0, 0, kW, kH);
     glClearColor(0.1f, 0.1f, 0.3f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    TestProgram program(kW, kH, false);
+    // The textures draw with their own program, whose matrices come from the stacks: pixels, origin bottom-left.
+    kmMat4 ortho;
+    mat4MakeOrthographic(&ortho, 0, kW, 0, kH, -1, 1);
+    ccMatrixSelectMode(CC_GL_PROJECTION);
+    ccMatrixLoadMatrix(&ortho);
+    ccMatrixSelectMode(CC_GL_MODELVIEW);
+    ccMatrixLoadIdentity();
 
     // A 4 × 4 image of four coloured quadrants, the top-left one half transparent.
     std::vector<uint8_t> px(4 * 4 * 4);
@@ -53,6 +61,7 @@ TEST_F(TextureScreenshotTest, TexturedQuadAndTextDrawnInRects) {
                                  kCCVerticalTextAlignmentCenter);
     });
     ASSERT_NE(text, nullptr);
+    ASSERT_NE(quad->shaderProgram(), nullptr);
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // the image is premultiplied

@@ -47,17 +47,34 @@ TEST(HeadlessGLContext, ReadPixelsGivesTopRowFirst) {
     gl->bindDefaultFramebuffer();
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    // Paint GL's bottom two rows red.
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, 8, 2);
-    glClearColor(1, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
+    // Paint GL's bottom two rows red with a drawn quad.
+    const char* vs = "attribute vec4 a_position; void main() { gl_Position = a_position; }";
+    const char* fs = "precision mediump float; void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }";
+    GLuint v = glCreateShader(GL_VERTEX_SHADER), f = glCreateShader(GL_FRAGMENT_SHADER), p = glCreateProgram();
+    glShaderSource(v, 1, &vs, nullptr);
+    glShaderSource(f, 1, &fs, nullptr);
+    glCompileShader(v);
+    glCompileShader(f);
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glBindAttribLocation(p, 0, "a_position");
+    glLinkProgram(p);
+    glUseProgram(p);
+    const float quad[] = {-1, -1, 1, -1, -1, -0.5f, 1, -0.5f};  // y from -1 to -0.5: the bottom two rows
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDisableVertexAttribArray(0);
+    glUseProgram(0);
+    glDeleteProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
     auto px = gl->readPixels();
     ASSERT_EQ(px.size(), 8u * 8u * 4u);
     EXPECT_EQ(px[0], 0);  // top-left: black
-    const size_t lastRow = 7 * 8 * 4;
-    EXPECT_EQ(px[lastRow], 255);  // bottom-left: red
+    EXPECT_EQ(px[5 * 8 * 4], 0);      // third row from the bottom: black
+    EXPECT_EQ(px[6 * 8 * 4], 255);    // second row from the bottom: red
+    EXPECT_EQ(px[7 * 8 * 4], 255);    // bottom-left: red
 }
 
 TEST(HeadlessGLContext, ResizeReallocatesTheFramebuffer) {
