@@ -23,6 +23,7 @@
 class CCScheduler;
 class CCActionManager;
 class CCAction;
+class CCFiniteTimeAction;
 class CCCamera;
 class CCNode;
 
@@ -171,6 +172,20 @@ public:
     void stopActionByTag(int tag);
     CCAction* getActionByTag(int tag);
     unsigned int numberOfRunningActions();
+
+    // ---- Motion helpers (CCNode+Motion.cpp) --------------------------------------------------------
+    // Each stops the node's actions first, then slides it: with an elastic landing, plainly, or after
+    // a delay.
+    void doEnter(const CGPoint& position, float time, float period);
+    void doOut(const CGPoint& position, float time);
+    void doDelayMove(float delay, const CGPoint& target, float moveTime);
+    void doDelayMove2(float delay, const CGPoint& target, float moveTime, float period);
+    // "tk-<tag>".
+    std::string keyFromTag() const;
+    // Runs the action, then removes the node from its parent with cleanup; answers the sequence run.
+    CCAction* runActionAndRemoveFromParent(CCFiniteTimeAction* action);
+    // The removal step of `runActionAndRemoveFromParent` (a call-function selector).
+    void callback(CCNode* node, void* remove);
 
     // ---- Scheduling --------------------------------------------------------------------------------
     void scheduleUpdate() { scheduleUpdateWithPriority(0); }
