@@ -23,8 +23,8 @@ void setError(std::string* error, const std::string& text) {
 // ---------------------------------------------------------------------------------------------
 // Headless: EGL on Mesa's surfaceless platform, drawing into a framebuffer object.
 
-// One EGL display for the process: eglTerminate would invalidate every context on it, so it is
-// initialised with the first context and terminated with the last.
+// One EGL display for the process, initialised with the first context: eglTerminate would invalidate
+// every context on it.
 struct EGLDisplayHolder {
     std::mutex mutex;
     EGLDisplay display = EGL_NO_DISPLAY;
@@ -32,7 +32,7 @@ struct EGLDisplayHolder {
 
     EGLDisplay acquire(std::string* error) {
         std::lock_guard<std::mutex> lock(mutex);
-        if (users == 0) {
+        if (display == EGL_NO_DISPLAY) {
             EGLDisplay d = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA,
                                                  reinterpret_cast<void*>(EGL_DEFAULT_DISPLAY), nullptr);
             if (d == EGL_NO_DISPLAY) {
@@ -51,13 +51,9 @@ struct EGLDisplayHolder {
     }
     void releaseOne() {
         std::lock_guard<std::mutex> lock(mutex);
-        if (users > 0 && --users == 0) {
-            // Frees this thread's EGL state too, which would otherwise outlive every context.
-            eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-            eglTerminate(display);
-            eglReleaseThread();
-            display = EGL_NO_DISPLAY;
-        }
+        // The display stays initialised once made: terminating it lets the driver drop objects it
+        // still points to (and a later initialise is slower than keeping it).
+        if (users > 0) --users;
     }
 };
 EGLDisplayHolder& eglDisplayHolder() {

@@ -5,6 +5,11 @@
 #include "math/CGPointExtension.h"
 #include "nodes/CCTouchDispatcher.h"
 #include "platform/CCDirector.h"
+#include "platform/GL.h"
+#include "render/CCGLProgram.h"
+#include "render/CCShaderCache.h"
+#include "render/ccGLStateCache.h"
+#include "support/ccGlobals.h"
 
 namespace {
 CGSize windowSize() {
@@ -122,12 +127,14 @@ bool CCLayerColor::initWithColor(ccColor4B color) {
 
 bool CCLayerColor::initWithColor(ccColor4B color, float width, float height) {
     if (!CCLayerRGBA::init()) return false;
-    _blendFunc = {0x0302 /* GL_SRC_ALPHA */, 0x0303 /* GL_ONE_MINUS_SRC_ALPHA */};
+    _blendFunc = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
     _displayedColor = _realColor = ccc3(color.r, color.g, color.b);
     _displayedOpacity = _realOpacity = color.a;
     for (auto& v : _squareVertices) v = {0, 0};
     updateColor();
     setContentSize(CGSizeMake(width, height));
+    if (CCDirector::sharedDirector()->view())
+        setShaderProgram(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionColor));
     return true;
 }
 
@@ -253,4 +260,20 @@ void CCLayerMultiplex::switchToAndReleaseMe(unsigned int n) {
     addChild(_layers[n]);
 }
 
-void CCLayerColor::draw() {}
+void CCLayerColor::draw() {
+    // The program is picked at init when a view exists; a layer made before any GL context gets it here.
+    auto* program = dynamic_cast<CCGLProgram*>(shaderProgram());
+    if (!program) {
+        program = CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionColor);
+        setShaderProgram(program);
+    }
+    ccApplyServerState(0);
+    program->use();
+    program->setUniformsForBuiltins();
+    ccEnableVertexAttributes(kCCVertexAttribFlag_Position | kCCVertexAttribFlag_Color);
+    glVertexAttribPointer(kCCVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, _squareVertices);
+    glVertexAttribPointer(kCCVertexAttrib_Color, 4, GL_FLOAT, GL_FALSE, 0, _squareColors);
+    ccApplyBlendFunc(_blendFunc.src, _blendFunc.dst);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    ++ccDrawCallCount;
+}

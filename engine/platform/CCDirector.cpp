@@ -14,66 +14,18 @@
 #include "nodes/CCScene.h"
 #include "nodes/CCTouchDispatcher.h"
 #include "platform/CCDirectorDisplayLink.h"
+#include "platform/CCConfiguration.h"
+#include "platform/CCGLView.h"
 #include "platform/DeviceProfile.h"
 #include "platform/GL.h"
+#include "render/ccGLStateCache.h"
 #include "support/CCScheduler.h"
 #include "support/MainQueue.h"
 #include "support/SharedInstances.h"
 #include "support/ccGlobals.h"
 
-// The GL view comes with the platform layer; until it is built the director runs without one.
-#if __has_include("platform/CCGLView.h")
-#include "platform/CCGLView.h"
-#define OBEL_HAVE_GLVIEW 1
-#else
-#define OBEL_HAVE_GLVIEW 0
-#endif
-
 namespace {
 CCDirector* s_sharedDirector = nullptr;
-
-// What the director asks of its view, in one place.
-#if OBEL_HAVE_GLVIEW
-template <class V>
-CGSize viewBounds(V* v) { return v->bounds().size; }
-template <class V>
-void viewMakeCurrent(V* v) { v->makeCurrent(); }
-template <class V>
-void viewSwapBuffers(V* v) { v->swapBuffers(); }
-template <class V>
-bool viewCanScale(V* v) { return requires { v->setContentScaleFactor(1.0f); }; }
-template <class V>
-void viewSetScale(V* v, float s) {
-    if constexpr (requires { v->setContentScaleFactor(s); }) v->setContentScaleFactor(s);
-}
-template <class V>
-bool viewHasDepth(V* v) {
-    if constexpr (requires { v->depthFormat(); })
-        return v->depthFormat() != 0;
-    else if constexpr (requires { v->depthBits(); })
-        return v->depthBits() != 0;
-    else
-        return false;
-}
-template <class V>
-void viewSetTouchDelegate(V* v, CCTouchDispatcher* d) {
-    if constexpr (requires { v->setTouchDelegate(d); }) v->setTouchDelegate(d);
-}
-void viewRetain(CCGLView* v) { v->retain(); }
-void viewRelease(CCGLView* v) { v->release(); }
-std::string viewDescription(CCGLView* v) { return v->description(); }
-#else
-CGSize viewBounds(CCGLView*) { return CGSizeZero; }
-void viewMakeCurrent(CCGLView*) {}
-void viewSwapBuffers(CCGLView*) {}
-bool viewCanScale(CCGLView*) { return false; }
-void viewSetScale(CCGLView*, float) {}
-bool viewHasDepth(CCGLView*) { return false; }
-void viewSetTouchDelegate(CCGLView*, CCTouchDispatcher*) {}
-void viewRetain(CCGLView*) {}
-void viewRelease(CCGLView*) {}
-std::string viewDescription(CCGLView*) { return "(null)"; }
-#endif
 
 struct PurgeHook {
     std::string name;
@@ -155,7 +107,7 @@ CCDirector::~CCDirector() {
     _scheduler.reset();
     _actionManager.reset();
     _touchDispatcher.reset();
-    if (_view) viewRelease(_view);
+    if (_view) _view->release();
     _view = nullptr;
     if (s_sharedDirector == this) s_sharedDirector = nullptr;
 }
@@ -191,7 +143,7 @@ bool CCDirector::init() {
 std::string CCDirector::description() const {
     char buf[96];
     std::snprintf(buf, sizeof buf, " | Size: %0.f x %0.f, view = ", _winSizeInPoints.width, _winSizeInPoints.height);
-    return descriptionPrefix() + buf + (_view ? viewDescription(_view) : std::string("(null)")) + ">";
+    return descriptionPrefix() + buf + (_view ? _view->description() : std::string("(null)")) + ">";
 }
 
 CCScene* CCDirector::runningScene() const { return _runningScene; }
@@ -387,7 +339,7 @@ void CCDirector::drawScene() {
     // 1. Delta time.
     calculateDeltaTime();
     // 2. The view's context.
-    if (_view) viewMakeCurrent(_view);
+    if (_view) _view->makeCurrent();
     // 3. Time moves unless paused: actions first (lowest priority), then updates and timers.
     if (!_isPaused && _scheduler) _scheduler->update(_dt);
     // 4. Clear.
@@ -402,7 +354,7 @@ void CCDirector::drawScene() {
     ccMatrixPop();
     // 10-12.
     ++_totalFrames;
-    if (_view) viewSwapBuffers(_view);
+    if (_view) _view->swapBuffers();
     if (_displayStats) calculateMPF();
 }
 
@@ -438,15 +390,15 @@ void CCDirector::setContentScaleFactor(float scale) {
 }
 
 void CCDirector::updateContentScaleFactor() {
-    if (_view) viewSetScale(_view, ccContentScale);
+    if (_view) _view->setContentScaleFactor(ccContentScale);
     _isContentScaleSupported = true;
 }
 
 bool CCDirector::enableRetinaDisplay(bool enabled) {
     if (enabled && ccContentScale == 2) return true;
     if (!enabled && ccContentScale == 1) return true;
-    // Without a view (or one that cannot change its scale) nothing can answer a scale change.
-    if (!_view || !viewCanScale(_view)) return false;
+    // Without a view nothing can take a scale change.
+    if (!_view) return false;
     if (platform::currentProfile().scale == 1) return false;
     const float newScale = enabled ? 2.0f : 1.0f;
     setContentScaleFactor(newScale);
@@ -460,8 +412,8 @@ CCGLView* CCDirector::view() const { return _view; }
 
 void CCDirector::setView(CCGLView* view) {
     if (view == _view) return;
-    if (view) viewRetain(view);
-    if (_view) viewRelease(_view);
+    if (view) view->retain();
+    if (_view) _view->release();
     _view = view;
     const CGSize size = viewBoundsSize();
     _winSizeInPoints = size;
@@ -472,9 +424,11 @@ void CCDirector::setView(CCGLView* view) {
         if (ccContentScale != 1) updateContentScaleFactor();
         // Touches reach the dispatcher.
         if (_touchDispatcher) {
-            viewSetTouchDelegate(_view, _touchDispatcher.get());
+            _view->setTouchDelegate(_touchDispatcher.get());
             _touchDispatcher->setDispatchEvents(true);
         }
+        // Only with a view: this must not create the configuration while shared instances are torn down.
+        CCConfiguration::sharedConfiguration()->dumpInfo();
     }
 }
 
@@ -483,7 +437,7 @@ void CCDirector::setWinSizeWithoutView(CGSize points) {
     if (!_view) reshapeProjection(points);
 }
 
-CGSize CCDirector::viewBoundsSize() const { return _view ? viewBounds(_view) : _winSizeWithoutView; }
+CGSize CCDirector::viewBoundsSize() const { return _view ? _view->bounds().size : _winSizeWithoutView; }
 
 void CCDirector::reshapeProjection(CGSize newWindowSize) {
     (void)newWindowSize;  // the view's bounds are read again
@@ -539,23 +493,23 @@ void CCDirector::setProjection(ccDirectorProjection kind) {
             break;
     }
     _projection = kind;
+    ccMarkProjectionDirty();
 }
 
 void CCDirector::setGLDefaultValues() {
     setAlphaBlending(true);
-    setDepthTest(_view && viewHasDepth(_view));
+    setDepthTest(_view && _view->depthFormat() != 0);
     setProjection(_projection);
     if (hasGL()) glClearColor(0, 0, 0, 1);
 }
 
 void CCDirector::setAlphaBlending(bool on) {
     if (!hasGL()) return;
-    if (on) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    } else {
-        glDisable(GL_BLEND);
-    }
+    // (ONE, ZERO) switches blending off.
+    if (on)
+        ccApplyBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else
+        ccApplyBlendFunc(GL_ONE, GL_ZERO);
 }
 
 void CCDirector::setDepthTest(bool on) {

@@ -200,7 +200,7 @@ platform::Image CCGLView::readPixels() const {
 }
 
 std::string CCGLView::description() const {
-    char buf[96];
+    char buf[160];
     std::snprintf(buf, sizeof buf, " | frame = (%g,%g %gx%g) surface = %gx%g>", _frame.origin.x, _frame.origin.y,
                   _frame.size.width, _frame.size.height, _size.width, _size.height);
     return descriptionPrefix() + buf;

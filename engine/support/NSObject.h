@@ -114,6 +114,8 @@ public:
         return *this;
     }
     Ref& operator=(T* p) { reset(p); return *this; }
+    template <class U>
+    Ref& operator=(const Ref<U>& o) { reset(static_cast<T*>(o.get())); return *this; }
 
     // Retains the new value before releasing the old one, so assigning the held object is safe.
     void reset(T* p = nullptr) {

@@ -1,17 +1,22 @@
 // engine_demo: runs the engine for a device profile, in a window or headless, and draws a small scene of
 // draw primitives through the director. Headless runs use fixed 1/60 s steps and can save the last frame
-// as a PNG.
+// as a PNG. Touches (the mouse in a window, or a scripted-touch file) leave coloured marks on a touch pad
+// layer, which also changes its colour with every touch.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "nodes/CCLayer.h"
 #include "nodes/CCNode.h"
 #include "nodes/CCScene.h"
 #include "platform/CCDirector.h"
 #include "platform/CCDirectorDisplayLink.h"
 #include "platform/CCGLView.h"
+#include "platform/CCTouchInput.h"
+#include "platform/UITouch.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Environment.h"
 #include "platform/FrameTimer.h"
@@ -31,11 +36,12 @@ struct Options {
     long frames = -1;  // window: until closed; headless: 60
     std::string screenshot;
     std::string profile;
+    std::string touches;
 };
 
 void usage(FILE* f) {
     std::fprintf(f,
-                 "usage: engine_demo [--headless] [--profile NAME] [--frames N] [--screenshot FILE]\n"
+                 "usage: engine_demo [--headless] [--profile NAME] [--frames N] [--screenshot FILE] [--touches FILE]\n"
                  "  --headless         render offscreen even when a display exists\n"
                  "  --profile NAME     device profile:");
     for (const auto& n : platform::profileNames()) std::fprintf(f, " %s", n.c_str());
@@ -43,6 +49,8 @@ void usage(FILE* f) {
                  "\n                     (default: $OBEL_DEVICE or %s)\n"
                  "  --frames N         stop after N frames (headless default 60)\n"
                  "  --screenshot FILE  write the last frame as a PNG\n"
+                 "  --touches FILE     play a scripted-touch file: lines '<frame|seconds>s down|move|up|cancel x y [id]'\n"
+                 "                     in view points from the top left\n"
                  "  --help             this text\n",
                  platform::kDefaultProfileName);
 }
@@ -76,6 +84,10 @@ int parse(int argc, char** argv, Options& o) {
                 std::fprintf(stderr, "engine_demo: --frames needs a positive number\n");
                 return 3;
             }
+        } else if (a == "--touches") {
+            const char* v = value("--touches");
+            if (!v) return 3;
+            o.touches = v;
         } else if (a == "--screenshot") {
             const char* v = value("--screenshot");
             if (!v) return 3;
@@ -154,6 +166,40 @@ public:
             ccStrokeSegment(CGPoint(disc[2 + 2 * i], disc[3 + 2 * i]), CGPoint(disc[4 + 2 * i], disc[5 + 2 * i]));
     }
 };
+// A translucent pad over the lower half of the screen: every touch leaves a mark where it lands and
+// turns the pad to the next colour.
+class TouchPad : public CCLayerColor {
+public:
+    bool init() override {
+        const CGSize s = CCDirector::sharedDirector()->winSize();
+        if (!initWithColor(ccc4(255, 255, 255, 60), s.width, s.height * 0.5f)) return false;
+        setTouchMode(kCCTouchesOneByOne);
+        setTouchEnabled(true);
+        return true;
+    }
+    bool ccTouchBegan(UITouch* touch, UIEvent*) override {
+        CGPoint p = CCDirector::sharedDirector()->convertToGL(touch->locationInView());
+        if (!(p.y < contentSize().height)) return false;  // only touches on the pad
+        static const ccColor3B kColours[] = {{230, 60, 60}, {60, 200, 90}, {70, 110, 240}, {240, 200, 40}};
+        const ccColor3B c = kColours[_touches++ % 4];
+        setColor(c);
+        setOpacity(140);
+        addMark(p, c);
+        return true;
+    }
+    void ccTouchMoved(UITouch* touch, UIEvent*) override {
+        addMark(CCDirector::sharedDirector()->convertToGL(touch->locationInView()), ccc3(255, 255, 255));
+    }
+
+private:
+    void addMark(CGPoint p, ccColor3B c) {
+        const float side = 14;
+        CCLayerColor* mark = CCLayerColor::layerWithColor(ccc4(c.r, c.g, c.b, 255), side, side);
+        mark->setPosition(CGPoint(p.x - side / 2, p.y - side / 2));
+        addChild(mark);
+    }
+    unsigned _touches = 0;
+};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -179,8 +225,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     bool quit = false;
+    CCTouchInput touchInput(view);
+    CCTouchScript script;
+    if (!o.touches.empty()) {
+        std::string error;
+        if (!script.loadFile(o.touches, &error)) {
+            std::fprintf(stderr, "engine_demo: %s: %s\n", o.touches.c_str(), error.c_str());
+            return 2;
+        }
+    }
     CCGLView::WindowCallbacks callbacks;
     callbacks.closeRequested = [&] { quit = true; };
+    callbacks.pointer = [&](const platform::WindowEvent& e) { touchInput.handlePointer(e); };
     view->setWindowCallbacks(callbacks);
 
     CCDirector* director = CCDirector::sharedDirector();
@@ -188,7 +244,7 @@ int main(int argc, char** argv) {
     if (profile->scale == 2) director->enableRetinaDisplay(true);
     view->layoutSubviews();
     const bool headless = view->context()->isHeadless();
-    if (headless && o.frames < 0) o.frames = 60;
+    if (headless && o.frames < 0) o.frames = std::max(60L, script.lastFrame() + 2);
     std::printf("engine_demo: %s, profile %s, %gx%g points, %gx%g pixels, %s\n", headless ? "headless" : "window",
                 profile->name.c_str(), director->winSize().width, director->winSize().height, view->surfaceSize().width,
                 view->surfaceSize().height, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
@@ -204,6 +260,7 @@ int main(int argc, char** argv) {
     small->radius = win.width * 0.08f;
     small->setPosition(CGPoint(win.width * 0.2f, win.height * 0.25f + small->radius));
     scene->addChild(small, 1);
+    scene->addChild(obelCreate<TouchPad>(), 2);
     director->runWithScene(scene);
 
     auto* link = dynamic_cast<CCDirectorDisplayLink*>(director);
@@ -212,6 +269,7 @@ int main(int argc, char** argv) {
     timer.run(
         [&](double t) {
             if (!view->processEvents() || quit) return false;
+            script.playUntil(frame, touchInput, t);
             wheel->setRotation(static_cast<float>(t * 45.0));
             small->setRotation(static_cast<float>(-t * 120.0));
             if (link) link->mainLoop(t);

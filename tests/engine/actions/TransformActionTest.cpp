@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "ActionRunner.h"
+#include "actions/CCActionInstant.h"
 #include "actions/CCActionTransform.h"
 #include "math/CGPointExtension.h"
 #include "nodes/CCNodeRGBA.h"
@@ -317,4 +318,26 @@ TEST(TransformAction, CopiesBuildTheReceiversClassWithItsParameters) {
         EXPECT_EQ(a->scaleX(), b->scaleX());
     }
     (void)n;
+}
+
+TEST_F(ActionRunner, ReverseTimeOfAMoveJumpsToTheEndAndComesBack) {
+    node->setPosition(ccp(5, 0));
+    node->runAction(CCReverseTime::actionWithAction(CCMoveBy::actionWithDuration(1.f, ccp(100, 0))));
+    tick(0.f);
+    EXPECT_EQ(node->position(), ccp(105, 0));
+    tick(0.5f);
+    EXPECT_EQ(node->position(), ccp(55, 0));
+    tick(0.5f);
+    EXPECT_EQ(node->position(), ccp(5, 0));
+}
+
+TEST_F(ActionRunner, ACallAfterAMoveSeesTheNodeAtItsEndOnce) {
+    std::vector<CGPoint> seen;
+    node->runAction(CCSequence::actions(CCMoveTo::actionWithDuration(0.5f, ccp(40, 40)),
+                                        CCCallBlockN::actionWithBlock([&](CCNode* n) { seen.push_back(n->position()); }),
+                                        nullptr));
+    ticks(2, 0.25f);
+    EXPECT_TRUE(seen.empty());
+    ticks(3, 0.25f);
+    EXPECT_EQ(seen, std::vector<CGPoint>{ccp(40, 40)});
 }

@@ -35,7 +35,7 @@ TEST_F(DrawingPrimitives, StrokedSegmentIsWhiteAlongItsLine) {
         // The line covers row 9 or 10 of GL (pixel centres at 9.5, 10.5).
         const uint8_t* a = env.pixelAtGL(img, x, 10);
         const uint8_t* b = env.pixelAtGL(img, x, 9);
-        EXPECT_TRUE(a[0] == 255 && a[1] == 255 && a[2] == 255 || b[0] == 255 && b[1] == 255 && b[2] == 255);
+        EXPECT_TRUE((a[0] == 255 && a[1] == 255 && a[2] == 255) || (b[0] == 255 && b[1] == 255 && b[2] == 255));
     }
     // Beyond its ends and away from it: untouched.
     EXPECT_EQ(env.pixelAtGL(img, 150, 10)[0], 0);

@@ -1,0 +1,119 @@
+#include "platform/CCTouchInput.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "platform/CCGLView.h"
+#include "platform/UITouch.h"
+#include "support/NSSet.h"
+
+using platform::WindowEvent;
+
+CCTouchInput::~CCTouchInput() = default;
+
+void CCTouchInput::handlePointer(const WindowEvent& e) {
+    if (!_view) return;
+    AutoreleasePool pool;  // one pool per input dispatch
+    const CGPoint where = CGPointMake(e.x, e.y);
+    UIEvent* event = UIEvent::eventWithTimestamp(e.timestamp);
+    switch (e.type) {
+        case WindowEvent::Type::PointerDown: {
+            if (_active.count(e.pointerId)) return;  // already pressed: a second press of the same pointer
+            UITouch* touch = UITouch::touchAt(where, e.timestamp, _view);
+            _active[e.pointerId] = touch;
+            _view->touchesBegan(NSSet::setWithObject(touch), event);
+            break;
+        }
+        case WindowEvent::Type::PointerMoved: {
+            auto it = _active.find(e.pointerId);
+            if (it == _active.end()) return;
+            it->second->updateTouch(where, UITouchPhaseMoved, e.timestamp);
+            _view->touchesMoved(NSSet::setWithObject(it->second), event);
+            break;
+        }
+        case WindowEvent::Type::PointerUp:
+        case WindowEvent::Type::PointerCancelled: {
+            auto it = _active.find(e.pointerId);
+            if (it == _active.end()) return;
+            Ref<UITouch> touch = it->second;
+            _active.erase(it);
+            const bool up = e.type == WindowEvent::Type::PointerUp;
+            touch->updateTouch(where, up ? UITouchPhaseEnded : UITouchPhaseCancelled, e.timestamp);
+            if (up)
+                _view->touchesEnded(NSSet::setWithObject(touch), event);
+            else
+                _view->touchesCancelled(NSSet::setWithObject(touch), event);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+bool CCTouchScript::loadFile(const std::string& path, std::string* error) {
+    std::ifstream in(path);
+    if (!in) {
+        if (error) *error = "cannot open " + path;
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return parse(ss.str(), error);
+}
+
+bool CCTouchScript::parse(const std::string& text, std::string* error) {
+    std::vector<Event> events;
+    std::istringstream lines(text);
+    std::string line;
+    int lineNo = 0;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "line " + std::to_string(lineNo) + ": " + why;
+        return false;
+    };
+    while (std::getline(lines, line)) {
+        ++lineNo;
+        auto first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') continue;
+        std::istringstream fields(line);
+        std::string when, phase;
+        Event ev;
+        if (!(fields >> when >> phase >> ev.x >> ev.y)) return fail("expected <when> <phase> <x> <y> [<id>]");
+        if (!(fields >> ev.pointerId)) ev.pointerId = 0;
+        if (!std::isfinite(ev.x) || !std::isfinite(ev.y)) return fail("coordinates must be finite");
+
+        char* end = nullptr;
+        const double value = std::strtod(when.c_str(), &end);
+        const std::string unit(end ? end : "");
+        if (end == when.c_str() || !std::isfinite(value) || value < 0 || value > 1e7 || (unit != "" && unit != "s"))
+            return fail("bad frame or time '" + when + "'");
+        ev.frame = unit == "s" ? std::lround(value * 60.0) : static_cast<long>(value);
+        if (unit.empty() && std::floor(value) != value) return fail("a frame number must be whole: '" + when + "'");
+
+        if (phase == "down") ev.type = WindowEvent::Type::PointerDown;
+        else if (phase == "move") ev.type = WindowEvent::Type::PointerMoved;
+        else if (phase == "up") ev.type = WindowEvent::Type::PointerUp;
+        else if (phase == "cancel") ev.type = WindowEvent::Type::PointerCancelled;
+        else return fail("unknown phase '" + phase + "' (down, move, up, cancel)");
+        events.push_back(ev);
+    }
+    // Events play in time order; those of one frame keep their file order.
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
+    _events = std::move(events);
+    _next = 0;
+    return true;
+}
+
+void CCTouchScript::playUntil(long frame, CCTouchInput& input, double timestamp) {
+    while (_next < _events.size() && _events[_next].frame <= frame) {
+        const Event& ev = _events[_next++];
+        WindowEvent we{};
+        we.type = ev.type;
+        we.x = ev.x;
+        we.y = ev.y;
+        we.pointerId = ev.pointerId;
+        we.timestamp = timestamp;
+        input.handlePointer(we);
+    }
+}

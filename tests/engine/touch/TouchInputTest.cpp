@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "nodes/CCTouchDispatcher.h"
+#include "platform/CCGLView.h"
+#include "platform/CCTouchInput.h"
+#include "platform/UITouch.h"
+#include "support/NSSet.h"
+
+namespace {
+using platform::WindowEvent;
+
+// Stands in for the view's touch delegate (the dispatcher in a running game).
+class Recorder : public CCTouchDelegate {
+public:
+    struct Entry {
+        std::string phase;
+        UITouch* touch;
+        CGPoint location;
+    };
+    void record(const char* phase, NSSet* touches) {
+        auto* t = static_cast<UITouch*>(touches->anyObject());
+        entries.push_back({phase, t, t->locationInView()});
+    }
+    void touchesBegan(NSSet* t, UIEvent*) override { record("began", t); }
+    void touchesMoved(NSSet* t, UIEvent*) override { record("moved", t); }
+    void touchesEnded(NSSet* t, UIEvent*) override { record("ended", t); }
+    void touchesCancelled(NSSet* t, UIEvent*) override { record("cancelled", t); }
+    std::vector<Entry> entries;
+};
+
+WindowEvent pointer(WindowEvent::Type type, float x, float y, int64_t id = 0) {
+    WindowEvent e{};
+    e.type = type;
+    e.x = x;
+    e.y = y;
+    e.pointerId = id;
+    return e;
+}
+
+class TouchInputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view = Ref<CCGLView>::adopt(new CCGLView());  // no surface: only its touch forwarding is used
+        view->setTouchDelegate(&recorder);
+    }
+    Recorder recorder;
+    Ref<CCGLView> view;
+};
+}  // namespace
+
+TEST_F(TouchInputTest, OneTouchObjectLivesFromPressToRelease) {
+    CCTouchInput input(view);
+    input.handlePointer(pointer(WindowEvent::Type::PointerDown, 10, 20));
+    input.handlePointer(pointer(WindowEvent::Type::PointerMoved, 15, 25));
+    input.handlePointer(pointer(WindowEvent::Type::PointerUp, 16, 26));
+    ASSERT_EQ(recorder.entries.size(), 3u);
+    EXPECT_EQ(recorder.entries[0].phase, "began");
+    EXPECT_EQ(recorder.entries[2].phase, "ended");
+    EXPECT_EQ(recorder.entries[0].touch, recorder.entries[1].touch);
+    EXPECT_EQ(recorder.entries[1].touch, recorder.entries[2].touch);
+    EXPECT_EQ(recorder.entries[1].location, CGPointMake(15, 25));
+    EXPECT_EQ(input.activeTouchCount(), 0u);
+}
+
+TEST_F(TouchInputTest, FingersAreTrackedApartAndStrayEventsIgnored) {
+    CCTouchInput input(view);
+    input.handlePointer(pointer(WindowEvent::Type::PointerMoved, 1, 1, 7));  // never pressed
+    input.handlePointer(pointer(WindowEvent::Type::PointerDown, 1, 1, 1));
+    input.handlePointer(pointer(WindowEvent::Type::PointerDown, 2, 2, 2));
+    input.handlePointer(pointer(WindowEvent::Type::PointerCancelled, 3, 3, 1));
+    input.handlePointer(pointer(WindowEvent::Type::PointerUp, 4, 4, 1));  // already cancelled
+    ASSERT_EQ(recorder.entries.size(), 3u);
+    EXPECT_NE(recorder.entries[0].touch, recorder.entries[1].touch);
+    EXPECT_EQ(recorder.entries[2].phase, "cancelled");
+    EXPECT_EQ(recorder.entries[2].touch, recorder.entries[0].touch);
+    EXPECT_EQ(input.activeTouchCount(), 1u);
+}
+
+TEST_F(TouchInputTest, ScriptPlaysInFrameOrder) {
+    CCTouchScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("# a tap and a drag\n"
+                             "2 down 10 10\n"
+                             "3 up 10 10\n"
+                             "0.1s down 50 60 1\n"  // frame 6
+                             "7 move 55 65 1\n"
+                             "8 up 55 65 1\n",
+                             &error))
+        << error;
+    EXPECT_EQ(script.lastFrame(), 8);
+    CCTouchInput input(view);
+    script.playUntil(1, input);
+    EXPECT_TRUE(recorder.entries.empty());
+    script.playUntil(3, input);
+    EXPECT_EQ(recorder.entries.size(), 2u);
+    script.playUntil(100, input);
+    ASSERT_EQ(recorder.entries.size(), 5u);
+    EXPECT_EQ(recorder.entries[3].location, CGPointMake(55, 65));
+    EXPECT_TRUE(script.finished());
+}
+
+TEST(TouchScript, MalformedLinesAreRefusedWithTheirLineNumber) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"1 down 1\n", "line 1"},
+        {"\n1 press 1 1\n", "line 2: unknown phase"},
+        {"x down 1 1\n", "line 1: bad frame"},
+        {"-3 down 1 1\n", "line 1: bad frame"},
+        {"1.5 down 1 1\n", "whole"},
+        {"2ms down 1 1\n", "bad frame"},
+        {"1 down nan 1\n", "line 1"},
+    };
+    for (const Case& c : cases) {
+        CCTouchScript script;
+        std::string error;
+        EXPECT_FALSE(script.parse(c.text, &error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " -> " << error;
+        EXPECT_TRUE(script.events().empty());
+    }
+    CCTouchScript script;
+    std::string error;
+    EXPECT_FALSE(script.loadFile("/nonexistent/touches.txt", &error));
+}
+
+TEST(TouchScript, DrivesTheRealDispatcher) {
+    // The whole path: script → input → view → dispatcher → a targeted delegate.
+    struct Tapper : NSObject, CCTouchOneByOneDelegate {
+        bool ccTouchBegan(UITouch*, UIEvent*) override { ++began; return true; }
+        void ccTouchEnded(UITouch*, UIEvent*) override { ++ended; }
+        int began = 0, ended = 0;
+    };
+    Ref<CCTouchDispatcher> dispatcher = Ref<CCTouchDispatcher>::adopt(new CCTouchDispatcher());
+    dispatcher->init();
+    Ref<Tapper> tapper = Ref<Tapper>::adopt(new Tapper());
+    dispatcher->addTargetedDelegate(tapper, 0, true);
+    Ref<CCGLView> view = Ref<CCGLView>::adopt(new CCGLView());
+    view->setTouchDelegate(dispatcher);
+    CCTouchInput input(view);
+    CCTouchScript script;
+    ASSERT_TRUE(script.parse("1 down 5 5\n2 up 5 5\n3 down 6 6\n4 up 6 6\n", nullptr));
+    script.playUntil(10, input);
+    EXPECT_EQ(tapper->began, 2);
+    EXPECT_EQ(tapper->ended, 2);
+}

@@ -1,0 +1,47 @@
+// A headless GL view attached to the shared director: the engine's real drawing path with no window.
+// Tests build a scene, call `frame()` and read the pixels back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "nodes/CCScene.h"
+#include "platform/CCDirector.h"
+#include "platform/CCGLView.h"
+#include "platform/GLContext.h"
+#include "platform/ImageIO.h"
+
+class HeadlessView {
+public:
+    explicit HeadlessView(float width = 32, float height = 32) {
+        CCGLView::setContextDefaults(true, "test");
+        view = CCGLView::viewWithFrame(CGRectMake(0, 0, width, height));
+        if (!view) return;
+        director = CCDirector::sharedDirector();
+        director->setView(view);
+        view->layoutSubviews();
+        director->setProjection(kCCDirectorProjection2D);
+    }
+    ~HeadlessView() {
+        // The director's end empties the GL caches while the context still exists.
+        if (director) director->end();
+    }
+    explicit operator bool() const { return view != nullptr; }
+
+    // Runs the scene (or keeps the running one) and draws one frame.
+    void frame(CCScene* scene = nullptr) {
+        if (scene) {
+            if (director->runningScene()) director->replaceScene(scene);
+            else director->runWithScene(scene);
+        }
+        director->drawScene();
+    }
+    // The pixel at (x, y) in view pixels, origin top left.
+    const uint8_t* pixel(int x, int y) {
+        shot = view->readPixels();
+        return shot.pixel(x, y);
+    }
+
+    CCGLView* view = nullptr;
+    CCDirector* director = nullptr;
+    platform::Image shot;
+};
