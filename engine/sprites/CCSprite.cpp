@@ -85,6 +85,11 @@ bool CCSprite::initWithBatchNode(CCSpriteBatchNode* batchNode, const CGRect& rec
     return true;
 }
 
+bool CCSprite::initWithCGImage(const platform::RasterImage* image, const std::string& key) {
+    CCTexture2D* texture = image ? CCTextureCache::sharedTextureCache()->addCGImage(image, key) : nullptr;
+    return initWithTexture(texture);
+}
+
 std::string CCSprite::description() const {
     char buf[256];
     std::snprintf(buf, sizeof buf, "<%s = %p | Rect = (%.2f,%.2f,%.2f,%.2f) | tag = %ld | atlasIndex = %ld>",

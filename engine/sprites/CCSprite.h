@@ -19,6 +19,9 @@ class CCSpriteBatchNode;
 class CCSpriteFrame;
 class CCTextureAtlas;
 class CCTexture2D;
+namespace platform {
+class RasterImage;
+}
 
 constexpr uint32_t CCSpriteIndexNotInitialized = 0xffffffff;
 
@@ -49,6 +52,10 @@ public:
         return spriteWithSpriteFrame<T>(frameByName(name));
     }
     template <class T = CCSprite>
+    static T* spriteWithCGImage(const platform::RasterImage* image, const std::string& key) {
+        return obelCreate<T>([&](T* s) { return s->initWithCGImage(image, key); });
+    }
+    template <class T = CCSprite>
     static T* spriteWithBatchNode(CCSpriteBatchNode* batchNode, const CGRect& rect) {
         return obelCreate<T>([&](T* s) { return s->initWithBatchNode(batchNode, rect); });
     }
@@ -65,6 +72,7 @@ public:
     bool initWithSpriteFrame(CCSpriteFrame* frame);
     bool initWithSpriteFrameName(const std::string& name);
     bool initWithBatchNode(CCSpriteBatchNode* batchNode, const CGRect& rect);
+    bool initWithCGImage(const platform::RasterImage* image, const std::string& key);
 
     std::string description() const override;
 

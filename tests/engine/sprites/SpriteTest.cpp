@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SpriteTestSupport.h"
+#include "platform/RasterImage.h"
 #include "render/CCTextureAtlas.h"
 #include "sprites/CCSprite.h"
 #include "sprites/CCSpriteBatchNode.h"
@@ -289,4 +290,9 @@ TEST_F(SpriteTest, SubclassConstructorsBuildTheSubclass) {
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->contentSize().width, 16);
     EXPECT_EQ(CCSprite::spriteWithFile("no/such/file.png"), nullptr);
+    auto img = platform::RasterImage::fromRGBA(6, 4, quadrantPixels(6, 4));
+    CCSprite* fromImage = CCSprite::spriteWithCGImage(img.get(), "six-by-four");
+    ASSERT_NE(fromImage, nullptr);
+    EXPECT_EQ(fromImage->contentSize().width, 6);
+    EXPECT_EQ(fromImage->contentSize().height, 4);
 }
