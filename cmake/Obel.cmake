@@ -39,6 +39,13 @@ function(obel_add_test_dir dir subsystem)
   target_include_directories(${_name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   target_link_libraries(${_name} PRIVATE ${ARGN} GTest::gtest GTest::gmock)
   target_compile_definitions(${_name} PRIVATE OBEL_TEST_DATA_DIR="${dir}/data")
+  if(NOT OBEL_TEST_PER_CASE)
+    # One CTest test per binary: every case of the binary runs in one process, which saves the process and
+    # GL start-up per case (the sanitizer build in CI spends most of its time there otherwise).
+    add_test(NAME ${_name} COMMAND ${_name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${_name} PROPERTIES LABELS ${subsystem} TIMEOUT 1800 ENVIRONMENT "${OBEL_TEST_ENV}")
+    return()
+  endif()
   gtest_discover_tests(${_name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

@@ -13,6 +13,7 @@
 #include "nodes/CCNode.h"
 #include "nodes/CCScene.h"
 #include "nodes/CCTouchDispatcher.h"
+#include "support/CCFileUtils.h"
 #include "platform/CCDirectorDisplayLink.h"
 #include "platform/CCConfiguration.h"
 #include "platform/CCGLView.h"
@@ -85,6 +86,10 @@ CCDirector* CCDirector::sharedDirector() {
             []() -> CCActionManager* { return s_sharedDirector ? s_sharedDirector->actionManager() : nullptr; });
         CCTouchDispatcher::setSharedDispatcherSource(
             []() -> CCTouchDispatcher* { return s_sharedDirector ? s_sharedDirector->touchDispatcher() : nullptr; });
+        // File lookup picks its device suffixes from the running device, and again whenever the
+        // content scale changes (enabling the retina display).
+        CCFileUtils::setDeviceKindProvider([] { return CCConfiguration::sharedConfiguration()->runningDevice(); });
+        registerContentScaleHook("CCFileUtils", [](float) { CCFileUtils::sharedFileUtils()->buildSearchResolutionsOrder(); });
         SharedInstances::registerReset("CCDirector", 100, [] {
             if (CCDirector* dir = s_sharedDirector) {
                 dir->end();

@@ -1,5 +1,7 @@
 // The director without a view, driven by injected timestamps: delta time, pause, the frame sequence,
 // the scene stack and scene lifetimes.
+#include "actions/CCActionInstant.h"
+#include "actions/CCActionInterval.h"
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -72,6 +74,18 @@ public:
     int ticks = 0;
 };
 
+// The same with a repeating call action on itself: the action keeps the node alive (a cycle through the
+// action manager) until the scene's cleanup stops it.
+class SelfCaller : public SelfTicker {
+public:
+    void onEnter() override {
+        CCNode::onEnter();
+        runAction(CCRepeatForever::actionWithAction(CCSequence::actionOne(
+            CCDelayTime::actionWithDuration(0.05f), CCCallFunc::actionWithTarget(this, callfunc_selector(SelfCaller::call)))));
+    }
+    void call() { ++ticks; }
+};
+
 class DirectorTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -94,6 +108,8 @@ protected:
     }
     // One frame at time t (seconds).
     void frame(double t) { director->mainLoop(t); }
+    template <class NodeClass>
+    void expectReplacedSceneFreed();
     // Keeps only the entries that start with one of the prefixes.
     std::vector<std::string> only(std::initializer_list<const char*> prefixes) const {
         std::vector<std::string> out;
@@ -376,7 +392,8 @@ TEST_F(DirectorTest, TransitionsSendTheirOwnEnterAndExitMessages) {
     EXPECT_EQ(only({"enter", "exit", "cleanup"}), (std::vector<std::string>{"exitStart T", "exit T", "cleanup T"}));
 }
 
-TEST_F(DirectorTest, AReplacedSceneIsFreedEvenWithANodeTimingItself) {
+template <class NodeClass>
+void DirectorTest::expectReplacedSceneFreed() {
     // Warm up: a first frame creates what the frame keeps (matrix stacks, the scheduler's lists).
     pooled([&] { director->runWithScene(LogScene::make("warm")); });
     for (int i = 0; i < 2; ++i) {
@@ -387,7 +404,7 @@ TEST_F(DirectorTest, AReplacedSceneIsFreedEvenWithANodeTimingItself) {
     {
         AutoreleasePool pool;
         auto* scene = LogScene::make("A");
-        auto* ticker = CCNode::node<SelfTicker>();
+        auto* ticker = CCNode::node<NodeClass>();
         scene->addChild(ticker);
         director->replaceScene(scene);
     }
@@ -397,7 +414,7 @@ TEST_F(DirectorTest, AReplacedSceneIsFreedEvenWithANodeTimingItself) {
     }
     auto* running = director->runningScene();
     ASSERT_EQ(static_cast<LogScene*>(running)->name, "A");
-    auto* ticker = static_cast<SelfTicker*>(running->children()->objectAtIndex(0));
+    auto* ticker = static_cast<NodeClass*>(running->children()->objectAtIndex(0));
     EXPECT_GE(ticker->ticks, 1);
     {
         AutoreleasePool pool;
@@ -410,6 +427,12 @@ TEST_F(DirectorTest, AReplacedSceneIsFreedEvenWithANodeTimingItself) {
     EXPECT_EQ(only({"free A"}), (std::vector<std::string>{"free A"}));
     // Only B replaced A: the same number of objects as before A arrived.
     EXPECT_EQ(NSObject::liveObjectCount(), baseline);
+}
+
+TEST_F(DirectorTest, AReplacedSceneIsFreedEvenWithANodeTimingItself) { expectReplacedSceneFreed<SelfTicker>(); }
+
+TEST_F(DirectorTest, AReplacedSceneIsFreedEvenWithANodeCallingItselfFromARepeatingAction) {
+    expectReplacedSceneFreed<SelfCaller>();
 }
 
 TEST_F(DirectorTest, EndEmptiesEverythingAndRunsThePurgeHooksInOrder) {
