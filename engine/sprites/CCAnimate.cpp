@@ -45,7 +45,8 @@ bool CCAnimate::initWithDuration(float duration, CCAnimation* animation, bool re
     if (!animation) return false;
     Ref<CCAnimation> copy = Ref<CCAnimation>::adopt(animation->copy());
     copy->setRestoreOriginalFrame(restoreOriginalFrame);
-    copy->setDelayPerUnit(duration / static_cast<float>(copy->frames()->count()));
+    // Without frames there is nothing to share the duration among (it would give an endless action).
+    if (copy->frames()->count() > 0) copy->setDelayPerUnit(duration / static_cast<float>(copy->frames()->count()));
     return initWithAnimation(copy.get());
 }
 

@@ -163,6 +163,13 @@ TEST_F(AnimationTest, ReverseAndOlderConstructors) {
     EXPECT_NE(legacy->animation(), mine);
     Ref<CCAnimate> copy = Ref<CCAnimate>::adopt(legacy->copy());
     EXPECT_FLOAT_EQ(copy->duration(), 1.f);
+    // An empty animation gives an action that finishes.
+    CCAnimate* none = CCAnimate::actionWithDuration(1.f, CCAnimation::animation(), false);
+    ASSERT_NE(none, nullptr);
+    none->startWithTarget(s);
+    none->step(0.f);
+    none->step(0.1f);
+    EXPECT_TRUE(none->isDone());
 }
 
 TEST_F(AnimationTest, CacheReadsVersionOneAndTwo) {
