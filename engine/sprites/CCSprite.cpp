@@ -247,7 +247,8 @@ void CCSprite::draw() {
 
 void CCSprite::addChild(CCNode* child, int z, int tag) {
     if (!child) return;
-    if (_batchNode) {
+    // A child that already has a parent is refused by the node: it must not reach the atlas either.
+    if (_batchNode && !child->parent()) {
         if (auto* s = dynamic_cast<CCSprite*>(child)) _batchNode->appendChild(s);
         if (!_isReorderChildDirty) setReorderChildDirtyRecursively();
     }
