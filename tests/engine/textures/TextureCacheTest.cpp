@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -14,11 +15,13 @@ namespace {
 
 class TextureCacheTest : public ::testing::Test {
 protected:
+    // Per process: the cases of this suite may run in parallel processes.
+    const std::string dir = "texcache_bundle_" + std::to_string(::getpid());
     void SetUp() override {
         gl = headlessGL();
         ASSERT_TRUE(gl);
         MainQueue::setMainThread();
-        bundle = ::testing::TempDir() + "/texcache_bundle";
+        bundle = ::testing::TempDir() + "/" + dir;
         std::filesystem::create_directories(bundle);
         writePNG("ball.png", 8, 8, 255);
         writePNG("ball-hd.png", 16, 16, 255);
@@ -26,8 +29,8 @@ protected:
         writePNG("a.png", 2, 2, 255);
         writePNG("b.png", 3, 3, 255);
         writePNG("c.png", 5, 5, 255);
-        writeTemp("texcache_bundle/broken.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
-        writeTemp("texcache_bundle/tex.pvr", pvrV2(4, 4, 0x12, 64));
+        writeTemp(dir + "/broken.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
+        writeTemp(dir + "/tex.pvr", pvrV2(4, 4, 0x12, 64));
         CCFileUtils::sharedFileUtils()->setBundlePath(bundle);
         cache = CCTextureCache::sharedTextureCache();
     }
@@ -40,7 +43,7 @@ protected:
         std::vector<uint8_t> px(size_t(w) * h * 4, alpha);
         std::vector<uint8_t> bytes;
         ASSERT_TRUE(platform::RasterImage::encodePNG(w, h, px.data(), bytes));
-        writeTemp("texcache_bundle/" + name, bytes);
+        writeTemp(dir + "/" + name, bytes);
     }
     // Runs main-queue work until `done` or the loads run out.
     void drainUntil(const std::function<bool()>& done) {
