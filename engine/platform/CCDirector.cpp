@@ -20,6 +20,7 @@
 #include "platform/DeviceProfile.h"
 #include "platform/GL.h"
 #include "render/ccGLStateCache.h"
+#include "render/CCTextureCache.h"
 #include "support/CCScheduler.h"
 #include "support/MainQueue.h"
 #include "support/SharedInstances.h"
@@ -365,10 +366,53 @@ void CCDirector::drawScene() {
 
 // ---- Statistics ------------------------------------------------------------------------------------
 
+namespace {
+std::function<CCStatsDisplay*()>& statsFactory() {
+    static std::function<CCStatsDisplay*()> f;
+    return f;
+}
+}  // namespace
+
+extern const unsigned char ccStatsImageSD[];
+extern const unsigned long ccStatsImageSDLength;
+extern const unsigned char ccStatsImageHD[];
+extern const unsigned long ccStatsImageHDLength;
+
+void CCDirector::setStatsDisplayFactory(std::function<CCStatsDisplay*()> factory) { statsFactory() = std::move(factory); }
+
+const unsigned char* CCDirector::getFPSImageData(unsigned long* length) {
+    const int device = CCConfiguration::sharedConfiguration()->runningDevice();
+    const bool hd = device == kCCDeviceiPhoneRetinaDisplay || device == kCCDeviceiPhone5RetinaDisplay ||
+                    device == kCCDeviceiPadRetinaDisplay;
+    if (length) *length = hd ? ccStatsImageHDLength : ccStatsImageSDLength;
+    return hd ? ccStatsImageHD : ccStatsImageSD;
+}
+
+void CCDirector::createStatsLabel() {
+    if (_statsDisplay) {
+        _statsDisplay.reset();
+        CCTextureCache::sharedTextureCache()->removeTextureForKey("cc_fps_images");
+        CCFileUtils::sharedFileUtils()->purgeCachedEntries();
+    }
+    if (_view && statsFactory()) _statsDisplay = statsFactory()();
+}
+
 void CCDirector::showStats() {
     ++_frames;
     _accumDt += _dt;
-    if (_displayStats && _accumDt > 0.1f) {
+    if (_displayStats && _statsDisplay) {
+        if (_accumDt > 0.1f) {
+            char spf[32], fps[32], draws[32];
+            std::snprintf(spf, sizeof spf, "%.3f", _secondsPerFrame);
+            _frameRate = _frames / _accumDt;
+            _frames = 0;
+            _accumDt = 0;
+            std::snprintf(fps, sizeof fps, "%.1f", _frameRate);
+            std::snprintf(draws, sizeof draws, "%4lu", ccDrawCallCount);
+            _statsDisplay->setTexts(fps, spf, draws);
+        }
+        _statsDisplay->visitLabels();
+    } else if (_displayStats && _accumDt > 0.1f) {
         _frameRate = _frames / _accumDt;
         _frames = 0;
         _accumDt = 0;
@@ -410,6 +454,7 @@ bool CCDirector::enableRetinaDisplay(bool enabled) {
     auto hooks = contentScaleHooks();
     for (auto& h : hooks)
         if (h.second) h.second(newScale);
+    createStatsLabel();
     return true;
 }
 
@@ -423,7 +468,9 @@ void CCDirector::setView(CCGLView* view) {
     const CGSize size = viewBoundsSize();
     _winSizeInPoints = size;
     _winSizeInPixels = size;
+    if (!_view) _statsDisplay.reset();
     if (_view) {
+        createStatsLabel();
         setGLDefaultValues();
         _winSizeInPixels = CGSize(size.width * ccContentScale, size.height * ccContentScale);
         if (ccContentScale != 1) updateContentScaleFactor();

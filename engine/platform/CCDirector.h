@@ -53,6 +53,15 @@ public:
     virtual void directorDidReshapeProjection(CCDirector* director) { (void)director; }
 };
 
+// The on-screen statistics (frames per second, seconds per frame, draw calls). The labels belong to the
+// label code, which sits above the director: it installs a factory (`CCDirector::setStatsDisplayFactory`).
+class CCStatsDisplay : public NSObject {
+public:
+    virtual void setTexts(const std::string& fps, const std::string& spf, const std::string& draws) = 0;
+    // Draws the draw-call, frames-per-second and seconds-per-frame labels, in that order.
+    virtual void visitLabels() = 0;
+};
+
 class CCDirector : public NSObject {
 public:
     // The one director, created on first use (a CCDirectorDisplayLink). Torn down by the shared-instance
@@ -160,9 +169,17 @@ public:
     void didReceiveMemoryWarning() { purgeCachedData(); }
     bool shouldAutorotateToInterfaceOrientation(int orientation);
 
-    // ---- Statistics (counters only; nothing is drawn) ----------------------------------------------
+    // ---- Statistics ---------------------------------------------------------------------------------
     void showStats();
     void calculateMPF();
+    // Makes the statistics labels again (a new view, a new content scale); nothing without a factory.
+    void createStatsLabel();
+    CCStatsDisplay* statsDisplay() const { return _statsDisplay.get(); }
+    // The factory answers a new autoreleased display (or nullptr); nullptr removes the factory.
+    static void setStatsDisplayFactory(std::function<CCStatsDisplay*()> factory);
+    // The PNG bytes of the statistics glyph strip for the running device: 512 × 64 pixels on 2× screens,
+    // else 256 × 32.
+    static const unsigned char* getFPSImageData(unsigned long* length);
 
     // ---- Screen capture -----------------------------------------------------------------------------
     // The window's pixels (the current framebuffer) as an upright image: the whole window, or the
@@ -221,6 +238,7 @@ protected:
     Ref<CCScheduler> _scheduler;
     Ref<CCActionManager> _actionManager;
     Ref<CCTouchDispatcher> _touchDispatcher;
+    Ref<CCStatsDisplay> _statsDisplay;
     CCGLView* _view = nullptr;  // owned (retained by setView)
     bool _isContentScaleSupported = false;
     CGSize _winSizeWithoutView;

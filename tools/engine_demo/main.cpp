@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "labels/CCStatsLabels.h"
 #include "nodes/CCLayer.h"
 #include "nodes/CCNode.h"
 #include "nodes/CCScene.h"
@@ -37,11 +38,12 @@ struct Options {
     std::string screenshot;
     std::string profile;
     std::string touches;
+    bool stats = false;
 };
 
 void usage(FILE* f) {
     std::fprintf(f,
-                 "usage: engine_demo [--headless] [--profile NAME] [--frames N] [--screenshot FILE] [--touches FILE]\n"
+                 "usage: engine_demo [--headless] [--profile NAME] [--frames N] [--screenshot FILE] [--touches FILE] [--stats]\n"
                  "  --headless         render offscreen even when a display exists\n"
                  "  --profile NAME     device profile:");
     for (const auto& n : platform::profileNames()) std::fprintf(f, " %s", n.c_str());
@@ -51,6 +53,7 @@ void usage(FILE* f) {
                  "  --screenshot FILE  write the last frame as a PNG\n"
                  "  --touches FILE     play a scripted-touch file: lines '<frame|seconds>s down|move|up|cancel x y [id]'\n"
                  "                     in view points from the top left\n"
+                 "  --stats            show frames per second, seconds per frame and draw calls\n"
                  "  --help             this text\n",
                  platform::kDefaultProfileName);
 }
@@ -84,6 +87,8 @@ int parse(int argc, char** argv, Options& o) {
                 std::fprintf(stderr, "engine_demo: --frames needs a positive number\n");
                 return 3;
             }
+        } else if (a == "--stats") {
+            o.stats = true;
         } else if (a == "--touches") {
             const char* v = value("--touches");
             if (!v) return 3;
@@ -239,7 +244,9 @@ int main(int argc, char** argv) {
     callbacks.pointer = [&](const platform::WindowEvent& e) { touchInput.handlePointer(e); };
     view->setWindowCallbacks(callbacks);
 
+    if (o.stats) ccInstallStatsLabels();
     CCDirector* director = CCDirector::sharedDirector();
+    director->setDisplayStats(o.stats);
     director->setView(view);
     if (profile->scale == 2) director->enableRetinaDisplay(true);
     view->layoutSubviews();
