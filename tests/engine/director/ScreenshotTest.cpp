@@ -2,6 +2,7 @@
 // window is clipped to it.
 #include <gtest/gtest.h>
 
+#include "HeadlessGL.h"
 #include "platform/CCDirector.h"
 #include "platform/GL.h"
 #include "platform/GLContext.h"
@@ -9,16 +10,7 @@
 
 namespace {
 
-std::unique_ptr<platform::GLContext> headless(int w, int h) {
-    platform::GLContextOptions o;
-    o.width = w;
-    o.height = h;
-    o.headless = true;
-    std::string err;
-    auto c = platform::GLContext::create(o, &err);
-    EXPECT_NE(c, nullptr) << err;
-    return c;
-}
+using obeltest::headlessGL;
 
 // Black window with a red square at GL (4..8, 0..4) (lower right) and a green one at (0..4, 4..8).
 void paint() {
@@ -42,7 +34,7 @@ bool is(const platform::Image& img, int x, int y, uint8_t r, uint8_t g, uint8_t 
 }  // namespace
 
 TEST(DirectorScreenshot, WholeWindowIsUpright) {
-    auto gl = headless(8, 8);
+    auto gl = headlessGL(8, 8);
     ASSERT_TRUE(gl);
     gl->bindDefaultFramebuffer();
     paint();
@@ -56,7 +48,7 @@ TEST(DirectorScreenshot, WholeWindowIsUpright) {
 }
 
 TEST(DirectorScreenshot, RectangleIsMeasuredFromTheLowerLeftAndClippedToTheWindow) {
-    auto gl = headless(8, 8);
+    auto gl = headlessGL(8, 8);
     ASSERT_TRUE(gl);
     gl->bindDefaultFramebuffer();
     paint();

@@ -14,6 +14,7 @@
 #include "platform/GL.h"
 #include "math/kmMat4.h"
 #include "platform/CCDirector.h"
+#include "HeadlessGL.h"
 #include "platform/GLContext.h"
 #include "render/CCShaderCache.h"
 #include "platform/ImageIO.h"
@@ -24,17 +25,7 @@
 
 namespace spritetest {
 
-inline std::unique_ptr<platform::GLContext> headlessGL(int w = 64, int h = 64) {
-    platform::GLContextOptions o;
-    o.width = w;
-    o.height = h;
-    o.headless = true;
-    std::string err;
-    auto c = platform::GLContext::create(o, &err);
-    EXPECT_NE(c, nullptr) << err;
-    if (c) c->makeCurrent();
-    return c;
-}
+using obeltest::headlessGL;
 
 // A w × h RGBA image: four quadrants red (top-left), green (top-right), blue (bottom-left), white.
 inline std::vector<uint8_t> quadrantPixels(int w, int h) {

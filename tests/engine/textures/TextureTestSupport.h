@@ -11,22 +11,13 @@
 #include <vector>
 
 #include "platform/GL.h"
+#include "HeadlessGL.h"
 #include "platform/GLContext.h"
 #include "render/CCTexture2D.h"
 
 namespace textest {
 
-inline std::unique_ptr<platform::GLContext> headlessGL(int w = 64, int h = 64) {
-    platform::GLContextOptions o;
-    o.width = w;
-    o.height = h;
-    o.headless = true;
-    std::string err;
-    auto c = platform::GLContext::create(o, &err);
-    EXPECT_NE(c, nullptr) << err;
-    if (c) c->makeCurrent();
-    return c;
-}
+using obeltest::headlessGL;
 
 inline void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     b[at] = static_cast<uint8_t>(v);
