@@ -52,7 +52,7 @@ void CCActionInterval::startWithTarget(NSObject* target) {
 
 // CCSequence ---------------------------------------------------------------------------------------
 
-std::vector<CCFiniteTimeAction*> CCSequence::finiteActionsOf(CCArray* array) {
+std::vector<CCFiniteTimeAction*> ccFiniteActionsOf(CCArray* array) {
     std::vector<CCFiniteTimeAction*> list;
     if (!array) return list;
     for (NSObject* o : *array) {

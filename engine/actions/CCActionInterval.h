@@ -51,8 +51,47 @@ protected:
     bool _firstTick = true;
 };
 
+// The finite-time actions of an array, in order (a null entry ends the list).
+std::vector<CCFiniteTimeAction*> ccFiniteActionsOf(CCArray* array);
+
+// The list constructors of an action made of two actions (`Self::actionOne`): longer lists fold from the
+// left, ((a, b), c); one action comes back unwrapped, none gives nullptr; a nullptr ends a list.
+template <class Self>
+class CCActionPairLists {
+public:
+    template <class T = Self>
+    static CCFiniteTimeAction* actions(std::initializer_list<CCFiniteTimeAction*> list) {
+        return fold<T>(list.begin(), list.end());
+    }
+    // `actions(a, b, c, nullptr)`: the trailing nullptr is optional.
+    template <class T = Self, class... More>
+    static CCFiniteTimeAction* actions(CCFiniteTimeAction* first, More... rest) {
+        return actions<T>({first, static_cast<CCFiniteTimeAction*>(rest)...});
+    }
+    template <class T = Self>
+    static CCFiniteTimeAction* actionWithArray(const std::vector<CCFiniteTimeAction*>& list) {
+        return fold<T>(list.data(), list.data() + list.size());
+    }
+    template <class T = Self>
+    static CCFiniteTimeAction* actionWithArray(CCArray* array) {
+        return actionWithArray<T>(ccFiniteActionsOf(array));
+    }
+    // Older name.
+    template <class T = Self>
+    static CCFiniteTimeAction* actionsWithArray(CCArray* array) { return actionWithArray<T>(array); }
+
+private:
+    template <class T>
+    static CCFiniteTimeAction* fold(CCFiniteTimeAction* const* begin, CCFiniteTimeAction* const* end) {
+        if (begin == end || !*begin) return nullptr;
+        CCFiniteTimeAction* prev = *begin;
+        for (auto it = begin + 1; it != end && *it; ++it) prev = Self::template actionOne<T>(prev, *it);
+        return prev;
+    }
+};
+
 // Two actions one after the other. Longer lists fold from the left: ((a then b) then c).
-class CCSequence : public CCActionInterval {
+class CCSequence : public CCActionInterval, public CCActionPairLists<CCSequence> {
 public:
     CC_ACTION_CLASS(CCSequence)
 
@@ -60,29 +99,6 @@ public:
     static T* actionOne(CCFiniteTimeAction* one, CCFiniteTimeAction* two) {
         return obelCreate<T>([&](T* o) { return o->initOne(one, two); });
     }
-    // The list up to its first nullptr; one action comes back unwrapped, none gives nullptr.
-    template <class T = CCSequence>
-    static CCFiniteTimeAction* actions(std::initializer_list<CCFiniteTimeAction*> list) {
-        return fold<T>(list.begin(), list.end());
-    }
-    // `actions(a, b, c, nullptr)`: the trailing nullptr is optional.
-    template <class T = CCSequence, class... More>
-    static CCFiniteTimeAction* actions(CCFiniteTimeAction* first, More... rest) {
-        return actions<T>({first, static_cast<CCFiniteTimeAction*>(rest)...});
-    }
-    // The same fold over an array in index order; an empty array gives nullptr.
-    template <class T = CCSequence>
-    static CCFiniteTimeAction* actionWithArray(const std::vector<CCFiniteTimeAction*>& list) {
-        return fold<T>(list.data(), list.data() + list.size());
-    }
-    template <class T = CCSequence>
-    static CCFiniteTimeAction* actionWithArray(CCArray* array) {
-        return actionWithArray<T>(finiteActionsOf(array));
-    }
-    // Older name.
-    template <class T = CCSequence>
-    static CCFiniteTimeAction* actionsWithArray(CCArray* array) { return actionWithArray<T>(array); }
-
     bool initOne(CCFiniteTimeAction* one, CCFiniteTimeAction* two);
 
     CCSequence* copy() const override;
@@ -94,18 +110,7 @@ public:
     CCFiniteTimeAction* actionAt(int i) const { return _actions[i]; }
     float split() const { return _split; }
 
-    // The finite-time actions of an array, in order (a null entry ends the list).
-    static std::vector<CCFiniteTimeAction*> finiteActionsOf(CCArray* array);
-
 private:
-    template <class T>
-    static CCFiniteTimeAction* fold(CCFiniteTimeAction* const* begin, CCFiniteTimeAction* const* end) {
-        if (begin == end || !*begin) return nullptr;
-        CCFiniteTimeAction* prev = *begin;
-        for (auto it = begin + 1; it != end && *it; ++it) prev = actionOne<T>(prev, *it);
-        return prev;
-    }
-
     Ref<CCFiniteTimeAction> _actions[2];
     float _split = 0.f;
     int _last = -1;
@@ -147,7 +152,7 @@ private:
 };
 
 // Two actions at the same time; the shorter one is padded with a delay to the longer one's duration.
-class CCSpawn : public CCActionInterval {
+class CCSpawn : public CCActionInterval, public CCActionPairLists<CCSpawn> {
 public:
     CC_ACTION_CLASS(CCSpawn)
 
@@ -155,26 +160,6 @@ public:
     static T* actionOne(CCFiniteTimeAction* one, CCFiniteTimeAction* two) {
         return obelCreate<T>([&](T* o) { return o->initOne(one, two); });
     }
-    template <class T = CCSpawn>
-    static CCFiniteTimeAction* actions(std::initializer_list<CCFiniteTimeAction*> list) {
-        return fold<T>(list.begin(), list.end());
-    }
-    template <class T = CCSpawn, class... More>
-    static CCFiniteTimeAction* actions(CCFiniteTimeAction* first, More... rest) {
-        return actions<T>({first, static_cast<CCFiniteTimeAction*>(rest)...});
-    }
-    template <class T = CCSpawn>
-    static CCFiniteTimeAction* actionWithArray(const std::vector<CCFiniteTimeAction*>& list) {
-        return fold<T>(list.data(), list.data() + list.size());
-    }
-    template <class T = CCSpawn>
-    static CCFiniteTimeAction* actionWithArray(CCArray* array) {
-        return actionWithArray<T>(CCSequence::finiteActionsOf(array));
-    }
-    // Older name.
-    template <class T = CCSpawn>
-    static CCFiniteTimeAction* actionsWithArray(CCArray* array) { return actionWithArray<T>(array); }
-
     bool initOne(CCFiniteTimeAction* one, CCFiniteTimeAction* two);
 
     CCSpawn* copy() const override;
@@ -187,14 +172,6 @@ public:
     CCFiniteTimeAction* two() const { return _two; }
 
 private:
-    template <class T>
-    static CCFiniteTimeAction* fold(CCFiniteTimeAction* const* begin, CCFiniteTimeAction* const* end) {
-        if (begin == end || !*begin) return nullptr;
-        CCFiniteTimeAction* prev = *begin;
-        for (auto it = begin + 1; it != end && *it; ++it) prev = actionOne<T>(prev, *it);
-        return prev;
-    }
-
     Ref<CCFiniteTimeAction> _one, _two;
 };
 
