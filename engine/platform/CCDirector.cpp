@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <map>
 
-#include "actions/CCAction.h"  // CCActionManager.h needs the complete action type
+#include "actions/CCAction.h"
 #include "actions/CCActionManager.h"
 #include "math/ccMatrixStack.h"
 #include "math/kmMat4.h"

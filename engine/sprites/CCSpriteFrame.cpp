@@ -41,9 +41,9 @@ bool CCSpriteFrame::initWithTextureFilename(const std::string& filename, const C
     return initWithTextureFilename(filename, px, false, CGPointZero, px.size);
 }
 
-bool CCSpriteFrame::initWithTexture(CCTexture2D* texture, const CGRect& rectInPixels, bool rotated,
-                                    const CGPoint& offset, const CGSize& originalSize) {
-    setTexture(texture);
+// The rectangle, offset and original size in pixels, and in points by the content scale.
+void CCSpriteFrame::setGeometryInPixels(const CGRect& rectInPixels, bool rotated, const CGPoint& offset,
+                                        const CGSize& originalSize) {
     const float f = ccContentScale;
     _rectInPixels = rectInPixels;
     _rect = scaled(rectInPixels, 1.f / f);
@@ -52,6 +52,12 @@ bool CCSpriteFrame::initWithTexture(CCTexture2D* texture, const CGRect& rectInPi
     _originalSizeInPixels = originalSize;
     _originalSize = CGSizeMake(originalSize.width / f, originalSize.height / f);
     _rotated = rotated;
+}
+
+bool CCSpriteFrame::initWithTexture(CCTexture2D* texture, const CGRect& rectInPixels, bool rotated,
+                                    const CGPoint& offset, const CGSize& originalSize) {
+    setTexture(texture);
+    setGeometryInPixels(rectInPixels, rotated, offset, originalSize);
     return true;
 }
 
@@ -59,14 +65,7 @@ bool CCSpriteFrame::initWithTextureFilename(const std::string& filename, const C
                                             const CGPoint& offset, const CGSize& originalSize) {
     _texture = nullptr;
     _textureFilename = filename;
-    const float f = ccContentScale;
-    _rectInPixels = rectInPixels;
-    _rect = scaled(rectInPixels, 1.f / f);
-    _offsetInPixels = offset;
-    _offset = ccp(offset.x / f, offset.y / f);
-    _originalSizeInPixels = originalSize;
-    _originalSize = CGSizeMake(originalSize.width / f, originalSize.height / f);
-    _rotated = rotated;
+    setGeometryInPixels(rectInPixels, rotated, offset, originalSize);
     return true;
 }
 

@@ -56,6 +56,7 @@ public:
     std::string description() const override;
 
 protected:
+    void setGeometryInPixels(const CGRect& rectInPixels, bool rotated, const CGPoint& offset, const CGSize& originalSize);
     // Makes an uninitialised instance of the receiver's class (subclasses redefine it).
     virtual CCSpriteFrame* newInstance() const { return new CCSpriteFrame(); }
 
