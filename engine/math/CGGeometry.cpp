@@ -1,6 +1,7 @@
 #include "math/CGGeometry.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -170,4 +171,11 @@ CGSize CGSizeFromString(const std::string& text) {
 CGRect CGRectFromString(const std::string& text) {
     float v[4];
     return readNumbers(text, "{{#,#},{#,#}}", v) ? CGRectMake(v[0], v[1], v[2], v[3]) : CGRectZero;
+}
+
+std::string NSStringFromCGPoint(CGPoint p) {
+    char x[32], y[32];
+    auto rx = std::to_chars(x, x + sizeof x, p.x);
+    auto ry = std::to_chars(y, y + sizeof y, p.y);
+    return "{" + std::string(x, rx.ptr) + ", " + std::string(y, ry.ptr) + "}";
 }

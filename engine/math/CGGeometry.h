@@ -55,3 +55,6 @@ CGSize CGSizeApplyAffineTransform(CGSize s, CGAffineTransform t);
 CGPoint CGPointFromString(const std::string& text);
 CGSize CGSizeFromString(const std::string& text);
 CGRect CGRectFromString(const std::string& text);
+// The platform's text form of a point, "{x, y}", each coordinate in its shortest round-trip form ("{1.5, 2}");
+// CGPointFromString reads it back exactly.
+std::string NSStringFromCGPoint(CGPoint p);

@@ -83,4 +83,8 @@ TEST(Geometry, TextForms) {
         EXPECT_EQ(CGPointFromString(bad), CGPointZero) << bad;
         EXPECT_EQ(CGRectFromString(bad), CGRectZero) << bad;
     }
+    EXPECT_EQ(NSStringFromCGPoint(ccp(1.5f, 2)), "{1.5, 2}");
+    EXPECT_EQ(NSStringFromCGPoint(ccp(-20.48f, 0)), "{-20.48, 0}");
+    for (CGPoint p : {ccp(0.1f, -3e-7f), ccp(123456.78f, 1e30f), ccp(-0.0f, 340.48f)})
+        EXPECT_EQ(CGPointFromString(NSStringFromCGPoint(p)), p) << NSStringFromCGPoint(p);
 }

@@ -5,6 +5,7 @@
 
 #include "support/Foundation.h"
 #include "support/NSException.h"
+#include "support/NSValue.h"
 
 namespace {
 
@@ -135,6 +136,19 @@ TEST(NSNullTest, SharedAndEqual) {
     Ref<NSObject> other = Ref<NSObject>::adopt(NSNull::null()->copy());
     EXPECT_TRUE(NSNull::null()->isEqual(other));
     EXPECT_FALSE(NSNull::null()->isEqual(NSNumber::numberWithInt(0)));
+}
+
+TEST(NSValueTest, BoxesAPointByValue) {
+    NSValue* v = NSValue::valueWithCGPoint(ccp(1.5f, -2));
+    EXPECT_EQ(v->CGPointValue(), ccp(1.5f, -2));
+    EXPECT_TRUE(v->isEqual(NSValue::valueWithCGPoint(ccp(1.5f, -2))));
+    EXPECT_FALSE(v->isEqual(NSValue::valueWithCGPoint(ccp(1.5f, 2))));
+    EXPECT_FALSE(v->isEqual(NSNumber::numberWithInt(1)));
+    Ref<NSObject> copy = Ref<NSObject>::adopt(v->copy());
+    EXPECT_NE(copy.get(), v);
+    EXPECT_TRUE(copy->isEqual(v));
+    EXPECT_EQ(copy->hash(), v->hash());
+    EXPECT_EQ(v->description(), "{1.5, -2}");
 }
 
 TEST(NSDateTest, ReferenceDate) {
