@@ -1,0 +1,64 @@
+// What the game adds to the engine's caches and sprite class to use archive members: textures, sprite
+// frames and sprites made from the bytes of an archive member, and property lists read from bytes. Each
+// extension is a free function taking the engine object it extends as its first argument.
+//
+// Usage:
+//   std::string imageAr = resourceArchivePath("image.ar");
+//   CCTexture2D* t = addArchiveTextureName(CCTextureCache::sharedTextureCache(), "bj.jpg", imageAr);
+//   addArchiveFrameName(CCSpriteFrameCache::sharedSpriteFrameCache(), "pack0.plist", "pack0.png", imageAr);
+//   CCSprite* s = spriteWithArchName("pointer.png", imageAr);          // zero size when the member is missing
+//   NSDictionary* d = dictionaryWithContentsOfData(data);              // nil unless a plist dictionary
+//
+// An archive texture is cached under "arch-" + the archive's file name + the member name ("arch-image.ara.png"),
+// so two archives of one file name share keys; a texture is made once and made again after a purge.
+// Nothing is cached when the member is missing or does not decode.
+#pragma once
+
+#include <string>
+
+#include "sprites/CCSprite.h"
+#include "support/NSObject.h"
+
+class CCSpriteFrameCache;
+class CCTexture2D;
+class CCTextureCache;
+class NSData;
+class NSDictionary;
+
+// The texture-cache key of an archive member.
+std::string archiveTextureKey(const std::string& name, const std::string& archive);
+
+// The texture of an image member (PNG or JPEG), made once and kept in the cache's key table; nil when no
+// texture can be made. The caller does not own it.
+CCTexture2D* addArchiveTextureName(CCTextureCache* cache, const std::string& name, const std::string& archive);
+
+// Adds every frame of the sheet member (a sprite-sheet property list) with the texture of the image member,
+// replacing frames of the same name. The sheet is parsed again on every call; a sheet that does not parse
+// adds nothing.
+void addArchiveFrameName(CCSpriteFrameCache* cache, const std::string& sheet, const std::string& texture,
+                         const std::string& archive);
+
+// A sprite showing the whole archive texture of the member; without a texture it has none and zero size.
+bool initWithArchName(CCSprite* sprite, const std::string& name, const std::string& archive);
+template <class T = CCSprite>
+T* spriteWithArchName(const std::string& name, const std::string& archive) {
+    return obelCreate<T>([&](T* s) { return initWithArchName(s, name, archive); });
+}
+
+// A sprite showing image bytes, its texture cached under `ResourcePackage::keyForTextureCache(name)` and made
+// once per key.
+bool initWithData(CCSprite* sprite, const NSData* data, const std::string& name);
+template <class T = CCSprite>
+T* spriteWithData(const NSData* data, const std::string& name) {
+    return obelCreate<T>([&](T* s) { return initWithData(s, data, name); });
+}
+
+class ResourcePackage {
+public:
+    // "KXPack-" + name.
+    static std::string keyForTextureCache(const std::string& name);
+};
+
+// The bytes as a property list (XML or binary) whose root is a dictionary (autoreleased, immutable root);
+// nil for anything else.
+NSDictionary* dictionaryWithContentsOfData(const NSData* data);

@@ -1,0 +1,105 @@
+#include "app/ArchivePacker.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/ArchiveLoader.h"
+#include "support/NSData.h"
+#include "support/NSDictionary.h"
+#include "support/NSKeyedArchiver.h"
+#include "support/NSObject.h"
+
+namespace fs = std::filesystem;
+
+bool ArchivePacker::addMember(const std::string& name, std::vector<uint8_t> bytes) {
+    if (name.empty() || name.find('\0') != std::string::npos || _members.count(name)) return false;
+    _members.emplace(name, std::move(bytes));
+    return true;
+}
+
+bool ArchivePacker::addFile(const std::string& name, const std::string& path, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = path + ": " + why;
+        return false;
+    };
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return fail("not a regular file");
+    const auto size = fs::file_size(path, ec);
+    if (ec) return fail("size unknown");
+    if (size > ArchiveLoader::kMaxMemberBytes) return fail("larger than an archive member may be");
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
+    if (!in || (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))))
+        return fail("unreadable");
+    if (!addMember(name, std::move(bytes))) return fail("duplicate or empty member name \"" + name + "\"");
+    return true;
+}
+
+bool ArchivePacker::addFolder(const std::string& folder, std::string* error) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        if (error) *error = folder + ": not a folder";
+        return false;
+    }
+    fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec), end;
+    if (ec) {
+        if (error) *error = folder + ": " + ec.message();
+        return false;
+    }
+    for (; it != end; it.increment(ec)) {
+        if (ec) {
+            if (error) *error = folder + ": " + ec.message();
+            return false;
+        }
+        const std::string leaf = it->path().filename().string();
+        if (!leaf.empty() && leaf[0] == '.') {
+            if (it->is_directory(ec)) it.disable_recursion_pending();
+            continue;
+        }
+        if (!it->is_regular_file(ec)) continue;
+        const std::string name = fs::relative(it->path(), folder, ec).generic_string();
+        if (ec || !addFile(name, it->path().string(), error)) return false;
+    }
+    return true;
+}
+
+std::vector<uint8_t> ArchivePacker::archiveBytes(std::string* error) const {
+    std::vector<uint8_t> out;
+    AutoreleasePool pool;
+    NSMutableDictionary* index = NSMutableDictionary::dictionaryWithCapacity(_members.size());
+    uint64_t offset = 0;
+    for (const auto& [name, bytes] : _members) {
+        if (offset + bytes.size() > ArchiveLoader::kMaxArchiveBytes) {
+            if (error) *error = "members larger in total than the loader accepts";
+            return {};
+        }
+        std::vector<uint8_t> entry;
+        archiveAppendLE32(entry, static_cast<uint32_t>(offset));
+        archiveAppendLE32(entry, static_cast<uint32_t>(bytes.size()));
+        index->setObject(NSData::dataWithVector(std::move(entry)), name);
+        out.insert(out.end(), bytes.begin(), bytes.end());
+        offset += bytes.size();
+    }
+    // An immutable root, as the loader expects a plain dictionary.
+    NSData* archived = NSKeyedArchiver::archivedDataWithRootObject(NSDictionary::dictionaryWithDictionary(index));
+    if (!archived || archived->length() > ArchiveLoader::kMaxIndexBytes) {
+        if (error) *error = archived ? "index larger than the loader accepts" : "index could not be archived";
+        return {};
+    }
+    out.insert(out.end(), archived->bytes(), archived->bytes() + archived->length());
+    archiveAppendLE32(out, static_cast<uint32_t>(archived->length()));
+    return out;
+}
+
+bool ArchivePacker::writeToFile(const std::string& path, std::string* error) const {
+    std::vector<uint8_t> bytes = archiveBytes(error);
+    if (bytes.empty()) return false;
+    AutoreleasePool pool;
+    if (!NSData::dataWithVector(std::move(bytes))->writeToFile(path, true)) {
+        if (error) *error = path + ": cannot be written";
+        return false;
+    }
+    return true;
+}

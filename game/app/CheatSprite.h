@@ -1,0 +1,17 @@
+// The game's sprite for single images: its file constructor reads the picture from "image.ar" (the
+// "-hd" member at a content scale of exactly 2), never from the bundle folder.
+//
+//   CheatSprite* s = CheatSprite::spriteWithFile("bj.jpg");   // zero size when the member is missing
+//
+// Its initialisers are the plain sprite's (`initWithFile` reads the bundle); the game uses the constructor.
+#pragma once
+
+#include <string>
+
+#include "sprites/CCSprite.h"
+
+class CheatSprite : public CCSprite {
+public:
+    // An autoreleased CheatSprite showing hdFileName(file) of "image.ar".
+    static CheatSprite* spriteWithFile(const std::string& file);
+};
