@@ -1,0 +1,31 @@
+// Writes one member of a resource archive to standard output.
+//
+//   arcat ARCHIVE.ar MEMBER
+//
+// Exits 1 when the archive is refused, has no such member (names are case-sensitive) or cannot be read.
+#include <cstdio>
+#include <string>
+
+#include "app/ArchiveLoader.h"
+#include "support/NSData.h"
+#include "support/NSObject.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: arcat ARCHIVE.ar MEMBER\n");
+        return 2;
+    }
+    AutoreleasePool pool;
+    const std::string archive = argv[1], member = argv[2];
+    ArchiveLoader* loader = ArchiveLoader::singleton();
+    if (!loader->openArchiveFile(archive)) return 1;
+    if (!loader->bundleForArchive(archive)->fileInfos()->objectForKey(member)) {
+        std::fprintf(stderr, "arcat: %s has no member %s\n", archive.c_str(), member.c_str());
+        return 1;
+    }
+    NSData* data = loader->getData(member, archive);
+    if (!data) return 1;
+    const bool ok = data->length() == 0 || std::fwrite(data->bytes(), 1, data->length(), stdout) == data->length();
+    ArchiveLoader::end();
+    return ok && std::fflush(stdout) == 0 ? 0 : 1;
+}
