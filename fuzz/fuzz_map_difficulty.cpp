@@ -15,8 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const Value root = MapDiffcultyReader::dictionaryFromData(NSData::dataWithBytes(data, size));
         if (!root.isNull() && !root.isDictionary()) std::abort();
         int entries = 0;
-        for (const auto& [key, entry] : root.asDictionary()) {
+        for (const auto& item : root.asDictionary()) {
             if (++entries > 64) break;
+            const Value& entry = item.second;
             MapDiffcultyInfo* d = obelCreate<MapDiffcultyInfo>([&](MapDiffcultyInfo* m) { return m->initWithDataDictionary(entry); });
             if (!d->colorInfo() || !d->continultyInfo() || !d->addMagicEffectInfo() || !d->addBalloonInfo() ||
                 !d->starInfo() || !d->easyGameModeInfo() || !d->easyGameModeInfo()->colorInfo())

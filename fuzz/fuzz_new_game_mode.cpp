@@ -14,8 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const Value root = NewGameModeReader::dictionaryFromBytes(data, size);
         if (!root.isNull() && !root.isDictionary()) std::abort();
         int entries = 0;
-        for (const auto& [key, entry] : root.asDictionary()) {
+        for (const auto& item : root.asDictionary()) {
             if (++entries > 64) break;
+            const Value& entry = item.second;
             NewGameModeInfo* info = obelCreate<NewGameModeInfo>([&](NewGameModeInfo* m) { return m->initWithDataDictionary(entry); });
             const int kind = info->getGuideKind();
             if (kind != 0 && kind != 2 && kind != 3) std::abort();

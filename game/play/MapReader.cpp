@@ -97,6 +97,7 @@ bool MapReader::initWithPathFileData(int32_t pack, int32_t level, const NSData* 
     _shadow1 = CCArray::arrayWithCapacity(5);
     _shadow2 = CCArray::arrayWithCapacity(5);
     _gifts = CCArray::arrayWithCapacity(5);
+    _nowhere = Ref<ObelPointInfo>::adopt(new ObelPointInfo());
     _obelPosition = _bossPos_ = _basePos_ = _endHolePosition1 = _endHolePosition2 = CGPointZero;
     _reverse1 = _reverse2 = false;
     _overlayMax = 0.705f;
@@ -220,10 +221,7 @@ ObelPointInfo* MapReader::infoOf(int32_t index, int32_t path) const {
     CCArray* samples = first ? _nodeInfos1 : _nodeInfos2;
     ObelPointInfo* start = first ? _borderStart1 : _borderStart2;
     ObelPointInfo* end = first ? _borderEnd1 : _borderEnd2;
-    if (!samples || samples->count() == 0 || !start || !end) {
-        if (!_nowhere) const_cast<MapReader*>(this)->_nowhere = Ref<ObelPointInfo>::adopt(new ObelPointInfo());
-        return _nowhere;
-    }
+    if (!samples || samples->count() == 0 || !start || !end) return _nowhere;
     if (index < 0) return start;
     if (static_cast<uint32_t>(index) >= samples->count()) return end;
     return static_cast<ObelPointInfo*>(samples->objectAtIndex(static_cast<uint32_t>(index)));

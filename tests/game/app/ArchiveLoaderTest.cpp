@@ -29,8 +29,9 @@ class LargestAllocation {
 public:
     LargestAllocation() {
 #if defined(__SANITIZE_ADDRESS__)
-        static const bool installed = (__sanitizer_install_malloc_and_free_hooks(&onMalloc, nullptr), true);
-        (void)installed;
+        // Both hooks must be given, or none is installed.
+        static const int installed = __sanitizer_install_malloc_and_free_hooks(&onMalloc, &onFree);
+        EXPECT_NE(installed, 0);
 #endif
         largest() = 0;
         tracking() = true;
@@ -54,6 +55,7 @@ private:
         static std::atomic<bool> v{false};
         return v;
     }
+    static void onFree(const volatile void*) {}
     static void onMalloc(const volatile void*, std::size_t size) {
         if (!tracking()) return;
         std::size_t cur = largest();
@@ -231,8 +233,10 @@ TEST_F(ArchiveLoaderTest, AReplacedIndexIsCheckedAgainstTheFileWhenRead) {
     EXPECT_EQ(loader->getData("huge", ar), nullptr);
     EXPECT_EQ(loader->getData("past", ar), nullptr);
     EXPECT_EQ(loader->getData("short", ar)->length(), 0u);  // not an entry: no such member
+    if (LargestAllocation::measured()) EXPECT_LT(largest.value(), 4096u);
+    // The tracker sees the reads it guards: reading the whole file allocates its size once.
     EXPECT_EQ(loader->getData("whole", ar)->length(), size);
-    if (LargestAllocation::measured()) EXPECT_LT(largest.value(), 1u << 20);
+    if (LargestAllocation::measured()) EXPECT_GE(largest.value(), size);
 }
 
 namespace {

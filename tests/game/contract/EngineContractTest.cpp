@@ -18,6 +18,7 @@
 #include "nodes/CCScene.h"
 #include "nodes/CCTouchDispatcher.h"
 #include "platform/CCDirector.h"
+#include "platform/CCGLView.h"
 #include "platform/RasterImage.h"
 #include "platform/UITouch.h"
 #include "render/CCTexture2D.h"
@@ -390,5 +391,24 @@ TEST(EngineContract, TheDirectorTellsItsDelegateAtEveryReshape) {
     d->reshapeProjection(CGSizeMake(320, 568));
     EXPECT_EQ(counter.count, 3);
     EXPECT_EQ(d->winSize(), CGSizeMake(320, 568));
+    d->setDelegate(nullptr);
+}
+
+TEST(EngineContract, TheFirstReshapeNoticeComesWhenTheViewIsFirstLaidOut) {
+    ReshapeCounter counter;
+    CCDirector* d = CCDirector::sharedDirector();
+    d->setDelegate(&counter);
+    CCGLView::setContextDefaults(true, "contract");
+    CCGLView* view = CCGLView::viewWithFrame(CGRectMake(0, 0, 320, 480));
+    ASSERT_NE(view, nullptr);
+    d->setView(view);
+    const int beforeLayout = counter.count;
+    view->layoutSubviews();
+    EXPECT_EQ(counter.count, beforeLayout + 1);
+    EXPECT_EQ(counter.lastSize, CGSizeMake(320, 480));
+    view->setFrame(CGRectMake(0, 0, 320, 568));
+    EXPECT_EQ(counter.count, beforeLayout + 2);
+    EXPECT_EQ(counter.lastSize, CGSizeMake(320, 568));
+    d->end();
     d->setDelegate(nullptr);
 }
