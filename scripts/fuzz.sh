@@ -7,8 +7,7 @@ target="${1:?usage: scripts/fuzz.sh <target> [seconds]}"
 seconds="${2:-60}"
 "$here/scripts/setup.sh" --no-configure
 CC=clang CXX=clang++ cmake -S "$here" -B "$here/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DOBEL_FUZZ=ON -DOBEL_TESTS=OFF -DOBEL_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link,address,undefined"
+  -DOBEL_FUZZ=ON -DOBEL_TESTS=OFF -DOBEL_BENCH=OFF
 cmake --build "$here/build-fuzz" -j "$(nproc)" --target "$target"
 mkdir -p "$here/build-fuzz/corpus-$target"
 export ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$here/tests/lsan.supp"
