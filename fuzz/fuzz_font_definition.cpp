@@ -78,9 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The float-size forms, with the same numbers.
         if (flags & 8) {
             obelCreate<CCTexture2D>([&](CCTexture2D* t) {
+                // These forms take enumerators: only named values are valid arguments.
                 return t->initWithString(text, font, labelSize, CGSizeMake(boxW, boxH),
-                                         static_cast<CCTextAlignment>(align), static_cast<CCVerticalTextAlignment>(vAlign),
-                                         static_cast<CCLineBreakMode>(lineBreak));
+                                         static_cast<CCTextAlignment>(uint8_t(align) % 3),
+                                         static_cast<CCVerticalTextAlignment>(uint8_t(vAlign) % 3),
+                                         static_cast<CCLineBreakMode>(uint8_t(lineBreak) % 6));
             });
         }
     }

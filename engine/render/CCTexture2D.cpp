@@ -279,9 +279,13 @@ bool CCTexture2D::initWithString(const std::string& string, CCFontDefinition* fo
     if (!fontDef || !fontDefinitionUsable(*fontDef)) return false;
     auto font = platform::Font::named(fontDef->fontName(), static_cast<float>(fontDef->fontSize()));
     if (!font) return false;
-    const CCLineBreakMode lineBreak = static_cast<CCLineBreakMode>(fontDef->lineBreakMode());
-    const CCVerticalTextAlignment vAlign = static_cast<CCVerticalTextAlignment>(fontDef->vertAlignment());
-    const CCTextAlignment hAlign = static_cast<CCTextAlignment>(fontDef->alignment());
+    // The definition holds plain integers: values no enumerator names become the defaults (word wrap,
+    // top, left) before they are enumerators.
+    const int lb = fontDef->lineBreakMode(), va = fontDef->vertAlignment(), ha = fontDef->alignment();
+    const CCLineBreakMode lineBreak = lb >= 0 && lb <= 5 ? static_cast<CCLineBreakMode>(lb) : kCCLineBreakModeWordWrap;
+    const CCVerticalTextAlignment vAlign =
+        va >= 0 && va <= 2 ? static_cast<CCVerticalTextAlignment>(va) : kCCVerticalTextAlignmentTop;
+    const CCTextAlignment hAlign = ha >= 0 && ha <= 2 ? static_cast<CCTextAlignment>(ha) : kCCTextAlignmentLeft;
 
     CGSize box, base;
     const CGSize dims = fontDef->dimensions();

@@ -393,6 +393,8 @@ TEST_F(Texture2DTest, FontDefinitionNumbersAreCheckedBeforeTheyBecomePixels) {
         {"negative shadow offset", [](CCFontDefinition* d) { d->enableShadow(true); d->setShadowOffset(CGSizeMake(-3, -2)); }, true},
         {"NaN shadow blur", [&](CCFontDefinition* d) { d->enableShadow(true); d->setShadowBlur(nan); }, false},
         {"negative shadow blur", [](CCFontDefinition* d) { d->enableShadow(true); d->setShadowBlur(-1); }, false},
+        {"alignments no enumerator names",
+         [](CCFontDefinition* d) { d->setVertAlignment(61); d->setAlignment(-3); d->setLineBreakMode(99); }, true},
         {"font size 0", [](CCFontDefinition* d) { d->setFontSize(0); }, false},
         {"font size beyond the largest font", [](CCFontDefinition* d) { d->setFontSize(1 << 30); }, false},
     };
