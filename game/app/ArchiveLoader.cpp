@@ -35,7 +35,8 @@ ArchiveFileHandle::~ArchiveFileHandle() { closeFile(); }
 
 bool ArchiveFileHandle::initForReadingAtPath(const std::string& path) {
     if (path.empty() || path.find('\0') != std::string::npos) return false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that opening a FIFO does not wait for a writer; the check below refuses it anyway.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
     struct stat st {};
     // Checked on the open file, so what is read is what was checked.

@@ -1,11 +1,9 @@
 #include "app/ArchivePacker.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
-#include <fstream>
 
 #include "app/ArchiveLoader.h"
+#include "platform/FileRead.h"
 #include "support/NSData.h"
 #include "support/NSDictionary.h"
 #include "support/NSKeyedArchiver.h"
@@ -20,20 +18,16 @@ bool ArchivePacker::addMember(const std::string& name, std::vector<uint8_t> byte
 }
 
 bool ArchivePacker::addFile(const std::string& name, const std::string& path, std::string* error) {
-    auto fail = [&](const std::string& why) {
-        if (error) *error = path + ": " + why;
+    std::vector<uint8_t> bytes;
+    const platform::FileRead read = platform::readFile(path, ArchiveLoader::kMaxMemberBytes, bytes);
+    if (read != platform::FileRead::Ok) {
+        if (error) *error = path + ": " + platform::describe(read);
         return false;
-    };
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return fail("not a regular file");
-    const auto size = fs::file_size(path, ec);
-    if (ec) return fail("size unknown");
-    if (size > ArchiveLoader::kMaxMemberBytes) return fail("larger than an archive member may be");
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
-    if (!in || (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))))
-        return fail("unreadable");
-    if (!addMember(name, std::move(bytes))) return fail("duplicate or empty member name \"" + name + "\"");
+    }
+    if (!addMember(name, std::move(bytes))) {
+        if (error) *error = path + ": duplicate or empty member name \"" + name + "\"";
+        return false;
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/DataValues.h"
+#include "platform/FileRead.h"
 #include "support/CCFileUtils.h"
 #include "support/PropertyList.h"
 #include "support/SharedInstances.h"
@@ -73,7 +74,7 @@ Value NewGameModeReader::dictionaryFromBytes(const uint8_t* bytes, std::size_t l
 NewGameModeReader::NewGameModeReader() {
     std::vector<uint8_t> bytes;
     const std::string path = CCFileUtils::sharedFileUtils()->bundlePath() + "/new.plist";
-    if (readRegularFile(path, kMaxFileBytes, bytes)) dataDic_ = dictionaryFromBytes(bytes.data(), bytes.size());
+    if (platform::readFile(path, kMaxFileBytes, bytes) == platform::FileRead::Ok) dataDic_ = dictionaryFromBytes(bytes.data(), bytes.size());
 }
 
 NewGameModeInfo* NewGameModeReader::getNewGameModeInfoWithPack(int32_t pack, int32_t level) const {

@@ -1,6 +1,7 @@
 // The archive reader: members by exact name, missing members, unknown archives, reopening and ending, and
 // the corrupt archives it refuses.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -333,12 +334,16 @@ TEST_F(ArchiveLoaderTest, CorruptArchivesAreNotOpened) {
     }
     EXPECT_EQ(NSObject::liveObjectCount(), before);
 
-    // Not a regular file: a folder, a missing path, the empty path.
+    // Not a regular file: a folder, a FIFO (refused without waiting for a writer), a missing path, the empty
+    // path, a name holding a NUL.
+    const std::string good = bundle.writeFile("good.ar", goodArchive());
     std::filesystem::create_directories(bundle.path("folder.ar"));
-    for (const std::string& p : {bundle.path("folder.ar"), bundle.path("missing.ar"), std::string()}) {
+    ASSERT_EQ(::mkfifo(bundle.path("fifo.ar").c_str(), 0600), 0);
+    for (const std::string& p : {bundle.path("folder.ar"), bundle.path("fifo.ar"), bundle.path("missing.ar"), std::string(),
+                                 good + std::string(1, '\0') + "x"}) {
         EXPECT_FALSE(loader->openArchiveFile(p)) << p;
         EXPECT_EQ(loader->getData("a", p), nullptr) << p;
     }
     // The good archive opens, so the cases above fail for their fault alone.
-    EXPECT_TRUE(loader->openArchiveFile(bundle.writeFile("good.ar", goodArchive())));
+    EXPECT_TRUE(loader->openArchiveFile(good));
 }
