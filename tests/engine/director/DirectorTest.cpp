@@ -43,25 +43,12 @@ public:
     void call() { ++ticks; }
 };
 
-class DirectorTest : public ::testing::Test {
+class DirectorTest : public SceneLogTest {
 protected:
     void SetUp() override {
-        g_log = &log;
-        director = static_cast<CCDirectorDisplayLink*>(CCDirector::sharedDirector());
+        SceneLogTest::SetUp();
         clock = CCManualFrameClock::clock();
         director->setFrameClock(clock);
-    }
-    void TearDown() override {
-        // Tear the director down while the log is still here (scenes log their destruction).
-        AutoreleasePool pool;
-        SharedInstances::resetAll();
-        g_log = nullptr;
-    }
-    // Runs f inside its own autorelease pool, so scenes made there are held only by the director.
-    template <class F>
-    void pooled(F f) {
-        AutoreleasePool pool;
-        f();
     }
     // One frame at time t (seconds).
     void frame(double t) { director->mainLoop(t); }
@@ -79,8 +66,6 @@ protected:
         return out;
     }
 
-    std::vector<std::string> log;
-    CCDirectorDisplayLink* director = nullptr;
     CCManualFrameClock* clock = nullptr;
 };
 

@@ -11,8 +11,6 @@
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
 #include "actions/CCActionTransform.h"
-#include "platform/CCDirectorDisplayLink.h"
-#include "support/SharedInstances.h"
 
 namespace {
 
@@ -58,27 +56,16 @@ public:
     int childCalls = 0;
 };
 
-class SceneLifetimeTest : public ::testing::Test {
+class SceneLifetimeTest : public SceneLogTest {
 protected:
     void SetUp() override {
-        g_log = &log;
-        director = static_cast<CCDirectorDisplayLink*>(CCDirector::sharedDirector());
+        SceneLogTest::SetUp();
         // Warm up: a first run creates what the frame keeps (matrix stacks, the scheduler's lists).
         pooled([&] { director->runWithScene(LogScene::make("warm")); });
         frames(2);
         pooled([&] { director->end(); });
         log.clear();
         baseline = NSObject::liveObjectCount();
-    }
-    void TearDown() override {
-        AutoreleasePool pool;
-        SharedInstances::resetAll();
-        g_log = nullptr;
-    }
-    template <class F>
-    void pooled(F f) {
-        AutoreleasePool pool;
-        f();
     }
     // n frames, 1/20 s apart, each with its own pool as the frame loop drains one per frame.
     void frames(int n) {
@@ -101,8 +88,6 @@ protected:
     }
     BusyScene* running() const { return dynamic_cast<BusyScene*>(director->runningScene()); }
 
-    std::vector<std::string> log;
-    CCDirectorDisplayLink* director = nullptr;
     double t = 1.0;
     long baseline = 0;
 };

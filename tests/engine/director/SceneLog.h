@@ -2,10 +2,14 @@
 // director tests check which scenes got which messages, in order.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 #include "nodes/CCScene.h"
+#include "platform/CCDirectorDisplayLink.h"
+#include "support/SharedInstances.h"
 
 namespace {
 
@@ -50,6 +54,30 @@ public:
 
     std::string name;
     bool transition = false;
+};
+
+// A test with the shared director and a log that scenes write to.
+class SceneLogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_log = &log;
+        director = static_cast<CCDirectorDisplayLink*>(CCDirector::sharedDirector());
+    }
+    void TearDown() override {
+        // Tear the director down while the log is still here (scenes log their destruction).
+        AutoreleasePool pool;
+        SharedInstances::resetAll();
+        g_log = nullptr;
+    }
+    // Runs f inside its own autorelease pool, so scenes made there are held only by the director.
+    template <class F>
+    void pooled(F f) {
+        AutoreleasePool pool;
+        f();
+    }
+
+    std::vector<std::string> log;
+    CCDirectorDisplayLink* director = nullptr;
 };
 
 }  // namespace
