@@ -87,6 +87,11 @@ struct DecodeSession {
     AVFormatContext* fmt = nullptr;
     AVCodecContext* dec = nullptr;
     SwrContext* swr = nullptr;
+    // What the converter was set up for: a frame that differs (a stream may switch between mono and
+    // stereo, or change its rate or sample format, mid-way) gets a new converter.
+    int swrInFormat = -1;
+    int swrInRate = 0;
+    AVChannelLayout swrInLayout{};
     AVPacket* pkt = nullptr;
     AVFrame* frame = nullptr;
     int stream = -1;
@@ -110,6 +115,9 @@ struct DecodeSession {
 
     void close() {
         if (swr) swr_free(&swr);
+        av_channel_layout_uninit(&swrInLayout);
+        swrInFormat = -1;
+        swrInRate = 0;
         if (dec) avcodec_free_context(&dec);
         if (fmt) avformat_close_input(&fmt);
         if (pkt) av_packet_free(&pkt);
@@ -181,13 +189,22 @@ struct DecodeSession {
         return true;
     }
 
+    bool converterFits(const AVFrame* f) const {
+        return swr && f->format == swrInFormat && f->sample_rate == swrInRate &&
+               av_channel_layout_compare(&f->ch_layout, &swrInLayout) == 0;
+    }
+
     bool setUpConverter(const AVFrame* f) {
+        drainConverter();  // what the old converter still holds belongs before this frame
+        av_channel_layout_uninit(&swrInLayout);
+        swrInFormat = -1;
+        // The frame's own channel count says how many planes its data has; mono or stereo only.
+        if (f->ch_layout.nb_channels < 1 || f->ch_layout.nb_channels > 2) { error = "unsupported channel count"; return false; }
         AVChannelLayout in{};
-        if (f->ch_layout.nb_channels > 0 && f->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC)
+        if (f->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC)
             av_channel_layout_copy(&in, &f->ch_layout);
         else
-            av_channel_layout_default(&in, f->ch_layout.nb_channels > 0 ? f->ch_layout.nb_channels : channels);
-        if (in.nb_channels < 1 || in.nb_channels > 2) { av_channel_layout_uninit(&in); return false; }
+            av_channel_layout_default(&in, f->ch_layout.nb_channels);
         AVChannelLayout out{};
         av_channel_layout_default(&out, channels);
         if (swr) swr_free(&swr);
@@ -196,13 +213,29 @@ struct DecodeSession {
         av_channel_layout_uninit(&in);
         av_channel_layout_uninit(&out);
         if (r < 0 || !swr || swr_init(swr) < 0) { error = "cannot convert samples"; return false; }
+        if (av_channel_layout_copy(&swrInLayout, &f->ch_layout) < 0) return false;
+        swrInFormat = f->format;
+        swrInRate = f->sample_rate;
         return true;
+    }
+
+    // Moves what the converter still buffers (a resampler's delay) into `pending`.
+    void drainConverter() {
+        if (!swr) return;
+        int outMax = swr_get_out_samples(swr, 0);
+        if (outMax <= 0) return;
+        std::vector<int16_t> buf(static_cast<std::size_t>(outMax) * channels);
+        uint8_t* outPtr = reinterpret_cast<uint8_t*>(buf.data());
+        int got = swr_convert(swr, &outPtr, outMax, nullptr, 0);
+        if (got <= 0) return;
+        compactPending();
+        pending.insert(pending.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(got) * channels);
     }
 
     // Converts one decoded frame into `pending`.
     bool convert(const AVFrame* f) {
         if (f->nb_samples <= 0) return true;
-        if (!swr && !setUpConverter(f)) return false;
+        if (!converterFits(f) && !setUpConverter(f)) return false;
         int outMax = swr_get_out_samples(swr, f->nb_samples);
         if (outMax < 0) return false;
         std::vector<int16_t> buf(static_cast<std::size_t>(outMax) * channels);
@@ -267,19 +300,7 @@ struct DecodeSession {
                 continue;
             }
             if (r == AVERROR_EOF) {
-                // Drain what the resampler still holds.
-                if (swr) {
-                    int outMax = swr_get_out_samples(swr, 0);
-                    if (outMax > 0) {
-                        std::vector<int16_t> buf(static_cast<std::size_t>(outMax) * channels);
-                        uint8_t* outPtr = reinterpret_cast<uint8_t*>(buf.data());
-                        int got = swr_convert(swr, &outPtr, outMax, nullptr, 0);
-                        if (got > 0) {
-                            compactPending();
-                            pending.insert(pending.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(got) * channels);
-                        }
-                    }
-                }
+                drainConverter();
                 inputDone = true;
                 return;
             }
