@@ -36,6 +36,7 @@
 #include "math/kmMat4.h"
 #include "platform/GL.h"
 #include "platform/GLContext.h"
+#include "platform/ImageIO.h"
 #include "render/CCTexture2D.h"
 #include "sprites/CCSprite.h"
 #include "sprites/CCSpriteBatchNode.h"
@@ -56,6 +57,13 @@ long minorFaults() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_minflt;
+}
+
+// CPU time of every thread of the process (the rasteriser's threads included), in milliseconds.
+double cpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
 // A soft-edged disc with a colour gradient: every sprite pixel blends.
@@ -105,14 +113,20 @@ struct Options {
     std::string only;                            // "", "ours", "gles2", "gl"
     double seconds = 0;                          // > 0: one long run (for a profiler) instead of the table
     int framesPerRun = 30;
-    int runs = 7;
+    int runs = 3;
+    int repeats = 3;  // each row's renderers measured in turn this many times; the median is shown
+    std::string shotDir;  // when set: each renderer's frame 7 is saved there as a PNG
 };
 
 struct Result {
     bool ok = false;
     double msPerFrame = 0;
     double faultsPerFrame = 0;
-    double moveMs = 0, visitMs = 0, presentMs = 0;  // ours: main-thread time of each part of a frame
+    double cpuMsPerFrame = 0;  // all threads
+    // Main-thread time of the parts of a frame. Ours: moving the sprites, visiting the batch (quads, upload,
+    // draw call), presenting. SDL: queueing the copies, -, presenting (which runs the queued GL work).
+    double moveMs = 0, visitMs = 0, presentMs = 0;
+    double meanLevel = -1;  // mean of the RGB bytes of frame 7 (when saved): the renderers draw the same scene
     char renderer[96] = {};
     char error[160] = {};
 };
@@ -122,6 +136,8 @@ struct Renderer {
     virtual ~Renderer() = default;
     virtual void frame(int n, Result& phases) = 0;
     virtual void finish() = 0;
+    // The frame drawn last, top row first.
+    virtual platform::Image shot() = 0;
 };
 
 void copyText(char* out, size_t size, const std::string& text) {
@@ -138,10 +154,12 @@ Result measure(Renderer& r, const Options& o, bool finishEach) {
     Result phases;
     std::vector<double> perFrame;
     long faults = 0;
+    double cpu = 0;
     int timedFrames = 0;
     const auto until = Clock::now() + std::chrono::duration<double>(o.seconds);
     for (int run = 0; o.seconds > 0 ? Clock::now() < until : run < o.runs; ++run) {
         const long f0 = minorFaults();
+        const double c0 = cpuMs();
         const auto t0 = Clock::now();
         for (int i = 0; i < o.framesPerRun; ++i) {
             r.frame(frame++, phases);
@@ -150,12 +168,14 @@ Result measure(Renderer& r, const Options& o, bool finishEach) {
         r.finish();
         perFrame.push_back(msSince(t0) / o.framesPerRun);
         faults += minorFaults() - f0;
+        cpu += cpuMs() - c0;
         timedFrames += o.framesPerRun;
     }
     std::sort(perFrame.begin(), perFrame.end());
     res.ok = true;
     res.msPerFrame = perFrame[perFrame.size() / 2];
     res.faultsPerFrame = static_cast<double>(faults) / timedFrames;
+    res.cpuMsPerFrame = cpu / timedFrames;
     res.moveMs = phases.moveMs / timedFrames;
     res.visitMs = phases.visitMs / timedFrames;
     res.presentMs = phases.presentMs / timedFrames;
@@ -218,6 +238,7 @@ public:
         phases.presentMs += msSince(t2);
     }
     void finish() override { glFinish(); }
+    platform::Image shot() override { return platform::Image{kW, kH, _gl->readPixels()}; }
     std::string rendererName() const { return reinterpret_cast<const char*>(glGetString(GL_RENDERER)); }
 
 private:
@@ -271,7 +292,8 @@ public:
         return true;
     }
 
-    void frame(int f, Result&) override {
+    void frame(int f, Result& phases) override {
+        const auto t0 = Clock::now();
         SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
         SDL_RenderClear(_renderer);
         constexpr float half = kSpriteSize / 2.f;
@@ -280,11 +302,19 @@ public:
             const SDL_FRect dst{_motion->x(i, f) - half, kH - _motion->y(i, f) - half, kSpriteSize, kSpriteSize};
             SDL_RenderCopyF(_renderer, _texture, nullptr, &dst);
         }
+        const auto t1 = Clock::now();
         SDL_RenderPresent(_renderer);
+        phases.moveMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        phases.presentMs += msSince(t1);
     }
     void finish() override {
         SDL_RenderFlush(_renderer);
         _glFinish();
+    }
+    platform::Image shot() override {
+        platform::Image img{kW, kH, std::vector<uint8_t>(static_cast<size_t>(kW) * kH * 4)};
+        SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, img.rgba.data(), kW * 4);
+        return img;
     }
     std::string rendererName() const { return reinterpret_cast<const char*>(_glGetString(GL_RENDERER)); }
 
@@ -304,20 +334,36 @@ private:
 
 // ---- Driver -----------------------------------------------------------------------------------------
 
+// Draws frame 7 again, saves it and answers the mean of its colour bytes.
+double saveShot(Renderer& r, const std::string& dir, const std::string& name) {
+    Result scratch;
+    r.frame(7, scratch);
+    r.finish();
+    const platform::Image img = r.shot();
+    double sum = 0;
+    for (size_t i = 0; i < img.rgba.size(); ++i)
+        if (i % 4 != 3) sum += img.rgba[i];
+    platform::writePNG(dir + "/" + name + ".png", img);
+    return img.rgba.empty() ? -1 : sum / (img.rgba.size() / 4 * 3);
+}
+
 Result runHere(const std::string& which, int n, bool finishEach, const Options& o) {
     Result res;
     std::string error;
+    const std::string shotName = "sprites_" + which + "_" + std::to_string(n);
     if (which == "ours") {
         OurRenderer r;
         if (r.init(n, &error)) {
             res = measure(r, o, finishEach);
             copyText(res.renderer, sizeof res.renderer, r.rendererName());
+            if (!o.shotDir.empty()) res.meanLevel = saveShot(r, o.shotDir, shotName);
         }
     } else {
         SDLRenderer r;
         if (r.init(which == "gles2" ? "opengles2" : "opengl", n, &error)) {
             res = measure(r, o, finishEach);
             copyText(res.renderer, sizeof res.renderer, r.rendererName());
+            if (!o.shotDir.empty()) res.meanLevel = saveShot(r, o.shotDir, shotName);
         }
     }
     if (!res.ok) copyText(res.error, sizeof res.error, error.empty() ? "failed" : error);
@@ -362,8 +408,26 @@ std::vector<int> parseCounts(const char* text) {
 }
 
 void printCell(const Result& r, bool ran) {
-    if (r.ok) std::printf(" %8.2f %6.0f |", r.msPerFrame, r.faultsPerFrame);
-    else std::printf(" %15s |", ran ? "failed" : "-");
+    if (r.ok) std::printf(" %8.2f %8.1f %5.0f |", r.msPerFrame, r.cpuMsPerFrame, r.faultsPerFrame);
+    else std::printf(" %23s |", ran ? "failed" : "-");
+}
+
+// The median of each figure over repeated measurements of one renderer (the first failure, if any).
+Result medianOf(std::vector<Result> rs) {
+    for (const Result& r : rs)
+        if (!r.ok) return r;
+    if (rs.empty()) return Result{};
+    auto median = [&](double Result::*field) {
+        std::vector<double> v;
+        for (const Result& r : rs) v.push_back(r.*field);
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    Result out = rs.front();
+    for (double Result::*f : {&Result::msPerFrame, &Result::cpuMsPerFrame, &Result::faultsPerFrame, &Result::moveMs,
+                              &Result::visitMs, &Result::presentMs})
+        out.*f = median(f);
+    return out;
 }
 
 std::vector<bool> parseModes(const std::string& text) {
@@ -385,9 +449,11 @@ int main(int argc, char** argv) {
         else if (a == "--seconds") o.seconds = std::atof(v), ++i;
         else if (a == "--runs") o.runs = std::max(1, std::atoi(v)), ++i;
         else if (a == "--frames") o.framesPerRun = std::max(1, std::atoi(v)), ++i;
+        else if (a == "--repeats") o.repeats = std::max(1, std::atoi(v)), ++i;
+        else if (a == "--screenshots") o.shotDir = v, ++i;
         else {
             std::printf("usage: %s [--counts 1000,10000,20000] [--modes finish|flush|both] "
-                        "[--only ours|gles2|gl] [--runs R] [--frames F] [--seconds S]\n", argv[0]);
+                        "[--only ours|gles2|gl] [--runs R] [--frames F] [--repeats K] [--seconds S] [--screenshots DIR]\n", argv[0]);
             return a == "--help" ? 0 : 2;
         }
     }
@@ -409,34 +475,50 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::printf("Sprites: %d x %d, %d-px alpha sprites of one texture; ms a frame (median of %d runs of %d "
-                "frames) and minor page faults a frame\n", kW, kH, kSpriteSize, o.runs, o.framesPerRun);
+    std::printf("Sprites: %d x %d, %d-px alpha sprites of one texture. Each renderer: wall ms a frame, CPU ms a "
+                "frame (all threads), minor page faults a frame; medians of %d turns of %d runs of %d frames.\n",
+                kW, kH, kSpriteSize, o.repeats, o.runs, o.framesPerRun);
     double load[3] = {0, 0, 0};
     if (getloadavg(load, 3) == 3) std::printf("load average at start: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
-    std::printf("%-7s %7s |%16s |%16s |%16s | %10s %10s\n", "mode", "sprites", "ours ms faults", "SDL gles2",
-                "SDL gl", "ours/gles2", "ours/gl");
+    std::printf("%-6s %7s |%24s |%24s |%24s | %-11s | %-11s\n", "mode", "sprites", "ours: ms   cpu faults",
+                "SDL gles2: ms   cpu flt", "SDL gl: ms   cpu flt", "ours/gles2", "ours/gl");
+    std::printf("%-6s %7s |%24s |%24s |%24s | %-11s | %-11s\n", "", "", "", "", "", " ms   cpu", " ms   cpu");
     std::vector<std::string> notes;
     for (bool fin : o.finishModes)
         for (int n : o.counts) {
-            Result r[3];
+            std::vector<Result> turns[3];
             bool ran[3] = {false, false, false};
-            for (size_t k = 0; k < all.size(); ++k)
-                if (std::find(which.begin(), which.end(), all[k]) != which.end()) {
-                    ran[k] = true;
-                    r[k] = runInChild(all[k], n, fin, o);
-                    if (!r[k].ok) notes.push_back(all[k] + " at " + std::to_string(n) + ": " + r[k].error);
-                    else if (notes.size() < 3 && std::strstr(r[k].renderer, "llvmpipe") == nullptr)
-                        notes.push_back(all[k] + " renders on " + r[k].renderer);
-                }
-            std::printf("%-7s %7d |", fin ? "finish" : "flush", n);
+            for (int rep = 0; rep < o.repeats; ++rep)
+                for (size_t k = 0; k < all.size(); ++k)
+                    if (std::find(which.begin(), which.end(), all[k]) != which.end()) {
+                        ran[k] = true;
+                        turns[k].push_back(runInChild(all[k], n, fin, o));
+                    }
+            Result r[3];
+            for (size_t k = 0; k < 3; ++k) {
+                r[k] = medianOf(turns[k]);
+                if (!ran[k]) continue;
+                if (!r[k].ok) notes.push_back(all[k] + " at " + std::to_string(n) + ": " + r[k].error);
+                else if (std::strstr(r[k].renderer, "llvmpipe") == nullptr)
+                    notes.push_back(all[k] + " renders on " + r[k].renderer);
+            }
+            std::printf("%-6s %7d |", fin ? "finish" : "flush", n);
             for (size_t k = 0; k < 3; ++k) printCell(r[k], ran[k]);
-            const auto ratio = [](const Result& a, const Result& b) {
-                return a.ok && b.ok ? a.msPerFrame / b.msPerFrame : NAN;
+            const auto ratio = [](const Result& a, const Result& b, double Result::*f) {
+                return a.ok && b.ok ? a.*f / b.*f : NAN;
             };
-            std::printf(" %10.2f %10.2f\n", ratio(r[0], r[1]), ratio(r[0], r[2]));
-            if (r[0].ok)
-                std::printf("        ours, main thread a frame: move %.2f ms, visit %.2f ms, present %.2f ms\n",
-                            r[0].moveMs, r[0].visitMs, r[0].presentMs);
+            for (size_t k = 1; k < 3; ++k)
+                std::printf(" %4.2f  %4.2f |", ratio(r[0], r[k], &Result::msPerFrame),
+                            ratio(r[0], r[k], &Result::cpuMsPerFrame));
+            std::printf("\n");
+            if (r[0].meanLevel >= 0 || r[1].meanLevel >= 0 || r[2].meanLevel >= 0)
+                std::printf("               frame 7, mean colour level: ours %.2f, gles2 %.2f, gl %.2f\n",
+                            r[0].meanLevel, r[1].meanLevel, r[2].meanLevel);
+            for (size_t k = 0; k < 3; ++k)
+                if (r[k].ok)
+                    std::printf("               %-5s main thread a frame: %s %.2f ms, visit %.2f ms, present %.2f ms\n",
+                                all[k].c_str(), k == 0 ? "move" : "copies", r[k].moveMs, r[k].visitMs,
+                                r[k].presentMs);
         }
     if (getloadavg(load, 3) == 3) std::printf("load average at end: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     for (const auto& n : notes) std::printf("note: %s\n", n.c_str());
