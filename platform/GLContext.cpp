@@ -4,6 +4,7 @@
 #include <EGL/eglext.h>
 #include <SDL2/SDL.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -431,6 +432,11 @@ std::vector<uint8_t> GLContext::readPixels(int x, int y, int w, int h) {
     for (int r = 0; r < h; ++r)
         std::memcpy(out.data() + static_cast<size_t>(r) * row, bottomUp.data() + static_cast<size_t>(h - 1 - r) * row, row);
     return out;
+}
+
+GLContext::GLContext() {
+    static std::atomic<uint64_t> next{1};
+    _serial = next.fetch_add(1);
 }
 
 GLContext* GLContext::current() { return tCurrent; }

@@ -95,11 +95,17 @@ public:
 
     // The context most recently made current on this thread through this class, or nullptr.
     static GLContext* current();
+    // A number no other context of the process has had: caches of GL state tell contexts apart by it (an
+    // address can come back for a new context).
+    uint64_t serial() const { return _serial; }
 
 protected:
-    GLContext() = default;
+    GLContext();
     static void setCurrent(GLContext* c);
     std::vector<WindowEvent> _injected;
+
+private:
+    uint64_t _serial;
 };
 
 }  // namespace platform
