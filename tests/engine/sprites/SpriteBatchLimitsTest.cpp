@@ -82,47 +82,41 @@ TEST(SpriteBatchLimits, BatchesAroundOneDrawOfQuads) {
     }
 }
 
-// The atlas's own limit: a batch asked for more is nil; one at the limit is made. A full atlas at the limit
-// refuses a further sprite cleanly: the sprite is not added and keeps no batch.
+// The atlas's own limit: a batch asked for more is nil; one at the limit is made. Growth stops at the limit
+// rather than going past it, and a batch full at the limit refuses a further sprite cleanly, also one added
+// below a batched sprite: the sprite is not added and keeps no batch.
 TEST(SpriteBatchLimits, CapacityBeyondTheAtlasLimitIsRefused) {
     auto gl = headlessGL(8, 8);
     ASSERT_TRUE(gl);
     CCTexture2D* tex = whitePixel();
     EXPECT_EQ(CCSpriteBatchNode::batchNodeWithTexture(tex, kCCTextureAtlasMaxCapacity + 1), nullptr);
-    CCSpriteBatchNode* full = CCSpriteBatchNode::batchNodeWithTexture(tex, kCCTextureAtlasMaxCapacity);
-    ASSERT_NE(full, nullptr);
-    EXPECT_EQ(full->textureAtlas()->capacity(), kCCTextureAtlasMaxCapacity);
-    full->textureAtlas()->increaseTotalQuadsWith(kCCTextureAtlasMaxCapacity);  // full without making the sprites
+    {
+        AutoreleasePool pool;
+        CCSpriteBatchNode* atLimit = CCSpriteBatchNode::batchNodeWithTexture(tex, kCCTextureAtlasMaxCapacity);
+        ASSERT_NE(atLimit, nullptr);
+        EXPECT_EQ(atLimit->textureAtlas()->capacity(), kCCTextureAtlasMaxCapacity);
+    }
+
+    CCSpriteBatchNode* batch = CCSpriteBatchNode::batchNodeWithTexture(tex, kCCTextureAtlasMaxCapacity - 1);
+    ASSERT_NE(batch, nullptr);
+    batch->textureAtlas()->increaseTotalQuadsWith(kCCTextureAtlasMaxCapacity - 1);  // full without the sprites
+    CCSprite* last = CCSprite::spriteWithTexture(tex);
+    batch->addChild(last);  // one below the limit grows to exactly the limit
+    EXPECT_EQ(last->parent(), batch);
+    EXPECT_EQ(last->batchNode(), batch);
+    EXPECT_EQ(batch->textureAtlas()->capacity(), kCCTextureAtlasMaxCapacity);
+    EXPECT_EQ(batch->textureAtlas()->totalQuads(), kCCTextureAtlasMaxCapacity);
 
     CCSprite* refused = CCSprite::spriteWithTexture(tex);
-    full->addChild(refused);
+    batch->addChild(refused);
     EXPECT_EQ(refused->parent(), nullptr);
     EXPECT_EQ(refused->batchNode(), nullptr);
-    EXPECT_EQ(full->descendants()->count(), 0u);
-    EXPECT_EQ(full->childrenCount(), 0u);
-    EXPECT_EQ(full->textureAtlas()->capacity(), kCCTextureAtlasMaxCapacity);
-
-    // Growth stops at the limit rather than going past it: one below the limit grows to exactly the limit.
-    CCSpriteBatchNode* nearly = CCSpriteBatchNode::batchNodeWithTexture(tex, kCCTextureAtlasMaxCapacity - 1);
-    ASSERT_NE(nearly, nullptr);
-    nearly->textureAtlas()->increaseTotalQuadsWith(kCCTextureAtlasMaxCapacity - 1);
-    CCSprite* last = CCSprite::spriteWithTexture(tex);
-    nearly->addChild(last);
-    EXPECT_EQ(last->parent(), nearly);
-    EXPECT_EQ(last->batchNode(), nearly);
-    EXPECT_EQ(nearly->textureAtlas()->capacity(), kCCTextureAtlasMaxCapacity);
-    EXPECT_EQ(nearly->textureAtlas()->totalQuads(), kCCTextureAtlasMaxCapacity);
-
-    // A sprite added below a batched sprite of a full batch is refused as well.
-    CCSpriteBatchNode* withParent = CCSpriteBatchNode::batchNodeWithTexture(tex, kCCTextureAtlasMaxCapacity);
-    ASSERT_NE(withParent, nullptr);
-    CCSprite* parent = CCSprite::spriteWithTexture(tex);
-    withParent->addChild(parent);
-    ASSERT_EQ(parent->batchNode(), withParent);
-    withParent->textureAtlas()->increaseTotalQuadsWith(kCCTextureAtlasMaxCapacity - 1);
     CCSprite* child = CCSprite::spriteWithTexture(tex);
-    parent->addChild(child);
+    last->addChild(child);
     EXPECT_EQ(child->parent(), nullptr);
     EXPECT_EQ(child->batchNode(), nullptr);
-    EXPECT_EQ(withParent->descendants()->count(), 1u);
+    EXPECT_EQ(batch->descendants()->count(), 1u);
+    EXPECT_EQ(batch->childrenCount(), 1u);
+    EXPECT_EQ(batch->textureAtlas()->capacity(), kCCTextureAtlasMaxCapacity);
+    EXPECT_EQ(batch->textureAtlas()->totalQuads(), kCCTextureAtlasMaxCapacity);
 }
