@@ -249,7 +249,8 @@ void CCSprite::addChild(CCNode* child, int z, int tag) {
     if (!child) return;
     // A child that already has a parent is refused by the node: it must not reach the atlas either.
     if (_batchNode && !child->parent()) {
-        if (auto* s = dynamic_cast<CCSprite*>(child)) _batchNode->appendChild(s);
+        auto* s = dynamic_cast<CCSprite*>(child);
+        if (s && !_batchNode->appendChild(s)) return;  // refused: the batch's atlas is at its largest
         if (!_isReorderChildDirty) setReorderChildDirtyRecursively();
     }
     CCNode::addChild(child, z, tag);
