@@ -4,10 +4,12 @@
 #include <EGL/eglext.h>
 #include <SDL2/SDL.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 
+#include "platform/Allocator.h"
 #include "platform/Environment.h"
 #include "platform/GL.h"
 
@@ -154,7 +156,9 @@ public:
     unsigned defaultFramebuffer() const override { return _fbo; }
     unsigned colorRenderbuffer() const override { return _color; }
     unsigned depthRenderbuffer() const override { return _depth; }
-    void present() override { glFinish(); }
+    // Hands the frame to the rasteriser without waiting for it, so the next frame's work overlaps its
+    // drawing. Whoever reads pixels back waits where it reads (glReadPixels waits for the drawing).
+    void present() override { glFlush(); }
     int depthBits() const override { return _depthBits; }
     int stencilBits() const override { return _stencilBits; }
     void* procAddress(const char* name) const override { return eglProc(name); }
@@ -392,6 +396,8 @@ private:
 }  // namespace
 
 std::unique_ptr<GLContext> GLContext::create(const GLContextOptions& options, std::string* error) {
+    // A process that draws frames keeps the memory the driver frees each frame (see Allocator.h).
+    keepFreedMemoryForFrames();
     GLContext* previous = current();
     if (!options.headless && !platform::isHeadless()) {
         auto w = std::make_unique<WindowContext>();
@@ -426,6 +432,11 @@ std::vector<uint8_t> GLContext::readPixels(int x, int y, int w, int h) {
     for (int r = 0; r < h; ++r)
         std::memcpy(out.data() + static_cast<size_t>(r) * row, bottomUp.data() + static_cast<size_t>(h - 1 - r) * row, row);
     return out;
+}
+
+GLContext::GLContext() {
+    static std::atomic<uint64_t> next{1};
+    _serial = next.fetch_add(1);
 }
 
 GLContext* GLContext::current() { return tCurrent; }

@@ -8,8 +8,9 @@
 // In a window (SDL2), drawing goes to framebuffer 0 and present() swaps. Headless (no display, or
 // options.headless), an EGL context on Mesa's software rasteriser with no surface renders into a
 // framebuffer object (RGBA8 colour, optional depth/stencil) that stands in for the window's default
-// framebuffer; present() finishes the GL work. Sizes are in pixels. Main thread only, except a shared
-// context made for a loader thread.
+// framebuffer; present() flushes the GL work without waiting for it (readPixels waits for what it reads).
+// Sizes are in pixels. Main thread only, except a shared context made for a loader thread.
+// Creating the first context also sets the allocator up for frame drawing (Allocator.h).
 #pragma once
 
 #include <cstdint>
@@ -76,7 +77,8 @@ public:
     virtual unsigned colorRenderbuffer() const { return 0; }
     virtual unsigned depthRenderbuffer() const { return 0; }
     void bindDefaultFramebuffer() const;
-    // Shows the frame: swaps in a window, glFinish headless.
+    // Shows the frame: swaps in a window; headless, flushes (the rasteriser finishes it while the caller
+    // goes on). Read-backs need no finish first: glReadPixels waits for the drawing it reads.
     virtual void present() = 0;
     virtual int depthBits() const = 0;
     virtual int stencilBits() const = 0;
@@ -93,11 +95,17 @@ public:
 
     // The context most recently made current on this thread through this class, or nullptr.
     static GLContext* current();
+    // A number no other context of the process has had: caches of GL state tell contexts apart by it (an
+    // address can come back for a new context).
+    uint64_t serial() const { return _serial; }
 
 protected:
-    GLContext() = default;
+    GLContext();
     static void setCurrent(GLContext* c);
     std::vector<WindowEvent> _injected;
+
+private:
+    uint64_t _serial;
 };
 
 }  // namespace platform

@@ -17,7 +17,7 @@ PACKAGES=(
   libpng-dev libjpeg-dev libpango1.0-dev libcairo2-dev libfontconfig-dev libfreetype-dev
   fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei
   # data formats, network, ciphers
-  libplist-dev libplist-utils nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libtinyxml2-dev
+  libplist-dev libplist-utils nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libtinyxml2-dev libexpat1-dev
   zlib1g-dev uthash-dev libminizip-dev
 )
 

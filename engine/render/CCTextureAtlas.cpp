@@ -8,6 +8,7 @@
 #include "platform/GL.h"
 #include "render/CCTextureCache.h"
 #include "render/TextureBridge.h"
+#include "render/ccGLStateCache.h"
 #include "support/MainQueue.h"
 #include "support/ccGlobals.h"
 
@@ -32,7 +33,6 @@ bool CCTextureAtlas::initWithFile(const std::string& file, unsigned int capacity
 
 bool CCTextureAtlas::initWithTexture(CCTexture2D* texture, unsigned int capacity) {
     if (!NSObject::init()) return false;
-    // 16-bit indices reach 65535: more quads would wrap onto the first ones.
     if (capacity > kCCTextureAtlasMaxCapacity) return false;
     _capacity = capacity;
     _totalQuads = 0;
@@ -79,7 +79,8 @@ std::string CCTextureAtlas::description() const {
 void CCTextureAtlas::setupIndices() {
     if (!_indices) return;
     for (unsigned int i = 0; i < _capacity; ++i) {
-        const uint16_t b = static_cast<uint16_t>(i * 4);
+        // Counted from the start of the quad's run: the indices repeat every kCCTextureAtlasQuadsPerDraw quads.
+        const uint16_t b = static_cast<uint16_t>((i % kCCTextureAtlasQuadsPerDraw) * 4);
         uint16_t* idx = _indices + i * 6;
         idx[0] = b;
         idx[1] = b + 1;
@@ -114,7 +115,7 @@ void CCTextureAtlas::setupVBOandVAOHere() {
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<const void*>(16));
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(uint16_t) * 6 * _capacity), _indices,
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(uint16_t) * 6 * indexBufferQuads()), _indices,
                  GL_STATIC_DRAW);
     if (vao) ccTextureBindVAO(0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -127,7 +128,7 @@ void CCTextureAtlas::mapBuffers() {
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadSize * _capacity), _quads, GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(uint16_t) * 6 * _capacity), _indices,
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(uint16_t) * 6 * indexBufferQuads()), _indices,
                  GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -204,9 +205,11 @@ void CCTextureAtlas::removeQuadsAtIndex(unsigned int index, unsigned int amount)
     _dirty = true;
 }
 
+unsigned int CCTextureAtlas::indexBufferQuads() const { return std::min(_capacity, kCCTextureAtlasQuadsPerDraw); }
+
 bool CCTextureAtlas::resizeCapacity(unsigned int newCapacity) {
     if (newCapacity == _capacity) return true;
-    if (newCapacity > kCCTextureAtlasMaxCapacity) return false;  // unchanged: indices would wrap
+    if (newCapacity > kCCTextureAtlasMaxCapacity) return false;  // unchanged
     _totalQuads = std::min(_totalQuads, newCapacity);
     _capacity = newCapacity;
     const size_t n = std::max<size_t>(newCapacity, 1);
@@ -269,25 +272,41 @@ void CCTextureAtlas::drawNumberOfQuads(unsigned int n, unsigned int start) {
         _dirty = false;
         ++_uploads;
     }
-    if (_VAOname) {
-        ccTextureBindVAO(_VAOname);
-    } else {
-        // No vertex array objects: the layout is given at every draw.
-        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        glEnableVertexAttribArray(0);
-        glEnableVertexAttribArray(1);
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<const void*>(0));
-        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, 24, reinterpret_cast<const void*>(12));
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<const void*>(16));
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    }
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT,
-                   reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * 6 * sizeof(uint16_t)));
-    if (_VAOname) ccTextureBindVAO(0);
-    else {
+    // One draw call a run of kCCTextureAtlasQuadsPerDraw quads (a draw of no quads still makes its one call):
+    // the first run through the vertex array object, later runs (and every run without vertex array objects)
+    // with the attributes pointing at the run's first vertex.
+    const unsigned int end = start + n;
+    bool boundByHand = false;
+    unsigned int first = start;
+    do {
+        const unsigned int runStart = first - first % kCCTextureAtlasQuadsPerDraw;
+        const unsigned int last = std::min(end, runStart + kCCTextureAtlasQuadsPerDraw);
+        if (runStart == 0 && _VAOname) {
+            ccTextureBindVAO(_VAOname);
+        } else {
+            bindRunAttributes(runStart);
+            boundByHand = true;
+        }
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((last - first) * 6), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(static_cast<uintptr_t>(first - runStart) * 6 * sizeof(uint16_t)));
+        ++ccDrawCallCount;
+        first = last;
+    } while (first < end);
+    ccTextureBindVAO(0);
+    if (boundByHand) {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
-    ++ccDrawCallCount;
+}
+
+void CCTextureAtlas::bindRunAttributes(unsigned int firstQuad) {
+    // Through the state cache, which keeps the switches of vertex array object 0 and unbinds any other.
+    ccEnableVertexAttributes(kCCVertexAttribFlag_PosColorTex);
+    const uintptr_t base = static_cast<uintptr_t>(firstQuad) * kQuadSize;
+    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    glVertexAttribPointer(kCCVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<const void*>(base));
+    glVertexAttribPointer(kCCVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, 24,
+                          reinterpret_cast<const void*>(base + 12));
+    glVertexAttribPointer(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<const void*>(base + 16));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
 }

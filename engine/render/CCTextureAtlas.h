@@ -6,8 +6,10 @@
 //   // the owning node sets the program, uniforms and blend function, then:
 //   atlas->drawQuads();
 //
-// Indices are 16-bit, so the capacity is at most kCCTextureAtlasMaxCapacity quads; larger capacities are
-// refused. Operations given indices outside the capacity or the used range do nothing.
+// Indices are 16-bit, so one draw call reaches at most kCCTextureAtlasQuadsPerDraw quads: an atlas holding more
+// draws them in runs of that many, one draw call a run, each run's vertices addressed from its own start. The
+// capacity is at most kCCTextureAtlasMaxCapacity quads; larger capacities are refused. Operations given
+// indices outside the capacity or the used range do nothing.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +19,8 @@
 #include "support/NSObject.h"
 #include "support/ccTypes.h"
 
-constexpr unsigned int kCCTextureAtlasMaxCapacity = 65536 / 4;
+constexpr unsigned int kCCTextureAtlasQuadsPerDraw = 65536 / 4;
+constexpr unsigned int kCCTextureAtlasMaxCapacity = 16 * kCCTextureAtlasQuadsPerDraw;  // 24 MiB of quads
 
 class CCTextureAtlas : public NSObject {
 public:
@@ -64,6 +67,10 @@ public:
 private:
     void setupVBOandVAOHere();
     void deleteBuffers();
+    // Index-buffer storage: one run's indices serve every run.
+    unsigned int indexBufferQuads() const;
+    // Points the attributes at the vertices of the run that starts at firstQuad (vertex array object 0).
+    void bindRunAttributes(unsigned int firstQuad);
 
     unsigned int _totalQuads = 0;
     unsigned int _capacity = 0;

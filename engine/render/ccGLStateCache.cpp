@@ -3,18 +3,26 @@
 #include "math/ccMatrixStack.h"
 #include "platform/CCDirector.h"
 #include "platform/GL.h"
+#include "platform/GLContext.h"
 
 namespace {
+// The switches as last set, valid for the context whose serial is s_context while s_known: a context made
+// since (or the state after a reset) is unknown, and the next call sets every switch.
 bool s_attribEnabled[kCCVertexAttrib_MAX] = {false, false, false};
+bool s_known = false;
+uint64_t s_context = 0;
 ccGLStateCallCounts s_counts;
+
+uint64_t currentContextSerial() {
+    const platform::GLContext* c = platform::GLContext::current();
+    return c ? c->serial() : 0;
+}
 
 void registerResetHook() {
     static bool registered = false;
     if (registered) return;
     registered = true;
-    CCDirector::registerPurgeHook("ccGLStateCache", [](bool isEnd) {
-        if (isEnd) ccResetGLState();
-    }, 80);
+    CCDirector::registerEndHook("ccGLStateCache", [] { ccResetGLState(); }, 80);
 }
 }  // namespace
 
@@ -50,9 +58,13 @@ void ccBindVertexArray(unsigned vertexArray) {
 void ccEnableVertexAttributes(unsigned flags) {
     registerResetHook();
     ccBindVertexArray(0);
+    const uint64_t context = currentContextSerial();
+    const bool known = s_known && context == s_context;
+    s_known = true;
+    s_context = context;
     for (unsigned i = 0; i < kCCVertexAttrib_MAX; ++i) {
         const bool wanted = (flags & (1u << i)) != 0;
-        if (wanted == s_attribEnabled[i]) continue;
+        if (known && wanted == s_attribEnabled[i]) continue;
         if (wanted) glEnableVertexAttribArray(i);
         else glDisableVertexAttribArray(i);
         s_attribEnabled[i] = wanted;
@@ -66,5 +78,5 @@ void ccSetProjectionMatrixDirty() { ccMarkProjectionDirty(); }
 
 void ccResetGLState() {
     ccMatrixFreeAll();
-    for (bool& on : s_attribEnabled) on = false;
+    s_known = false;
 }

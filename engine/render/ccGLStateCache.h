@@ -7,7 +7,8 @@
 //   ccEnableVertexAttributes(kCCVertexAttribFlag_PosColorTex);
 //
 // The remembered switches describe vertex array object 0, the state drawing from client memory uses:
-// ccEnableVertexAttributes therefore unbinds any vertex array object first.
+// ccEnableVertexAttributes therefore unbinds any vertex array object first. They belong to the context
+// current when they were set: in another context (or after a reset) the next call sets every switch.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +44,8 @@ void ccEnableVertexAttributes(unsigned flags);
 void ccApplyServerState(unsigned flags);  // nothing to do: kept for drawing code that calls it
 void ccMarkProjectionDirty();              // nothing to do: the projection is read from the matrix stacks
 void ccSetProjectionMatrixDirty();         // older name of ccMarkProjectionDirty
-// Frees the matrix stacks and forgets the attribute switches (all disabled). The director's end calls it.
+// Frees the matrix stacks and forgets the attribute switches (the next call sets them all). The director's
+// end calls it.
 void ccResetGLState();
 
 // GL calls the functions above made since the last reset (a test seam for "no redundant GL call").

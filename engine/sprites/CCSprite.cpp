@@ -249,7 +249,8 @@ void CCSprite::addChild(CCNode* child, int z, int tag) {
     if (!child) return;
     // A child that already has a parent is refused by the node: it must not reach the atlas either.
     if (_batchNode && !child->parent()) {
-        if (auto* s = dynamic_cast<CCSprite*>(child)) _batchNode->appendChild(s);
+        auto* s = dynamic_cast<CCSprite*>(child);
+        if (s && !_batchNode->appendChild(s)) return;  // refused: the batch's atlas is at its largest
         if (!_isReorderChildDirty) setReorderChildDirtyRecursively();
     }
     CCNode::addChild(child, z, tag);
@@ -383,6 +384,11 @@ void CCSprite::setOpacityModifyRGB(bool value) {
 
 void CCSprite::setDisplayFrame(CCSpriteFrame* frame) {
     if (!frame) return;
+    // Chosen: a sprite keeps the frame it shows alive (beside the texture it retains). The frame cache's
+    // `removeUnusedSpriteFrames` drops frames held by the cache alone; without this reference it would
+    // drop frames that live sprites show, and a later `spriteFrameByName` of them would answer nil.
+    // The frame is kept until another frame is shown or the sprite is freed.
+    _shownFrame = frame;
     _unflippedOffsetPositionFromCenter = frame->offset();
     CCTexture2D* newTexture = frame->texture();
     const unsigned newName = newTexture ? newTexture->name() : 0;

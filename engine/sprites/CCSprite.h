@@ -9,10 +9,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "actions/CCFlippable.h"
 #include "nodes/CCNodeRGBA.h"
+#include "sprites/CCSpriteFrame.h"
 #include "sprites/CCTextureProtocol.h"
 
 class CCSpriteBatchNode;
@@ -24,6 +26,15 @@ class RasterImage;
 }
 
 constexpr uint32_t CCSpriteIndexNotInitialized = 0xffffffff;
+
+// A picture cut into nine parts for stretching: corners of the cap sizes stay as they are, the one-pixel
+// column right of the left cap and the one-pixel row below the top cap are stretched.
+struct CCStretchableImage {
+    std::shared_ptr<const platform::RasterImage> image;
+    float scale = 1;       // pixels of the picture per point
+    int leftCapWidth = 0;  // points
+    int topCapHeight = 0;  // points
+};
 
 class CCSprite : public CCNodeRGBA, public CCTextureProtocol, public CCFlippable {
 public:
@@ -56,6 +67,10 @@ public:
         return obelCreate<T>([&](T* s) { return s->initWithCGImage(image, key); });
     }
     template <class T = CCSprite>
+    static T* spriteWithFile(const std::string& file, const CGSize& size, float leftCap, float topCap) {
+        return obelCreate<T>([&](T* s) { return s->initWithFile(file, size, leftCap, topCap); });
+    }
+    template <class T = CCSprite>
     static T* spriteWithBatchNode(CCSpriteBatchNode* batchNode, const CGRect& rect) {
         return obelCreate<T>([&](T* s) { return s->initWithBatchNode(batchNode, rect); });
     }
@@ -73,6 +88,16 @@ public:
     bool initWithSpriteFrameName(const std::string& name);
     bool initWithBatchNode(CCSpriteBatchNode* batchNode, const CGRect& rect);
     bool initWithCGImage(const platform::RasterImage* image, const std::string& key);
+
+    // ---- Stretchable sprites ------------------------------------------------------------------------
+    // A sprite of `size` points drawn from a nine-part picture into a new texture, cached under `key`
+    // ("%0.2f-%0.2f-<file>" for the file form, so equal requests share one texture). These are defined in
+    // the common library (they ask the device's system version): link it to use them.
+    bool initWithFile(const std::string& file, const CGSize& size, float leftCap, float topCap);
+    bool initWithStretchableImage(const CCStretchableImage& image, const std::string& key, const CGSize& size);
+    // Not supported: answer nil and set nothing up.
+    bool initWithResizableImage(const CCStretchableImage& image);
+    bool initWithFile(const std::string& file, float insetTop, float insetLeft, float insetBottom, float insetRight);
 
     std::string description() const override;
 
@@ -125,6 +150,7 @@ public:
     bool doesOpacityModifyRGB() const override { return _opacityModifyRGB; }
     void updateDisplayedOpacity(uint8_t parentOpacity) override;
 
+    // Shows the frame and keeps it (retained) until another frame is shown or the sprite goes.
     virtual void setDisplayFrame(CCSpriteFrame* frame);
     void setDisplayFrameWithAnimationName(const std::string& animationName, int frameIndex);
     virtual bool isFrameDisplayed(CCSpriteFrame* frame) const;
@@ -168,6 +194,8 @@ protected:
     bool _shouldBeHidden = false;
     ccBlendFunc _blendFunc;
     Ref<CCTexture2D> _texture;
+    // The frame last given to `setDisplayFrame`, kept so the frame cache counts it as used.
+    Ref<CCSpriteFrame> _shownFrame;
     CGRect _rect;
     bool _rectRotated = false;
     CGPoint _offsetPosition;

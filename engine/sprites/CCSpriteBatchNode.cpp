@@ -1,5 +1,6 @@
 #include "sprites/CCSpriteBatchNode.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "math/ccMatrixStack.h"
@@ -28,8 +29,13 @@ bool CCSpriteBatchNode::initWithFile(const std::string& file, unsigned int capac
 bool CCSpriteBatchNode::initWithTexture(CCTexture2D* tex, unsigned int capacity) {
     if (!CCNode::init()) return false;
     _blendFunc = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+    // An atlas that cannot be made (a capacity beyond what one may hold) fails the batch node: every later
+    // operation needs it.
     _textureAtlas = Ref<CCTextureAtlas>::adopt(new CCTextureAtlas());
-    _textureAtlas->initWithTexture(tex, capacity);
+    if (!_textureAtlas->initWithTexture(tex, capacity)) {
+        _textureAtlas = nullptr;
+        return false;
+    }
     updateBlendFunc();
     _children = CCArray::arrayWithCapacity(capacity);
     _descendants = CCArray::arrayWithCapacity(capacity);
@@ -90,6 +96,8 @@ void CCSpriteBatchNode::addChild(CCNode* child, int z, int tag) {
         CCNode::addChild(child, z, tag);  // refuses what it must
         return;
     }
+    // A sprite tree the atlas cannot hold is refused whole, before it joins the node tree.
+    if (!reserveQuads(spritesInTree(sprite))) return;
     CCNode::addChild(child, z, tag);
     appendChild(sprite);
 }
@@ -178,8 +186,33 @@ void CCSpriteBatchNode::swap(int oldIndex, int newIndex) {
 // ---- Atlas index bookkeeping ------------------------------------------------------------------------
 
 void CCSpriteBatchNode::increaseAtlasCapacity() {
-    const unsigned int quantity = (_textureAtlas->capacity() + 1) * 4 / 3;
-    _textureAtlas->resizeCapacity(quantity);
+    // Growth stops at the most an atlas may hold instead of asking for more and being refused.
+    const uint64_t quantity = (uint64_t(_textureAtlas->capacity()) + 1) * 4 / 3;
+    _textureAtlas->resizeCapacity(static_cast<unsigned int>(std::min<uint64_t>(quantity, kCCTextureAtlasMaxCapacity)));
+}
+
+bool CCSpriteBatchNode::reserveQuads(uint64_t count) {
+    CCTextureAtlas* atlas = _textureAtlas.get();
+    while (uint64_t(atlas->totalQuads()) + count > atlas->capacity()) {
+        const unsigned int before = atlas->capacity();
+        increaseAtlasCapacity();
+        if (atlas->capacity() <= before) {
+            std::fprintf(stderr, "CCSpriteBatchNode: no room for %llu more quads (capacity %u)\n",
+                         static_cast<unsigned long long>(count), before);
+            return false;
+        }
+    }
+    return true;
+}
+
+uint64_t CCSpriteBatchNode::spritesInTree(CCSprite* sprite) {
+    uint64_t n = 1;
+    if (CCArray* kids = sprite->children()) {
+        const uint32_t k = kids->count();
+        for (uint32_t i = 0; i < k; ++i)
+            if (auto* child = dynamic_cast<CCSprite*>(kids->objectAtIndex(i))) n += spritesInTree(child);
+    }
+    return n;
 }
 
 unsigned int CCSpriteBatchNode::rebuildIndexInOrder(CCSprite* parent, unsigned int index) {
@@ -234,6 +267,7 @@ unsigned int CCSpriteBatchNode::atlasIndexForChild(CCSprite* sprite, int z) {
 }
 
 void CCSpriteBatchNode::insertChild(CCSprite* sprite, unsigned int index) {
+    if (!reserveQuads(spritesInTree(sprite))) return;
     sprite->setBatchNode(this);
     sprite->setAtlasIndex(index);
     sprite->setDirty(true);
@@ -256,7 +290,8 @@ void CCSpriteBatchNode::insertChild(CCSprite* sprite, unsigned int index) {
     }
 }
 
-void CCSpriteBatchNode::appendChild(CCSprite* sprite) {
+bool CCSpriteBatchNode::appendChild(CCSprite* sprite) {
+    if (!reserveQuads(spritesInTree(sprite))) return false;
     _isReorderChildDirty = true;
     sprite->setBatchNode(this);
     sprite->setDirty(true);
@@ -271,6 +306,7 @@ void CCSpriteBatchNode::appendChild(CCSprite* sprite) {
         for (uint32_t i = 0; i < k; ++i)
             if (auto* child = dynamic_cast<CCSprite*>(kids->objectAtIndex(i))) appendChild(child);
     }
+    return true;
 }
 
 void CCSpriteBatchNode::removeSpriteFromAtlas(CCSprite* sprite) {

@@ -5,6 +5,7 @@
 // `visit` sorts after a change of order, refreshes dirty quads (`updateTransform`) and draws the atlas.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "nodes/CCNode.h"
@@ -61,7 +62,8 @@ public:
     unsigned int lowestAtlasIndexInChild(CCSprite* sprite);
     unsigned int atlasIndexForChild(CCSprite* sprite, int z);
     void insertChild(CCSprite* sprite, unsigned int index);
-    void appendChild(CCSprite* sprite);
+    // Answers false, changing nothing, when the atlas cannot grow to hold the sprite and its sprite children.
+    bool appendChild(CCSprite* sprite);
     void removeSpriteFromAtlas(CCSprite* sprite);
 
     void updateBlendFunc();
@@ -76,6 +78,9 @@ public:
 
 protected:
     CCSprite* descendantAt(unsigned int i) const;
+    // Grows the atlas until it has room for count more quads; false when it cannot (at its largest).
+    bool reserveQuads(uint64_t count);
+    static uint64_t spritesInTree(CCSprite* sprite);
 
     Ref<CCTextureAtlas> _textureAtlas;
     ccBlendFunc _blendFunc;

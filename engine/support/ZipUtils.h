@@ -14,6 +14,10 @@
 // including a truncated stream.
 int ccInflateWithHint(const unsigned char* in, unsigned int inLength, unsigned char** out,
                       unsigned int outLengthHint);
+// The same, refusing (0) a stream that inflates to more than `maxLength` bytes: for data whose size is
+// known, so that a small stream cannot make a large buffer.
+int ccInflateWithLimit(const unsigned char* in, unsigned int inLength, unsigned char** out,
+                       unsigned int outLengthHint, unsigned long long maxLength);
 // ccInflateWithHint with a 256 KiB start.
 int ccInflateBuffer(const unsigned char* in, unsigned int inLength, unsigned char** out);
 // Reads and inflates a gzip file (a plain file is read as is). Answers the length, or −1 (also for a

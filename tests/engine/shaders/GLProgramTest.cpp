@@ -11,6 +11,7 @@
 #include "ShaderTestSupport.h"
 #include "math/ccMatrixStack.h"
 #include "platform/GL.h"
+#include "platform/GLContext.h"
 #include "render/CCGLProgram.h"
 #include "render/CCShaderCache.h"
 #include "render/ccGLStateCache.h"
@@ -226,6 +227,39 @@ TEST_F(GLProgramTest, VertexAttributeSwitchesCallGLOnlyOnChange) {
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING_OES, &bound);
     EXPECT_EQ(bound, 0);
     glDeleteVertexArraysOES(1, &vao);
+}
+
+// The switches remembered for one context say nothing about another: a context made later (which starts
+// with every array off) gets its arrays switched on, and going back to the first context sets them again.
+TEST_F(GLProgramTest, VertexAttributeSwitchesBelongToTheirContext) {
+    auto enabled = [](int i) {
+        GLint on = 0;
+        glGetVertexAttribiv(i, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &on);
+        return on != 0;
+    };
+    platform::GLContext* first = platform::GLContext::current();
+    ASSERT_NE(first, nullptr);
+    ccEnableVertexAttributes(kCCVertexAttribFlag_PosColorTex);
+    ASSERT_TRUE(enabled(0) && enabled(1) && enabled(2));
+    {
+        platform::GLContextOptions o;
+        o.width = o.height = 4;
+        o.headless = true;
+        auto second = platform::GLContext::create(o);
+        ASSERT_TRUE(second);
+        ASSERT_TRUE(second->makeCurrent());
+        EXPECT_NE(second->serial(), first->serial());
+        EXPECT_FALSE(enabled(1));
+        ccEnableVertexAttributes(kCCVertexAttribFlag_PosColorTex);
+        EXPECT_TRUE(enabled(0) && enabled(1) && enabled(2));
+        ccEnableVertexAttributes(kCCVertexAttribFlag_Position);
+    }
+    ASSERT_TRUE(first->makeCurrent());
+    // The cache last saw the second context with only positions on; the first still has all three on.
+    ccEnableVertexAttributes(kCCVertexAttribFlag_Position);
+    EXPECT_TRUE(enabled(0));
+    EXPECT_FALSE(enabled(1));
+    EXPECT_FALSE(enabled(2));
 }
 
 TEST_F(GLProgramTest, BlendFuncOneZeroSwitchesBlendingOff) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "TextureTestSupport.h"
 #include "platform/RasterImage.h"
@@ -112,11 +113,16 @@ TEST_F(TextureAtlasTest, ResizeAndCapacityLimit) {
     EXPECT_TRUE(a->resizeCapacity(5000));
     EXPECT_EQ(a->indices()[4999 * 6 + 3], 4999 * 4 + 3);
     EXPECT_EQ(letters(a), "AB");
-    // 16-bit indices reach 16384 quads; beyond that the atlas refuses instead of wrapping.
+    // 16-bit indices reach 16,384 quads a draw; past that each run of 16,384 counts its indices from 0 again.
+    EXPECT_TRUE(a->resizeCapacity(kCCTextureAtlasQuadsPerDraw + 1));
+    EXPECT_EQ(a->indices()[(kCCTextureAtlasQuadsPerDraw - 1) * 6 + 3], 65535);
+    const uint16_t* secondRun = a->indices() + kCCTextureAtlasQuadsPerDraw * 6;
+    EXPECT_EQ(std::vector<uint16_t>(secondRun, secondRun + 6), (std::vector<uint16_t>{0, 1, 2, 3, 2, 1}));
+    EXPECT_EQ(letters(a), "AB");
+    // More than an atlas may hold is refused and changes nothing.
     EXPECT_FALSE(a->resizeCapacity(kCCTextureAtlasMaxCapacity + 1));
-    EXPECT_EQ(a->capacity(), 5000u);
-    EXPECT_TRUE(a->resizeCapacity(kCCTextureAtlasMaxCapacity));
-    EXPECT_EQ(a->indices()[(kCCTextureAtlasMaxCapacity - 1) * 6 + 3], 65535);
+    EXPECT_EQ(a->capacity(), kCCTextureAtlasQuadsPerDraw + 1);
+    EXPECT_EQ(letters(a), "AB");
     EXPECT_EQ(CCTextureAtlas::textureAtlasWithTexture(texture, kCCTextureAtlasMaxCapacity + 1), nullptr);
     CCTextureAtlas* empty = CCTextureAtlas::textureAtlasWithTexture(texture, 0);
     ASSERT_NE(empty, nullptr);
@@ -179,4 +185,43 @@ TEST_F(TextureAtlasTest, OneDrawCallAndUploadsOnlyWhenNeeded) {
     b->drawQuads();
     EXPECT_EQ(b->vertexUploadCount(), 3u);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A draw that starts inside the first run of 16,384 quads and ends in the second draws exactly its quads,
+// one draw call a run, each run reading its own vertices.
+TEST_F(TextureAtlasTest, DrawAcrossRunsOfQuads) {
+    TestProgram program(64, 64, true);
+    gl->bindDefaultFramebuffer();
+    glViewport(0, 0, 64, 64);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const unsigned first = kCCTextureAtlasQuadsPerDraw - 2;  // quads first .. first + 3, one per quadrant
+    CCTextureAtlas* a = CCTextureAtlas::textureAtlasWithTexture(texture, kCCTextureAtlasQuadsPerDraw + 4);
+    ASSERT_NE(a, nullptr);
+    const ccColor4B colours[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+    for (unsigned k = 0; k < 4; ++k) {
+        const float x = (k % 2) * 32.f, y = (k / 2) * 32.f;
+        ccV3F_C4B_T2F_Quad q{};
+        q.bl.vertices = {x, y, 0};
+        q.br.vertices = {x + 32, y, 0};
+        q.tl.vertices = {x, y + 32, 0};
+        q.tr.vertices = {x + 32, y + 32, 0};
+        q.bl.colors = q.br.colors = q.tl.colors = q.tr.colors = colours[k];
+        a->updateQuad(&q, first + k);
+    }
+    ASSERT_EQ(a->totalQuads(), first + 4);
+    const unsigned long calls = ccDrawCallCount;
+    a->drawNumberOfQuads(3, first + 1);  // the last quad of the first run and the first two of the second
+    EXPECT_EQ(ccDrawCallCount, calls + 2);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    auto px = gl->readPixels();  // top row first
+    auto at = [&](int x, int yFromBottom) { return &px[(size_t(63 - yFromBottom) * 64 + x) * 4]; };
+    const uint8_t* q0 = at(16, 16);
+    EXPECT_EQ(q0[0] + q0[1] + q0[2], 0) << "quad before the start drawn";
+    for (unsigned k = 1; k < 4; ++k) {
+        const uint8_t* p = at(16 + (k % 2) * 32, 16 + (k / 2) * 32);
+        EXPECT_EQ(p[0], colours[k].r) << k;
+        EXPECT_EQ(p[1], colours[k].g) << k;
+        EXPECT_EQ(p[2], colours[k].b) << k;
+    }
 }
