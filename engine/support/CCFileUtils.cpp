@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/Environment.h"
+#include "platform/AppFolders.h"
 #include "support/SharedInstances.h"
 #include "support/ccGlobals.h"
 #include "support/ccUtils.h"
@@ -107,15 +107,6 @@ bool fileExists(const std::string& path) {
     return !path.empty() && fs::exists(path, ec);
 }
 
-std::string defaultBundlePath() {
-    std::string env = platform::envOr("OBEL_BUNDLE_DIR", "");
-    if (!env.empty()) return env;
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return "bundle";
-    return (exe.parent_path() / "bundle").string();
-}
-
 int kindForKey(const std::string& key) {
     static const std::map<std::string, int> kinds = {
         {kCCFileUtilsiPad, kCCResolutioniPad},         {kCCFileUtilsiPadHD, kCCResolutioniPadRetinaDisplay},
@@ -183,7 +174,7 @@ bool CCFileUtils::init() {
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _config = c;
-        _bundlePath = defaultBundlePath();
+        _bundlePath = platform::bundleResourcePath();
     }
     buildSearchResolutionsOrder();
     return true;
