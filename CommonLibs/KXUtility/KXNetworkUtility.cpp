@@ -32,6 +32,21 @@ struct IfAddrs {
 
 // Present and not the null object.
 bool present(const Value& v) { return !v.isNull(); }
+
+// The "com.apple.CommCenter" dictionaries of the services on the named interface (the file is read again
+// for every interface, as the lookups always did).
+std::vector<Value> commCentersOn(const std::string& interfaceName, const std::string& path) {
+    std::vector<Value> centers;
+    const Value services = KXNetworkUtility::activeNetworkServicesAtPath(path);
+    for (const Value& s : services.asArray()) {
+        const Value& iface = s["Interface"];
+        if (!iface.isDictionary() || !iface["DeviceName"].isString() ||
+            !NSString_KXAdditionalUtility::equalsByCaseInsensitive(iface["DeviceName"].asString(), interfaceName))
+            continue;
+        if (present(s["com.apple.CommCenter"])) centers.push_back(s["com.apple.CommCenter"]);
+    }
+    return centers;
+}
 }  // namespace
 
 std::optional<std::string> macAddressOfEn0() {
@@ -106,14 +121,9 @@ Value KXNetworkUtility::activeAPNsFor(const std::vector<std::string>& interfaceN
     Value apns = Value::array();
     for (const std::string& name : interfaceNames) {
         if (!NSString_KXAdditionalUtility::startWith(name, "ip", false)) continue;
-        const Value services = activeNetworkServicesAtPath(path);
-        for (const Value& s : services.asArray()) {
-            const Value& iface = s["Interface"];
-            if (!iface.isDictionary() || !iface["DeviceName"].isString() ||
-                !NSString_KXAdditionalUtility::equalsByCaseInsensitive(iface["DeviceName"].asString(), name))
-                continue;
-            const Value& setup = s["com.apple.CommCenter"]["Setup"];
-            if (present(s["com.apple.CommCenter"]) && present(setup) && present(setup["apn"])) apns.append(setup["apn"]);
+        for (const Value& center : commCentersOn(name, path)) {
+            const Value& setup = center["Setup"];
+            if (present(setup) && present(setup["apn"])) apns.append(setup["apn"]);
         }
     }
     return apns;
@@ -123,14 +133,8 @@ std::vector<std::string> KXNetworkUtility::activeProxiesFor(const std::vector<st
                                                             const std::string& path) {
     std::vector<std::string> proxies;
     for (const std::string& name : interfaceNames) {
-        const Value services = activeNetworkServicesAtPath(path);
-        for (const Value& s : services.asArray()) {
-            const Value& iface = s["Interface"];
-            if (!iface.isDictionary() || !iface["DeviceName"].isString() ||
-                !NSString_KXAdditionalUtility::equalsByCaseInsensitive(iface["DeviceName"].asString(), name))
-                continue;
-            const Value& center = s["com.apple.CommCenter"];
-            if (!present(center) || !NSDictionary_ExtentionReading::boolForKey(center, "HTTPEnable")) continue;
+        for (const Value& center : commCentersOn(name, path)) {
+            if (!NSDictionary_ExtentionReading::boolForKey(center, "HTTPEnable")) continue;
             const Value& host = center["HTTPProxy"];
             if (!host.isString()) continue;
             char port[16];

@@ -15,6 +15,13 @@ const Value* numberFor(const Value& dict, std::string_view key) {
     return v && v->isNumber() ? v : nullptr;
 }
 
+// The number under the key converted by `convert`, else the default.
+template <class T, class Convert>
+T numberOr(const Value& dict, std::string_view key, T defaultValue, Convert convert) {
+    const Value* v = numberFor(dict, key);
+    return v ? static_cast<T>(convert(*v)) : defaultValue;
+}
+
 std::vector<std::string_view> split(std::string_view s, char sep) {
     std::vector<std::string_view> parts;
     std::size_t start = 0;
@@ -53,36 +60,30 @@ bool utf16Less(const std::string& a, const std::string& b) {
 namespace NSDictionary_ExtentionReading {
 
 int32_t integerForKey(const Value& dict, std::string_view key, int32_t defaultValue) {
-    const Value* v = numberFor(dict, key);
-    return v ? v->intValue() : defaultValue;
+    return numberOr(dict, key, defaultValue, [](const Value& v) { return v.intValue(); });
 }
 
 uint32_t unsignedIntegerForKey(const Value& dict, std::string_view key, uint32_t defaultValue) {
-    const Value* v = numberFor(dict, key);
-    return v ? v->unsignedIntValue() : defaultValue;
+    return numberOr(dict, key, defaultValue, [](const Value& v) { return v.unsignedIntValue(); });
 }
 
 uint32_t uintegerForKey(const Value& dict, std::string_view key) { return unsignedIntegerForKey(dict, key); }
 
 float floatForKey(const Value& dict, std::string_view key, float defaultValue) {
-    const Value* v = numberFor(dict, key);
-    return v ? v->floatValue() : defaultValue;
+    return numberOr(dict, key, defaultValue, [](const Value& v) { return v.floatValue(); });
 }
 
 double doubleForKey(const Value& dict, std::string_view key, double defaultValue) {
-    const Value* v = numberFor(dict, key);
-    return v ? v->doubleValue() : defaultValue;
+    return numberOr(dict, key, defaultValue, [](const Value& v) { return v.doubleValue(); });
 }
 
 bool boolForKey(const Value& dict, std::string_view key, bool defaultValue) {
     // Told apart by the value's type: no sentinel is drawn from the C library's random generator.
-    const Value* v = numberFor(dict, key);
-    return v ? v->intValue() != 0 : defaultValue;
+    return numberOr(dict, key, defaultValue, [](const Value& v) { return v.intValue() != 0; });
 }
 
 int64_t longLongForKey(const Value& dict, std::string_view key, int64_t defaultValue) {
-    const Value* v = numberFor(dict, key);
-    return v ? v->longLongValue() : defaultValue;
+    return numberOr(dict, key, defaultValue, [](const Value& v) { return static_cast<int64_t>(v.longLongValue()); });
 }
 
 uint64_t unsignedLongLongForKey(const Value& dict, std::string_view key, uint64_t defaultValue) {

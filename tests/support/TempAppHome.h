@@ -1,6 +1,6 @@
 // A temporary application home (Documents, Library, tmp, the keychain) for one test, removed afterwards;
 // optionally with a bundle folder of the test's own. Also helpers to set environment variables for a
-// scope and to run a program and collect its output.
+// scope, to read and write whole files, and to run a program and collect its output.
 //
 //   TempAppHome home;                         // platform::applicationDocumentsPath() is now below it
 //   home.path();  home.bundle();              // the bundle folder is empty until the test fills it
@@ -13,6 +13,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,6 +70,13 @@ private:
     std::string _name;
     std::optional<std::string> _saved;
 };
+
+// A whole file's bytes ("" when unreadable), and writing one.
+inline std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+inline void put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 struct ProgramRun {
     int exitCode = -1;  // −1 when it did not exit normally

@@ -17,11 +17,6 @@ using std::nullopt;
 using std::optional;
 using std::string;
 
-string slurp(const string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return string(std::istreambuf_iterator<char>(in), {});
-}
-void put(const string& path, const string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 NSData* data(const string& s) { return NSData::dataWithBytes(s.data(), s.size()); }
 
 class FileUtility : public ::testing::Test {

@@ -25,11 +25,6 @@ using std::nullopt;
 using std::optional;
 using std::string;
 
-string slurp(const string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return string(std::istreambuf_iterator<char>(in), {});
-}
-void put(const string& path, const string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 std::vector<uint8_t> vec(const string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 // Runs `body` in a child process (its own autorelease pool) and answers its exit status, or −signal.
