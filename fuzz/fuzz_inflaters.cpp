@@ -9,7 +9,8 @@
 #include "support/NSObject.h"
 
 namespace {
-constexpr std::size_t kCap = 1u << 20;
+// Small, so that bombs reach it quickly and the fuzzer spends its time on the stream logic.
+constexpr std::size_t kCap = 64u << 10;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
