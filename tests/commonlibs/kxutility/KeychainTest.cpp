@@ -186,6 +186,18 @@ TEST_F(KeychainStore, EveryTypedFormCrossesProcesses) {
 }
 
 TEST_F(KeychainStore, ConcurrentWritersLoseNothing) {
+    // The other process starts first: forking while this process's writers hold locks could leave the
+    // child waiting on a lock no thread of its own will release.
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int code = 0;
+        for (int i = 0; i < 25; ++i)
+            if (Keychain::write("busy", "child-" + std::to_string(i), nullopt, vec("v")) != KeychainStatus::Success)
+                code = 1;
+        ::_exit(code);
+    }
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([t] {
@@ -193,14 +205,10 @@ TEST_F(KeychainStore, ConcurrentWritersLoseNothing) {
                 Keychain::write("busy", "t" + std::to_string(t) + "-" + std::to_string(i), nullopt, vec("v"));
         });
     }
-    const int child = inChild([] {
-        for (int i = 0; i < 25; ++i)
-            if (Keychain::write("busy", "child-" + std::to_string(i), nullopt, vec("v")) != KeychainStatus::Success)
-                return 1;
-        return 0;
-    });
     for (auto& th : threads) th.join();
-    EXPECT_EQ(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     std::vector<uint8_t> out;
     for (int i = 0; i < 25; ++i) {
         for (int t = 0; t < 4; ++t)
