@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "platform/AppFolders.h"
+#include "platform/FileRead.h"
 #include "platform/SafeFile.h"
 #include "platform/SystemLog.h"
 
@@ -97,12 +98,12 @@ enum class Load { Ok, Missing, Damaged, Failed };
 Load load(const std::string& path, std::string_view service, std::vector<KeychainItem>& items) {
     items.clear();
     std::vector<uint8_t> bytes;
-    switch (readRegularFile(path, Keychain::kMaxFileSize, bytes)) {
-        case FileReadStatus::Ok: break;
-        case FileReadStatus::Missing: return Load::Missing;
-        case FileReadStatus::TooLarge: return Load::Damaged;
-        case FileReadStatus::NotRegular:
-        case FileReadStatus::Failed: return Load::Failed;
+    switch (readFile(path, Keychain::kMaxFileSize, bytes)) {
+        case FileRead::Ok: break;
+        case FileRead::Missing: return Load::Missing;
+        case FileRead::TooLarge: return Load::Damaged;
+        case FileRead::NotRegular:
+        case FileRead::Failed: return Load::Failed;
     }
     auto parsed = Keychain::parse(service, bytes.data(), bytes.size());
     if (!parsed) return Load::Damaged;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/Environment.h"
-#include "platform/SafeFile.h"
+#include "platform/FileRead.h"
 
 namespace platform {
 
@@ -96,7 +96,7 @@ std::string localTimeZoneName() {
         if (!zone.empty()) return zone;
     }
     std::vector<uint8_t> bytes;
-    if (readRegularFile("/etc/timezone", 256, bytes) == FileReadStatus::Ok) {
+    if (readFile("/etc/timezone", 256, bytes) == FileRead::Ok) {
         std::string zone = trim(std::string(bytes.begin(), bytes.end()));
         if (!zone.empty() && zone.find('\0') == std::string::npos) return zone;
     }

@@ -56,43 +56,6 @@ std::string nameOf(const std::string& path) {
 }
 }  // namespace
 
-FileReadStatus readRegularFile(const std::string& path, std::size_t maxBytes, std::vector<uint8_t>& out) {
-    out.clear();
-    if (path.empty() || path.find('\0') != std::string::npos) return FileReadStatus::Missing;
-    // Non-blocking, so that opening a pipe or a device does not wait; regular files ignore the flag.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return errno == ENOENT ? FileReadStatus::Missing : FileReadStatus::Failed;
-    struct stat st {};
-    FileReadStatus status = FileReadStatus::Ok;
-    if (::fstat(fd, &st) != 0) status = FileReadStatus::Failed;
-    else if (!S_ISREG(st.st_mode)) status = FileReadStatus::NotRegular;
-    else if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > maxBytes) status = FileReadStatus::TooLarge;
-    if (status == FileReadStatus::Ok) {
-        // The file may change while it is read: read up to one byte beyond the cap to notice growth.
-        out.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t got = 0;
-        for (;;) {
-            if (got == out.size()) {
-                if (out.size() > maxBytes) break;
-                out.resize(out.size() + (out.size() < 4096 ? 4096 : out.size() / 2));
-            }
-            ssize_t r = ::read(fd, out.data() + got, out.size() - got);
-            if (r < 0) {
-                if (errno == EINTR) continue;
-                status = FileReadStatus::Failed;
-                break;
-            }
-            if (r == 0) break;
-            got += static_cast<std::size_t>(r);
-        }
-        out.resize(got);
-        if (status == FileReadStatus::Ok && got > maxBytes) status = FileReadStatus::TooLarge;
-    }
-    ::close(fd);
-    if (status != FileReadStatus::Ok) out.clear();
-    return status;
-}
-
 std::string atomicWriteTemporaryPrefix(const std::string& fileName) { return "." + fileName + ".tmp-"; }
 
 bool writeFileAtomically(const std::string& path, const void* bytes, std::size_t length, mode_t mode,

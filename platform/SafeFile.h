@@ -1,7 +1,5 @@
-// Reading outside files with a size cap, and replacing files so that a crash never leaves half a file.
+// Replacing files so that a crash never leaves half a file (reading outside files: platform/FileRead.h).
 //
-//   std::vector<uint8_t> bytes;
-//   if (platform::readRegularFile(path, 1 << 20, bytes) == platform::FileReadStatus::Ok) ...
 //   platform::writeFileAtomically(path, bytes.data(), bytes.size(), 0600);
 //
 // `writeFileAtomically` writes a temporary file beside the target (".<name>.tmp-XXXXXX", created with the
@@ -18,18 +16,6 @@
 #include <vector>
 
 namespace platform {
-
-enum class FileReadStatus {
-    Ok,
-    Missing,     // nothing at the path (or a folder on the way is missing)
-    NotRegular,  // a folder, device, pipe or socket
-    TooLarge,    // more than the cap
-    Failed,      // any other error (permissions, I/O, a file where a folder should be)
-};
-
-// Reads a whole regular file of at most `maxBytes` bytes into `out` (cleared on failure). Never blocks on
-// a pipe or device.
-FileReadStatus readRegularFile(const std::string& path, std::size_t maxBytes, std::vector<uint8_t>& out);
 
 // Replaces (or creates) `path` with the bytes, atomically and durably; the file gets `mode`. Answers
 // false, leaving the old file as it was, when any step fails; `error` then says which.

@@ -4,7 +4,7 @@
 
 #include "KXUtility/KXFileUtility.h"
 #include "KXUtility/UIImage.h"
-#include "platform/SafeFile.h"
+#include "platform/FileRead.h"
 #include "support/NSNumber.h"
 #include "support/PropertyList.h"
 
@@ -18,7 +18,7 @@ bool KXApplicationInformation::init() {
 Value KXApplicationInformation::readBundleDictionary(std::string_view relativePath) {
     std::vector<uint8_t> bytes;
     const std::string path = KXFileUtility::applicationResourcePath() + "/" + std::string(relativePath);
-    if (platform::readRegularFile(path, kMaxFileSize, bytes) != platform::FileReadStatus::Ok) return Value();
+    if (platform::readFile(path, kMaxFileSize, bytes) != platform::FileRead::Ok) return Value();
     bool ok = false;
     Value v = PropertyList::read(bytes.data(), bytes.size(), &ok);
     return ok && v.isDictionary() ? v : Value();

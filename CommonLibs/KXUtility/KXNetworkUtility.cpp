@@ -13,7 +13,7 @@
 #include "KXUtility/KXFileUtility.h"
 #include "KXUtility/NSDictionary+KXCategories.h"
 #include "KXUtility/NSString+KXCategories.h"
-#include "platform/SafeFile.h"
+#include "platform/FileRead.h"
 #include "support/PropertyList.h"
 
 namespace {
@@ -67,7 +67,7 @@ std::optional<std::string> macAddressOfEn0() {
 bool KXNetworkUtility::isNetworkReachable() {
     std::vector<uint8_t> bytes;
     // /proc files report a size of 0, so the cap is what bounds the read.
-    if (platform::readRegularFile("/proc/net/route", kMaxRouteTableSize, bytes) != platform::FileReadStatus::Ok)
+    if (platform::readFile("/proc/net/route", kMaxRouteTableSize, bytes) != platform::FileRead::Ok)
         return false;
     std::istringstream table(std::string(bytes.begin(), bytes.end()));
     std::string line;
@@ -96,7 +96,7 @@ Value KXNetworkUtility::activeNetworkServicesAtPath(const std::string& path) {
     Value services = Value::array();
     if (!KXFileUtility::readable(path)) return services;
     std::vector<uint8_t> bytes;
-    if (platform::readRegularFile(path, kMaxPreferencesSize, bytes) != platform::FileReadStatus::Ok) return services;
+    if (platform::readFile(path, kMaxPreferencesSize, bytes) != platform::FileRead::Ok) return services;
     bool ok = false;
     const Value prefs = PropertyList::read(bytes.data(), bytes.size(), &ok);
     if (!ok || !prefs.isDictionary()) return services;

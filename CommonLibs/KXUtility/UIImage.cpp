@@ -5,7 +5,7 @@
 #include "KXUtility/KXDevice.h"
 #include "KXUtility/KXFileUtility.h"
 #include "platform/RasterImage.h"
-#include "platform/SafeFile.h"
+#include "platform/FileRead.h"
 
 UIImage::~UIImage() = default;
 
@@ -27,7 +27,7 @@ UIImage* UIImage::imageNamed(std::string_view name) {
 
 bool UIImage::initWithFile(const std::string& path, float scale) {
     std::vector<uint8_t> bytes;
-    if (platform::readRegularFile(path, kMaxFileSize, bytes) != platform::FileReadStatus::Ok) return false;
+    if (platform::readFile(path, kMaxFileSize, bytes) != platform::FileRead::Ok) return false;
     _image = platform::RasterImage::fromBytes(bytes.data(), bytes.size());
     _scale = scale;
     return _image != nullptr;
