@@ -65,11 +65,15 @@ std::optional<std::string> macAddressOfEn0() {
 }
 
 bool KXNetworkUtility::isNetworkReachable() {
-    std::vector<uint8_t> bytes;
-    // /proc files report a size of 0, so the cap is what bounds the read.
-    if (platform::readFile("/proc/net/route", kMaxRouteTableSize, bytes) != platform::FileRead::Ok)
-        return false;
-    std::istringstream table(std::string(bytes.begin(), bytes.end()));
+    // The kernel's routing table: a /proc file reports a size of 0, so it is read in pieces up to a cap.
+    std::FILE* f = std::fopen("/proc/net/route", "re");
+    if (!f) return false;
+    std::string text;
+    char buf[4096];
+    std::size_t n;
+    while (text.size() < kMaxRouteTableSize && (n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+    std::istringstream table(text);
     std::string line;
     std::getline(table, line);  // the heading
     while (std::getline(table, line)) {
