@@ -1,9 +1,7 @@
 #include "platform/AppFolders.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <mutex>
 #include <set>
