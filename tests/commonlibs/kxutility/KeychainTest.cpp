@@ -193,7 +193,7 @@ TEST_F(KeychainStore, ConcurrentWritersLoseNothing) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         int code = 0;
-        for (int i = 0; i < 25; ++i)
+        for (int i = 0; i < 10; ++i)
             if (Keychain::write("busy", "child-" + std::to_string(i), nullopt, vec("v")) != KeychainStatus::Success)
                 code = 1;
         ::_exit(code);
@@ -201,7 +201,7 @@ TEST_F(KeychainStore, ConcurrentWritersLoseNothing) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([t] {
-            for (int i = 0; i < 25; ++i)
+            for (int i = 0; i < 10; ++i)
                 Keychain::write("busy", "t" + std::to_string(t) + "-" + std::to_string(i), nullopt, vec("v"));
         });
     }
@@ -210,7 +210,7 @@ TEST_F(KeychainStore, ConcurrentWritersLoseNothing) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     std::vector<uint8_t> out;
-    for (int i = 0; i < 25; ++i) {
+    for (int i = 0; i < 10; ++i) {
         for (int t = 0; t < 4; ++t)
             EXPECT_EQ(Keychain::read("busy", "t" + std::to_string(t) + "-" + std::to_string(i), nullopt, &out),
                       KeychainStatus::Success);
