@@ -17,7 +17,9 @@ FileRead readFile(const std::string& path, std::size_t maxBytes, std::vector<uin
     if (!usableName(path)) return FileRead::Missing;
     // Non-blocking, so that opening a FIFO does not wait for a writer; the check below refuses it anyway.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return FileRead::Missing;
+    // Only "no such file" is missing; a permission error or a file where a folder should be is a failure
+    // (a store must not take an unreadable file for an empty one).
+    if (fd < 0) return errno == ENOENT ? FileRead::Missing : FileRead::Failed;
     struct stat st {};
     FileRead result = FileRead::Ok;
     if (::fstat(fd, &st) != 0) result = FileRead::Failed;

@@ -18,6 +18,8 @@
 
 namespace platform {
 
+// Missing: nothing at the path (or a name that cannot be one); Failed: it cannot be opened or read
+// (permissions, a file in place of a folder on the way, an I/O error, a size that changed while read).
 enum class FileRead { Ok, Missing, NotRegular, TooLarge, Failed };
 
 // Reads the whole file into `out` (emptied on failure).

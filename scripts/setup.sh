@@ -19,6 +19,8 @@ PACKAGES=(
   # data formats, network, ciphers
   libplist-dev libplist-utils nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libtinyxml2-dev libexpat1-dev
   zlib1g-dev uthash-dev libminizip-dev
+  # tests: virtual network interfaces in a namespace of their own, the system gzip
+  iproute2 gzip
 )
 
 missing=()

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/Environment.h"
+#include "platform/AppFolders.h"
 #include "platform/FileRead.h"
 #include "support/PropertyList.h"
 #include "support/SharedInstances.h"
@@ -122,15 +122,6 @@ bool isInside(const std::string& path, const std::string& folder) {
     return !ec && !rel.empty() && *rel.begin() != ".." && rel != ".";
 }
 
-std::string defaultBundlePath() {
-    std::string env = platform::envOr("OBEL_BUNDLE_DIR", "");
-    if (!env.empty()) return env;
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return "bundle";
-    return (exe.parent_path() / "bundle").string();
-}
-
 int kindForKey(const std::string& key) {
     static const std::map<std::string, int> kinds = {
         {kCCFileUtilsiPad, kCCResolutioniPad},         {kCCFileUtilsiPadHD, kCCResolutioniPadRetinaDisplay},
@@ -198,7 +189,7 @@ bool CCFileUtils::init() {
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _config = c;
-        _bundlePath = defaultBundlePath();
+        _bundlePath = platform::bundleResourcePath();
     }
     buildSearchResolutionsOrder();
     return true;

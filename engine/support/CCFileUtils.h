@@ -11,8 +11,8 @@
 // A nil answer is the empty string. Relative names never leave the bundle folder (nor an absolute
 // search-path folder): a name whose ".." components would climb out of it is not found. Only regular
 // files are found, and a name holding a NUL is never found (absolute or not). Names read from data files
-// go through `pathForNameInFile` or `isSafeDataName` first. The bundle folder is `OBEL_BUNDLE_DIR`, or "bundle"
-// beside the executable, or whatever `setBundlePath` sets. The device kind (the configuration's running
+// go through `pathForNameInFile` or `isSafeDataName` first. The bundle folder is the platform's bundle
+// resource folder (`platform::bundleResourcePath`), or whatever `setBundlePath` sets. The device kind (the configuration's running
 // device: 0 phone, 1 retina phone, 2/3 tall phone at scale 1/2, 4/5 tablet at scale 1/2, −1 other) comes
 // from a provider the director's layer installs; until then a retina phone is assumed. The caches are
 // guarded by a lock, so texture loading off the main thread may resolve names too.

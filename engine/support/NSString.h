@@ -54,6 +54,10 @@ public:
     static bool boolValue(std::string_view text);
     // UTF-16 length of UTF-8 text (an invalid byte counts as one unit).
     static std::size_t utf16Length(std::string_view utf8);
+    // The length (1 to 4) of the well-formed UTF-8 sequence starting at byte `at` of `text`, or 0 when the
+    // bytes there are not one (a stray continuation byte, a cut-short, overlong or surrogate sequence).
+    static std::size_t utf8SequenceLength(std::string_view text, std::size_t at);
+    static bool isValidUTF8(std::string_view text);
 
 private:
     std::string _s;

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/Foundation.h"
+#include "support/base64.h"
 
 // ValueDictionary
 
@@ -75,22 +76,6 @@ std::string shortestReal(double d) {
     return std::string(buf, r.ptr);
 }
 
-const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string base64(const Value::Data& d) {
-    std::string out;
-    out.reserve((d.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < d.size(); i += 3) {
-        uint32_t n = static_cast<uint32_t>(d[i]) << 16;
-        if (i + 1 < d.size()) n |= static_cast<uint32_t>(d[i + 1]) << 8;
-        if (i + 2 < d.size()) n |= d[i + 2];
-        out += kBase64[(n >> 18) & 63];
-        out += kBase64[(n >> 12) & 63];
-        out += i + 1 < d.size() ? kBase64[(n >> 6) & 63] : '=';
-        out += i + 2 < d.size() ? kBase64[n & 63] : '=';
-    }
-    return out;
-}
 }  // namespace
 
 const Value& Value::null() {
@@ -319,7 +304,7 @@ J toJSONImpl(const Value& v) {
             return std::isfinite(d) ? J(d) : J();
         }
         case Value::Type::String: return J(v.asString());
-        case Value::Type::Data: return J(base64(v.asData()));
+        case Value::Type::Data: return J(ccEncodeBase64(v.asData().data(), v.asData().size()));
         case Value::Type::Date: return J(v.dateValue());
         case Value::Type::Array: {
             J a = J::array();

@@ -17,6 +17,22 @@ constexpr std::array<int8_t, 256> makeTable() {
 constexpr std::array<int8_t, 256> kTable = makeTable();
 }  // namespace
 
+std::string ccEncodeBase64(const unsigned char* d, std::size_t length) {
+    std::string out;
+    if (!d) return out;
+    out.reserve((length + 2) / 3 * 4);
+    for (std::size_t i = 0; i < length; i += 3) {
+        uint32_t n = static_cast<uint32_t>(d[i]) << 16;
+        if (i + 1 < length) n |= static_cast<uint32_t>(d[i + 1]) << 8;
+        if (i + 2 < length) n |= d[i + 2];
+        out += kAlphabet[(n >> 18) & 63];
+        out += kAlphabet[(n >> 12) & 63];
+        out += i + 1 < length ? kAlphabet[(n >> 6) & 63] : '=';
+        out += i + 2 < length ? kAlphabet[n & 63] : '=';
+    }
+    return out;
+}
+
 int ccBase64DecodeInto(const unsigned char* in, unsigned int inLength, unsigned char* out,
                        unsigned int outCapacity, unsigned int* outLength) {
     unsigned int written = 0;

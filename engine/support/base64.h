@@ -1,10 +1,17 @@
-// Base64 decoding (standard alphabet, "=" padding). Characters outside the alphabet (line breaks,
-// blanks) are skipped; the first "=" ends the text; characters left over without padding are dropped.
+// Base64 (standard alphabet, "=" padding). Encoding writes no line breaks. In decoding, characters
+// outside the alphabet (line breaks, blanks) are skipped; the first "=" ends the text; characters left
+// over without padding are dropped.
 //
 //   unsigned char* bytes = nullptr;
 //   int len = ccDecodeBase64(text, textLength, &bytes);   // 0 and bytes == nullptr on failure
 //   ... free(bytes);
 #pragma once
+
+#include <cstddef>
+#include <string>
+
+// The padded base64 text of the bytes ("" for none).
+std::string ccEncodeBase64(const unsigned char* in, std::size_t length);
 
 // Decodes into `out`, writing at most `outCapacity` bytes; *outLength is the number written.
 // Answers 0 on success, 1 when the encoding is incomplete (a single character before "="),

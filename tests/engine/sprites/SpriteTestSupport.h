@@ -2,6 +2,8 @@
 // sheets written as property lists in a temporary folder, and a guard for the content scale.
 #pragma once
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -49,7 +51,9 @@ inline CCTexture2D* makeTexture(int w, int h) {
 }
 
 inline std::string tempDir(const std::string& name) {
-    const std::string dir = ::testing::TempDir() + "/sprites_" + name;
+    // One folder per process: test cases run in parallel processes (and other checkouts test at the same
+    // time), so a shared name would let one case remove another's files.
+    const std::string dir = ::testing::TempDir() + "/sprites_" + name + "_" + std::to_string(::getpid());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

@@ -1,0 +1,10 @@
+// The system log: one line on standard error, led by the time and the process, the way the phone's
+// system log writes it ("2013-05-01 12:00:00.123 obel[4711:4712] message").
+#pragma once
+
+#include <string_view>
+
+namespace platform {
+// Writes the line with a single write, so lines of several threads never interleave.
+void systemLog(std::string_view message);
+}  // namespace platform
