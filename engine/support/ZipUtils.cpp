@@ -15,10 +15,16 @@ constexpr unsigned int kCczHeaderSize = 16;
 
 int ccInflateWithHint(const unsigned char* in, unsigned int inLength, unsigned char** out,
                       unsigned int outLengthHint) {
+    return ccInflateWithLimit(in, inLength, out, outLengthHint, kCCMaxReadSize);
+}
+
+int ccInflateWithLimit(const unsigned char* in, unsigned int inLength, unsigned char** out,
+                       unsigned int outLengthHint, unsigned int maxLength) {
     *out = nullptr;
-    if (!in) return 0;
+    if (!in || maxLength == 0) return 0;
+    if (maxLength > kCCMaxReadSize) maxLength = kCCMaxReadSize;
     size_t bufferSize = outLengthHint > 0 ? outLengthHint : 1;
-    if (bufferSize > kCCMaxReadSize) return 0;
+    if (bufferSize > maxLength) bufferSize = maxLength;
     auto* buffer = static_cast<unsigned char*>(std::malloc(bufferSize));
     if (!buffer) return 0;
 
@@ -41,12 +47,13 @@ int ccInflateWithHint(const unsigned char* in, unsigned int inLength, unsigned c
         }
         // Output room left over means inflate ran out of input: the stream is truncated, and more room
         // would not help.
-        if (d.avail_out != 0 || bufferSize * 2 > kCCMaxReadSize) {
+        if (d.avail_out != 0 || bufferSize >= maxLength) {
             inflateEnd(&d);
             std::free(buffer);
             return 0;
         }
-        auto* grown = static_cast<unsigned char*>(std::realloc(buffer, bufferSize * 2));
+        const size_t grownSize = bufferSize * 2 > maxLength ? maxLength : bufferSize * 2;
+        auto* grown = static_cast<unsigned char*>(std::realloc(buffer, grownSize));
         if (!grown) {
             inflateEnd(&d);
             std::free(buffer);
@@ -54,8 +61,8 @@ int ccInflateWithHint(const unsigned char* in, unsigned int inLength, unsigned c
         }
         buffer = grown;
         d.next_out = buffer + bufferSize;
-        d.avail_out = static_cast<uInt>(bufferSize);
-        bufferSize *= 2;
+        d.avail_out = static_cast<uInt>(grownSize - bufferSize);
+        bufferSize = grownSize;
     }
     int produced = static_cast<int>(d.total_out);
     inflateEnd(&d);

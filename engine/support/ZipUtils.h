@@ -14,6 +14,9 @@
 // including a truncated stream.
 int ccInflateWithHint(const unsigned char* in, unsigned int inLength, unsigned char** out,
                       unsigned int outLengthHint);
+// ccInflateWithHint that refuses (answers 0) output growing beyond `maxLength` bytes.
+int ccInflateWithLimit(const unsigned char* in, unsigned int inLength, unsigned char** out,
+                       unsigned int outLengthHint, unsigned int maxLength);
 // ccInflateWithHint with a 256 KiB start.
 int ccInflateBuffer(const unsigned char* in, unsigned int inLength, unsigned char** out);
 // Reads and inflates a gzip file (a plain file is read as is). Answers the length, or −1.

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+
+#include <sys/stat.h>
 
 uint32_t ccNextPowerOfTwo(uint32_t n) {
     n = n - 1;
@@ -38,4 +41,26 @@ int ccReadWholeFile(const char* path, unsigned char** out) {
     }
     *out = buffer;
     return static_cast<int>(size);
+}
+
+bool ccReadRegularFile(const std::string& path, std::vector<uint8_t>& out, std::size_t maxSize) {
+    out.clear();
+    if (path.empty() || path.find('\0') != std::string::npos) return false;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    // Checked on the open file, so the file read is the file judged.
+    struct stat st {};
+    const bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+    if (!regular || st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxSize) {
+        std::fclose(f);
+        return false;
+    }
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+    const std::size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f);
+    // A file that grew after the check is read only up to the checked size; one that shrank fails.
+    const bool failed = got != bytes.size() || std::ferror(f);
+    std::fclose(f);
+    if (failed) return false;
+    out = std::move(bytes);
+    return true;
 }
