@@ -8,7 +8,6 @@
 
 #include "math/ccMatrixStack.h"
 #include "math/kmMat4.h"
-#include "platform/CCConfiguration.h"
 #include "platform/CCDirector.h"
 #include "platform/Environment.h"
 #include "platform/GL.h"
@@ -60,12 +59,13 @@ bool CCRenderTexture::initWithWidth(int w, int h, CCTexture2DPixelFormat format,
 
     // The size decides an allocation: check it before it becomes pixels.
     const float scale = ccContentScale;
-    const float maxSide = static_cast<float>(CCConfiguration::sharedConfiguration()->maxTextureSize());
+    const CCTextureDeviceCaps caps = ccTextureDeviceCaps();
+    const float maxSide = static_cast<float>(caps.maxTextureSize);
     if (w <= 0 || h <= 0 || !(w * scale >= 1.f) || !(h * scale >= 1.f) || w * scale > maxSide || h * scale > maxSide)
         return false;
     const auto pw = static_cast<unsigned int>(static_cast<int>(w * scale));
     const auto ph = static_cast<unsigned int>(static_cast<int>(h * scale));
-    const bool npot = CCConfiguration::sharedConfiguration()->supportsNPOT();
+    const bool npot = caps.supportsNPOT;
     const unsigned int tw = npot ? pw : ccNextPowerOfTwo(pw);
     const unsigned int th = npot ? ph : ccNextPowerOfTwo(ph);
 

@@ -5,6 +5,8 @@
 #include <memory>
 #include <utility>
 
+#include "support/SharedInstances.h"
+
 namespace {
 struct Source {
     std::function<long()> next;
@@ -37,6 +39,8 @@ void ccSetRandomSource(std::function<long()> next, std::function<void(unsigned i
     Source& s = source();
     s.next = std::move(next);
     s.seed = s.next ? std::move(seed) : std::function<void(unsigned int)>{};
+    // A replaced source goes back to the C library's with the other shared state between tests.
+    if (s.next) SharedInstances::registerReset("ccRandomSource", 0, [] { ccResetRandomSource(); });
 }
 
 void ccResetRandomSource() { ccSetRandomSource({}, {}); }
