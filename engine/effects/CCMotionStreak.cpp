@@ -216,12 +216,7 @@ void CCMotionStreak::update(float dt) {
 
 void CCMotionStreak::draw() {
     if (_nuPoints < 2) return;
-    ccApplyServerState(static_cast<unsigned>(_glServerState));
-    auto* program = static_cast<CCGLProgram*>(_shaderProgram.get());
-    if (program) {
-        program->use();
-        program->setUniformsForBuiltins();
-    }
+    ccNodeDrawSetup(_shaderProgram.get(), _glServerState);
     ccEnableVertexAttributes(kCCVertexAttribFlag_PosColorTex);
     ccApplyBlendFunc(_blendFunc.src, _blendFunc.dst);
     ccBindTextureUnit0(_texture ? _texture->name() : 0);

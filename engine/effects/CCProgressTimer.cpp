@@ -252,12 +252,7 @@ void CCProgressTimer::updateBar() {
 
 void CCProgressTimer::draw() {
     if (!_vertexData || !_sprite) return;
-    ccApplyServerState(static_cast<unsigned>(_glServerState));
-    auto* program = static_cast<CCGLProgram*>(_shaderProgram.get());
-    if (program) {
-        program->use();
-        program->setUniformsForBuiltins();
-    }
+    ccNodeDrawSetup(_shaderProgram.get(), _glServerState);
     const ccBlendFunc blend = _sprite->blendFunc();
     ccApplyBlendFunc(blend.src, blend.dst);
     ccEnableVertexAttributes(kCCVertexAttribFlag_PosColorTex);

@@ -66,12 +66,7 @@ void CCParticleBatchNode::visit() {
 
 void CCParticleBatchNode::draw() {
     if (!_textureAtlas || _textureAtlas->totalQuads() == 0) return;
-    ccApplyServerState(static_cast<unsigned>(_glServerState));
-    auto* program = static_cast<CCGLProgram*>(_shaderProgram.get());
-    if (program) {
-        program->use();
-        program->setUniformsForBuiltins();
-    }
+    ccNodeDrawSetup(_shaderProgram.get(), _glServerState);
     ccApplyBlendFunc(_blendFunc.src, _blendFunc.dst);
     _textureAtlas->drawQuads();
 }

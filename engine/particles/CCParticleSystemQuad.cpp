@@ -29,19 +29,6 @@ void setQuadColor(ccV3F_C4B_T2F_Quad* quad, const ccColor4B& c) {
     quad->tr.colors = c;
 }
 
-void writeIndices(uint16_t* indices, unsigned int count) {
-    for (unsigned int i = 0; i < count; ++i) {
-        const uint16_t b = static_cast<uint16_t>(i * 4);
-        uint16_t* idx = indices + i * 6;
-        idx[0] = b;
-        idx[1] = b + 1;
-        idx[2] = b + 2;
-        idx[3] = b + 3;
-        idx[4] = b + 2;
-        idx[5] = b + 1;
-    }
-}
-
 void setVertexLayout() {
     glEnableVertexAttribArray(kCCVertexAttrib_Position);
     glEnableVertexAttribArray(kCCVertexAttrib_Color);
@@ -91,7 +78,7 @@ bool CCParticleSystemQuad::allocMemory() {
 }
 
 void CCParticleSystemQuad::initIndices() {
-    if (_indices) writeIndices(_indices, _totalParticles);
+    if (_indices) ccQuadIndices(_indices, _totalParticles);
 }
 
 void CCParticleSystemQuad::initVAO() {
@@ -275,12 +262,7 @@ void CCParticleSystemQuad::postStep() {
 
 void CCParticleSystemQuad::draw() {
     if (_batchNode || !_buffersVBO[0]) return;
-    ccApplyServerState(static_cast<unsigned>(_glServerState));
-    auto* program = static_cast<CCGLProgram*>(_shaderProgram.get());
-    if (program) {
-        program->use();
-        program->setUniformsForBuiltins();
-    }
+    ccNodeDrawSetup(_shaderProgram.get(), _glServerState);
     ccBindTextureUnit0(_texture ? _texture->name() : 0);
     ccApplyBlendFunc(_blendFunc.src, _blendFunc.dst);
     if (_VAOname) {

@@ -283,3 +283,11 @@ void CCGLProgram::setUniformsForBuiltins() {
                            static_cast<float>(ccRandom()) * scale);
     }
 }
+
+void ccNodeDrawSetup(NSObject* program, int32_t glServerState) {
+    ccApplyServerState(static_cast<unsigned>(glServerState));
+    if (auto* p = static_cast<CCGLProgram*>(program)) {
+        p->use();
+        p->setUniformsForBuiltins();
+    }
+}

@@ -40,6 +40,17 @@ protected:
         l->setPosition(ccp(x, y));
         return l;
     }
+    // `depth` clipping nodes in the scene, each inside the last, each clipping to the left half; answers
+    // the innermost.
+    CCNode* nestLeftHalves(int depth) {
+        CCNode* parent = scene;
+        for (int i = 0; i < depth; ++i) {
+            CCClippingNode* c = CCClippingNode::clippingNodeWithStencil(rect(0, 0, 48, 96));
+            parent->addChild(c);
+            parent = c;
+        }
+        return parent;
+    }
     // A 64 × 64 quadrant picture centred in the 96 × 96 view.
     CCSprite* picture() {
         CCSprite* s = CCSprite::spriteWithTexture(quadrantTexture(32, 32));
@@ -168,12 +179,7 @@ TEST_F(ClippingNodeTest, NestedNodesClipInsideEachOther) {
 TEST_F(ClippingNodeTest, BeyondTheLastStencilBitNodesDrawUnclipped) {
     // Eight nested nodes hold the eight bits, each clipping to the left half; a ninth, whose own stencil
     // covers almost nothing, has no bit left and draws clipped by the eight only.
-    CCNode* parent = scene;
-    for (int i = 0; i < 8; ++i) {
-        CCClippingNode* c = CCClippingNode::clippingNodeWithStencil(rect(0, 0, 48, 96));
-        parent->addChild(c);
-        parent = c;
-    }
+    CCNode* parent = nestLeftHalves(8);
     CCClippingNode* ninth = CCClippingNode::clippingNodeWithStencil(rect(90, 90, 2, 2));
     ninth->addChild(CCLayerColor::layerWithColor(ccc4(0, 200, 0, 255)));
     parent->addChild(ninth);
@@ -186,12 +192,7 @@ TEST_F(ClippingNodeTest, BeyondTheLastStencilBitNodesDrawUnclipped) {
     // The same ninth node as the eighth clips to its own tiny stencil.
     scene->removeAllChildrenWithCleanup(true);
     scene->addChild(CCLayerColor::layerWithColor(kBackground), -1);
-    parent = scene;
-    for (int i = 0; i < 7; ++i) {
-        CCClippingNode* c = CCClippingNode::clippingNodeWithStencil(rect(0, 0, 48, 96));
-        parent->addChild(c);
-        parent = c;
-    }
+    parent = nestLeftHalves(7);
     CCClippingNode* eighth = CCClippingNode::clippingNodeWithStencil(rect(10, 10, 4, 4));
     eighth->addChild(CCLayerColor::layerWithColor(ccc4(0, 200, 0, 255)));
     parent->addChild(eighth);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessGL.h"
 #include "HeadlessView.h"
 #include "nodes/CCLayer.h"
 #include "nodes/CCScene.h"
@@ -19,20 +20,7 @@
 
 namespace effectstest {
 
-// A w × h RGBA image: four quadrants red (top-left), green (top-right), blue (bottom-left), white.
-inline CCTexture2D* quadrantTexture(int w, int h) {
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-    const uint8_t colours[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const int q = (y < h / 2 ? 0 : 2) + (x < w / 2 ? 0 : 1);
-            for (int c = 0; c < 4; ++c) px[(static_cast<size_t>(y) * w + x) * 4 + c] = colours[q][c];
-        }
-    return obelCreate<CCTexture2D>([&](CCTexture2D* t) {
-        return t->initWithData(px.data(), kCCTexture2DPixelFormat_RGBA8888, static_cast<unsigned>(w),
-                               static_cast<unsigned>(h), CGSizeMake(static_cast<float>(w), static_cast<float>(h)));
-    });
-}
+using obeltest::quadrantTexture;
 
 // A view of w × h points with depth and stencil, the director drawing into it.
 class ViewTest : public ::testing::Test {
@@ -42,8 +30,13 @@ protected:
         ASSERT_TRUE(view);
         scene = CCScene::node<CCScene>();
     }
-    // What the test made goes with the pool, then the view ends the director: both while the context exists.
-    void TearDown() override { pool.drain(); }
+    // What the test made goes with the pool, then the view ends the director: both while the context
+    // exists. Nodes that never ran are still scheduled (a node and its scheduler hold each other until
+    // cleanup): their schedules go first.
+    void TearDown() override {
+        CCDirector::sharedDirector()->scheduler()->unscheduleAll();
+        pool.drain();
+    }
     // Draws one frame of the scene and reads it back (top row first).
     platform::Image frame() {
         view.frame(scene);

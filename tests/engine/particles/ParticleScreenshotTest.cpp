@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "ParticleTestSupport.h"
-#include "math/ccMatrixStack.h"
-#include "math/kmMat4.h"
 #include "particles/CCParticleBatchNode.h"
 #include "support/ccGlobals.h"
 
@@ -21,12 +19,7 @@ protected:
         ASSERT_TRUE(gl);
         CCDirector::sharedDirector();
         freshBundle("screenshot");
-        kmMat4 ortho;
-        mat4MakeOrthographic(&ortho, 0, kW, 0, kH, -1024, 1024);
-        ccMatrixSelectMode(CC_GL_PROJECTION);
-        ccMatrixLoadMatrix(&ortho);
-        ccMatrixSelectMode(CC_GL_MODELVIEW);
-        ccMatrixLoadIdentity();
+        obeltest::loadOrtho(kW, kH);
     }
     // A fountain: orange sparks thrown up from the bottom centre, falling back under gravity.
     NSMutableDictionary* fountain() {

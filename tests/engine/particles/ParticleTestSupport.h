@@ -172,8 +172,10 @@ protected:
         ASSERT_TRUE(gl);
         CCDirector::sharedDirector();
     }
-    // Everything made by the test goes while the context still exists.
+    // Everything made by the test goes while the context still exists. Systems that never ran are still
+    // scheduled (a node and its scheduler hold each other until cleanup): their schedules go first.
     void TearDown() override {
+        CCDirector::sharedDirector()->scheduler()->unscheduleAll();
         pool.drain();
         SharedInstances::resetAll();
         pool.drain();
