@@ -162,7 +162,7 @@ TEST_F(ParticleFileTest, AnEmbeddedImageIsDecodedOnceAndShared) {
 
 TEST_F(ParticleFileTest, BadEmbeddedImagesLeaveTheSystemWithoutTexture) {
     const Bytes png = discPNG(8, 8);
-    Bytes bomb(40u << 20, 0);  // inflates beyond the cap
+    Bytes bomb(CCParticleSystem::kMaxEmbeddedImageSize + 1, 0);  // inflates beyond the cap
     const Bytes packedBomb = gzipOf(bomb);
     bomb.clear();
     Bytes truncated = gzipOf(png);
