@@ -8,6 +8,7 @@
 
 #include "math/CGPointExtension.h"
 #include "particles/CCParticleBatchNode.h"
+#include "platform/FileRead.h"
 #include "platform/GL.h"
 #include "platform/RasterImage.h"
 #include "render/CCTexture2D.h"
@@ -19,7 +20,6 @@
 #include "support/ZipUtils.h"
 #include "support/base64.h"
 #include "support/ccRandom.h"
-#include "support/ccUtils.h"
 
 namespace {
 
@@ -32,19 +32,6 @@ float varied(float base, float variance) { return base + variance * ccRandomMinu
 std::string directoryPart(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-// A texture name from a definition file may name a file next to the list, or below it, and nothing
-// else: absolute names, ".." components and embedded NULs are refused.
-bool acceptableDataName(const std::string& name) {
-    if (name.empty() || name.find('\0') != std::string::npos || name.front() == '/') return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        const size_t end = std::min(name.find('/', start), name.size());
-        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return false;
-        start = end + 1;
-    }
-    return true;
 }
 
 }  // namespace
@@ -97,7 +84,7 @@ bool CCParticleSystem::initWithFile(const std::string& file) {
     const std::string path = CCFileUtils::sharedFileUtils()->fullPathForFilename(file);
     if (path.empty()) return false;
     std::vector<uint8_t> bytes;
-    if (!ccReadRegularFile(path, bytes, kMaxFileSize)) return false;
+    if (platform::readFile(path, kMaxFileSize, bytes) != platform::FileRead::Ok) return false;
     AutoreleasePool pool;
     auto* dict = dynamic_cast<NSDictionary*>(PropertyList::objectWithBytes(bytes.data(), bytes.size()));
     if (!dict) return false;
@@ -166,7 +153,8 @@ bool CCParticleSystem::initWithDictionary(NSDictionary* d, const std::string& di
 
 CCTexture2D* CCParticleSystem::textureFromDictionary(NSDictionary* d, const std::string& dirname) {
     std::string name = ccStringValue(d->objectForKey("textureFileName"));
-    if (!acceptableDataName(name)) {
+    // Names from the file stay beside the list: absolute names, NULs and climbs out are refused.
+    if (!CCFileUtils::isSafeDataName(name)) {
         if (!name.empty()) std::fprintf(stderr, "cocos2d: particle texture name refused\n");
         name.clear();
     } else if (directoryPart(name) != dirname && !dirname.empty()) {

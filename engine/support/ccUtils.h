@@ -14,13 +14,6 @@ constexpr uint32_t kCCMaxReadSize = 256u * 1024u * 1024u;
 uint32_t ccNextPowerOfTwo(uint32_t n);
 
 // Reads the whole file into a new heap buffer (free it with free()). Answers its length, or −1 with
-// *out == nullptr when the file cannot be opened or read, or is larger than kCCMaxReadSize.
+// *out == nullptr when the file cannot be opened or read, is no regular file, or is larger than
+// kCCMaxReadSize.
 int ccReadWholeFile(const char* path, unsigned char** out);
-
-#include <cstddef>
-#include <string>
-#include <vector>
-
-// Reads a whole regular file of at most `maxSize` bytes into `out`. Answers false (and leaves `out`
-// empty) for a missing file, a directory or device, a larger file, or a failed read.
-bool ccReadRegularFile(const std::string& path, std::vector<uint8_t>& out, std::size_t maxSize);
