@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -31,8 +32,9 @@ using obeltest::quadrantPixels;
 
 inline CCTexture2D* makeTexture(int w, int h) { return obeltest::quadrantTexture(w, h); }
 
+// A fresh folder of this process: the cases of a suite may run in parallel processes.
 inline std::string tempDir(const std::string& name) {
-    const std::string dir = ::testing::TempDir() + "/sprites_" + name;
+    const std::string dir = ::testing::TempDir() + "/sprites_" + name + "_" + std::to_string(::getpid());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
