@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fstream>
 
+#include <sys/stat.h>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -24,56 +26,136 @@ std::string averr(int code) {
     return buf;
 }
 
-void quietLogs() {
+// FFmpeg's largest single allocation. A few hundred bytes of hostile MP4 can declare a sample table that
+// FFmpeg would allocate hundreds of megabytes for before finding it missing; no sound or movie the game
+// plays needs a block near this size.
+constexpr std::size_t kMaxMediaAllocation = 64u * 1024u * 1024u;
+
+// Process-wide FFmpeg settings, made once before its first use: no log output, and the allocation cap.
+void setUpFFmpeg() {
     static bool once = [] {
         av_log_set_level(AV_LOG_QUIET);
+        av_max_alloc(kMaxMediaAllocation);
         return true;
     }();
     (void)once;
 }
 
+// The demuxers an input may be opened with, by FFmpeg's demuxer names ("mov" covers .mov, .mp4 and .m4a).
+constexpr const char* kFormatWhitelist = "wav,mp3,mov,mp4,m4a";
+
+bool isUncompressed(AVCodecID id) { return id >= AV_CODEC_ID_FIRST_AUDIO && id < AV_CODEC_ID_ADPCM_IMA_QT; }
+
+bool isMpegAudio(AVCodecID id) { return id == AV_CODEC_ID_MP3 || id == AV_CODEC_ID_MP2 || id == AV_CODEC_ID_MP1; }
+
+// The length in bytes that an MPEG audio frame header declares; 0 when the bytes are no such header (or
+// a free-format one, which declares none). FFmpeg's MP3 decoder quietly decodes a frame that is shorter,
+// as the last frame of a cut file is, so the length is checked here.
+int mpegAudioFrameBytes(const uint8_t* p, int size) {
+    if (!p || size < 4) return 0;
+    const uint32_t h = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+    if ((h & 0xFFE00000u) != 0xFFE00000u) return 0;
+    const int version = (h >> 19) & 3;      // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5, 1: reserved
+    const int layer = 4 - ((h >> 17) & 3);  // 1..3, 4: reserved
+    const int bitrateIndex = (h >> 12) & 15, rateIndex = (h >> 10) & 3, padding = (h >> 9) & 1;
+    if (version == 1 || layer == 4 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3) return 0;
+    static constexpr int kKbps[2][3][15] = {
+        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+    static constexpr int kRates[3] = {44100, 48000, 32000};
+    const bool mpeg1 = version == 3;
+    const int rate = kRates[rateIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
+    const int bitrate = kKbps[mpeg1 ? 0 : 1][layer - 1][bitrateIndex] * 1000;
+    if (layer == 1) return (12 * bitrate / rate + padding) * 4;
+    if (layer == 3 && !mpeg1) return 72 * bitrate / rate + padding;
+    return 144 * bitrate / rate + padding;
+}
+
 // One open input: demuxer, decoder and a converter to interleaved s16 at the stream's first rate and
 // channel count. Frames come out through `pull`.
+//
+// What counts as a failed decode: a read error, a damaged packet (the demuxer found it cut short, or an
+// MPEG audio frame shorter than its header says), a packet or frame the decoder refuses, and a stream whose
+// packets end before the length the container declares (an MP3 info header's frame count, an MP4 sample
+// table). Uncompressed data cut short instead ends the
+// stream with `truncated` set: its frames up to the cut are exact, and the caller logs that it kept them.
 struct DecodeSession {
     AVFormatContext* fmt = nullptr;
     AVCodecContext* dec = nullptr;
     SwrContext* swr = nullptr;
+    // What the converter was set up for: a frame that differs (a stream may switch between mono and
+    // stereo, or change its rate or sample format, mid-way) gets a new converter.
+    int swrInFormat = -1;
+    int swrInRate = 0;
+    AVChannelLayout swrInLayout{};
     AVPacket* pkt = nullptr;
     AVFrame* frame = nullptr;
     int stream = -1;
     int channels = 0;
     int rate = 0;
+    bool uncompressed = false;
+    bool mpegAudio = false;
     bool inputDone = false;   // demuxer exhausted, decoder flushed
     bool failed = false;
+    bool truncated = false;
     std::vector<int16_t> pending;  // converted frames not yet handed out
     std::size_t pendingPos = 0;    // in samples
     std::size_t framesOut = 0;
     std::size_t frameLimit = SIZE_MAX;  // the container's declared length, where it trims codec padding
+    int64_t declaredDuration = 0;       // in the stream's time base; 0 when the container gives none exactly
+    int64_t packetDuration = 0;         // sum of the durations of the packets read
+    bool packetDurationsKnown = true;
     std::string error;
 
     ~DecodeSession() { close(); }
 
     void close() {
         if (swr) swr_free(&swr);
+        av_channel_layout_uninit(&swrInLayout);
+        swrInFormat = -1;
+        swrInRate = 0;
         if (dec) avcodec_free_context(&dec);
         if (fmt) avformat_close_input(&fmt);
         if (pkt) av_packet_free(&pkt);
         if (frame) av_frame_free(&frame);
         stream = -1;
         channels = rate = 0;
-        inputDone = failed = false;
+        uncompressed = mpegAudio = inputDone = failed = truncated = false;
         framesOut = 0;
         frameLimit = SIZE_MAX;
+        declaredDuration = packetDuration = 0;
+        packetDurationsKnown = true;
         pending.clear();
         pendingPos = 0;
     }
 
+    void fail(std::string why) {
+        if (!failed) error = std::move(why);
+        failed = true;
+    }
+
+    // A compressed stream's samples must all lie inside the file: the MP4 sample table says where each is.
+    bool indexInsideFile(AVStream* st) const {
+        const int64_t size = avio_size(fmt->pb);
+        if (size <= 0) return true;
+        const int entries = avformat_index_get_entries_count(st);
+        for (int i = 0; i < entries; ++i) {
+            const AVIndexEntry* e = avformat_index_get_entry(st, i);
+            if (e && e->pos >= 0 && e->size > 0 && e->pos + e->size > size) return false;
+        }
+        return true;
+    }
+
     bool open(const std::string& path) {
-        quietLogs();
+        setUpFFmpeg();
         close();
-        int r = avformat_open_input(&fmt, path.c_str(), nullptr, nullptr);
-        if (r < 0) { error = "cannot open: " + averr(r); fmt = nullptr; return false; }
-        r = avformat_find_stream_info(fmt, nullptr);
+        error.clear();
+        if (openMediaInput(&fmt, path, &error) < 0) return false;
+        int r = avformat_find_stream_info(fmt, nullptr);
         if (r < 0) { error = "no stream info: " + averr(r); return false; }
         const AVCodec* codec = nullptr;
         stream = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
@@ -86,11 +168,19 @@ struct DecodeSession {
         channels = dec->ch_layout.nb_channels;
         rate = dec->sample_rate;
         if (channels < 1 || channels > 2) { error = "unsupported channel count"; return false; }
-        if (rate <= 0 || rate > 768000) { error = "bad sample rate"; return false; }
+        if (!isAcceptedSampleRate(rate)) { error = "unsupported sample rate " + std::to_string(rate); return false; }
+        uncompressed = isUncompressed(codec->id);
+        mpegAudio = isMpegAudio(codec->id);
         for (unsigned i = 0; i < fmt->nb_streams; ++i)
             if (static_cast<int>(i) != stream) fmt->streams[i]->discard = AVDISCARD_ALL;
+        AVStream* st = fmt->streams[stream];
+        if (!uncompressed && !indexInsideFile(st)) { error = "the file ends before its last sample"; return false; }
+        // A length read from the container's header (not guessed from the file size) is what a whole
+        // stream delivers.
+        if (fmt->duration_estimation_method == AVFMT_DURATION_FROM_STREAM && st->duration > 0 &&
+            st->duration != AV_NOPTS_VALUE)
+            declaredDuration = st->duration;
         // MP4 edit lists give the exact length; the AAC decoder would add the last packet's padding.
-        const AVStream* st = fmt->streams[stream];
         if (std::strstr(fmt->iformat->name, "mov") && st->duration > 0 && st->time_base.num > 0)
             frameLimit = static_cast<std::size_t>(av_rescale_q(st->duration, st->time_base, AVRational{1, rate}));
         pkt = av_packet_alloc();
@@ -99,13 +189,22 @@ struct DecodeSession {
         return true;
     }
 
+    bool converterFits(const AVFrame* f) const {
+        return swr && f->format == swrInFormat && f->sample_rate == swrInRate &&
+               av_channel_layout_compare(&f->ch_layout, &swrInLayout) == 0;
+    }
+
     bool setUpConverter(const AVFrame* f) {
+        drainConverter();  // what the old converter still holds belongs before this frame
+        av_channel_layout_uninit(&swrInLayout);
+        swrInFormat = -1;
+        // The frame's own channel count says how many planes its data has; mono or stereo only.
+        if (f->ch_layout.nb_channels < 1 || f->ch_layout.nb_channels > 2) { error = "unsupported channel count"; return false; }
         AVChannelLayout in{};
-        if (f->ch_layout.nb_channels > 0 && f->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC)
+        if (f->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC)
             av_channel_layout_copy(&in, &f->ch_layout);
         else
-            av_channel_layout_default(&in, f->ch_layout.nb_channels > 0 ? f->ch_layout.nb_channels : channels);
-        if (in.nb_channels < 1 || in.nb_channels > 2) { av_channel_layout_uninit(&in); return false; }
+            av_channel_layout_default(&in, f->ch_layout.nb_channels);
         AVChannelLayout out{};
         av_channel_layout_default(&out, channels);
         if (swr) swr_free(&swr);
@@ -114,13 +213,29 @@ struct DecodeSession {
         av_channel_layout_uninit(&in);
         av_channel_layout_uninit(&out);
         if (r < 0 || !swr || swr_init(swr) < 0) { error = "cannot convert samples"; return false; }
+        if (av_channel_layout_copy(&swrInLayout, &f->ch_layout) < 0) return false;
+        swrInFormat = f->format;
+        swrInRate = f->sample_rate;
         return true;
+    }
+
+    // Moves what the converter still buffers (a resampler's delay) into `pending`.
+    void drainConverter() {
+        if (!swr) return;
+        int outMax = swr_get_out_samples(swr, 0);
+        if (outMax <= 0) return;
+        std::vector<int16_t> buf(static_cast<std::size_t>(outMax) * channels);
+        uint8_t* outPtr = reinterpret_cast<uint8_t*>(buf.data());
+        int got = swr_convert(swr, &outPtr, outMax, nullptr, 0);
+        if (got <= 0) return;
+        compactPending();
+        pending.insert(pending.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(got) * channels);
     }
 
     // Converts one decoded frame into `pending`.
     bool convert(const AVFrame* f) {
         if (f->nb_samples <= 0) return true;
-        if (!swr && !setUpConverter(f)) return false;
+        if (!converterFits(f) && !setUpConverter(f)) return false;
         int outMax = swr_get_out_samples(swr, f->nb_samples);
         if (outMax < 0) return false;
         std::vector<int16_t> buf(static_cast<std::size_t>(outMax) * channels);
@@ -139,6 +254,40 @@ struct DecodeSession {
         }
     }
 
+    // The demuxer reached the end of the file: a compressed stream must have delivered its declared length.
+    void checkLength() {
+        if (!packetDurationsKnown || declaredDuration <= 0 || packetDuration >= declaredDuration) return;
+        if (uncompressed) {
+            truncated = true;
+            return;
+        }
+        const AVRational tb = fmt->streams[stream]->time_base;
+        fail("the stream ends early: " + std::to_string(av_rescale_q(packetDuration, tb, AVRational{1, rate})) +
+             " of " + std::to_string(av_rescale_q(declaredDuration, tb, AVRational{1, rate})) + " frames");
+    }
+
+    // Hands one packet of our stream to the decoder; false when the decode has failed.
+    bool sendPacket() {
+        if (pkt->flags & AV_PKT_FLAG_CORRUPT) {
+            // The demuxer read it short: the file ends inside it.
+            if (!uncompressed) { fail("damaged packet"); return false; }
+            truncated = true;
+            // Uncompressed frames up to the cut are exact; a partial last frame is dropped.
+            const int align = dec->block_align > 0 ? dec->block_align : 1;
+            av_shrink_packet(pkt, pkt->size - pkt->size % align);
+            if (pkt->size == 0) return true;
+        }
+        if (mpegAudio && pkt->size < mpegAudioFrameBytes(pkt->data, pkt->size)) {
+            fail("damaged packet: a frame cut short");
+            return false;
+        }
+        if (pkt->duration > 0) packetDuration += pkt->duration;
+        else packetDurationsKnown = false;
+        int s = avcodec_send_packet(dec, pkt);
+        if (s < 0 && s != AVERROR(EAGAIN)) { fail("undecodable packet: " + averr(s)); return false; }
+        return true;
+    }
+
     // Decodes until at least one more frame is pending or the input ends.
     void decodeMore() {
         while (!inputDone && !failed) {
@@ -146,43 +295,34 @@ struct DecodeSession {
             if (r == 0) {
                 bool ok = convert(frame);
                 av_frame_unref(frame);
-                if (!ok) { failed = true; return; }
+                if (!ok) { fail(error.empty() ? "cannot convert samples" : error); return; }
                 if (pending.size() > pendingPos) return;
                 continue;
             }
             if (r == AVERROR_EOF) {
-                // Drain what the resampler still holds.
-                if (swr) {
-                    int outMax = swr_get_out_samples(swr, 0);
-                    if (outMax > 0) {
-                        std::vector<int16_t> buf(static_cast<std::size_t>(outMax) * channels);
-                        uint8_t* outPtr = reinterpret_cast<uint8_t*>(buf.data());
-                        int got = swr_convert(swr, &outPtr, outMax, nullptr, 0);
-                        if (got > 0) {
-                            compactPending();
-                            pending.insert(pending.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(got) * channels);
-                        }
-                    }
-                }
+                drainConverter();
                 inputDone = true;
                 return;
             }
-            if (r != AVERROR(EAGAIN)) {  // a broken stream: keep what was decoded
-                inputDone = true;
+            if (r != AVERROR(EAGAIN)) {
+                fail("decoding stopped: " + averr(r));
                 return;
             }
             // The decoder wants input.
             r = av_read_frame(fmt, pkt);
-            if (r < 0) {
+            if (r == AVERROR_EOF) {
+                checkLength();
+                if (failed) return;
                 avcodec_send_packet(dec, nullptr);  // flush
                 continue;
             }
-            if (pkt->stream_index == stream) {
-                int s = avcodec_send_packet(dec, pkt);
-                // A corrupt packet is skipped, as players do.
-                (void)s;
+            if (r < 0) {
+                fail("read error: " + averr(r));
+                return;
             }
+            bool ok = pkt->stream_index != stream || sendPacket();
             av_packet_unref(pkt);
+            if (!ok) return;
         }
     }
 
@@ -208,6 +348,30 @@ struct DecodeSession {
 };
 
 }  // namespace
+
+int openMediaInput(AVFormatContext** ctx, const std::string& path, std::string* error) {
+    auto refuse = [&](int code, const std::string& why) {
+        if (error) *error = why;
+        return code;
+    };
+    setUpFFmpeg();
+    if (!ctx || *ctx) return refuse(AVERROR(EINVAL), "bad context");
+    struct stat st {};
+    if (path.empty() || path.find('\0') != std::string::npos || ::stat(path.c_str(), &st) != 0)
+        return refuse(AVERROR(ENOENT), "cannot open: no such file");
+    if (!S_ISREG(st.st_mode)) return refuse(AVERROR(EINVAL), "cannot open: not a regular file");
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "format_whitelist", kFormatWhitelist, 0);
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    // The "file:" prefix keeps a name with a colon from choosing another protocol.
+    int r = avformat_open_input(ctx, ("file:" + path).c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (r < 0) {
+        *ctx = nullptr;
+        return refuse(r, "cannot open as wav, mp3 or mp4: " + averr(r));
+    }
+    return 0;
+}
 
 bool decodeAudioFile(const std::string& path, PCM16& out, std::string* error) {
     out = PCM16{};
@@ -236,6 +400,7 @@ bool decodeAudioFile(const std::string& path, PCM16& out, std::string* error) {
     out.samples = std::move(all);
     out.channels = s.channels;
     out.sampleRate = s.rate;
+    out.truncated = s.truncated;
     return true;
 }
 
@@ -249,7 +414,11 @@ AudioStreamDecoder::~AudioStreamDecoder() = default;
 bool AudioStreamDecoder::open(const std::string& path) {
     close();
     auto impl = std::make_unique<Impl>();
-    if (!impl->s.open(path)) return false;
+    if (!impl->s.open(path)) {
+        _openError = impl->s.error;
+        return false;
+    }
+    _openError.clear();
     _impl = std::move(impl);
     _path = path;
     return true;
@@ -259,6 +428,9 @@ void AudioStreamDecoder::close() { _impl.reset(); }
 bool AudioStreamDecoder::isOpen() const { return _impl != nullptr; }
 int AudioStreamDecoder::channels() const { return _impl ? _impl->s.channels : 0; }
 int AudioStreamDecoder::sampleRate() const { return _impl ? _impl->s.rate : 0; }
+bool AudioStreamDecoder::failed() const { return _impl && _impl->s.failed; }
+bool AudioStreamDecoder::truncated() const { return _impl && _impl->s.truncated; }
+const std::string& AudioStreamDecoder::error() const { return _impl ? _impl->s.error : _openError; }
 
 std::size_t AudioStreamDecoder::read(int16_t* dst, std::size_t maxFrames) {
     return _impl ? _impl->s.pull(dst, maxFrames) : 0;
@@ -304,7 +476,7 @@ bool writeWavFile(const std::string& path, int channels, int sampleRate, int bit
     put16(h, static_cast<uint16_t>(channels));
     put32(h, static_cast<uint32_t>(sampleRate));
     int blockAlign = channels * ((bitsPerSample + 7) / 8);
-    put32(h, static_cast<uint32_t>(sampleRate * blockAlign));
+    put32(h, static_cast<uint32_t>(sampleRate) * static_cast<uint32_t>(blockAlign));
     put16(h, static_cast<uint16_t>(blockAlign));
     put16(h, static_cast<uint16_t>(bitsPerSample));
     h += "data";
@@ -324,7 +496,7 @@ bool writeWavFile(const std::string& path, const PCM16& pcm) {
 bool hasAudioEncoder(const char* name) { return avcodec_find_encoder_by_name(name) != nullptr; }
 
 bool encodeAudioFile(const std::string& path, const PCM16& pcm, int bitRate, std::string* error) {
-    quietLogs();
+    setUpFFmpeg();
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return false;
@@ -360,11 +532,21 @@ bool encodeAudioFile(const std::string& path, const PCM16& pcm, int bitRate, std
         if (r < 0) { why = "cannot open encoder: " + averr(r); break; }
         if (avcodec_parameters_from_context(st->codecpar, enc) < 0) { why = "bad parameters"; break; }
         st->time_base = enc->time_base;
-        if (!(oc->oformat->flags & AVFMT_NOFILE) && avio_open(&oc->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) {
-            why = "cannot create file";
-            break;
+        if (!(oc->oformat->flags & AVFMT_NOFILE)) {
+            AVDictionary* fileOnly = nullptr;
+            av_dict_set(&fileOnly, "protocol_whitelist", "file", 0);
+            r = avio_open2(&oc->pb, ("file:" + path).c_str(), AVIO_FLAG_WRITE, nullptr, &fileOnly);
+            av_dict_free(&fileOnly);
+            if (r < 0) { why = "cannot create file"; break; }
         }
-        if (avformat_write_header(oc, nullptr) < 0) { why = "cannot write header"; break; }
+        // MP4 family: the index goes in front of the samples, as in files made for streaming, so a file cut
+        // short still opens and the cut is found while decoding.
+        AVDictionary* muxOptions = nullptr;
+        if (std::strstr(oc->oformat->name, "mp4") || std::strstr(oc->oformat->name, "ipod"))
+            av_dict_set(&muxOptions, "movflags", "+faststart", 0);
+        r = avformat_write_header(oc, &muxOptions);
+        av_dict_free(&muxOptions);
+        if (r < 0) { why = "cannot write header"; break; }
         AVChannelLayout layout{};
         av_channel_layout_default(&layout, pcm.channels);
         r = swr_alloc_set_opts2(&swr, &enc->ch_layout, enc->sample_fmt, pcm.sampleRate, &layout, AV_SAMPLE_FMT_S16,

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -39,7 +40,10 @@ struct StreamingPlayer::Impl : AudioDeviceClient {
     int loopsLeft = 0;
     float vol = 1.0f;
     std::size_t framesConsumed = 0;  // frames of processed buffers in this pass
-    std::function<void()> onFinish;
+    std::string path;
+    bool decodeFailed = false;  // this pass stopped on a decode error: it ends unsuccessfully, unlooped
+    bool finishedOk = true;     // how the last pass ended, for the finish handler
+    std::function<void(bool)> onFinish;
     std::vector<int16_t> scratch;
 
     std::thread worker;
@@ -129,8 +133,25 @@ struct StreamingPlayer::Impl : AudioDeviceClient {
         unqueueAll();
         dec.rewind();
         decoderEnded = false;
+        decodeFailed = false;
         loopsLeft = loops;
         framesConsumed = 0;
+    }
+
+    // The decoder stopped on an error. What was queued before it still plays (it has been heard in part
+    // already, and the music should not cut off mid-buffer), but the pass ends there, unlooped, and the
+    // finish reports failure.
+    void stopOnDecodeError() {
+        std::fprintf(stderr, "obel: music %s: %s; stopping after the part before it\n", path.c_str(),
+                     dec.error().empty() ? "cannot read it again" : dec.error().c_str());
+        decodeFailed = true;
+        decoderEnded = true;
+    }
+
+    // Uncompressed music cut short plays the frames before the cut, on every pass; said once a pass.
+    void noteKeptPrefix() {
+        std::fprintf(stderr, "obel: music %s ends inside its sample data; playing the part before the cut\n",
+                     path.c_str());
     }
 
     // One step under the lock; answers whether playing finished.
@@ -151,11 +172,17 @@ struct StreamingPlayer::Impl : AudioDeviceClient {
             scratch.resize(kChunkFrames * static_cast<std::size_t>(ch));
             std::size_t got = dec.read(scratch.data(), kChunkFrames);
             if (got == 0) {
+                if (dec.failed()) { stopOnDecodeError(); break; }
+                if (dec.truncated()) noteKeptPrefix();
                 if (loops < 0 || loopsLeft > 0) {
                     if (loopsLeft > 0) --loopsLeft;
-                    if (!dec.rewind()) { decoderEnded = true; break; }
+                    if (!dec.rewind()) { stopOnDecodeError(); break; }
                     std::size_t again = dec.read(scratch.data(), kChunkFrames);
-                    if (again == 0) { decoderEnded = true; break; }  // nothing to loop
+                    if (again == 0) {  // nothing to loop
+                        if (dec.failed()) stopOnDecodeError();
+                        decoderEnded = true;
+                        break;
+                    }
                     got = again;
                 } else {
                     decoderEnded = true;
@@ -182,6 +209,7 @@ struct StreamingPlayer::Impl : AudioDeviceClient {
                 alGetError();
             } else if (decoderEnded) {
                 playing = false;
+                finishedOk = !decodeFailed;
                 rewindLocked();  // a finished player starts again from the beginning
                 return true;
             }
@@ -199,8 +227,9 @@ struct StreamingPlayer::Impl : AudioDeviceClient {
                 bool finished = serviceLocked();
                 if (finished && onFinish) {
                     auto handler = onFinish;
+                    bool ok = finishedOk;
                     lock.unlock();
-                    handler();
+                    handler(ok);
                     lock.lock();
                 }
             }
@@ -225,7 +254,12 @@ bool StreamingPlayer::load(const std::string& path) {
         }
         s.loaded = s.playing = false;
         s.dec.close();
-        if (!s.dec.open(path)) return false;
+        if (!s.dec.open(path)) {
+            std::fprintf(stderr, "obel: music %s refused: %s\n", path.c_str(), s.dec.error().c_str());
+            return false;
+        }
+        s.path = path;
+        s.decodeFailed = false;
         if (!s.ensureAL()) {
             s.dec.close();
             return false;
@@ -246,16 +280,18 @@ bool StreamingPlayer::isLoaded() const {
 
 bool StreamingPlayer::play() {
     Impl& s = *_impl;
-    bool finished = false;
-    std::function<void()> handler;
+    std::function<void(bool)> handler;
+    bool ok = true;
     {
         std::lock_guard<std::mutex> lock(s.m);
         if (!s.loaded) return false;
         s.playing = true;
-        finished = s.serviceLocked();
-        if (finished) handler = s.onFinish;
+        if (s.serviceLocked()) {
+            handler = s.onFinish;
+            ok = s.finishedOk;
+        }
     }
-    if (handler) handler();
+    if (handler) handler(ok);
     return true;
 }
 
@@ -278,14 +314,18 @@ bool StreamingPlayer::isPlaying() const {
 
 void StreamingPlayer::setCurrentTime(double seconds) {
     Impl& s = *_impl;
-    std::function<void()> handler;
+    std::function<void(bool)> handler;
+    bool ok = true;
     {
         std::lock_guard<std::mutex> lock(s.m);
         if (!s.loaded || seconds != 0.0) return;
         s.rewindLocked();
-        if (s.serviceLocked()) handler = s.onFinish;
+        if (s.serviceLocked()) {
+            handler = s.onFinish;
+            ok = s.finishedOk;
+        }
     }
-    if (handler) handler();
+    if (handler) handler(ok);
 }
 
 std::size_t StreamingPlayer::framesPlayed() const {
@@ -325,7 +365,7 @@ int StreamingPlayer::numberOfLoops() const {
     return _impl->loops;
 }
 
-void StreamingPlayer::setFinishHandler(std::function<void()> handler) {
+void StreamingPlayer::setFinishHandler(std::function<void(bool successfully)> handler) {
     std::lock_guard<std::mutex> lock(_impl->m);
     _impl->onFinish = std::move(handler);
 }
@@ -333,13 +373,15 @@ void StreamingPlayer::setFinishHandler(std::function<void()> handler) {
 bool StreamingPlayer::pump() {
     Impl& s = *_impl;
     bool finished = false;
-    std::function<void()> handler;
+    bool ok = true;
+    std::function<void(bool)> handler;
     {
         std::lock_guard<std::mutex> lock(s.m);
         finished = s.serviceLocked();
+        ok = s.finishedOk;
         handler = s.onFinish;
     }
-    if (finished && handler) handler();
+    if (finished && handler) handler(ok);
     return finished;
 }
 

@@ -4,7 +4,13 @@
 // Usage:
 //   StreamingPlayer p;                  // after the sound engine made its OpenAL context current
 //   if (p.load("music.m4a")) { p.setNumberOfLoops(-1); p.play(); }
-//   p.setFinishHandler([]{ ... });      // called from `pump`, i.e. on the worker thread in Worker drive
+//   p.setFinishHandler([](bool ok){ ... });  // called from `pump`, i.e. on the worker thread in Worker drive
+//
+// A file that cannot be opened (see platform::decodeAudioFile for what the decoder accepts) is refused by
+// `load`, with the reason logged. A stream that stops on a decode error mid-way (a cut or damaged
+// compressed file) plays what was decoded before the error, then ends that pass without looping, logs the
+// error and calls the finish handler with `false`. Uncompressed data cut short plays the part before the
+// cut on every pass (logged), like the effects' readers keep it.
 //
 // Drive: with `Drive::Worker` (the default) a thread decodes and keeps the queue filled; with
 // `Drive::Manual` nothing happens until `pump()` is called, which makes tests deterministic (render some
@@ -54,7 +60,8 @@ public:
     void setNumberOfLoops(int loops);
     int numberOfLoops() const;
 
-    void setFinishHandler(std::function<void()> handler);
+    // Called when a pass ends: `successfully` is false when it ended on a decode error.
+    void setFinishHandler(std::function<void(bool successfully)> handler);
 
     // One service step: refill the queue, restart after an underrun, detect the end. Called by the worker
     // thread, or by tests in Manual drive. Answers whether the finish handler was called.

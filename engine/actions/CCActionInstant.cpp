@@ -119,7 +119,7 @@ void CCCallFunc::update(float) { execute(); }
 
 void CCCallFunc::execute() {
     // The called code may drop the last other reference to the object.
-    Ref<NSObject> keep = _targetCallback;
+    Ref<NSObject> keep = _targetCallback.get();
     if (keep && _selector) (keep.get()->*_selector)();
 }
 
@@ -136,7 +136,7 @@ CCCallFuncN* CCCallFuncN::copy() const {
 }
 
 void CCCallFuncN::execute() {
-    Ref<NSObject> keep = _targetCallback;
+    Ref<NSObject> keep = _targetCallback.get();
     if (keep && _selectorN) (keep.get()->*_selectorN)(targetNode());
 }
 
@@ -154,7 +154,7 @@ CCCallFuncND* CCCallFuncND::copy() const {
 }
 
 void CCCallFuncND::execute() {
-    Ref<NSObject> keep = _targetCallback;
+    Ref<NSObject> keep = _targetCallback.get();
     if (keep && _selectorND) (keep.get()->*_selectorND)(targetNode(), _data);
 }
 
@@ -172,7 +172,7 @@ CCCallFuncO* CCCallFuncO::copy() const {
 }
 
 void CCCallFuncO::execute() {
-    Ref<NSObject> keep = _targetCallback;
+    Ref<NSObject> keep = _targetCallback.get();
     Ref<NSObject> arg = _object;
     if (keep && _selectorO) (keep.get()->*_selectorO)(arg);
 }

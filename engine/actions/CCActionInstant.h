@@ -18,6 +18,7 @@
 
 #include "actions/CCAction.h"
 #include "support/Selectors.h"
+#include "support/ccTargetLink.h"
 #include "support/ccTypes.h"
 
 class CCNode;
@@ -119,7 +120,8 @@ private:
     CGPoint _position;
 };
 
-// Sends a selector without argument to an object (retained while the action lives).
+// Sends a selector without argument to an object (retained while the action lives; a node is
+// referred to weakly, and a call to a freed one is dropped).
 class CCCallFunc : public CCActionInstant {
 public:
     CC_ACTION_CLASS(CCCallFunc)
@@ -148,7 +150,8 @@ protected:
         return bits;
     }
 
-    Ref<NSObject> _targetCallback;
+    // Retained, except a node, which is referred to weakly (see `ccCallbackLink`).
+    ccCallbackLink _targetCallback;
     SEL_CallFunc _selector = nullptr;
 };
 

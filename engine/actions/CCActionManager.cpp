@@ -27,7 +27,7 @@ void CCActionManager::addAction(CCAction* action, NSObject* target, bool paused)
     if (!element) {
         HashElement fresh;
         fresh.paused = paused;
-        fresh.target = target;
+        fresh.target = ccTargetLink(target);
         fresh.actions.reserve(4);
         element = &_targets.insert(target, std::move(fresh));
     }
@@ -149,7 +149,10 @@ void CCActionManager::update(float dt) {
         ~PassScope() { m._currentTarget = nullptr; }
     } scope{*this};
 
-    _targets.forEach([&](NSObject* const&, HashElement& element) {
+    _targets.forEach([&](NSObject* const& target, HashElement& element) {
+        // Held for its turn (released last, after the element is no longer used): an action may remove
+        // the node it runs on from its last owner.
+        Ref<NSObject> keep(target);
         _currentTarget = &element;
         _currentTargetSalvaged = false;
         if (!element.paused) {

@@ -11,7 +11,9 @@
 // removed in the frame of its last step; one removed from outside is not sent `stop`. Actions may add
 // and remove actions of any target from inside their steps: an action removed during its own step
 // stays alive until the step returns, and a target that loses all its actions meanwhile is dropped
-// after its turn. The manager retains each target while it has actions. Main thread only.
+// after its turn. The manager retains each target while it has actions, except targets owned by their
+// tree (nodes, see `ccTargetLink`), which remove their actions when they are freed; every target is
+// held during its turn. Main thread only.
 #pragma once
 
 #include <string>
@@ -19,6 +21,7 @@
 
 #include "support/NSObject.h"
 #include "support/ccOrderedMap.h"
+#include "support/ccTargetLink.h"
 #include "support/ccTargetSet.h"
 
 class CCAction;
@@ -65,7 +68,7 @@ private:
         unsigned int actionIndex = 0;
         bool currentActionSalvaged = false;  // the manager holds one extra reference to currentAction
         bool paused = false;
-        Ref<NSObject> target;
+        ccTargetLink target;
         CCAction* currentAction = nullptr;
     };
 

@@ -41,6 +41,10 @@ uint32_t CCNode::globalOrderOfArrival() { return s_globalOrderOfArrival; }
 CCNode::CCNode() = default;
 
 CCNode::~CCNode() {
+    // The registrations refer to this node without retaining it: they go with it, whether or not the
+    // node ever ran or was cleaned up (a scene replaced before it entered).
+    if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
+    if (_scheduler) _scheduler->forgetTarget(this);
     // Children lose their parent link but are neither exited nor cleaned up here.
     for (unsigned int i = 0; i < childrenCount(); ++i) childAt(i)->setParent(nullptr);
     _children.reset();

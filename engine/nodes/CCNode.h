@@ -38,6 +38,9 @@ public:
 
     bool init() override;
     std::string description() const override;
+    // Nodes are owned by their parents (scenes by the director): the scheduler and the action manager
+    // do not retain them, and a node removes its timers and actions when it is freed.
+    bool isOwnedByItsTree() const override { return true; }
 
     // ---- Properties --------------------------------------------------------------------------------
     virtual void setPosition(const CGPoint& p);

@@ -8,6 +8,7 @@
 
 #include "actions/CCAction.h"
 #include "actions/CCActionManager.h"
+#include "labels/CCStatsLabels.h"
 #include "math/ccMatrixStack.h"
 #include "math/kmMat4.h"
 #include "nodes/CCNode.h"
@@ -29,17 +30,18 @@
 namespace {
 CCDirector* s_sharedDirector = nullptr;
 
-struct PurgeHook {
+struct CacheHook {
     std::string name;
     int order;
     unsigned long serial;
-    std::function<void(bool)> fn;
+    std::function<void()> fn;
 };
-std::vector<PurgeHook>& purgeHooks() {
-    static std::vector<PurgeHook> hooks;
-    return hooks;
+// The two sweeps' lists: [0] run by `end`, [1] by `purgeCachedData`.
+std::vector<CacheHook>& cacheHooks(bool purge) {
+    static std::vector<CacheHook> hooks[2];
+    return hooks[purge ? 1 : 0];
 }
-unsigned long s_purgeSerial = 0;
+unsigned long s_cacheHookSerial = 0;
 
 std::vector<std::pair<std::string, std::function<void(float)>>>& contentScaleHooks() {
     static std::vector<std::pair<std::string, std::function<void(float)>>> hooks;
@@ -91,6 +93,9 @@ CCDirector* CCDirector::sharedDirector() {
         // content scale changes (enabling the retina display).
         CCFileUtils::setDeviceKindProvider([] { return CCConfiguration::sharedConfiguration()->runningDevice(); });
         registerContentScaleHook("CCFileUtils", [](float) { CCFileUtils::sharedFileUtils()->buildSearchResolutionsOrder(); });
+        // The file lookup's cache is in both sweeps.
+        registerEndHook("CCFileUtils", [] { CCFileUtils::sharedFileUtils()->purgeCachedEntries(); }, 70);
+        registerPurgeHook("CCFileUtils", [] { CCFileUtils::sharedFileUtils()->purgeCachedEntries(); }, 70);
         SharedInstances::registerReset("CCDirector", 100, [] {
             if (CCDirector* dir = s_sharedDirector) {
                 dir->end();
@@ -233,6 +238,12 @@ void CCDirector::popToSceneStackLevel(unsigned int level) {
 }
 
 void CCDirector::setNextScene() {
+    // The scene pending is the one running (a push and a pop, or a replace by itself, in one frame): it
+    // never stopped running, so it gets no messages, and its timers and actions go on.
+    if (_nextScene == _runningScene.get()) {
+        _nextScene = nullptr;
+        return;
+    }
     const bool runningIsTransition = _runningScene && _runningScene->isTransition();
     const bool newIsTransition = _nextScene->isTransition();
 
@@ -265,23 +276,33 @@ void CCDirector::end() {
     _delegate = nullptr;
     const bool hadGL = hasGL();
     setView(nullptr);
-    runPurgeHooks(true);
+    runCacheHooks(CacheSweep::End);
     if (hadGL) checkGLError("CCDirector::end", __LINE__);
 }
 
-void CCDirector::purgeCachedData() { runPurgeHooks(false); }
+void CCDirector::purgeCachedData() { runCacheHooks(CacheSweep::Purge); }
 
-void CCDirector::registerPurgeHook(const std::string& name, std::function<void(bool)> hook, int order) {
-    unregisterPurgeHook(name);
-    purgeHooks().push_back({name, order, ++s_purgeSerial, std::move(hook)});
-    std::stable_sort(purgeHooks().begin(), purgeHooks().end(), [](const PurgeHook& a, const PurgeHook& b) {
+void CCDirector::registerEndHook(const std::string& name, std::function<void()> hook, int order) {
+    registerCacheHook(CacheSweep::End, name, std::move(hook), order);
+}
+void CCDirector::unregisterEndHook(const std::string& name) { unregisterCacheHook(CacheSweep::End, name); }
+void CCDirector::registerPurgeHook(const std::string& name, std::function<void()> hook, int order) {
+    registerCacheHook(CacheSweep::Purge, name, std::move(hook), order);
+}
+void CCDirector::unregisterPurgeHook(const std::string& name) { unregisterCacheHook(CacheSweep::Purge, name); }
+
+void CCDirector::registerCacheHook(CacheSweep sweep, const std::string& name, std::function<void()> hook, int order) {
+    unregisterCacheHook(sweep, name);
+    auto& hooks = cacheHooks(sweep == CacheSweep::Purge);
+    hooks.push_back({name, order, ++s_cacheHookSerial, std::move(hook)});
+    std::stable_sort(hooks.begin(), hooks.end(), [](const CacheHook& a, const CacheHook& b) {
         return a.order != b.order ? a.order < b.order : a.serial < b.serial;
     });
 }
 
-void CCDirector::unregisterPurgeHook(const std::string& name) {
-    auto& hooks = purgeHooks();
-    hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [&](const PurgeHook& h) { return h.name == name; }),
+void CCDirector::unregisterCacheHook(CacheSweep sweep, const std::string& name) {
+    auto& hooks = cacheHooks(sweep == CacheSweep::Purge);
+    hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [&](const CacheHook& h) { return h.name == name; }),
                 hooks.end());
 }
 
@@ -296,11 +317,11 @@ void CCDirector::unregisterContentScaleHook(const std::string& name) {
                 hooks.end());
 }
 
-void CCDirector::runPurgeHooks(bool isEnd) {
+void CCDirector::runCacheHooks(CacheSweep sweep) {
     // A copy: a hook may register or remove hooks.
-    std::vector<PurgeHook> hooks = purgeHooks();
+    std::vector<CacheHook> hooks = cacheHooks(sweep == CacheSweep::Purge);
     for (auto& h : hooks)
-        if (h.fn) h.fn(isEnd);
+        if (h.fn) h.fn();
 }
 
 // ---- Frame loop ------------------------------------------------------------------------------------
@@ -366,19 +387,10 @@ void CCDirector::drawScene() {
 
 // ---- Statistics ------------------------------------------------------------------------------------
 
-namespace {
-std::function<CCStatsDisplay*()>& statsFactory() {
-    static std::function<CCStatsDisplay*()> f;
-    return f;
-}
-}  // namespace
-
 extern const unsigned char ccStatsImageSD[];
 extern const unsigned long ccStatsImageSDLength;
 extern const unsigned char ccStatsImageHD[];
 extern const unsigned long ccStatsImageHDLength;
-
-void CCDirector::setStatsDisplayFactory(std::function<CCStatsDisplay*()> factory) { statsFactory() = std::move(factory); }
 
 const unsigned char* CCDirector::getFPSImageData(unsigned long* length) {
     const int device = CCConfiguration::sharedConfiguration()->runningDevice();
@@ -388,13 +400,21 @@ const unsigned char* CCDirector::getFPSImageData(unsigned long* length) {
     return hd ? ccStatsImageHD : ccStatsImageSD;
 }
 
+void CCDirector::setDisplayStats(bool v) {
+    _displayStats = v;
+    // The first time statistics are shown the labels are made here; later views and scales remake them.
+    if (v && !_statsDisplay) createStatsLabel();
+}
+
 void CCDirector::createStatsLabel() {
-    if (_statsDisplay) {
+    const bool had = _statsDisplay;
+    if (had) {
         _statsDisplay.reset();
         CCTextureCache::sharedTextureCache()->removeTextureForKey("cc_fps_images");
         CCFileUtils::sharedFileUtils()->purgeCachedEntries();
     }
-    if (_view && statsFactory()) _statsDisplay = statsFactory()();
+    // Made only once statistics are wanted: until then a view costs no glyph texture.
+    if (_view && (had || _displayStats)) _statsDisplay = CCStatsLabels::statsLabels();
 }
 
 void CCDirector::showStats() {

@@ -11,7 +11,8 @@
 //   d->replaceScene(other);                          // switches at the next frame
 //
 // Without a view the director still runs frames (scheduler, scene switches, visits) and makes no GL calls.
-// Caches of later subsystems empty themselves on `end` and `purgeCachedData` through `registerPurgeHook`.
+// Caches empty themselves on `end` and on `purgeCachedData` (a memory warning) through hooks that each
+// cache registers for the sweep it belongs to (`registerEndHook`, `registerPurgeHook`, see below).
 #pragma once
 
 #include <cstdint>
@@ -53,8 +54,8 @@ public:
     virtual void directorDidReshapeProjection(CCDirector* director) { (void)director; }
 };
 
-// The on-screen statistics (frames per second, seconds per frame, draw calls). The labels belong to the
-// label code, which sits above the director: it installs a factory (`CCDirector::setStatsDisplayFactory`).
+// The on-screen statistics (frames per second, seconds per frame, draw calls): the director makes its
+// labels (`CCStatsLabels`) the first time statistics are shown with a view.
 class CCStatsDisplay : public NSObject {
 public:
     virtual void setTexts(const std::string& fps, const std::string& spf, const std::string& draws) = 0;
@@ -91,7 +92,8 @@ public:
     void setDelegate(CCDirectorDelegate* d) { _delegate = d; }
     double animationInterval() const { return _animationInterval; }
     bool displayStats() const { return _displayStats; }
-    void setDisplayStats(bool v) { _displayStats = v; }
+    // YES makes the statistics labels when there are none yet (with a view); they stay until `end`.
+    void setDisplayStats(bool v);
     void setDisplayFPS(bool v) { setDisplayStats(v); }
     bool nextDeltaTimeZero() const { return _nextDeltaTimeZero; }
     void setNextDeltaTimeZero(bool v) { _nextDeltaTimeZero = v; }
@@ -172,11 +174,10 @@ public:
     // ---- Statistics ---------------------------------------------------------------------------------
     void showStats();
     void calculateMPF();
-    // Makes the statistics labels again (a new view, a new content scale); nothing without a factory.
+    // Makes the statistics labels again (a new view, a new content scale), once statistics have been
+    // shown; nothing without a view.
     void createStatsLabel();
     CCStatsDisplay* statsDisplay() const { return _statsDisplay.get(); }
-    // The factory answers a new autoreleased display (or nullptr); nullptr removes the factory.
-    static void setStatsDisplayFactory(std::function<CCStatsDisplay*()> factory);
     // The PNG bytes of the statistics glyph strip for the running device: 512 × 64 pixels on 2× screens,
     // else 256 × 32.
     static const unsigned char* getFPSImageData(unsigned long* length);
@@ -191,13 +192,24 @@ public:
     static platform::Image readFramebufferRect(CGRect pixelRect, CGSize windowPixels);
 
     // ---- Cache hooks -------------------------------------------------------------------------------
-    // Registers (or replaces) a hook run by `end` (isEnd = true) and `purgeCachedData` (isEnd = false).
-    // A purge (isEnd = false) of the texture cache removes only unused textures, and only while the
-    // director has a view.
-    // Hooks run in ascending `order`, then in registration order. Suggested orders: bitmap-font
-    // configurations 10, draw primitives 20, animations 30, sprite frames 40, textures 50, shaders 60,
-    // file lookup 70, GL state reset 80.
-    static void registerPurgeHook(const std::string& name, std::function<void(bool isEnd)> hook, int order = 0);
+    // `end` and `purgeCachedData` each empty their own list of caches; a cache registers a hook for each
+    // sweep it belongs to (a cache in both lists registers twice, under one name). Hooks run in
+    // ascending `order`, then in registration order; registering a name again replaces its hook.
+    //
+    //   end (the engine stops):                    purgeCachedData (memory warning):
+    //   10 bitmap-font configurations              10 bitmap-font configurations
+    //   20 draw-primitives state
+    //   30 animations
+    //   40 sprite frames
+    //   50 textures (the whole cache)              50 unused textures, only while there is a view
+    //   60 shader programs
+    //   70 file-lookup cache                       70 file-lookup cache
+    //   80 GL state reset
+    //
+    // Nothing else is purged on a memory warning: sprite frames, animations and shaders stay.
+    static void registerEndHook(const std::string& name, std::function<void()> hook, int order);
+    static void unregisterEndHook(const std::string& name);
+    static void registerPurgeHook(const std::string& name, std::function<void()> hook, int order);
     static void unregisterPurgeHook(const std::string& name);
     // Hooks run after the content scale changed through `enableRetinaDisplay` (the file lookup rebuilds
     // its resolution order here).
@@ -207,7 +219,10 @@ public:
 protected:
     virtual void calculateDeltaTime();
     void setNextScene();
-    void runPurgeHooks(bool isEnd);
+    enum class CacheSweep { End, Purge };
+    static void registerCacheHook(CacheSweep sweep, const std::string& name, std::function<void()> hook, int order);
+    static void unregisterCacheHook(CacheSweep sweep, const std::string& name);
+    static void runCacheHooks(CacheSweep sweep);
     void updateContentScaleFactor();
     CGSize viewBoundsSize() const;
     bool hasGL() const { return _view != nullptr; }

@@ -24,9 +24,7 @@ void ccPrepareDrawShader() {
     static bool hooked = false;
     if (!hooked) {
         hooked = true;
-        CCDirector::registerPurgeHook("ccDrawingPrimitives", [](bool isEnd) {
-            if (isEnd) ccReleaseDrawShader();
-        }, 20);
+        CCDirector::registerEndHook("ccDrawingPrimitives", [] { ccReleaseDrawShader(); }, 20);
     }
 }
 

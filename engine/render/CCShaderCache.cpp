@@ -23,7 +23,8 @@ CCShaderCache* CCShaderCache::sharedShaderCache() {
         s_sharedShaderCache = new CCShaderCache();
         s_sharedShaderCache->init();
         SharedInstances::registerReset("CCShaderCache", 60, [] { CCShaderCache::purgeSharedShaderCache(); });
-        CCDirector::registerPurgeHook("CCShaderCache", [](bool) { CCShaderCache::purgeSharedShaderCache(); }, 60);
+        // Shaders are emptied when the engine ends, never on a memory warning (they would only be built again).
+        CCDirector::registerEndHook("CCShaderCache", [] { CCShaderCache::purgeSharedShaderCache(); }, 60);
     }
     return s_sharedShaderCache;
 }

@@ -35,11 +35,13 @@ CCTextureCache* CCTextureCache::sharedTextureCache() {
         gSharedCache = new CCTextureCache();
         gSharedCache->init();
         SharedInstances::registerReset("CCTextureCache", 50, [] { purgeSharedTextureCache(); });
+        CCDirector::registerEndHook("CCTextureCache", [] { purgeSharedTextureCache(); }, 50);
+        // A memory warning drops only the textures nothing else holds, and only while there is a view.
         CCDirector::registerPurgeHook(
             "CCTextureCache",
-            [](bool isEnd) {
-                if (isEnd) purgeSharedTextureCache();
-                else if (gSharedCache) gSharedCache->removeUnusedTextures();
+            [] {
+                if (gSharedCache && CCDirector::hasSharedDirector() && CCDirector::sharedDirector()->view())
+                    gSharedCache->removeUnusedTextures();
             },
             50);
     }

@@ -12,9 +12,7 @@ void registerResetHook() {
     static bool registered = false;
     if (registered) return;
     registered = true;
-    CCDirector::registerPurgeHook("ccGLStateCache", [](bool isEnd) {
-        if (isEnd) ccResetGLState();
-    }, 80);
+    CCDirector::registerEndHook("ccGLStateCache", [] { ccResetGLState(); }, 80);
 }
 }  // namespace
 

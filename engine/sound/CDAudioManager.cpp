@@ -79,9 +79,9 @@ void CDLongAudioSource::load(const std::string& filePath) {
         if (!path.empty() && player->load(path)) {
             std::weak_ptr<CDLongAudioSource*> alive = _alive;
             platform::StreamingPlayer* raw = player.get();
-            player->setFinishHandler([alive, raw] {
-                auto deliver = [alive, raw] {
-                    if (auto self = alive.lock()) (*self)->audioPlayerDidFinishPlaying(raw, true);
+            player->setFinishHandler([alive, raw](bool successfully) {
+                auto deliver = [alive, raw, successfully] {
+                    if (auto self = alive.lock()) (*self)->audioPlayerDidFinishPlaying(raw, successfully);
                 };
                 if (MainQueue::isMainThread()) deliver();
                 else MainQueue::post(deliver);

@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "platform/AudioCodec.h"
 
@@ -23,6 +26,12 @@ uint32_t rd32(const uint8_t* p) {
 // Wave files above this size are not effects; refusing them keeps a bad length from a huge allocation.
 constexpr std::size_t kMaxWaveBytes = 256u * 1024u * 1024u;
 
+// Uncompressed sound cut short keeps the whole frames before the cut; said once per load.
+void logKeptPrefix(const std::string& path, long long bytes) {
+    std::fprintf(stderr, "obel: sound %s ends inside its sample data; keeping the %lld bytes before the cut\n",
+                 path.c_str(), bytes);
+}
+
 std::string extensionOf(const std::string& path) {
     std::size_t slash = path.find_last_of('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -35,7 +44,8 @@ std::string extensionOf(const std::string& path) {
 }  // namespace
 
 void* CDParseWaveData(const uint8_t* bytes, std::size_t length, CDALsizei* outDataSize, CDALenum* outDataFormat,
-                      CDALsizei* outSampleRate) {
+                      CDALsizei* outSampleRate, bool* outTruncated) {
+    if (outTruncated) *outTruncated = false;
     if (!bytes || length < 12) return nullptr;
     if (std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) return nullptr;  // RIFX: big-endian
     bool haveFmt = false, linearPCM = false;
@@ -43,6 +53,7 @@ void* CDParseWaveData(const uint8_t* bytes, std::size_t length, CDALsizei* outDa
     uint32_t rate = 0;
     const uint8_t* data = nullptr;
     std::size_t dataBytes = 0;
+    bool truncated = false;
     std::size_t pos = 12;
     while (pos + 8 <= length) {
         const uint8_t* chunk = bytes + pos;
@@ -62,45 +73,60 @@ void* CDParseWaveData(const uint8_t* bytes, std::size_t length, CDALsizei* outDa
             haveFmt = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             data = chunk + 8;
-            dataBytes = std::min(size, avail);  // a length past the end reads what is there
+            // A length past the end of the file reads what is there, as the decoder does with uncompressed
+            // data; the caller logs the cut.
+            dataBytes = std::min(size, avail);
+            truncated = size > avail;
             break;
         }
         if (size > length) break;
         pos = bodyAt + size + (size & 1);
     }
     if (!haveFmt || !data || !linearPCM) return nullptr;
-    if (channels < 1 || channels > 2 || (bits != 8 && bits != 16) || rate == 0) return nullptr;
-    if (rate > static_cast<uint32_t>(std::numeric_limits<int>::max())) return nullptr;
+    if (channels < 1 || channels > 2 || (bits != 8 && bits != 16)) return nullptr;
+    // The same rates as the decoder, so a file is accepted or refused whichever reader gets it.
+    if (!platform::isAcceptedSampleRate(rate)) return nullptr;
     (void)blockAlign;
     if (dataBytes > kMaxWaveBytes) return nullptr;
     std::size_t frameBytes = channels * (bits / 8);
     dataBytes -= dataBytes % frameBytes;  // OpenAL takes whole frames only
-    void* block = std::calloc(dataBytes > 0 ? dataBytes : 1, 1);
+    if (dataBytes == 0) return nullptr;   // no sound in it: a failed load, not an empty buffer
+    void* block = std::calloc(dataBytes, 1);
     if (!block) return nullptr;
     std::memcpy(block, data, dataBytes);
     *outDataSize = static_cast<CDALsizei>(dataBytes);
     *outDataFormat = 0x1100 + (channels == 2 ? 2 : 0) + (bits == 16 ? 1 : 0);
     *outSampleRate = static_cast<CDALsizei>(rate);
+    if (outTruncated) *outTruncated = truncated;
     return block;
 }
 
 void* CDReadPCMFromWaveFile(const std::string& path, CDALsizei* outDataSize, CDALenum* outDataFormat,
                             CDALsizei* outSampleRate) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    if (st.st_size <= 0 || static_cast<std::size_t>(st.st_size) > kMaxWaveBytes + 4096) return nullptr;
+    std::ifstream in(path, std::ios::binary);
     if (!in) return nullptr;
-    std::streamoff len = in.tellg();
-    if (len <= 0 || static_cast<std::size_t>(len) > kMaxWaveBytes + 4096) return nullptr;
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(len));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), len)) return nullptr;
-    return CDParseWaveData(bytes.data(), bytes.size(), outDataSize, outDataFormat, outSampleRate);
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));  // a file that shrank meanwhile reads as cut short
+    bool truncated = false;
+    void* pcm = CDParseWaveData(bytes.data(), bytes.size(), outDataSize, outDataFormat, outSampleRate, &truncated);
+    if (pcm && truncated) logKeptPrefix(path, *outDataSize);
+    return pcm;
 }
 
 void* CDDecodeAudioFileToPCM(const std::string& path, CDALsizei* outDataSize, CDALenum* outDataFormat,
                              CDALsizei* outSampleRate) {
     platform::PCM16 pcm;
-    if (!platform::decodeAudioFile(path, pcm)) return nullptr;
+    std::string error;
+    if (!platform::decodeAudioFile(path, pcm, &error)) {
+        std::fprintf(stderr, "obel: sound %s refused: %s\n", path.c_str(), error.c_str());
+        return nullptr;
+    }
     if (pcm.channels < 1 || pcm.channels > 2) return nullptr;
+    if (pcm.truncated) logKeptPrefix(path, static_cast<long long>(pcm.samples.size() * sizeof(int16_t)));
     std::size_t bytes = pcm.samples.size() * sizeof(int16_t);
     if (bytes > static_cast<std::size_t>(std::numeric_limits<CDALsizei>::max())) return nullptr;
     void* block = std::calloc(bytes > 0 ? bytes : 1, 1);

@@ -14,8 +14,6 @@
 namespace {
 float gMixerOutputRate = CD_MIXER_DEFAULT_RATE;
 bool gMixerRateSet = false;
-// A buffer table beyond this is a caller's mistake, not a sound bank.
-constexpr int kMaxBufferTotal = 1 << 16;
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -246,7 +244,7 @@ void CDSoundEngine::waitForAsynchronousLoads() {
 }
 
 bool CDSoundEngine::_resizeBuffers(int increment) {
-    if (increment <= 0 || _bufferTotal + increment > kMaxBufferTotal) return false;
+    if (increment <= 0 || increment > kMaxBufferTotal - _bufferTotal) return false;
     try {
         _buffers.resize(static_cast<std::size_t>(_bufferTotal + increment));
     } catch (const std::bad_alloc&) {
@@ -260,12 +258,14 @@ bool CDSoundEngine::_resizeBuffers(int increment) {
 
 bool CDSoundEngine::loadBufferFromData(int soundId, void* soundData, CDALenum format, CDALsizei size, CDALsizei freq) {
     std::lock_guard<std::mutex> lock(_mutexBufferLoad);
-    if (!functioning_ || soundId < 0) return false;
+    // Ids are checked before the growth arithmetic, which would overflow near the int limit.
+    if (!functioning_ || soundId < 0 || soundId >= kMaxBufferTotal) return false;
     if (soundId >= _bufferTotal) {
         int increment = ((soundId - _bufferTotal) / CD_BUFFERS_INCREMENT + 1) * CD_BUFFERS_INCREMENT;
         if (!_resizeBuffers(increment)) return false;
     }
-    if (!soundData) {
+    // No data, or none to hear: the buffer is failed, so a play of it is refused rather than silent.
+    if (!soundData || size <= 0) {
         _buffers[soundId].bufferState = CD_BS_FAILED;
         return false;
     }

@@ -10,7 +10,9 @@
 //   CDSoundSource* s = e->soundSourceForSound(0, 1);             // a source reserved for one caller
 //
 // With no sound device the engine is not functioning: plays are refused, loads fail, nothing crashes.
-// Buffer and group ids from callers are range-checked. Loading may happen on a worker (asynchronous
+// Buffer and group ids from callers are range-checked (before any arithmetic on them). A load with no
+// sound in it (null or empty data, a file the readers refuse) leaves the buffer failed, so its plays are
+// refused rather than silent. Loading may happen on a worker (asynchronous
 // loads); playing and the group operations belong to the main thread.
 #pragma once
 
@@ -98,6 +100,9 @@ public:
     ~CDSoundEngine() override;
 
     bool init() override;
+
+    // The buffer table never grows past this many ids; a load into a higher id is refused.
+    static constexpr int kMaxBufferTotal = 1 << 16;
 
     // Group definitions; sizes must be at least 1 and add up to no more than sourceTotal (else refused).
     void defineSourceGroups(const int* sourceGroupDefinitions, int total);

@@ -38,12 +38,7 @@ CCAnimationCache* CCAnimationCache::sharedAnimationCache() {
         gShared = new CCAnimationCache();
         gShared->init();
         SharedInstances::registerReset("CCAnimationCache", 30, [] { purgeSharedAnimationCache(); });
-        CCDirector::registerPurgeHook(
-            "CCAnimationCache",
-            [](bool isEnd) {
-                if (isEnd) purgeSharedAnimationCache();
-            },
-            30);
+        CCDirector::registerEndHook("CCAnimationCache", [] { purgeSharedAnimationCache(); }, 30);
     }
     return gShared;
 }

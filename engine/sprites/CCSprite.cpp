@@ -383,6 +383,11 @@ void CCSprite::setOpacityModifyRGB(bool value) {
 
 void CCSprite::setDisplayFrame(CCSpriteFrame* frame) {
     if (!frame) return;
+    // Chosen: a sprite keeps the frame it shows alive (beside the texture it retains). The frame cache's
+    // `removeUnusedSpriteFrames` drops frames held by the cache alone; without this reference it would
+    // drop frames that live sprites show, and a later `spriteFrameByName` of them would answer nil.
+    // The frame is kept until another frame is shown or the sprite is freed.
+    _shownFrame = frame;
     _unflippedOffsetPositionFromCenter = frame->offset();
     CCTexture2D* newTexture = frame->texture();
     const unsigned newName = newTexture ? newTexture->name() : 0;

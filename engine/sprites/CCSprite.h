@@ -13,6 +13,7 @@
 
 #include "actions/CCFlippable.h"
 #include "nodes/CCNodeRGBA.h"
+#include "sprites/CCSpriteFrame.h"
 #include "sprites/CCTextureProtocol.h"
 
 class CCSpriteBatchNode;
@@ -125,6 +126,7 @@ public:
     bool doesOpacityModifyRGB() const override { return _opacityModifyRGB; }
     void updateDisplayedOpacity(uint8_t parentOpacity) override;
 
+    // Shows the frame and keeps it (retained) until another frame is shown or the sprite goes.
     virtual void setDisplayFrame(CCSpriteFrame* frame);
     void setDisplayFrameWithAnimationName(const std::string& animationName, int frameIndex);
     virtual bool isFrameDisplayed(CCSpriteFrame* frame) const;
@@ -168,6 +170,8 @@ protected:
     bool _shouldBeHidden = false;
     ccBlendFunc _blendFunc;
     Ref<CCTexture2D> _texture;
+    // The frame last given to `setDisplayFrame`, kept so the frame cache counts it as used.
+    Ref<CCSpriteFrame> _shownFrame;
     CGRect _rect;
     bool _rectRotated = false;
     CGPoint _offsetPosition;

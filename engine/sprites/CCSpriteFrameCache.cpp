@@ -56,13 +56,8 @@ CCSpriteFrameCache* CCSpriteFrameCache::sharedSpriteFrameCache() {
         gShared = new CCSpriteFrameCache();
         gShared->init();
         SharedInstances::registerReset("CCSpriteFrameCache", 40, [] { purgeSharedSpriteFrameCache(); });
-        CCDirector::registerPurgeHook(
-            "CCSpriteFrameCache",
-            [](bool isEnd) {
-                if (isEnd) purgeSharedSpriteFrameCache();
-                else if (gShared) gShared->removeUnusedSpriteFrames();
-            },
-            40);
+        // Emptied when the engine ends; a memory warning keeps the frames.
+        CCDirector::registerEndHook("CCSpriteFrameCache", [] { purgeSharedSpriteFrameCache(); }, 40);
     }
     return gShared;
 }

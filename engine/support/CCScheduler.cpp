@@ -162,7 +162,7 @@ std::string CCScheduler::description() const {
 CCScheduler::HashSelectorEntry& CCScheduler::timerEntryFor(NSObject* target, bool paused) {
     if (HashSelectorEntry* e = _hashForTimers.find(target)) return *e;
     HashSelectorEntry fresh;
-    fresh.target = target;
+    fresh.target = ccTargetLink(target);
     fresh.paused = paused;
     fresh.timers.reserve(10);
     return _hashForTimers.insert(target, std::move(fresh));
@@ -288,6 +288,23 @@ void CCScheduler::unscheduleAllForTarget(NSObject* target) {
     unscheduleUpdateForTarget(target);
 }
 
+void CCScheduler::forgetTarget(NSObject* target) {
+    if (!target) return;
+    // A target is held while it is called, so a freed one is never the target whose turn it is: its
+    // timer entry goes at once.
+    removeAllTimersOfTarget(target);
+    HashUpdateEntry* entry = _hashForUpdates.find(target);
+    if (!entry) return;
+    if (_updateHashLocked) {
+        // The list entry stays, marked and anonymous, until the pass ends (the pass may stand on it).
+        entry->entry->markedForDeletion = true;
+        entry->entry->target = nullptr;
+        _hashForUpdates.erase(target);
+    } else {
+        removeUpdateEntry(*entry);
+    }
+}
+
 // Per-frame updates --------------------------------------------------------------------------------
 
 void CCScheduler::scheduleUpdateForTarget(NSObject* target, int priority, bool paused) {
@@ -307,7 +324,7 @@ void CCScheduler::scheduleUpdateForTarget(NSObject* target, int priority, bool p
         while (pos != list->end() && pos->priority <= priority) ++pos;  // before the first strictly greater
     }
     UpdateList::iterator it = list->insert(pos, ListEntry{target, priority, paused, false});
-    _hashForUpdates.insert(target, HashUpdateEntry{list, it, Ref<NSObject>(target)});
+    _hashForUpdates.insert(target, HashUpdateEntry{list, it, ccTargetLink(target)});
 }
 
 void CCScheduler::removeUpdateEntry(HashUpdateEntry& entry) {
@@ -330,13 +347,14 @@ void CCScheduler::unscheduleUpdateForTarget(NSObject* target) {
 void CCScheduler::collectUpdateTargets(int minPriority, std::vector<Ref<NSObject>>& out) const {
     if (minPriority < 0) {
         for (const ListEntry& e : _updatesNeg)
-            if (e.priority >= minPriority) out.emplace_back(e.target);
+            if (e.target && e.priority >= minPriority) out.emplace_back(e.target);
     }
     if (minPriority < 1) {
-        for (const ListEntry& e : _updates0) out.emplace_back(e.target);
+        for (const ListEntry& e : _updates0)
+            if (e.target) out.emplace_back(e.target);
     }
     for (const ListEntry& e : _updatesPos)
-        if (e.priority >= minPriority) out.emplace_back(e.target);
+        if (e.target && e.priority >= minPriority) out.emplace_back(e.target);
 }
 
 void CCScheduler::unscheduleAllWithMinPriority(int minPriority) {
@@ -428,13 +446,19 @@ void CCScheduler::update(float dt) {
     for (UpdateList* list : {&_updatesNeg, &_updates0, &_updatesPos}) {
         for (auto it = list->begin(); it != list->end();) {
             auto next = std::next(it);
-            if (!it->paused && !it->markedForDeletion) it->target->update(dt);
+            if (!it->paused && !it->markedForDeletion) {
+                // Held while it runs: a node that drops its last owner in its own update lives until it returns.
+                Ref<NSObject> keep(it->target);
+                keep->update(dt);
+            }
             it = next;
         }
     }
 
     // Timers, target by target in order of registration.
-    _hashForTimers.forEach([&](NSObject* const&, HashSelectorEntry& entry) {
+    _hashForTimers.forEach([&](NSObject* const& target, HashSelectorEntry& entry) {
+        // Held for its turn (released last, after the entry is no longer used).
+        Ref<NSObject> keep(target);
         _currentTarget = &entry;
         _currentTargetSalvaged = false;
         if (!entry.paused) {
@@ -462,8 +486,11 @@ void CCScheduler::update(float dt) {
         for (auto it = list->begin(); it != list->end();) {
             auto next = std::next(it);
             if (it->markedForDeletion) {
-                HashUpdateEntry* h = _hashForUpdates.find(it->target);
-                if (h) removeUpdateEntry(*h);
+                HashUpdateEntry* h = it->target ? _hashForUpdates.find(it->target) : nullptr;
+                if (h && h->entry == it)
+                    removeUpdateEntry(*h);
+                else if (!it->target)
+                    list->erase(it);  // a freed target's entry: its hash slot went already
             }
             it = next;
         }

@@ -9,10 +9,12 @@
 //   s->update(1.f / 60);                                             // one frame
 //
 // Per-frame updates run by priority (lower first; equal priorities in order of registration), then the
-// timers, target by target in order of first registration. Registrations retain their targets.
-// Everything may be scheduled and unscheduled from inside the callbacks: removals during a pass are
-// deferred (update entries are marked and purged after the pass; the running target's timer entry is
-// kept until its turn ends), and a timer removed during its own call stays alive until it returns.
+// timers, target by target in order of first registration. Registrations retain their targets, except
+// targets owned by their tree (nodes, see `ccTargetLink`): those drop their registrations when they are
+// freed (`forgetTarget`), so a scene's timers never keep it alive. A target is retained while it is
+// called. Everything may be scheduled and unscheduled from inside the callbacks: removals during a pass
+// are deferred (update entries are marked and purged after the pass; the running target's timer entry
+// is kept until its turn ends), and a timer removed during its own call stays alive until it returns.
 // Main thread only.
 #pragma once
 
@@ -24,6 +26,7 @@
 #include "support/NSObject.h"
 #include "support/Selectors.h"
 #include "support/ccOrderedMap.h"
+#include "support/ccTargetLink.h"
 #include "support/ccTargetSet.h"
 
 class CCScheduler;
@@ -153,6 +156,9 @@ public:
 
     // Timers and the per-frame update of one target.
     void unscheduleAllForTarget(NSObject* target);
+    // The same for a target that is being freed (its destructor calls this): its slot is given up at
+    // once, even during a pass, so an object made later at the same address starts with nothing.
+    void forgetTarget(NSObject* target);
     // Everything, the system's own work included.
     void unscheduleAll();
     // Every timer; the per-frame updates whose priority is >= minPriority.
@@ -184,7 +190,7 @@ public:
 
 private:
     struct ListEntry {
-        NSObject* target;  // retained by the hash entry
+        NSObject* target;  // held by the hash entry; nullptr once a freed target was forgotten
         int priority;
         bool paused;
         bool markedForDeletion;
@@ -193,11 +199,11 @@ private:
     struct HashUpdateEntry {
         UpdateList* list;
         UpdateList::iterator entry;
-        Ref<NSObject> target;
+        ccTargetLink target;
     };
     struct HashSelectorEntry {
         std::vector<Ref<CCTimer>> timers;
-        Ref<NSObject> target;
+        ccTargetLink target;
         unsigned int timerIndex = 0;
         CCTimer* currentTimer = nullptr;
         bool currentTimerSalvaged = false;  // the scheduler holds one extra reference to currentTimer

@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
+#include <algorithm>
 #include <memory>
+#include <mutex>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -21,10 +24,61 @@ struct OrphanPool {
     }
 };
 thread_local OrphanPool t_orphans;
+
+// The weak references of each weakly referenced object. Few objects have any (call actions of nodes),
+// so one locked table serves: an object is looked up only when its flag says it is in here.
+struct WeakTable {
+    std::mutex mutex;
+    std::unordered_map<const NSObject*, std::vector<WeakRefBase*>> slots;
+};
+WeakTable& weakTable() {
+    static WeakTable* table = new WeakTable();  // never destroyed: objects may be freed at exit
+    return *table;
+}
 }  // namespace
 
 NSObject::NSObject() { g_liveObjects.fetch_add(1, std::memory_order_relaxed); }
-NSObject::~NSObject() { g_liveObjects.fetch_sub(1, std::memory_order_relaxed); }
+NSObject::~NSObject() {
+    if (_weaklyReferenced) clearWeakReferences();
+    g_liveObjects.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void NSObject::clearWeakReferences() {
+    WeakTable& table = weakTable();
+    std::vector<WeakRefBase*> refs;
+    {
+        std::lock_guard<std::mutex> lock(table.mutex);
+        auto it = table.slots.find(this);
+        if (it != table.slots.end()) {
+            refs.swap(it->second);
+            table.slots.erase(it);
+        }
+        _weaklyReferenced = false;
+        for (WeakRefBase* r : refs) r->_object = nullptr;
+    }
+}
+
+void WeakRefBase::attach(NSObject* p) {
+    if (p == _object) return;
+    WeakTable& table = weakTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    if (_object) {
+        auto it = table.slots.find(_object);
+        if (it != table.slots.end()) {
+            auto& v = it->second;
+            v.erase(std::remove(v.begin(), v.end(), this), v.end());
+            if (v.empty()) {
+                table.slots.erase(it);
+                _object->_weaklyReferenced = false;
+            }
+        }
+    }
+    _object = p;
+    if (p) {
+        table.slots[p].push_back(this);
+        p->_weaklyReferenced = true;
+    }
+}
 
 long NSObject::liveObjectCount() { return g_liveObjects.load(std::memory_order_relaxed); }
 
@@ -33,7 +87,11 @@ void NSObject::release() {
         std::fprintf(stderr, "obel: release of an object that is already freed (%p)\n", static_cast<void*>(this));
         std::abort();
     }
-    if (--_retainCount == 0) delete this;
+    if (--_retainCount == 0) {
+        // Weak references read nullptr before any destructor runs.
+        if (_weaklyReferenced) clearWeakReferences();
+        delete this;
+    }
 }
 
 NSObject* NSObject::autorelease() {

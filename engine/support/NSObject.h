@@ -8,6 +8,7 @@
 //     links you do not own (parent, delegate, target) as plain pointers.
 //   - Every thread that autoreleases has an `AutoreleasePool` in scope; the frame loop drains one per frame.
 //   - `retainCount()` is exact: caches that purge "unused" entries compare it with 1.
+//   - `WeakRef<T>` refers to an object without keeping it alive and reads as nullptr once it is freed.
 //
 // Not thread-safe: an object is used by one thread at a time (work finished on a worker is handed to
 // the main thread through the main queue).
@@ -19,6 +20,7 @@
 #include <utility>
 
 class CCNode;
+class WeakRefBase;
 
 class NSObject {
 public:
@@ -45,6 +47,12 @@ public:
     // (any object may be such a target, as the action manager is).
     virtual void update(float dt) { (void)dt; }
 
+    // Whether the object is owned through a tree of its kind (a node: its parent owns it, the director
+    // owns the scenes). What belongs to such an object's own behaviour refers to it without retaining
+    // it: the scheduler's and the action manager's registrations, and the calls of its actions. So its
+    // timers and actions never keep a tree alive; the object drops its registrations when it is freed.
+    virtual bool isOwnedByItsTree() const { return false; }
+
     virtual bool isEqual(const NSObject* other) const { return this == other; }
     virtual std::size_t hash() const { return reinterpret_cast<std::size_t>(this); }
 
@@ -59,7 +67,41 @@ public:
     static long liveObjectCount();
 
 private:
+    friend class WeakRefBase;
+    // Clears every weak reference to this object (it is being freed).
+    void clearWeakReferences();
+
     uint32_t _retainCount = 1;
+    bool _weaklyReferenced = false;  // some WeakRef points here (the side table has its entries)
+};
+
+// The untyped part of `WeakRef`: registers itself with the object it points at, so the object can
+// clear it when it is freed. Main thread, like the objects it points at.
+class WeakRefBase {
+protected:
+    WeakRefBase() = default;
+    ~WeakRefBase() { attach(nullptr); }
+    void attach(NSObject* p);
+    NSObject* _object = nullptr;
+
+private:
+    friend class NSObject;
+};
+
+// A reference that does not keep its object alive: it reads as nullptr from the moment the object's
+// last reference is released. Callers that use the object hold a `Ref` meanwhile.
+template <class T>
+class WeakRef : private WeakRefBase {
+public:
+    WeakRef() = default;
+    WeakRef(T* p) { attach(p); }
+    WeakRef(const WeakRef& o) { attach(o._object); }
+    WeakRef& operator=(const WeakRef& o) { attach(o._object); return *this; }
+    WeakRef& operator=(T* p) { attach(p); return *this; }
+    ~WeakRef() = default;
+
+    T* get() const { return static_cast<T*>(_object); }
+    explicit operator bool() const { return _object != nullptr; }
 };
 
 // Retains `p` when it is not null and returns it with its own type.

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <string>
 
-#include "labels/CCStatsLabels.h"
 #include "nodes/CCLayer.h"
 #include "nodes/CCNode.h"
 #include "nodes/CCScene.h"
@@ -244,7 +243,6 @@ int main(int argc, char** argv) {
     callbacks.pointer = [&](const platform::WindowEvent& e) { touchInput.handlePointer(e); };
     view->setWindowCallbacks(callbacks);
 
-    if (o.stats) ccInstallStatsLabels();
     CCDirector* director = CCDirector::sharedDirector();
     director->setDisplayStats(o.stats);
     director->setView(view);

@@ -169,7 +169,7 @@ TEST_F(ActionManagerTest, TargetOfTheLastActionStaysAliveUntilTheStepReturns) {
     a->onStep = [&](HookAction*) {
         m->removeAllActionsFromTarget(t);
         t->release();  // the node's last outside owner lets it go
-        alive = t->retainCount() == 1u;  // held by the manager alone
+        alive = t->retainCount() == 2u;  // held by the manager alone: its element and the running turn
     };
     m->addAction(a, t, false);
     m->update(0.1f);
@@ -342,4 +342,85 @@ TEST_F(ActionManagerTest, SpeedUnderTheManagerFinishesAndStopsItsInnerAction) {
     m->update(0.1f);
     EXPECT_EQ(m->numberOfRunningActionsInTarget(t), 0u);
     EXPECT_EQ(inner->stops, 1);
+}
+
+// ---- targets owned by their tree (nodes) ------------------------------------------------------------
+
+namespace {
+// A target owned through a tree, as a node is: the manager does not retain it; it removes its actions
+// when it is freed, and notes that it was.
+class TreeTarget : public Target {
+public:
+    TreeTarget(CCActionManager* m, bool* freed) : _m(m), _freed(freed) {}
+    ~TreeTarget() override {
+        _m->removeAllActionsFromTarget(this);
+        *_freed = true;
+    }
+    bool isOwnedByItsTree() const override { return true; }
+    int touched = 0;
+
+private:
+    CCActionManager* _m;
+    bool* _freed;
+};
+}  // namespace
+
+TEST_F(ActionManagerTest, TreeOwnedTargetsAreNotRetainedAndTheirActionsGoWithThem) {
+    bool freed = false;
+    auto* t = new TreeTarget(m, &freed);
+    HookAction* a = hook();
+    HookAction* b = hook();
+    m->addAction(a, t, true);  // paused, as a node that never ran
+    m->addAction(b, t, false);
+    EXPECT_EQ(t->retainCount(), 1u);
+    pool.drain();  // the manager alone holds the actions now
+    NSObject* key = t;
+    t->release();
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(destroyed, 2);  // both actions went with it
+    EXPECT_EQ(m->numberOfRunningActionsInTarget(key), 0u);
+    m->update(0.1f);
+    EXPECT_TRUE(stepped.empty());
+}
+
+TEST_F(ActionManagerTest, AStepThatFreesItsTreeOwnedTargetKeepsItUntilTheStepReturns) {
+    bool freed = false;
+    auto* t = new TreeTarget(m, &freed);
+    auto other = target();
+    bool aliveAfterRelease = false;
+    HookAction* a = hook();
+    a->onStep = [&](HookAction*) {
+        t->release();  // its owner lets it go from inside its own action
+        aliveAfterRelease = !freed;
+        ++t->touched;  // still a live object until the step returns
+    };
+    HookAction* later = hook();
+    m->addAction(a, t, false);
+    m->addAction(later, other, false);
+    pool.drain();
+    m->update(0.1f);
+    EXPECT_TRUE(aliveAfterRelease);
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(later->steps, 1);  // the pass went on with the next target
+    EXPECT_EQ(destroyed, 1);     // the freed target's action went with it
+    m->update(0.1f);
+    EXPECT_EQ(later->steps, 2);
+}
+
+TEST_F(ActionManagerTest, AStepThatFreesAnotherTreeOwnedTargetDropsItsActionsAtOnce) {
+    bool freed = false;
+    auto first = target();
+    auto* victim = new TreeTarget(m, &freed);
+    HookAction* killer = hook();
+    HookAction* victims = hook();
+    killer->onStep = [&](HookAction*) {
+        if (!freed) victim->release();
+    };
+    m->addAction(killer, first, false);
+    m->addAction(victims, victim, false);
+    pool.drain();
+    m->update(0.1f);
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(stepped, (std::vector<HookAction*>{killer}));  // the victim's action never stepped
+    EXPECT_EQ(destroyed, 1);
 }

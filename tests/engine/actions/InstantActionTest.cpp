@@ -226,3 +226,52 @@ TEST_F(ActionRunner, APendingCallKeepsItsObjectAlive) {
     }
     EXPECT_TRUE(destroyed);
 }
+
+namespace {
+// A node that counts the calls it receives and notes its destruction.
+class CalleeNode : public CCNode {
+public:
+    ~CalleeNode() override {
+        if (destroyed) *destroyed = true;
+    }
+    void plain() { ++calls; }
+    void withNode(CCNode*) { ++calls; }
+    int calls = 0;
+    bool* destroyed = nullptr;
+};
+}  // namespace
+
+TEST_F(ActionRunner, ACallToANodeDoesNotKeepItAliveAndIsDroppedOnceItIsFreed) {
+    bool destroyed = false;
+    auto* callee = new CalleeNode();
+    callee->init();
+    callee->destroyed = &destroyed;
+    {
+        AutoreleasePool pool;
+        CCCallFunc* call = CCCallFunc::actionWithTarget(callee, callfunc_selector(CalleeNode::plain));
+        EXPECT_EQ(call->targetCallback(), callee);
+        EXPECT_EQ(callee->retainCount(), 1u);  // a node is owned by its tree, not by calls to it
+        node->runAction(CCSequence::actionOne(CCDelayTime::actionWithDuration(0.1f), call));
+        node->runAction(CCCallFuncN::actionWithTarget(callee, callfuncN_selector(CalleeNode::withNode)));
+    }
+    tick(0.f);
+    EXPECT_EQ(callee->calls, 1);  // the plain call is still waiting
+    callee->release();
+    EXPECT_TRUE(destroyed);
+    ticks(3, 0.1f);  // the waiting call finds its node gone and does nothing
+    EXPECT_EQ(node->numberOfRunningActions(), 0u);
+}
+
+TEST(CallActions, ANodeCallingItselfIsFreedWithItsOwnerEvenThoughItNeverRan) {
+    bool destroyed = false;
+    {
+        AutoreleasePool pool;
+        auto* n = CCNode::node<CalleeNode>();
+        n->destroyed = &destroyed;
+        // Registered paused (the node is not running): a pending call to itself, forever.
+        n->runAction(CCRepeatForever::actionWithAction(CCSequence::actionOne(
+            CCDelayTime::actionWithDuration(0.05f), CCCallFunc::actionWithTarget(n, callfunc_selector(CalleeNode::plain)))));
+        n->schedule(schedule_selector(CalleeNode::update), 0.1f);
+    }
+    EXPECT_TRUE(destroyed);  // its only owner, the pool, let it go
+}

@@ -60,7 +60,7 @@ TEST_F(ActionRunner, RunActionAndRemoveFromParentFadesThenLeaves) {
         EXPECT_NE(dynamic_cast<CCSequence*>(seq), nullptr);
         EXPECT_EQ(child->getActionByTag(-1), seq);
     }
-    EXPECT_EQ(child->retainCount(), before + 2);  // the manager (target) and the pending call
+    EXPECT_EQ(child->retainCount(), before);  // a node is retained neither by the manager nor by calls to it
     ticks(4, 0.125f);
     EXPECT_EQ(child->opacity(), 63);  // 255 x 0.25 truncated, still running
     EXPECT_EQ(child->parent(), node);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "SceneLog.h"
 #include "nodes/CCScene.h"
 #include "nodes/CCTouchDispatcher.h"
 #include "platform/CCDirector.h"
@@ -19,49 +20,6 @@
 #include "support/SharedInstances.h"
 
 namespace {
-
-std::vector<std::string>* g_log = nullptr;
-void note(const std::string& s) {
-    if (g_log) g_log->push_back(s);
-}
-
-// A scene that logs its lifecycle, its draws and its updates, and notes its destruction.
-class LogScene : public CCScene {
-public:
-    static LogScene* make(std::string name, bool transition = false) {
-        auto* s = CCScene::node<LogScene>();
-        s->name = std::move(name);
-        s->transition = transition;
-        return s;
-    }
-    ~LogScene() override { note("free " + name); }
-    bool isTransition() const override { return transition; }
-    void onEnter() override {
-        note("enter " + name);
-        CCScene::onEnter();
-    }
-    void onEnterTransitionDidFinish() override {
-        note("enterDone " + name);
-        CCScene::onEnterTransitionDidFinish();
-    }
-    void onExitTransitionDidStart() override {
-        note("exitStart " + name);
-        CCScene::onExitTransitionDidStart();
-    }
-    void onExit() override {
-        note("exit " + name);
-        CCScene::onExit();
-    }
-    void cleanup() override {
-        note("cleanup " + name);
-        CCScene::cleanup();
-    }
-    void draw() override { note("draw " + name); }
-    void update(float) override { note("update " + name); }
-
-    std::string name;
-    bool transition = false;
-};
 
 // A node that keeps itself alive through a repeating timer on itself, as game objects do.
 class SelfTicker : public CCNode {
@@ -74,8 +32,7 @@ public:
     int ticks = 0;
 };
 
-// The same with a repeating call action on itself: the action keeps the node alive (a cycle through the
-// action manager) until the scene's cleanup stops it.
+// The same with a repeating call action on itself.
 class SelfCaller : public SelfTicker {
 public:
     void onEnter() override {
@@ -86,25 +43,12 @@ public:
     void call() { ++ticks; }
 };
 
-class DirectorTest : public ::testing::Test {
+class DirectorTest : public SceneLogTest {
 protected:
     void SetUp() override {
-        g_log = &log;
-        director = static_cast<CCDirectorDisplayLink*>(CCDirector::sharedDirector());
+        SceneLogTest::SetUp();
         clock = CCManualFrameClock::clock();
         director->setFrameClock(clock);
-    }
-    void TearDown() override {
-        // Tear the director down while the log is still here (scenes log their destruction).
-        AutoreleasePool pool;
-        SharedInstances::resetAll();
-        g_log = nullptr;
-    }
-    // Runs f inside its own autorelease pool, so scenes made there are held only by the director.
-    template <class F>
-    void pooled(F f) {
-        AutoreleasePool pool;
-        f();
     }
     // One frame at time t (seconds).
     void frame(double t) { director->mainLoop(t); }
@@ -122,8 +66,6 @@ protected:
         return out;
     }
 
-    std::vector<std::string> log;
-    CCDirectorDisplayLink* director = nullptr;
     CCManualFrameClock* clock = nullptr;
 };
 
@@ -435,11 +377,17 @@ TEST_F(DirectorTest, AReplacedSceneIsFreedEvenWithANodeCallingItselfFromARepeati
     expectReplacedSceneFreed<SelfCaller>();
 }
 
-TEST_F(DirectorTest, EndEmptiesEverythingAndRunsThePurgeHooksInOrder) {
+TEST_F(DirectorTest, EndAndPurgeEachRunTheirOwnHooksInOrder) {
     std::vector<std::string> hooks;
-    CCDirector::registerPurgeHook("textures", [&](bool isEnd) { hooks.push_back(std::string("textures ") + (isEnd ? "end" : "purge")); }, 50);
-    CCDirector::registerPurgeHook("fonts", [&](bool isEnd) { hooks.push_back(std::string("fonts ") + (isEnd ? "end" : "purge")); }, 10);
-    CCDirector::registerPurgeHook("files", [&](bool isEnd) { hooks.push_back(std::string("files ") + (isEnd ? "end" : "purge")); }, 70);
+    auto hook = [&](const char* what) { return [&hooks, what] { hooks.push_back(what); }; };
+    // Registered out of order; a cache in both lists registers twice under one name.
+    CCDirector::registerEndHook("textures", hook("textures end"), 50);
+    CCDirector::registerPurgeHook("textures", hook("unused textures purge"), 50);
+    CCDirector::registerEndHook("fonts", hook("fonts end"), 10);
+    CCDirector::registerPurgeHook("fonts", hook("fonts purge"), 10);
+    CCDirector::registerEndHook("frames", hook("frames end"), 40);
+    CCDirector::registerEndHook("same order, later", hook("late end"), 40);
+    CCDirector::registerEndHook("frames", hook("frames end again"), 40);  // replaces, and goes after "late"
 
     struct Delegate : CCDirectorDelegate {} delegate;
     director->setDelegate(&delegate);
@@ -451,14 +399,15 @@ TEST_F(DirectorTest, EndEmptiesEverythingAndRunsThePurgeHooksInOrder) {
 
     director->purgeCachedData();
     director->didReceiveMemoryWarning();
-    EXPECT_EQ(hooks, (std::vector<std::string>{"fonts purge", "textures purge", "files purge", "fonts purge",
-                                               "textures purge", "files purge"}));
+    EXPECT_EQ(hooks, (std::vector<std::string>{"fonts purge", "unused textures purge", "fonts purge",
+                                               "unused textures purge"}));
+    EXPECT_TRUE(director->runningScene()->isRunning());  // a purge touches no scene
     hooks.clear();
     {
         AutoreleasePool pool;
         director->end();
     }
-    EXPECT_EQ(hooks, (std::vector<std::string>{"fonts end", "textures end", "files end"}));
+    EXPECT_EQ(hooks, (std::vector<std::string>{"fonts end", "late end", "frames end again", "textures end"}));
     EXPECT_EQ(director->runningScene(), nullptr);
     EXPECT_EQ(director->sceneStackCount(), 0u);
     EXPECT_FALSE(director->isAnimating());
@@ -470,11 +419,13 @@ TEST_F(DirectorTest, EndEmptiesEverythingAndRunsThePurgeHooksInOrder) {
     director->runWithScene(LogScene::make("C"));
     EXPECT_TRUE(director->runningScene()->isRunning());
 
-    CCDirector::unregisterPurgeHook("textures");
-    CCDirector::unregisterPurgeHook("fonts");
-    CCDirector::unregisterPurgeHook("files");
+    for (const char* name : {"textures", "fonts", "frames", "same order, later"}) {
+        CCDirector::unregisterEndHook(name);
+        CCDirector::unregisterPurgeHook(name);
+    }
     hooks.clear();
     director->purgeCachedData();
+    director->end();
     EXPECT_TRUE(hooks.empty());
 }
 

@@ -538,3 +538,112 @@ TEST_F(SchedulerTest, AStandaloneTimerCancelsThroughTheSharedScheduler) {
     CCScheduler::setSharedSchedulerSource(nullptr);
     EXPECT_EQ(CCScheduler::sharedScheduler(), nullptr);
 }
+
+// ---- targets owned by their tree (nodes) ------------------------------------------------------------
+
+namespace {
+// A target owned through a tree, as a node is: the scheduler does not retain it, and it gives its
+// registrations up when it is freed. It notes its own destruction.
+class TreeProbe : public Probe {
+public:
+    TreeProbe(std::string name, std::vector<Event>* log, CCScheduler* s, bool* freed)
+        : Probe(std::move(name), log), _s(s), _freed(freed) {}
+    ~TreeProbe() override {
+        _s->forgetTarget(this);
+        if (_freed) *_freed = true;
+    }
+    bool isOwnedByItsTree() const override { return true; }
+    int touched = 0;
+
+private:
+    CCScheduler* _s;
+    bool* _freed;
+};
+}  // namespace
+
+TEST_F(SchedulerTest, TreeOwnedTargetsAreNotRetainedAndTheirRegistrationsGoWithThem) {
+    bool freed = false;
+    auto* t = new TreeProbe("t", &log, s, &freed);
+    s->scheduleUpdateForTarget(t, 0, false);
+    s->scheduleSelector(kTick, t, 0.f, false);
+    s->scheduleBlockForKey("k", t, 0.f, ccTimerRepeatForever, 0.f, false, [](float) {});
+    EXPECT_EQ(t->retainCount(), 1u);  // nothing but its owner
+    s->update(0.1f);
+    ASSERT_EQ(names(), (std::vector<std::string>{"t.update"}));  // timers start on their first step
+
+    NSObject* key = t;
+    t->release();
+    EXPECT_TRUE(freed);
+    EXPECT_FALSE(s->hasUpdateForTarget(key));
+    EXPECT_EQ(s->timerCountForTarget(key), 0u);
+    log.clear();
+    s->update(0.1f);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(SchedulerTest, ATreeOwnedTargetFreedDuringThePassIsNotCalledAndItsSlotIsFreeAtOnce) {
+    bool freed = false;
+    auto a = probe("a");
+    auto* victim = new TreeProbe("victim", &log, s, &freed);
+    s->scheduleUpdateForTarget(a, 0, false);
+    s->scheduleUpdateForTarget(victim, 0, false);
+    s->scheduleSelector(kTick, victim, 0.f, false);
+    s->update(0.1f);  // starts the timer
+    log.clear();
+
+    Ref<Probe> late;
+    a->onUpdate = [&](float) {
+        NSObject* key = victim;
+        victim->release();  // its last owner lets it go in the middle of the pass
+        EXPECT_TRUE(freed);
+        // Even before the pass ends the slot is free: a new target (perhaps at the same address) starts
+        // with nothing and registers with its own priority.
+        EXPECT_FALSE(s->hasUpdateForTarget(key));
+        late = Ref<Probe>::adopt(new TreeProbe("late", &log, s, nullptr));
+        EXPECT_FALSE(s->hasUpdateForTarget(late));
+        s->scheduleUpdateForTarget(late, 5, false);
+        a->onUpdate = nullptr;
+    };
+    s->update(0.1f);
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.update", "late.update"}));
+    log.clear();
+    s->update(0.1f);
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.update", "late.update"}));
+    late.reset();
+    log.clear();
+    s->update(0.1f);
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.update"}));
+}
+
+TEST_F(SchedulerTest, ATreeOwnedTargetThatLosesItsLastOwnerInItsOwnCallLivesUntilTheCallReturns) {
+    struct Case {
+        const char* what;
+        bool timer;
+    };
+    for (const Case c : {Case{"update", false}, Case{"timer", true}}) {
+        SCOPED_TRACE(c.what);
+        bool freed = false;
+        auto* t = new TreeProbe("t", &log, s, &freed);
+        bool aliveAfterRelease = false;
+        auto selfRelease = [&](float) {
+            if (t->touched) return;
+            t->release();  // the owner drops it from inside its own call
+            aliveAfterRelease = !freed;
+            ++t->touched;  // the object is used after the release: it must still be alive
+        };
+        if (c.timer) {
+            t->onTick = selfRelease;
+            s->scheduleSelector(kTick, t, 0.f, false);
+            s->update(0.1f);  // starts the timer
+        } else {
+            t->onUpdate = selfRelease;
+            s->scheduleUpdateForTarget(t, 0, false);
+        }
+        s->update(0.1f);
+        EXPECT_TRUE(aliveAfterRelease);
+        EXPECT_TRUE(freed);
+        log.clear();
+        s->update(0.1f);
+        EXPECT_TRUE(log.empty());
+    }
+}

@@ -45,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(Containers, AudioCodecRoundTrip,
                                            CodecCase{".m4a", "aac"}),
                          [](const auto& info) { return std::string(info.param.ext + 1); });
 
-TEST(AudioCodec, MissingTruncatedAndNonAudioFilesAreRefused) {
+// Cut and damaged files are the hostile-file tests' (HostileSoundFileTest.cpp).
+TEST(AudioCodec, MissingAndNonAudioFilesAreRefused) {
     TempDir dir;
     platform::PCM16 pcm;
     EXPECT_FALSE(platform::decodeAudioFile(dir.file("absent.mp3"), pcm));
@@ -57,13 +58,6 @@ TEST(AudioCodec, MissingTruncatedAndNonAudioFilesAreRefused) {
     }
     EXPECT_FALSE(platform::decodeAudioFile(text, pcm));
     EXPECT_EQ(pcm.frames(), 0u);
-    if (platform::hasAudioEncoder("aac")) {
-        std::string m4a = dir.file("cut.m4a");
-        ASSERT_TRUE(platform::encodeAudioFile(m4a, platform::makeTone(440, 1.0, 44100, 1)));
-        std::filesystem::resize_file(m4a, std::filesystem::file_size(m4a) / 3);
-        platform::decodeAudioFile(m4a, pcm);  // must answer, whatever it answers
-        SUCCEED();
-    }
 }
 
 TEST(AudioCodec, StreamDecoderReadsPiecesAndRewinds) {
@@ -129,7 +123,7 @@ TEST_F(AudioLoopback, StreamingPlayerLoopsAndFinishesWhenPumped) {
     {
         platform::StreamingPlayer p;
         ASSERT_TRUE(p.load(path));
-        p.setFinishHandler([&] { ++finished; });
+        p.setFinishHandler([&](bool ok) { ++finished; EXPECT_TRUE(ok); });
         p.setNumberOfLoops(2);  // three passes: 39690 frames
         ASSERT_TRUE(p.play());
         std::size_t rendered = 0;

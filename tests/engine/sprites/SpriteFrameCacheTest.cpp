@@ -187,6 +187,35 @@ TEST_F(SpriteFrameCacheTest, UnusedFramePurgeKeepsFramesHeldElsewhere) {
     EXPECT_EQ(cache->frameCount(), 0u);
 }
 
+TEST_F(SpriteFrameCacheTest, UnusedFramePurgeKeepsTheFramesLiveSpritesShow) {
+    CCTexture2D* tex = makeTexture(64, 64);
+    ASSERT_NE(tex, nullptr);
+    cache->addSpriteFrame(CCSpriteFrame::frameWithTexture(tex, CGRectMake(0, 0, 8, 8)), "shown");
+    cache->addSpriteFrame(CCSpriteFrame::frameWithTexture(tex, CGRectMake(8, 0, 8, 8)), "was shown");
+    cache->addSpriteFrame(CCSpriteFrame::frameWithTexture(tex, CGRectMake(16, 0, 8, 8)), "loose");
+    Ref<CCSprite> sprite = CCSprite::spriteWithSpriteFrameName("was shown");
+    ASSERT_NE(sprite, nullptr);
+    sprite->setDisplayFrame(cache->spriteFrameByName("shown"));  // the later frame replaces the earlier
+    AutoreleasePool::current()->drain();  // only the cache and the sprite hold frames now
+
+    cache->removeUnusedSpriteFrames();
+    EXPECT_EQ(cache->frameCount(), 1u);
+    CCSpriteFrame* shown = cache->spriteFrameByName("shown");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->retainCount(), 2u);  // the cache and the sprite
+    EXPECT_TRUE(sprite->isFrameDisplayed(shown));
+    // A new sprite by the same name still gets the picture.
+    CCSprite* again = CCSprite::spriteWithSpriteFrameName("shown");
+    EXPECT_EQ(again->texture(), tex);
+    EXPECT_EQ(again->textureRect().size.width, 8);
+
+    // Once the sprites are gone the frame is unused.
+    sprite = nullptr;
+    AutoreleasePool::current()->drain();
+    cache->removeUnusedSpriteFrames();
+    EXPECT_EQ(cache->frameCount(), 0u);
+}
+
 TEST_F(SpriteFrameCacheTest, FrameCopyAndUnitSetters) {
     ScaleGuard scale(2);
     CCTexture2D* tex = makeTexture(64, 64);

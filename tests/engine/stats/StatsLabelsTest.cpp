@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "HeadlessView.h"
-#include "labels/CCStatsLabels.h"
+#include "render/CCTextureCache.h"
 #include "platform/CCDirectorDisplayLink.h"
 #include "platform/ImageIO.h"
 #include "support/ccGlobals.h"
@@ -29,12 +29,15 @@ TEST(StatsLabels, GlyphStripsAreCompiledInForBothScales) {
     EXPECT_EQ(png[1], 'P');  // a PNG signature
 }
 
-TEST(StatsLabels, ThreeRowsShownInTheLowerLeftCorner) {
-    ccInstallStatsLabels();
+TEST(StatsLabels, ShowingStatisticsIsEnoughToGetThreeRowsInTheLowerLeftCorner) {
     HeadlessView hv(160, 120);
     ASSERT_TRUE(hv);
+    // A view alone makes no labels and loads no glyph texture.
+    EXPECT_EQ(hv.director->statsDisplay(), nullptr);
+    EXPECT_EQ(CCTextureCache::sharedTextureCache()->textureForKey("cc_fps_images"), nullptr);
+    hv.director->setDisplayStats(true);  // the first time statistics are shown: the director makes them
     ASSERT_NE(hv.director->statsDisplay(), nullptr);
-    hv.director->setDisplayStats(true);
+    EXPECT_NE(CCTextureCache::sharedTextureCache()->textureForKey("cc_fps_images"), nullptr);
     auto* link = dynamic_cast<CCDirectorDisplayLink*>(hv.director);
     ASSERT_NE(link, nullptr);
     hv.director->runWithScene(CCScene::node());
@@ -49,5 +52,19 @@ TEST(StatsLabels, ThreeRowsShownInTheLowerLeftCorner) {
     EXPECT_GT(brightPixels(shot, 0, 120 - 51, 60, 120 - 34), 5);   // draw calls
     EXPECT_EQ(brightPixels(shot, 80, 0, 160, 60), 0);
 
-    hv.director->setStatsDisplayFactory(nullptr);
+    // Hidden again: the labels stay made but are not drawn.
+    hv.director->setDisplayStats(false);
+    EXPECT_NE(hv.director->statsDisplay(), nullptr);
+    link->mainLoop(2.0);
+    shot = hv.view->readPixels();
+    EXPECT_EQ(brightPixels(shot, 0, 120 - 51, 60, 120), 0);
+}
+
+TEST(StatsLabels, StatisticsAskedForBeforeTheViewAppearWithIt) {
+    CCDirector::sharedDirector()->setDisplayStats(true);  // no view yet: nothing to make them for
+    EXPECT_EQ(CCDirector::sharedDirector()->statsDisplay(), nullptr);
+    HeadlessView hv(160, 120);
+    ASSERT_TRUE(hv);
+    EXPECT_NE(hv.director->statsDisplay(), nullptr);
+    hv.director->setDisplayStats(false);
 }

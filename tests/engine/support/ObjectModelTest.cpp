@@ -85,3 +85,55 @@ TEST(ObjectModel, DescriptionStartsWithClassAndAddress) {
     EXPECT_EQ(d.rfind("<Probe = 0x", 0), 0u) << d;
     EXPECT_EQ(d.back(), '>');
 }
+
+namespace {
+// Notes, in its destructor, what a weak reference to it reads at that moment.
+class WeakWatcher : public NSObject {
+public:
+    ~WeakWatcher() override {
+        if (seen) *seen = watching ? watching->get() : this;
+    }
+    const WeakRef<NSObject>* watching = nullptr;
+    NSObject** seen = nullptr;
+};
+}  // namespace
+
+TEST(ObjectModel, WeakRefsReadNilOnceTheObjectIsFreedAndNeverKeepItAlive) {
+    int destroyed = 0;
+    auto* p = new Probe(&destroyed);
+    WeakRef<Probe> a(p);
+    WeakRef<Probe> b = a;  // a copy is a reference of its own
+    WeakRef<Probe> c;
+    c = p;
+    WeakRef<Probe> later;
+    {
+        WeakRef<Probe> scoped(p);  // goes before the object: unregisters itself
+    }
+    EXPECT_EQ(p->retainCount(), 1u);
+    EXPECT_EQ(a.get(), p);
+    EXPECT_EQ(b.get(), p);
+    auto* q = new Probe(&destroyed);
+    c = q;  // repointed: follows q only
+    p->release();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(a.get(), nullptr);
+    EXPECT_EQ(b.get(), nullptr);
+    EXPECT_FALSE(a);
+    EXPECT_EQ(c.get(), q);
+    c = nullptr;
+    later = q;
+    q->release();
+    EXPECT_EQ(later.get(), nullptr);
+    EXPECT_EQ(destroyed, 2);
+}
+
+TEST(ObjectModel, AWeakRefIsClearedBeforeTheDestructorsRun) {
+    NSObject* seen = reinterpret_cast<NSObject*>(1);
+    auto* w = new WeakWatcher();
+    WeakRef<NSObject> ref(w);
+    w->watching = &ref;
+    w->seen = &seen;
+    w->release();
+    EXPECT_EQ(seen, nullptr);  // code run by a destructor already sees the object as gone
+    EXPECT_EQ(ref.get(), nullptr);
+}
