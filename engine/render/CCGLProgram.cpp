@@ -14,6 +14,7 @@
 #include "render/ccGLStateCache.h"
 #include "support/CCFileUtils.h"
 #include "support/NSString.h"
+#include "support/ccRandom.h"
 
 namespace {
 unsigned long s_uniformCalls = 0;
@@ -275,8 +276,16 @@ void CCGLProgram::setUniformsForBuiltins() {
     }
     if (_flags.usesRandom) {
         const float scale = 1.0f / 2147483648.0f;
-        setUniformLocation(_uniforms[kCCUniformRandom01], static_cast<float>(random()) * scale,
-                           static_cast<float>(random()) * scale, static_cast<float>(random()) * scale,
-                           static_cast<float>(random()) * scale);
+        setUniformLocation(_uniforms[kCCUniformRandom01], static_cast<float>(ccRandom()) * scale,
+                           static_cast<float>(ccRandom()) * scale, static_cast<float>(ccRandom()) * scale,
+                           static_cast<float>(ccRandom()) * scale);
+    }
+}
+
+void ccNodeDrawSetup(NSObject* program, int32_t glServerState) {
+    ccApplyServerState(static_cast<unsigned>(glServerState));
+    if (auto* p = static_cast<CCGLProgram*>(program)) {
+        p->use();
+        p->setUniformsForBuiltins();
     }
 }

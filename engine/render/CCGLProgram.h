@@ -129,3 +129,7 @@ private:
     // length is compared and copied safely.
     std::unordered_map<int, std::vector<uint8_t>> _hashForUniforms;
 };
+
+// The start of a node's draw: the GL server state applied, then the node's program (held as a root
+// object by the node) in use with its built-in uniforms set. Nothing for a null program.
+void ccNodeDrawSetup(NSObject* program, int32_t glServerState);

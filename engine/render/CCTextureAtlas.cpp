@@ -76,12 +76,11 @@ std::string CCTextureAtlas::description() const {
     return buf;
 }
 
-void CCTextureAtlas::setupIndices() {
-    if (!_indices) return;
-    for (unsigned int i = 0; i < _capacity; ++i) {
+void ccQuadIndices(uint16_t* indices, unsigned int quads) {
+    for (unsigned int i = 0; i < quads; ++i) {
         // Counted from the start of the quad's run: the indices repeat every kCCTextureAtlasQuadsPerDraw quads.
         const uint16_t b = static_cast<uint16_t>((i % kCCTextureAtlasQuadsPerDraw) * 4);
-        uint16_t* idx = _indices + i * 6;
+        uint16_t* idx = indices + i * 6;
         idx[0] = b;
         idx[1] = b + 1;
         idx[2] = b + 2;
@@ -89,6 +88,10 @@ void CCTextureAtlas::setupIndices() {
         idx[4] = b + 2;
         idx[5] = b + 1;
     }
+}
+
+void CCTextureAtlas::setupIndices() {
+    if (_indices) ccQuadIndices(_indices, _capacity);
 }
 
 void CCTextureAtlas::setupVBOandVAO() {

@@ -22,6 +22,10 @@
 constexpr unsigned int kCCTextureAtlasQuadsPerDraw = 65536 / 4;
 constexpr unsigned int kCCTextureAtlasMaxCapacity = 16 * kCCTextureAtlasQuadsPerDraw;  // 24 MiB of quads
 
+// Writes the index pattern of `quads` quads: quad i (base b = 4i) is b, b+1, b+2, b+3, b+2, b+1, the
+// triangles (tl, bl, tr) and (br, tr, bl).
+void ccQuadIndices(uint16_t* indices, unsigned int quads);
+
 class CCTextureAtlas : public NSObject {
 public:
     static CCTextureAtlas* textureAtlasWithFile(const std::string& file, unsigned int capacity);

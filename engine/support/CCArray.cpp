@@ -8,6 +8,7 @@
 
 #include "support/NSArray.h"
 #include "support/NSKeyedArchiver.h"
+#include "support/ccRandom.h"
 
 namespace {
 // Archives name the class "CCArray"; registered when this file is linked, which any user of the class does.
@@ -107,7 +108,7 @@ uint32_t CCArray::randomIndex(uint32_t count, long r) {
 
 NSObject* CCArray::randomObject() const {
     if (_data->count == 0) return nullptr;
-    return _data->items[randomIndex(_data->count, random())];
+    return _data->items[randomIndex(_data->count, ccRandom())];
 }
 
 bool CCArray::isEqualToArray(const CCArray* other) const {

@@ -62,7 +62,7 @@ public:
     bool containsObject(const NSObject* object) const { return ccArrayHas(_data, object); }
     // nullptr when empty.
     NSObject* lastObject() const;
-    // A slot drawn with random(); nullptr when empty.
+    // A slot drawn with the engine's random source (ccRandom); nullptr when empty.
     NSObject* randomObject() const;
     // A new autoreleased platform array of the objects, in order.
     NSArray* getNSArray() const;

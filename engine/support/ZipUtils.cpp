@@ -24,10 +24,10 @@ int ccInflateWithHint(const unsigned char* in, unsigned int inLength, unsigned c
 int ccInflateWithLimit(const unsigned char* in, unsigned int inLength, unsigned char** out,
                        unsigned int outLengthHint, unsigned long long maxLength) {
     *out = nullptr;
-    if (!in) return 0;
+    if (!in || maxLength == 0) return 0;
     if (maxLength > kCCMaxReadSize) maxLength = kCCMaxReadSize;
     size_t bufferSize = outLengthHint > 0 ? outLengthHint : 1;
-    if (bufferSize > maxLength) return 0;
+    if (bufferSize > maxLength) bufferSize = maxLength;
     auto* buffer = static_cast<unsigned char*>(std::malloc(bufferSize));
     if (!buffer) return 0;
 
@@ -55,7 +55,7 @@ int ccInflateWithLimit(const unsigned char* in, unsigned int inLength, unsigned 
             std::free(buffer);
             return 0;
         }
-        const size_t grownSize = std::min<size_t>(bufferSize * 2, maxLength);
+        const size_t grownSize = bufferSize * 2 > maxLength ? maxLength : bufferSize * 2;
         auto* grown = static_cast<unsigned char*>(std::realloc(buffer, grownSize));
         if (!grown) {
             inflateEnd(&d);

@@ -14,8 +14,8 @@
 // including a truncated stream.
 int ccInflateWithHint(const unsigned char* in, unsigned int inLength, unsigned char** out,
                       unsigned int outLengthHint);
-// The same, refusing (0) a stream that inflates to more than `maxLength` bytes: for data whose size is
-// known, so that a small stream cannot make a large buffer.
+// ccInflateWithHint that refuses (answers 0) output growing beyond `maxLength` bytes: for data whose size
+// is known, so that a small stream cannot make a large buffer.
 int ccInflateWithLimit(const unsigned char* in, unsigned int inLength, unsigned char** out,
                        unsigned int outLengthHint, unsigned long long maxLength);
 // ccInflateWithHint with a 256 KiB start.

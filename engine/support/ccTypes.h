@@ -68,10 +68,16 @@ constexpr ccColor3B ccBLACK{0, 0, 0};
 constexpr ccColor3B ccORANGE{255, 127, 0};
 constexpr ccColor3B ccGRAY{166, 166, 166};
 
-// A colour of floats becomes vertex bytes by each component × 255, truncated.
+// A colour component becomes a vertex byte by × 255, truncated. Components outside 0 … 1 (and NaN)
+// are clamped first: they come from data files and interpolation, and must not reach the conversion.
+inline uint8_t ccColorByte(float component) {
+    const float scaled = component * 255.f;
+    if (!(scaled > 0.f)) return 0;
+    if (scaled >= 255.f) return 255;
+    return static_cast<uint8_t>(scaled);
+}
 inline ccColor4B ccc4BFromccc4F(ccColor4F c) {
-    return {static_cast<uint8_t>(c.r * 255), static_cast<uint8_t>(c.g * 255), static_cast<uint8_t>(c.b * 255),
-            static_cast<uint8_t>(c.a * 255)};
+    return {ccColorByte(c.r), ccColorByte(c.g), ccColorByte(c.b), ccColorByte(c.a)};
 }
 inline ccColor4F ccc4FFromccc3B(ccColor3B c) { return {c.r / 255.f, c.g / 255.f, c.b / 255.f, 1.f}; }
 inline ccColor4F ccc4FFromccc4B(ccColor4B c) { return {c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f}; }

@@ -12,9 +12,10 @@
 
 class HeadlessView {
 public:
-    explicit HeadlessView(float width = 32, float height = 32) {
+    // `depthFormat` 0 gives no depth or stencil buffer; GL_DEPTH24_STENCIL8_OES gives both.
+    explicit HeadlessView(float width = 32, float height = 32, unsigned depthFormat = 0) {
         CCGLView::setContextDefaults(true, "test");
-        view = CCGLView::viewWithFrame(CGRectMake(0, 0, width, height));
+        view = CCGLView::viewWithFrame(CGRectMake(0, 0, width, height), kEAGLColorFormatRGB565, depthFormat);
         if (!view) return;
         director = CCDirector::sharedDirector();
         director->setView(view);

@@ -29,30 +29,12 @@ namespace spritetest {
 
 using obeltest::headlessGL;
 
-// A w × h RGBA image: four quadrants red (top-left), green (top-right), blue (bottom-left), white.
-inline std::vector<uint8_t> quadrantPixels(int w, int h) {
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-    const uint8_t colours[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const int q = (y < h / 2 ? 0 : 2) + (x < w / 2 ? 0 : 1);
-            for (int c = 0; c < 4; ++c) px[(static_cast<size_t>(y) * w + x) * 4 + c] = colours[q][c];
-        }
-    return px;
-}
+using obeltest::quadrantPixels;
 
-inline CCTexture2D* makeTexture(int w, int h) {
-    auto px = quadrantPixels(w, h);
-    return obelCreate<CCTexture2D>([&](CCTexture2D* t) {
-        return t->initWithData(px.data(), kCCTexture2DPixelFormat_RGBA8888, static_cast<unsigned>(w),
-                               static_cast<unsigned>(h),
-                               CGSizeMake(static_cast<float>(w), static_cast<float>(h)));
-    });
-}
+inline CCTexture2D* makeTexture(int w, int h) { return obeltest::quadrantTexture(w, h); }
 
+// A fresh folder of this process: the cases of a suite may run in parallel processes.
 inline std::string tempDir(const std::string& name) {
-    // One folder per process: test cases run in parallel processes (and other checkouts test at the same
-    // time), so a shared name would let one case remove another's files.
     const std::string dir = ::testing::TempDir() + "/sprites_" + name + "_" + std::to_string(::getpid());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -84,14 +66,6 @@ struct ScaleGuard {
     ~ScaleGuard() { ccContentScale = old; }
 };
 
-// An orthographic projection of w × h points with the origin at the lower left.
-inline void loadOrtho(float w, float h) {
-    kmMat4 ortho;
-    mat4MakeOrthographic(&ortho, 0, w, 0, h, -1024, 1024);
-    ccMatrixSelectMode(CC_GL_PROJECTION);
-    ccMatrixLoadMatrix(&ortho);
-    ccMatrixSelectMode(CC_GL_MODELVIEW);
-    ccMatrixLoadIdentity();
-}
+using obeltest::loadOrtho;
 
 }  // namespace spritetest

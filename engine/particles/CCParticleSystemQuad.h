@@ -1,0 +1,56 @@
+// CCParticleSystemQuad: the drawable particle system. Each live particle becomes one textured, coloured,
+// rotated square; all of them are drawn with one indexed draw call from a vertex buffer refilled every
+// frame. In a CCParticleBatchNode it keeps no storage of its own and writes into the batch's atlas.
+//
+//   auto* fx = CCParticleSystemQuad::particleWithFile<CCParticleSystemQuad>("magic.plist");
+//   auto* rain = CCParticleSystemQuad::particleWithTotalParticles<CCParticleSystemQuad>(300);
+//   rain->setTexture(CCTextureCache::sharedTextureCache()->addImage("drop.png"));
+//
+// At most kCCParticleMaxTotalParticles particles a system (16-bit indices); larger counts are refused.
+#pragma once
+
+#include <cstdint>
+
+#include "particles/CCParticleSystem.h"
+
+class CCSpriteFrame;
+
+class CCParticleSystemQuad : public CCParticleSystem {
+public:
+    CCParticleSystemQuad();
+    ~CCParticleSystemQuad() override;
+
+    bool initWithTotalParticles(unsigned int count) override;
+    // Zeroed quads and indices for `_totalParticles` slots; false (and nothing kept) when they cannot be had.
+    bool allocMemory();
+    void initIndices();
+    void initVAO();
+
+    void setTotalParticles(unsigned int count) override;
+    // Writes the texture coordinates of a rectangle (points, origin at the image's top left) into every quad.
+    void initTexCoordsWithRect(const CGRect& rect);
+    void setTexture(CCTexture2D* texture, const CGRect& rect);
+    void setTexture(CCTexture2D* texture) override;
+    // Takes only the frame's texture, as a whole.
+    void setDisplayFrame(CCSpriteFrame* frame);
+
+    void updateQuadWithParticle(sCCParticle* particle, const CGPoint& newPosition) override;
+    void postStep() override;
+    void draw() override;
+    void setBatchNode(CCParticleBatchNode* batchNode) override;
+
+    // The system's own quads (null while batched), for tests and tools.
+    const ccV3F_C4B_T2F_Quad* quads() const { return _quads; }
+    const uint16_t* indices() const { return _indices; }
+    unsigned int vertexArrayName() const { return _VAOname; }
+
+private:
+    void deleteBuffers();
+    void initVAOHere();
+    void freeStorage();
+
+    ccV3F_C4B_T2F_Quad* _quads = nullptr;
+    uint16_t* _indices = nullptr;
+    unsigned int _VAOname = 0;
+    unsigned int _buffersVBO[2] = {0, 0};
+};
