@@ -151,3 +151,96 @@ std::size_t NSString::utf16Length(std::string_view s) {
     }
     return n;
 }
+
+std::u16string NSString::utf16FromUTF8(std::string_view s) {
+    std::u16string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        std::size_t len = 1;
+        if (c >= 0xF0 && c <= 0xF4) len = 4;
+        else if (c >= 0xE0 && c <= 0xEF) len = 3;
+        else if (c >= 0xC2 && c <= 0xDF) len = 2;
+        bool ok = i + len <= s.size();
+        for (std::size_t k = 1; ok && k < len; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) ok = false;
+        if (!ok || (len == 1 && c >= 0x80)) {
+            out.push_back(u'\uFFFD');
+            i += 1;
+            continue;
+        }
+        uint32_t v = len == 1 ? c : len == 2 ? (c & 0x1Fu) : len == 3 ? (c & 0x0Fu) : (c & 0x07u);
+        for (std::size_t k = 1; k < len; ++k) v = (v << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3Fu);
+        if (len == 4) {
+            // Two units, as utf16Length counts them, even for a value past U+10FFFF.
+            if (v < 0x10000 || v > 0x10FFFF) {
+                out.push_back(u'\uFFFD');
+                out.push_back(u'\uFFFD');
+            } else {
+                v -= 0x10000;
+                out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+                out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+            }
+        } else {
+            out.push_back(static_cast<char16_t>(v));
+        }
+        i += len;
+    }
+    return out;
+}
+
+std::string NSString::utf8FromUTF16(std::u16string_view u) {
+    std::string out;
+    out.reserve(u.size());
+    for (std::size_t i = 0; i < u.size(); ++i) {
+        uint32_t v = u[i];
+        if (v >= 0xD800 && v <= 0xDBFF && i + 1 < u.size() && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
+            v = 0x10000 + ((v - 0xD800) << 10) + (u[i + 1] - 0xDC00);
+            ++i;
+        } else if (v >= 0xD800 && v <= 0xDFFF) {
+            v = 0xFFFD;
+        }
+        if (v < 0x80) {
+            out.push_back(static_cast<char>(v));
+        } else if (v < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (v >> 6)));
+            out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
+        } else if (v < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (v >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((v >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (v >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((v >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((v >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
+        }
+    }
+    return out;
+}
+
+bool NSString::isValidUTF8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len;
+        uint32_t v;
+        if (c >= 0xC2 && c <= 0xDF) { len = 2; v = c & 0x1Fu; }
+        else if (c >= 0xE0 && c <= 0xEF) { len = 3; v = c & 0x0Fu; }
+        else if (c >= 0xF0 && c <= 0xF4) { len = 4; v = c & 0x07u; }
+        else return false;
+        if (i + len > s.size()) return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            const unsigned char b = static_cast<unsigned char>(s[i + k]);
+            if ((b & 0xC0) != 0x80) return false;
+            v = (v << 6) | (b & 0x3Fu);
+        }
+        if ((len == 3 && (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF))) || (len == 4 && (v < 0x10000 || v > 0x10FFFF)))
+            return false;
+        i += len;
+    }
+    return true;
+}

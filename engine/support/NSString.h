@@ -54,6 +54,13 @@ public:
     static bool boolValue(std::string_view text);
     // UTF-16 length of UTF-8 text (an invalid byte counts as one unit).
     static std::size_t utf16Length(std::string_view utf8);
+    // The UTF-16 code units of UTF-8 text, as many as utf16Length counts (an invalid byte gives U+FFFD).
+    static std::u16string utf16FromUTF8(std::string_view utf8);
+    // UTF-8 of UTF-16 code units; an unpaired surrogate becomes U+FFFD.
+    static std::string utf8FromUTF16(std::u16string_view utf16);
+    // Well-formed UTF-8: no stray or missing continuation bytes, overlong forms, surrogates or values
+    // above U+10FFFF.
+    static bool isValidUTF8(std::string_view utf8);
 
 private:
     std::string _s;
