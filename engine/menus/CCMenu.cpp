@@ -95,12 +95,14 @@ void CCMenu::ccTouchEnded(UITouch*, UIEvent*) {
     // Held for the calls: the item's action may remove it, or the whole menu.
     Ref<CCMenuItem> item = _selectedItem;
     Ref<CCMenu> self(this);
+    // The touch is over before the action runs: an action that takes the menu off the stage does not
+    // cancel it a second time.
+    _state = kCCMenuStateWaiting;
     if (item) {
         item->unselected();
         // An item taken out of the menu while the finger was on it is not activated.
         if (item->parent() == this) item->activate();
     }
-    _state = kCCMenuStateWaiting;
 }
 
 void CCMenu::ccTouchCancelled(UITouch*, UIEvent*) {
