@@ -160,20 +160,26 @@ void blurA8(cairo_surface_t* s, float blur) {
     cairo_surface_mark_dirty(s);
 }
 
-// Fills (and strokes) the layout at the current point of cr with its current source.
+// Fills (and outlines) the layout at the current point of cr. The outline lies under the fill and shows
+// strokeWidth beyond the glyphs' edges, so thin glyphs keep their fill colour.
 void paintLayout(cairo_t* cr, PangoLayout* layout, const TextEffects& fx, bool coloured) {
-    if (coloured) cairo_set_source_rgb(cr, fx.fill[0], fx.fill[1], fx.fill[2]);
-    else cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    auto fillSource = [&] {
+        if (coloured) cairo_set_source_rgb(cr, fx.fill[0], fx.fill[1], fx.fill[2]);
+        else cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    };
     if (!fx.stroke) {
+        fillSource();
         pango_cairo_show_layout(cr, layout);
         return;
     }
     pango_cairo_layout_path(cr, layout);
-    cairo_fill_preserve(cr);
     if (coloured) cairo_set_source_rgb(cr, fx.strokeColor[0], fx.strokeColor[1], fx.strokeColor[2]);
-    cairo_set_line_width(cr, fx.strokeWidth);
+    else cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_set_line_width(cr, fx.strokeWidth * 2);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
+    cairo_stroke_preserve(cr);
+    fillSource();
+    cairo_fill(cr);
 }
 
 }  // namespace
