@@ -13,19 +13,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     auto config = Ref<CCBMFontConfiguration>::adopt(new CCBMFontConfiguration());
     if (!config->initWithFNTText(text, "fonts/ui/f.fnt")) return 0;
-    unsigned long sum = 0;
+    double sum = 0;
     uint16_t previous = 0xFFFF;
-    for (uint32_t c = 0; c <= 0xFFFF; ++c) {
-        if (!config->characterIsMember(static_cast<uint16_t>(c))) continue;
+    const auto& set = config->characterSet();
+    for (std::size_t c = set._Find_first(); c < set.size(); c = set._Find_next(c)) {
         if (const ccBMFontDef* def = config->fontDefForCharacter(static_cast<uint16_t>(c)))
-            sum += static_cast<unsigned long>(def->xAdvance + def->rect.size.width);
-        sum += static_cast<unsigned long>(
-            config->kerningAmountForKey(ccBMFontKerningKey(previous, static_cast<uint16_t>(c))));
+            sum += def->xAdvance + static_cast<double>(def->rect.size.width);
+        sum += config->kerningAmountForKey(ccBMFontKerningKey(previous, static_cast<uint16_t>(c)));
         previous = static_cast<uint16_t>(c);
     }
-    sum += config->description().size() + config->atlasName().size();
+    sum += static_cast<double>(config->description().size() + config->atlasName().size());
     config->parseInfoArguments(text.substr(0, text.find('\n')));
-    volatile unsigned long sink = sum;  // keeps the lookups
+    volatile double sink = sum;  // keeps the lookups
     (void)sink;
     return 0;
 }

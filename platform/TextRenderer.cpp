@@ -55,18 +55,7 @@ PangoFontDescription* describe(const Font& font) {
 // A layout for the text with the font, width limit, height limit (0 = none) and the line-break mode.
 PangoLayout* makeLayout(cairo_t* cr, const std::string& text, const Font& font, float maxWidth, float maxHeight,
                         LineBreakMode mode, TextHAlign align) {
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    cairo_font_options_t* fo = cairo_font_options_create();
-    cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_SLIGHT);
-    pango_cairo_context_set_font_options(pango_layout_get_context(layout), fo);
-    cairo_font_options_destroy(fo);
-    pango_layout_context_changed(layout);
-
-    PangoFontDescription* desc = describe(font);
-    pango_layout_set_font_description(layout, desc);
-    pango_font_description_free(desc);
+    PangoLayout* layout = createPangoLayout(cr, font);
     pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
     pango_layout_set_alignment(layout, align == TextHAlign::Left     ? PANGO_ALIGN_LEFT
                                        : align == TextHAlign::Center ? PANGO_ALIGN_CENTER
@@ -183,6 +172,21 @@ void paintLayout(cairo_t* cr, PangoLayout* layout, const TextEffects& fx, bool c
 }
 
 }  // namespace
+
+PangoLayout* createPangoLayout(cairo_t* cr, const Font& font) {
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    cairo_font_options_t* fo = cairo_font_options_create();
+    cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_SLIGHT);
+    pango_cairo_context_set_font_options(pango_layout_get_context(layout), fo);
+    cairo_font_options_destroy(fo);
+    pango_layout_context_changed(layout);
+    PangoFontDescription* desc = describe(font);
+    pango_layout_set_font_description(layout, desc);
+    pango_font_description_free(desc);
+    return layout;
+}
 
 const std::vector<FontAlias>& fontAliases() {
     // Names the game (and the engine's defaults) use, with the installed fonts that stand in for them.

@@ -133,21 +133,38 @@ bool NSString::boolValue(std::string_view t) {
     return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
 }
 
+namespace {
+// One step of lenient UTF-8 decoding at s[i]: the bytes it takes, the UTF-16 units it counts as, and its
+// value. A sequence cut short or with bad continuation bytes is one invalid byte (one unit, not ok).
+struct UTF8Step {
+    std::size_t bytes = 1, units = 1;
+    uint32_t value = 0;
+    bool ok = true;
+};
+UTF8Step utf8StepAt(std::string_view s, std::size_t i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    UTF8Step step;
+    if (c >= 0xF0 && c <= 0xF4) { step.bytes = 4; step.units = 2; step.value = c & 0x07u; }
+    else if (c >= 0xE0 && c <= 0xEF) { step.bytes = 3; step.value = c & 0x0Fu; }
+    else if (c >= 0xC2 && c <= 0xDF) { step.bytes = 2; step.value = c & 0x1Fu; }
+    else { step.value = c; step.ok = c < 0x80; return step; }
+    bool whole = i + step.bytes <= s.size();
+    for (std::size_t k = 1; whole && k < step.bytes; ++k) {
+        const unsigned char b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) whole = false;
+        step.value = (step.value << 6) | (b & 0x3Fu);
+    }
+    if (!whole) return {1, 1, c, false};
+    return step;
+}
+}  // namespace
+
 std::size_t NSString::utf16Length(std::string_view s) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t len = 1, units = 1;
-        if (c >= 0xF0 && c <= 0xF4) { len = 4; units = 2; }
-        else if (c >= 0xE0 && c <= 0xEF) len = 3;
-        else if (c >= 0xC2 && c <= 0xDF) len = 2;
-        // A sequence cut short or with bad continuation bytes counts one unit per byte.
-        bool ok = i + len <= s.size();
-        for (std::size_t k = 1; ok && k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) ok = false;
-        if (!ok) { len = 1; units = 1; }
-        n += units;
-        i += len;
+        const UTF8Step step = utf8StepAt(s, i);
+        n += step.units;
+        i += step.bytes;
     }
     return n;
 }
@@ -156,35 +173,21 @@ std::u16string NSString::utf16FromUTF8(std::string_view s) {
     std::u16string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t len = 1;
-        if (c >= 0xF0 && c <= 0xF4) len = 4;
-        else if (c >= 0xE0 && c <= 0xEF) len = 3;
-        else if (c >= 0xC2 && c <= 0xDF) len = 2;
-        bool ok = i + len <= s.size();
-        for (std::size_t k = 1; ok && k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) ok = false;
-        if (!ok || (len == 1 && c >= 0x80)) {
+        const UTF8Step step = utf8StepAt(s, i);
+        i += step.bytes;
+        if (!step.ok) {
             out.push_back(u'\uFFFD');
-            i += 1;
-            continue;
-        }
-        uint32_t v = len == 1 ? c : len == 2 ? (c & 0x1Fu) : len == 3 ? (c & 0x0Fu) : (c & 0x07u);
-        for (std::size_t k = 1; k < len; ++k) v = (v << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3Fu);
-        if (len == 4) {
-            // Two units, as utf16Length counts them, even for a value past U+10FFFF.
-            if (v < 0x10000 || v > 0x10FFFF) {
-                out.push_back(u'\uFFFD');
-                out.push_back(u'\uFFFD');
-            } else {
-                v -= 0x10000;
-                out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
-                out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
-            }
+        } else if (step.units == 1) {
+            out.push_back(static_cast<char16_t>(step.value));
+        } else if (step.value < 0x10000 || step.value > 0x10FFFF) {
+            // Two units, as utf16Length counts them, even for a value outside the supplementary planes.
+            out.push_back(u'\uFFFD');
+            out.push_back(u'\uFFFD');
         } else {
-            out.push_back(static_cast<char16_t>(v));
+            const uint32_t v = step.value - 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
         }
-        i += len;
     }
     return out;
 }
@@ -221,26 +224,13 @@ std::string NSString::utf8FromUTF16(std::u16string_view u) {
 
 bool NSString::isValidUTF8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t len;
-        uint32_t v;
-        if (c >= 0xC2 && c <= 0xDF) { len = 2; v = c & 0x1Fu; }
-        else if (c >= 0xE0 && c <= 0xEF) { len = 3; v = c & 0x0Fu; }
-        else if (c >= 0xF0 && c <= 0xF4) { len = 4; v = c & 0x07u; }
-        else return false;
-        if (i + len > s.size()) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            const unsigned char b = static_cast<unsigned char>(s[i + k]);
-            if ((b & 0xC0) != 0x80) return false;
-            v = (v << 6) | (b & 0x3Fu);
-        }
-        if ((len == 3 && (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF))) || (len == 4 && (v < 0x10000 || v > 0x10FFFF)))
+        const UTF8Step step = utf8StepAt(s, i);
+        if (!step.ok) return false;
+        const uint32_t v = step.value;
+        if ((step.bytes == 3 && (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF))) ||
+            (step.bytes == 4 && (v < 0x10000 || v > 0x10FFFF)))
             return false;
-        i += len;
+        i += step.bytes;
     }
     return true;
 }

@@ -10,30 +10,13 @@
 #include <pango/pangocairo.h>
 
 #include "platform/TextRenderer.h"
+#include "support/NSString.h"
 
 namespace bmfont {
 
 namespace {
 
-std::string utf8Of(char32_t c) {
-    std::string s;
-    if (c < 0x80) {
-        s.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        s.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        s.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        s.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        s.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-    return s;
-}
+std::string utf8Of(char32_t c) { return NSString::utf8FromUTF16(std::u16string(1, static_cast<char16_t>(c))); }
 
 cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
     auto* out = static_cast<std::vector<uint8_t>*>(closure);
@@ -41,21 +24,15 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
     return CAIRO_STATUS_SUCCESS;
 }
 
-// Lays text out with the font, the same font options as the engine's text renderer, and no ligatures
-// (a pair must measure as its two glyphs).
+// Lays text out as the engine's text renderer does, with no ligatures (a pair must measure as its two
+// glyphs).
 class Typesetter {
 public:
-    Typesetter(const platform::Font& font) {
+    explicit Typesetter(const platform::Font& font) : _font(font) {
         _surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
         _cr = cairo_create(_surface);
-        _desc = pango_font_description_new();
-        pango_font_description_set_family(_desc, font.family().c_str());
-        pango_font_description_set_weight(_desc, font.bold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-        pango_font_description_set_style(_desc, font.italic() ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-        pango_font_description_set_absolute_size(_desc, font.size() * PANGO_SCALE);
     }
     ~Typesetter() {
-        pango_font_description_free(_desc);
         cairo_destroy(_cr);
         cairo_surface_destroy(_surface);
     }
@@ -64,15 +41,7 @@ public:
 
     // A new layout of the text for drawing on `cr` (the caller unrefs it).
     PangoLayout* layout(const std::string& text, cairo_t* cr = nullptr) const {
-        PangoLayout* l = pango_cairo_create_layout(cr ? cr : _cr);
-        cairo_font_options_t* fo = cairo_font_options_create();
-        cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
-        cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_SLIGHT);
-        pango_cairo_context_set_font_options(pango_layout_get_context(l), fo);
-        cairo_font_options_destroy(fo);
-        pango_layout_context_changed(l);
-        pango_layout_set_font_description(l, _desc);
+        PangoLayout* l = platform::createPangoLayout(cr ? cr : _cr, _font);
         PangoAttrList* attrs = pango_attr_list_new();
         pango_attr_list_insert(attrs, pango_attr_font_features_new("liga=0, clig=0, dlig=0"));
         pango_layout_set_attributes(l, attrs);
@@ -90,9 +59,9 @@ public:
     }
 
 private:
+    const platform::Font& _font;
     cairo_surface_t* _surface;
     cairo_t* _cr;
-    PangoFontDescription* _desc;
 };
 
 struct Placed {
@@ -150,23 +119,14 @@ std::u32string asciiCharacters() {
 
 bool decodeUTF8(const std::string& text, std::u32string* out) {
     out->clear();
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        std::size_t len;
-        char32_t v;
-        if (c < 0x80) { len = 1; v = c; }
-        else if (c >= 0xC2 && c <= 0xDF) { len = 2; v = c & 0x1F; }
-        else if (c >= 0xE0 && c <= 0xEF) { len = 3; v = c & 0x0F; }
-        else if (c >= 0xF0 && c <= 0xF4) { len = 4; v = c & 0x07; }
-        else return false;
-        if (i + len > text.size()) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            const unsigned char b = static_cast<unsigned char>(text[i + k]);
-            if ((b & 0xC0) != 0x80) return false;
-            v = (v << 6) | (b & 0x3F);
-        }
-        out->push_back(v);
-        i += len;
+    if (!NSString::isValidUTF8(text)) return false;
+    const std::u16string units = NSString::utf16FromUTF8(text);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char16_t u = units[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size())
+            out->push_back(0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (units[++i] - 0xDC00));
+        else
+            out->push_back(u);
     }
     return true;
 }

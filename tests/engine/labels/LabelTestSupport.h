@@ -1,5 +1,5 @@
 // Shared helpers of the label tests: a bundle folder per test, files written into it, a small bitmap
-// font with known metrics (descriptor and page image made here), and a guard for the content scale.
+// font with known metrics (descriptor and page image made here).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,11 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/CCDirector.h"
+#include "ScaleGuard.h"
 #include "platform/ImageIO.h"
-#include "render/CCShaderCache.h"
 #include "support/CCFileUtils.h"
-#include "support/ccGlobals.h"
 
 namespace labeltest {
 
@@ -71,17 +69,6 @@ inline void writeTestFont(const std::string& dir, const std::string& name = "tes
     if (!std::filesystem::exists(dir + "/test.png")) writePage(dir + "/test.png");
 }
 
-// Sets the content scale for one test and puts it back afterwards.
-struct ScaleGuard {
-    float old = ccContentScale;
-    explicit ScaleGuard(float s) {
-        // The director and the shader cache set the scale when they are made: make them first.
-        CCDirector::sharedDirector();
-        CCShaderCache::sharedShaderCache();
-        old = ccContentScale;
-        ccContentScale = s;
-    }
-    ~ScaleGuard() { ccContentScale = old; }
-};
+using obeltest::ScaleGuard;
 
 }  // namespace labeltest
