@@ -8,6 +8,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// Optional, as for libFuzzer: a target that needs set-up once (a GL context) defines it.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 static void runFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -16,6 +18,7 @@ static void runFile(const std::filesystem::path& p) {
 }
 
 int main(int argc, char** argv) {
+    if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
     size_t n = 0;
     for (int i = 1; i < argc; ++i) {
         std::filesystem::path p(argv[i]);

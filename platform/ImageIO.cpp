@@ -7,6 +7,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/FileRead.h"
+#include "platform/RasterImage.h"
+
 namespace platform {
 
 namespace {
@@ -15,8 +18,8 @@ void setError(std::string* error, const std::string& text) {
 }
 
 bool finishRead(png_image& img, Image& out, std::string* error) {
-    if (img.width == 0 || img.height == 0 || img.width > static_cast<png_uint_32>(kMaxImageSide) ||
-        img.height > static_cast<png_uint_32>(kMaxImageSide)) {
+    if (img.width > static_cast<png_uint_32>(kMaxImageSide) || img.height > static_cast<png_uint_32>(kMaxImageSide) ||
+        !decodeSizeAllowed(img.width, img.height)) {
         png_image_free(&img);
         setError(error, "PNG size out of range: " + std::to_string(img.width) + "x" + std::to_string(img.height));
         return false;
@@ -55,15 +58,13 @@ bool writePNG(const std::string& path, const Image& image, std::string* error) {
 }
 
 bool readPNG(const std::string& path, Image& out, std::string* error) {
-    png_image img;
-    std::memset(&img, 0, sizeof img);
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) {
-        setError(error, std::string("PNG read ") + path + ": " + img.message);
-        png_image_free(&img);
+    std::vector<uint8_t> bytes;
+    const FileRead r = readFile(path, kMaxImageFileBytes, bytes);
+    if (r != FileRead::Ok) {
+        setError(error, std::string("PNG read ") + path + ": " + describe(r));
         return false;
     }
-    return finishRead(img, out, error);
+    return readPNGFromMemory(bytes.data(), bytes.size(), out, error);
 }
 
 bool readPNGFromMemory(const void* data, size_t size, Image& out, std::string* error) {

@@ -24,7 +24,8 @@ struct Image {
     const uint8_t* pixel(int x, int y) const { return rgba.data() + (static_cast<size_t>(y) * width + x) * 4; }
 };
 
-// Largest side accepted when reading; bigger files are refused rather than allocated.
+// Largest side accepted when reading; bigger files, and images of more than kMaxDecodePixels
+// (RasterImage.h), are refused rather than allocated.
 constexpr int kMaxImageSide = 16384;
 
 bool writePNG(const std::string& path, const Image& image, std::string* error = nullptr);

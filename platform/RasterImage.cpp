@@ -9,6 +9,8 @@
 #include <jerror.h>
 #include <png.h>
 
+#include "platform/FileRead.h"
+
 namespace platform {
 
 namespace {
@@ -75,6 +77,10 @@ bool decodePNG(const uint8_t* data, size_t size, PngDecoded& out, std::string* e
     int depth = 0, colorType = 0, interlace = 0;
     png_get_IHDR(png, info, &w, &h, &depth, &colorType, &interlace, nullptr, nullptr);
     if (!decodeSizeAllowed(w, h)) png_error(png, "image size beyond limits");
+    // Deflate turns one compressed byte into at most 1032 bytes, so a file smaller than the declared
+    // pixel data ÷ 1032 cannot hold the image: refuse it before the pixel buffer is allocated.
+    const uint64_t pixelBytes = uint64_t(h) * (uint64_t(w) * png_get_channels(png, info) * uint64_t(depth) / 8);
+    if (pixelBytes / 1032 > size) png_error(png, "image data too short for its size");
 
     out.alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
     out.gray = (colorType & PNG_COLOR_MASK_COLOR) == 0;
@@ -112,6 +118,15 @@ void jpegErrorExit(j_common_ptr cinfo) {
     (*cinfo->err->format_message)(cinfo, err->message);
     longjmp(err->jump, 1);
 }
+// Called by the decoder as it works through the input; ends a decode that has read too many scans.
+void jpegProgress(j_common_ptr cinfo) {
+    if (!cinfo->is_decompressor) return;
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans) {
+        auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+        std::snprintf(err->message, sizeof err->message, "more than %d scans", kMaxJpegScans);
+        longjmp(err->jump, 1);
+    }
+}
 void jpegEmit(j_common_ptr cinfo, int level) {
     auto* err = reinterpret_cast<JpegError*>(cinfo->err);
     // A stream that ends early is padded by the decoder with grey; we treat it as a broken file.
@@ -137,6 +152,9 @@ bool decodeJPEG(const uint8_t* data, size_t size, JpegDecoded& out, std::string*
         return false;
     }
     jpeg_create_decompress(&cinfo);
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = jpegProgress;
+    cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
     if (!decodeSizeAllowed(cinfo.image_width, cinfo.image_height)) {
@@ -197,7 +215,7 @@ void pngFlush(png_structp) {}
 bool decodeSizeAllowed(uint64_t width, uint64_t height) {
     if (width == 0 || height == 0) return false;
     if (width > kMaxDecodeSide || height > kMaxDecodeSide) return false;
-    return width * height * 4 <= kMaxDecodeBytes;
+    return width * height <= kMaxDecodePixels;
 }
 
 bool RasterImage::hasAlpha() const {
@@ -265,21 +283,14 @@ std::unique_ptr<RasterImage> RasterImage::fromBytes(const uint8_t* data, size_t 
 }
 
 std::unique_ptr<RasterImage> RasterImage::fromFile(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        setError(error, "cannot open " + path);
+    std::vector<uint8_t> bytes;
+    const FileRead r = readFile(path, kMaxImageFileBytes, bytes);
+    if (r != FileRead::Ok) {
+        setError(error, std::string(describe(r)) + " " + path);
         return nullptr;
     }
-    const std::streamoff len = in.tellg();
-    // A compressed file is far smaller than the decoded limit; anything larger is not an image we take.
-    if (len <= 0 || static_cast<uint64_t>(len) > kMaxDecodeBytes) {
-        setError(error, len <= 0 ? "empty file " + path : "file too large " + path);
-        return nullptr;
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(len));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), len)) {
-        setError(error, "cannot read " + path);
+    if (bytes.empty()) {
+        setError(error, "empty file " + path);
         return nullptr;
     }
     return fromBytes(bytes.data(), bytes.size(), error);

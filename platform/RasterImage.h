@@ -7,7 +7,9 @@
 //   img->width(); img->alphaInfo(); img->pixels();             // straight (not premultiplied) RGBA, top row first
 //
 // Outside data is untrusted: empty, truncated or corrupt input and images beyond the hard limits
-// (kMaxDecodeSide per side, kMaxDecodeBytes of decoded RGBA) are refused before any pixel buffer is made.
+// (kMaxDecodeSide per side, kMaxDecodePixels in all) are refused before any pixel buffer is made. A cheap
+// file may not ask for an expensive decode: a PNG whose compressed data could not hold the pixels it
+// declares is refused before decoding, and a JPEG with more than kMaxJpegScans scans while decoding.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +21,12 @@
 namespace platform {
 
 constexpr uint32_t kMaxDecodeSide = 16384;
-constexpr uint64_t kMaxDecodeBytes = 256ull * 1024 * 1024;
+// The largest texture the game's devices take is 4096 × 4096; 64 MiB of RGBA.
+constexpr uint64_t kMaxDecodePixels = 4096ull * 4096;
+// Usual progressive files have about ten scans; each scan costs a pass over the whole image.
+constexpr int kMaxJpegScans = 100;
+// A compressed image file larger than this is not one of ours.
+constexpr std::size_t kMaxImageFileBytes = 64u << 20;
 
 // How the image stores alpha, named as the phone platform names it. Decoded files answer `Last` when
 // they carry an alpha channel (PNG alpha or transparency chunk) and `None` otherwise.
@@ -50,6 +57,7 @@ public:
     static std::unique_ptr<RasterImage> alphaMask(uint32_t width, uint32_t height, const std::vector<uint8_t>& coverage);
 
     static std::unique_ptr<RasterImage> fromBytes(const uint8_t* data, size_t size, std::string* error = nullptr);
+    // Only a regular file of at most kMaxImageFileBytes is read.
     static std::unique_ptr<RasterImage> fromFile(const std::string& path, std::string* error = nullptr);
 
     static ImageFileType sniff(const uint8_t* data, size_t size);

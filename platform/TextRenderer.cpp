@@ -1,6 +1,7 @@
 #include "platform/TextRenderer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -52,6 +53,12 @@ PangoFontDescription* describe(const Font& font) {
     return d;
 }
 
+// A positive length in pixels as Pango units, clamped to what Pango's integers hold.
+int pangoUnits(float pixels) {
+    const double units = std::round(static_cast<double>(pixels) * PANGO_SCALE);
+    return units >= INT_MAX ? INT_MAX : units >= 1 ? static_cast<int>(units) : 1;
+}
+
 // A layout for the text with the font, width limit, height limit (0 = none) and the line-break mode.
 PangoLayout* makeLayout(cairo_t* cr, const std::string& text, const Font& font, float maxWidth, float maxHeight,
                         LineBreakMode mode, TextHAlign align) {
@@ -61,7 +68,7 @@ PangoLayout* makeLayout(cairo_t* cr, const std::string& text, const Font& font, 
                                        : align == TextHAlign::Center ? PANGO_ALIGN_CENTER
                                                                      : PANGO_ALIGN_RIGHT);
     if (maxWidth > 0) {
-        pango_layout_set_width(layout, static_cast<int>(std::lround(maxWidth * PANGO_SCALE)));
+        pango_layout_set_width(layout, pangoUnits(maxWidth));
         switch (mode) {
         case LineBreakMode::CharacterWrap:
             pango_layout_set_wrap(layout, PANGO_WRAP_CHAR);
@@ -74,7 +81,7 @@ PangoLayout* makeLayout(cairo_t* cr, const std::string& text, const Font& font, 
                                                : mode == LineBreakMode::TruncateTail ? PANGO_ELLIPSIZE_END
                                                                                      : PANGO_ELLIPSIZE_MIDDLE);
             // With a height, the last line that fits is the one cut; without one each paragraph is one line.
-            pango_layout_set_height(layout, maxHeight > 0 ? static_cast<int>(maxHeight * PANGO_SCALE) : -1);
+            pango_layout_set_height(layout, maxHeight > 0 ? pangoUnits(maxHeight) : -1);
             break;
         default:  // word wrap, and clip (wrapped by words, cut at the rectangle)
             pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
@@ -116,9 +123,23 @@ struct ScratchContext {
     }
 };
 
+// One box-blur pass over `count` bytes `step` apart: each becomes the sum of its window [i − r, i + r]
+// (clipped at the ends) divided by 2r + 1, kept as a running sum so the cost does not grow with r.
+void boxPass(uint8_t* p, int count, size_t step, int radius, std::vector<uint8_t>& tmp) {
+    int sum = 0;
+    for (int k = 0; k <= std::min(count - 1, radius); ++k) sum += p[static_cast<size_t>(k) * step];
+    for (int i = 0; i < count; ++i) {
+        tmp[static_cast<size_t>(i)] = static_cast<uint8_t>(sum / (2 * radius + 1));
+        if (i + radius + 1 < count) sum += p[static_cast<size_t>(i + radius + 1) * step];
+        if (i - radius >= 0) sum -= p[static_cast<size_t>(i - radius) * step];
+    }
+    for (int i = 0; i < count; ++i) p[static_cast<size_t>(i) * step] = tmp[static_cast<size_t>(i)];
+}
+
 // Three box-blur passes approximate a Gaussian of the given blur radius on an A8 surface.
 void blurA8(cairo_surface_t* s, float blur) {
-    const int radius = static_cast<int>(std::lround(blur / 2));
+    if (!(blur > 0)) return;  // also NaN
+    const int radius = static_cast<int>(std::lround(std::min(blur, 2 * kMaxFontSize) / 2));
     if (radius <= 0) return;
     cairo_surface_flush(s);
     const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
@@ -126,25 +147,8 @@ void blurA8(cairo_surface_t* s, float blur) {
     uint8_t* data = cairo_image_surface_get_data(s);
     std::vector<uint8_t> tmp(static_cast<size_t>(std::max(w, h)));
     for (int pass = 0; pass < 3; ++pass) {
-        for (int y = 0; y < h; ++y) {
-            uint8_t* row = data + static_cast<size_t>(y) * stride;
-            for (int x = 0; x < w; ++x) {
-                int sum = 0, n = 0;
-                for (int k = std::max(0, x - radius); k <= std::min(w - 1, x + radius); ++k, ++n) sum += row[k];
-                tmp[x] = static_cast<uint8_t>(sum / (2 * radius + 1));
-                (void)n;
-            }
-            std::memcpy(row, tmp.data(), static_cast<size_t>(w));
-        }
-        for (int x = 0; x < w; ++x) {
-            for (int y = 0; y < h; ++y) {
-                int sum = 0;
-                for (int k = std::max(0, y - radius); k <= std::min(h - 1, y + radius); ++k)
-                    sum += data[static_cast<size_t>(k) * stride + x];
-                tmp[y] = static_cast<uint8_t>(sum / (2 * radius + 1));
-            }
-            for (int y = 0; y < h; ++y) data[static_cast<size_t>(y) * stride + x] = tmp[y];
-        }
+        for (int y = 0; y < h; ++y) boxPass(data + static_cast<size_t>(y) * stride, w, 1, radius, tmp);
+        for (int x = 0; x < w; ++x) boxPass(data + x, h, static_cast<size_t>(stride), radius, tmp);
     }
     cairo_surface_mark_dirty(s);
 }
@@ -225,7 +229,7 @@ const std::vector<FontAlias>& fontAliases() {
 }
 
 std::shared_ptr<Font> Font::named(const std::string& name, float size) {
-    if (name.empty() || !(size > 0) || !std::isfinite(size)) return nullptr;
+    if (name.empty() || !(size > 0) || !(size <= kMaxFontSize)) return nullptr;
     auto font = std::make_shared<Font>();
     font->_name = name;
     font->_size = size;

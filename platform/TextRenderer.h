@@ -35,10 +35,13 @@ struct FontAlias {
 // The documented table of names the game uses and the installed fonts that stand in for them.
 const std::vector<FontAlias>& fontAliases();
 
+// Font sizes above this are refused: no glyph is taller than the largest texture.
+constexpr float kMaxFontSize = 16384;
+
 class Font {
 public:
     // The font for a platform font name at a pixel size; nullptr when the name is empty, unknown to the alias
-    // table, to registered fonts and to fontconfig, or the size is not positive.
+    // table, to registered fonts and to fontconfig, or the size is not in (0, kMaxFontSize].
     static std::shared_ptr<Font> named(const std::string& name, float size);
 
     const std::string& name() const { return _name; }

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "platform/CCDirector.h"
+#include "platform/FileRead.h"
 #include "support/CCFileUtils.h"
 #include "support/NSString.h"
 #include "support/SharedInstances.h"
-#include "support/ccUtils.h"
 
 namespace {
 
@@ -36,20 +36,6 @@ bool inRange(long long v, long long low, long long high) { return v >= low && v 
 
 bool startsWith(std::string_view line, std::string_view prefix) {
     return line.size() >= prefix.size() && line.compare(0, prefix.size(), prefix) == 0;
-}
-
-// A page name read from the file must stay a plain relative name inside the descriptor's folder.
-bool acceptablePageName(std::string_view name) {
-    if (name.empty() || name.front() == '/' || name.find('\0') != std::string_view::npos) return false;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        const std::size_t slash = name.find('/', start);
-        const std::string_view part = name.substr(start, slash == std::string_view::npos ? name.npos : slash - start);
-        if (part == "..") return false;
-        if (slash == std::string_view::npos) break;
-        start = slash + 1;
-    }
-    return true;
 }
 
 using ConfigurationCache = std::unordered_map<std::string, Ref<CCBMFontConfiguration>>;
@@ -87,12 +73,15 @@ bool CCBMFontConfiguration::initWithFNTText(std::string_view text, const std::st
 
 bool CCBMFontConfiguration::parseConfigFile(const std::string& fntFile, std::u16string* validCharacters) {
     const std::string path = CCFileUtils::sharedFileUtils()->fullPathForFilename(fntFile);
-    std::string text;
-    if (path.empty() || !ccReadRegularFile(path, kMaxFileSize, &text)) {
-        std::fprintf(stderr, "CCBMFontConfiguration: cannot read '%s'\n", fntFile.c_str());
+    std::vector<uint8_t> bytes;
+    const platform::FileRead read =
+        path.empty() ? platform::FileRead::Missing : platform::readFile(path, kMaxFileSize, bytes);
+    if (read != platform::FileRead::Ok) {
+        std::fprintf(stderr, "CCBMFontConfiguration: '%s': %s\n", fntFile.c_str(), platform::describe(read));
         return false;
     }
-    return parseConfigText(text, fntFile, validCharacters);
+    return parseConfigText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), fntFile,
+                           validCharacters);
 }
 
 bool CCBMFontConfiguration::parseConfigText(std::string_view text, const std::string& fntFile,
@@ -140,12 +129,13 @@ void CCBMFontConfiguration::parseImageFileName(std::string_view line, const std:
     if (open == std::string_view::npos) return;
     const std::size_t close = value.find('"', open + 1);
     const std::string_view name = value.substr(open + 1, close == std::string_view::npos ? value.npos : close - open - 1);
-    if (!acceptablePageName(name)) {
+    // The name comes from the file: it is joined to the descriptor's folder and may not leave the bundle.
+    const std::string page = CCFileUtils::sharedFileUtils()->pathForNameInFile(std::string(name), fntFile);
+    if (page.empty()) {
         std::fprintf(stderr, "CCBMFontConfiguration: page name in '%s' refused\n", fntFile.c_str());
         return;
     }
-    const auto slash = fntFile.find_last_of('/');
-    _atlasName = slash == std::string::npos ? std::string(name) : fntFile.substr(0, slash + 1) + std::string(name);
+    _atlasName = page;
 }
 
 void CCBMFontConfiguration::parseCommonArguments(std::string_view line) {

@@ -10,7 +10,7 @@
 // Values are taken by position from the "="-separated pieces of each line, so the keys must come in the
 // BMFont order. Metrics stay in pixels. Lines with values that cannot be right (a character or kerning
 // code outside 0 … 65535, a negative or oversized rectangle, offsets or advances beyond 16 bits) are
-// skipped; a page name that is empty, absolute, climbs with "..", or holds a NUL is ignored.
+// skipped; a page name that is empty, absolute, holds a NUL or climbs out of the bundle is ignored.
 #pragma once
 
 #include <bitset>
@@ -87,8 +87,8 @@ public:
     unsigned int glyphCount() const { return _glyphLines; }
     unsigned int kerningCount() const { return _kerningLines; }
 
-    // The page image's file name: the descriptor's folder joined with the name of the "page id" line;
-    // empty when the descriptor has none.
+    // The page image's file name: the descriptor's folder joined with the name of the "page id" line
+    // (normalised); empty when the descriptor has none, or none that stays in the bundle.
     const std::string& atlasName() const { return _atlasName; }
     void setAtlasName(const std::string& name) { _atlasName = name; }
     int commonHeight() const { return _commonHeight; }

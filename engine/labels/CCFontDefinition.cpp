@@ -1,5 +1,12 @@
 #include "labels/CCFontDefinition.h"
 
+#include "platform/TextRenderer.h"
+
+int CCFontDefinition::truncatedFontSize(float size) {
+    if (!(size >= 1 && size <= platform::kMaxFontSize)) return 0;  // NaN fails both comparisons
+    return static_cast<int>(size);
+}
+
 bool CCFontDefinition::init() {
     _fontName.clear();
     return NSObject::init();

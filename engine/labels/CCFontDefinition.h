@@ -1,5 +1,7 @@
 // Every setting of a system-font text in one value object: font, size, box, alignments, line break, fill
-// colour, shadow and stroke. Labels fill one in and hand it to CCTexture2D::initWithString(text, def).
+// colour, shadow and stroke. Labels fill one in and hand it to CCTexture2D::initWithString(text, def),
+// which refuses a definition whose box, stroke size or shadow blur is NaN, negative or above 16384
+// pixels, or whose shadow offset is NaN or beyond ±16384 (the numbers become pixel counts).
 //
 //   auto* def = obelCreate<CCFontDefinition>([](CCFontDefinition* d) { return d->initWithFontName("Arial", 20); });
 //   def->enableStroke(true); def->setStrokeSize(2);
@@ -29,6 +31,10 @@ class CCFontDefinition : public NSObject {
 public:
     bool init() override;
     bool initWithFontName(const std::string& name, int fontSize);
+
+    // A label's float size (pixels) as the definition's whole size, truncated. NaN, sizes below 1 and
+    // sizes beyond the largest font (platform::kMaxFontSize) give 0, which no font is found for.
+    static int truncatedFontSize(float size);
 
     void enableShadow(bool enable) { _shadow.m_shadowEnabled = enable; }
     bool shadowEnabled() const { return _shadow.m_shadowEnabled; }

@@ -11,24 +11,29 @@ CCLabelAtlas::CCLabelAtlas() = default;
 CCLabelAtlas::~CCLabelAtlas() = default;
 
 bool CCLabelAtlas::initWithString(const std::string& string, const std::string& fntFile) {
-    const std::string path = CCFileUtils::sharedFileUtils()->fullPathForFilename(fntFile);
+    CCFileUtils* files = CCFileUtils::sharedFileUtils();
+    const std::string path = files->fullPathForFilename(fntFile);
     NSDictionary* dict = NSDictionary::dictionaryWithContentsOfFile(path);
     if (!dict) return false;
-    auto unsignedOf = [&](const char* key) -> unsigned int {
+    auto integerOf = [&](const char* key) -> long long {
         NSObject* o = dict->objectForKey(key);
-        long long v = 0;
-        if (auto* n = dynamic_cast<NSNumber*>(o)) v = n->longLongValue();
-        else if (auto* s = dynamic_cast<NSString*>(o)) v = s->longLongValue();
-        return static_cast<unsigned int>(v);
+        if (auto* n = dynamic_cast<NSNumber*>(o)) return n->longLongValue();  // NaN reads as 0
+        if (auto* s = dynamic_cast<NSString*>(o)) return s->longLongValue();
+        return 0;
     };
+    auto unsignedOf = [&](const char* key) { return static_cast<unsigned int>(integerOf(key)); };
+    // Cell sizes are pixels of the map image: outside 1 … kMaxItemPixels they describe no cell (and a
+    // wrapped negative one would overflow the conversion below).
+    const long long itemWidth = integerOf("itemWidth"), itemHeight = integerOf("itemHeight");
+    if (itemWidth < 1 || itemWidth > kMaxItemPixels || itemHeight < 1 || itemHeight > kMaxItemPixels) return false;
     auto* textureName = dynamic_cast<NSString*>(dict->objectForKey("textureFilename"));
     if (!textureName) return false;
-    const auto slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string mapFile = dir + textureName->str();
-    const float f = ccContentScale;
-    const auto width = static_cast<unsigned int>(static_cast<float>(unsignedOf("itemWidth")) / f);
-    const auto height = static_cast<unsigned int>(static_cast<float>(unsignedOf("itemHeight")) / f);
+    // The map image lies beside the descriptor; a name that leaves its folder (or the bundle) is refused.
+    const std::string mapFile = files->pathForNameInFile(textureName->str(), path);
+    if (mapFile.empty()) return false;
+    const float f = ccContentScale >= 1 ? ccContentScale : 1.f;
+    const auto width = static_cast<unsigned int>(static_cast<float>(itemWidth) / f);
+    const auto height = static_cast<unsigned int>(static_cast<float>(itemHeight) / f);
     return initWithString(string, mapFile, width, height, unsignedOf("firstChar"));
 }
 

@@ -2,7 +2,9 @@
 // counted from a start character. Single-byte text only.
 //   CCLabelAtlas* l = CCLabelAtlas::labelWithString("60", "fps_images.png", 12, 32, '.');
 //   l->setString("59");
-// The property-list form reads "textureFilename", "itemWidth", "itemHeight" (pixels) and "firstChar".
+// The property-list form reads "textureFilename" (an image beside the list: a name leaving its folder or
+// the bundle is refused), "itemWidth", "itemHeight" (pixels, 1 … kMaxItemPixels, else refused) and
+// "firstChar".
 #pragma once
 
 #include <string>
@@ -23,6 +25,8 @@ public:
     static T* labelWithString(const std::string& string, const std::string& fntFile) {
         return obelCreate<T>([&](T* l) { return l->initWithString(string, fntFile); });
     }
+
+    static constexpr long long kMaxItemPixels = 16384;
 
     CCLabelAtlas();
     ~CCLabelAtlas() override;

@@ -1,14 +1,12 @@
 #include "labels/CCLabelBMFont.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <vector>
 
 #include "render/CCTexture2D.h"
 #include "render/CCTextureAtlas.h"
 #include "render/CCTextureCache.h"
 #include "sprites/CCSprite.h"
-#include "support/CCFileUtils.h"
 #include "support/NSString.h"
 #include "support/ccGlobals.h"
 #include "support/ccUtils.h"
@@ -50,13 +48,9 @@ bool CCLabelBMFont::initWithString(const std::string& string, const std::string&
 }
 
 CCTexture2D* CCLabelBMFont::pageTexture(CCBMFontConfiguration* configuration) {
+    // The lookup behind the texture cache finds only regular files inside the bundle.
     const std::string& name = configuration->atlasName();
-    if (name.empty()) return nullptr;
-    // The name came from a file: only a regular file found by the lookup is loaded.
-    const std::string path = CCFileUtils::sharedFileUtils()->fullPathForFilename(name);
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return nullptr;
-    return CCTextureCache::sharedTextureCache()->addImage(name);
+    return name.empty() ? nullptr : CCTextureCache::sharedTextureCache()->addImage(name);
 }
 
 bool CCLabelBMFont::initWithString(const std::string& string, const std::string& fntFile, float width,

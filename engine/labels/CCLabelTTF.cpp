@@ -1,7 +1,6 @@
 #include "labels/CCLabelTTF.h"
 
 #include <cstdio>
-#include <filesystem>
 
 #include "platform/DeviceProfile.h"
 #include "platform/TextRenderer.h"
@@ -9,7 +8,6 @@
 #include "render/CCShaderCache.h"
 #include "support/CCFileUtils.h"
 #include "support/ccGlobals.h"
-#include "support/ccUtils.h"
 
 namespace {
 
@@ -122,11 +120,10 @@ void CCLabelTTF::setString(const std::string& text) {
 std::string CCLabelTTF::getFontName(const std::string& fontName) {
     const std::string lower = lowerCased(fontName);
     if (lower.size() < 4 || lower.compare(lower.size() - 4, 4, ".ttf") != 0) return fontName;
+    // The lookup finds only regular files. A file that is missing or holds no font is not registered; its
+    // base name then fails as an unknown font unless the platform knows one by that name.
     const std::string path = CCFileUtils::sharedFileUtils()->fullPathForFilename(fontName);
-    std::error_code ec;
-    // A file that is missing or holds no font is not registered; its base name then fails as an unknown
-    // font unless the platform knows one by that name.
-    if (!path.empty() && std::filesystem::is_regular_file(path, ec)) platform::registerFontFile(path);
+    if (!path.empty()) platform::registerFontFile(path);
     return baseName(fontName);
 }
 
@@ -234,8 +231,8 @@ void CCLabelTTF::setFontFillColor(ccColor3B color, bool updateImage) {
 
 CCFontDefinition* CCLabelTTF::prepareFontDefinitionAndAdjustForResolution(bool adjustForResolution) {
     const float s = adjustForResolution ? ccContentScale : 1.f;
-    // A size from outside (NaN, huge) becomes an integer only through a clamping conversion.
-    const int size = ccTruncToInt(static_cast<double>(_fontSize) * s);
+    // NaN and sizes no font has become 0, which renders nothing.
+    const int size = CCFontDefinition::truncatedFontSize(_fontSize * s);
     auto* definition =
         obelCreate<CCFontDefinition>([&](CCFontDefinition* d) { return d->initWithFontName(_fontName, size); });
     definition->setLineBreakMode(_lineBreakMode);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <cerrno>
+#include <cstdlib>
 #include <sstream>
 
 #include "platform/CCGLView.h"
+#include "platform/FileRead.h"
 #include "platform/UITouch.h"
 #include "support/NSSet.h"
 
@@ -53,14 +55,13 @@ void CCTouchInput::handlePointer(const WindowEvent& e) {
 }
 
 bool CCTouchScript::loadFile(const std::string& path, std::string* error) {
-    std::ifstream in(path);
-    if (!in) {
-        if (error) *error = "cannot open " + path;
+    std::vector<uint8_t> bytes;
+    const platform::FileRead r = platform::readFile(path, kMaxFileSize, bytes);
+    if (r != platform::FileRead::Ok) {
+        if (error) *error = std::string(platform::describe(r)) + ": " + path;
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), error);
+    return parse(std::string(bytes.begin(), bytes.end()), error);
 }
 
 bool CCTouchScript::parse(const std::string& text, std::string* error) {
@@ -80,7 +81,18 @@ bool CCTouchScript::parse(const std::string& text, std::string* error) {
         std::string when, phase;
         Event ev;
         if (!(fields >> when >> phase >> ev.x >> ev.y)) return fail("expected <when> <phase> <x> <y> [<id>]");
-        if (!(fields >> ev.pointerId)) ev.pointerId = 0;
+        std::string id, extra;
+        if (fields >> id) {
+            // A whole number that fits; anything else (or a sixth field) is a mistake worth a message,
+            // not pointer 0.
+            errno = 0;
+            char* idEnd = nullptr;
+            const long long value = std::strtoll(id.c_str(), &idEnd, 10);
+            if (idEnd == id.c_str() || *idEnd != '\0' || errno == ERANGE || value < 0 || value > kMaxPointerId)
+                return fail("bad pointer id '" + id + "' (0 to " + std::to_string(kMaxPointerId) + ")");
+            ev.pointerId = value;
+        }
+        if (fields >> extra) return fail("unexpected '" + extra + "' after the pointer id");
         if (!std::isfinite(ev.x) || !std::isfinite(ev.y)) return fail("coordinates must be finite");
 
         char* end = nullptr;

@@ -6,8 +6,8 @@
 // CCTouchScript is a text file of touches for headless runs and tests, one event a line:
 //     <when> <phase> <x> <y> [<pointer id>]
 // <when> is a frame number ("12") or a time in seconds ("0.5s", 60 frames a second); <phase> is down,
-// move, up or cancel; x and y are view points with the origin at the top left. Blank lines and lines
-// starting with '#' are skipped. Events play in file order once their frame is reached.
+// move, up or cancel; x and y are view points with the origin at the top left; the pointer id (0 when
+// left out) is a whole number from 0 to kMaxPointerId. Blank lines and lines starting with '#' are skipped. Events play in file order once their frame is reached.
 //
 //   CCTouchInput input(view);
 //   callbacks.pointer = [&](const platform::WindowEvent& e) { input.handlePointer(e); };
@@ -44,6 +44,8 @@ private:
 
 class CCTouchScript {
 public:
+    static constexpr std::size_t kMaxFileSize = 1u << 20;
+    static constexpr long long kMaxPointerId = 0x7FFFFFFF;
     struct Event {
         long frame = 0;
         platform::WindowEvent::Type type = platform::WindowEvent::Type::PointerDown;
@@ -52,6 +54,7 @@ public:
     };
 
     // Reads a script; on a malformed line answers false with "line N: …" in `error` and keeps nothing.
+    // Only a regular file of at most kMaxFileSize bytes is read.
     bool loadFile(const std::string& path, std::string* error);
     bool parse(const std::string& text, std::string* error);
 

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "math/ccMatrixStack.h"
 #include "platform/CCDirector.h"
+#include "platform/FileRead.h"
 #include "platform/GL.h"
 #include "render/ccGLStateCache.h"
 #include "support/CCFileUtils.h"
@@ -47,15 +47,13 @@ void splitLeadingExtensions(const char* source, std::string& extensions, std::st
     }
 }
 
+// A shader source is a small text: one far larger is no shader of ours.
+constexpr std::size_t kMaxShaderFileSize = 1u << 20;
+
 std::string readTextFile(const std::string& path, bool& ok) {
-    ok = false;
-    if (path.empty()) return {};
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return {};
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    ok = true;
-    return ss.str();
+    std::vector<uint8_t> bytes;
+    ok = !path.empty() && platform::readFile(path, kMaxShaderFileSize, bytes) == platform::FileRead::Ok;
+    return ok ? std::string(bytes.begin(), bytes.end()) : std::string();
 }
 
 NSString* infoLog(unsigned object, bool isProgram) {
@@ -105,7 +103,7 @@ bool CCGLProgram::initWithVertexShaderFilename(const std::string& vShaderFilenam
     CCFileUtils* files = CCFileUtils::sharedFileUtils();
     auto resolve = [&](const std::string& name) {
         const std::string path = files->fullPathForFilenameIgnoringResolutions(name);
-        return std::filesystem::is_regular_file(path) ? path : std::string();
+        return platform::isRegularFile(path) ? path : std::string();
     };
     const std::string vPath = resolve(vShaderFilename);
     const std::string fPath = resolve(fShaderFilename);

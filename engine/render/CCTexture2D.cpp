@@ -61,6 +61,33 @@ platform::TextRect alignedRect(const std::string& text, const platform::Font& fo
     return r;
 }
 
+// A text texture is at most this many pixels a side; boxes, strokes, shadows and blurs are measured
+// against it.
+constexpr float kMaxTextExtent = 16384;
+
+bool within(float v, float lo, float hi) { return v >= lo && v <= hi; }  // false for NaN
+
+// Font definitions come from data (label settings, descriptors): every number that is converted to an
+// integer or a pixel count must be finite and in range first. A zero box means "measure the text".
+bool fontDefinitionUsable(const CCFontDefinition& def) {
+    const CGSize dims = def.dimensions(), offset = def.shadowOffset();
+    if (!within(dims.width, 0, kMaxTextExtent) || !within(dims.height, 0, kMaxTextExtent)) return false;
+    if (def.strokeEnabled() && !within(def.strokeSize(), 0, kMaxTextExtent)) return false;
+    if (def.shadowEnabled() && (!within(offset.width, -kMaxTextExtent, kMaxTextExtent) ||
+                                !within(offset.height, -kMaxTextExtent, kMaxTextExtent) ||
+                                !within(def.shadowBlur(), 0, kMaxTextExtent)))
+        return false;
+    return true;
+}
+
+// A text bitmap is checked before it is made: it must fit the device's textures and the pixel limit of
+// every decoded image.
+bool textBitmapAllowed(int64_t width, int64_t height) {
+    const int64_t most = ccTextureDeviceCaps().maxTextureSize;
+    return width > 0 && height > 0 && width <= most && height <= most &&
+           platform::decodeSizeAllowed(uint64_t(width), uint64_t(height));
+}
+
 // Grey coverage (one byte a pixel at the front of a buffer of two bytes a pixel) becomes AI88 in place, from
 // the last pixel to the first: luminance 255, alpha = coverage.
 void coverageToAI88InPlace(std::vector<uint8_t>& buffer, size_t pixels) {
@@ -249,12 +276,16 @@ bool CCTexture2D::initWithCGImage(const platform::RasterImage* image, int resolu
 }
 
 bool CCTexture2D::initWithString(const std::string& string, CCFontDefinition* fontDef) {
-    if (!fontDef) return false;
+    if (!fontDef || !fontDefinitionUsable(*fontDef)) return false;
     auto font = platform::Font::named(fontDef->fontName(), static_cast<float>(fontDef->fontSize()));
     if (!font) return false;
-    const CCLineBreakMode lineBreak = static_cast<CCLineBreakMode>(fontDef->lineBreakMode());
-    const CCVerticalTextAlignment vAlign = static_cast<CCVerticalTextAlignment>(fontDef->vertAlignment());
-    const CCTextAlignment hAlign = static_cast<CCTextAlignment>(fontDef->alignment());
+    // The definition holds plain integers: values no enumerator names become the defaults (word wrap,
+    // top, left) before they are enumerators.
+    const int lb = fontDef->lineBreakMode(), va = fontDef->vertAlignment(), ha = fontDef->alignment();
+    const CCLineBreakMode lineBreak = lb >= 0 && lb <= 5 ? static_cast<CCLineBreakMode>(lb) : kCCLineBreakModeWordWrap;
+    const CCVerticalTextAlignment vAlign =
+        va >= 0 && va <= 2 ? static_cast<CCVerticalTextAlignment>(va) : kCCVerticalTextAlignmentTop;
+    const CCTextAlignment hAlign = ha >= 0 && ha <= 2 ? static_cast<CCTextAlignment>(ha) : kCCTextAlignmentLeft;
 
     CGSize box, base;
     const CGSize dims = fontDef->dimensions();
@@ -278,7 +309,7 @@ bool CCTexture2D::initWithString(const std::string& string, CCFontDefinition* fo
         padY = std::max(strokePad, std::abs(static_cast<int>(offset.height)));
     }
     const int64_t bw = static_cast<int64_t>(base.width) + padX, bh = static_cast<int64_t>(base.height) + padY;
-    if (bw <= 0 || bh <= 0 || bw > 16384 || bh > 16384) return false;
+    if (!textBitmapAllowed(bw, bh)) return false;
     platform::TextBitmap bitmap(static_cast<uint32_t>(bw), static_cast<uint32_t>(bh),
                                 coloured ? platform::TextBitmap::Kind::RGBA : platform::TextBitmap::Kind::Coverage);
     if (!bitmap.valid()) return false;
@@ -331,10 +362,10 @@ bool CCTexture2D::initWithString(const std::string& string, CGSize dimensions, C
 bool CCTexture2D::initWithPlainText(const std::string& string, CGSize dimensions, CCTextAlignment hAlignment,
                                     CCVerticalTextAlignment vAlignment, CCLineBreakMode lineBreakMode,
                                     const platform::Font& font) {
-    if (!(dimensions.width >= 0) || !(dimensions.height >= 0) || dimensions.width > 16384 || dimensions.height > 16384)
-        return false;
+    if (!within(dimensions.width, 0, kMaxTextExtent) || !within(dimensions.height, 0, kMaxTextExtent)) return false;
     const uint32_t width = ccNextPowerOfTwo(static_cast<uint32_t>(dimensions.width));
     const uint32_t height = ccNextPowerOfTwo(static_cast<uint32_t>(dimensions.height));
+    if (!textBitmapAllowed(width, height)) return false;
     platform::TextBitmap bitmap(width, height, platform::TextBitmap::Kind::Coverage);
     if (!bitmap.valid()) return false;
     const platform::TextRect rect = alignedRect(string, font, 0, 0, dimensions, vAlignment, lineBreakMode);

@@ -144,7 +144,7 @@ void CCAnimationCache::addAnimationsWithDictionary(NSDictionary* dictionary) {
         version = integerOf(properties->objectForKey("format"));
         if (auto* sheets = dynamic_cast<NSArray*>(properties->objectForKey("spritesheets")))
             for (const auto& s : *sheets)
-                if (auto* name = dynamic_cast<NSString*>(s.get()))
+                if (auto* name = dynamic_cast<NSString*>(s.get()); name && CCFileUtils::isSafeDataName(name->str()))
                     CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(name->str());
     }
     if (version == 1) parseVersion1(animations);

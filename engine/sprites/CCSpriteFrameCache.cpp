@@ -49,11 +49,6 @@ bool saneRect(const CGRect& r) {
            r.origin.x >= 0 && r.origin.y >= 0 && r.size.width >= 0 && r.size.height >= 0;
 }
 
-std::string directoryOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 }  // namespace
 
 CCSpriteFrameCache* CCSpriteFrameCache::sharedSpriteFrameCache() {
@@ -184,7 +179,7 @@ std::string CCSpriteFrameCache::textureNameForSheet(const std::string& plist, NS
     if (dict) {
         if (auto* metadata = dynamic_cast<NSDictionary*>(dict->objectForKey("metadata"))) {
             const std::string name = textOf(metadata, "textureFileName");
-            if (!name.empty()) return directoryOf(plist) + name;
+            if (!name.empty()) return CCFileUtils::sharedFileUtils()->pathForNameInFile(name, plist);
         }
     }
     const auto slash = plist.find_last_of('/');
@@ -198,7 +193,9 @@ void CCSpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     const std::string path = CCFileUtils::sharedFileUtils()->fullPathForFilename(plist);
     NSDictionary* dict = NSDictionary::dictionaryWithContentsOfFile(path);
     if (!dict) return;
-    addSpriteFramesWithDictionary(dict, textureNameForSheet(plist, dict));
+    const std::string texture = textureNameForSheet(plist, dict);
+    if (texture.empty()) return;  // the sheet names a texture outside its folder or the bundle
+    addSpriteFramesWithDictionary(dict, texture);
     _loadedFilenames.insert(plist);
 }
 

@@ -1,12 +1,12 @@
 #include "support/CCFileUtils.h"
 
-#include <plist/plist.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/Environment.h"
+#include "platform/FileRead.h"
+#include "support/PropertyList.h"
 #include "support/SharedInstances.h"
 #include "support/ccGlobals.h"
 #include "support/ccUtils.h"
@@ -102,9 +102,24 @@ std::string standardizingPath(const std::string& path) {
     return out.empty() ? (absolute ? "/" : ".") : out;
 }
 
-bool fileExists(const std::string& path) {
+// Only regular files are found: a directory or a device under a resource's name is no resource.
+bool fileExists(const std::string& path) { return platform::isRegularFile(path); }
+
+bool holdsNul(const std::string& s) { return s.find('\0') != std::string::npos; }
+
+// A relative name whose ".." components climb above the folder it is taken in.
+bool climbsOut(const std::string& relative) {
+    const fs::path normal = fs::path(relative).lexically_normal();
+    return !normal.empty() && *normal.begin() == "..";
+}
+
+// `path` lies strictly inside `folder` (both compared in their absolute, lexically normal forms).
+bool isInside(const std::string& path, const std::string& folder) {
     std::error_code ec;
-    return !path.empty() && fs::exists(path, ec);
+    const fs::path root = fs::absolute(folder, ec).lexically_normal();
+    if (ec) return false;
+    const fs::path rel = fs::absolute(path, ec).lexically_normal().lexically_relative(root);
+    return !ec && !rel.empty() && *rel.begin() != ".." && rel != ".";
 }
 
 std::string defaultBundlePath() {
@@ -256,7 +271,7 @@ void CCFileUtils::setBundlePath(const std::string& path) {
 }
 
 std::string CCFileUtils::bundleResource(const std::string& directory, const std::string& file) const {
-    if (file.empty()) return "";
+    if (file.empty() || holdsNul(file) || holdsNul(directory)) return "";
     fs::path rel = (fs::path(directory) / file).lexically_normal();
     // Nothing outside the bundle folder is a bundle resource.
     if (rel.empty() || rel.is_absolute() || *rel.begin() == "..") return "";
@@ -316,6 +331,7 @@ int CCFileUtils::resolutionTypeForKey(const std::string& value, const Dictionary
 }
 
 std::string CCFileUtils::fullPathForFilenameIgnoringResolutions(const std::string& name) {
+    if (holdsNul(name)) return "";
     if (isAbsolutePath(name)) return name;
     {
         std::lock_guard<std::mutex> lock(_mutex);
@@ -326,6 +342,7 @@ std::string CCFileUtils::fullPathForFilenameIgnoringResolutions(const std::strin
     std::string look = valueFor(c->filenameLookup, name);
     if (look.empty()) look = name;
     for (const std::string& entry : c->searchPath) {
+        if (isAbsolutePath(entry) && climbsOut(look)) continue;  // stays inside the search-path folder
         std::string path = appendingPathComponent(entry, look);
         std::string found;
         // Only an absolute search-path entry is probed directly; relative names stay inside the bundle.
@@ -349,6 +366,10 @@ std::string CCFileUtils::fullPathForFilename(const std::string& name) { return f
 
 std::string CCFileUtils::fullPathForFilename(const std::string& name, int* resolutionType) {
     int kind = kCCResolutionUnknown;
+    if (holdsNul(name)) {
+        if (resolutionType) *resolutionType = kind;
+        return "";
+    }
     if (isAbsolutePath(name)) {
         if (resolutionType) *resolutionType = kind;
         return name;
@@ -365,6 +386,7 @@ std::string CCFileUtils::fullPathForFilename(const std::string& name, int* resol
     std::string look = valueFor(c->filenameLookup, name);
     if (look.empty()) look = name;
     for (const std::string& entry : c->searchPath) {
+        if (isAbsolutePath(entry) && climbsOut(look)) continue;  // stays inside the search-path folder
         for (const std::string& key : c->searchResolutionsOrder) {
             std::string found;
             if (c->searchMode == kCCFileUtilsSearchSuffixMode) {
@@ -401,56 +423,37 @@ std::string CCFileUtils::fullPathFromRelativePath(const std::string& name) {
 void CCFileUtils::loadFilenameLookupDictionaryFromFile(const std::string& filename) {
     std::string full = fullPathForFilenameIgnoringResolutions(filename);
     if (full.empty()) return;
-    unsigned char* data = nullptr;
-    int length = ccReadWholeFile(full.c_str(), &data);
-    if (length <= 0) {
-        std::free(data);
-        return;
+    bool ok = false;
+    const Value list = PropertyList::readFile(full, &ok);
+    if (!ok) return;
+    const Value& version = list["metadata"]["version"];
+    const bool versionOne = (version.isInteger() && version.longLongValue() == 1) ||
+                            (version.isReal() && version.doubleValue() == 1.0);
+    const Value& filenames = list["filenames"];
+    if (!versionOne || !filenames.isDictionary()) return;
+    Dictionary lookup;
+    for (const auto& [asked, replacement] : filenames.asDictionary()) {
+        // Replacements are names from data: one that is absolute, holds a NUL or climbs out of the bundle
+        // would lead the lookup outside it, so it is left out.
+        if (!replacement.isString() || holdsNul(asked) || !isSafeDataName(replacement.asString())) continue;
+        lookup[asked] = replacement.asString();
     }
-    plist_t root = nullptr;
-    plist_from_memory(reinterpret_cast<const char*>(data), static_cast<uint32_t>(length), &root);
-    std::free(data);
-    if (!root) return;
-    auto dictItem = [](plist_t dict, const char* key) -> plist_t {
-        if (!dict || plist_get_node_type(dict) != PLIST_DICT) return nullptr;
-        return plist_dict_get_item(dict, key);
-    };
-    plist_t version = dictItem(dictItem(root, "metadata"), "version");
-    bool versionOne = false;
-    if (version && plist_get_node_type(version) == PLIST_UINT) {
-        uint64_t v = 0;
-        plist_get_uint_val(version, &v);
-        versionOne = v == 1;
-    } else if (version && plist_get_node_type(version) == PLIST_REAL) {
-        double v = 0;
-        plist_get_real_val(version, &v);
-        versionOne = v == 1.0;
-    }
-    plist_t filenames = dictItem(root, "filenames");
-    if (versionOne && filenames && plist_get_node_type(filenames) == PLIST_DICT) {
-        Dictionary lookup;
-        plist_dict_iter it = nullptr;
-        plist_dict_new_iter(filenames, &it);
-        for (;;) {
-            char* key = nullptr;
-            plist_t val = nullptr;
-            plist_dict_next_item(filenames, it, &key, &val);
-            if (!val) {
-                std::free(key);
-                break;
-            }
-            if (key && plist_get_node_type(val) == PLIST_STRING) {
-                char* s = nullptr;
-                plist_get_string_val(val, &s);
-                if (s) lookup[key] = s;
-                std::free(s);
-            }
-            std::free(key);
-        }
-        std::free(it);
-        setFilenameLookup(lookup);
-    }
-    plist_free(root);
+    setFilenameLookup(lookup);
+}
+
+bool CCFileUtils::isSafeDataName(const std::string& name) {
+    return !name.empty() && !holdsNul(name) && !isAbsolutePath(name) && !climbsOut(name);
+}
+
+std::string CCFileUtils::pathForNameInFile(const std::string& name, const std::string& dataFile) {
+    if (name.empty() || holdsNul(name) || isAbsolutePath(name) || holdsNul(dataFile)) return "";
+    const std::string folder = deletingLastPathComponent(dataFile);
+    const std::string joined = fs::path(appendingPathComponent(folder, name)).lexically_normal().string();
+    // A relative data file is resolved again by the lookup, which keeps it inside the bundle; the name
+    // may not climb above the bundle here either.
+    if (!isAbsolutePath(dataFile)) return climbsOut(joined) ? "" : joined;
+    const std::string bundle = bundlePath();
+    return isInside(joined, isInside(dataFile, bundle) ? bundle : folder) ? joined : "";
 }
 
 std::string CCFileUtils::standarizePath(const std::string& path) {

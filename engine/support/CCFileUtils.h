@@ -8,8 +8,10 @@
 //   std::string path = fu->fullPathForFilename("ball.png", &kind);   // ".../bundle/ball-hd.png", kind 2
 //   std::string key = fu->standarizePath("ball-hd.png");              // "ball.png" (texture-cache key)
 //
-// A nil answer is the empty string. Relative names never leave the bundle folder: a name whose ".."
-// components would climb out of it is not found. The bundle folder is `OBEL_BUNDLE_DIR`, or "bundle"
+// A nil answer is the empty string. Relative names never leave the bundle folder (nor an absolute
+// search-path folder): a name whose ".." components would climb out of it is not found. Only regular
+// files are found, and a name holding a NUL is never found (absolute or not). Names read from data files
+// go through `pathForNameInFile` or `isSafeDataName` first. The bundle folder is `OBEL_BUNDLE_DIR`, or "bundle"
 // beside the executable, or whatever `setBundlePath` sets. The device kind (the configuration's running
 // device: 0 phone, 1 retina phone, 2/3 tall phone at scale 1/2, 4/5 tablet at scale 1/2, −1 other) comes
 // from a provider the director's layer installs; until then a retina phone is assumed. The caches are
@@ -93,9 +95,27 @@ public:
     std::string fullPathFromRelativePath(const std::string& name, int* resolutionType);
     std::string fullPathFromRelativePath(const std::string& name);
 
-    // Reads a plist {metadata: {version: 1}, filenames: {asked name: replacement}}; another version, a
-    // missing or malformed file leaves the lookup table unchanged.
+    // Reads a plist {metadata: {version: 1}, filenames: {asked name: replacement}} through the bounded
+    // property-list reader; another version, a missing or malformed file leaves the lookup table
+    // unchanged. Replacements that fail `isSafeDataName` are left out.
     void loadFilenameLookupDictionaryFromFile(const std::string& filename);
+
+    // ---- Names read from data files ------------------------------------------------------------
+    // Every file name that a data file holds (the texture of a sprite sheet or a character map, the
+    // pages of a bitmap font, the sheets an animation list names) passes through here before it
+    // reaches the texture cache or the lookup above.
+    //
+    // The name of a file beside (or below) the data file `dataFile` (its name as asked, or its resolved
+    // path): the data file's folder joined with `name`, lexically normalised, to hand to the texture
+    // cache or the lookup. Nil when the name is empty, absolute (or starts with "~"), holds a NUL, or
+    // climbs out of the folder it is resolved in: the bundle for a data file in the bundle (or asked by
+    // a relative name), else the data file's own folder.
+    //   std::string page = fu->pathForNameInFile(pageName, fu->fullPathForFilename("font.fnt"));
+    //   if (page.empty()) …refuse the font…
+    std::string pathForNameInFile(const std::string& name, const std::string& dataFile);
+    // A name from data that lookup may take relative to the bundle: not empty, no NUL, not absolute
+    // (nor starting with "~"), and no ".." that climbs above the folder it is taken in.
+    static bool isSafeDataName(const std::string& name);
 
     // The standardised path, without its device suffix in suffix mode.
     std::string standarizePath(const std::string& path);

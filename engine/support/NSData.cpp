@@ -8,6 +8,8 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "platform/FileRead.h"
+
 NSData* NSData::data() { return obelCreate<NSData>(); }
 
 NSData* NSData::dataWithBytes(const void* bytes, std::size_t length) {
@@ -34,17 +36,7 @@ bool NSData::initWithBytes(const void* bytes, std::size_t length) {
 }
 
 bool NSData::initWithContentsOfFile(const std::string& path) {
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    in.seekg(0, std::ios::beg);
-    _bytes.resize(static_cast<std::size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(_bytes.data()), size)) return false;
-    return true;
+    return platform::readFile(path, kMaxFileSize, _bytes) == platform::FileRead::Ok;
 }
 
 bool NSData::writeToFile(const std::string& path, bool atomically) const {

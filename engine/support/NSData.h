@@ -3,7 +3,8 @@
 // Usage:
 //   NSData* d = NSData::dataWithBytes(buf, n);
 //   d->bytes(); d->length();
-//   NSData* f = NSData::dataWithContentsOfFile(path);   // nil when the file cannot be read
+//   NSData* f = NSData::dataWithContentsOfFile(path);   // nil when the file cannot be read, is no
+//                                                       // regular file or is larger than kMaxFileSize
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,9 @@ public:
     static NSData* dataWithBytes(const void* bytes, std::size_t length);
     static NSData* dataWithData(const NSData* other);  // nil → empty
     static NSData* dataWithVector(std::vector<uint8_t> bytes);
+    // nil unless `path` is a regular file of at most kMaxFileSize bytes, read whole.
     static NSData* dataWithContentsOfFile(const std::string& path);
+    static constexpr std::size_t kMaxFileSize = 256u << 20;
 
     bool initWithBytes(const void* bytes, std::size_t length);
     bool initWithContentsOfFile(const std::string& path);

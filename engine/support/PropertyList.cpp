@@ -2,12 +2,14 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "platform/FileRead.h"
 #include "support/Foundation.h"
 
 namespace {
@@ -249,29 +251,98 @@ private:
     bool _build = false;
 };
 
-// libplist's XML reader recurses per nesting level; refuse deep documents before it runs. Tags inside
-// comments or CDATA are counted too, which can only make the check stricter.
-bool xmlNestingOk(const uint8_t* d, std::size_t n) {
-    int depth = 0;
-    auto tagAt = [&](std::size_t i, const char* name) {
-        std::size_t len = std::strlen(name);
-        if (i + len >= n || std::memcmp(d + i, name, len) != 0) return false;
-        uint8_t c = d[i + len];
-        return c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
-    };
-    for (std::size_t i = 0; i < n; ++i) {
-        if (d[i] != '<') continue;
-        if (tagAt(i + 1, "array") || tagAt(i + 1, "dict")) {
-            std::size_t j = i + 1;
-            while (j < n && d[j] != '>') ++j;
-            if (j < n && d[j - 1] == '/') continue;  // <array/>
-            if (++depth > Value::kMaxDepth) return false;
-        } else if (tagAt(i + 1, "/array") || tagAt(i + 1, "/dict")) {
-            --depth;
+// libplist's XML reader recurses once per <array> or <dict> level; refuse deep documents before it runs.
+// The scan skips what the reader skips, the way it skips it: comments up to the first "-->", CDATA up to
+// the first "]]>", processing instructions, the DOCTYPE and tags up to a ">" outside quotes. Where a
+// reader that honoured quotes and one that did not would end a construct at different places, where a
+// construct never ends, and for anything else it cannot judge (a "<" inside markup, an internal DTD
+// subset, other "<!" forms, a closing tag with nothing open), the document is refused.
+class XmlNestingGuard {
+public:
+    XmlNestingGuard(const uint8_t* d, std::size_t n) : _d(d), _n(n) {}
+
+    bool ok() {
+        int depth = 0;
+        for (std::size_t i = 0; i < _n; ++i) {
+            if (_d[i] != '<') continue;
+            std::size_t end = 0;
+            if (at(i, "<!--")) {
+                if (!find(i + 4, "-->", end)) return false;
+                i = end + 2;
+            } else if (at(i, "<![CDATA[")) {
+                if (!find(i + 9, "]]>", end)) return false;
+                i = end + 2;
+            } else if (at(i, "<?")) {
+                if (!markupEnd(i + 2, "?>", end)) return false;
+                i = end + 1;
+            } else if (at(i, "<!DOCTYPE")) {
+                if (!markupEnd(i + 9, ">", end)) return false;
+                for (std::size_t k = i; k < end; ++k)
+                    if (_d[k] == '[') return false;  // an internal subset
+                i = end;
+            } else if (at(i, "<!")) {
+                return false;
+            } else {
+                if (!markupEnd(i + 1, ">", end)) return false;
+                const bool closing = _d[i + 1] == '/';
+                if (named(i + (closing ? 2 : 1), "array") || named(i + (closing ? 2 : 1), "dict")) {
+                    if (closing) {
+                        if (--depth < 0) return false;
+                    } else if (_d[end - 1] != '/' && ++depth > Value::kMaxDepth) {
+                        return false;
+                    }
+                }
+                i = end;
+            }
         }
+        return true;
     }
-    return true;
-}
+
+private:
+    bool at(std::size_t i, const char* text) const {
+        const std::size_t len = std::strlen(text);
+        return len <= _n - i && std::memcmp(_d + i, text, len) == 0;
+    }
+    // The first occurrence of `text` at or after `from`.
+    bool find(std::size_t from, const char* text, std::size_t& pos) const {
+        for (std::size_t k = from; k < _n; ++k)
+            if (at(k, text)) {
+                pos = k;
+                return true;
+            }
+        return false;
+    }
+    // The end of a construct whose reader honours quotes: only judged when the first `text` is also the
+    // first one outside quotes, whether the reader honours double quotes, single quotes or both.
+    bool markupEnd(std::size_t from, const char* text, std::size_t& pos) const {
+        if (!find(from, text, pos)) return false;
+        for (std::size_t k = from; k < pos; ++k)
+            if (_d[k] == '<') return false;  // where one reader would see a new tag, another a quoted one
+        for (const char* quotes : {"\"", "'", "\"'"}) {
+            char open = 0;
+            for (std::size_t k = from; k < pos; ++k) {
+                const char c = static_cast<char>(_d[k]);
+                if (open) {
+                    if (c == open) open = 0;
+                } else if (c != 0 && std::strchr(quotes, c)) {
+                    open = c;
+                }
+            }
+            if (open) return false;
+        }
+        return true;
+    }
+    // A tag name: `name` followed by the end of the name.
+    bool named(std::size_t i, const char* name) const {
+        const std::size_t len = std::strlen(name);
+        if (len >= _n - std::min(i, _n) || std::memcmp(_d + i, name, len) != 0) return false;
+        const uint8_t c = _d[i + len];
+        return c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    }
+
+    const uint8_t* _d;
+    std::size_t _n;
+};
 
 // ---- libplist nodes <-> Value ------------------------------------------------------------------
 
@@ -439,20 +510,6 @@ plist_t toNode(const Value& v, int depth) {
     return nullptr;
 }
 
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& out) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    bool ok = std::fseek(f, 0, SEEK_END) == 0;
-    long size = ok ? std::ftell(f) : -1;
-    ok = ok && size >= 0 && static_cast<unsigned long>(size) <= PropertyList::kMaxFileSize && std::fseek(f, 0, SEEK_SET) == 0;
-    if (ok) {
-        out.resize(static_cast<std::size_t>(size));
-        ok = size == 0 || std::fread(out.data(), 1, out.size(), f) == out.size();
-    }
-    std::fclose(f);
-    return ok;
-}
-
 }  // namespace
 
 Value PropertyList::read(const void* bytes, std::size_t length, bool* ok) {
@@ -465,7 +522,7 @@ Value PropertyList::read(const void* bytes, std::size_t length, bool* ok) {
         if (ok) *ok = true;
         return v;
     }
-    if (!xmlNestingOk(d, length)) return Value();
+    if (!XmlNestingGuard(d, length).ok()) return Value();
     plist_t root = nullptr;
     plist_from_xml(reinterpret_cast<const char*>(d), static_cast<uint32_t>(length), &root);
     if (!root) return Value();
@@ -477,7 +534,7 @@ Value PropertyList::read(const void* bytes, std::size_t length, bool* ok) {
 
 Value PropertyList::readFile(const std::string& path, bool* ok) {
     std::vector<uint8_t> bytes;
-    if (!readWholeFile(path, bytes)) {
+    if (platform::readFile(path, kMaxFileSize, bytes) != platform::FileRead::Ok) {
         if (ok) *ok = false;
         return Value();
     }

@@ -35,5 +35,7 @@ public:
     static NSObject* objectWithBytes(const void* bytes, std::size_t length);
     static NSObject* objectWithContentsOfFile(const std::string& path);
 
-    static constexpr std::size_t kMaxFileSize = 512u << 20;
+    // Files and byte blocks larger than this are refused unread: a property list holds settings, levels
+    // and sheets, and a binary list may expand many times over in memory.
+    static constexpr std::size_t kMaxFileSize = 16u << 20;
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/FileRead.h"
 #include "support/ccUtils.h"
 
 namespace {
@@ -69,7 +70,9 @@ int ccInflateBuffer(const unsigned char* in, unsigned int inLength, unsigned cha
 
 int ccReadGzipFile(const char* path, unsigned char** out) {
     *out = nullptr;
-    if (!path) return -1;
+    // A device or FIFO would be read (or waited on) without end; a huge file is refused unread.
+    const int64_t fileSize = path ? platform::regularFileSize(path) : -1;
+    if (fileSize < 0 || static_cast<uint64_t>(fileSize) > kCCMaxReadSize) return -1;
     gzFile f = gzopen(path, "rb");
     if (!f) return -1;
     size_t chunk = kGzipChunk, capacity = kGzipChunk, total = 0;

@@ -16,7 +16,8 @@ int ccInflateWithHint(const unsigned char* in, unsigned int inLength, unsigned c
                       unsigned int outLengthHint);
 // ccInflateWithHint with a 256 KiB start.
 int ccInflateBuffer(const unsigned char* in, unsigned int inLength, unsigned char** out);
-// Reads and inflates a gzip file (a plain file is read as is). Answers the length, or −1.
+// Reads and inflates a gzip file (a plain file is read as is). Answers the length, or −1 (also for a
+// file that is no regular file or larger than kCCMaxReadSize).
 int ccReadGzipFile(const char* path, unsigned char** out);
 // Decodes CCZ data held in memory. Answers the inflated length (which must equal the header's), or −1.
 int ccInflateCczBuffer(const unsigned char* data, unsigned int length, unsigned char** out);

@@ -5,9 +5,7 @@
 //   ... free(data);                              // buffers from these readers are malloc'd
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <string>
 
 // Files and inflated data larger than this are refused rather than allocated.
 constexpr uint32_t kCCMaxReadSize = 256u * 1024u * 1024u;
@@ -16,12 +14,9 @@ constexpr uint32_t kCCMaxReadSize = 256u * 1024u * 1024u;
 uint32_t ccNextPowerOfTwo(uint32_t n);
 
 // Reads the whole file into a new heap buffer (free it with free()). Answers its length, or −1 with
-// *out == nullptr when the file cannot be opened or read, or is larger than kCCMaxReadSize.
+// *out == nullptr when the file cannot be opened or read, is no regular file, or is larger than
+// kCCMaxReadSize.
 int ccReadWholeFile(const char* path, unsigned char** out);
-
-// Reads a regular file of at most maxBytes whole into `out`. Answers false (out emptied) for anything
-// else: a missing file, a directory, a device or pipe, a larger file, a failed read.
-bool ccReadRegularFile(const std::string& path, std::size_t maxBytes, std::string* out);
 
 // Truncates toward zero into the int (unsigned) range: NaN gives 0, a value beyond the range the nearest
 // limit. For numbers that come from outside data before they become integers.

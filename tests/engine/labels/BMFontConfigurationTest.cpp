@@ -164,18 +164,19 @@ TEST(BMFontConfiguration, AbsurdLinesAreSkipped) {
     EXPECT_EQ(fromText("common lineHeight=-1\n")->commonHeight(), 0);
 }
 
-TEST(BMFontConfiguration, PageNamesThatLeaveTheFolderAreRefused) {
+TEST(BMFontConfiguration, PageNamesThatLeaveTheBundleAreRefused) {
     const char* refused[] = {
-        "page id=0 file=\"../x.png\"\n",
+        "page id=0 file=\"../x.png\"\n",         // above the bundle
         "page id=0 file=\"a/../../x.png\"\n",
-        "page id=0 file=\"/etc/x.png\"\n",
+        "page id=0 file=\"/etc/x.png\"\n",      // absolute
+        "page id=0 file=\"~/x.png\"\n",
         "page id=0 file=\"\"\n",
-        "page id=0 file=x.png\n",  // no quotes
+        "page id=0 file=x.png\n",               // no quotes
         "page id=0\n",
     };
     for (const char* line : refused) {
         SCOPED_TRACE(line);
-        CCBMFontConfiguration* c = fromText(line, "ui/f.fnt");
+        CCBMFontConfiguration* c = fromText(line, "f.fnt");
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(c->atlasName(), "");
     }
@@ -183,8 +184,11 @@ TEST(BMFontConfiguration, PageNamesThatLeaveTheFolderAreRefused) {
     withNul += '\0';
     withNul += "b.png\"\n";
     EXPECT_EQ(fromText(withNul)->atlasName(), "");
-    // Dots that stay inside are fine.
-    EXPECT_EQ(fromText("page id=0 file=\"..a/./b..png\"\n", "f.fnt")->atlasName(), "..a/./b..png");
+    // A refused line leaves the name an earlier line gave.
+    EXPECT_EQ(fromText("page id=0 file=\"p.png\"\npage id=0 file=\"../q.png\"\n", "f.fnt")->atlasName(), "p.png");
+    // Names that stay inside the bundle are joined and normalised.
+    EXPECT_EQ(fromText("page id=0 file=\"../x.png\"\n", "ui/f.fnt")->atlasName(), "x.png");
+    EXPECT_EQ(fromText("page id=0 file=\"..a/./b..png\"\n", "f.fnt")->atlasName(), "..a/b..png");
 }
 
 TEST(BMFontConfiguration, NonUTF8TextIsRefused) {

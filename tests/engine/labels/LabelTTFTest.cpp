@@ -275,12 +275,13 @@ TEST_F(LabelTTFTest, UnknownFontsKeepWhatWasShown) {
     l->setFontSize(std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(l->texture(), shown);
     l->enableStrokeWithColor(ccc3(0, 0, 0), 1, true);
-    EXPECT_EQ(l->getFontDefinition()->fontSize(), 0);
+    EXPECT_EQ(l->texture(), shown);
+    EXPECT_EQ(l->getFontDefinition()->fontSize(), 0);  // no font has it
     l->setFontName("No Such Font Anywhere");  // nothing renders, so the size is only converted
     l->setFontSize(1e30f);
-    EXPECT_EQ(l->getFontDefinition()->fontSize(), std::numeric_limits<int>::max());
+    EXPECT_EQ(l->getFontDefinition()->fontSize(), 0);
     l->setFontSize(-1e30f);
-    EXPECT_EQ(l->getFontDefinition()->fontSize(), std::numeric_limits<int>::min());
+    EXPECT_EQ(l->getFontDefinition()->fontSize(), 0);
 }
 
 TEST_F(LabelTTFTest, FontFilesAreRegisteredUnderTheirBaseName) {

@@ -104,7 +104,7 @@ TEST_F(SpriteFrameCacheTest, MetadataTextureNameAndLoadedFileSet) {
     cache->addSpriteFramesWithFile(dir + "/s.plist");
     CCSpriteFrame* first = cache->spriteFrameByName("a.png");
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->textureFilename(), dir + "/pics.png");
+    EXPECT_EQ(first->textureFilename(), std::filesystem::path(dir + "/pics.png").lexically_normal().string());
     EXPECT_TRUE(cache->isFileLoaded(dir + "/s.plist"));
     // A second read of the same file does nothing: the frame object stays the same.
     cache->addSpriteFramesWithFile(dir + "/s.plist");

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <plist/plist.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -9,7 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "BinaryPlist.h"
 #include "support/CCFileUtils.h"
+#include "support/PropertyList.h"
 #include "support/SharedInstances.h"
 #include "support/ccGlobals.h"
 
@@ -269,18 +271,169 @@ TEST_F(FileUtilsTest, LookupDictionaryOfVersionOneOnly) {
 
 TEST_F(FileUtilsTest, LookupDictionaryInBinaryForm) {
     CCFileUtils* fu = utils(kRetinaPhone);
-    plist_t root = nullptr;
-    std::string xml = plistXml(1, {{"b.png", "real.png"}});
-    plist_from_xml(xml.data(), xml.size(), &root);
-    ASSERT_NE(root, nullptr);
-    char* bin = nullptr;
-    uint32_t len = 0;
-    plist_to_bin(root, &bin, &len);
-    touch("lookup.plist", std::string(bin, len));
-    std::free(bin);
-    plist_free(root);
+    const Value list = Value::dictionary({{"metadata", Value::dictionary({{"version", 1}})},
+                                          {"filenames", Value::dictionary({{"b.png", "real.png"}})}});
+    const std::vector<uint8_t> bin = PropertyList::write(list, PropertyList::Format::Binary);
+    touch("lookup.plist", std::string(bin.begin(), bin.end()));
     fu->loadFilenameLookupDictionaryFromFile("lookup.plist");
     EXPECT_EQ(fu->filenameLookup().at("b.png"), "real.png");
+}
+
+// A binary lookup list {metadata: {version: 1}, filenames: {names…}, junk: extra objects} with two-byte
+// references. `filenames` holds byte strings (a NUL may sit inside); `junk` is object 8 + names.size() * 2,
+// and junk objects refer to each other through `ref`.
+std::vector<uint8_t> ref(std::size_t i) { return {static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)}; }
+
+std::string lookupWithJunk(const std::vector<std::pair<std::string, std::string>>& names,
+                           const std::vector<std::vector<uint8_t>>& junk) {
+    auto ascii = [](const std::string& s) {
+        std::vector<uint8_t> o = {static_cast<uint8_t>(0x50 | s.size())};
+        o.insert(o.end(), s.begin(), s.end());
+        return o;
+    };
+    auto refs = [](uint8_t marker, std::initializer_list<std::size_t> list) {
+        std::vector<uint8_t> o = {marker};
+        for (std::size_t i : list) {
+            auto r = ref(i);
+            o.insert(o.end(), r.begin(), r.end());
+        }
+        return o;
+    };
+    const std::size_t n = names.size(), junkAt = 8 + 2 * n;
+    std::vector<std::vector<uint8_t>> objects = {
+        refs(0xD3, {1, 2, 3, 4, 5, junkAt}), ascii("metadata"), ascii("filenames"), ascii("junk"),
+        refs(0xD1, {6, 7}), {static_cast<uint8_t>(0xD0 | n)}, ascii("version"), {0x10, 1}};
+    for (int part = 0; part < 2; ++part)
+        for (std::size_t i = 0; i < n; ++i) {
+            auto r = ref(8 + 2 * i + part);
+            objects[5].insert(objects[5].end(), r.begin(), r.end());
+        }
+    for (const auto& [k, v] : names) {
+        objects.push_back(ascii(k));
+        objects.push_back(ascii(v));
+    }
+    objects.insert(objects.end(), junk.begin(), junk.end());
+    const std::vector<uint8_t> b = testplist::bplist(objects, 0, 2);
+    return std::string(b.begin(), b.end());
+}
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+TEST_F(FileUtilsTest, LookupDictionaryIsReadOnlyThroughTheBoundedReader) {
+    CCFileUtils* fu = utils(kRetinaPhone);
+    touch("real.png");
+    const std::size_t junkAt = 8 + 2;  // after one name pair
+    // Each array holds the next one twice: 2^22 copies of the last object once shared references are
+    // copied out.
+    std::vector<std::vector<uint8_t>> doubling;
+    for (std::size_t i = 0; i < 22; ++i) {
+        auto r = ref(junkAt + i + 1);
+        doubling.push_back({0xA2, r[0], r[1], r[0], r[1]});
+    }
+    doubling.push_back({0x10, 7});
+    std::vector<std::vector<uint8_t>> deep;  // nested one-element arrays, deeper than any list of ours
+    for (std::size_t i = 0; i < 5000; ++i) {
+        auto r = ref(junkAt + i + 1);
+        deep.push_back({0xA1, r[0], r[1]});
+    }
+    deep.push_back({0x10, 7});
+    // Closing tags in a comment ahead of a nest far deeper than the XML reader's recursion survives.
+    const std::string deepXml = "<!-- " + repeat("</array>", 200000) +
+                                " --><plist version=\"1.0\"><dict><key>metadata</key><dict><key>version</key>"
+                                "<integer>1</integer></dict><key>filenames</key><dict><key>a.png</key>"
+                                "<string>real.png</string></dict><key>junk</key>" +
+                                repeat("<array>", 200000) + "</dict></plist>";
+    const std::string hostile[] = {
+        lookupWithJunk({{"a.png", "real.png"}}, doubling),
+        lookupWithJunk({{"a.png", "real.png"}}, deep),
+        deepXml,
+    };
+    for (const std::string& bytes : hostile) {
+        touch("hostile.plist", bytes);
+        fu->loadFilenameLookupDictionaryFromFile("hostile.plist");
+        EXPECT_TRUE(fu->filenameLookup().empty());
+    }
+    touch("fine.plist", lookupWithJunk({{"a.png", "real.png"}}, {{0x10, 7}}));  // the same list, harmless
+    fu->loadFilenameLookupDictionaryFromFile("fine.plist");
+    EXPECT_EQ(fu->filenameLookup(), (CCFileUtils::Dictionary{{"a.png", "real.png"}}));
+    // A NUL in a key or a replacement: that entry is left out, the others are kept.
+    touch("nul.plist", lookupWithJunk({{std::string("a\0b.png", 7), "real.png"},
+                                       {"c.png", "real.png"},
+                                       {"d.png", std::string("re\0al.png", 9)}},
+                                      {{0x10, 0}}));
+    fu->loadFilenameLookupDictionaryFromFile("nul.plist");
+    EXPECT_EQ(fu->filenameLookup(), (CCFileUtils::Dictionary{{"c.png", "real.png"}}));
+    // Replacements are names from data: none may lead out of the bundle.
+    touch("escape.plist", plistXml(1, {{"x.png", "../outside.png"},
+                                       {"y.png", "/etc/hostname"},
+                                       {"z.png", "~/z.png"},
+                                       {"w.png", "sub/../../outside.png"},
+                                       {"ok.png", "sub/../real.png"}}));
+    fu->loadFilenameLookupDictionaryFromFile("escape.plist");
+    EXPECT_EQ(fu->filenameLookup(), (CCFileUtils::Dictionary{{"ok.png", "sub/../real.png"}}));
+    EXPECT_EQ(fu->fullPathForFilename("ok.png"), inBundle("real.png"));
+}
+
+TEST_F(FileUtilsTest, OnlyRegularFilesAreFoundAndNamesWithANulNever) {
+    CCFileUtils* fu = utils(kRetinaPhone);
+    touch("dir/inner.png");
+    const std::string a = touch("a.png");
+    ASSERT_EQ(::mkfifo(inBundle("pipe.png").c_str(), 0600), 0);
+    const std::string refused[] = {"dir", "dir/", "pipe.png", std::string("..\0/x", 5), std::string("a.png\0.x", 9),
+                                   std::string("dir\0", 4), a + std::string("\0x", 2)};
+    for (const std::string& name : refused) {
+        EXPECT_EQ(fu->fullPathForFilename(name), "") << name;
+        EXPECT_EQ(fu->fullPathForFilenameIgnoringResolutions(name), "") << name;
+    }
+    EXPECT_EQ(fu->fullPathForFilename("a.png"), a);
+    EXPECT_EQ(fu->fullPathForFilename("dir/inner.png"), inBundle("dir/inner.png"));
+    // An absolute search-path folder is left no more than the bundle.
+    std::ofstream(_root + "/secret.png") << "s";
+    touch("res/in.png");
+    touch("res/sub/other.png");
+    fu->setSearchPath({inBundle("res")});
+    EXPECT_EQ(fu->fullPathForFilename("../../secret.png"), "");
+    EXPECT_EQ(fu->fullPathForFilenameIgnoringResolutions("../../secret.png"), "");
+    EXPECT_EQ(fu->fullPathForFilename("in.png"), inBundle("res/in.png"));
+    EXPECT_EQ(fu->fullPathForFilenameIgnoringResolutions("sub/../in.png"), inBundle("res/sub/../in.png"));
+}
+
+TEST_F(FileUtilsTest, NamesFromDataFilesStayInTheirFolder) {
+    CCFileUtils* fu = utils(kRetinaPhone);
+    const std::string docs = _root + "/docs/a.plist";
+    struct Case {
+        std::string name, dataFile, expected;
+    };
+    const Case cases[] = {
+        {"t.png", "labels/a.plist", "labels/t.png"},
+        {"./sub/t.png", "labels/a.plist", "labels/sub/t.png"},
+        {"../t.png", "labels/a.plist", "t.png"},
+        {"t.png", "a.plist", "t.png"},
+        {"../t.png", "a.plist", ""},
+        {"../../t.png", "labels/a.plist", ""},
+        {"x/../../../t.png", "labels/a.plist", ""},
+        {"../t.png", inBundle("labels/a.plist"), inBundle("t.png")},
+        {"../../t.png", inBundle("labels/a.plist"), ""},
+        {"t.png", docs, _root + "/docs/t.png"},
+        {"../t.png", docs, ""},
+        {"../bundle/t.png", docs, ""},
+        {"/etc/hostname", "labels/a.plist", ""},
+        {"~/t.png", "labels/a.plist", ""},
+        {"", "labels/a.plist", ""},
+        {std::string("t.png\0../x", 11), "labels/a.plist", ""},
+        {"t.png", std::string("labels\0/a.plist", 15), ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fu->pathForNameInFile(c.name, c.dataFile), c.expected) << c.name << " in " << c.dataFile;
+    EXPECT_TRUE(CCFileUtils::isSafeDataName("sheets/a.plist"));
+    EXPECT_TRUE(CCFileUtils::isSafeDataName("sheets/../a.plist"));
+    EXPECT_FALSE(CCFileUtils::isSafeDataName("sheets/../../a.plist"));
+    EXPECT_FALSE(CCFileUtils::isSafeDataName("/a.plist"));
+    EXPECT_FALSE(CCFileUtils::isSafeDataName(std::string("a\0", 2)));
+    EXPECT_FALSE(CCFileUtils::isSafeDataName(""));
 }
 
 TEST_F(FileUtilsTest, IgnoringResolutionsFindsThePlainFile) {

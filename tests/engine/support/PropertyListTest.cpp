@@ -6,9 +6,26 @@
 #include "support/Foundation.h"
 #include "support/PropertyList.h"
 
+#include "BinaryPlist.h"
+
 namespace {
 
+using testplist::bplist;
+using testplist::chain;
+
 Value readText(const std::string& s, bool* ok = nullptr) { return PropertyList::read(s.data(), s.size(), ok); }
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// `levels` nested arrays around an integer, inside a plist element, after `prefix`.
+std::string nest(int levels, const std::string& prefix = "") {
+    return prefix + "<plist version=\"1.0\">" + repeat("<array>", levels) + "<integer>1</integer>" +
+           repeat("</array>", levels) + "</plist>";
+}
 
 const char* kXml = R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
@@ -138,39 +155,6 @@ TEST(PropertyListTest, FilesAndFoundationCollections) {
     EXPECT_FALSE(withObject->writeToFile(path2, true));  // not a property-list object
 }
 
-// A binary plist assembled by hand: objects in order (references already encoded in `refSize`
-// bytes), 2-byte offsets.
-std::vector<uint8_t> bplist(const std::vector<std::vector<uint8_t>>& objects, uint8_t top = 0, uint8_t refSize = 1) {
-    std::vector<uint8_t> out = {'b', 'p', 'l', 'i', 's', 't', '0', '0'};
-    std::vector<uint8_t> offsets;
-    for (auto& o : objects) {
-        offsets.push_back(static_cast<uint8_t>(out.size() >> 8));
-        offsets.push_back(static_cast<uint8_t>(out.size()));
-        out.insert(out.end(), o.begin(), o.end());
-    }
-    std::size_t table = out.size();
-    out.insert(out.end(), offsets.begin(), offsets.end());
-    uint8_t trailer[32] = {};
-    trailer[6] = 2;
-    trailer[7] = refSize;
-    trailer[14] = static_cast<uint8_t>(objects.size() >> 8);
-    trailer[15] = static_cast<uint8_t>(objects.size());
-    trailer[23] = top;
-    trailer[30] = static_cast<uint8_t>(table >> 8);
-    trailer[31] = static_cast<uint8_t>(table);
-    out.insert(out.end(), trailer, trailer + 32);
-    return out;
-}
-
-// A chain of one-element arrays `levels` deep, ending in the integer 1.
-std::vector<uint8_t> chain(int levels) {
-    std::vector<std::vector<uint8_t>> objects;
-    for (int i = 0; i < levels; ++i)
-        objects.push_back({0xA1, static_cast<uint8_t>((i + 1) >> 8), static_cast<uint8_t>(i + 1)});
-    objects.push_back({0x10, 1});
-    return bplist(objects, 0, 2);
-}
-
 TEST(PropertyListTest, HandMadeBinaryIsRead) {
     // [5, "x", -2 (8 bytes), 2.5f, date -1.25, "é" in UTF-16, {"k": UID 7}, [shared "x" again]]
     auto b = bplist({
@@ -235,6 +219,51 @@ TEST(PropertyListTest, DeepXmlIsRejected) {
     EXPECT_FALSE(ok);
     std::string fine = "<plist version=\"1.0\"><array><array/><dict></dict><array></array></array></plist>";
     EXPECT_EQ(readText(fine, &ok), Value::array({Value::array(), Value::dictionary(), Value::array()}));
+    EXPECT_TRUE(ok);
+}
+
+TEST(PropertyListTest, XmlNestingIsCountedAsTheParserCountsIt) {
+    const int deep = 200000;  // far beyond what the parser's recursion survives
+    bool ok = true;
+    // Closing tags the parser never sees must not pay for openers it does see.
+    const std::string hidden[] = {
+        "<!-- " + repeat("</array>", deep) + " -->",
+        "<plist><array><string><![CDATA[" + repeat("</array>", deep) + "]]></string></array></plist>",
+        "<?pi " + repeat("</array>", deep) + "?>",
+        "<?xml version=\"1.0\" note=\"?>" + repeat("</array>", deep) + "\"?>",
+        "<!DOCTYPE plist \">" + repeat("</array>", deep) + "\">",
+    };
+    for (const std::string& prefix : hidden) {
+        EXPECT_TRUE(readText(nest(deep, prefix), &ok).isNull()) << prefix.substr(0, 24);
+        EXPECT_FALSE(ok);
+    }
+    // What the guard cannot judge is refused, even when shallow.
+    const std::string unjudged[] = {
+        "<plist><array><!-- never closed </array></plist>",
+        "<plist><array><string><![CDATA[ never closed </string></array></plist>",
+        "<?xml version=\"1.0\"",
+        "<!DOCTYPE plist [ <!ENTITY e \"x\"> ]><plist><array/></plist>",
+        "<plist><!ELEMENT x><array/></plist>",
+        "<plist></array><array><array></array></array></plist>",
+        "<plist><array a=\"/>\"><integer>1</integer></array></plist>",
+        "<plist><array a='>'></array></plist>",
+        "<plist><array<array>></array></plist>",
+    };
+    for (const std::string& text : unjudged) {
+        EXPECT_TRUE(readText(text, &ok).isNull()) << text;
+        EXPECT_FALSE(ok) << text;
+    }
+    // Tags inside comments are not counted: the limit is exact.
+    const std::string openers = "<?pi x='1'?><!-- " + repeat("<array>", 2000) + " -->";
+    Value v = readText(nest(Value::kMaxDepth, openers), &ok);
+    EXPECT_TRUE(ok);
+    ASSERT_TRUE(v.isArray());
+    EXPECT_TRUE(readText(nest(Value::kMaxDepth + 1, openers), &ok).isNull());
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(readText("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version='1.0'><array><string>a<![CDATA[<dict>]]>b"
+                       "<!-- </array> --></string><array /><dict></dict ></array></plist>",
+                       &ok),
+              Value::array({"a<dict>b", Value::array(), Value::dictionary()}));
     EXPECT_TRUE(ok);
 }
 

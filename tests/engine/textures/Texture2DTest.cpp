@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 #include "TextureTestSupport.h"
 #include "labels/CCFontDefinition.h"
 #include "platform/RasterImage.h"
@@ -364,4 +367,54 @@ TEST_F(Texture2DTest, FontDefinitionStrokeAndShadowPadding) {
     EXPECT_EQ(b->pixelsWide(), 128u);
     EXPECT_EQ(b->pixelsHigh(), 32u);
     EXPECT_EQ(b->contentSizeInPixels(), CGSizeMake(100, 20));
+}
+
+TEST_F(Texture2DTest, FontDefinitionNumbersAreCheckedBeforeTheyBecomePixels) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        std::function<void(CCFontDefinition*)> set;
+        bool made;
+    };
+    const Case cases[] = {
+        {"plain", [](CCFontDefinition*) {}, true},
+        {"NaN box", [&](CCFontDefinition* d) { d->setDimensions(CGSizeMake(nan, 20)); }, false},
+        {"negative box", [](CCFontDefinition* d) { d->setDimensions(CGSizeMake(-100, 20)); }, false},
+        {"huge box", [](CCFontDefinition* d) { d->setDimensions(CGSizeMake(100, 1e30f)); }, false},
+        {"box as large as the device takes", [](CCFontDefinition* d) { d->setDimensions(CGSizeMake(4096, 2)); }, true},
+        {"box beyond any texture", [](CCFontDefinition* d) { d->setDimensions(CGSizeMake(16385, 2)); }, false},
+        {"NaN stroke", [&](CCFontDefinition* d) { d->enableStroke(true); d->setStrokeSize(nan); }, false},
+        {"negative stroke", [](CCFontDefinition* d) { d->enableStroke(true); d->setStrokeSize(-4); }, false},
+        {"huge stroke", [](CCFontDefinition* d) { d->enableStroke(true); d->setStrokeSize(3e9f); }, false},
+        {"NaN stroke, stroke off", [&](CCFontDefinition* d) { d->setStrokeSize(nan); }, true},
+        {"NaN shadow offset", [&](CCFontDefinition* d) { d->enableShadow(true); d->setShadowOffset(CGSizeMake(nan, 2)); }, false},
+        {"infinite shadow offset", [&](CCFontDefinition* d) { d->enableShadow(true); d->setShadowOffset(CGSizeMake(2, -inf)); }, false},
+        {"huge shadow offset", [](CCFontDefinition* d) { d->enableShadow(true); d->setShadowOffset(CGSizeMake(-3e9f, 2)); }, false},
+        {"negative shadow offset", [](CCFontDefinition* d) { d->enableShadow(true); d->setShadowOffset(CGSizeMake(-3, -2)); }, true},
+        {"NaN shadow blur", [&](CCFontDefinition* d) { d->enableShadow(true); d->setShadowBlur(nan); }, false},
+        {"negative shadow blur", [](CCFontDefinition* d) { d->enableShadow(true); d->setShadowBlur(-1); }, false},
+        {"alignments no enumerator names",
+         [](CCFontDefinition* d) { d->setVertAlignment(61); d->setAlignment(-3); d->setLineBreakMode(99); }, true},
+        {"font size 0", [](CCFontDefinition* d) { d->setFontSize(0); }, false},
+        {"font size beyond the largest font", [](CCFontDefinition* d) { d->setFontSize(1 << 30); }, false},
+    };
+    for (const Case& c : cases) {
+        AutoreleasePool pool;
+        auto* d = obelCreate<CCFontDefinition>([](CCFontDefinition* d) { return d->initWithFontName("Arial", 12); });
+        c.set(d);
+        CCTexture2D* t = obelCreate<CCTexture2D>([&](CCTexture2D* t) { return t->initWithString("Hi", d); });
+        EXPECT_EQ(t != nullptr, c.made) << c.what;
+    }
+    // Float font sizes from labels: NaN, below one and beyond the largest font give no font at all.
+    EXPECT_EQ(CCFontDefinition::truncatedFontSize(nan), 0);
+    EXPECT_EQ(CCFontDefinition::truncatedFontSize(-3.5f), 0);
+    EXPECT_EQ(CCFontDefinition::truncatedFontSize(0.99f), 0);
+    EXPECT_EQ(CCFontDefinition::truncatedFontSize(1.f), 1);
+    EXPECT_EQ(CCFontDefinition::truncatedFontSize(20.9f), 20);
+    EXPECT_EQ(CCFontDefinition::truncatedFontSize(16384.f), 16384);
+    EXPECT_EQ(CCFontDefinition::truncatedFontSize(16385.f), 0);
+    EXPECT_EQ(CCFontDefinition::truncatedFontSize(inf), 0);
+    for (float size : {nan, inf, -1.f, 0.f, 16385.f, 1e9f})
+        EXPECT_EQ(obelCreate<CCTexture2D>([&](CCTexture2D* t) { return t->initWithString("x", "Arial", size); }), nullptr)
+            << size;
 }

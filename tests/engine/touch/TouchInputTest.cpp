@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -115,6 +119,12 @@ TEST(TouchScript, MalformedLinesAreRefusedWithTheirLineNumber) {
         {"1.5 down 1 1\n", "whole"},
         {"2ms down 1 1\n", "bad frame"},
         {"1 down nan 1\n", "line 1"},
+        {"1 down 1 1 0\n2 up 1 1 9223372036854775808\n", "line 2: bad pointer id"},
+        {"1 down 1 1 2147483648\n", "line 1: bad pointer id"},
+        {"1 down 1 1 -1\n", "line 1: bad pointer id"},
+        {"1 down 1 1 7x\n", "line 1: bad pointer id"},
+        {"1 down 1 1 finger\n", "line 1: bad pointer id"},
+        {"#\n\n1 down 1 1 3 4\n", "line 3: unexpected '4'"},
     };
     for (const Case& c : cases) {
         CCTouchScript script;
@@ -125,7 +135,49 @@ TEST(TouchScript, MalformedLinesAreRefusedWithTheirLineNumber) {
     }
     CCTouchScript script;
     std::string error;
+    ASSERT_TRUE(script.parse("1 down 1 1 2147483647\n", &error)) << error;
+    EXPECT_EQ(script.events().at(0).pointerId, 2147483647);
     EXPECT_FALSE(script.loadFile("/nonexistent/touches.txt", &error));
+}
+
+TEST(TouchScript, LoadsOnlyRegularFilesWithinTheCeiling) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("touch-script-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string fine = (dir / "taps.txt").string(), huge = (dir / "huge.txt").string();
+    {
+        std::ofstream(fine) << "1 down 5 5 1\n2 up 5 5 1\n";
+        std::ofstream out(huge);  // a sparse file one byte over the ceiling: nothing of it may be read
+    }
+    std::filesystem::resize_file(huge, CCTouchScript::kMaxFileSize + 1);
+    struct Case {
+        std::string path;
+        const char* message;
+    };
+    const Case refused[] = {
+        {"/dev/zero", "not a regular file"},
+        {dir.string(), "not a regular file"},
+        {huge, "too large"},
+        {(dir / "missing.txt").string(), "cannot open"},
+    };
+    for (const Case& c : refused) {
+        CCTouchScript script;
+        std::string error;
+        EXPECT_FALSE(script.loadFile(c.path, &error)) << c.path;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.path << " -> " << error;
+        EXPECT_TRUE(script.events().empty());
+    }
+    {
+        const std::string line = "3 down 1 2\n";  // at the ceiling: read
+        std::ofstream(huge, std::ios::trunc) << line << std::string(CCTouchScript::kMaxFileSize - line.size(), '\n');
+    }
+    CCTouchScript script;
+    std::string error;
+    EXPECT_TRUE(script.loadFile(huge, &error)) << error;
+    EXPECT_EQ(script.events().size(), 1u);
+    ASSERT_TRUE(script.loadFile(fine, &error)) << error;
+    ASSERT_EQ(script.events().size(), 2u);
+    EXPECT_EQ(script.events()[1].pointerId, 1);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(TouchScript, DrivesTheRealDispatcher) {

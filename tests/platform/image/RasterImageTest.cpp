@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <jpeglib.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/RasterImage.h"
 
@@ -51,7 +55,131 @@ std::vector<uint8_t> makeJPEG(uint32_t w, uint32_t h, bool gray) {
     return out;
 }
 
+// A PNG of the given header and IDAT payload, chunk by chunk (8-bit RGBA).
+std::vector<uint8_t> pngWith(uint32_t w, uint32_t h, const std::vector<uint8_t>& idat) {
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto put32 = [](std::vector<uint8_t>& v, uint32_t x) {
+        for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<uint8_t>(x >> s));
+    };
+    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        put32(out, static_cast<uint32_t>(data.size()));
+        std::vector<uint8_t> body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        out.insert(out.end(), body.begin(), body.end());
+        put32(out, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+    };
+    std::vector<uint8_t> ihdr;
+    put32(ihdr, w);
+    put32(ihdr, h);
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+    chunk("IHDR", ihdr);
+    chunk("IDAT", idat);
+    chunk("IEND", {});
+    return out;
+}
+
+// A 16 × 16 grey progressive JPEG with exactly `scans` scans (2 … 694): the DC scan, then the AC
+// coefficients in single-coefficient scans, each sent a few bits at a time when more scans are wanted.
+std::vector<uint8_t> makeProgressiveJPEG(int scans) {
+    std::vector<jpeg_scan_info> script;
+    auto scan = [&](int ss, int se, int ah, int al) { script.push_back({1, {0}, ss, se, ah, al}); };
+    scan(0, 0, 0, 0);
+    const int ac = scans - 1;
+    if (ac <= 63) {
+        for (int k = 1; k < ac; ++k) scan(k, k, 0, 0);
+        scan(ac, 63, 0, 0);
+    } else {
+        int extra = ac - 63;
+        for (int k = 1; k <= 63; ++k) {
+            const int bits = std::min(extra, 10);  // 10: the deepest successive approximation allowed
+            extra -= bits;
+            scan(k, k, 0, bits);
+            for (int a = bits; a > 0; --a) scan(k, k, a, a - 1);
+        }
+    }
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buf = nullptr;
+    unsigned long len = 0;
+    jpeg_mem_dest(&c, &buf, &len);
+    c.image_width = 16;
+    c.image_height = 16;
+    c.input_components = 1;
+    c.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&c);
+    c.scan_info = script.data();
+    c.num_scans = static_cast<int>(script.size());
+    jpeg_start_compress(&c, TRUE);
+    std::vector<uint8_t> row(16);
+    while (c.next_scanline < 16) {
+        for (int x = 0; x < 16; ++x) row[x] = static_cast<uint8_t>(x * 13 + c.next_scanline * 7);
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&c, &p, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::vector<uint8_t> out(buf, buf + len);
+    std::free(buf);
+    return out;
+}
+
 }  // namespace
+
+TEST(ImageDecode, CheapFilesCannotAskForExpensiveDecodes) {
+    // A stored (uncompressed) deflate block of one byte: 12 bytes of IDAT, 69 bytes of file.
+    std::vector<uint8_t> idat(compressBound(1));
+    uLongf n = idat.size();
+    const Bytef one = 0;
+    ASSERT_EQ(compress2(idat.data(), &n, &one, 1, 0), Z_OK);
+    idat.resize(n);
+    const auto huge = pngWith(8192, 8192, idat);
+    ASSERT_EQ(huge.size(), 69u);
+    std::string err;
+    EXPECT_EQ(RasterImage::fromBytes(huge.data(), huge.size(), &err), nullptr);
+    EXPECT_NE(err.find("beyond limits"), std::string::npos) << err;
+    // Within the pixel limit, but 64 MiB of pixels cannot come out of 69 bytes.
+    const auto big = pngWith(4096, 4096, idat);
+    EXPECT_EQ(RasterImage::fromBytes(big.data(), big.size(), &err), nullptr);
+    EXPECT_NE(err.find("too short"), std::string::npos) << err;
+    // A real, highly compressible image still decodes.
+    std::vector<uint8_t> solid(1024 * 1024 * 4, 0x7F), png;
+    ASSERT_TRUE(RasterImage::encodePNG(1024, 1024, solid.data(), png));
+    auto img = RasterImage::fromBytes(png.data(), png.size(), &err);
+    ASSERT_NE(img, nullptr) << err << " (" << png.size() << " bytes)";
+    EXPECT_EQ(img->pixels()[4 * 1024 * 1024 - 1], 0x7F);
+
+    // Progressive JPEG: every scan is a pass over the whole image.
+    for (int scans : {2, 10, 64, kMaxJpegScans - 1, kMaxJpegScans}) {
+        const auto jpg = makeProgressiveJPEG(scans);
+        auto decoded = RasterImage::fromBytes(jpg.data(), jpg.size(), &err);
+        ASSERT_NE(decoded, nullptr) << scans << " scans: " << err;
+        EXPECT_EQ(decoded->width(), 16u);
+    }
+    for (int scans : {kMaxJpegScans + 1, 600}) {
+        const auto jpg = makeProgressiveJPEG(scans);
+        err.clear();
+        EXPECT_EQ(RasterImage::fromBytes(jpg.data(), jpg.size(), &err), nullptr) << scans;
+        EXPECT_NE(err.find("scans"), std::string::npos) << scans << ": " << err;
+    }
+}
+
+TEST(ImageDecode, FilesMustBeRegularAndOfImageSize) {
+    const std::string dir = ::testing::TempDir() + "/raster-files";
+    std::filesystem::create_directories(dir);
+    const std::string huge = dir + "/huge.png";
+    std::ofstream(huge).close();
+    std::filesystem::resize_file(huge, kMaxImageFileBytes + 1);
+    const std::pair<std::string, const char*> cases[] = {
+        {"/dev/zero", "not a regular file"}, {dir, "not a regular file"}, {huge, "too large"}};
+    for (const auto& [path, message] : cases) {
+        std::string err;
+        EXPECT_EQ(RasterImage::fromFile(path, &err), nullptr) << path;
+        EXPECT_NE(err.find(message), std::string::npos) << path << ": " << err;
+    }
+    std::filesystem::remove_all(dir);
+}
 
 TEST(ImageDecode, PngWithAlphaKeepsPixelsAndAlphaFacts) {
     const auto src = makeRGBA(5, 3, 0);
@@ -139,7 +267,11 @@ TEST(ImageDecode, AbsurdSizesAreRefusedBeforeAllocating) {
     EXPECT_FALSE(decodeSizeAllowed(0, 10));
     EXPECT_FALSE(decodeSizeAllowed(16385, 1));
     EXPECT_FALSE(decodeSizeAllowed(16384, 16384));  // 1 GiB of RGBA
-    EXPECT_TRUE(decodeSizeAllowed(8192, 8192));
+    EXPECT_FALSE(decodeSizeAllowed(8192, 8192));
+    EXPECT_TRUE(decodeSizeAllowed(4096, 4096));  // kMaxDecodePixels
+    EXPECT_FALSE(decodeSizeAllowed(4097, 4096));
+    EXPECT_TRUE(decodeSizeAllowed(16384, 1024));
+    EXPECT_FALSE(decodeSizeAllowed(16384, 1025));
     // A PNG header claiming 16000 × 16000 (1 GiB of RGBA): patch the size of a real file and fix its CRC.
     const auto src = makeRGBA(2, 2, 255);
     std::vector<uint8_t> png;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "platform/RasterImage.h"
 #include "platform/TextRenderer.h"
 
@@ -166,4 +169,31 @@ TEST(TextDraw, StrokeAndShadowInColour) {
     }
     EXPECT_TRUE(red);
     EXPECT_TRUE(blue);
+}
+
+TEST(TextFonts, SizesAndEffectNumbersFromOutsideAreBounded) {
+    // Beyond kMaxFontSize no font is made: FreeType fails far above it and Cairo then leaks its font face.
+    EXPECT_NE(Font::named("Arial", kMaxFontSize), nullptr);
+    for (float size : {std::nextafter(kMaxFontSize, 1e9f), 1e5f, 1e6f, std::numeric_limits<float>::quiet_NaN(),
+                       std::numeric_limits<float>::infinity(), -1.f})
+        EXPECT_EQ(Font::named("Arial", size), nullptr) << size;
+    // Limits and blurs of any size measure and draw without overflowing a conversion or taking long.
+    auto font = Font::named("Arial", 20);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (float limit : {nan, 1e30f, -5.f, 3e9f}) {
+        const TextSize s = measureText("Hello world", *font, limit, limit, LineBreakMode::TruncateTail);
+        EXPECT_TRUE(std::isfinite(s.width) && std::isfinite(s.height)) << limit;
+    }
+    TextBitmap plain(64, 32, TextBitmap::Kind::RGBA), blurred(64, 32, TextBitmap::Kind::RGBA);
+    TextEffects fx;
+    fx.shadow = true;
+    drawText(plain, "Hi", *font, {0, 0, 64, 32}, TextHAlign::Left, LineBreakMode::WordWrap, fx);
+    for (float blur : {nan, -3.f, 1e30f, 1e9f}) {
+        fx.shadowBlur = blur;
+        EXPECT_TRUE(drawText(blurred, "Hi", *font, {0, 0, 64, 32}, TextHAlign::Left, LineBreakMode::WordWrap, fx));
+    }
+    fx.shadowBlur = nan;  // no blur at all: the same pixels as none
+    TextBitmap again(64, 32, TextBitmap::Kind::RGBA);
+    drawText(again, "Hi", *font, {0, 0, 64, 32}, TextHAlign::Left, LineBreakMode::WordWrap, fx);
+    EXPECT_EQ(again.pixels(), plain.pixels());
 }
