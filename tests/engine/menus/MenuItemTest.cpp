@@ -311,7 +311,7 @@ class MenuItemsWithGL : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(gl);
-        dir = ::testing::TempDir() + "/menu_items";
+        dir = ::testing::TempDir() + "/menu_items_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         CCFileUtils::sharedFileUtils()->setBundlePath(dir);

@@ -23,7 +23,8 @@ protected:
     void SetUp() override {
         gl = headlessGL();
         ASSERT_TRUE(gl);
-        root = tempDir("datanames");
+        // A folder per case: the cases may run at the same time in separate processes.
+        root = tempDir(std::string("datanames_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         bundle = root + "/bundle";
         std::filesystem::create_directories(bundle + "/labels");
         ASSERT_TRUE(writeQuadrantPNG(root + "/outside.png", 240, 64));  // beside the bundle, never to be loaded
