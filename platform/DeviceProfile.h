@@ -25,6 +25,8 @@ struct DeviceProfile {
     int preferredModeHeight = 960;
     InterfaceIdiom idiom = InterfaceIdiom::Phone;
     std::string systemVersion = "6.1.0";
+    // Height in points of the system status bar above the app; the game runs with it hidden (0).
+    float statusBarHeight = 0;
 
     int pixelWidth() const { return static_cast<int>(pointsWidth * scale); }
     int pixelHeight() const { return static_cast<int>(pointsHeight * scale); }

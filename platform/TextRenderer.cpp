@@ -62,18 +62,7 @@ int pangoUnits(float pixels) {
 // A layout for the text with the font, width limit, height limit (0 = none) and the line-break mode.
 PangoLayout* makeLayout(cairo_t* cr, const std::string& text, const Font& font, float maxWidth, float maxHeight,
                         LineBreakMode mode, TextHAlign align) {
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    cairo_font_options_t* fo = cairo_font_options_create();
-    cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_SLIGHT);
-    pango_cairo_context_set_font_options(pango_layout_get_context(layout), fo);
-    cairo_font_options_destroy(fo);
-    pango_layout_context_changed(layout);
-
-    PangoFontDescription* desc = describe(font);
-    pango_layout_set_font_description(layout, desc);
-    pango_font_description_free(desc);
+    PangoLayout* layout = createPangoLayout(cr, font);
     pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
     pango_layout_set_alignment(layout, align == TextHAlign::Left     ? PANGO_ALIGN_LEFT
                                        : align == TextHAlign::Center ? PANGO_ALIGN_CENTER
@@ -164,23 +153,44 @@ void blurA8(cairo_surface_t* s, float blur) {
     cairo_surface_mark_dirty(s);
 }
 
-// Fills (and strokes) the layout at the current point of cr with its current source.
+// Fills (and outlines) the layout at the current point of cr. The outline lies under the fill and shows
+// strokeWidth beyond the glyphs' edges, so thin glyphs keep their fill colour.
 void paintLayout(cairo_t* cr, PangoLayout* layout, const TextEffects& fx, bool coloured) {
-    if (coloured) cairo_set_source_rgb(cr, fx.fill[0], fx.fill[1], fx.fill[2]);
-    else cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    auto fillSource = [&] {
+        if (coloured) cairo_set_source_rgb(cr, fx.fill[0], fx.fill[1], fx.fill[2]);
+        else cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    };
     if (!fx.stroke) {
+        fillSource();
         pango_cairo_show_layout(cr, layout);
         return;
     }
     pango_cairo_layout_path(cr, layout);
-    cairo_fill_preserve(cr);
     if (coloured) cairo_set_source_rgb(cr, fx.strokeColor[0], fx.strokeColor[1], fx.strokeColor[2]);
-    cairo_set_line_width(cr, fx.strokeWidth);
+    else cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_set_line_width(cr, fx.strokeWidth * 2);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
+    cairo_stroke_preserve(cr);
+    fillSource();
+    cairo_fill(cr);
 }
 
 }  // namespace
+
+PangoLayout* createPangoLayout(cairo_t* cr, const Font& font) {
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    cairo_font_options_t* fo = cairo_font_options_create();
+    cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_SLIGHT);
+    pango_cairo_context_set_font_options(pango_layout_get_context(layout), fo);
+    cairo_font_options_destroy(fo);
+    pango_layout_context_changed(layout);
+    PangoFontDescription* desc = describe(font);
+    pango_layout_set_font_description(layout, desc);
+    pango_font_description_free(desc);
+    return layout;
+}
 
 const std::vector<FontAlias>& fontAliases() {
     // Names the game (and the engine's defaults) use, with the installed fonts that stand in for them.

@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+struct _PangoLayout;
+struct _cairo;
+
 namespace platform {
 
 enum class LineBreakMode { WordWrap = 0, CharacterWrap = 1, Clip = 2, TruncateHead = 3, TruncateTail = 4, TruncateMiddle = 5 };
@@ -103,5 +106,10 @@ struct TextEffects {
 // height are not drawn. Answers false when the bitmap is not valid.
 bool drawText(TextBitmap& bitmap, const std::string& text, const Font& font, const TextRect& rect, TextHAlign align,
               LineBreakMode mode, const TextEffects& effects);
+
+// For programs that draw glyph by glyph with Pango themselves (the bitmap-font tool): a new PangoLayout
+// for the Cairo context with the font and the font options every text here is drawn with (grey
+// antialiasing, unhinted metrics). The caller sets the text and unrefs the layout. Main thread only.
+_PangoLayout* createPangoLayout(_cairo* cr, const Font& font);
 
 }  // namespace platform

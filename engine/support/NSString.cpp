@@ -133,21 +133,38 @@ bool NSString::boolValue(std::string_view t) {
     return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
 }
 
+namespace {
+// One step of lenient UTF-8 decoding at s[i]: the bytes it takes, the UTF-16 units it counts as, and its
+// value. A sequence cut short or with bad continuation bytes is one invalid byte (one unit, not ok).
+struct UTF8Step {
+    std::size_t bytes = 1, units = 1;
+    uint32_t value = 0;
+    bool ok = true;
+};
+UTF8Step utf8StepAt(std::string_view s, std::size_t i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    UTF8Step step;
+    if (c >= 0xF0 && c <= 0xF4) { step.bytes = 4; step.units = 2; step.value = c & 0x07u; }
+    else if (c >= 0xE0 && c <= 0xEF) { step.bytes = 3; step.value = c & 0x0Fu; }
+    else if (c >= 0xC2 && c <= 0xDF) { step.bytes = 2; step.value = c & 0x1Fu; }
+    else { step.value = c; step.ok = c < 0x80; return step; }
+    bool whole = i + step.bytes <= s.size();
+    for (std::size_t k = 1; whole && k < step.bytes; ++k) {
+        const unsigned char b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) whole = false;
+        step.value = (step.value << 6) | (b & 0x3Fu);
+    }
+    if (!whole) return {1, 1, c, false};
+    return step;
+}
+}  // namespace
+
 std::size_t NSString::utf16Length(std::string_view s) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t len = 1, units = 1;
-        if (c >= 0xF0 && c <= 0xF4) { len = 4; units = 2; }
-        else if (c >= 0xE0 && c <= 0xEF) len = 3;
-        else if (c >= 0xC2 && c <= 0xDF) len = 2;
-        // A sequence cut short or with bad continuation bytes counts one unit per byte.
-        bool ok = i + len <= s.size();
-        for (std::size_t k = 1; ok && k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) ok = false;
-        if (!ok) { len = 1; units = 1; }
-        n += units;
-        i += len;
+        const UTF8Step step = utf8StepAt(s, i);
+        n += step.units;
+        i += step.bytes;
     }
     return n;
 }
@@ -164,6 +181,59 @@ std::size_t NSString::utf8SequenceLength(std::string_view s, std::size_t i) {
     if (len == 3 && ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0))) return 0;  // overlong, surrogate
     if (len == 4 && ((c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 >= 0x90))) return 0;  // overlong, > U+10FFFF
     return len;
+}
+
+std::u16string NSString::utf16FromUTF8(std::string_view s) {
+    std::u16string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const UTF8Step step = utf8StepAt(s, i);
+        i += step.bytes;
+        if (!step.ok) {
+            out.push_back(u'\uFFFD');
+        } else if (step.units == 1) {
+            out.push_back(static_cast<char16_t>(step.value));
+        } else if (step.value < 0x10000 || step.value > 0x10FFFF) {
+            // Two units, as utf16Length counts them, even for a value outside the supplementary planes.
+            out.push_back(u'\uFFFD');
+            out.push_back(u'\uFFFD');
+        } else {
+            const uint32_t v = step.value - 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+        }
+    }
+    return out;
+}
+
+std::string NSString::utf8FromUTF16(std::u16string_view u) {
+    std::string out;
+    out.reserve(u.size());
+    for (std::size_t i = 0; i < u.size(); ++i) {
+        uint32_t v = u[i];
+        if (v >= 0xD800 && v <= 0xDBFF && i + 1 < u.size() && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
+            v = 0x10000 + ((v - 0xD800) << 10) + (u[i + 1] - 0xDC00);
+            ++i;
+        } else if (v >= 0xD800 && v <= 0xDFFF) {
+            v = 0xFFFD;
+        }
+        if (v < 0x80) {
+            out.push_back(static_cast<char>(v));
+        } else if (v < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (v >> 6)));
+            out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
+        } else if (v < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (v >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((v >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (v >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((v >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((v >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (v & 0x3F)));
+        }
+    }
+    return out;
 }
 
 bool NSString::isValidUTF8(std::string_view s) {

@@ -58,6 +58,10 @@ public:
     // bytes there are not one (a stray continuation byte, a cut-short, overlong or surrogate sequence).
     static std::size_t utf8SequenceLength(std::string_view text, std::size_t at);
     static bool isValidUTF8(std::string_view text);
+    // The UTF-16 code units of UTF-8 text, as many as utf16Length counts (an invalid byte gives U+FFFD).
+    static std::u16string utf16FromUTF8(std::string_view utf8);
+    // UTF-8 of UTF-16 code units; an unpaired surrogate becomes U+FFFD.
+    static std::string utf8FromUTF16(std::u16string_view utf16);
 
 private:
     std::string _s;

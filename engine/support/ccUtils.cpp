@@ -1,5 +1,7 @@
 #include "support/ccUtils.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -26,4 +28,17 @@ int ccReadWholeFile(const char* path, unsigned char** out) {
     if (!bytes.empty()) std::memcpy(buffer, bytes.data(), bytes.size());
     *out = buffer;
     return static_cast<int>(bytes.size());
+}
+
+int ccTruncToInt(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+unsigned int ccTruncToUnsigned(double v) {
+    if (!(v > 0)) return 0;
+    if (v >= static_cast<double>(UINT_MAX)) return UINT_MAX;
+    return static_cast<unsigned int>(v);
 }

@@ -17,3 +17,8 @@ uint32_t ccNextPowerOfTwo(uint32_t n);
 // *out == nullptr when the file cannot be opened or read, is no regular file, or is larger than
 // kCCMaxReadSize.
 int ccReadWholeFile(const char* path, unsigned char** out);
+
+// Truncates toward zero into the int (unsigned) range: NaN gives 0, a value beyond the range the nearest
+// limit. For numbers that come from outside data before they become integers.
+int ccTruncToInt(double v);
+unsigned int ccTruncToUnsigned(double v);

@@ -1,7 +1,9 @@
 // engine_demo: runs the engine for a device profile, in a window or headless, and draws a small scene of
 // draw primitives through the director. Headless runs use fixed 1/60 s steps and can save the last frame
 // as a PNG. Touches (the mouse in a window, or a scripted-touch file) leave coloured marks on a touch pad
-// layer, which also changes its colour with every touch.
+// layer, which also changes its colour with every touch. A menu at the top ("Faster", "Reverse", "Reset")
+// changes the wheels' speed: a system-font label names the last item pressed, and a bitmap-font label
+// (drawn by our font tool into the bundle beside the program) shows the speed.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +11,9 @@
 #include <cstring>
 #include <string>
 
+#include "labels/CCLabelBMFont.h"
+#include "labels/CCLabelTTF.h"
+#include "menus/CCMenu.h"
 #include "nodes/CCLayer.h"
 #include "nodes/CCNode.h"
 #include "nodes/CCScene.h"
@@ -204,6 +209,25 @@ private:
     }
     unsigned _touches = 0;
 };
+// The menu's state: the wheels' speed and direction, and the labels that show them.
+struct Controls {
+    float speed = 1;
+    int presses = 0;
+    CCLabelTTF* status = nullptr;
+    CCLabelBMFont* speedLabel = nullptr;  // nil when the bundle has no demo font
+
+    void pressed(const std::string& name, float newSpeed) {
+        speed = newSpeed;
+        ++presses;
+        char text[64];
+        std::snprintf(text, sizeof text, "Pressed: %s (%d)", name.c_str(), presses);
+        status->setString(text);
+        std::snprintf(text, sizeof text, "Speed %+.0f", static_cast<double>(speed));
+        if (speedLabel) speedLabel->setString(text);
+        std::printf("engine_demo: menu item '%s' activated, speed %+.0f\n", name.c_str(), static_cast<double>(speed));
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -266,17 +290,50 @@ int main(int argc, char** argv) {
     small->setPosition(CGPoint(win.width * 0.2f, win.height * 0.25f + small->radius));
     scene->addChild(small, 1);
     scene->addChild(obelCreate<TouchPad>(), 2);
+
+    Controls controls;
+    controls.status = CCLabelTTF::labelWithString("Tap a button", "Arial", 18);
+    controls.status->setPosition(CGPoint(win.width * 0.5f, win.height - 78));
+    scene->addChild(controls.status, 3);
+    controls.speedLabel = CCLabelBMFont::labelWithString("Speed +1", "demo/score.fnt");
+    if (controls.speedLabel) {
+        controls.speedLabel->setPosition(CGPoint(win.width * 0.5f, win.height - 118));
+        scene->addChild(controls.speedLabel, 3);
+    }
+    CCMenuItemFont::setFontName("Arial");
+    CCMenuItemFont::setFontSize(24);
+    CCMenuItemFont* faster = CCMenuItemFont::itemWithString(
+        "Faster", [&](NSObject*) { controls.pressed("Faster", std::min(8.f, controls.speed * 2)); });
+    CCMenuItemFont* reverse =
+        CCMenuItemFont::itemWithString("Reverse", [&](NSObject*) { controls.pressed("Reverse", -controls.speed); });
+    CCMenuItemFont* reset = CCMenuItemFont::itemWithString("Reset", [&](NSObject*) { controls.pressed("Reset", 1); });
+    reset->setColor(ccc3(255, 200, 120));
+    CCMenu* menu = CCMenu::menuWithItems({faster, reverse, reset});
+    menu->alignItemsHorizontallyWithPadding(24);
+    menu->setPosition(CGPoint(win.width * 0.5f, win.height - 40));
+    scene->addChild(menu, 3);
     director->runWithScene(scene);
+    for (CCMenuItem* item : {static_cast<CCMenuItem*>(faster), static_cast<CCMenuItem*>(reverse),
+                             static_cast<CCMenuItem*>(reset)}) {
+        const CGPoint centre = item->convertToWorldSpace(CGPoint(item->contentSize().width / 2,
+                                                                 item->contentSize().height / 2));
+        std::printf("engine_demo: menu item '%s' at view point (%.0f, %.0f)\n",
+                    dynamic_cast<CCLabelTTF*>(static_cast<CCMenuItemLabel*>(item)->label())->string().c_str(),
+                    static_cast<double>(centre.x), static_cast<double>(win.height - centre.y));
+    }
 
     auto* link = dynamic_cast<CCDirectorDisplayLink*>(director);
     platform::FrameTimer timer(headless ? platform::FrameTimer::Mode::FixedStep : platform::FrameTimer::Mode::RealTime);
     long frame = 0;
+    double lastTime = 0;
     timer.run(
         [&](double t) {
             if (!view->processEvents() || quit) return false;
             script.playUntil(frame, touchInput, t);
-            wheel->setRotation(static_cast<float>(t * 45.0));
-            small->setRotation(static_cast<float>(-t * 120.0));
+            const float dt = static_cast<float>(t - lastTime);
+            lastTime = t;
+            wheel->setRotation(wheel->rotation() + dt * 45.0f * controls.speed);
+            small->setRotation(small->rotation() - dt * 120.0f * controls.speed);
             if (link) link->mainLoop(t);
             else director->drawScene();
             ++frame;

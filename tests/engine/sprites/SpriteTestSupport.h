@@ -17,6 +17,7 @@
 #include "math/kmMat4.h"
 #include "platform/CCDirector.h"
 #include "HeadlessGL.h"
+#include "ScaleGuard.h"
 #include "platform/GLContext.h"
 #include "render/CCShaderCache.h"
 #include "platform/ImageIO.h"
@@ -53,18 +54,7 @@ inline NSNumber* num(double v) { return NSNumber::numberWithDouble(v); }
 inline NSNumber* integer(long long v) { return NSNumber::numberWithLongLong(v); }
 inline NSNumber* boolean(bool v) { return NSNumber::numberWithBool(v); }
 
-// Sets the content scale for one test and puts it back afterwards.
-struct ScaleGuard {
-    float old = ccContentScale;
-    // The director and the shader cache set the scale when they are made: make them first.
-    explicit ScaleGuard(float s) {
-        CCDirector::sharedDirector();
-        CCShaderCache::sharedShaderCache();
-        old = ccContentScale;
-        ccContentScale = s;
-    }
-    ~ScaleGuard() { ccContentScale = old; }
-};
+using obeltest::ScaleGuard;
 
 using obeltest::loadOrtho;
 

@@ -61,6 +61,39 @@ TEST(NSStringTest, LengthCountsUtf16Units) {
     EXPECT_STREQ(S("x\xC3\xA9")->UTF8String(), "x\xC3\xA9");
 }
 
+TEST(NSStringTest, Utf16UnitsAndBackAndValidity) {
+    // As many units as utf16Length counts, invalid bytes as U+FFFD.
+    struct Case {
+        const char* utf8;
+        std::u16string units;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"a\xC3\xA9", u"a\u00E9", true},
+        {"\xE4\xB8\xAD", u"\u4E2D", true},
+        {"\xF0\x9F\x98\x80", u"\xD83D\xDE00", true},
+        {"\xFF" "a", u"\uFFFDa", false},
+        {"\xE4\xB8", u"\uFFFD\uFFFD", false},       // cut short
+        {"\xC0\xAF", u"\uFFFD\uFFFD", false},       // overlong lead
+        {"\xE0\x80\xAF", u"/", false},             // overlong three-byte form
+        {"\xED\xA0\x80", u"\xD800", false},        // a surrogate written out
+        {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD", false},  // above U+10FFFF
+        {"\xEF\xBF\xBF", u"\uFFFF", true},
+        {"\xF4\x8F\xBF\xBF", u"\xDBFF\xDFFF", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(NSString::utf16FromUTF8(c.utf8), c.units);
+        EXPECT_EQ(NSString::utf16FromUTF8(c.utf8).size(), NSString::utf16Length(c.utf8));
+        EXPECT_EQ(NSString::isValidUTF8(c.utf8), c.valid);
+        if (c.valid) {
+            EXPECT_EQ(NSString::utf8FromUTF16(c.units), c.utf8);
+        }
+    }
+    EXPECT_EQ(NSString::utf8FromUTF16(u"a\xD800" u"b"), "a\xEF\xBF\xBD" "b");  // unpaired surrogate
+    EXPECT_EQ(NSString::utf8FromUTF16(u"\xDC00"), "\xEF\xBF\xBD");
+}
+
 TEST(NSStringTest, EqualityAndHashByValue) {
     NSString* a = S("key");
     NSString* b = NSString::stringWithString(a);
