@@ -8,13 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "platform/AudioCodec.h"
+#include "platform/FileRead.h"
 
 namespace {
 uint16_t rd16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -103,14 +101,8 @@ void* CDParseWaveData(const uint8_t* bytes, std::size_t length, CDALsizei* outDa
 
 void* CDReadPCMFromWaveFile(const std::string& path, CDALsizei* outDataSize, CDALenum* outDataFormat,
                             CDALsizei* outSampleRate) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    if (st.st_size <= 0 || static_cast<std::size_t>(st.st_size) > kMaxWaveBytes + 4096) return nullptr;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));  // a file that shrank meanwhile reads as cut short
+    std::vector<uint8_t> bytes;
+    if (platform::readFile(path, kMaxWaveBytes + 4096, bytes) != platform::FileRead::Ok || bytes.empty()) return nullptr;
     bool truncated = false;
     void* pcm = CDParseWaveData(bytes.data(), bytes.size(), outDataSize, outDataFormat, outSampleRate, &truncated);
     if (pcm && truncated) logKeptPrefix(path, *outDataSize);
