@@ -13,7 +13,7 @@ if [ "${1:-}" = "--sanitize" ]; then
 fi
 
 scripts/setup.sh --no-configure
-jobs="$(nproc)"
+jobs="${OBEL_JOBS:-$(nproc)}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/obel-ccache}"
 if [ "$sanitize" = ON ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DOBEL_SANITIZE=ON -DOBEL_BENCH=OFF -DOBEL_TEST_PER_CASE=OFF
