@@ -1,0 +1,269 @@
+// Tile effects: they break the picture into the separate quads of a CCTiledGrid3D and move, shake,
+// shrink or hide them. Random draws (shakes, shuffled orders) come from the engine's random source
+// (support/ccRandom.h); the shuffling effects seed it from their seed when they start, unless the seed
+// is 0xFFFFFFFF, so a seed gives the same order every run.
+//
+//   node->runAction(CCTurnOffTiles::actionWithDuration(1, CGSizeMake(18, 12), 7));
+//   node->runAction(CCSplitRows::actionWithDuration(0.5f, 3));
+#pragma once
+
+#include <vector>
+
+#include "actions/CCActionGrid3D.h"
+
+class CCShakyTiles3D : public CCTiledGrid3DAction {
+public:
+    CC_ACTION_CLASS(CCShakyTiles3D)
+    template <class T = CCShakyTiles3D>
+    static T* actionWithDuration(float d, CGSize size, int range, bool shakeZ) {
+        return obelCreate<T>([&](T* o) { return o->initWithDuration(d, size, range, shakeZ); });
+    }
+    template <class T = CCShakyTiles3D>
+    static T* actionWithRange(int range, bool shakeZ, CGSize size, float d) {
+        return actionWithDuration<T>(d, size, range, shakeZ);
+    }
+    using CCGridAction::initWithDuration;
+    bool initWithDuration(float d, CGSize size, int range, bool shakeZ);
+    bool initWithRange(int range, bool shakeZ, CGSize size, float d) { return initWithDuration(d, size, range, shakeZ); }
+    CCShakyTiles3D* copy() const override;
+    void update(float t) override;
+
+private:
+    int _randrange = 0;
+    bool _shakeZ = false;
+};
+
+// Shakes every tile once, on the first update of the action object, and leaves them there.
+class CCShatteredTiles3D : public CCTiledGrid3DAction {
+public:
+    CC_ACTION_CLASS(CCShatteredTiles3D)
+    template <class T = CCShatteredTiles3D>
+    static T* actionWithDuration(float d, CGSize size, int range, bool shatterZ) {
+        return obelCreate<T>([&](T* o) { return o->initWithDuration(d, size, range, shatterZ); });
+    }
+    template <class T = CCShatteredTiles3D>
+    static T* actionWithRange(int range, bool shatterZ, CGSize size, float d) {
+        return actionWithDuration<T>(d, size, range, shatterZ);
+    }
+    using CCGridAction::initWithDuration;
+    bool initWithDuration(float d, CGSize size, int range, bool shatterZ);
+    bool initWithRange(int range, bool shatterZ, CGSize size, float d) {
+        return initWithDuration(d, size, range, shatterZ);
+    }
+    CCShatteredTiles3D* copy() const override;
+    void update(float t) override;
+
+private:
+    int _randrange = 0;
+    bool _once = false;
+    bool _shatterZ = false;
+};
+
+// Where one tile of CCShuffleTiles is and is going, in cells.
+struct ccTilePlacement {
+    CGPoint offset;
+    CGPoint cell;
+    CGSize travel;
+};
+
+// Every tile slides in a straight line to the cell of its shuffled partner.
+class CCShuffleTiles : public CCTiledGrid3DAction {
+public:
+    CC_ACTION_CLASS(CCShuffleTiles)
+    template <class T = CCShuffleTiles>
+    static T* actionWithDuration(float d, CGSize size, unsigned int seed) {
+        return obelCreate<T>([&](T* o) { return o->initWithDuration(d, size, seed); });
+    }
+    template <class T = CCShuffleTiles>
+    static T* actionWithSeed(int seed, CGSize size, float d) {
+        return actionWithDuration<T>(d, size, static_cast<unsigned int>(seed));
+    }
+    using CCGridAction::initWithDuration;
+    bool initWithDuration(float d, CGSize size, unsigned int seed);
+    bool initWithSeed(int seed, CGSize size, float d) { return initWithDuration(d, size, static_cast<unsigned int>(seed)); }
+    CCShuffleTiles* copy() const override;
+
+    // Fisher–Yates from the last element down, drawing from the engine's random source.
+    static void shuffle(unsigned int* array, unsigned int count);
+    // Destination cell minus own cell of tile (i, j).
+    CGSize getDelta(CGSize pos) const;
+    void placeTile(CGPoint pos, const ccTilePlacement& t);
+    void startWithTarget(NSObject* target) override;
+    void update(float t) override;
+
+    const std::vector<unsigned int>& tilesOrder() const { return _tilesOrder; }
+    const std::vector<ccTilePlacement>& tiles() const { return _tiles; }
+
+private:
+    unsigned int _seed = 0;
+    unsigned int _tilesCount = 0;
+    std::vector<unsigned int> _tilesOrder;
+    std::vector<ccTilePlacement> _tiles;
+};
+
+// Tiles vanish from the bottom-left corner towards the top-right, shrinking as they go.
+class CCFadeOutTRTiles : public CCTiledGrid3DAction {
+public:
+    CC_ACTION_CLASS(CCFadeOutTRTiles)
+    template <class T = CCFadeOutTRTiles>
+    static T* actionWithDuration(float d, CGSize size) { return CCGridAction::actionWithDuration<T>(d, size); }
+    // How whole tile (i, j) is at progress t: 0 off, 1 or more whole, between shrunk.
+    virtual float testFunc(CGSize pos, float time) const;
+    void turnOnTile(CGPoint pos);
+    void turnOffTile(CGPoint pos);
+    virtual void transformTile(CGPoint pos, float distance);
+    void update(float t) override;
+};
+
+// From the top-right corner towards the bottom-left.
+class CCFadeOutBLTiles : public CCFadeOutTRTiles {
+public:
+    CC_ACTION_CLASS(CCFadeOutBLTiles)
+    template <class T = CCFadeOutBLTiles>
+    static T* actionWithDuration(float d, CGSize size) { return CCGridAction::actionWithDuration<T>(d, size); }
+    float testFunc(CGSize pos, float time) const override;
+};
+
+// From the bottom row upwards, shrinking vertically.
+class CCFadeOutUpTiles : public CCFadeOutTRTiles {
+public:
+    CC_ACTION_CLASS(CCFadeOutUpTiles)
+    template <class T = CCFadeOutUpTiles>
+    static T* actionWithDuration(float d, CGSize size) { return CCGridAction::actionWithDuration<T>(d, size); }
+    float testFunc(CGSize pos, float time) const override;
+    void transformTile(CGPoint pos, float distance) override;
+};
+
+// From the top row downwards.
+class CCFadeOutDownTiles : public CCFadeOutUpTiles {
+public:
+    CC_ACTION_CLASS(CCFadeOutDownTiles)
+    template <class T = CCFadeOutDownTiles>
+    static T* actionWithDuration(float d, CGSize size) { return CCGridAction::actionWithDuration<T>(d, size); }
+    float testFunc(CGSize pos, float time) const override;
+};
+
+// Turns tiles off one by one in a shuffled order.
+class CCTurnOffTiles : public CCTiledGrid3DAction {
+public:
+    CC_ACTION_CLASS(CCTurnOffTiles)
+    template <class T = CCTurnOffTiles>
+    static T* actionWithDuration(float d, CGSize size, unsigned int seed) {
+        return obelCreate<T>([&](T* o) { return o->initWithDuration(d, size, seed); });
+    }
+    // The grid-action form: seed 0.
+    template <class T = CCTurnOffTiles>
+    static T* actionWithDuration(float d, CGSize size) { return actionWithDuration<T>(d, size, 0u); }
+    template <class T = CCTurnOffTiles>
+    static T* actionWithSeed(int seed, CGSize size, float d) {
+        return actionWithDuration<T>(d, size, static_cast<unsigned int>(seed));
+    }
+    using CCGridAction::initWithDuration;
+    bool initWithDuration(float d, CGSize size) override { return initWithDuration(d, size, 0u); }
+    bool initWithDuration(float d, CGSize size, unsigned int seed);
+    bool initWithSeed(int seed, CGSize size, float d) { return initWithDuration(d, size, static_cast<unsigned int>(seed)); }
+    CCTurnOffTiles* copy() const override;
+    void turnOnTile(CGPoint pos);
+    void turnOffTile(CGPoint pos);
+    void startWithTarget(NSObject* target) override;
+    void update(float t) override;
+
+    const std::vector<unsigned int>& tilesOrder() const { return _tilesOrder; }
+
+private:
+    unsigned int _seed = 0;
+    unsigned int _tilesCount = 0;
+    std::vector<unsigned int> _tilesOrder;
+};
+
+// Tiles bob up and down as flat plates.
+class CCWavesTiles3D : public CCTiledGrid3DAction {
+    CC_GRID_AMPLITUDE_PROPERTIES
+    CC_ACTION_CLASS(CCWavesTiles3D)
+    template <class T = CCWavesTiles3D>
+    static T* actionWithDuration(float d, CGSize size, unsigned int waves, float amplitude) {
+        return obelCreate<T>([&](T* o) { return o->initWithDuration(d, size, waves, amplitude); });
+    }
+    template <class T = CCWavesTiles3D>
+    static T* actionWithWaves(int waves, float amplitude, CGSize size, float d) {
+        return actionWithDuration<T>(d, size, static_cast<unsigned int>(waves), amplitude);
+    }
+    using CCGridAction::initWithDuration;
+    bool initWithDuration(float d, CGSize size, unsigned int waves, float amplitude);
+    bool initWithWaves(int waves, float amplitude, CGSize size, float d) {
+        return initWithDuration(d, size, static_cast<unsigned int>(waves), amplitude);
+    }
+    CCWavesTiles3D* copy() const override;
+    void update(float t) override;
+
+private:
+    unsigned int _waves = 0;
+};
+
+// Tiles jump in two phases, neighbours opposite.
+class CCJumpTiles3D : public CCTiledGrid3DAction {
+    CC_GRID_AMPLITUDE_PROPERTIES
+    CC_ACTION_CLASS(CCJumpTiles3D)
+    template <class T = CCJumpTiles3D>
+    static T* actionWithDuration(float d, CGSize size, unsigned int jumps, float amplitude) {
+        return obelCreate<T>([&](T* o) { return o->initWithDuration(d, size, jumps, amplitude); });
+    }
+    template <class T = CCJumpTiles3D>
+    static T* actionWithJumps(int jumps, float amplitude, CGSize size, float d) {
+        return actionWithDuration<T>(d, size, static_cast<unsigned int>(jumps), amplitude);
+    }
+    using CCGridAction::initWithDuration;
+    bool initWithDuration(float d, CGSize size, unsigned int jumps, float amplitude);
+    bool initWithJumps(int jumps, float amplitude, CGSize size, float d) {
+        return initWithDuration(d, size, static_cast<unsigned int>(jumps), amplitude);
+    }
+    CCJumpTiles3D* copy() const override;
+    void update(float t) override;
+
+private:
+    unsigned int _jumps = 0;
+};
+
+// Rows slide out alternately to the left (even rows) and to the right, by the window width in pixels.
+class CCSplitRows : public CCTiledGrid3DAction {
+public:
+    CC_ACTION_CLASS(CCSplitRows)
+    template <class T = CCSplitRows>
+    static T* actionWithDuration(float d, unsigned int rows) {
+        return obelCreate<T>([&](T* o) { return o->initWithDuration(d, rows); });
+    }
+    template <class T = CCSplitRows>
+    static T* actionWithRows(int rows, float d) { return actionWithDuration<T>(d, static_cast<unsigned int>(rows)); }
+    using CCGridAction::initWithDuration;
+    bool initWithDuration(float d, unsigned int rows);
+    bool initWithRows(int rows, float d) { return initWithDuration(d, static_cast<unsigned int>(rows)); }
+    CCSplitRows* copy() const override;
+    void startWithTarget(NSObject* target) override;
+    void update(float t) override;
+
+private:
+    unsigned int _rows = 0;
+    CGSize _winSize;
+};
+
+// Columns slide out alternately down (even columns) and up, by the window height in pixels.
+class CCSplitCols : public CCTiledGrid3DAction {
+public:
+    CC_ACTION_CLASS(CCSplitCols)
+    template <class T = CCSplitCols>
+    static T* actionWithDuration(float d, unsigned int cols) {
+        return obelCreate<T>([&](T* o) { return o->initWithDuration(d, cols); });
+    }
+    template <class T = CCSplitCols>
+    static T* actionWithCols(int cols, float d) { return actionWithDuration<T>(d, static_cast<unsigned int>(cols)); }
+    using CCGridAction::initWithDuration;
+    bool initWithDuration(float d, unsigned int cols);
+    bool initWithCols(int cols, float d) { return initWithDuration(d, static_cast<unsigned int>(cols)); }
+    CCSplitCols* copy() const override;
+    void startWithTarget(NSObject* target) override;
+    void update(float t) override;
+
+private:
+    unsigned int _cols = 0;
+    CGSize _winSize;
+};
