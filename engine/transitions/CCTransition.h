@@ -39,6 +39,18 @@ public:
     virtual CCActionInterval* easeActionWithAction(CCActionInterval* action) = 0;
 };
 
+// Declares a subclass's own class constructor, so `CCTransitionFlipX::transitionWithDuration(…)` builds
+// a CCTransitionFlipX (the inherited template would build the base class).
+#define CC_TRANSITION_CLASS(Name)                                                           \
+    static Name* transitionWithDuration(float t, CCScene* scene) {                          \
+        return CCTransitionScene::transitionWithDuration<Name>(t, scene);                   \
+    }
+#define CC_TRANSITION_ORIENTED_CLASS(Name)                                                  \
+    CC_TRANSITION_CLASS(Name)                                                               \
+    static Name* transitionWithDuration(float t, CCScene* scene, int orientation) {         \
+        return CCTransitionSceneOriented::transitionWithDuration<Name>(t, scene, orientation); \
+    }
+
 class CCTransitionScene : public CCScene {
 public:
     template <class T = CCTransitionScene>
@@ -102,18 +114,21 @@ protected:
 // Both scenes shrink and spin; the incoming one grows back.
 class CCTransitionRotoZoom : public CCTransitionScene {
 public:
+    CC_TRANSITION_CLASS(CCTransitionRotoZoom)
     void onEnter() override;
 };
 
 // The outgoing scene shrinks and jumps away, the incoming one jumps in and grows.
 class CCTransitionJumpZoom : public CCTransitionScene {
 public:
+    CC_TRANSITION_CLASS(CCTransitionJumpZoom)
     void onEnter() override;
 };
 
 // The incoming scene moves in from the left over the outgoing one.
 class CCTransitionMoveInL : public CCTransitionScene, public CCTransitionEaseScene {
 public:
+    CC_TRANSITION_CLASS(CCTransitionMoveInL)
     void onEnter() override;
     virtual void initScenes();
     virtual CCActionInterval* action();
@@ -121,20 +136,24 @@ public:
 };
 class CCTransitionMoveInR : public CCTransitionMoveInL {
 public:
+    CC_TRANSITION_CLASS(CCTransitionMoveInR)
     void initScenes() override;
 };
 class CCTransitionMoveInT : public CCTransitionMoveInL {
 public:
+    CC_TRANSITION_CLASS(CCTransitionMoveInT)
     void initScenes() override;
 };
 class CCTransitionMoveInB : public CCTransitionMoveInL {
 public:
+    CC_TRANSITION_CLASS(CCTransitionMoveInB)
     void initScenes() override;
 };
 
 // Both scenes slide together; the incoming one comes in from the left.
 class CCTransitionSlideInL : public CCTransitionScene, public CCTransitionEaseScene {
 public:
+    CC_TRANSITION_CLASS(CCTransitionSlideInL)
     void sceneOrder() override;
     void onEnter() override;
     virtual void initScenes();
@@ -143,18 +162,21 @@ public:
 };
 class CCTransitionSlideInR : public CCTransitionSlideInL {
 public:
+    CC_TRANSITION_CLASS(CCTransitionSlideInR)
     void sceneOrder() override;
     void initScenes() override;
     CCActionInterval* action() override;
 };
 class CCTransitionSlideInT : public CCTransitionSlideInL {
 public:
+    CC_TRANSITION_CLASS(CCTransitionSlideInT)
     void sceneOrder() override;
     void initScenes() override;
     CCActionInterval* action() override;
 };
 class CCTransitionSlideInB : public CCTransitionSlideInL {
 public:
+    CC_TRANSITION_CLASS(CCTransitionSlideInB)
     void sceneOrder() override;
     void initScenes() override;
     CCActionInterval* action() override;
@@ -163,6 +185,7 @@ public:
 // The outgoing scene shrinks while the incoming one grows.
 class CCTransitionShrinkGrow : public CCTransitionScene, public CCTransitionEaseScene {
 public:
+    CC_TRANSITION_CLASS(CCTransitionShrinkGrow)
     void onEnter() override;
     CCActionInterval* easeActionWithAction(CCActionInterval* action) override;
 };
@@ -170,27 +193,33 @@ public:
 // The outgoing scene turns edge-on, then the incoming one turns from edge-on to flat.
 class CCTransitionFlipX : public CCTransitionSceneOriented {
 public:
+    CC_TRANSITION_ORIENTED_CLASS(CCTransitionFlipX)
     void onEnter() override;
 };
 class CCTransitionFlipY : public CCTransitionSceneOriented {
 public:
+    CC_TRANSITION_ORIENTED_CLASS(CCTransitionFlipY)
     void onEnter() override;
 };
 class CCTransitionFlipAngular : public CCTransitionSceneOriented {
 public:
+    CC_TRANSITION_ORIENTED_CLASS(CCTransitionFlipAngular)
     void onEnter() override;
 };
 // The flips with a zoom out and back in.
 class CCTransitionZoomFlipX : public CCTransitionSceneOriented {
 public:
+    CC_TRANSITION_ORIENTED_CLASS(CCTransitionZoomFlipX)
     void onEnter() override;
 };
 class CCTransitionZoomFlipY : public CCTransitionSceneOriented {
 public:
+    CC_TRANSITION_ORIENTED_CLASS(CCTransitionZoomFlipY)
     void onEnter() override;
 };
 class CCTransitionZoomFlipAngular : public CCTransitionSceneOriented {
 public:
+    CC_TRANSITION_ORIENTED_CLASS(CCTransitionZoomFlipAngular)
     void onEnter() override;
 };
 
@@ -219,6 +248,7 @@ protected:
 // The picture of the outgoing scene fades away over a still picture of the incoming one.
 class CCTransitionCrossFade : public CCTransitionScene {
 public:
+    CC_TRANSITION_CLASS(CCTransitionCrossFade)
     void draw() override {}
     void onEnter() override;
     void onExit() override;
@@ -227,6 +257,7 @@ public:
 // The outgoing scene's tiles turn off in a shuffled order.
 class CCTransitionTurnOffTiles : public CCTransitionScene, public CCTransitionEaseScene {
 public:
+    CC_TRANSITION_CLASS(CCTransitionTurnOffTiles)
     void sceneOrder() override;
     void onEnter() override;
     CCActionInterval* easeActionWithAction(CCActionInterval* action) override;
@@ -235,18 +266,21 @@ public:
 // The picture splits into three columns (rows) that slide apart, the scenes swap, and they slide back.
 class CCTransitionSplitCols : public CCTransitionScene, public CCTransitionEaseScene {
 public:
+    CC_TRANSITION_CLASS(CCTransitionSplitCols)
     void onEnter() override;
     virtual CCActionInterval* action();
     CCActionInterval* easeActionWithAction(CCActionInterval* action) override;
 };
 class CCTransitionSplitRows : public CCTransitionSplitCols {
 public:
+    CC_TRANSITION_CLASS(CCTransitionSplitRows)
     CCActionInterval* action() override;
 };
 
 // The outgoing scene's tiles fade away from one corner or edge.
 class CCTransitionFadeTR : public CCTransitionScene, public CCTransitionEaseScene {
 public:
+    CC_TRANSITION_CLASS(CCTransitionFadeTR)
     void sceneOrder() override;
     void onEnter() override;
     virtual CCActionInterval* actionWithSize(CGSize size);
@@ -254,13 +288,16 @@ public:
 };
 class CCTransitionFadeBL : public CCTransitionFadeTR {
 public:
+    CC_TRANSITION_CLASS(CCTransitionFadeBL)
     CCActionInterval* actionWithSize(CGSize size) override;
 };
 class CCTransitionFadeUp : public CCTransitionFadeTR {
 public:
+    CC_TRANSITION_CLASS(CCTransitionFadeUp)
     CCActionInterval* actionWithSize(CGSize size) override;
 };
 class CCTransitionFadeDown : public CCTransitionFadeTR {
 public:
+    CC_TRANSITION_CLASS(CCTransitionFadeDown)
     CCActionInterval* actionWithSize(CGSize size) override;
 };

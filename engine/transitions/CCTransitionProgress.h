@@ -35,28 +35,34 @@ protected:
 
 class CCTransitionProgressRadialCCW : public CCTransitionProgress {
 public:
+    CC_TRANSITION_CLASS(CCTransitionProgressRadialCCW)
     CCProgressTimer* progressTimerNodeWithRenderTexture(CCRenderTexture* texture) override;
 };
 class CCTransitionProgressRadialCW : public CCTransitionProgress {
 public:
+    CC_TRANSITION_CLASS(CCTransitionProgressRadialCW)
     CCProgressTimer* progressTimerNodeWithRenderTexture(CCRenderTexture* texture) override;
 };
 class CCTransitionProgressHorizontal : public CCTransitionProgress {
 public:
+    CC_TRANSITION_CLASS(CCTransitionProgressHorizontal)
     CCProgressTimer* progressTimerNodeWithRenderTexture(CCRenderTexture* texture) override;
 };
 class CCTransitionProgressVertical : public CCTransitionProgress {
 public:
+    CC_TRANSITION_CLASS(CCTransitionProgressVertical)
     CCProgressTimer* progressTimerNodeWithRenderTexture(CCRenderTexture* texture) override;
 };
 // The incoming scene's picture grows from the centre over both scenes.
 class CCTransitionProgressInOut : public CCTransitionProgress {
 public:
+    CC_TRANSITION_CLASS(CCTransitionProgressInOut)
     void sceneOrder() override;
     void setupTransition() override;
     CCProgressTimer* progressTimerNodeWithRenderTexture(CCRenderTexture* texture) override;
 };
 class CCTransitionProgressOutIn : public CCTransitionProgress {
 public:
+    CC_TRANSITION_CLASS(CCTransitionProgressOutIn)
     CCProgressTimer* progressTimerNodeWithRenderTexture(CCRenderTexture* texture) override;
 };
