@@ -15,7 +15,6 @@
 #include "nodes/CCTouchDispatcher.h"
 #include "platform/CCDirector.h"
 #include "platform/GL.h"
-#include "platform/RasterImage.h"
 #include "sprites/CCSprite.h"
 
 namespace {
@@ -377,6 +376,9 @@ void CCTransitionCrossFade::onEnter() {
         rt->sprite()->setAnchorPoint(CGPoint(0.5f, 0.5f));
         rt->setPosition(centre);
         rt->setAnchorPoint(CGPoint(0.5f, 0.5f));
+        // A render texture is as large as its picture, so its anchor puts its origin at the window's
+        // origin: the picture's centre goes to the middle of the node for it to cover the window.
+        rt->sprite()->setPosition(centre);
     }
     inTexture->begin();
     if (_inScene) _inScene->visit();

@@ -6,7 +6,6 @@
 #include "effects/CCProgressTimer.h"
 #include "effects/CCRenderTexture.h"
 #include "platform/CCDirector.h"
-#include "platform/RasterImage.h"
 #include "sprites/CCSprite.h"
 
 void CCTransitionProgress::sceneOrder() { _inSceneOnTop = false; }

@@ -200,3 +200,22 @@ TEST_F(TransitionFigureTest, ProgressPictureStandsInForTheOutgoingScene) {
     EXPECT_TRUE(outgoing->isVisible());
     EXPECT_TRUE(incoming->isVisible());
 }
+
+TEST_F(TransitionFigureTest, CrossFadePicturesCoverTheWindow) {
+    start([](float d, CCScene* s) { return CCTransitionCrossFade::transitionWithDuration(d, s); }, 1.0f);
+    frame(0.05);
+    // The out picture (blue) over the in picture (green, added): the whole window, corners included.
+    const platform::Image first = shot();
+    for (auto [x, y] : {std::pair{1, 1}, {46, 1}, {24, 16}, {1, 30}, {46, 30}}) {
+        const uint8_t* p = first.pixel(x, y);
+        EXPECT_LT(p[0], 10) << x << "," << y;
+        EXPECT_GT(p[2], 245) << x << "," << y;
+    }
+    for (int i = 0; i < 10; ++i) frame(0.05);  // about halfway: both colours show everywhere
+    const platform::Image half = shot();
+    const uint8_t* centre = half.pixel(24, 16);
+    EXPECT_GT(centre[1], 50);
+    EXPECT_GT(centre[2], 50);
+    for (auto [x, y] : {std::pair{1, 1}, {46, 30}, {46, 1}, {1, 30}})
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(half.pixel(x, y)[c], centre[c], 2) << x << "," << y;
+}
