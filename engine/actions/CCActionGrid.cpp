@@ -5,6 +5,7 @@
 #include "effects/CCGrid.h"
 #include "nodes/CCNode.h"
 #include "support/NSException.h"
+#include "support/ccRandom.h"
 
 // ---- The amplitude protocol of every interval action ----------------------------------------------
 
@@ -14,6 +15,11 @@ void CCActionInterval::setAmplitudeRate(float) {
 
 float CCActionInterval::getAmplitudeRate() const {
     NSException::raise("IntervalAction (Amplitude)", "Abstract class needs implementation");
+}
+
+float ccGridShakeOffset(int range) {
+    if (range < 1) return 0.f;
+    return static_cast<float>(static_cast<int>(ccRandom() % (2L * range)) - range);
 }
 
 // ---- CCGridAction ----------------------------------------------------------------------------------

@@ -82,6 +82,10 @@ protected:
     CCTiledGrid3D* tiledGrid() const;
 };
 
+// A shake offset for the shaking effects: an integer from -range to range - 1 drawn from the engine's
+// random source, or 0 when the range is below 1.
+float ccGridShakeOffset(int range);
+
 // Drives the amplitude of a wrapped effect: the wrapper's progress goes straight to the effect, with the
 // amplitude factor sent first through `setAmplitudeRate`.
 class CCAmplitudeAction : public CCActionInterval {

@@ -5,7 +5,6 @@
 #include "effects/CCGrid.h"
 #include "math/CGPointExtension.h"
 #include "support/NSException.h"
-#include "support/ccRandom.h"
 
 namespace {
 
@@ -13,12 +12,6 @@ constexpr float kPi = 3.1415927f;
 
 // The phase term t × pi × count × 2, multiplied in that order.
 float phase(float t, unsigned int count) { return t * kPi * static_cast<float>(count) * 2; }
-
-// A shake offset from -range to range - 1, or 0 when the range is below 1.
-float shakeOffset(int range) {
-    if (range < 1) return 0.f;
-    return static_cast<float>(static_cast<int>(ccRandom() % (2L * range)) - range);
-}
 
 // Every grid point (i, j), i outer.
 template <class F>
@@ -32,24 +25,10 @@ void forEachPoint(CGSize size, F f) {
 
 // ---- CCWaves3D -------------------------------------------------------------------------------------
 
-bool CCWaves3D::initWithDuration(float d, CGSize size, unsigned int waves, float amplitude) {
-    if (!CCGridAction::initWithDuration(d, size)) return false;
-    _waves = waves;
-    _amplitude = amplitude;
-    _amplitudeRate = 1.f;
-    return true;
-}
-
-CCWaves3D* CCWaves3D::copy() const {
-    CCWaves3D* c = ccNewOfSameClass(this);
-    c->initWithDuration(_duration, _gridSize, _waves, _amplitude);
-    return c;
-}
-
 void CCWaves3D::update(float t) {
     CCGrid3D* g = grid3D();
     if (!g) return;
-    const float p = phase(t, _waves);
+    const float p = phase(t, _count);
     forEachPoint(_gridSize, [&](int, int, CGPoint pos) {
         ccVertex3F v = g->originalVertex(pos);
         v.z += sinf(p + (v.x + v.y) * 0.01f) * _amplitude * _amplitudeRate;
@@ -203,51 +182,24 @@ void CCRipple3D::update(float t) {
 
 // ---- CCShaky3D -------------------------------------------------------------------------------------
 
-bool CCShaky3D::initWithDuration(float d, CGSize size, int range, bool shakeZ) {
-    if (!CCGridAction::initWithDuration(d, size)) return false;
-    _randrange = range;
-    _shakeZ = shakeZ;
-    return true;
-}
-
-CCShaky3D* CCShaky3D::copy() const {
-    CCShaky3D* c = ccNewOfSameClass(this);
-    c->initWithDuration(_duration, _gridSize, _randrange, _shakeZ);
-    return c;
-}
-
 void CCShaky3D::update(float) {
     CCGrid3D* g = grid3D();
     if (!g) return;
     forEachPoint(_gridSize, [&](int, int, CGPoint pos) {
         ccVertex3F v = g->originalVertex(pos);
-        v.x += shakeOffset(_randrange);
-        v.y += shakeOffset(_randrange);
-        if (_shakeZ) v.z += shakeOffset(_randrange);
+        v.x += ccGridShakeOffset(_randrange);
+        v.y += ccGridShakeOffset(_randrange);
+        if (_shakeZ) v.z += ccGridShakeOffset(_randrange);
         g->setVertex(pos, v);
     });
 }
 
 // ---- CCLiquid --------------------------------------------------------------------------------------
 
-bool CCLiquid::initWithDuration(float d, CGSize size, unsigned int waves, float amplitude) {
-    if (!CCGridAction::initWithDuration(d, size)) return false;
-    _waves = waves;
-    _amplitude = amplitude;
-    _amplitudeRate = 1.f;
-    return true;
-}
-
-CCLiquid* CCLiquid::copy() const {
-    CCLiquid* c = ccNewOfSameClass(this);
-    c->initWithDuration(_duration, _gridSize, _waves, _amplitude);
-    return c;
-}
-
 void CCLiquid::update(float t) {
     CCGrid3D* g = grid3D();
     if (!g) return;
-    const float p = phase(t, _waves);
+    const float p = phase(t, _count);
     const int W = static_cast<int>(_gridSize.width), H = static_cast<int>(_gridSize.height);
     for (int i = 1; i < W; ++i) {
         for (int j = 1; j < H; ++j) {

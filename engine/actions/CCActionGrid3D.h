@@ -24,27 +24,77 @@ protected:                                                                      
                                                                                       \
 public:
 
-class CCWaves3D : public CCGrid3DAction {
+// The effects made from a count (of waves or jumps) and an amplitude share their creation, copy and
+// amplitude accessors. `Base` is CCGrid3DAction or CCTiledGrid3DAction.
+template <class Self, class Base>
+class CCGridWaveEffect : public Base {
     CC_GRID_AMPLITUDE_PROPERTIES
-    CC_ACTION_CLASS(CCWaves3D)
-    template <class T = CCWaves3D>
-    static T* actionWithDuration(float d, CGSize size, unsigned int waves, float amplitude) {
-        return obelCreate<T>([&](T* o) { return o->initWithDuration(d, size, waves, amplitude); });
+    template <class T = Self>
+    static T* actionWithDuration(float d, CGSize size, unsigned int count, float amplitude) {
+        return obelCreate<T>([&](T* o) { return o->initWithDuration(d, size, count, amplitude); });
     }
+    using CCGridAction::initWithDuration;
+    bool initWithDuration(float d, CGSize size, unsigned int count, float amplitude) {
+        if (!CCGridAction::initWithDuration(d, size)) return false;
+        _count = count;
+        _amplitude = amplitude;
+        _amplitudeRate = 1.f;
+        return true;
+    }
+    // A new effect of the receiver's class with its creation parameters (the amplitude rate back at 1).
+    CCGridAction* copy() const override {
+        Self* c = ccNewOfSameClass(static_cast<const Self*>(this));
+        c->initWithDuration(this->_duration, this->_gridSize, _count, _amplitude);
+        return c;
+    }
+
+protected:
+    unsigned int _count = 0;  // waves or jumps
+};
+
+// The effects made from a shake range and a depth flag (shake or shatter z).
+template <class Self, class Base>
+class CCGridShakeEffect : public Base {
+public:
+    template <class T = Self>
+    static T* actionWithDuration(float d, CGSize size, int range, bool z) {
+        return obelCreate<T>([&](T* o) { return o->initWithDuration(d, size, range, z); });
+    }
+    template <class T = Self>
+    static T* actionWithRange(int range, bool z, CGSize size, float d) {
+        return actionWithDuration<T>(d, size, range, z);
+    }
+    using CCGridAction::initWithDuration;
+    bool initWithDuration(float d, CGSize size, int range, bool z) {
+        if (!CCGridAction::initWithDuration(d, size)) return false;
+        _randrange = range;
+        _shakeZ = z;
+        return true;
+    }
+    bool initWithRange(int range, bool z, CGSize size, float d) { return initWithDuration(d, size, range, z); }
+    CCGridAction* copy() const override {
+        Self* c = ccNewOfSameClass(static_cast<const Self*>(this));
+        c->initWithDuration(this->_duration, this->_gridSize, _randrange, _shakeZ);
+        return c;
+    }
+
+protected:
+    int _randrange = 0;
+    bool _shakeZ = false;
+};
+
+// Vertices rise and fall in waves across the picture.
+class CCWaves3D : public CCGridWaveEffect<CCWaves3D, CCGrid3DAction> {
+public:
+    CC_ACTION_CLASS(CCWaves3D)
     template <class T = CCWaves3D>
     static T* actionWithWaves(int waves, float amplitude, CGSize size, float d) {
         return actionWithDuration<T>(d, size, static_cast<unsigned int>(waves), amplitude);
     }
-    using CCGridAction::initWithDuration;
-    bool initWithDuration(float d, CGSize size, unsigned int waves, float amplitude);
     bool initWithWaves(int waves, float amplitude, CGSize size, float d) {
         return initWithDuration(d, size, static_cast<unsigned int>(waves), amplitude);
     }
-    CCWaves3D* copy() const override;
     void update(float t) override;
-
-private:
-    unsigned int _waves = 0;
 };
 
 // Turns the picture over about its vertical axis; on a 1 × 1 grid only.
@@ -134,49 +184,24 @@ private:
 
 // Shakes every vertex by a random offset from -range to range - 1 each frame (no shake when the range
 // is below 1).
-class CCShaky3D : public CCGrid3DAction {
+class CCShaky3D : public CCGridShakeEffect<CCShaky3D, CCGrid3DAction> {
 public:
     CC_ACTION_CLASS(CCShaky3D)
-    template <class T = CCShaky3D>
-    static T* actionWithDuration(float d, CGSize size, int range, bool shakeZ) {
-        return obelCreate<T>([&](T* o) { return o->initWithDuration(d, size, range, shakeZ); });
-    }
-    template <class T = CCShaky3D>
-    static T* actionWithRange(int range, bool shakeZ, CGSize size, float d) {
-        return actionWithDuration<T>(d, size, range, shakeZ);
-    }
-    using CCGridAction::initWithDuration;
-    bool initWithDuration(float d, CGSize size, int range, bool shakeZ);
-    bool initWithRange(int range, bool shakeZ, CGSize size, float d) { return initWithDuration(d, size, range, shakeZ); }
-    CCShaky3D* copy() const override;
     void update(float t) override;
-
-private:
-    int _randrange = 0;
-    bool _shakeZ = false;
 };
 
-class CCLiquid : public CCGrid3DAction {
-    CC_GRID_AMPLITUDE_PROPERTIES
+// Inner vertices sway in both directions; the border stays.
+class CCLiquid : public CCGridWaveEffect<CCLiquid, CCGrid3DAction> {
+public:
     CC_ACTION_CLASS(CCLiquid)
-    template <class T = CCLiquid>
-    static T* actionWithDuration(float d, CGSize size, unsigned int waves, float amplitude) {
-        return obelCreate<T>([&](T* o) { return o->initWithDuration(d, size, waves, amplitude); });
-    }
     template <class T = CCLiquid>
     static T* actionWithWaves(int waves, float amplitude, CGSize size, float d) {
         return actionWithDuration<T>(d, size, static_cast<unsigned int>(waves), amplitude);
     }
-    using CCGridAction::initWithDuration;
-    bool initWithDuration(float d, CGSize size, unsigned int waves, float amplitude);
     bool initWithWaves(int waves, float amplitude, CGSize size, float d) {
         return initWithDuration(d, size, static_cast<unsigned int>(waves), amplitude);
     }
-    CCLiquid* copy() const override;
     void update(float t) override;
-
-private:
-    unsigned int _waves = 0;
 };
 
 class CCWaves : public CCGrid3DAction {

@@ -12,12 +12,6 @@ namespace {
 constexpr float kPi = 3.1415927f;
 constexpr unsigned int kNoReseed = 0xFFFFFFFFu;
 
-// A shake offset from -range to range - 1, or 0 when the range is below 1.
-float shakeOffset(int range) {
-    if (range < 1) return 0.f;
-    return static_cast<float>(static_cast<int>(ccRandom() % (2L * range)) - range);
-}
-
 // Every tile (i, j), i outer.
 template <class F>
 void forEachTile(CGSize size, F f) {
@@ -29,10 +23,10 @@ void forEachTile(CGSize size, F f) {
 // Shakes x of the four corners, then y, then (when asked) z.
 void shakeQuad(ccQuad3& q, int range, bool z) {
     ccVertex3F* c[4] = {&q.bl, &q.br, &q.tl, &q.tr};
-    for (auto* v : c) v->x += shakeOffset(range);
-    for (auto* v : c) v->y += shakeOffset(range);
+    for (auto* v : c) v->x += ccGridShakeOffset(range);
+    for (auto* v : c) v->y += ccGridShakeOffset(range);
     if (z)
-        for (auto* v : c) v->z += shakeOffset(range);
+        for (auto* v : c) v->z += ccGridShakeOffset(range);
 }
 
 void addToCorners(ccQuad3& q, float dx, float dy, float dz) {
@@ -43,32 +37,20 @@ void addToCorners(ccQuad3& q, float dx, float dy, float dz) {
     }
 }
 
-// The order 0 … count-1, shuffled, after seeding the random source from `seed` (unless it is
-// 0xFFFFFFFF, which continues the sequence).
-std::vector<unsigned int> shuffledOrder(unsigned int seed, unsigned int count) {
-    if (seed != kNoReseed) ccSeedRandom(seed);
-    std::vector<unsigned int> order(count);
-    for (unsigned int k = 0; k < count; ++k) order[k] = k;
-    CCShuffleTiles::shuffle(order.data(), count);
-    return order;
-}
-
 }  // namespace
 
+template <class Self>
+void CCGridShuffleEffect<Self>::makeOrder() {
+    if (_seed != kNoReseed) ccSeedRandom(_seed);
+    _tilesCount = static_cast<unsigned int>(_gridSize.width * _gridSize.height);
+    _tilesOrder.resize(_tilesCount);
+    for (unsigned int k = 0; k < _tilesCount; ++k) _tilesOrder[k] = k;
+    CCShuffleTiles::shuffle(_tilesOrder.data(), _tilesCount);
+}
+template class CCGridShuffleEffect<CCShuffleTiles>;
+template class CCGridShuffleEffect<CCTurnOffTiles>;
+
 // ---- CCShakyTiles3D --------------------------------------------------------------------------------
-
-bool CCShakyTiles3D::initWithDuration(float d, CGSize size, int range, bool shakeZ) {
-    if (!CCGridAction::initWithDuration(d, size)) return false;
-    _randrange = range;
-    _shakeZ = shakeZ;
-    return true;
-}
-
-CCShakyTiles3D* CCShakyTiles3D::copy() const {
-    CCShakyTiles3D* c = ccNewOfSameClass(this);
-    c->initWithDuration(_duration, _gridSize, _randrange, _shakeZ);
-    return c;
-}
 
 void CCShakyTiles3D::update(float) {
     CCTiledGrid3D* g = tiledGrid();
@@ -82,47 +64,19 @@ void CCShakyTiles3D::update(float) {
 
 // ---- CCShatteredTiles3D ----------------------------------------------------------------------------
 
-bool CCShatteredTiles3D::initWithDuration(float d, CGSize size, int range, bool shatterZ) {
-    if (!CCGridAction::initWithDuration(d, size)) return false;
-    _once = false;
-    _randrange = range;
-    _shatterZ = shatterZ;
-    return true;
-}
-
-CCShatteredTiles3D* CCShatteredTiles3D::copy() const {
-    CCShatteredTiles3D* c = ccNewOfSameClass(this);
-    c->initWithDuration(_duration, _gridSize, _randrange, _shatterZ);
-    return c;
-}
-
 void CCShatteredTiles3D::update(float) {
     if (_once) return;
     CCTiledGrid3D* g = tiledGrid();
     if (!g) return;
     forEachTile(_gridSize, [&](int, int, CGPoint pos) {
         ccQuad3 q = g->originalTile(pos);
-        shakeQuad(q, _randrange, _shatterZ);
+        shakeQuad(q, _randrange, _shakeZ);
         g->setTile(pos, q);
     });
     _once = true;
 }
 
 // ---- CCShuffleTiles --------------------------------------------------------------------------------
-
-bool CCShuffleTiles::initWithDuration(float d, CGSize size, unsigned int seed) {
-    if (!CCGridAction::initWithDuration(d, size)) return false;
-    _seed = seed;
-    _tilesOrder.clear();
-    _tiles.clear();
-    return true;
-}
-
-CCShuffleTiles* CCShuffleTiles::copy() const {
-    CCShuffleTiles* c = ccNewOfSameClass(this);
-    c->initWithDuration(_duration, _gridSize, _seed);
-    return c;
-}
 
 void CCShuffleTiles::shuffle(unsigned int* array, unsigned int count) {
     for (long k = static_cast<long>(count) - 1; k >= 0; --k) {
@@ -152,8 +106,7 @@ void CCShuffleTiles::placeTile(CGPoint pos, const ccTilePlacement& t) {
 
 void CCShuffleTiles::startWithTarget(NSObject* target) {
     CCTiledGrid3DAction::startWithTarget(target);
-    _tilesCount = static_cast<unsigned int>(_gridSize.width * _gridSize.height);
-    _tilesOrder = shuffledOrder(_seed, _tilesCount);
+    makeOrder();
     _tiles.clear();
     _tiles.reserve(_tilesCount);
     forEachTile(_gridSize, [&](int i, int j, CGPoint pos) {
@@ -245,26 +198,12 @@ float CCFadeOutDownTiles::testFunc(CGSize pos, float time) const {
 
 // ---- CCTurnOffTiles --------------------------------------------------------------------------------
 
-bool CCTurnOffTiles::initWithDuration(float d, CGSize size, unsigned int seed) {
-    if (!CCGridAction::initWithDuration(d, size)) return false;
-    _seed = seed;
-    _tilesOrder.clear();
-    return true;
-}
-
-CCTurnOffTiles* CCTurnOffTiles::copy() const {
-    CCTurnOffTiles* c = ccNewOfSameClass(this);
-    c->initWithDuration(_duration, _gridSize, _seed);
-    return c;
-}
-
 void CCTurnOffTiles::turnOnTile(CGPoint pos) { setTile(pos, originalTile(pos)); }
 void CCTurnOffTiles::turnOffTile(CGPoint pos) { setTile(pos, ccQuad3{}); }
 
 void CCTurnOffTiles::startWithTarget(NSObject* target) {
     CCTiledGrid3DAction::startWithTarget(target);
-    _tilesCount = static_cast<unsigned int>(_gridSize.width * _gridSize.height);
-    _tilesOrder = shuffledOrder(_seed, _tilesCount);
+    makeOrder();
 }
 
 void CCTurnOffTiles::update(float t) {
@@ -284,50 +223,22 @@ void CCTurnOffTiles::update(float t) {
 
 // ---- CCWavesTiles3D, CCJumpTiles3D -----------------------------------------------------------------
 
-bool CCWavesTiles3D::initWithDuration(float d, CGSize size, unsigned int waves, float amplitude) {
-    if (!CCGridAction::initWithDuration(d, size)) return false;
-    _waves = waves;
-    _amplitude = amplitude;
-    _amplitudeRate = 1.f;
-    return true;
-}
-
-CCWavesTiles3D* CCWavesTiles3D::copy() const {
-    CCWavesTiles3D* c = ccNewOfSameClass(this);
-    c->initWithDuration(_duration, _gridSize, _waves, _amplitude);
-    return c;
-}
-
 void CCWavesTiles3D::update(float t) {
     CCTiledGrid3D* g = tiledGrid();
     if (!g) return;
     forEachTile(_gridSize, [&](int, int, CGPoint pos) {
         ccQuad3 q = g->originalTile(pos);
-        const float h = sinf((q.bl.x + q.bl.y) * 0.01f + t * kPi * static_cast<float>(_waves) * 2) * _amplitude *
+        const float h = sinf((q.bl.x + q.bl.y) * 0.01f + t * kPi * static_cast<float>(_count) * 2) * _amplitude *
                         _amplitudeRate;
         q.bl.z = q.br.z = q.tl.z = q.tr.z = h;
         g->setTile(pos, q);
     });
 }
 
-bool CCJumpTiles3D::initWithDuration(float d, CGSize size, unsigned int jumps, float amplitude) {
-    if (!CCGridAction::initWithDuration(d, size)) return false;
-    _jumps = jumps;
-    _amplitude = amplitude;
-    _amplitudeRate = 1.f;
-    return true;
-}
-
-CCJumpTiles3D* CCJumpTiles3D::copy() const {
-    CCJumpTiles3D* c = ccNewOfSameClass(this);
-    c->initWithDuration(_duration, _gridSize, _jumps, _amplitude);
-    return c;
-}
-
 void CCJumpTiles3D::update(float t) {
     CCTiledGrid3D* g = tiledGrid();
     if (!g) return;
-    const float jumps = static_cast<float>(_jumps);
+    const float jumps = static_cast<float>(_count);
     const float sinz = sinf(t * kPi * jumps * 2) * _amplitude * _amplitudeRate;
     const float sinz2 = sinf((t * jumps * 2 + 1) * kPi) * _amplitude * _amplitudeRate;
     forEachTile(_gridSize, [&](int i, int j, CGPoint pos) {

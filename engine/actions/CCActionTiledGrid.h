@@ -11,52 +11,63 @@
 
 #include "actions/CCActionGrid3D.h"
 
-class CCShakyTiles3D : public CCTiledGrid3DAction {
+// Shakes every tile's corners by random offsets each frame.
+class CCShakyTiles3D : public CCGridShakeEffect<CCShakyTiles3D, CCTiledGrid3DAction> {
 public:
     CC_ACTION_CLASS(CCShakyTiles3D)
-    template <class T = CCShakyTiles3D>
-    static T* actionWithDuration(float d, CGSize size, int range, bool shakeZ) {
-        return obelCreate<T>([&](T* o) { return o->initWithDuration(d, size, range, shakeZ); });
-    }
-    template <class T = CCShakyTiles3D>
-    static T* actionWithRange(int range, bool shakeZ, CGSize size, float d) {
-        return actionWithDuration<T>(d, size, range, shakeZ);
-    }
-    using CCGridAction::initWithDuration;
-    bool initWithDuration(float d, CGSize size, int range, bool shakeZ);
-    bool initWithRange(int range, bool shakeZ, CGSize size, float d) { return initWithDuration(d, size, range, shakeZ); }
-    CCShakyTiles3D* copy() const override;
     void update(float t) override;
-
-private:
-    int _randrange = 0;
-    bool _shakeZ = false;
 };
 
 // Shakes every tile once, on the first update of the action object, and leaves them there.
-class CCShatteredTiles3D : public CCTiledGrid3DAction {
+class CCShatteredTiles3D : public CCGridShakeEffect<CCShatteredTiles3D, CCTiledGrid3DAction> {
 public:
     CC_ACTION_CLASS(CCShatteredTiles3D)
-    template <class T = CCShatteredTiles3D>
-    static T* actionWithDuration(float d, CGSize size, int range, bool shatterZ) {
-        return obelCreate<T>([&](T* o) { return o->initWithDuration(d, size, range, shatterZ); });
+    using CCGridShakeEffect::initWithDuration;
+    bool initWithDuration(float d, CGSize size, int range, bool shatterZ) {
+        _once = false;
+        return CCGridShakeEffect::initWithDuration(d, size, range, shatterZ);
     }
-    template <class T = CCShatteredTiles3D>
-    static T* actionWithRange(int range, bool shatterZ, CGSize size, float d) {
-        return actionWithDuration<T>(d, size, range, shatterZ);
-    }
-    using CCGridAction::initWithDuration;
-    bool initWithDuration(float d, CGSize size, int range, bool shatterZ);
-    bool initWithRange(int range, bool shatterZ, CGSize size, float d) {
-        return initWithDuration(d, size, range, shatterZ);
-    }
-    CCShatteredTiles3D* copy() const override;
     void update(float t) override;
 
 private:
-    int _randrange = 0;
     bool _once = false;
-    bool _shatterZ = false;
+};
+
+// The effects that order the tiles by a seeded shuffle: creation, copy and the order they share.
+template <class Self>
+class CCGridShuffleEffect : public CCTiledGrid3DAction {
+public:
+    template <class T = Self>
+    static T* actionWithDuration(float d, CGSize size, unsigned int seed) {
+        return obelCreate<T>([&](T* o) { return o->initWithDuration(d, size, seed); });
+    }
+    template <class T = Self>
+    static T* actionWithSeed(int seed, CGSize size, float d) {
+        return actionWithDuration<T>(d, size, static_cast<unsigned int>(seed));
+    }
+    using CCGridAction::initWithDuration;
+    bool initWithDuration(float d, CGSize size, unsigned int seed) {
+        if (!CCGridAction::initWithDuration(d, size)) return false;
+        _seed = seed;
+        _tilesOrder.clear();
+        return true;
+    }
+    bool initWithSeed(int seed, CGSize size, float d) { return initWithDuration(d, size, static_cast<unsigned int>(seed)); }
+    CCGridAction* copy() const override {
+        Self* c = ccNewOfSameClass(static_cast<const Self*>(this));
+        c->initWithDuration(_duration, _gridSize, _seed);
+        return c;
+    }
+    const std::vector<unsigned int>& tilesOrder() const { return _tilesOrder; }
+
+protected:
+    // The order 0 … count-1 shuffled, after seeding the random source from the seed unless it is
+    // 0xFFFFFFFF (which continues the sequence).
+    void makeOrder();
+
+    unsigned int _seed = 0;
+    unsigned int _tilesCount = 0;
+    std::vector<unsigned int> _tilesOrder;
 };
 
 // Where one tile of CCShuffleTiles is and is going, in cells.
@@ -67,22 +78,9 @@ struct ccTilePlacement {
 };
 
 // Every tile slides in a straight line to the cell of its shuffled partner.
-class CCShuffleTiles : public CCTiledGrid3DAction {
+class CCShuffleTiles : public CCGridShuffleEffect<CCShuffleTiles> {
 public:
     CC_ACTION_CLASS(CCShuffleTiles)
-    template <class T = CCShuffleTiles>
-    static T* actionWithDuration(float d, CGSize size, unsigned int seed) {
-        return obelCreate<T>([&](T* o) { return o->initWithDuration(d, size, seed); });
-    }
-    template <class T = CCShuffleTiles>
-    static T* actionWithSeed(int seed, CGSize size, float d) {
-        return actionWithDuration<T>(d, size, static_cast<unsigned int>(seed));
-    }
-    using CCGridAction::initWithDuration;
-    bool initWithDuration(float d, CGSize size, unsigned int seed);
-    bool initWithSeed(int seed, CGSize size, float d) { return initWithDuration(d, size, static_cast<unsigned int>(seed)); }
-    CCShuffleTiles* copy() const override;
-
     // Fisher–Yates from the last element down, drawing from the engine's random source.
     static void shuffle(unsigned int* array, unsigned int count);
     // Destination cell minus own cell of tile (i, j).
@@ -91,13 +89,9 @@ public:
     void startWithTarget(NSObject* target) override;
     void update(float t) override;
 
-    const std::vector<unsigned int>& tilesOrder() const { return _tilesOrder; }
     const std::vector<ccTilePlacement>& tiles() const { return _tiles; }
 
 private:
-    unsigned int _seed = 0;
-    unsigned int _tilesCount = 0;
-    std::vector<unsigned int> _tilesOrder;
     std::vector<ccTilePlacement> _tiles;
 };
 
@@ -144,84 +138,47 @@ public:
 };
 
 // Turns tiles off one by one in a shuffled order.
-class CCTurnOffTiles : public CCTiledGrid3DAction {
+class CCTurnOffTiles : public CCGridShuffleEffect<CCTurnOffTiles> {
 public:
     CC_ACTION_CLASS(CCTurnOffTiles)
-    template <class T = CCTurnOffTiles>
-    static T* actionWithDuration(float d, CGSize size, unsigned int seed) {
-        return obelCreate<T>([&](T* o) { return o->initWithDuration(d, size, seed); });
-    }
+    using CCGridShuffleEffect::actionWithDuration;
     // The grid-action form: seed 0.
     template <class T = CCTurnOffTiles>
     static T* actionWithDuration(float d, CGSize size) { return actionWithDuration<T>(d, size, 0u); }
-    template <class T = CCTurnOffTiles>
-    static T* actionWithSeed(int seed, CGSize size, float d) {
-        return actionWithDuration<T>(d, size, static_cast<unsigned int>(seed));
-    }
-    using CCGridAction::initWithDuration;
+    using CCGridShuffleEffect::initWithDuration;
     bool initWithDuration(float d, CGSize size) override { return initWithDuration(d, size, 0u); }
-    bool initWithDuration(float d, CGSize size, unsigned int seed);
-    bool initWithSeed(int seed, CGSize size, float d) { return initWithDuration(d, size, static_cast<unsigned int>(seed)); }
-    CCTurnOffTiles* copy() const override;
     void turnOnTile(CGPoint pos);
     void turnOffTile(CGPoint pos);
     void startWithTarget(NSObject* target) override;
     void update(float t) override;
-
-    const std::vector<unsigned int>& tilesOrder() const { return _tilesOrder; }
-
-private:
-    unsigned int _seed = 0;
-    unsigned int _tilesCount = 0;
-    std::vector<unsigned int> _tilesOrder;
 };
 
 // Tiles bob up and down as flat plates.
-class CCWavesTiles3D : public CCTiledGrid3DAction {
-    CC_GRID_AMPLITUDE_PROPERTIES
+class CCWavesTiles3D : public CCGridWaveEffect<CCWavesTiles3D, CCTiledGrid3DAction> {
+public:
     CC_ACTION_CLASS(CCWavesTiles3D)
-    template <class T = CCWavesTiles3D>
-    static T* actionWithDuration(float d, CGSize size, unsigned int waves, float amplitude) {
-        return obelCreate<T>([&](T* o) { return o->initWithDuration(d, size, waves, amplitude); });
-    }
     template <class T = CCWavesTiles3D>
     static T* actionWithWaves(int waves, float amplitude, CGSize size, float d) {
         return actionWithDuration<T>(d, size, static_cast<unsigned int>(waves), amplitude);
     }
-    using CCGridAction::initWithDuration;
-    bool initWithDuration(float d, CGSize size, unsigned int waves, float amplitude);
     bool initWithWaves(int waves, float amplitude, CGSize size, float d) {
         return initWithDuration(d, size, static_cast<unsigned int>(waves), amplitude);
     }
-    CCWavesTiles3D* copy() const override;
     void update(float t) override;
-
-private:
-    unsigned int _waves = 0;
 };
 
 // Tiles jump in two phases, neighbours opposite.
-class CCJumpTiles3D : public CCTiledGrid3DAction {
-    CC_GRID_AMPLITUDE_PROPERTIES
+class CCJumpTiles3D : public CCGridWaveEffect<CCJumpTiles3D, CCTiledGrid3DAction> {
+public:
     CC_ACTION_CLASS(CCJumpTiles3D)
-    template <class T = CCJumpTiles3D>
-    static T* actionWithDuration(float d, CGSize size, unsigned int jumps, float amplitude) {
-        return obelCreate<T>([&](T* o) { return o->initWithDuration(d, size, jumps, amplitude); });
-    }
     template <class T = CCJumpTiles3D>
     static T* actionWithJumps(int jumps, float amplitude, CGSize size, float d) {
         return actionWithDuration<T>(d, size, static_cast<unsigned int>(jumps), amplitude);
     }
-    using CCGridAction::initWithDuration;
-    bool initWithDuration(float d, CGSize size, unsigned int jumps, float amplitude);
     bool initWithJumps(int jumps, float amplitude, CGSize size, float d) {
         return initWithDuration(d, size, static_cast<unsigned int>(jumps), amplitude);
     }
-    CCJumpTiles3D* copy() const override;
     void update(float t) override;
-
-private:
-    unsigned int _jumps = 0;
 };
 
 // Rows slide out alternately to the left (even rows) and to the right, by the window width in pixels.

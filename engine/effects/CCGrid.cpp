@@ -211,12 +211,7 @@ void CCGrid3D::blit() {
     drawMesh(&_vertices.data()->x, _texCoordinates.data(), _indices.data());
 }
 
-void CCGrid3D::reuse() {
-    if (_reuseGrid > 0) {
-        _originalVertices = _vertices;
-        --_reuseGrid;
-    }
-}
+void CCGrid3D::reuse() { reuseGeometry(_originalVertices, _vertices); }
 
 void CCGrid3D::calculateVertexPoints() {
     float width, height, imageH;
@@ -263,12 +258,7 @@ void CCTiledGrid3D::blit() {
     drawMesh(&_vertices.data()->bl.x, _texCoordinates.data(), _indices.data());
 }
 
-void CCTiledGrid3D::reuse() {
-    if (_reuseGrid > 0) {
-        _originalVertices = _vertices;
-        --_reuseGrid;
-    }
-}
+void CCTiledGrid3D::reuse() { reuseGeometry(_originalVertices, _vertices); }
 
 void CCTiledGrid3D::calculateVertexPoints() {
     float width, height, imageH;

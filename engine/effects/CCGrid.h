@@ -101,6 +101,14 @@ public:
 protected:
     // The mesh arrays drawn by `blit`: position (3 floats) and texture coordinates (2 floats) per vertex.
     void drawMesh(const float* vertices, const float* texCoords, const uint16_t* indices);
+    // `reuse` of both meshes: while the counter lasts, the current geometry becomes the starting one.
+    template <class V>
+    void reuseGeometry(std::vector<V>& original, const std::vector<V>& current) {
+        if (_reuseGrid > 0) {
+            original = current;
+            --_reuseGrid;
+        }
+    }
     // Texture measures read by both meshes: pixel width and height, image height in pixels.
     void textureMeasures(float* width, float* height, float* imageHeight) const;
 

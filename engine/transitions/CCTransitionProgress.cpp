@@ -1,5 +1,7 @@
 #include "transitions/CCTransitionProgress.h"
 
+#include <optional>
+
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
 #include "actions/CCActionProgressTimer.h"
@@ -51,58 +53,44 @@ void CCTransitionProgress::onExit() {
     CCTransitionScene::onExit();
 }
 
-CCProgressTimer* CCTransitionProgress::progressTimerOver(CCRenderTexture* texture) {
-    CCProgressTimer* node = CCProgressTimer::progressWithSprite(texture->sprite());
-    if (node) node->sprite()->setFlipY(true);  // a render texture's picture is upside down
-    return node;
-}
+// How a progress transition's timer is set up; what is not given keeps the timer's default.
+struct ccProgressLook {
+    int type;
+    float percentage;
+    std::optional<bool> reverseDirection;
+    std::optional<CGPoint> midpoint;
+    std::optional<CGPoint> barChangeRate;
+};
 
-namespace {
-CCProgressTimer* placed(CCProgressTimer* node) {
+CCProgressTimer* CCTransitionProgress::progressTimerOver(CCRenderTexture* texture, const ccProgressLook& look) {
+    CCProgressTimer* node = CCProgressTimer::progressWithSprite(texture->sprite());
     if (!node) return nullptr;
+    node->sprite()->setFlipY(true);  // a render texture's picture is upside down
+    node->setType(look.type);
+    if (look.reverseDirection) node->setReverseDirection(*look.reverseDirection);
+    if (look.midpoint) node->setMidpoint(*look.midpoint);
+    if (look.barChangeRate) node->setBarChangeRate(*look.barChangeRate);
+    node->setPercentage(look.percentage);
     const CGSize size = CCDirector::sharedDirector()->winSize();
     node->setPosition(CGPoint(size.width / 2, size.height / 2));
     node->setAnchorPoint(CGPoint(0.5f, 0.5f));
     return node;
 }
-}  // namespace
 
 CCProgressTimer* CCTransitionProgressRadialCCW::progressTimerNodeWithRenderTexture(CCRenderTexture* texture) {
-    CCProgressTimer* node = progressTimerOver(texture);
-    if (!node) return nullptr;
-    node->setType(kCCProgressTimerTypeRadial);
-    node->setReverseDirection(false);
-    node->setPercentage(100);
-    return placed(node);
+    return progressTimerOver(texture, {kCCProgressTimerTypeRadial, 100, false, {}, {}});
 }
 
 CCProgressTimer* CCTransitionProgressRadialCW::progressTimerNodeWithRenderTexture(CCRenderTexture* texture) {
-    CCProgressTimer* node = progressTimerOver(texture);
-    if (!node) return nullptr;
-    node->setType(kCCProgressTimerTypeRadial);
-    node->setReverseDirection(true);
-    node->setPercentage(100);
-    return placed(node);
+    return progressTimerOver(texture, {kCCProgressTimerTypeRadial, 100, true, {}, {}});
 }
 
 CCProgressTimer* CCTransitionProgressHorizontal::progressTimerNodeWithRenderTexture(CCRenderTexture* texture) {
-    CCProgressTimer* node = progressTimerOver(texture);
-    if (!node) return nullptr;
-    node->setType(kCCProgressTimerTypeBar);
-    node->setMidpoint(CGPoint(1, 0));
-    node->setBarChangeRate(CGPoint(1, 0));
-    node->setPercentage(100);
-    return placed(node);
+    return progressTimerOver(texture, {kCCProgressTimerTypeBar, 100, {}, CGPoint(1, 0), CGPoint(1, 0)});
 }
 
 CCProgressTimer* CCTransitionProgressVertical::progressTimerNodeWithRenderTexture(CCRenderTexture* texture) {
-    CCProgressTimer* node = progressTimerOver(texture);
-    if (!node) return nullptr;
-    node->setType(kCCProgressTimerTypeBar);
-    node->setMidpoint(CGPoint(0, 0));
-    node->setBarChangeRate(CGPoint(0, 1));
-    node->setPercentage(100);
-    return placed(node);
+    return progressTimerOver(texture, {kCCProgressTimerTypeBar, 100, {}, CGPoint(0, 0), CGPoint(0, 1)});
 }
 
 void CCTransitionProgressInOut::sceneOrder() { _inSceneOnTop = false; }
@@ -114,21 +102,9 @@ void CCTransitionProgressInOut::setupTransition() {
 }
 
 CCProgressTimer* CCTransitionProgressInOut::progressTimerNodeWithRenderTexture(CCRenderTexture* texture) {
-    CCProgressTimer* node = progressTimerOver(texture);
-    if (!node) return nullptr;
-    node->setType(kCCProgressTimerTypeBar);
-    node->setMidpoint(CGPoint(0.5f, 0.5f));
-    node->setBarChangeRate(CGPoint(1, 1));
-    node->setPercentage(0);
-    return placed(node);
+    return progressTimerOver(texture, {kCCProgressTimerTypeBar, 0, {}, CGPoint(0.5f, 0.5f), CGPoint(1, 1)});
 }
 
 CCProgressTimer* CCTransitionProgressOutIn::progressTimerNodeWithRenderTexture(CCRenderTexture* texture) {
-    CCProgressTimer* node = progressTimerOver(texture);
-    if (!node) return nullptr;
-    node->setType(kCCProgressTimerTypeBar);
-    node->setMidpoint(CGPoint(0.5f, 0.5f));
-    node->setBarChangeRate(CGPoint(1, 1));
-    node->setPercentage(100);
-    return placed(node);
+    return progressTimerOver(texture, {kCCProgressTimerTypeBar, 100, {}, CGPoint(0.5f, 0.5f), CGPoint(1, 1)});
 }

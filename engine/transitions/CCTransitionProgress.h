@@ -9,6 +9,7 @@
 
 class CCProgressTimer;
 class CCRenderTexture;
+struct ccProgressLook;
 
 // The tag of the progress node among the transition's children.
 inline constexpr int kCCSceneRadial = 0xC001;
@@ -25,8 +26,8 @@ public:
     virtual CCProgressTimer* progressTimerNodeWithRenderTexture(CCRenderTexture* texture);
 
 protected:
-    // A progress timer over the render texture's picture, centred in the window.
-    CCProgressTimer* progressTimerOver(CCRenderTexture* texture);
+    // A progress timer over the render texture's picture, set up as `look` says, centred in the window.
+    CCProgressTimer* progressTimerOver(CCRenderTexture* texture, const ccProgressLook& look);
 
     float _to = 0.f;
     float _from = 0.f;

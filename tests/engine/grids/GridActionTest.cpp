@@ -127,9 +127,13 @@ TEST_F(GridActionTest, AmplitudeFactors) {
         SCOPED_TRACE(testing::Message() << c.kind << " rate " << c.rate << " t " << c.t);
         auto* effect = CCWaves3D::actionWithDuration(5, CGSize(2, 2), 1, 10);
         CCAmplitudeAction* wrapper = nullptr;
-        if (std::string(c.kind) == "accel") wrapper = CCAccelAmplitude::actionWithAction(effect, 1);
-        else if (std::string(c.kind) == "deccel") wrapper = CCDeccelAmplitude::actionWithAction(effect, 1);
-        else wrapper = CCAccelDeccelAmplitude::actionWithAction(effect, 1);
+        if (std::string(c.kind) == "accel") {
+            wrapper = CCAccelAmplitude::actionWithAction(effect, 1);
+        } else if (std::string(c.kind) == "deccel") {
+            wrapper = CCDeccelAmplitude::actionWithAction(effect, 1);
+        } else {
+            wrapper = CCAccelDeccelAmplitude::actionWithAction(effect, 1);
+        }
         EXPECT_EQ(wrapper->rate(), 1.f);
         wrapper->setRate(c.rate);
         EXPECT_NEAR(wrapper->amplitudeFactor(c.t), c.factor, 1e-6f);

@@ -270,8 +270,7 @@ TEST_F(GridEffectTest, TurnOffTilesFollowsTheShuffledOrder) {
     for (unsigned int k = 0; k < 12; ++k) {
         SCOPED_TRACE(k);
         const ccQuad3 q = g->tile(tileOf(order[k]));
-        if (k < 6) EXPECT_TRUE(quadIs(q, ccQuad3{}));
-        else EXPECT_TRUE(quadIs(q, g->originalTile(tileOf(order[k]))));
+        EXPECT_TRUE(quadIs(q, k < 6 ? ccQuad3{} : g->originalTile(tileOf(order[k]))));
     }
     off->update(1);
     for (const ccQuad3& q : g->vertices()) EXPECT_TRUE(quadIs(q, ccQuad3{}));

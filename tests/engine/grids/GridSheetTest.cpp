@@ -91,8 +91,11 @@ TEST_F(GridSheetTest, EveryEffectAtHalfway) {
             if (std::abs(shot.rgba[i] - plain.rgba[i]) + std::abs(shot.rgba[i + 1] - plain.rgba[i + 1]) +
                     std::abs(shot.rgba[i + 2] - plain.rgba[i + 2]) > 24)
                 ++changed;
-        if (still) EXPECT_LT(changed, 8) << name;
-        else EXPECT_GT(changed, 40) << name;
+        if (still) {
+            EXPECT_LT(changed, 8) << name;
+        } else {
+            EXPECT_GT(changed, 40) << name;
+        }
     }
     EXPECT_TRUE(sheet.write("grid_effects_sheet.png"));
     CCDirector::sharedDirector()->setProjection(kCCDirectorProjection2D);

@@ -168,8 +168,12 @@ TEST_F(TransitionFigureTest, FadeThroughRedPeaksHalfway) {
         const uint8_t* p = img.pixel(24, 16);
         if (p[0] > 235 && p[1] < 20 && p[2] < 20) sawRed = true;
         // Before the peak the outgoing (blue) scene is under the red, after it the incoming (green).
-        if (elapsed < 0.45f) EXPECT_TRUE(outgoing->isVisible() && !incoming->isVisible());
-        if (elapsed > 0.55f && elapsed < 0.95f) EXPECT_TRUE(incoming->isVisible() && !outgoing->isVisible());
+        if (elapsed < 0.45f) {
+            EXPECT_TRUE(outgoing->isVisible() && !incoming->isVisible());
+        }
+        if (elapsed > 0.55f && elapsed < 0.95f) {
+            EXPECT_TRUE(incoming->isVisible() && !outgoing->isVisible());
+        }
     }
     // The frame that crosses halfway ends the fade-in and starts the fade-out by a step.
     EXPECT_GE(peak, 245);

@@ -81,8 +81,11 @@ TEST_F(TransitionLifecycleTest, EveryClassHandsOverOnce) {
         EXPECT_EQ(incoming->scale(), 1.f);
         EXPECT_EQ(incoming->rotation(), 0.f);
         EXPECT_FALSE(incoming->camera()->dirty());
-        if (auto* g = dynamic_cast<CCGridBase*>(outgoing->grid())) EXPECT_FALSE(g->active());
-        if (auto* g = dynamic_cast<CCGridBase*>(incoming->grid())) EXPECT_FALSE(g->active());
+        for (CCScene* s : {static_cast<CCScene*>(outgoing), static_cast<CCScene*>(incoming)}) {
+            if (auto* g = dynamic_cast<CCGridBase*>(s->grid())) {
+                EXPECT_FALSE(g->active());
+            }
+        }
         frame();
         EXPECT_EQ(log.size(), expected.size()) << "nothing more after the hand-over";
         // Swap the roles for the next class: the old outgoing scene becomes the incoming one.
@@ -183,7 +186,7 @@ TEST_F(TransitionLifecycleTest, SceneOrderPerClass) {
         CCTransitionScene* t = make(1, incoming);
         ASSERT_NE(t, nullptr);
         const bool behind = name == "SlideInL" || name == "SlideInT" || name == "TurnOffTiles" ||
-                            name.rfind("Fade", 0) == 0 && name != "Fade" || name == "PageTurn" ||
+                            (name.rfind("Fade", 0) == 0 && name != "Fade") || name == "PageTurn" ||
                             name.rfind("Progress", 0) == 0;
         EXPECT_EQ(t->isInSceneOnTop(), !behind);
     }
