@@ -250,58 +250,28 @@ void CCJumpTiles3D::update(float t) {
 
 // ---- CCSplitRows, CCSplitCols ----------------------------------------------------------------------
 
-bool CCSplitRows::initWithDuration(float d, unsigned int rows) {
-    _rows = rows;
-    return CCGridAction::initWithDuration(d, CGSize(1, static_cast<float>(rows)));
-}
-
-CCSplitRows* CCSplitRows::copy() const {
-    CCSplitRows* c = ccNewOfSameClass(this);
-    c->initWithDuration(_duration, _rows);
-    return c;
-}
-
-void CCSplitRows::startWithTarget(NSObject* target) {
+template <class Self, bool Rows>
+void CCGridSplitEffect<Self, Rows>::startWithTarget(NSObject* target) {
     CCTiledGrid3DAction::startWithTarget(target);
     _winSize = CCDirector::sharedDirector()->winSizeInPixels();
 }
 
-void CCSplitRows::update(float t) {
+template <class Self, bool Rows>
+void CCGridSplitEffect<Self, Rows>::update(float t) {
     CCTiledGrid3D* g = tiledGrid();
     if (!g) return;
-    for (unsigned int j = 0; j < static_cast<unsigned int>(_gridSize.height); ++j) {
-        const CGPoint pos(0, static_cast<float>(j));
+    const auto n = static_cast<unsigned int>(Rows ? _gridSize.height : _gridSize.width);
+    for (unsigned int k = 0; k < n; ++k) {
+        const CGPoint pos = Rows ? CGPoint(0, static_cast<float>(k)) : CGPoint(static_cast<float>(k), 0);
         ccQuad3 q = g->originalTile(pos);
-        const float direction = (j % 2 == 0) ? -1.f : 1.f;
-        addToCorners(q, direction * _winSize.width * t, 0, 0);
+        const float direction = (k % 2 == 0) ? -1.f : 1.f;
+        if (Rows)
+            addToCorners(q, direction * _winSize.width * t, 0, 0);
+        else
+            addToCorners(q, 0, direction * _winSize.height * t, 0);
         g->setTile(pos, q);
     }
 }
 
-bool CCSplitCols::initWithDuration(float d, unsigned int cols) {
-    _cols = cols;
-    return CCGridAction::initWithDuration(d, CGSize(static_cast<float>(cols), 1));
-}
-
-CCSplitCols* CCSplitCols::copy() const {
-    CCSplitCols* c = ccNewOfSameClass(this);
-    c->initWithDuration(_duration, _cols);
-    return c;
-}
-
-void CCSplitCols::startWithTarget(NSObject* target) {
-    CCTiledGrid3DAction::startWithTarget(target);
-    _winSize = CCDirector::sharedDirector()->winSizeInPixels();
-}
-
-void CCSplitCols::update(float t) {
-    CCTiledGrid3D* g = tiledGrid();
-    if (!g) return;
-    for (unsigned int i = 0; i < static_cast<unsigned int>(_gridSize.width); ++i) {
-        const CGPoint pos(static_cast<float>(i), 0);
-        ccQuad3 q = g->originalTile(pos);
-        const float direction = (i % 2 == 0) ? -1.f : 1.f;
-        addToCorners(q, 0, direction * _winSize.height * t, 0);
-        g->setTile(pos, q);
-    }
-}
+template class CCGridSplitEffect<CCSplitRows, true>;
+template class CCGridSplitEffect<CCSplitCols, false>;

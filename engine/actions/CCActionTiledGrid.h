@@ -181,46 +181,49 @@ public:
     void update(float t) override;
 };
 
-// Rows slide out alternately to the left (even rows) and to the right, by the window width in pixels.
-class CCSplitRows : public CCTiledGrid3DAction {
+// The split effects: one column of `count` rows (Rows) or one row of `count` columns that slide out
+// alternately by the window size in pixels.
+template <class Self, bool Rows>
+class CCGridSplitEffect : public CCTiledGrid3DAction {
 public:
-    CC_ACTION_CLASS(CCSplitRows)
-    template <class T = CCSplitRows>
-    static T* actionWithDuration(float d, unsigned int rows) {
-        return obelCreate<T>([&](T* o) { return o->initWithDuration(d, rows); });
+    template <class T = Self>
+    static T* actionWithDuration(float d, unsigned int count) {
+        return obelCreate<T>([&](T* o) { return o->initWithDuration(d, count); });
     }
-    template <class T = CCSplitRows>
-    static T* actionWithRows(int rows, float d) { return actionWithDuration<T>(d, static_cast<unsigned int>(rows)); }
     using CCGridAction::initWithDuration;
-    bool initWithDuration(float d, unsigned int rows);
-    bool initWithRows(int rows, float d) { return initWithDuration(d, static_cast<unsigned int>(rows)); }
-    CCSplitRows* copy() const override;
+    bool initWithDuration(float d, unsigned int count) {
+        _count = count;
+        const float n = static_cast<float>(count);
+        return CCGridAction::initWithDuration(d, Rows ? CGSize(1, n) : CGSize(n, 1));
+    }
+    // The count is copied, not the grid size.
+    CCGridAction* copy() const override {
+        Self* c = ccNewOfSameClass(static_cast<const Self*>(this));
+        c->initWithDuration(_duration, _count);
+        return c;
+    }
+    // Records the window size in pixels.
     void startWithTarget(NSObject* target) override;
+    // Even rows go left (even columns down), odd ones right (up), by t × the window's width (height).
     void update(float t) override;
 
-private:
-    unsigned int _rows = 0;
+protected:
+    unsigned int _count = 0;
     CGSize _winSize;
 };
 
-// Columns slide out alternately down (even columns) and up, by the window height in pixels.
-class CCSplitCols : public CCTiledGrid3DAction {
+class CCSplitRows : public CCGridSplitEffect<CCSplitRows, true> {
+public:
+    CC_ACTION_CLASS(CCSplitRows)
+    template <class T = CCSplitRows>
+    static T* actionWithRows(int rows, float d) { return actionWithDuration<T>(d, static_cast<unsigned int>(rows)); }
+    bool initWithRows(int rows, float d) { return initWithDuration(d, static_cast<unsigned int>(rows)); }
+};
+
+class CCSplitCols : public CCGridSplitEffect<CCSplitCols, false> {
 public:
     CC_ACTION_CLASS(CCSplitCols)
     template <class T = CCSplitCols>
-    static T* actionWithDuration(float d, unsigned int cols) {
-        return obelCreate<T>([&](T* o) { return o->initWithDuration(d, cols); });
-    }
-    template <class T = CCSplitCols>
     static T* actionWithCols(int cols, float d) { return actionWithDuration<T>(d, static_cast<unsigned int>(cols)); }
-    using CCGridAction::initWithDuration;
-    bool initWithDuration(float d, unsigned int cols);
     bool initWithCols(int cols, float d) { return initWithDuration(d, static_cast<unsigned int>(cols)); }
-    CCSplitCols* copy() const override;
-    void startWithTarget(NSObject* target) override;
-    void update(float t) override;
-
-private:
-    unsigned int _cols = 0;
-    CGSize _winSize;
 };

@@ -212,7 +212,8 @@ TEST_F(GridActionTest, CopiesAndReversesKeepParameters) {
     auto* reversed = dynamic_cast<CCReverseTime*>(ripple->reverse());
     ASSERT_NE(reversed, nullptr);
     EXPECT_EQ(reversed->duration(), 2.f);
-    Ref<CCSplitRows> rows = Ref<CCSplitRows>::adopt(CCSplitRows::actionWithDuration(1, 5u)->copy());
+    Ref<CCSplitRows> rows =
+        Ref<CCSplitRows>::adopt(static_cast<CCSplitRows*>(CCSplitRows::actionWithDuration(1, 5u)->copy()));
     EXPECT_EQ(rows->gridSize(), CGSize(1, 5));
     Ref<CCFlipY3D> flip = Ref<CCFlipY3D>::adopt(static_cast<CCFlipY3D*>(CCFlipY3D::actionWithDuration(3)->copy()));
     EXPECT_EQ(flip->duration(), 3.f);
