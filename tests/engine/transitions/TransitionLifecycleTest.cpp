@@ -191,3 +191,38 @@ TEST_F(TransitionLifecycleTest, SceneOrderPerClass) {
         EXPECT_EQ(t->isInSceneOnTop(), !behind);
     }
 }
+
+TEST_F(TransitionLifecycleTest, TransitionReplacedBeforeItRanIsFreed) {
+    WeakRef<CCTransitionScene> never;
+    {
+        AutoreleasePool p;
+        CCTransitionScene* t = CCTransitionFadeTR::transitionWithDuration(0.3f, incoming);
+        never = t;
+        director->replaceScene(t);
+        director->replaceScene(RecordingScene::make("C", &log, ccc4(255, 255, 255, 255)));
+    }
+    frame();
+    EXPECT_EQ(never.get(), nullptr);
+    EXPECT_EQ(count("enter B"), 0);
+    EXPECT_TRUE(touchesOn());
+}
+
+TEST_F(TransitionLifecycleTest, NothingOutlivesAFinishedTransition) {
+    // A first run makes what the frames keep (the grid's shader, caches).
+    auto runOnce = [&](CCScene* next) {
+        {
+            AutoreleasePool p;
+            director->replaceScene(CCTransitionSplitCols::transitionWithDuration(0.2f, next));
+        }
+        for (int i = 0; i < 100 && director->runningScene() != next; ++i) frame();
+    };
+    runOnce(incoming);
+    std::swap(outgoing, incoming);
+    outgoing->setGrid(nullptr);
+    incoming->setGrid(nullptr);
+    frame();
+    const long before = NSObject::liveObjectCount();
+    runOnce(incoming);
+    frame();
+    EXPECT_EQ(NSObject::liveObjectCount(), before);
+}
