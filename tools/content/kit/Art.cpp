@@ -14,43 +14,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// A Cairo image surface and context of the picture's pixel size, scaled to points.
-struct Canvas {
-    cairo_surface_t* surface = nullptr;
-    cairo_t* cr = nullptr;
-    int width = 0, height = 0;
-    Canvas(int w, int h, int scale) : width(w * scale), height(h * scale) {
-        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-        cr = cairo_create(surface);
-        cairo_scale(cr, scale, scale);
-    }
-    ~Canvas() {
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-    }
-    // Premultiplied native-endian ARGB to straight RGBA.
-    Picture picture() {
-        cairo_surface_flush(surface);
-        Picture p(width, height);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        for (int y = 0; y < height; ++y) {
-            const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-            for (int x = 0; x < width; ++x) {
-                const uint32_t v = row[x];
-                const uint32_t a = v >> 24;
-                uint8_t* o = p.at(x, y);
-                auto un = [a](uint32_t c) { return static_cast<uint8_t>(a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 0); };
-                o[0] = un((v >> 16) & 255);
-                o[1] = un((v >> 8) & 255);
-                o[2] = un(v & 255);
-                o[3] = static_cast<uint8_t>(a);
-            }
-        }
-        return p;
-    }
-};
-
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     r = std::min({r, w / 2, h / 2});
     cairo_new_sub_path(cr);
@@ -190,6 +153,37 @@ Picture drawBar(const std::string& name, int w, int h, int scale) {
 }
 
 }  // namespace
+
+Canvas::Canvas(int w, int h, int scale) : width(w * scale), height(h * scale) {
+    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+}
+
+Canvas::~Canvas() {
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+Picture Canvas::picture() {
+    cairo_surface_flush(surface);
+    Picture p(width, height);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t v = row[x], a = v >> 24;
+            uint8_t* o = p.at(x, y);
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t c = (v >> (16 - 8 * k)) & 255;
+                o[k] = static_cast<uint8_t>(a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 0);
+            }
+            o[3] = static_cast<uint8_t>(a);
+        }
+    }
+    return p;
+}
 
 uint32_t stableHash(const std::string& text) {
     uint32_t h = 2166136261u;

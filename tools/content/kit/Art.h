@@ -3,6 +3,8 @@
 // (scale 2) from the same code, so both show the same thing.
 #pragma once
 
+#include <cairo.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +19,19 @@ struct Picture {
     Picture(int w, int h) : width(w), height(h), rgba(static_cast<std::size_t>(w) * h * 4, 0) {}
     uint8_t* at(int x, int y) { return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4; }
     const uint8_t* at(int x, int y) const { return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4; }
+};
+
+// A Cairo image surface and context of a points size at a scale (drawing in points).
+struct Canvas {
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    int width = 0, height = 0;  // pixels
+    Canvas(int w, int h, int scale);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+    // What was drawn, as straight RGBA.
+    Picture picture();
 };
 
 struct RGB {
