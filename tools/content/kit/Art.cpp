@@ -136,6 +136,19 @@ Picture drawShadow(int w, int h, int scale) {
     return c.picture();
 }
 
+// A soft white dot (particle texture, tinted by the emitters).
+Picture drawGlow(int w, int h, int scale) {
+    Canvas c(w, h, scale);
+    cairo_pattern_t* g = cairo_pattern_create_radial(w / 2.0, h / 2.0, 0, w / 2.0, h / 2.0, w / 2.0);
+    cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 1);
+    cairo_pattern_add_color_stop_rgba(g, 0.4, 1, 1, 1, 0.6);
+    cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0);
+    cairo_set_source(c.cr, g);
+    cairo_paint(c.cr);
+    cairo_pattern_destroy(g);
+    return c.picture();
+}
+
 // A bar picture filled from left to right in one tint, labelled.
 Picture drawBar(const std::string& name, int w, int h, int scale) {
     Canvas c(w, h, scale);
@@ -310,6 +323,7 @@ Picture drawNamed(const std::string& name, int w, int h, int scale) {
         frame >= 0 && frame < kRollFrames && w == kBallPoints && h == kBallPoints)
         return drawBall(colour, frame, scale);
     if (stem == "shadow") return drawShadow(w, h, scale);
+    if (stem == "particle") return drawGlow(w, h, scale);
     if (stem == "pao" || stem == "sandanpao" || stem == "jiguangpao") return drawGun(name, w, h, scale);
     if (stem == "pointer" || stem == "xian") return drawPointer(name, w, h, scale);
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".jpg") == 0)
