@@ -245,7 +245,10 @@ Picture drawBall(int colour, int frame, int scale) {
                     const double shade = 0.35 + 0.75 * lambert;
                     const double hx = lx, hy = ly, hz = lz + 1.0;  // half vector towards the viewer
                     const double hn = std::sqrt(hx * hx + hy * hy + hz * hz);
-                    const double spec = std::pow(std::max(0.0, (x * hx + y * hy + z * hz) / hn), 40) * 200;
+                    // The highlight: cos^40 of the angle to the half vector, by squaring.
+                    const double h1 = std::max(0.0, (x * hx + y * hy + z * hz) / hn);
+                    const double h2 = h1 * h1, h4 = h2 * h2, h8 = h4 * h4, h16 = h8 * h8, h32 = h16 * h16;
+                    const double spec = h32 * h8 * 200;
                     r += std::min(255.0, cr * shade + spec);
                     g += std::min(255.0, cg * shade + spec);
                     b += std::min(255.0, cb * shade + spec);
@@ -291,9 +294,7 @@ Picture drawLabelled(const std::string& name, int w, int h, int scale, bool roun
     return c.picture();
 }
 
-Picture drawBackdrop(const std::string& title, int w, int h, int scale, RGB top, RGB bottom, uint32_t seed) {
-    Canvas c(w, h, scale);
-    cairo_t* cr = c.cr;
+void paintBackdrop(cairo_t* cr, const std::string& title, int w, int h, RGB top, RGB bottom, uint32_t seed) {
     cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
     cairo_pattern_add_color_stop_rgb(g, 0, top.r / 255.0, top.g / 255.0, top.b / 255.0);
     cairo_pattern_add_color_stop_rgb(g, 1, bottom.r / 255.0, bottom.g / 255.0, bottom.b / 255.0);
@@ -312,6 +313,11 @@ Picture drawBackdrop(const std::string& title, int w, int h, int scale, RGB top,
         cairo_fill(cr);
     }
     centredText(cr, title, 10, h * 0.02, w - 20, 26, {255, 255, 255});
+}
+
+Picture drawBackdrop(const std::string& title, int w, int h, int scale, RGB top, RGB bottom, uint32_t seed) {
+    Canvas c(w, h, scale);
+    paintBackdrop(c.cr, title, w, h, top, bottom, seed);
     return c.picture();
 }
 

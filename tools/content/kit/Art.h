@@ -54,6 +54,9 @@ Picture drawLabelled(const std::string& name, int width, int height, int scale, 
 // A full-screen picture: a vertical gradient from `top` to `bottom`, soft circles from `seed`, and a title.
 Picture drawBackdrop(const std::string& title, int width, int height, int scale, RGB top, RGB bottom, uint32_t seed);
 
+// The same painted into a canvas of `w` × `h` points (for pictures that draw more over it).
+void paintBackdrop(cairo_t* cr, const std::string& title, int w, int h, RGB top, RGB bottom, uint32_t seed);
+
 // The picture the kit makes for a manifest name (frame, archive single or bundle image) at a scale.
 Picture drawNamed(const std::string& name, int width, int height, int scale);
 

@@ -302,10 +302,10 @@ Picture drawLevelBackground(const Level& level, int scale) {
     const uint32_t h = stableHash(title);
     static const RGB kTops[10] = {{70, 120, 170}, {90, 150, 90}, {150, 100, 60}, {110, 80, 150}, {60, 140, 140},
                                   {160, 80, 100}, {120, 120, 60}, {60, 90, 160}, {140, 110, 140}, {80, 80, 80}};
-    Picture p = drawBackdrop(title, 320, 480, scale, kTops[level.pack % 10], {25, 30, 40}, h);
-    // The tracks: a dark groove with a light rim along every path, so players see where the chain runs.
     Canvas canvas(320, 480, scale);
     cairo_t* cr = canvas.cr;
+    paintBackdrop(cr, title, 320, 480, kTops[level.pack % 10], {25, 30, 40}, h);
+    // The tracks: a dark groove with a light rim along every path, so players see where the chain runs.
     for (const auto& a : level.anchors) {
         if (a.size() < 5) continue;
         double x, y;
@@ -332,9 +332,7 @@ Picture drawLevelBackground(const Level& level, int scale) {
         cairo_set_source_rgba(cr, 0, 0, 0, 1);
         cairo_fill(cr);
     }
-    const Picture overlay = canvas.picture();
-    blend(overlay, &p, 0, 0);
-    return p;
+    return canvas.picture();
 }
 
 Picture drawTunnelPicture(const Level& level, int k, int scale) {

@@ -219,6 +219,7 @@ void checkData(Checker& c, const Manifest& m) {
 // Every level of the manifest: its members, then the traps through the path reader.
 void checkLevels(Checker& c, const Manifest& m, const std::string& archive) {
     for (const Entry* e : m.ofKind("level")) {
+        AutoreleasePool levelPool;  // a sampled level holds thousands of objects: free them level by level
         c.checked(*e);
         int pack = 0, level = 0;
         if (std::sscanf(e->name.c_str(), "%d-%d", &pack, &level) != 2) {
@@ -336,6 +337,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "contentcheck: %s\n", error.c_str());
         return 1;
     }
+    // Fonts are read by absolute path (the plain and the "-hd" file each, whatever the device's suffix).
+    bundle = std::filesystem::absolute(bundle).lexically_normal().string();
+    if (!testBundle.empty()) testBundle = std::filesystem::absolute(testBundle).lexically_normal().string();
     AutoreleasePool pool;
     CCFileUtils::sharedFileUtils()->setBundlePath(bundle);
     platform::setBundleResourcePath(bundle);
