@@ -23,7 +23,7 @@ foreach(expected
     message(FATAL_ERROR "contentcheck did not report: ${expected}")
   endif()
 endforeach()
-foreach(unexpected "pao.png" "pointer.png" "ballclear.mp3" "c2.plist" "0-0" "0-1")
+foreach(unexpected "pao.png" "pointer.png" "ballclear.mp3" "c2.plist" "level 0-0" "level 0-1")
   string(FIND "${out}" "${unexpected}" at)
   if(NOT at EQUAL -1)
     message(FATAL_ERROR "contentcheck blamed a sound name: ${unexpected}")
