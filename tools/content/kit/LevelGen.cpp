@@ -35,9 +35,17 @@ bool readShapes(const std::string& path, std::vector<Shape>* shapes, std::string
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
+    if (!in) {
+        *error = path + ": cannot be read";
+        return false;
+    }
+    return parseShapes(text.str(), path, shapes, error);
+}
+
+bool parseShapes(const std::string& text, const std::string& path, std::vector<Shape>* shapes, std::string* error) {
     bool ok = false;
-    const Value doc = Value::fromJSONString(text.str(), &ok);
-    if (!in || !ok || doc["shapes"].size() == 0) {
+    const Value doc = Value::fromJSONString(text, &ok);
+    if (!ok || doc["shapes"].size() == 0) {
         *error = path + ": not a shapes file";
         return false;
     }

@@ -30,6 +30,8 @@ struct Shape {
 
 // Reads the shapes file; false with a message when it is malformed.
 bool readShapes(const std::string& path, std::vector<Shape>* shapes, std::string* error);
+// The same from the file's text (`path` names it in messages).
+bool parseShapes(const std::string& text, const std::string& path, std::vector<Shape>* shapes, std::string* error);
 
 struct Level {
     int pack = 0, level = 0;

@@ -9,6 +9,9 @@ namespace content {
 
 namespace {
 
+constexpr std::size_t kMaxEntriesPerLine = 100000;
+constexpr std::size_t kMaxEntries = 1000000;
+
 const std::set<std::string> kKinds = {"sheet", "frame", "image", "bundleimage", "sound", "music",
                                       "font", "particle", "data", "level", "movie"};
 
@@ -46,7 +49,7 @@ bool expandRange(const std::string& spec, std::vector<std::string>* values) {
             if (used != dots) return false;
             const std::string rest = spec.substr(dots + 2);
             const int to = std::stoi(rest, &used);
-            if (used != rest.size() || to < from || to - from > 100000) return false;
+            if (used != rest.size() || to < from || static_cast<long long>(to) - from >= 100000) return false;
             for (int i = from; i <= to; ++i) values->push_back(std::to_string(i));
         } catch (...) {
             return false;
@@ -138,6 +141,13 @@ bool parseManifest(const std::string& text, Manifest* manifest, std::string* err
                 ranges.emplace_back(key, values);
             }
         }
+        // A line expands to at most kMaxEntriesPerLine names (the largest, the roll frames, has 840).
+        std::size_t combinations = 1;
+        for (const auto& r : ranges) {
+            combinations *= r.second.size();
+            if (combinations > kMaxEntriesPerLine) return fail("expands to too many names");
+        }
+        if (manifest->entries.size() + combinations > kMaxEntries) return fail("too many names");
         // Every combination of the variables, the last one changing fastest.
         std::vector<std::size_t> at(ranges.size(), 0);
         for (bool done = false; !done;) {
