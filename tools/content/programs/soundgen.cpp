@@ -4,6 +4,7 @@
 //
 //   soundgen --manifest tools/content/manifest.txt --bundle-dir BUNDLE [--stamp FILE]
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "BundleData.h"
@@ -31,6 +32,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "soundgen: %s\n", error.c_str());
         return 1;
     }
+    // The encoders write their files directly: the folder must exist (this step may run before any other).
+    std::error_code ec;
+    std::filesystem::create_directories(bundleDir, ec);
     bool ok = true;
     int index = 0;
     for (const Entry* e : manifest.ofKind("sound")) {
