@@ -23,11 +23,8 @@ std::locale userLocale() {
 
 Helper* Helper::singleton() {
     if (!g_helper) {
-        static const bool registered = [] {
-            SharedInstances::registerReset("Helper", 5, [] { Helper::end(); });
-            return true;
-        }();
-        (void)registered;
+        // Registrations are used once: each new helper registers its own teardown.
+        SharedInstances::registerReset("Helper", 45, [] { Helper::end(); });
         auto* h = new Helper();
         if (!h->init()) {
             h->release();

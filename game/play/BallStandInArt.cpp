@@ -140,6 +140,7 @@ int animationFrames(int code) {
         case 4: return 12;
         case 3: case 6: case 9: return 11;
         case 13: case 15: case 20: case 24: return 9;
+        case 23: return 2;  // the ball eater's two mouths
         default: return 1;
     }
 }
