@@ -1,0 +1,34 @@
+#include "GameArchive.h"
+
+#include <mutex>
+
+#include "GamePropInfo.h"
+#include "LastFailedInfo.h"
+#include "LoginInfo.h"
+#include "support/NSData.h"
+#include "support/NSKeyedArchiver.h"
+
+namespace GameArchive {
+
+void registerClasses() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        NSKeyedArchiver::registerClass<GamePropInfo>("GamePropInfo");
+        NSKeyedArchiver::registerClass<LastFailedInfo>("LastFailedInfo");
+        NSKeyedArchiver::registerClass<LoginInfo>("LoginInfo");
+    });
+}
+
+std::vector<uint8_t> archive(NSObject* root) {
+    registerClasses();
+    NSData* d = NSKeyedArchiver::archivedDataWithRootObject(root);
+    return d ? d->vector() : std::vector<uint8_t>();
+}
+
+NSObject* unarchiveObject(const uint8_t* bytes, std::size_t length) {
+    registerClasses();
+    if (!bytes || length == 0) return nullptr;
+    return NSKeyedUnarchiver::unarchiveObjectWithBytes(bytes, length);
+}
+
+}  // namespace GameArchive
