@@ -4,6 +4,8 @@
 
 #include "GamePropInfo.h"
 #include "LastFailedInfo.h"
+#include "LifeInfo.h"
+#include "PropInfo.h"
 #include "LoginInfo.h"
 #include "support/NSData.h"
 #include "support/NSKeyedArchiver.h"
@@ -16,6 +18,8 @@ void registerClasses() {
         NSKeyedArchiver::registerClass<GamePropInfo>("GamePropInfo");
         NSKeyedArchiver::registerClass<LastFailedInfo>("LastFailedInfo");
         NSKeyedArchiver::registerClass<LoginInfo>("LoginInfo");
+        NSKeyedArchiver::registerClass<LifeInfo>("LifeInfo");
+        NSKeyedArchiver::registerClass<PropInfo>("PropInfo");
     });
 }
 
