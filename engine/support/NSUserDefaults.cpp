@@ -1,15 +1,12 @@
 #include "support/NSUserDefaults.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "platform/AppFolders.h"
 #include "platform/FileRead.h"
+#include "platform/KeepAside.h"
 #include "platform/SafeFile.h"
 #include "platform/SystemLog.h"
 #include "support/PropertyList.h"
@@ -20,33 +17,6 @@ namespace {
 std::unique_ptr<NSUserDefaults>& shared() {
     static std::unique_ptr<NSUserDefaults> s;
     return s;
-}
-
-std::string utcStamp() {
-    const time_t now = ::time(nullptr);
-    struct tm t {};
-    gmtime_r(&now, &t);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &t);
-    return buf;
-}
-
-// Renames a file that cannot be read to a name that no earlier kept-aside file has.
-void keepAside(const std::string& path) {
-    const std::string base = path + ".damaged-" + utcStamp();
-    std::error_code ec;
-    for (int n = 0; n < 1000; ++n) {
-        const std::string candidate = n == 0 ? base : base + "-" + std::to_string(n);
-        if (std::filesystem::exists(std::filesystem::symlink_status(candidate, ec))) continue;
-        // link + unlink never replaces an existing name, unlike rename.
-        if (::link(path.c_str(), candidate.c_str()) == 0) {
-            ::unlink(path.c_str());
-            platform::systemLog("User defaults unreadable; kept aside as " + candidate);
-            return;
-        }
-        if (errno != EEXIST) break;
-    }
-    platform::systemLog("User defaults unreadable and could not be kept aside: " + path);
 }
 
 }  // namespace
@@ -84,7 +54,10 @@ void NSUserDefaults::loadIfNeeded() {
         platform::systemLog("User defaults cannot be read: " + path);
         return;
     }
-    keepAside(path);
+    if (auto aside = platform::keepFileAside(path, "damaged"))
+        platform::systemLog("User defaults unreadable; kept aside as " + *aside);
+    else
+        platform::systemLog("User defaults unreadable and could not be kept aside: " + path);
 }
 
 Value NSUserDefaults::objectForKey(std::string_view key) {

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "GamePropInfo.h"
+#include "GameSaveInfos.h"
 #include "LastFailedInfo.h"
 #include "LifeInfo.h"
 #include "PropInfo.h"
@@ -20,6 +21,8 @@ void registerClasses() {
         NSKeyedArchiver::registerClass<LoginInfo>("LoginInfo");
         NSKeyedArchiver::registerClass<LifeInfo>("LifeInfo");
         NSKeyedArchiver::registerClass<PropInfo>("PropInfo");
+        NSKeyedArchiver::registerClass<AchievementInfo>("AchievementInfo");
+        NSKeyedArchiver::registerClass<GameSaveInfos>("GameSaveInfos");
     });
 }
 
