@@ -10,6 +10,7 @@
 
 #include "HeadlessGL.h"
 #include "PlayTestSupport.h"
+#include "TempAppHome.h"
 #include "play/Ball.h"
 #include "play/NodeContainer.h"
 #include "play/ObelNode.h"
@@ -116,6 +117,7 @@ protected:
         return d ? dynamic_cast<T*>(NSKeyedUnarchiver::unarchiveObjectWithData(d)) : nullptr;
     }
 
+    TempAppHome home{bundle.dir()};  // the settings (start props) live below it
     std::unique_ptr<platform::GLContext> gl;
     AutoreleasePool pool;
 };

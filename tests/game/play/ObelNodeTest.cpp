@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "ChainTestSupport.h"
+#include "app/GamePropInfo.h"
+#include "app/MorvantSettingEngine.h"
 #include "math/CGPointExtension.h"
 #include "play/ObelPointInfo.h"
 
@@ -304,6 +306,16 @@ TEST_F(ChainTest, MagicEffectTimers) {
         m->addBadMagicEffect(c.code);
         EXPECT_EQ(m->magicEffect(), c.bad ? c.code : 0) << c.code;
     }
+    // The start props decide the time: 20 s, 25 s with the longer-magic prop.
+    EXPECT_EQ(obelMagicEffectTime(), 20.0f);
+    MorvantSettingEngine::sharedEngine()->gamePropInfo()->setIsAddExistTime(true);
+    ObelNode* longer = ObelNode::nodeWithColor(2, 5);
+    longer->addInBallMagicEffect(3);
+    EXPECT_EQ(longer->magicEffectTimer(), 25.0f);
+    longer->addInBallMagicEffect(14);
+    EXPECT_EQ(longer->magicEffectTimer(), 100000.0f);
+    MorvantSettingEngine::sharedEngine()->gamePropInfo()->setIsAddExistTime(false);
+
     ObelNode* n = ObelNode::nodeWithColor(2, 5);
     n->addInBallMagicEffect(0);
     EXPECT_EQ(n->magicEffect(), 0);
