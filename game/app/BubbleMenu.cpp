@@ -1,8 +1,8 @@
-#include "BubbleMenu.h"
+#include "app/BubbleMenu.h"
 
 #include <string>
 
-#include "BubbleMenuItem.h"
+#include "app/BubbleMenuItem.h"
 #include "math/CGPointExtension.h"
 #include "menus/CCMenuItem.h"
 #include "nodes/CCTouchDispatcher.h"

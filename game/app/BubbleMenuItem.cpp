@@ -1,4 +1,4 @@
-#include "BubbleMenuItem.h"
+#include "app/BubbleMenuItem.h"
 
 #include "math/CGPointExtension.h"
 #include "support/CCArray.h"

@@ -1,4 +1,4 @@
-#include "TopLayer.h"
+#include "app/TopLayer.h"
 
 #include "nodes/CCTouchDispatcher.h"
 

@@ -1,0 +1,134 @@
+// The pop-up veil through the real touch dispatcher: the pop-up's own menus hear a touch first, the
+// veil takes the rest, and nothing of the screen underneath hears anything while the pop-up is open.
+#include "app/PopLayerParent.h"
+#include "PopupTestSupport.h"
+#include "app/TopLayer.h"
+#include "nodes/CCTouchDispatcher.h"
+#include "nodes/CCTouchHandler.h"
+
+using namespace popuptest;
+
+namespace {
+
+// A pop-up in the game's manner: a veil with an OK button, answering its opener through `par`.
+class AskLayer : public TopLayer {
+public:
+    bool init() override {
+        if (!TopLayer::init()) return false;
+        BubbleMenu* menu = BubbleMenu::node();
+        ok = LoggingItem::make("OK", log, ccp(240, 100));
+        ok->setBlock([this](NSObject*) {
+            log->push_back("OK:run");
+            if (par) cbComfirm();
+        });
+        menu->addChild(ok);
+        addChild(menu);
+        return true;
+    }
+    void cbComfirm() {
+        Ref<AskLayer> self(this);
+        removeFromParentAndCleanup(true);
+        if (par) par->confirm(this);
+    }
+    static Log* log;
+    LoggingItem* ok = nullptr;
+    PopLayerParent* par = nullptr;
+};
+Log* AskLayer::log = nullptr;
+
+class Opener : public PopLayerParent {
+public:
+    void confirm(NSObject* popup) override {
+        confirmed = dynamic_cast<AskLayer*>(popup);
+        stillParented = confirmed && confirmed->parent() != nullptr;
+    }
+    AskLayer* confirmed = nullptr;
+    bool stillParented = true;
+};
+
+// The screen underneath: a layer at 0 that claims everything and a menu with a button at (240, 160).
+class Veil : public TouchFixture {
+protected:
+    void SetUp() override {
+        TouchFixture::SetUp();
+        AskLayer::log = &log;
+        scene->addChild(Under::make("screen", &log), 0);
+        scene->addChild(Under::make("high", &log, -100), 0);  // above -128 in value: asked after the veil
+        BubbleMenu* menu = BubbleMenu::node();
+        below = LoggingItem::make("below", &log, ccp(240, 160), CGSizeMake(400, 200));
+        menu->addChild(below);
+        scene->addChild(menu, 1);
+        start();
+    }
+    LoggingItem* below = nullptr;
+};
+
+}  // namespace
+
+TEST(TopLayer, VeilColoursAndSize) {
+    HeadlessView view(480, 320);
+    ASSERT_TRUE(view);
+    TopLayer* black = TopLayer::node();
+    EXPECT_EQ(black->color(), ccBLACK);
+    EXPECT_EQ(black->opacity(), 155);
+    EXPECT_EQ(black->contentSize(), CGSizeMake(480, 320));
+    EXPECT_TRUE(black->isTouchEnabled());
+    TopLayer* clear = TopLayer::nodeNotBlack();
+    EXPECT_EQ(clear->opacity(), 0);
+    EXPECT_EQ(clear->contentSize(), CGSizeMake(480, 320));
+    EXPECT_TRUE(clear->isTouchEnabled());
+    TopLayer* light = TopLayer::layerWithAlpha(40);
+    EXPECT_EQ(light->opacity(), 40);
+    EXPECT_EQ(light->color(), ccBLACK);
+}
+
+TEST_F(Veil, WithoutThePopupTheScreenWorks) {
+    play(tap(240, 160));
+    EXPECT_EQ(log, (Log{"below:selected", "high:began", "below:unselected", "below:run", "high:ended"}));
+}
+
+TEST_F(Veil, ThePopupsButtonHearsTheTouchBeforeTheVeilAndNothingBelowHearsAnything) {
+    AskLayer* popup = obelCreate<AskLayer>();
+    scene->addChild(popup, 10);
+    // The veil is registered at -128 and swallows.
+    auto* h = dynamic_cast<CCTargetedTouchHandler*>(
+        CCDirector::sharedDirector()->touchDispatcher()->findHandler(popup));
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->priority(), -128);
+    EXPECT_TRUE(h->swallowsTouches());
+
+    // The button sits inside the screen's big button: only the pop-up hears it.
+    play(tap(240, 220));
+    EXPECT_EQ(log, (Log{"OK:selected", "OK:unselected", "OK:run"}));
+    // The veil outside the pop-up's button, over the screen's button: nobody underneath hears it.
+    log.clear();
+    play(tap(240, 160));
+    EXPECT_EQ(log, Log{});
+    play(tap(5, 5));
+    EXPECT_EQ(log, Log{});
+    EXPECT_FALSE(below->isSelected());
+}
+
+TEST_F(Veil, ConfirmRemovesThePopupAndTellsTheOpener) {
+    Opener opener;
+    AskLayer* popup = obelCreate<AskLayer>();
+    popup->par = &opener;
+    scene->addChild(popup, 10);
+    play(tap(240, 220));
+    EXPECT_EQ(opener.confirmed, popup);
+    EXPECT_FALSE(opener.stillParented);
+    // Gone: the screen works again.
+    log.clear();
+    play(tap(240, 160));
+    EXPECT_EQ(log, (Log{"below:selected", "high:began", "below:unselected", "below:run", "high:ended"}));
+}
+
+TEST_F(Veil, APopupOpenedUnderAFingerLetsThatTouchFinish) {
+    play({{kDown, 240, 160}});
+    scene->addChild(obelCreate<AskLayer>(), 10);
+    play({{kUp, 240, 160}});
+    EXPECT_EQ(log, (Log{"below:selected", "high:began", "below:unselected", "below:run", "high:ended"}));
+    log.clear();
+    play(tap(240, 160));
+    EXPECT_EQ(log, Log{});
+}
