@@ -76,6 +76,7 @@ public:
     void setBackgroundMusicVolume(float volume) override;
 
     const std::vector<Request>& requests() const { return _requests; }
+    // Forgets the requests; the music and volumes stay as they are.
     void clear() { _requests.clear(); }
     // Effect plays of the file (with or without pitch).
     int effectCount(const std::string& file) const;
