@@ -2,6 +2,8 @@
 // veil takes the rest, and nothing of the screen underneath hears anything while the pop-up is open.
 #include "app/PopLayerParent.h"
 #include "PopupTestSupport.h"
+#include "app/SoundManager.h"
+#include "app/SoundSink.h"
 #include "app/TopLayer.h"
 #include "nodes/CCTouchDispatcher.h"
 #include "nodes/CCTouchHandler.h"
@@ -25,11 +27,8 @@ public:
         addChild(menu);
         return true;
     }
-    void cbComfirm() {
-        Ref<AskLayer> self(this);
-        removeFromParentAndCleanup(true);
-        if (par) par->confirm(this);
-    }
+    void cbComfirm() { popLayerConfirm(this, par); }
+    void cbCancel() { popLayerCancel(this, par); }
     static Log* log;
     LoggingItem* ok = nullptr;
     PopLayerParent* par = nullptr;
@@ -38,12 +37,26 @@ Log* AskLayer::log = nullptr;
 
 class Opener : public PopLayerParent {
 public:
-    void confirm(NSObject* popup) override {
-        confirmed = dynamic_cast<AskLayer*>(popup);
-        stillParented = confirmed && confirmed->parent() != nullptr;
+    void confirm(NSObject* popup) override { heard(popup, "confirm"); }
+    void cancel(NSObject* popup) override { heard(popup, "cancel"); }
+    void heard(NSObject* popup, const char* what) {
+        answers.push_back(what);
+        last = dynamic_cast<AskLayer*>(popup);
+        stillParented = last && last->parent() != nullptr;
+        clicksBefore = rec->effectCount("menuClick1.mp3");
     }
-    AskLayer* confirmed = nullptr;
+    std::vector<std::string> answers;
+    AskLayer* last = nullptr;
     bool stillParented = true;
+    int clicksBefore = 0;
+    RecordingSoundSink* rec = nullptr;
+};
+
+// An opener that answers only the required operation.
+class ConfirmOnly : public PopLayerParent {
+public:
+    void confirm(NSObject*) override { ++confirms; }
+    int confirms = 0;
 };
 
 // The screen underneath: a layer at 0 that claims everything and a menu with a button at (240, 160).
@@ -109,14 +122,43 @@ TEST_F(Veil, ThePopupsButtonHearsTheTouchBeforeTheVeilAndNothingBelowHearsAnythi
     EXPECT_FALSE(below->isSelected());
 }
 
-TEST_F(Veil, ConfirmRemovesThePopupAndTellsTheOpener) {
+TEST_F(Veil, AnswersClickRemoveThePopupAndTellTheOpener) {
+    Ref<RecordingSoundSink> rec(RecordingSoundSink::sink());
+    SoundManager::setSoundSink(rec.get());
     Opener opener;
-    AskLayer* popup = obelCreate<AskLayer>();
-    popup->par = &opener;
-    scene->addChild(popup, 10);
+    opener.rec = rec.get();
+    AskLayer* popup = nullptr;
+    {
+        AutoreleasePool pool;  // only the scene holds it
+        popup = obelCreate<AskLayer>();
+        popup->par = &opener;
+        scene->addChild(popup, 10);
+    }
+    WeakRef<AskLayer> weak(popup);
     play(tap(240, 220));
-    EXPECT_EQ(opener.confirmed, popup);
-    EXPECT_FALSE(opener.stillParented);
+    EXPECT_EQ(opener.answers, (std::vector<std::string>{"confirm"}));
+    EXPECT_EQ(opener.last, popup);
+    EXPECT_FALSE(opener.stillParented);  // removed before the opener hears
+    EXPECT_EQ(opener.clicksBefore, 1);   // the button sound first
+    EXPECT_FALSE(weak);                  // and freed after
+    // Cancel the same way; an opener without `cancel` and a pop-up without `par` are fine.
+    AskLayer* second = obelCreate<AskLayer>();
+    scene->addChild(second, 10);
+    second->par = &opener;
+    second->cbCancel();
+    EXPECT_EQ(opener.answers, (std::vector<std::string>{"confirm", "cancel"}));
+    ConfirmOnly only;
+    AskLayer* third = obelCreate<AskLayer>();
+    scene->addChild(third, 10);
+    third->par = &only;
+    third->cbCancel();
+    EXPECT_EQ(third->parent(), nullptr);
+    EXPECT_EQ(only.confirms, 0);
+    AskLayer* fourth = obelCreate<AskLayer>();
+    scene->addChild(fourth, 10);
+    fourth->cbComfirm();
+    EXPECT_EQ(fourth->parent(), nullptr);
+    EXPECT_EQ(rec->effectCount("menuClick1.mp3"), 4);
     // Gone: the screen works again.
     log.clear();
     play(tap(240, 160));
