@@ -71,6 +71,19 @@ std::string bundleResourcePath() {
     return o.bundle.empty() ? defaultBundle() : o.bundle;
 }
 
+std::string userDefaultsPath() {
+    bool homeSet;
+    {
+        Overrides& o = overrides();
+        std::lock_guard<std::mutex> lock(o.mutex);
+        homeSet = !o.home.empty();
+    }
+    if (homeSet || !envOr("OBEL_HOME_DIR", "").empty()) return applicationLibraryPath() + "/Preferences/defaults.plist";
+    std::string config = envOr("XDG_CONFIG_HOME", "");
+    if (config.empty()) config = envOr("HOME", "/tmp") + "/.config";
+    return config + "/" + kAppFolderName + "/defaults.plist";
+}
+
 void setApplicationHomePath(const std::string& path) {
     Overrides& o = overrides();
     std::lock_guard<std::mutex> lock(o.mutex);

@@ -19,6 +19,10 @@ std::string applicationDocumentsPath();  // home + "/Documents"
 std::string applicationLibraryPath();    // home + "/Library"
 std::string applicationTmpPath();        // home + "/tmp"
 std::string bundleResourcePath();
+// The user-defaults file: "<home>/Library/Preferences/defaults.plist" while a home is set (an override
+// or OBEL_HOME_DIR, as tests and portable runs do), else $XDG_CONFIG_HOME/obel/defaults.plist (with
+// ~/.config for an unset XDG_CONFIG_HOME). Its folder is not made here.
+std::string userDefaultsPath();
 
 // Overrides (tests, command-line options); an empty text returns to the default.
 void setApplicationHomePath(const std::string& path);

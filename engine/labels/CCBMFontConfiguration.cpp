@@ -230,6 +230,7 @@ CCBMFontConfiguration* ccCachedFontConfiguration(const std::string& fntFile) {
         SharedInstances::registerReset("ccCachedFontConfiguration", 10, [] { ccPurgeCachedFontConfigurations(); });
         // Both the director's purge of cached data and its end empty the cache.
         CCDirector::registerPurgeHook("ccCachedFontConfiguration", [] { ccPurgeCachedFontConfigurations(); }, 10);
+        CCDirector::registerEndHook("ccCachedFontConfiguration", [] { ccPurgeCachedFontConfigurations(); }, 10);
     }
     const auto hit = gCache->find(fntFile);
     if (hit != gCache->end()) return hit->second.get();

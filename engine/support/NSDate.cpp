@@ -1,10 +1,11 @@
 #include "support/NSDate.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <functional>
+
+#include "platform/WallClock.h"
 
 NSDate* NSDate::date() { return dateWithTimeIntervalSinceReferenceDate(timeIntervalSinceReferenceDateNow()); }
 
@@ -21,9 +22,8 @@ NSDate* NSDate::dateWithTimeIntervalSinceNow(double seconds) {
 }
 
 double NSDate::timeIntervalSinceReferenceDateNow() {
-    using namespace std::chrono;
-    double unix = duration<double>(system_clock::now().time_since_epoch()).count();
-    return unix - kTimeIntervalSince1970;
+    // Through the platform's wall clock, so tests can set "now".
+    return platform::wallClockNow() - kTimeIntervalSince1970;
 }
 
 bool NSDate::isEqual(const NSObject* other) const {

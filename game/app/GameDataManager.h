@@ -1,0 +1,116 @@
+// The player's state for the whole run: reads (or migrates) the save file at start-up, hands out the one
+// GameSaveInfos record, writes the file after every change, and offers the operations on lives, props,
+// clothes and server gifts that change the record and save in one step. Also the fixed order of the
+// survival-mode levels.
+//
+//   GameDataManager* m = GameDataManager::singleton();
+//   m->loadAll();                         // once, at start-up
+//   m->saveInfo()->totalGoldCount();
+//   if (m->addOneLife()) ...              // 99 gold for a life; saves and posts "notification_buy_Life_Product"
+//
+// Save-file rules (SaveFile.h): an unreadable "savezr.dat" is kept aside as
+// "savezr.dat.unreadable-<UTC time>" (the newest three kept) before a fresh record is written; when no key
+// can be had at all, nothing is written or renamed for the rest of the run. A failed write keeps the
+// state in memory and is retried at the next change.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "GameSaveInfos.h"
+#include "SaveFile.h"
+#include "support/CCArray.h"
+#include "support/NSDictionary.h"
+#include "support/NSObject.h"
+#include "support/Value.h"
+
+namespace platform {
+struct AlertRequest;
+}
+
+// The identifiers that open the oldest save files ("game.sv", "save.dat"); used to decipher only, never
+// to write and never logged. Each AES key is the MD5 of the text's ASCII bytes.
+struct LegacySaveKeys {
+    std::string deviceIdentifier;                 // default: KXDevice::uniqueIdentifier()
+    std::vector<std::string> gameSvPassPhrases;   // tried after the device identifier, in order
+    std::vector<std::string> saveDatPassPhrases;
+    static LegacySaveKeys defaults();
+};
+
+class GameDataManager : public NSObject {
+public:
+    static constexpr const char* kSaveFileName = "savezr.dat";
+    static constexpr const char* kBuyLifeNotification = "notification_buy_Life_Product";
+    static constexpr int32_t kOneLifePrice = 99;
+    static constexpr int kSurvivalLevelCount = 64;
+
+    static GameDataManager* singleton();
+    static void end();
+
+    // The migration setting (nullopt: the defaults) and the gift amount cap (default 1,000,000).
+    static void setLegacySaveKeys(std::optional<LegacySaveKeys> keys);
+    static void setGiftAmountCap(int32_t cap);
+
+    void loadAll();
+    // Writes the record to "savezr.dat"; false when nothing was written (no key, a failed write, no record).
+    bool saveAll();
+    bool saveAlltoFile() { return saveAll(); }
+    GameSaveInfos* saveInfo() const { return _saveInfo; }
+    // The answer to the compensation question: button 1 fills the compensation; any button saves.
+    void alertView(const platform::AlertRequest* alert, int buttonIndex);
+
+    NSNumber* getStarLevelInfoWithPack(int32_t pack, int32_t level) const;
+    static int32_t partTypeFrom(const std::string& name);
+    static std::string clothesKey(int32_t partId);
+    bool haveSuit() const;
+    bool isOwnPart(int32_t partId) const;
+    void ownPart(int32_t partId);
+    CCArray* allClothesInfos() const { return _allClothesInfos; }
+    void setAllClothesInfos(CCArray* a) { _allClothesInfos = a; }
+
+    int32_t survialLevelNumberWith(int32_t pack, int32_t level);
+    void goToFirstSurvialLevel(int32_t& pack, int32_t& level);
+    void goToNextSurvialLevel(int32_t& pack, int32_t& level);
+    NSDictionary* survialLevelInfos() const { return _survialLevelInfos; }
+
+    void minusLife();
+    bool addOneLife();
+    void addFiveLife();
+    void setLifeUnlimited();
+    bool isLifeUnlimited() const;
+    bool isNoLife() const;
+
+    static PropInfo* getProInfo();
+    void minuesRiseAgain();
+    void addRiseAgain3();
+    bool minusProp(int kind);
+    void addProp3(int kind);
+
+    // A gift of the game's server: {"id": number or numeric text, "p": {"<type>": amount, …}}.
+    void recvSystemGifts(const Value& gift);
+    void recvSystemGifts(const NSDictionary* gift);
+
+    // The documents-folder path of a save file name.
+    static std::string savePath(const std::string& fileName);
+
+    ~GameDataManager() override;
+
+private:
+    void buildSurvivalOrder();
+    void loadLegacy();
+    // Fresh record (init + freshFill).
+    void makeFresh();
+    void adopt(GameSaveInfos* record);
+    void postBuyLife();
+
+    Ref<GameSaveInfos> _saveInfo;
+    Ref<CCArray> _allClothesInfos;
+    Ref<NSMutableDictionary> _survialLevelInfos;
+    std::vector<std::pair<int32_t, int32_t>> _survivalPairs;
+    // Set when the save file could not be read for want of a key: it must not be written over.
+    bool _writeBlocked = false;
+    bool _writeBlockedLogged = false;
+};

@@ -1,0 +1,188 @@
+// The player's whole state in one archived record: gold, opened worlds and levels, stars and best scores,
+// gold left in gold levels, the house, the dress-up girl's clothes, the VIP bonus, the sound switches,
+// achievements, props and lives, and the ids of received server gifts. One live instance, owned by
+// GameDataManager, which writes it to the save file after every change.
+//
+//   GameSaveInfos* s = GameDataManager::singleton()->saveInfo();
+//   s->levelIsLockPack(0, 1);            // YES in a fresh record
+//   s->setTotalGoldCount(500);           // saves at once
+//   s->soundEnable = false;  GameDataManager::singleton()->saveAll();   // public fields: callers save
+//
+// Levels: a classic pack (world) 0 … 9 holds levels 0 … 24; the running number of level l of pack p is
+// p × 25 + l + 1. Containers that a decoded record may lack (levelStarInfos, ownParts, allOtherInfos,
+// houseName) stay nil; every access below is null-safe.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "PropInfo.h"
+#include "support/CCArray.h"
+#include "support/NSArray.h"
+#include "support/NSCoder.h"
+#include "support/NSDictionary.h"
+#include "support/NSNumber.h"
+#include "support/NSObject.h"
+#include "support/NSString.h"
+
+// Per-pack achievement states: 0 not earned, 1 earned and not shown, 2 shown and rewarded.
+class AchievementInfo : public NSObject, public NSCoding {
+public:
+    static AchievementInfo* create() { return obelCreate<AchievementInfo>(); }
+    int32_t isCombo = 0;
+    int32_t isGetAllStars = 0;
+    int32_t isNoGold = 0;
+    void encodeWithCoder(NSCoder* coder) override;
+    bool initWithCoder(NSCoder* coder) override;
+};
+
+// The result of the last play, handed from the level to the level screen (not archived).
+class LevelUnlockInfos : public NSObject {
+public:
+    int32_t playedPack() const { return _playedPack; }
+    void setPlayedPack(int32_t v) { _playedPack = v; }
+    int32_t playedLevel() const { return _playedLevel; }
+    void setPlayedLevel(int32_t v) { _playedLevel = v; }
+    int32_t newUnlockLevel() const { return _newUnlockLevel; }
+    void setNewUnlockLevel(int32_t v) { _newUnlockLevel = v; }
+    int32_t newGetGolds() const { return _newGetGolds; }
+    void setNewGetGolds(int32_t v) { _newGetGolds = v; }
+
+private:
+    int32_t _playedPack = 0, _playedLevel = 0, _newUnlockLevel = 0, _newGetGolds = 0;
+};
+
+// Score records: mutable dictionaries {"l": "<running number>", "c": score, "t": stars}, the form the
+// game's server speaks too.
+namespace ScoreInfo {
+void setLevel(NSMutableDictionary* record, int32_t level, int32_t score, int32_t star);
+int32_t getLevel(const NSDictionary* record);  // 0 for a nil record or a missing value
+int32_t getScore(const NSDictionary* record);
+int32_t getStar(const NSDictionary* record);
+// By score, highest first: −1 (ascending) when the receiver's score is higher, 0 when equal, 1 when lower.
+int compareWithInfo(const NSDictionary* record, const NSDictionary* other);
+}  // namespace ScoreInfo
+
+class GameSaveInfos : public NSObject, public NSCoding {
+public:
+    static constexpr int32_t kCurrentVersion = 10;
+    static constexpr int kWorldCount = 10;
+    static constexpr int kLevelsPerWorld = 25;
+    static constexpr int kClothesSlots = 6;
+
+    static GameSaveInfos* create() { return obelCreate<GameSaveInfos>(); }
+    // Empty containers, every number 0; GameDataManager follows it with freshFill.
+    bool init() override;
+    void encodeWithCoder(NSCoder* coder) override;
+    // Missing integers read 0 and booleans NO; a missing propInfo is a new one, missing score records,
+    // achievements and gift lists are empty; levelStarInfos, ownParts, allOtherInfos and houseName stay nil.
+    // Values of another class read as missing.
+    bool initWithCoder(NSCoder* coder) override;
+
+    // A new player's values.
+    void freshFill();
+    // The compensation for a lost save: six worlds open and starred, 5200 gold.
+    void freshFillforiOS7fix();
+    void freshFillforTest();
+    // Upgrades a record of an older version (worlds it did not know are reset) to version 10.
+    void updateApp();
+    static int32_t versionWorldNumber(int32_t version) { return version == 0 ? 4 : version; }
+
+    bool levelIsLockPack(int32_t pack, int32_t level) const;
+    // Stores the flag only while the level is locked: an open level stays open.
+    void setLevelLock(bool lock, int32_t pack, int32_t level);
+    int32_t lastPlayLevelOf(int32_t world) const;
+    void setLastPlay(int32_t level, int32_t world);  // saves
+    int32_t specialLevelGold(int32_t pack, int32_t level) const;
+    void setSpecialLevelGold(int32_t gold, int32_t pack, int32_t level);  // a negative amount as 0; saves
+    int32_t houseState(int32_t floor) const;
+    void sethouseState(int32_t state, int32_t floor);  // saves
+    int32_t clothesCurrentWearing(int32_t slot) const;
+    void setCurrentWearingClothes(int32_t partId, int32_t slot);  // saves
+
+    static std::string levelStarInfosKey(int32_t pack, int32_t level);
+    static int32_t defaultIDOfPart(int32_t slot);
+    static bool isRemoveablePart(int32_t slot);
+    static int32_t defaultGoldOfSpecialLevel(int32_t pack, int32_t level);
+    // The key clothes part of a world's level 5, 11, 17 or 23; 0 for any other level or world.
+    static int32_t keyClothes(int32_t world, int32_t level);
+
+    bool wearingKeyClothes(int32_t world, int32_t level) const;
+    int32_t getTotalStars() const;
+    // Created with all states 0 and stored on first use.
+    AchievementInfo* getAchievementWithPack(int32_t pack);
+    bool isGetPackAllStarsWithPack(int32_t pack) const;
+    bool isPackNoGold(int32_t pack) const;
+    // Raise the state (never lower it) and save; the last two only while the pack earned it.
+    void setAchievementComboWithPack(int32_t pack, int32_t state);
+    void setAchievementGetAllStarsWithPack(int32_t pack, int32_t state);
+    void setAchievementNoGoldWithPack(int32_t pack, int32_t state);
+
+    // Number of an "allOtherInfos" key (booleans, integers, reals and numeric texts alike; 0 missing).
+    int32_t otherInfo(const std::string& key) const;
+    void setOtherInfo(const std::string& key, NSObject* value);
+
+    int32_t maxUnlockWorld() const { return _maxUnlockWorld; }
+    void setMaxUnlockWorld(int32_t v) { _maxUnlockWorld = v; }
+    int32_t totalGoldCount() const { return _totalGoldCount; }
+    void setTotalGoldCount(int32_t v);  // saves
+    bool askInputHouseName() const { return _askInputHouseName; }
+    void setAskInputHouseName(bool v);  // saves
+    bool survialUnlock() const { return _survialUnlock; }
+    void setSurvialUnlock(bool v) { _survialUnlock = v; }
+    int32_t selectedBonus() const { return _selectedBonus; }
+    void setSelectedBonus(int32_t v);  // saves
+    NSMutableDictionary* levelStarInfos() const { return _levelStarInfos; }
+    void setLevelStarInfos(NSMutableDictionary* d) { _levelStarInfos = d; }
+    CCArray* ownParts() const { return _ownParts; }
+    void setOwnParts(CCArray* a) { _ownParts = a; }
+    NSString* houseName() const { return _houseName; }
+    void setHouseName(const NSString* name);  // copied
+    CCArray* recvGifts() const { return _recvGifts; }
+    void setRecvGifts(CCArray* a) { _recvGifts = a; }
+    NSMutableDictionary* nm_levelStarInfos() const { return _nm_levelStarInfos; }
+    void setNm_levelStarInfos(NSMutableDictionary* d) { _nm_levelStarInfos = d; }
+    NSMutableDictionary* achievementInfos() const { return _achievementInfos; }
+    void setAchievementInfos(NSMutableDictionary* d) { _achievementInfos = d; }
+    int32_t nm_maxUnlockLevel() const { return _nm_maxUnlockLevel; }
+    void setNm_maxUnlockLevel(int32_t v) { _nm_maxUnlockLevel = v; }
+    int32_t nm_lastSeletedLevel() const { return _nm_lastSeletedLevel; }
+    void setNm_lastSeletedLevel(int32_t v) { _nm_lastSeletedLevel = v; }
+    NSMutableArray* lastSysGiftId() const { return _lastSysGiftId; }
+    void setLastSysGiftId(NSMutableArray* a) { _lastSysGiftId = a; }
+    bool isCanShowRedeem() const { return _isCanShowRedeem; }
+    void setIsCanShowRedeem(bool v) { _isCanShowRedeem = v; }
+    PropInfo* propInfo() const { return _propInfo; }
+    NSMutableDictionary* allOtherInfos() const { return _allOtherInfos; }
+
+    // Public fields the sound manager, the loading scene and the screens read and write directly.
+    int32_t lastPlayedWorld = 0;
+    int32_t houseHelp = 0;
+    bool soundEnable = false;
+    bool musicEnable = false;
+    bool freshToClothes = false;
+    int32_t loadingHelpID = 0;
+    int32_t version = 0;
+
+private:
+    void fillWorld(int32_t world, bool resetHouse);  // the per-world keys of freshFill
+    void fillCompensation(int32_t worlds, const int32_t* starsOfWorld);
+    void save() const;
+    NSMutableDictionary* others();  // allOtherInfos, made when missing
+    friend class GameDataManager;   // changes gold and lives together under one save
+
+    int32_t _maxUnlockWorld = 0, _totalGoldCount = 0, _selectedBonus = 0;
+    Ref<NSMutableDictionary> _levelStarInfos;
+    Ref<CCArray> _ownParts;
+    Ref<NSString> _houseName;
+    bool _askInputHouseName = false;
+    bool _survialUnlock = false;
+    Ref<NSMutableDictionary> _allOtherInfos;
+    Ref<PropInfo> _propInfo;
+    Ref<NSMutableDictionary> _nm_levelStarInfos;
+    Ref<NSMutableDictionary> _achievementInfos;
+    int32_t _nm_maxUnlockLevel = 0, _nm_lastSeletedLevel = 0;
+    Ref<NSMutableArray> _lastSysGiftId;
+    Ref<CCArray> _recvGifts;
+    bool _isCanShowRedeem = false;
+};

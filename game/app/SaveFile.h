@@ -1,0 +1,75 @@
+// The save file: the keyed archive of the player's record, enciphered whole with AES-128-ECB and PKCS#7
+// padding (no header, magic or checksum; the length is a multiple of 16), in the documents folder.
+//
+// Keys. New files are enciphered under the save key: 16 random bytes made once from the system's random
+// source and kept in the keychain under their own service and account, never derived from anything a
+// server sees, never logged and never written into a file. Readers try the save key, then the older key
+// (MD5 of the device UUID text), so files written before stay readable. Files older still ("game.sv",
+// "save.dat") are read with the keys of the migration setting only (see LegacySaveKeys).
+//
+//   SaveFile::Read r = SaveFile::readCurrent(path);     // Ok, Missing, Unreadable or NoKey
+//   SaveFile::write(path, record);                      // atomic and durable; false when not written
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/NSObject.h"
+
+class GameSaveInfos;
+
+namespace SaveFile {
+
+constexpr std::size_t kMaxFileSize = 1u << 20;
+constexpr const char* kSaveKeyService = "com.varel.pelvanox.savekey";
+constexpr const char* kSaveKeyAccount = "savezr";
+// The tag of unreadable files kept aside ("savezr.dat.unreadable-<UTC time>"), and how many are kept.
+constexpr const char* kAsideTag = "unreadable";
+constexpr std::size_t kAsideKept = 3;
+
+using Key = std::vector<uint8_t>;
+
+struct Read {
+    enum class Status {
+        Ok,          // `record` holds the decoded record
+        Missing,     // no file
+        Unreadable,  // a file no key opens (damaged, truncated, foreign), or too large, or no regular file
+        NoKey,       // no key can be had to try: the file is left alone
+    };
+    Status status = Status::Missing;
+    Ref<GameSaveInfos> record;
+    bool underOlderKey = false;  // opened with MD5 of the device UUID (to be rewritten under the save key)
+};
+
+// The save key from the keychain: the key, nullopt when there is none yet; `failed` tells a keychain that
+// cannot be read.
+std::optional<Key> storedSaveKey(bool* failed = nullptr);
+// The save key for writing: the stored one, or a new one stored (durably) first. nullopt when no key can
+// be stored; nothing may then be written.
+std::optional<Key> saveKeyForWriting();
+// MD5 of the ASCII bytes of a text (the older keys).
+Key md5KeyOfText(const std::string& text);
+// MD5 of the device UUID text, or nullopt when the UUID is unavailable.
+std::optional<Key> deviceUUIDKey();
+
+// Deciphers and decodes bytes under one key: the record, or nil (wrong key, bad padding, no archive, a
+// root of another class).
+GameSaveInfos* decode(const std::vector<uint8_t>& cipher, const Key& key);
+// Archives and enciphers a record under a key (empty on failure).
+std::vector<uint8_t> encode(GameSaveInfos* record, const Key& key);
+
+// Reads "savezr.dat" or "savefx7.dat": the save key first, then MD5 of the device UUID.
+Read readCurrent(const std::string& path);
+// Reads an older file with a list of keys tried in order.
+Read readWithKeys(const std::string& path, const std::vector<Key>& keys);
+// The bytes of a save-sized regular file (Missing, Unreadable or Ok in `status`).
+Read::Status readBytes(const std::string& path, std::vector<uint8_t>& out);
+
+// Archives, enciphers under the save key and replaces the file atomically (temporary file, fsync,
+// rename, fsync of the folder). False, with one log line, when anything fails; the file is then as it was.
+bool write(const std::string& path, GameSaveInfos* record);
+
+}  // namespace SaveFile

@@ -1,0 +1,100 @@
+#include "platform/KeepAside.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <tuple>
+
+#include "platform/WallClock.h"
+
+namespace platform {
+namespace {
+
+std::string utcStamp() {
+    const double now = wallClockNow();
+    const time_t t = std::isfinite(now) ? static_cast<time_t>(std::clamp(now, 0.0, 1e11)) : 0;
+    struct tm tmv {};
+    gmtime_r(&t, &tmv);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tmv);
+    return buf;
+}
+
+// Renames without replacing an existing name.
+bool renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: a hard link never replaces a name either.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// (time stamp, counter) of an aside name, for ordering; nullopt for other names.
+std::optional<std::tuple<std::string, long>> sortKey(const std::string& name, const std::string& prefix) {
+    if (name.rfind(prefix, 0) != 0) return std::nullopt;
+    const std::string rest = name.substr(prefix.size());
+    if (rest.size() < 16) return std::nullopt;
+    const std::string stamp = rest.substr(0, 16);
+    long counter = 0;
+    if (rest.size() > 16) {
+        if (rest[16] != '-' || rest.size() > 26) return std::nullopt;
+        const std::string digits = rest.substr(17);
+        if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        counter = std::stol(digits);
+    }
+    return std::make_tuple(stamp, counter);
+}
+
+}  // namespace
+
+std::vector<std::string> keptAsideFiles(const std::string& path, const std::string& tag) {
+    namespace fs = std::filesystem;
+    const fs::path p(path);
+    const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    const std::string prefix = p.filename().string() + "." + tag + "-";
+    std::vector<std::pair<std::tuple<std::string, long>, std::string>> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (auto key = sortKey(name, prefix)) found.emplace_back(*key, it->path().string());
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> out;
+    for (auto& f : found) out.push_back(std::move(f.second));
+    return out;
+}
+
+std::optional<std::string> keepFileAside(const std::string& path, const std::string& tag, std::size_t keepNewest) {
+    const std::string base = path + "." + tag + "-" + utcStamp();
+    std::optional<std::string> moved;
+    for (int n = 0; n < 100000 && !moved; ++n) {
+        const std::string candidate = n == 0 ? base : base + "-" + std::to_string(n);
+        if (renameNoReplace(path, candidate)) moved = candidate;
+        else if (errno != EEXIST) break;
+    }
+    if (!moved) return std::nullopt;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    syncFolder(folder.empty() ? "." : folder.string());
+    if (keepNewest > 0) {
+        std::vector<std::string> all = keptAsideFiles(path, tag);
+        for (std::size_t i = 0; i + keepNewest < all.size(); ++i) std::filesystem::remove_all(all[i]);
+    }
+    return moved;
+}
+
+}  // namespace platform

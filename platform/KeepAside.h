@@ -1,0 +1,23 @@
+// Keeping a file that cannot be read out of the way without ever losing it: it is renamed beside itself
+// to "<name>.<tag>-<UTC time>" (a counter appended when that name exists), never over another file.
+//
+//   auto aside = platform::keepFileAside(path, "unreadable", 3);   // keeps the newest three such files
+//   if (!aside) { /* could not be moved: do not write over it */ }
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Renames the entry at `path` to "<path>.<tag>-YYYYMMDDTHHMMSSZ[-n]" (time from the wall clock) and
+// flushes the folder. With `keepNewest` > 0, older files of that tag beyond the newest `keepNewest` are
+// removed afterwards. Answers the new path, or nullopt when nothing was moved.
+std::optional<std::string> keepFileAside(const std::string& path, const std::string& tag, std::size_t keepNewest = 0);
+
+// The kept-aside files of `path` with that tag, oldest first.
+std::vector<std::string> keptAsideFiles(const std::string& path, const std::string& tag);
+
+}  // namespace platform
