@@ -1,5 +1,6 @@
 #include "app/SoundManager.h"
 
+#include "app/GameDataManager.h"
 #include "app/NewGameModeReader.h"
 #include "app/SoundSink.h"
 #include "platform/CCDirector.h"
@@ -32,6 +33,34 @@ void registerReset() {
 }
 
 }  // namespace
+
+// ---- The switches in the saved state --------------------------------------------------------------------
+
+bool GameSaveSwitchStore::soundEnable() {
+    GameSaveInfos* info = GameDataManager::singleton()->saveInfo();
+    return info ? info->soundEnable : true;
+}
+
+bool GameSaveSwitchStore::musicEnable() {
+    GameSaveInfos* info = GameDataManager::singleton()->saveInfo();
+    return info ? info->musicEnable : true;
+}
+
+void GameSaveSwitchStore::setSoundEnable(bool enable) {
+    GameDataManager* m = GameDataManager::singleton();
+    if (GameSaveInfos* info = m->saveInfo()) {
+        info->soundEnable = enable;
+        m->saveAll();
+    }
+}
+
+void GameSaveSwitchStore::setMusicEnable(bool enable) {
+    GameDataManager* m = GameDataManager::singleton();
+    if (GameSaveInfos* info = m->saveInfo()) {
+        info->musicEnable = enable;
+        m->saveAll();
+    }
+}
 
 // ---- Life ---------------------------------------------------------------------------------------------
 
@@ -78,7 +107,7 @@ SoundSwitchStore* SoundManager::switchStore() {
     Shared& s = shared();
     if (!s.store) {
         registerReset();
-        s.store = MemorySoundSwitchStore::store();
+        s.store = GameSaveSwitchStore::store();
     }
     return s.store.get();
 }

@@ -29,7 +29,19 @@ public:
     virtual void setMusicEnable(bool enable) = 0;
 };
 
-// Switches held in memory only, both on at first: the stand-in until the saved state is wired in.
+// The switches in the saved state: the save record's `soundEnable` and `musicEnable`, saved at once on
+// every change (GameDataManager's `saveAll`). The default store.
+class GameSaveSwitchStore : public SoundSwitchStore {
+public:
+    static GameSaveSwitchStore* store() { return obelCreate<GameSaveSwitchStore>(); }
+    // Without a record (before the saved state is loaded) both read as on, as in a fresh record.
+    bool soundEnable() override;
+    bool musicEnable() override;
+    void setSoundEnable(bool enable) override;
+    void setMusicEnable(bool enable) override;
+};
+
+// Switches held in memory only, both on at first (tests and tools that must not touch the save file).
 class MemorySoundSwitchStore : public SoundSwitchStore {
 public:
     static MemorySoundSwitchStore* store() { return obelCreate<MemorySoundSwitchStore>(); }
@@ -58,7 +70,7 @@ public:
     // for a manager that already exists.
     static void setSoundSink(SoundSink* sink);
     static SoundSink* soundSink();
-    // Where the switches are kept (retained). nullptr restores the default store.
+    // Where the switches are kept (retained). nullptr restores the default store, the saved state.
     static void setSwitchStore(SoundSwitchStore* store);
     static SoundSwitchStore* switchStore();
 

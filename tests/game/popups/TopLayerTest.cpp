@@ -125,6 +125,7 @@ TEST_F(Veil, ThePopupsButtonHearsTheTouchBeforeTheVeilAndNothingBelowHearsAnythi
 TEST_F(Veil, AnswersClickRemoveThePopupAndTellTheOpener) {
     Ref<RecordingSoundSink> rec(RecordingSoundSink::sink());
     SoundManager::setSoundSink(rec.get());
+    SoundManager::setSwitchStore(MemorySoundSwitchStore::store());
     Opener opener;
     opener.rec = rec.get();
     AskLayer* popup = nullptr;

@@ -35,6 +35,7 @@ TEST(SoundManagerEngine, EveryOperationPlaysOnTheNullDeviceWithoutAnError) {
     auto* director = static_cast<CCDirectorDisplayLink*>(CCDirector::sharedDirector());
     double t = 1;
     director->mainLoop(t);
+    SoundManager::setSwitchStore(MemorySoundSwitchStore::store());  // the save file stays out of it
     SoundManager* sm = SoundManager::singleton();  // the engine sink by default
     ASSERT_NE(dynamic_cast<EngineSoundSink*>(SoundManager::soundSink()), nullptr);
     SimpleAudioEngine* sae = SimpleAudioEngine::sharedEngine();

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "TempAppHome.h"
 #include "TestBundle.h"
+#include "app/GameDataManager.h"
 #include "app/NewGameModeReader.h"
 #include "app/SoundManager.h"
 #include "app/SoundSink.h"
@@ -254,6 +256,61 @@ TEST_F(SoundManagerTest, SwitchesSurviveARestartOfTheManager) {
     EXPECT_EQ(rec->musicVolume(), 0);
     again->resumeBG();
     EXPECT_EQ(rec->musicVolume(), 0);
+}
+
+// The default store: the save record, written to the save file at every switch.
+TEST(SoundManagerSaved, SwitchesLiveInTheSaveRecordAndSurviveARestart) {
+    TempAppHome home;
+    GameDataManager::singleton()->loadAll();
+    Ref<RecordingSoundSink> rec(RecordingSoundSink::sink());
+    SoundManager::setSoundSink(rec.get());
+    ASSERT_NE(dynamic_cast<GameSaveSwitchStore*>(SoundManager::switchStore()), nullptr);
+    SoundManager* sm = SoundManager::singleton();
+    GameSaveInfos* info = GameDataManager::singleton()->saveInfo();
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(info->soundEnable);  // a new player hears everything
+    EXPECT_TRUE(info->musicEnable);
+    EXPECT_EQ(rec->effectsVolume(), 1);
+    EXPECT_EQ(rec->musicVolume(), 1);
+    sm->soundEnable(false);
+    sm->musicEnable(false);
+    EXPECT_FALSE(info->soundEnable);
+    EXPECT_FALSE(info->musicEnable);
+
+    // A new run: everything made again from the save file.
+    SoundManager::end();
+    GameDataManager::end();
+    GameDataManager::singleton()->loadAll();
+    EXPECT_FALSE(GameDataManager::singleton()->saveInfo()->soundEnable);
+    EXPECT_FALSE(GameDataManager::singleton()->saveInfo()->musicEnable);
+    rec->clear();
+    sm = SoundManager::singleton();
+    EXPECT_EQ(rec->effectsVolume(), 0);
+    EXPECT_EQ(rec->musicVolume(), 0);
+    sm->resumeBG();
+    sm->resumeSoundEffect();
+    EXPECT_EQ(rec->effectsVolume(), 0);
+    EXPECT_EQ(rec->musicVolume(), 0);
+    // Turning music back on is saved too.
+    sm->musicEnable(true);
+    SoundManager::end();
+    GameDataManager::end();
+    GameDataManager::singleton()->loadAll();
+    EXPECT_TRUE(GameDataManager::singleton()->saveInfo()->musicEnable);
+    EXPECT_FALSE(GameDataManager::singleton()->saveInfo()->soundEnable);
+    SoundManager::end();
+    GameDataManager::end();
+}
+
+TEST(SoundManagerSaved, WithoutARecordBothSwitchesReadAsOn) {
+    TempAppHome home;  // nothing loaded
+    Ref<RecordingSoundSink> rec(RecordingSoundSink::sink());
+    SoundManager::setSoundSink(rec.get());
+    SoundManager::singleton();
+    EXPECT_EQ(rec->effectsVolume(), 1);
+    EXPECT_EQ(rec->musicVolume(), 1);
+    SoundManager::end();
+    GameDataManager::end();
 }
 
 TEST_F(SoundManagerTest, EndStopsThePendingTimersAndFreesTheManager) {
