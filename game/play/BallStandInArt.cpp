@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/ArchivePacker.h"
+#include "play/BallColor.h"
 #include "platform/RasterImage.h"
 #include "render/CCTexture2D.h"
 #include "sprites/CCSpriteFrame.h"
@@ -165,8 +166,9 @@ NSMutableDictionary* particleDescription(uint32_t rgb, bool behind) {
 }  // namespace
 
 unsigned int colorOf(int color) {
-    static const unsigned int colours[7] = {0xe03030, 0x3070e8, 0x30c040, 0xf0d020, 0xa040d0, 0xf08020, 0x20c8d0};
-    return color >= 1 && color <= 7 ? colours[color - 1] : 0x909090;
+    if (color < 1 || color > 7) return 0x909090;
+    const ccColor3B c = ballColor3B(color);
+    return (static_cast<unsigned int>(c.r) << 16) | (static_cast<unsigned int>(c.g) << 8) | c.b;
 }
 
 bool install(const std::string& dir, std::string* error) {

@@ -14,6 +14,7 @@
 #include "platform/GL.h"
 #include "platform/GLContext.h"
 #include "platform/ImageIO.h"
+#include "play/BallColor.h"
 #include "play/Ball.h"
 #include "play/BallGallery.h"
 #include "play/BallStandInArt.h"
@@ -428,4 +429,15 @@ TEST_F(BallTest, TheGalleryPicture) {
     std::string message;
     EXPECT_TRUE(platform::matchesGolden(img, std::string(OBEL_TEST_DATA_DIR) + "/ballgallery.png", 3, &message))
         << message;
+}
+
+TEST(BallColor, DisplayColoursByNumber) {
+    struct Case {
+        int32_t color;
+        ccColor3B rgb;
+    };
+    const Case cases[] = {{1, {230, 43, 87}},  {2, {255, 211, 16}}, {3, {72, 200, 82}},   {4, {4, 144, 233}},
+                          {5, {148, 63, 217}}, {6, {252, 106, 67}}, {7, {177, 114, 52}},  {8, {0, 0, 0}},
+                          {0, {255, 255, 255}}, {9, {255, 255, 255}}, {-1, {255, 255, 255}}};
+    for (const Case& c : cases) EXPECT_EQ(ballColor3B(c.color), c.rgb) << c.color;
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/RasterImage.h"
+#include "play/BallColor.h"
 
 namespace content {
 
@@ -208,9 +209,11 @@ uint32_t stableHash(const std::string& text) {
 }
 
 RGB ballColor(int colour) {
-    static const RGB table[8] = {{230, 43, 87}, {255, 211, 16}, {72, 200, 82}, {4, 144, 233},
-                                 {148, 63, 217}, {252, 106, 67}, {177, 114, 52}, {180, 230, 255}};
-    return colour >= 1 && colour <= 8 ? table[colour - 1] : RGB{128, 128, 128};
+    // Colour 8 (no colour) is drawn as ice; the playable colours are the game's own display colours.
+    if (colour == 8) return RGB{180, 230, 255};
+    if (colour < 1 || colour > 8) return RGB{128, 128, 128};
+    const ccColor3B c = ballColor3B(colour);
+    return RGB{c.r, c.g, c.b};
 }
 
 Picture drawBall(int colour, int frame, int scale) {
