@@ -13,6 +13,7 @@
 #include "SaveTestSupport.h"
 #include "app/GameArchive.h"
 #include "app/GameDataManager.h"
+#include "app/SaveDump.h"
 #include "platform/AppFolders.h"
 #include "platform/DeviceProfile.h"
 #include "platform/KeepAside.h"
@@ -522,4 +523,30 @@ TEST_F(SaveFiles, AKilledWriterLeavesTheOldOrTheNewState) {
     EXPECT_TRUE(asideFiles().empty());
     for (const auto& e : fs::directory_iterator(platform::applicationDocumentsPath()))
         EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
+TEST_F(SaveFiles, DumpShowsTheRecordWithoutTheKey) {
+    GameDataManager* m = load();
+    m->saveInfo()->setTotalGoldCount(3210);
+    m->minusLife();
+    SaveDump::Result r = SaveDump::dumpFile(savePath());
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.value["key"].stringValue(), "save key");
+    const Value& record = r.value["record"];
+    EXPECT_EQ(record["totalGoldCount"].intValue(), 3210);
+    EXPECT_EQ(record["propInfo"]["lifeInfo"]["value"].intValue(), 4);
+    EXPECT_DOUBLE_EQ(record["propInfo"]["lifeInfo"]["startTime"].doubleValue(), kTestEpoch);
+    EXPECT_TRUE(record["allOtherInfos"]["lok_0-1"].boolValue());
+    EXPECT_EQ(record["ownParts"].size(), 3u);
+    EXPECT_EQ(record["version"].intValue(), 10);
+    const std::string json = r.value.toJSONString(2);
+    std::string hex;
+    for (uint8_t b : storedSaveKey()) { char buf[3]; std::snprintf(buf, sizeof buf, "%02x", b); hex += buf; }
+    EXPECT_EQ(json.find(hex), std::string::npos);
+
+    putBytes(savePath(), Bytes(48, 7));
+    r = SaveDump::dumpFile(savePath());
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("unreadable"), std::string::npos);
+    EXPECT_FALSE(SaveDump::dumpFile(docs("missing.dat")).ok);
 }
