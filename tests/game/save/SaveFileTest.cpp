@@ -272,6 +272,21 @@ TEST_F(SaveFiles, WithNoKeyNothingIsWrittenOrRenamed) {
     EXPECT_TRUE(asideFiles().empty());
 }
 
+TEST_F(SaveFiles, AnOlderFileWithNoKeyIsNotHiddenByAFreshOne) {
+    const Bytes fx7 = evpCipher(archivedRecord(555), uuidKey(), true);
+    putBytes(docs("savefx7.dat"), fx7);
+    fs::remove_all(platform::Keychain::folderPath());
+    put(platform::Keychain::folderPath(), "not a folder");
+    GameDataManager* m = load();
+    EXPECT_EQ(m->saveInfo()->totalGoldCount(), 200);
+    EXPECT_FALSE(m->saveAll());
+    EXPECT_FALSE(fs::exists(savePath()));
+    EXPECT_EQ(bytesOfFile(docs("savefx7.dat")), fx7);
+    // With the keychain back, the next start reads it.
+    fs::remove(platform::Keychain::folderPath());
+    EXPECT_EQ(load()->saveInfo()->totalGoldCount(), 555);
+}
+
 TEST_F(SaveFiles, WhenTheSaveKeyCannotBeStoredNoFileIsWritten) {
     fs::create_directories(platform::applicationDocumentsPath());
     put(platform::Keychain::folderPath(), "not a folder");
