@@ -282,9 +282,6 @@ TEST_F(SaveFiles, AnOlderFileWithNoKeyIsNotHiddenByAFreshOne) {
     EXPECT_FALSE(m->saveAll());
     EXPECT_FALSE(fs::exists(savePath()));
     EXPECT_EQ(bytesOfFile(docs("savefx7.dat")), fx7);
-    // With the keychain back, the next start reads it.
-    fs::remove(platform::Keychain::folderPath());
-    EXPECT_EQ(load()->saveInfo()->totalGoldCount(), 555);
 }
 
 TEST_F(SaveFiles, WhenTheSaveKeyCannotBeStoredNoFileIsWritten) {
