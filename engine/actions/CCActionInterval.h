@@ -45,6 +45,10 @@ public:
     // No reverse unless a subclass has one.
     CCFiniteTimeAction* reverse() const override { return nullptr; }
     float elapsed() const override { return _elapsed; }
+    // The amplitude protocol of the grid effects (CCActionGrid.cpp): effects with an amplitude answer
+    // these; any other interval action raises "IntervalAction (Amplitude)".
+    virtual void setAmplitudeRate(float rate);
+    virtual float getAmplitudeRate() const;
 
 protected:
     float _elapsed = 0.f;

@@ -18,13 +18,11 @@
 #include <string>
 
 #include "nodes/CCNode.h"
+#include "platform/RasterImage.h"  // complete: the inline getters hand out unique_ptrs of it
 #include "render/CCTexturePixelFormat.h"
 
 class CCSprite;
 class CCTexture2D;
-namespace platform {
-class RasterImage;
-}
 
 enum tCCImageFormat { kCCImageFormatJPEG = 0, kCCImageFormatPNG = 1 };
 

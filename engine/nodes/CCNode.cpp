@@ -319,6 +319,21 @@ void CCNode::visit() {
     ccMatrixPop();
 }
 
+bool CCNode::isGridActive() const {
+    auto* g = dynamic_cast<CCNodeGrid*>(_grid.get());
+    return g && g->active();
+}
+
+void CCNode::gridBeforeDraw() {
+    if (auto* g = dynamic_cast<CCNodeGrid*>(_grid.get())) g->beforeDraw();
+}
+
+void CCNode::gridAfterDraw() {
+    // The grid may be replaced while the subtree draws; the one that is there now draws it.
+    Ref<NSObject> keep(_grid);
+    if (auto* g = dynamic_cast<CCNodeGrid*>(keep.get())) g->afterDraw(this);
+}
+
 void CCNode::transform() {
     kmMat4 m;
     ccAffineToMat4(nodeToParentTransform(), &m);

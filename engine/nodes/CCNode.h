@@ -27,6 +27,15 @@ class CCFiniteTimeAction;
 class CCCamera;
 class CCNode;
 
+// What the node asks of its grid while drawing: whether it is active, and the calls around the
+// subtree's drawing (the grid renders the subtree into its texture, then draws that texture warped).
+class CCNodeGrid : public NSObject {
+public:
+    virtual bool active() const = 0;
+    virtual void beforeDraw() = 0;
+    virtual void afterDraw(CCNode* target) = 0;
+};
+
 class CCNode : public NSObject {
 public:
     // Returns a new autoreleased instance of the node class named by T (default CCNode).
@@ -113,7 +122,8 @@ public:
     void setShaderProgram(NSObject* p) { _shaderProgram = p; }
     NSObject* shaderProgram() const { return _shaderProgram; }
 
-    // The grid that warps the node's drawing; owned. Grid effects override the hooks below.
+    // The grid that warps the node's drawing; owned. A grid that implements CCNodeGrid (the effects'
+    // grids) is drawn through while it is active.
     void setGrid(NSObject* g) { _grid = g; }
     NSObject* grid() const { return _grid; }
 
@@ -223,10 +233,10 @@ public:
     static uint32_t globalOrderOfArrival();
 
 protected:
-    // Grid hooks used by `visit` while a grid is active; grids plug in by overriding these.
-    virtual bool isGridActive() const { return false; }
-    virtual void gridBeforeDraw() {}
-    virtual void gridAfterDraw() {}
+    // Grid hooks used by `visit`: the node's grid when it is an active CCNodeGrid.
+    virtual bool isGridActive() const;
+    virtual void gridBeforeDraw();
+    virtual void gridAfterDraw();
 
     void setTransformDirty() { _isTransformDirty = _isInverseDirty = true; }
     void childrenAlloc();

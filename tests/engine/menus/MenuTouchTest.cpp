@@ -6,68 +6,14 @@
 #include <vector>
 
 #include "HeadlessView.h"
+#include "MenuTouches.h"
 #include "menus/CCMenu.h"
 #include "nodes/CCLayer.h"
 #include "nodes/CCScene.h"
-#include "platform/CCTouchInput.h"
-#include "platform/UITouch.h"
 
 namespace {
 
-using Log = std::vector<std::string>;
-using platform::WindowEvent;
-
-// An item of a given size that logs its highlighting; its block logs the activation.
-class LoggingItem : public CCMenuItem {
-public:
-    static LoggingItem* make(const std::string& name, Log* log, CGPoint position, CGSize size = CGSizeMake(80, 40)) {
-        auto* item = obelCreate<LoggingItem>([&](LoggingItem* i) {
-            return i->initWithBlock([name, log](NSObject*) { log->push_back(name + ":run"); });
-        });
-        item->name = name;
-        item->log = log;
-        item->setContentSize(size);
-        item->setPosition(position);
-        return item;
-    }
-    void selected() override {
-        log->push_back(name + ":selected");
-        CCMenuItem::selected();
-    }
-    void unselected() override {
-        log->push_back(name + ":unselected");
-        CCMenuItem::unselected();
-    }
-    std::string name;
-    Log* log = nullptr;
-};
-
-// A full-window layer below the menu that claims every touch.
-class Under : public CCLayer {
-public:
-    bool init() override {
-        if (!CCLayer::init()) return false;
-        setTouchMode(kCCTouchesOneByOne);
-        setTouchEnabled(true);
-        return true;
-    }
-    bool ccTouchBegan(UITouch*, UIEvent*) override {
-        log->push_back("under:began");
-        return true;
-    }
-    void ccTouchEnded(UITouch*, UIEvent*) override { log->push_back("under:ended"); }
-    Log* log = nullptr;
-};
-
-struct Step {
-    WindowEvent::Type type;
-    float x, y;  // view points, origin top left
-    int64_t id = 0;
-};
-constexpr auto kDown = WindowEvent::Type::PointerDown;
-constexpr auto kMove = WindowEvent::Type::PointerMoved;
-constexpr auto kUp = WindowEvent::Type::PointerUp;
-constexpr auto kCancel = WindowEvent::Type::PointerCancelled;
+using namespace menutest;
 
 // The menu sits at the window's centre (240, 160). A: menu point (-100, 0), 80 × 40 → view x 100…180,
 // y 140…180. B: menu point (100, 0) → view x 300…380.
@@ -80,29 +26,19 @@ protected:
         scene = CCScene::node();
         holder = CCLayer::node();
         scene->addChild(holder, 1);
-        under = obelCreate<Under>();
-        under->log = &log;
+        under = Under::make("under", &log);
         scene->addChild(under, 0);
         a = LoggingItem::make("A", &log, ccp(-100, 0));
         b = LoggingItem::make("B", &log, ccp(100, 0));
         menu = CCMenu::menuWithItems({a, b});
         holder->addChild(menu);
         view.frame(scene);  // running: the menu and the layer register
-        input = std::make_unique<CCTouchInput>(view.view);
+        player = std::make_unique<TouchPlayer>(view.view);
     }
-    void play(const std::vector<Step>& steps) {
-        for (const Step& s : steps) {
-            WindowEvent e{};
-            e.type = s.type;
-            e.x = s.x;
-            e.y = s.y;
-            e.pointerId = s.id;
-            input->handlePointer(e);
-        }
-    }
+    void play(const std::vector<Step>& steps) { player->play(steps); }
 
     HeadlessView view{480, 320};
-    std::unique_ptr<CCTouchInput> input;
+    std::unique_ptr<TouchPlayer> player;
     Log log;
     CCScene* scene = nullptr;
     CCLayer* holder = nullptr;

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "Art.h"
+#include "Sheet.h"
+#include "support/PropertyList.h"
+
+using content::Picture;
+
+namespace {
+int differingPixels(const Picture& a, const Picture& b) {
+    int n = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); i += 4)
+        if (std::abs(a.rgba[i] - b.rgba[i]) + std::abs(a.rgba[i + 1] - b.rgba[i + 1]) +
+                std::abs(a.rgba[i + 2] - b.rgba[i + 2]) > 30)
+            ++n;
+    return n;
+}
+}  // namespace
+
+TEST(ContentArt, BallFramesRollOneTurnIn120FramesAndTheTwinIsTwiceTheSize) {
+    const Picture f0 = content::drawBall(3, 0, 1), f1 = content::drawBall(3, 1, 1), f10 = content::drawBall(3, 10, 1);
+    ASSERT_EQ(f0.width, 26);
+    ASSERT_EQ(f0.height, 26);
+    const Picture hd = content::drawBall(3, 0, 2);
+    EXPECT_EQ(hd.width, 52);
+    EXPECT_EQ(hd.height, 52);
+    // Neighbouring frames differ a little, frames a sixth of a turn apart a lot; the turn closes on frame 0.
+    const int step = differingPixels(f0, f1), far = differingPixels(f0, f10);
+    EXPECT_GT(step, 0);
+    EXPECT_GT(far, step);
+    EXPECT_EQ(differingPixels(content::drawBall(3, 120, 1), f0), 0);
+    EXPECT_LT(differingPixels(content::drawBall(3, 119, 1), f0), far);
+    // Corners are transparent, the centre opaque.
+    EXPECT_EQ(f0.at(0, 0)[3], 0);
+    EXPECT_EQ(f0.at(13, 13)[3], 255);
+}
+
+TEST(ContentArt, BallsShowTheirDisplayColour) {
+    for (int c = 1; c <= 7; ++c) {
+        const Picture p = content::drawBall(c, 30, 1);  // the band stands edge-on away from the centre here
+        const content::RGB want = content::ballColor(c);
+        long r = 0, g = 0, b = 0, n = 0;
+        for (int y = 8; y < 18; ++y)
+            for (int x = 8; x < 18; ++x) {
+                r += p.at(x, y)[0], g += p.at(x, y)[1], b += p.at(x, y)[2], ++n;
+            }
+        // The brightest channel of the display colour is the brightest of the ball.
+        const int wantMax = std::max({want.r, want.g, want.b});
+        const long gotMax = std::max({r, g, b});
+        if (want.r == wantMax) {
+            EXPECT_EQ(r, gotMax) << c;
+        }
+        if (want.g == wantMax) {
+            EXPECT_EQ(g, gotMax) << c;
+        }
+        if (want.b == wantMax) {
+            EXPECT_EQ(b, gotMax) << c;
+        }
+    }
+}
+
+TEST(ContentArt, LabelledShapesAndTheirTwinsAreDrawnTheSameEveryTime) {
+    const Picture a = content::drawNamed("pause.png", 30, 30, 1), b = content::drawNamed("pause.png", 30, 30, 1);
+    EXPECT_EQ(a.rgba, b.rgba);
+    EXPECT_EQ(content::drawNamed("pause.png", 30, 30, 2).width, 60);
+    EXPECT_NE(content::encodePNG(a), content::encodePNG(content::drawNamed("pause2.png", 30, 30, 1)));
+    EXPECT_EQ(content::hdName("0-1/0-1-0.png"), "0-1/0-1-0-hd.png");
+    EXPECT_EQ(content::hdName("bj0-l.jpg"), "bj0-l-hd.jpg");
+    EXPECT_EQ(content::hdName("Default-568h@2x.png"), "Default-568h@2x-hd.png");
+}
+
+TEST(ContentArt, SheetFramesDoNotOverlapAndCarryFormat2Geometry) {
+    std::vector<content::SheetFrame> frames;
+    for (int i = 0; i < 40; ++i)
+        frames.push_back({"f" + std::to_string(i) + ".png", content::drawLabelled("f", 10 + i % 7 * 5, 12 + i % 3 * 9, 1, false)});
+    content::PackedSheet sheet;
+    std::string error;
+    ASSERT_TRUE(content::packSheet(frames, "s.png", 1, 2048, &sheet, &error)) << error;
+    const Value plist = PropertyList::read(sheet.plist.data(), sheet.plist.size());
+    EXPECT_EQ(plist["metadata"]["format"].intValue(), 2);
+    EXPECT_EQ(plist["metadata"]["textureFileName"].stringValue(), "s.png");
+    ASSERT_EQ(plist["frames"].size(), 40u);
+    struct R { int x, y, w, h; };
+    std::vector<R> rects;
+    for (const auto& [name, f] : plist["frames"].asDictionary()) {
+        R r{};
+        ASSERT_EQ(std::sscanf(f["frame"].stringValue().c_str(), "{{%d,%d},{%d,%d}}", &r.x, &r.y, &r.w, &r.h), 4);
+        EXPECT_EQ(f["offset"].stringValue(), "{0,0}");
+        EXPECT_FALSE(f["rotated"].boolValue());
+        EXPECT_EQ(f["sourceSize"].stringValue(), "{" + std::to_string(r.w) + "," + std::to_string(r.h) + "}");
+        EXPECT_GE(r.x, 0);
+        EXPECT_GE(r.y, 0);
+        EXPECT_LE(r.x + r.w, sheet.texture.width);
+        EXPECT_LE(r.y + r.h, sheet.texture.height);
+        for (const R& o : rects)
+            EXPECT_TRUE(r.x + r.w <= o.x || o.x + o.w <= r.x || r.y + r.h <= o.y || o.y + o.h <= r.y) << name;
+        rects.push_back(r);
+    }
+    // Frames that do not fit are refused.
+    EXPECT_FALSE(content::packSheet(frames, "s.png", 1, 32, &sheet, &error));
+}

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "LevelGen.h"
+
+namespace {
+std::vector<content::Shape> shapes() {
+    std::vector<content::Shape> s;
+    std::string error;
+    EXPECT_TRUE(content::readShapes(std::string(OBEL_SOURCE_DIR) + "/tools/content/shapes.json", &s, &error)) << error;
+    return s;
+}
+}  // namespace
+
+TEST(LevelGen, TheSameLevelIsGeneratedTheSameWay) {
+    const auto s = shapes();
+    const content::Level a = content::generateLevel(s, 4, 17), b = content::generateLevel(s, 4, 17);
+    EXPECT_EQ(a.pathFile.toJSONString(), b.pathFile.toJSONString());
+    EXPECT_EQ(a.mode, b.mode);
+    EXPECT_EQ(a.difficulty, b.difficulty);
+    EXPECT_NE(a.difficulty, content::generateLevel(s, 4, 16).difficulty);
+}
+
+TEST(LevelGen, TheCampaignCoversEveryKindOfLevel) {
+    const auto s = shapes();
+    bool fortyInFour = false, tunnelWithGifts = false, twoPaths = false, gold = false, time = false, boss = false,
+         badBall = false;
+    std::set<std::string> shapesUsed;
+    for (int p = 0; p < content::kPacks; ++p) {
+        for (int l = 0; l < content::kLevelsPerPack; ++l) {
+            const content::Level level = content::generateLevel(s, p, l);
+            const Value& d = level.difficulty;
+            const Value& m = level.mode;
+            shapesUsed.insert(level.shapeName);
+            // Gold levels exactly at 5, 11, 17 and 23 of every pack, with their gold.
+            const bool goldSlot = l == 5 || l == 11 || l == 17 || l == 23;
+            EXPECT_EQ(m["key_NewGameMode"].intValue() == 1, goldSlot) << p << "-" << l;
+            if (goldSlot) {
+                EXPECT_GT(m["key_gold"].intValue(), 0);
+            }
+            EXPECT_EQ(d["key_pack"].intValue(), p);
+            EXPECT_EQ(d["key_level"].intValue(), l);
+            fortyInFour = fortyInFour || (level.pathFile["path_count"].intValue() == 1 &&
+                                          d["key_total_balls"].intValue() == 40 && d["key_color_end1"].intValue() == 4);
+            tunnelWithGifts = tunnelWithGifts || (level.pathFile["shadow_count"].intValue() > 0 &&
+                                                  level.pathFile["gift_points"].size() > 0);
+            twoPaths = twoPaths || level.pathFile["path_count"].intValue() == 2;
+            gold = gold || goldSlot;
+            time = time || m["key_NewGameMode"].intValue() == 2;
+            boss = boss || m["key_NewGameMode"].intValue() == 3;
+            badBall = badBall || m["key_prop_type"].intValue() > 0;
+            // Each tunnel picture has its place and each tunnel its two ends.
+            EXPECT_EQ(level.pathFile["shadow_points"].size(), level.tunnelPictureSizes.size());
+            EXPECT_EQ(level.pathFile["shadow_start_end_points"].size(), 2 * level.tunnelPictureSizes.size());
+        }
+    }
+    EXPECT_TRUE(fortyInFour);
+    EXPECT_TRUE(tunnelWithGifts);
+    EXPECT_TRUE(twoPaths);
+    EXPECT_TRUE(gold && time && boss && badBall);
+    EXPECT_EQ(shapesUsed.size(), s.size());
+    // The first stages of the world map are classic levels that start at once.
+    for (int l = 0; l <= 1; ++l) {
+        const content::Level level = content::generateLevel(s, 0, l);
+        EXPECT_EQ(level.mode["key_NewGameMode"].intValue(), 0);
+        EXPECT_EQ(level.mode["LEVEL_GUIDE"].intValue(), 1);
+    }
+    EXPECT_DOUBLE_EQ(content::generateLevel(s, 0, 0).difficulty["key_fast_part"].doubleValue(), 0.35);
+}
+
+TEST(LevelGen, AnchorListsHaveThreeEntriesPerSegmentAfterTheUnusedOne) {
+    const std::vector<content::Point> w = {{100, 100}, {200, 150}, {300, 100}, {400, 150}};
+    const auto a = content::anchorsThrough(w);
+    ASSERT_EQ(a.size(), 1u + 1u + 3u * 3u);  // n = 3k + 2
+    EXPECT_EQ(a[1].x, 100);
+    EXPECT_EQ(a[4].x, 200);
+    EXPECT_EQ(a[10].x, 400);
+    // Control points stay near their chord.
+    for (std::size_t i = 2; i + 1 < a.size(); i += 3) {
+        EXPECT_GE(a[i].x, 100);
+        EXPECT_LE(a[i].x, 400);
+    }
+}
+
+TEST(LevelGen, TheTestLevelsWinAndFailQuickly) {
+    const auto s = shapes();
+    const content::Level win = content::testWinLevel(s, 0, 1), fail = content::testFailLevel(s, 0, 2);
+    EXPECT_EQ(win.difficulty["key_color_start1"].intValue(), 1);
+    EXPECT_EQ(win.difficulty["key_color_end1"].intValue(), 1);
+    EXPECT_EQ(win.difficulty["key_color_end2"].intValue(), 1);
+    EXPECT_EQ(win.difficulty["key_easyMode_color_end1"].intValue(), 1);
+    EXPECT_LE(win.difficulty["key_total_balls"].intValue(), 10);
+    EXPECT_EQ(win.difficulty["key_add_magic_effect_end"].intValue(), 0);
+    EXPECT_GT(fail.difficulty["key_speed_scale"].doubleValue(), 3.0);
+    EXPECT_LT(fail.pathFile["anchor_points1"].size(), content::generateLevel(s, 0, 0).pathFile["anchor_points1"].size());
+    for (const content::Level* l : {&win, &fail}) EXPECT_EQ(l->mode["LEVEL_GUIDE"].intValue(), 1);
+}

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "Manifest.h"
+
+using content::Manifest;
+
+namespace {
+Manifest parsed(const std::string& text) {
+    Manifest m;
+    std::string error;
+    EXPECT_TRUE(content::parseManifest(text, &m, &error)) << error;
+    return m;
+}
+}  // namespace
+
+TEST(ContentManifest, VariablesExpandToEveryCombinationLastChangingFastest) {
+    const Manifest m = parsed("frame colorpack{c} {c}_{f}.png c=1..2 f=0..2 size=26x26 issue=21\n");
+    ASSERT_EQ(m.entries.size(), 6u);
+    EXPECT_EQ(m.entries[0].name, "1_0.png");
+    EXPECT_EQ(m.entries[0].container, "colorpack1");
+    EXPECT_EQ(m.entries[2].name, "1_2.png");
+    EXPECT_EQ(m.entries[3].name, "2_0.png");
+    EXPECT_EQ(m.entries[3].container, "colorpack2");
+    EXPECT_EQ(m.entries[5].width, 26);
+    EXPECT_EQ(m.entries[5].height, 26);
+    EXPECT_EQ(m.entries[5].issue, "21");
+    EXPECT_EQ(m.entries[5].variables.at("f"), "2");
+}
+
+TEST(ContentManifest, ListsQuotesCommentsAndAttributes) {
+    const Manifest m = parsed(
+        "# a comment\n"
+        "image image.ar ballHighLight{s}.png s=,2   # the plain and the second\n"
+        "particle bundle \"jiguang 1-3.plist\" issue=14\n"
+        "font bundle clothesPrice.fnt glyphs=\"0123456789,+$ \"\n"
+        "\n");
+    ASSERT_EQ(m.entries.size(), 4u);
+    EXPECT_EQ(m.entries[0].name, "ballHighLight.png");
+    EXPECT_EQ(m.entries[1].name, "ballHighLight2.png");
+    EXPECT_EQ(m.entries[2].name, "jiguang 1-3.plist");
+    EXPECT_EQ(m.entries[3].attributes.at("glyphs"), "0123456789,+$ ");
+    EXPECT_EQ(m.ofKind("image").size(), 2u);
+    EXPECT_EQ(m.entries[0].line, 2);
+}
+
+TEST(ContentManifest, OneFrameNameMayLiveInTwoSheetsButNotTwiceInOne) {
+    EXPECT_EQ(parsed("frame spack1 fh-w.png\nframe hpack1 fh-w.png\n").framesOf("hpack1").size(), 1u);
+    Manifest m;
+    std::string error;
+    EXPECT_FALSE(content::parseManifest("frame spack1 a.png\nframe spack1 a.png\n", &m, &error));
+    EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+}
+
+TEST(ContentManifest, MalformedLinesAreRefusedWithTheirLine) {
+    const struct {
+        const char* text;
+        const char* why;
+    } cases[] = {
+        {"sprite image.ar a.png\n", "unknown kind"},
+        {"image image.ar\n", "needs KIND"},
+        {"image image.ar a{i}.png i=3..1\n", "bad range"},
+        {"image image.ar a{i}.png i=1..x\n", "bad range"},
+        {"image image.ar a{j}.png i=1..2\n", "unknown variable"},
+        {"image image.ar a.png size=0x4\n", "bad size"},
+        {"image image.ar a.png size=4x\n", "bad size"},
+        {"image image.ar \"a.png\n", "unclosed quote"},
+        {"image image.ar a.png loose\n", "KEY=VALUE"},
+    };
+    for (const auto& c : cases) {
+        Manifest m;
+        std::string error;
+        EXPECT_FALSE(content::parseManifest(c.text, &m, &error)) << c.text;
+        EXPECT_NE(error.find(c.why), std::string::npos) << c.text << " -> " << error;
+        EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+    }
+}
+
+TEST(ContentManifest, TheShippedManifestNamesEverySheetFrameAndLevel) {
+    Manifest m;
+    std::string error;
+    ASSERT_TRUE(content::readManifest(std::string(OBEL_SOURCE_DIR) + "/tools/content/manifest.txt", &m, &error)) << error;
+    EXPECT_EQ(m.ofKind("level").size(), 250u);
+    for (int c = 1; c <= 7; ++c) EXPECT_EQ(m.framesOf("colorpack" + std::to_string(c)).size(), 120u) << c;
+    EXPECT_EQ(m.framesOf("loadpack1").size(), 10u);
+    EXPECT_EQ(m.ofKind("sound").size() + m.ofKind("music").size(), 103u);
+    EXPECT_EQ(m.ofKind("particle").size(), 47u);
+    EXPECT_EQ(m.ofKind("font").size(), 25u);
+    // Every frame's sheet is a sheet of the manifest.
+    for (const content::Entry* f : m.ofKind("frame")) {
+        bool found = false;
+        for (const content::Entry* s : m.ofKind("sheet")) found = found || s->name == f->container;
+        EXPECT_TRUE(found) << f->name << " in " << f->container;
+    }
+}

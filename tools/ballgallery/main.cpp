@@ -1,0 +1,97 @@
+// ballgallery: draws every ball colour with every effect the ball sprite can show into one PNG, headless.
+//
+//   ballgallery --out balls.png                 # the stand-in art drawn in code
+//   ballgallery --sheets DIR --out balls.png    # the ball sheets (*.plist with their textures) of DIR,
+//                                               # DIR being the bundle folder (single images, image.ar)
+//   ballgallery --time 0.55 ...                 # seconds of animation before the picture (default 0.55)
+//
+// Rows are the colours 1 (top) to 7; columns: roll frames at 0, 45 and 90 degrees, each effect code, the
+// ice overlay, the highlight, the balls-back flash, the tutorial shade and the same-colour-clear marks.
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <filesystem>
+#include <string>
+
+#include "app/ArchiveLoader.h"
+#include "app/Helper.h"
+#include "platform/CCDirector.h"
+#include "platform/GLContext.h"
+#include "platform/ImageIO.h"
+#include "play/BallGallery.h"
+#include "play/BallStandInArt.h"
+#include "sprites/CCSpriteFrameCache.h"
+#include "support/CCFileUtils.h"
+#include "support/SharedInstances.h"
+#include "support/ccRandom.h"
+
+namespace {
+int usage() {
+    std::fprintf(stderr, "usage: ballgallery [--sheets DIR] [--time SECONDS] --out FILE.png\n");
+    return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string out, sheets;
+    float seconds = 0.55f;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--out" && i + 1 < argc) out = argv[++i];
+        else if (a == "--sheets" && i + 1 < argc) sheets = argv[++i];
+        else if (a == "--time" && i + 1 < argc) seconds = std::strtof(argv[++i], nullptr);
+        else return usage();
+    }
+    if (out.empty() || !(seconds >= 0 && seconds <= 60)) return usage();
+
+    const CGSize size = BallGallery::gallerySize();
+    const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
+    platform::GLContextOptions options;
+    options.width = w;
+    options.height = h;
+    options.headless = true;
+    std::string error;
+    auto gl = platform::GLContext::create(options, &error);
+    if (!gl) {
+        std::fprintf(stderr, "ballgallery: no GL context: %s\n", error.c_str());
+        return 1;
+    }
+    gl->makeCurrent();
+    int status = 0;
+    {
+        AutoreleasePool pool;
+        CCDirector::sharedDirector()->setWinSizeWithoutView(size);
+        ccScopedRandomSource fixed(7);  // the same particles every run
+        std::string bundle = sheets;
+        std::error_code ec;
+        if (sheets.empty()) {
+            bundle = (std::filesystem::temp_directory_path() / ("ballgallery_" + std::to_string(::getpid()))).string();
+            std::filesystem::create_directories(bundle, ec);
+        }
+        CCFileUtils::sharedFileUtils()->setBundlePath(bundle);
+        if (sheets.empty()) {
+            if (!BallStandInArt::install(bundle, &error)) {
+                std::fprintf(stderr, "ballgallery: %s\n", error.c_str());
+                return 1;
+            }
+        } else {
+            for (const auto& entry : std::filesystem::directory_iterator(sheets, ec))
+                if (entry.is_regular_file() && entry.path().extension() == ".plist" &&
+                    entry.path().filename().string().rfind("sccpointed", 0) != 0)
+                    CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(entry.path().filename().string());
+        }
+        ArchiveLoader::singleton()->openArchiveFile(resourceArchivePath("image.ar"));
+        Helper::singleton()->updateFrameCaches();
+
+        gl->bindDefaultFramebuffer();
+        BallGallery::draw(seconds);
+        platform::Image image{w, h, gl->readPixels()};
+        if (!platform::writePNG(out, image, &error)) {
+            std::fprintf(stderr, "ballgallery: %s\n", error.c_str());
+            status = 1;
+        }
+        if (sheets.empty()) std::filesystem::remove_all(bundle, ec);
+    }
+    SharedInstances::resetAll();
+    return status;
+}

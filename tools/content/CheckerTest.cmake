@@ -1,0 +1,31 @@
+# Runs contentcheck with a manifest naming what the built bundle holds and what it lacks, and checks that
+# exactly the missing and wrong names are reported, per issue, with a failing exit.
+execute_process(COMMAND ${CONTENTCHECK} --manifest ${MANIFEST} --bundle ${BUNDLE}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message("${out}")
+if(rc EQUAL 0)
+  message(FATAL_ERROR "contentcheck passed a manifest with missing names")
+endif()
+foreach(expected
+    "MISSING frame nothere.png in sheet pack0"
+    "WRONG frame shadow.png: frame size differs"
+    "MISSING image missing-picture.png"
+    "MISSING sound nothere.mp3"
+    "WRONG font dng.fnt: glyph U+35 is missing"
+    "MISSING level 10-0/10-0.txt"
+    "issue 24: 3 names checked, 1 missing, 0 wrong"
+    "issue 13: 1 names checked, 0 missing, 2 wrong"
+    "issue 21: 2 names checked, 0 missing, 1 wrong"
+    "issue 18: 3 names checked, 1 missing, 0 wrong"
+    "issue 14: 1 names checked, 0 missing, 0 wrong")
+  string(FIND "${out}" "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "contentcheck did not report: ${expected}")
+  endif()
+endforeach()
+foreach(unexpected "pao.png" "pointer.png" "ballclear.mp3" "c2.plist" "level 0-0" "level 0-1")
+  string(FIND "${out}" "${unexpected}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "contentcheck blamed a sound name: ${unexpected}")
+  endif()
+endforeach()

@@ -1,0 +1,79 @@
+// The kit's pictures, drawn with Cairo and Pango: ball roll frames, labelled rounded shapes and full-screen
+// pictures. One drawing function per kind gives the plain picture (1 pixel a point) and its "-hd" twin
+// (scale 2) from the same code, so both show the same thing.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace content {
+
+// Straight (not premultiplied) RGBA, rows top to bottom.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    Picture() = default;
+    Picture(int w, int h) : width(w), height(h), rgba(static_cast<std::size_t>(w) * h * 4, 0) {}
+    uint8_t* at(int x, int y) { return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4; }
+    const uint8_t* at(int x, int y) const { return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4; }
+};
+
+// A Cairo image surface and context of a points size at a scale (drawing in points).
+struct Canvas {
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    int width = 0, height = 0;  // pixels
+    Canvas(int w, int h, int scale);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+    // What was drawn, as straight RGBA.
+    Picture picture();
+};
+
+struct RGB {
+    uint8_t r = 0, g = 0, b = 0;
+};
+
+// Display colour of ball colour 1–8 (8: ice); grey for any other.
+RGB ballColor(int colour);
+
+// Roll frames of one colour: a turn of 360° in 120 frames (3° a frame) about the picture's x axis, so the
+// surface moves along local y; a light band and a spot make the turn visible. 26 points across.
+constexpr int kBallPoints = 26;
+constexpr int kRollFrames = 120;
+Picture drawBall(int colour, int frame, int scale);
+
+// A rounded shape of the points size with its own name written in (fitted to the box), in a colour of its
+// own; round (an ellipse) when `round`.
+Picture drawLabelled(const std::string& name, int width, int height, int scale, bool round);
+
+// A full-screen picture: a vertical gradient from `top` to `bottom`, soft circles from `seed`, and a title.
+Picture drawBackdrop(const std::string& title, int width, int height, int scale, RGB top, RGB bottom, uint32_t seed);
+
+// The same painted into a canvas of `w` × `h` points (for pictures that draw more over it).
+void paintBackdrop(cairo_t* cr, const std::string& title, int w, int h, RGB top, RGB bottom, uint32_t seed);
+
+// The picture the kit makes for a manifest name (frame, archive single or bundle image) at a scale.
+Picture drawNamed(const std::string& name, int width, int height, int scale);
+
+// A stable 32-bit hash of a text (FNV-1a), for colours and seeds that never change between runs.
+uint32_t stableHash(const std::string& text);
+
+// Copies `src` into `dst` at (x, y), overwriting (no blending).
+void blit(const Picture& src, Picture* dst, int x, int y);
+// Draws `src` over `dst` at (x, y) with alpha blending.
+void blend(const Picture& src, Picture* dst, int x, int y);
+
+std::vector<uint8_t> encodePNG(const Picture& p);
+std::vector<uint8_t> encodeJPEG(const Picture& p, int quality = 85);
+// PNG or JPEG by the name's extension.
+std::vector<uint8_t> encodeFor(const std::string& name, const Picture& p);
+
+// "a.png" → "a-hd.png" (the archive and bundle name of the scale-2 twin).
+std::string hdName(const std::string& name);
+
+}  // namespace content

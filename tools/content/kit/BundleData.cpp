@@ -1,0 +1,184 @@
+#include "BundleData.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Art.h"
+#include "BitmapFontMaker.h"
+
+namespace content {
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+}
+
+std::vector<std::string> stringKeys() {
+    std::vector<std::string> keys = {"local_notifaction"};
+    for (int i = 2; i <= 15; ++i) keys.push_back("fresh_" + std::to_string(i));
+    for (int i = 3; i <= 7; ++i) keys.push_back("help_page" + std::to_string(i) + "_text");
+    for (const char* k : {"fresh_help_customer", "fresh_swap", "fresh_clear", "paytimeout_tip"}) keys.push_back(k);
+    return keys;
+}
+
+Value stringsTable() {
+    static const char* kTips[] = {
+        "Match three balls of one colour to clear them.",
+        "Touch the gun to swap the ready ball with the next one.",
+        "Clear a gap and the chain rolls back: combos score more.",
+        "Magic balls slow, stop or push back the chain.",
+        "Stars come from high scores: finish fast for a time bonus.",
+        "Bonus drops fall from the gift points: shoot them.",
+        "Gold levels pay out gold for every cleared ball.",
+        "Time levels end when the clock runs out.",
+        "Bosses take damage from balls of their colours.",
+        "Frozen balls need a second hit.",
+        "Fog hides the colour of some balls.",
+        "The fire cannon charges with every match.",
+        "Props help where a level is hard.",
+        "Keep the chain away from the hole!",
+    };
+    Value t = Value::dictionary();
+    t.set("local_notifaction", std::string("Your lives are full again. Come back and play!"));
+    for (int i = 2; i <= 15; ++i) t.set("fresh_" + std::to_string(i), std::string(kTips[i - 2]));
+    static const char* kHelp[] = {"Props: slow, reverse, bomb and more.", "Magic balls and what they do.",
+                                  "Bad balls: frozen, fog, demon.", "Gold, time and boss levels.",
+                                  "Stars, lives and the world map."};
+    for (int i = 3; i <= 7; ++i) t.set("help_page" + std::to_string(i) + "_text", std::string(kHelp[i - 3]));
+    t.set("fresh_help_customer", std::string("Need help? Tap here."));
+    t.set("fresh_swap", std::string("Tap the gun to swap balls."));
+    t.set("fresh_clear", std::string("Three of a colour clear."));
+    t.set("paytimeout_tip", std::string("The store did not answer. Please try again."));
+    return t;
+}
+
+Value infoPlist() {
+    Value v = Value::dictionary();
+    v.set("CFBundleIdentifier", std::string("org.obel.game"));
+    v.set("CFBundleVersion", std::string("1.0.0"));
+    v.set("CFBundleShortVersionString", std::string("1.0"));
+    v.set("CFBundleDisplayName", std::string("Obel"));
+    v.set("CFBundleName", std::string("Obel"));
+    v.set("CFBundleIconFiles", Value::array({std::string("Icon.png"), std::string("Icon-72.png")}));
+    v.set("CFBundleIconFile", std::string("Icon.png"));
+    v.set("KXAppStoreID", 100000001);
+    v.set("FacebookAppID", std::string("0"));
+    return v;
+}
+
+std::u32string glyphsFor(const Entry& font) {
+    auto it = font.attributes.find("glyphs");
+    if (it == font.attributes.end() || it->second == "ascii") return bmfont::asciiCharacters();
+    std::u32string out;
+    bmfont::decodeUTF8(it->second, &out);
+    return out;
+}
+
+Value particleDefinition(const std::string& name) {
+    const uint32_t h = stableHash(name);
+    // Emitters the game keeps until it removes them run forever; every other one is a burst.
+    static const char* kKept[] = {"sccpointed.plist", "sccpointed2.plist", "paodan_fire.plist", "jiguang 1-3.plist",
+                                  "jiguang 1-4.plist", "magicBonusLighteff.plist", "gamestar-play.plist",
+                                  "dapaojiansu.plist", "effClothesGirlBack.plist"};
+    bool kept = false;
+    for (const char* k : kKept) kept = kept || name == k;
+    const bool small = name.rfind("sccpointed", 0) == 0;
+    const RGB tint = ballColor(static_cast<int>(h % 7) + 1);
+    Value d = Value::dictionary();
+    auto set = [&d](const char* k, double v) { d.set(k, v); };
+    set("maxParticles", small ? 6 : kept ? 40 : 30 + h % 30);
+    set("angle", 90);
+    set("angleVariance", kept ? 30 : 180);
+    set("duration", kept ? -1 : 0.2 + (h % 5) * 0.1);
+    set("blendFuncSource", 770);
+    set("blendFuncDestination", 1);
+    set("startColorRed", tint.r / 255.0);
+    set("startColorGreen", tint.g / 255.0);
+    set("startColorBlue", tint.b / 255.0);
+    set("startColorAlpha", 1);
+    for (const char* k : {"startColorVarianceRed", "startColorVarianceGreen", "startColorVarianceBlue",
+                          "startColorVarianceAlpha", "finishColorVarianceRed", "finishColorVarianceGreen",
+                          "finishColorVarianceBlue", "finishColorVarianceAlpha"})
+        set(k, 0.1);
+    set("finishColorRed", 1);
+    set("finishColorGreen", 1);
+    set("finishColorBlue", 1);
+    set("finishColorAlpha", 0);
+    set("startParticleSize", small ? 8 : 16 + h % 12);
+    set("startParticleSizeVariance", 4);
+    set("finishParticleSize", small ? 2 : 4);
+    set("finishParticleSizeVariance", 2);
+    set("sourcePositionx", 160);
+    set("sourcePositiony", 240);
+    set("sourcePositionVariancex", small ? 4 : 8);
+    set("sourcePositionVariancey", small ? 4 : 8);
+    for (const char* k : {"rotationStart", "rotationStartVariance", "rotationEnd", "rotationEndVariance"}) set(k, 0);
+    set("emitterType", 0);
+    set("gravityx", 0);
+    set("gravityy", name.find("paper") != std::string::npos || name.find("Gold") != std::string::npos ? -120 : 0);
+    set("speed", small ? 10 : 60 + h % 60);
+    set("speedVariance", 20);
+    set("radialAcceleration", 0);
+    set("radialAccelVariance", 0);
+    set("tangentialAcceleration", 0);
+    set("tangentialAccelVariance", 0);
+    set("maxRadius", 0);
+    set("maxRadiusVariance", 0);
+    set("minRadius", 0);
+    set("rotatePerSecond", 0);
+    set("rotatePerSecondVariance", 0);
+    set("particleLifespan", small ? 0.6 : 0.5 + (h % 4) * 0.1);
+    set("particleLifespanVariance", 0.1);
+    d.set("textureFileName", std::string(name == "c3.plist" ? "c1-1.png" : kParticleTexture));
+    return d;
+}
+
+double effectPitch(int index) { return 220.0 * std::pow(2.0, index / 24.0); }  // quarter-tone steps upwards
+
+platform::PCM16 synthesizeEffect(int index) {
+    const int rate = 22050;
+    const double seconds = 0.25, f = effectPitch(index);
+    platform::PCM16 pcm;
+    pcm.channels = 1;
+    pcm.sampleRate = rate;
+    const int n = static_cast<int>(rate * seconds);
+    pcm.samples.resize(n);
+    for (int i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double envelope = std::min(1.0, t / 0.005) * std::exp(-t * 9.0);
+        const double v = std::sin(2 * kPi * f * t) * 0.8 + std::sin(4 * kPi * f * t) * 0.15;
+        pcm.samples[i] = static_cast<int16_t>(std::lround(v * envelope * 0.7 * 32767));
+    }
+    return pcm;
+}
+
+platform::PCM16 synthesizeMusic(const std::string& name) {
+    const int rate = 44100;
+    const double beat = 1.0;  // one chord a second, four chords
+    const double root = 130.81 * std::pow(2.0, (stableHash(name) % 7) / 12.0);
+    // I – vi – IV – V, each a major or minor triad over the root.
+    static const int kChords[4][3] = {{0, 4, 7}, {9, 12, 16}, {5, 9, 12}, {7, 11, 14}};
+    platform::PCM16 pcm;
+    pcm.channels = 2;
+    pcm.sampleRate = rate;
+    const int perChord = static_cast<int>(rate * beat);
+    pcm.samples.resize(static_cast<std::size_t>(perChord) * 4 * 2);
+    for (int c = 0; c < 4; ++c) {
+        for (int i = 0; i < perChord; ++i) {
+            const double t = static_cast<double>(i) / rate;
+            // Fades at both ends of every chord: the loop joins without a click.
+            const double envelope = std::min({1.0, t / 0.02, (beat - t) / 0.05});
+            double v = 0;
+            for (int k = 0; k < 3; ++k) {
+                const double f = root * std::pow(2.0, kChords[c][k] / 12.0);
+                v += std::sin(2 * kPi * f * t) / 3;
+            }
+            const auto s = static_cast<int16_t>(std::lround(v * envelope * 0.5 * 32767));
+            const std::size_t at = (static_cast<std::size_t>(c) * perChord + i) * 2;
+            pcm.samples[at] = s;
+            pcm.samples[at + 1] = s;
+        }
+    }
+    return pcm;
+}
+
+}  // namespace content

@@ -1,0 +1,41 @@
+// The bundle's small files: "Info.plist", the strings table, particle definitions, the glyph sets of the
+// bitmap fonts, and the synthesized sounds. Shared by the generators and the checker, so both agree on what
+// each file must hold.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Manifest.h"
+#include "platform/AudioCodec.h"
+#include "support/Value.h"
+
+namespace content {
+
+// The strings table (a property-list dictionary of key → text) and the keys the game reads from it.
+inline constexpr const char* kStringsFile = "Localizable.strings";
+std::vector<std::string> stringKeys();
+Value stringsTable();
+
+// "Info.plist" and the keys it must hold.
+inline constexpr const char* kInfoKeys[] = {"CFBundleIdentifier", "CFBundleVersion", "CFBundleShortVersionString",
+                                            "CFBundleDisplayName", "CFBundleName", "CFBundleIconFiles",
+                                            "KXAppStoreID"};
+Value infoPlist();
+
+// The glyphs a font of the manifest needs ("glyphs=ascii": printable ASCII).
+std::u32string glyphsFor(const Entry& font);
+
+// The bundle texture every particle file names (a soft white dot; "c3.plist" uses "c1-%d.png" per colour).
+inline constexpr const char* kParticleTexture = "particle.png";
+// A particle definition for the file name: small, recognisable, tinted and timed per name (bursts end,
+// kept emitters run until removed).
+Value particleDefinition(const std::string& name);
+
+// Sounds: an effect is a short tone of its own pitch with a quick decay; music a few seconds of chords that
+// loop seamlessly. `index` is the effect's place among the manifest's effects.
+double effectPitch(int index);
+platform::PCM16 synthesizeEffect(int index);
+platform::PCM16 synthesizeMusic(const std::string& name);
+
+}  // namespace content

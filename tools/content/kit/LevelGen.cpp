@@ -1,0 +1,351 @@
+#include "LevelGen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace content {
+
+namespace {
+
+Point pointOf(const Value& v) { return {v["x"].doubleValue(), v["y"].doubleValue()}; }
+Value valueOf(Point p) {
+    Value v = Value::dictionary();
+    // One decimal: the files stay short and read back the same everywhere.
+    v.set("x", std::round(p.x * 10) / 10);
+    v.set("y", std::round(p.y * 10) / 10);
+    return v;
+}
+
+// The design point on the 320 × 480 window, y down (picture rows).
+void toPicture(Point p, double* x, double* y) {
+    *x = p.x * 0.47 - 20.48;
+    *y = 480 - (p.y * 0.47 - 0.64);
+}
+
+bool isGoldLevel(int level) { return level == 5 || level == 11 || level == 17 || level == 23; }
+bool isTimeLevel(int level) { return level == 8 || level == 20; }
+bool isBossLevel(int level) { return level == 24; }
+bool isBadBallLevel(int level) { return level == 3 || level == 14; }
+
+}  // namespace
+
+bool readShapes(const std::string& path, std::vector<Shape>* shapes, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in) {
+        *error = path + ": cannot be read";
+        return false;
+    }
+    return parseShapes(text.str(), path, shapes, error);
+}
+
+bool parseShapes(const std::string& text, const std::string& path, std::vector<Shape>* shapes, std::string* error) {
+    bool ok = false;
+    const Value doc = Value::fromJSONString(text, &ok);
+    if (!ok || doc["shapes"].size() == 0) {
+        *error = path + ": not a shapes file";
+        return false;
+    }
+    for (const Value& s : doc["shapes"].asArray()) {
+        Shape shape;
+        shape.name = s["name"].stringValue();
+        for (const Value& p : s["paths"].asArray()) {
+            std::vector<Point> points;
+            for (const Value& q : p.asArray()) points.push_back(pointOf(q));
+            if (points.size() < 4) {
+                *error = path + ": shape " + shape.name + " has a path of fewer than 4 waypoints";
+                return false;
+            }
+            shape.paths.push_back(points);
+        }
+        if (shape.paths.empty() || shape.paths.size() > 2) {
+            *error = path + ": shape " + shape.name + " needs one or two paths";
+            return false;
+        }
+        shape.obel = pointOf(s["obel_pos"]);
+        shape.base = pointOf(s["base_pos"]);
+        shape.boss = pointOf(s["boss_pos"]);
+        for (const Value& g : s["gift_points"].asArray()) shape.gifts.push_back(pointOf(g));
+        for (const Value& t : s["tunnels"].asArray()) {
+            const int a = t[0].intValue(), b = t[1].intValue();
+            if (a < 0 || b <= a || b >= static_cast<int>(shape.paths[0].size())) {
+                *error = path + ": shape " + shape.name + " has a bad tunnel";
+                return false;
+            }
+            shape.tunnels.push_back({a, b});
+        }
+        shape.mirror = s["mirror"].boolValue();
+        shape.shift = s["shift"].intValue();
+        shapes->push_back(shape);
+    }
+    return true;
+}
+
+std::vector<Point> anchorsThrough(const std::vector<Point>& w) {
+    std::vector<Point> a{w.front()};  // entry 0 is not used by the reader
+    const std::size_t n = w.size();
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const Point p0 = w[i > 0 ? i - 1 : i], p1 = w[i], p2 = w[i + 1], p3 = w[i + 2 < n ? i + 2 : i + 1];
+        // Catmull-Rom tangents: control points a sixth of the neighbours' span from the ends, near the chord.
+        const Point c1{p1.x + (p2.x - p0.x) / 6, p1.y + (p2.y - p0.y) / 6};
+        const Point c2{p2.x - (p3.x - p1.x) / 6, p2.y - (p3.y - p1.y) / 6};
+        if (i == 0) a.push_back(p1);
+        a.push_back(c1);
+        a.push_back(c2);
+        a.push_back(p2);
+    }
+    return a;
+}
+
+namespace {
+
+// The shape of a level, mirrored and shifted as (pack, level) choose, with `drop` leading waypoints cut
+// (a shorter track).
+Shape placedShape(const Shape& s, int pack, int level, int drop) {
+    Shape out = s;
+    const uint32_t h = stableHash(std::to_string(pack) + "-" + std::to_string(level));
+    const bool mirror = s.mirror && (h & 1);
+    const double shift = s.shift ? static_cast<double>(static_cast<int>((h >> 1) % (2 * s.shift + 1)) - s.shift) : 0;
+    auto place = [&](Point p) { return Point{(mirror ? 768 - p.x : p.x) + shift, p.y}; };
+    for (auto& path : out.paths) {
+        const int cut = std::min<int>(drop, static_cast<int>(path.size()) - 6);
+        if (cut > 0 && out.tunnels.empty()) path.erase(path.begin(), path.begin() + cut);
+        for (Point& p : path) p = place(p);
+    }
+    out.obel = place(s.obel);
+    out.base = place(s.base);
+    out.boss = place(s.boss);
+    for (Point& g : out.gifts) g = place(g);
+    return out;
+}
+
+Value pointList(const std::vector<Point>& points) {
+    Value list = Value::array();
+    for (Point p : points) list.append(valueOf(p));
+    return list;
+}
+
+Level levelFromShape(const Shape& shape, int pack, int level) {
+    Level out;
+    out.pack = pack;
+    out.level = level;
+    out.shapeName = shape.name;
+    Value f = Value::dictionary();
+    f.set("path_count", static_cast<int>(shape.paths.size()));
+    for (std::size_t i = 0; i < shape.paths.size(); ++i) out.anchors.push_back(anchorsThrough(shape.paths[i]));
+    f.set("anchor_points1", pointList(out.anchors[0]));
+    f.set("anchor_points2", pointList(out.anchors.size() > 1 ? out.anchors[1] : std::vector<Point>{}));
+    f.set("obel_pos", valueOf(shape.obel));
+    f.set("boss_pos", valueOf(shape.boss));
+    f.set("base_pos", valueOf(shape.base));
+    f.set("end_pos1", valueOf(shape.paths[0].back()));
+    f.set("end_pos2", valueOf(shape.paths.size() > 1 ? shape.paths[1].back() : Point{}));
+    f.set("gift_points", pointList(shape.gifts));
+    std::vector<Point> tunnelEnds, pictures;
+    for (auto [a, b] : shape.tunnels) {
+        const Point pa = shape.paths[0][a], pb = shape.paths[0][b];
+        tunnelEnds.push_back(pa);
+        tunnelEnds.push_back(pb);
+        // The picture covers the track between the ends (through the waypoints between them).
+        double minX = pa.x, maxX = pa.x, minY = pa.y, maxY = pa.y;
+        for (int k = a; k <= b; ++k) {
+            minX = std::min(minX, shape.paths[0][k].x), maxX = std::max(maxX, shape.paths[0][k].x);
+            minY = std::min(minY, shape.paths[0][k].y), maxY = std::max(maxY, shape.paths[0][k].y);
+        }
+        pictures.push_back({(minX + maxX) / 2, (minY + maxY) / 2});
+        out.tunnelPictureSizes.push_back({static_cast<int>(std::lround((maxX - minX) * 0.47)) + 40,
+                                          static_cast<int>(std::lround((maxY - minY) * 0.47)) + 40});
+    }
+    f.set("shadow_count", static_cast<int>(pictures.size()));
+    f.set("shadow_points", pointList(pictures));
+    f.set("shadow_start_end_points", pointList(tunnelEnds));
+    f.set("shadow2_start_end_points", Value::array());
+    out.pathFile = f;
+    return out;
+}
+
+void setColours(Value& d, const std::string& prefix, int count) {
+    d.set(prefix + "color_total", count);
+    d.set(prefix + "color_start1", 1);
+    d.set(prefix + "color_end1", count);
+    d.set(prefix + "color_start2", 1);
+    d.set(prefix + "color_end2", std::max(1, count - 1));
+}
+
+void setContinuity(Value& d, const std::string& prefix, double p5, double p4, double p2) {
+    d.set(prefix + "continulty_part5", p5);
+    d.set(prefix + "continulty_part4", p4);
+    d.set(prefix + "continulty_part2", p2);
+}
+
+void setMagic(Value& d, const std::string& prefix, double scale, int start, int end) {
+    d.set(prefix + "add_magic_effect_time_scale", scale);
+    d.set(prefix + "add_magic_effect_start", start);
+    d.set(prefix + "add_magic_effect_end", end);
+}
+
+Value difficultyRecord(int pack, int level, int balls, double speed, double fastPart, int colours, int magicEnd) {
+    Value d = Value::dictionary();
+    d.set("key_pack", pack);
+    d.set("key_level", level);
+    d.set("key_total_balls", balls);
+    d.set("key_fast_part", fastPart);
+    d.set("key_speed_scale", speed);
+    d.set("key_path1_reverse", false);
+    d.set("key_path2_reverse", false);
+    setColours(d, "key_", colours);
+    setContinuity(d, "key_", 0.9, 0.7, 0.4);
+    setMagic(d, "key_", 1.0, 0, magicEnd);
+    d.set("key_add_balloon_is", pack >= 1 && level % 4 == 2);
+    d.set("key_add_balloon_start_part_Percent", 0.3);
+    d.set("key_add_balloon_next_time", 25);
+    d.set("key_bonus_Game_Time", 60 + 2 * level);
+    const int one = 1000 + 200 * pack + 20 * level;
+    d.set("key_one_Star_Score", one);
+    d.set("key_two_Star_Score", 2 * one);
+    d.set("key_three_Star_Score", 3 * one);
+    setColours(d, "key_easyMode_", std::max(1, std::min(colours, std::max(3, colours - 1))));
+    setContinuity(d, "key_easyMode_", 0.85, 0.6, 0.3);
+    setMagic(d, "key_easyMode_", 1.0, 0, std::min(magicEnd, 4));
+    return d;
+}
+
+Value modeRecord(int mode, int guide, int eruptNeedTimes, int unlockProps) {
+    Value m = Value::dictionary();
+    m.set("key_NewGameMode", mode);
+    m.set("LEVEL_GUIDE", guide);
+    m.set("key_eruptNeedTimes", eruptNeedTimes);
+    m.set("key_unlockPropNumber", unlockProps);
+    return m;
+}
+
+}  // namespace
+
+Level generateLevel(const std::vector<Shape>& shapes, int pack, int level) {
+    // Shapes by name: 0-0 and 0-1 use the one-path spiral; two-path levels every sixth level from pack 1;
+    // tunnel levels where gifts matter; the others rotate through the single-path shapes.
+    auto named = [&](const std::string& n) -> const Shape& {
+        for (const Shape& s : shapes)
+            if (s.name == n) return s;
+        return shapes.front();
+    };
+    static const char* kSingle[] = {"spiral", "snake", "ring", "tunnel"};
+    std::string shapeName;
+    if (pack == 0 && level <= 1) shapeName = "spiral";
+    else if (level % 6 == 4 && pack >= 1) shapeName = "twin";
+    else if (level % 7 == 2) shapeName = "tunnel";
+    else shapeName = kSingle[(pack * 7 + level * 3) % 4];
+    if (isBossLevel(level)) shapeName = "ring";
+    const int drop = std::min(2, pack / 4);
+    Level out = levelFromShape(placedShape(named(shapeName), pack, level, drop), pack, level);
+
+    const int colours = (pack == 0 && level <= 1) ? 4 : std::min(7, 4 + pack / 3 + (level >= 12 ? 1 : 0));
+    const int balls = (pack == 0 && level == 0) ? 40 : 40 + 4 * pack + level;
+    const double speed = 1.0 + 0.03 * pack + 0.004 * level;
+    const double fastPart = (pack == 0 && level == 0) ? 0.35 : 0.3;
+    const int magicEnd = std::min(10, 2 + pack + level / 5);
+    out.difficulty = difficultyRecord(pack, level, balls, speed, fastPart, colours, magicEnd);
+
+    const bool gifts = out.pathFile["gift_points"].size() > 0;
+    const int guide = gifts ? 2 : 1;
+    const int mode = isGoldLevel(level) ? 1 : isTimeLevel(level) ? 2 : isBossLevel(level) ? 3 : 0;
+    Value m = modeRecord(mode, guide, 30 - pack, std::min(6, 1 + pack));
+    if (mode == 1) m.set("key_gold", 100 + 20 * pack);
+    if (mode == 2) {
+        m.set("key_time", 120.0 - 3 * pack);
+        m.set("key_timePropNumber", 2);
+    }
+    if (mode == 3) {
+        m.set("key_boss_type", pack % 5 + 1);
+        m.set("key_boss_life", 20 + 5 * pack);
+        m.set("key_boss_color_start", 1);
+        m.set("key_boss_color_end", colours);
+        m.set("key_bossAngryTimes", 3);
+        m.set("key_bossAngrySpeed", 2 + pack / 3);
+    }
+    if (isBadBallLevel(level) && mode == 0) {
+        const int type = (pack + level) % 7 + 1;
+        m.set("key_prop_type", type);
+        m.set("key_prop_percent", 0.3);
+        // Fog and demon balls stay far below the shorter chain (at most a fifth of it).
+        const int chain = out.pathFile["path_count"].intValue() == 2 ? balls / 2 : balls;
+        if (type == 3) m.set("key_fog_Number", std::max(1, chain / 5));
+        if (type == 5) m.set("key_demon_Number", std::max(1, chain / 5));
+    }
+    out.mode = m;
+    return out;
+}
+
+Level testWinLevel(const std::vector<Shape>& shapes, int pack, int level) {
+    Level out = generateLevel(shapes, 0, 0);
+    out.pack = pack;
+    out.level = level;
+    out.difficulty = difficultyRecord(pack, level, 6, 1.0, 0.3, 1, 0);
+    out.difficulty.set("key_add_balloon_is", false);
+    out.mode = modeRecord(0, 1, 30, 1);
+    return out;
+}
+
+Level testFailLevel(const std::vector<Shape>& shapes, int pack, int level) {
+    // The spiral cut to its last eight waypoints: a short track the chain runs down at speed.
+    const Shape* spiral = &shapes.front();
+    for (const Shape& s : shapes)
+        if (s.name == "spiral") spiral = &s;
+    Shape shape = *spiral;
+    auto& path = shape.paths[0];
+    if (path.size() > 8) path.erase(path.begin(), path.end() - 8);
+    Level out = levelFromShape(shape, pack, level);
+    out.difficulty = difficultyRecord(pack, level, 60, 6.0, 0.9, 4, 0);
+    out.difficulty.set("key_add_balloon_is", false);
+    out.mode = modeRecord(0, 1, 30, 1);
+    return out;
+}
+
+Picture drawLevelBackground(const Level& level, int scale) {
+    const std::string title = "level " + std::to_string(level.pack) + "-" + std::to_string(level.level) + " " +
+                              level.shapeName;
+    const uint32_t h = stableHash(title);
+    static const RGB kTops[10] = {{70, 120, 170}, {90, 150, 90}, {150, 100, 60}, {110, 80, 150}, {60, 140, 140},
+                                  {160, 80, 100}, {120, 120, 60}, {60, 90, 160}, {140, 110, 140}, {80, 80, 80}};
+    Canvas canvas(320, 480, scale);
+    cairo_t* cr = canvas.cr;
+    paintBackdrop(cr, title, 320, 480, kTops[level.pack % 10], {25, 30, 40}, h);
+    // The tracks: a dark groove with a light rim along every path, so players see where the chain runs.
+    for (const auto& a : level.anchors) {
+        if (a.size() < 5) continue;
+        double x, y;
+        toPicture(a[1], &x, &y);
+        cairo_move_to(cr, x, y);
+        for (std::size_t i = 2; i + 2 < a.size(); i += 3) {
+            double x1, y1, x2, y2, x3, y3;
+            toPicture(a[i], &x1, &y1);
+            toPicture(a[i + 1], &x2, &y2);
+            toPicture(a[i + 2], &x3, &y3);
+            cairo_curve_to(cr, x1, y1, x2, y2, x3, y3);
+        }
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
+        cairo_set_line_width(cr, 32);
+        cairo_stroke_preserve(cr);
+        cairo_set_source_rgba(cr, 0.05, 0.04, 0.08, 0.75);
+        cairo_set_line_width(cr, 27);
+        cairo_stroke(cr);
+        // The end hole.
+        toPicture(a.back(), &x, &y);
+        cairo_arc(cr, x, y, 15, 0, 2 * 3.14159265358979323846);
+        cairo_set_source_rgba(cr, 0, 0, 0, 1);
+        cairo_fill(cr);
+    }
+    return canvas.picture();
+}
+
+Picture drawTunnelPicture(const Level& level, int k, int scale) {
+    const auto [w, h] = level.tunnelPictureSizes.at(static_cast<std::size_t>(k));
+    return drawLabelled("tunnel " + std::to_string(k), w, h, scale, false);
+}
+
+}  // namespace content

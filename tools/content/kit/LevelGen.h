@@ -1,0 +1,68 @@
+// The level generator: from the hand-authored shapes (tools/content/shapes.json: waypoints in the 768 × 1024
+// design space, shooter, base, boss, gift points and tunnels) it makes every classic level (packs 0–9 ×
+// levels 0–24): the path file, the mode record ("new.plist") and the difficulty record ("1.plist"), the
+// background and the tunnel pictures. Everything follows from (pack, level), so the same inputs give the
+// same bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Art.h"
+#include "support/Value.h"
+
+namespace content {
+
+struct Point {
+    double x = 0, y = 0;
+};
+
+struct Shape {
+    std::string name;
+    std::vector<std::vector<Point>> paths;  // waypoints of path 1 (and 2)
+    Point obel, base, boss;
+    std::vector<Point> gifts;
+    std::vector<std::pair<int, int>> tunnels;  // waypoint indices on path 1
+    bool mirror = false;
+    int shift = 0;
+};
+
+// Reads the shapes file; false with a message when it is malformed.
+bool readShapes(const std::string& path, std::vector<Shape>* shapes, std::string* error);
+// The same from the file's text (`path` names it in messages).
+bool parseShapes(const std::string& text, const std::string& path, std::vector<Shape>* shapes, std::string* error);
+
+struct Level {
+    int pack = 0, level = 0;
+    std::string shapeName;
+    Value pathFile;    // the JSON object of "P-L/P-L.txt"
+    Value mode;        // the "new.plist" entry
+    Value difficulty;  // the "1.plist" entry
+    // Tunnel pictures in "shadow_points" order: size in points.
+    std::vector<std::pair<int, int>> tunnelPictureSizes;
+    // The anchor lists (design space), for drawing the background's track.
+    std::vector<std::vector<Point>> anchors;
+};
+
+constexpr int kPacks = 10;
+constexpr int kLevelsPerPack = 25;
+
+// The classic level (pack, level).
+Level generateLevel(const std::vector<Shape>& shapes, int pack, int level);
+
+// The test bundle's levels: "win" (one colour, few balls: any shot clears) and "fail" (a short, fast path
+// that reaches its hole within seconds), both starting play at once (guide type 1).
+Level testWinLevel(const std::vector<Shape>& shapes, int pack, int level);
+Level testFailLevel(const std::vector<Shape>& shapes, int pack, int level);
+
+// The gentle cubic anchor list through the waypoints (entry 0 unused, then start, control, control, end,
+// and three entries for every further segment).
+std::vector<Point> anchorsThrough(const std::vector<Point>& waypoints);
+
+// The level background ("P-L/P-L.jpg"), 320 × 480 points, with the level's tracks drawn in.
+Picture drawLevelBackground(const Level& level, int scale);
+// Tunnel picture k of the level.
+Picture drawTunnelPicture(const Level& level, int k, int scale);
+
+}  // namespace content

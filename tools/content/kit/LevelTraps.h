@@ -1,0 +1,60 @@
+// The level-data traps: what breaks a level although every file reads. Applied to a level as the game reads
+// it (its path file sampled by `MapReader`, its difficulty and mode records), so a level that would stop,
+// divide by zero or never start is caught before it ships.
+//
+//   MapReader* map = ...; map->comput();
+//   for (const content::LevelProblem& p : content::checkLevelTraps(map, pathJSON, guideHasOKButton)) ...
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/Value.h"
+
+class MapReader;
+
+namespace content {
+
+// Trap identifiers, one per rule.
+enum class Trap {
+    Unplayable,      // the path reader refuses the level
+    SpeedScale,      // "key_speed_scale" ≤ 0: the chains stop after the fast entry
+    BallCount,       // "key_total_balls" < 1
+    FastPart,        // "key_fast_part" ≤ 0
+    ColourRange,     // a normal or easy range outside 1 ≤ start ≤ end ≤ 7
+    MagicRange,      // a normal or easy magic range outside 0 ≤ start ≤ end ≤ 10, or a time scale ≤ 0
+    ThreeStarScore,  // the three-star score ≤ 0 (or the thresholds not rising)
+    GuideType,       // a guide that opens a start guide without an OK button
+    CannonCharge,    // "key_eruptNeedTimes" ≤ 0
+    TimeLimit,       // a time-limit level without time
+    FogCount,        // fog balls above half the shorter chain
+    DemonCount,      // demon balls above half the shorter chain
+    Anchors,         // a path of fewer than five anchors
+    Samples,         // a path of at most 1001 samples
+    OutsideWindow,   // a sample outside the 320 × 480 window
+    TunnelEnds,      // an odd number of tunnel ends
+    GiftPoints,      // a level that drops gifts without gift points
+    GoldAmount,      // a gold-mode level without gold
+    Boss,            // a boss level without life, or with boss colours outside 1–7
+};
+
+const char* trapName(Trap trap);
+
+struct LevelProblem {
+    Trap trap;
+    std::string message;
+};
+
+// Checks a level read through the game's readers. `map` has been initialised (its difficulty and mode records
+// come with it) and `comput` has run; `pathFile` is the level's path file as read (tunnel ends are counted
+// there, before the reader drops an odd one); `startGuideHasOKButton(type)` answers whether the start-guide
+// file of a guide type holds the OK button. Answers every problem found (empty: the level is sound).
+std::vector<LevelProblem> checkLevelTraps(MapReader* map, bool computed, const Value& pathFile,
+                                          const std::function<bool(int)>& startGuideHasOKButton);
+
+// Whether a start-guide animation (a JSON array of tracks) holds a track of index 3 and the image track
+// "xsjc.png": the OK button of a start guide is placed there.
+bool startGuideHasOKButton(const Value& animation);
+
+}  // namespace content

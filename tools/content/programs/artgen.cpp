@@ -1,0 +1,79 @@
+// Draws the kit's pictures: every sprite sheet of the manifest (frames packed into name.png + name.plist and
+// their "-hd" pair), every single image of "image.ar" and every bundle image, each with its "-hd" twin.
+//
+//   artgen --manifest tools/content/manifest.txt --image-dir STAGE/image --bundle-dir BUNDLE [--stamp FILE]
+//
+// Archive members go below --image-dir (packed into "image.ar" afterwards), bundle files below --bundle-dir.
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+
+#include "Art.h"
+#include "Manifest.h"
+#include "Output.h"
+#include "Sheet.h"
+
+using namespace content;
+
+namespace {
+
+constexpr int kDefaultPoints = 40;
+
+Picture pictureOf(const Entry& e, int scale) {
+    return drawNamed(e.name, e.width ? e.width : kDefaultPoints, e.height ? e.height : kDefaultPoints, scale);
+}
+
+bool writePicture(const std::string& dir, const Entry& e) {
+    return writeOutput(dir + "/" + e.name, encodeFor(e.name, pictureOf(e, 1))) &&
+           writeOutput(dir + "/" + hdName(e.name), encodeFor(e.name, pictureOf(e, 2)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string manifestPath, imageDir, bundleDir, stamp;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i], v = argv[i + 1];
+        if (a == "--manifest") manifestPath = v;
+        else if (a == "--image-dir") imageDir = v;
+        else if (a == "--bundle-dir") bundleDir = v;
+        else if (a == "--stamp") stamp = v;
+    }
+    if (manifestPath.empty() || imageDir.empty() || bundleDir.empty()) {
+        std::fprintf(stderr, "usage: artgen --manifest FILE --image-dir DIR --bundle-dir DIR [--stamp FILE]\n");
+        return 2;
+    }
+    Manifest manifest;
+    std::string error;
+    if (!readManifest(manifestPath, &manifest, &error)) {
+        std::fprintf(stderr, "artgen: %s\n", error.c_str());
+        return 1;
+    }
+    bool ok = true;
+    for (const Entry* sheet : manifest.ofKind("sheet")) {
+        for (int scale = 1; scale <= 2; ++scale) {
+            std::vector<SheetFrame> frames;
+            for (const Entry* f : manifest.framesOf(sheet->name)) frames.push_back({f->name, pictureOf(*f, scale)});
+            if (frames.empty()) {
+                std::fprintf(stderr, "artgen: sheet %s has no frames\n", sheet->name.c_str());
+                ok = false;
+                continue;
+            }
+            const std::string base = scale == 1 ? sheet->name : sheet->name + "-hd";
+            PackedSheet packed;
+            if (!packSheet(std::move(frames), base + ".png", scale, 2048, &packed, &error)) {
+                std::fprintf(stderr, "artgen: %s\n", error.c_str());
+                ok = false;
+                continue;
+            }
+            ok = writeOutput(imageDir + "/" + base + ".png", encodePNG(packed.texture)) && ok;
+            ok = writeOutput(imageDir + "/" + base + ".plist", packed.plist) && ok;
+        }
+    }
+    for (const Entry* e : manifest.ofKind("image")) ok = writePicture(imageDir, *e) && ok;
+    for (const Entry* e : manifest.ofKind("bundleimage")) ok = writePicture(bundleDir, *e) && ok;
+    if (!ok) return 1;
+    if (!stamp.empty()) writeStamp(stamp);
+    return 0;
+}

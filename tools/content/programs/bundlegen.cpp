@@ -1,0 +1,84 @@
+// Writes the bundle's fonts, particle files, "Info.plist" and strings table.
+//
+//   bundlegen --manifest tools/content/manifest.txt --bundle-dir BUNDLE [--stamp FILE]
+//
+// Every bitmap font of the manifest is drawn by the engine's font tool with the glyphs it needs, at scale 1
+// and as its "-hd" twin at scale 2; every particle file names the kit's particle texture.
+#include <cstdio>
+#include <string>
+
+#include "Art.h"
+#include "BitmapFontMaker.h"
+#include "BundleData.h"
+#include "Manifest.h"
+#include "Output.h"
+#include "support/PropertyList.h"
+
+using namespace content;
+
+namespace {
+
+bool writeFont(const std::string& dir, const Entry& e) {
+    const std::string stem = e.name.substr(0, e.name.rfind('.'));
+    const uint32_t h = stableHash(e.name);
+    const RGB top = ballColor(static_cast<int>(h % 7) + 1);
+    for (int scale = 1; scale <= 2; ++scale) {
+        bmfont::Options o;
+        o.font = "TrebuchetMS-Bold";
+        o.size = static_cast<float>((e.name == "Loading.fnt" ? 16 : 22) * scale);
+        o.characters = glyphsFor(e);
+        o.fill = {1, 1, 0.85, 1};
+        o.gradient = true;
+        o.fillBottom = {top.r / 255.0, top.g / 255.0, top.b / 255.0, 1};
+        o.outlineWidth = 1.5f * static_cast<float>(scale);
+        o.outline = {0.1, 0.05, 0.0, 1};
+        bmfont::Font font;
+        std::string error;
+        if (!bmfont::make(o, &font, &error)) {
+            std::fprintf(stderr, "bundlegen: %s: %s\n", e.name.c_str(), error.c_str());
+            return false;
+        }
+        const std::string base = scale == 1 ? stem : stem + "-hd";
+        if (!writeOutput(dir + "/" + base + ".png", font.pagePNG) ||
+            !writeOutput(dir + "/" + base + ".fnt", bmfont::descriptor(font, base + ".png")))
+            return false;
+    }
+    return true;
+}
+
+bool writePlist(const std::string& path, const Value& v) {
+    bool ok = false;
+    const auto bytes = PropertyList::write(v, PropertyList::Format::XML, &ok);
+    return ok && writeOutput(path, bytes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string manifestPath, bundleDir, stamp;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i], v = argv[i + 1];
+        if (a == "--manifest") manifestPath = v;
+        else if (a == "--bundle-dir") bundleDir = v;
+        else if (a == "--stamp") stamp = v;
+    }
+    if (manifestPath.empty() || bundleDir.empty()) {
+        std::fprintf(stderr, "usage: bundlegen --manifest FILE --bundle-dir DIR [--stamp FILE]\n");
+        return 2;
+    }
+    Manifest manifest;
+    std::string error;
+    if (!readManifest(manifestPath, &manifest, &error)) {
+        std::fprintf(stderr, "bundlegen: %s\n", error.c_str());
+        return 1;
+    }
+    bool ok = true;
+    for (const Entry* e : manifest.ofKind("font")) ok = writeFont(bundleDir, *e) && ok;
+    for (const Entry* e : manifest.ofKind("particle"))
+        ok = writePlist(bundleDir + "/" + e->name, particleDefinition(e->name)) && ok;
+    ok = writePlist(bundleDir + "/Info.plist", infoPlist()) && ok;
+    ok = writePlist(bundleDir + "/" + kStringsFile, stringsTable()) && ok;
+    if (!ok) return 1;
+    if (!stamp.empty()) writeStamp(stamp);
+    return 0;
+}

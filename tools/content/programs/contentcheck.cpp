@@ -1,0 +1,394 @@
+// Reads every name of the content manifest back through the game's own readers and checks it: archive
+// members through the archive loader, sheets through the sprite-frame cache, images through the image
+// decoder, fonts through the bitmap-font reader, particle files through the particle system, sounds through
+// the audio decoder, the definition tables through their readers and every level through the path reader,
+// with the level-data traps applied. Prints what is missing or wrong, with a count per issue, and exits 1
+// when anything is.
+//
+//   contentcheck --manifest tools/content/manifest.txt --bundle BUNDLE [--test-bundle DIR]
+//                [--contact-sheet OUT.png] [--stamp FILE]
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "Art.h"
+#include "BundleData.h"
+#include "LevelTraps.h"
+#include "Manifest.h"
+#include "Output.h"
+#include "app/ArchiveExtensions.h"
+#include "app/ArchiveLoader.h"
+#include "app/MapDiffcultyReader.h"
+#include "app/NewGameModeReader.h"
+#include "labels/CCBMFontConfiguration.h"
+#include "particles/CCParticleSystemQuad.h"
+#include "platform/AppFolders.h"
+#include "platform/AudioCodec.h"
+#include "platform/CCDirector.h"
+#include "platform/CCGLView.h"
+#include "platform/RasterImage.h"
+#include "play/MapReader.h"
+#include "sprites/CCSpriteFrame.h"
+#include "sprites/CCSpriteFrameCache.h"
+#include "support/CCFileUtils.h"
+#include "support/NSData.h"
+#include "support/PropertyList.h"
+
+using namespace content;
+
+namespace {
+
+struct Tally {
+    int checked = 0, missing = 0, wrong = 0;
+};
+
+class Checker {
+public:
+    std::map<std::string, Tally> byIssue;
+
+    void missing(const Entry& e, const std::string& what) {
+        ++byIssue[issueOf(e)].missing;
+        std::printf("contentcheck: MISSING %s %s (%s; manifest line %d)\n", e.kind.c_str(), what.c_str(),
+                    e.container.c_str(), e.line);
+    }
+    void wrong(const Entry& e, const std::string& what) {
+        ++byIssue[issueOf(e)].wrong;
+        std::printf("contentcheck: WRONG %s %s (%s; manifest line %d)\n", e.kind.c_str(), what.c_str(),
+                    e.container.c_str(), e.line);
+    }
+    void checked(const Entry& e) { ++byIssue[issueOf(e)].checked; }
+    bool failed() const {
+        for (const auto& [issue, t] : byIssue)
+            if (t.missing || t.wrong) return true;
+        return false;
+    }
+
+private:
+    static std::string issueOf(const Entry& e) { return e.issue.empty() ? "?" : e.issue; }
+};
+
+std::string imageAr() { return resourceArchivePath("image.ar"); }
+std::string mapAr() { return resourceArchivePath("map.ar"); }
+
+// An image (archive member bytes) decodes at the expected pixel size.
+void checkImageBytes(Checker& c, const Entry& e, const std::string& name, NSData* data, int scale) {
+    if (!data || data->length() == 0) return c.missing(e, name);
+    std::string error;
+    auto image = platform::RasterImage::fromBytes(data->bytes(), data->length(), &error);
+    if (!image) return c.wrong(e, name + ": does not decode: " + error);
+    if (e.width && (image->width() != static_cast<uint32_t>(e.width * scale) ||
+                    image->height() != static_cast<uint32_t>(e.height * scale)))
+        c.wrong(e, name + ": " + std::to_string(image->width()) + "x" + std::to_string(image->height()) +
+                       " pixels, expected " + std::to_string(e.width * scale) + "x" + std::to_string(e.height * scale));
+}
+
+NSData* bundleFile(const std::string& name) {
+    const std::string path = CCFileUtils::sharedFileUtils()->bundlePath() + "/" + name;
+    return NSData::dataWithContentsOfFile(path);
+}
+
+void checkSheets(Checker& c, const Manifest& m) {
+    CCSpriteFrameCache* cache = CCSpriteFrameCache::sharedSpriteFrameCache();
+    for (const Entry* sheet : m.ofKind("sheet")) {
+        c.checked(*sheet);
+        bool present = true;
+        for (const std::string& member : {sheet->name + ".plist", sheet->name + ".png", sheet->name + "-hd.plist",
+                                          sheet->name + "-hd.png"}) {
+            NSData* d = ArchiveLoader::singleton()->getData(member, imageAr());
+            if (!d || d->length() == 0) {
+                c.missing(*sheet, member);
+                present = false;
+            }
+        }
+        if (!present) continue;
+        cache->removeSpriteFrames();
+        addArchiveFrameName(cache, sheet->name + ".plist", sheet->name + ".png", imageAr());
+        for (const Entry* f : m.framesOf(sheet->name)) {
+            c.checked(*f);
+            CCSpriteFrame* frame = cache->spriteFrameByName(f->name);
+            if (!frame) {
+                c.missing(*f, f->name + " in sheet " + sheet->name);
+                continue;
+            }
+            if (f->width && (frame->originalSize().width != f->width || frame->originalSize().height != f->height))
+                c.wrong(*f, f->name + ": frame size differs from the manifest");
+        }
+    }
+    cache->removeSpriteFrames();
+}
+
+void checkPictures(Checker& c, const Manifest& m) {
+    for (const Entry* e : m.ofKind("image")) {
+        c.checked(*e);
+        checkImageBytes(c, *e, e->name, ArchiveLoader::singleton()->getData(e->name, imageAr()), 1);
+        checkImageBytes(c, *e, hdName(e->name), ArchiveLoader::singleton()->getData(hdName(e->name), imageAr()), 2);
+    }
+    for (const Entry* e : m.ofKind("bundleimage")) {
+        c.checked(*e);
+        checkImageBytes(c, *e, e->name, bundleFile(e->name), 1);
+        checkImageBytes(c, *e, hdName(e->name), bundleFile(hdName(e->name)), 2);
+    }
+}
+
+void checkFonts(Checker& c, const Manifest& m) {
+    for (const Entry* e : m.ofKind("font")) {
+        c.checked(*e);
+        for (const std::string& name : {e->name, hdName(e->name)}) {
+            const std::string path = CCFileUtils::sharedFileUtils()->bundlePath() + "/" + name;
+            if (!std::filesystem::is_regular_file(path)) {
+                c.missing(*e, name);
+                continue;
+            }
+            CCBMFontConfiguration* font = CCBMFontConfiguration::configurationWithFNTFile(path);
+            if (!font) {
+                c.wrong(*e, name + ": the bitmap-font reader refuses it");
+                continue;
+            }
+            for (char32_t ch : glyphsFor(*e))
+                if (ch > 0xFFFF || !font->characterIsMember(static_cast<uint16_t>(ch))) {
+                    c.wrong(*e, name + ": glyph U+" + std::to_string(static_cast<unsigned>(ch)) + " is missing");
+                    break;
+                }
+        }
+    }
+}
+
+void checkParticles(Checker& c, const Manifest& m) {
+    for (const Entry* e : m.ofKind("particle")) {
+        c.checked(*e);
+        if (!std::filesystem::is_regular_file(CCFileUtils::sharedFileUtils()->bundlePath() + "/" + e->name)) {
+            c.missing(*e, e->name);
+            continue;
+        }
+        CCParticleSystem* p = CCParticleSystemQuad::particleWithFile<CCParticleSystemQuad>(e->name);
+        if (!p) c.wrong(*e, e->name + ": the particle reader refuses it");
+        else if (!p->texture()) c.wrong(*e, e->name + ": no texture");
+        else if (!(p->duration() > 0) && p->duration() != -1) c.wrong(*e, e->name + ": duration is neither finite nor -1");
+    }
+}
+
+void checkSounds(Checker& c, const Manifest& m) {
+    for (const std::string kind : {"sound", "music", "movie"}) {
+        for (const Entry* e : m.ofKind(kind)) {
+            c.checked(*e);
+            const std::string path = CCFileUtils::sharedFileUtils()->bundlePath() + "/" + e->name;
+            if (!std::filesystem::is_regular_file(path)) {
+                c.missing(*e, e->name);
+                continue;
+            }
+            platform::PCM16 pcm;
+            std::string error;
+            if (!platform::decodeAudioFile(path, pcm, &error)) c.wrong(*e, e->name + ": does not decode: " + error);
+            else if (pcm.frames() == 0) c.wrong(*e, e->name + ": no sound");
+        }
+    }
+}
+
+void checkData(Checker& c, const Manifest& m) {
+    for (const Entry* e : m.ofKind("data")) {
+        c.checked(*e);
+        if (e->name == "1.plist") {
+            NSData* d = ArchiveLoader::singleton()->getData("1.plist", mapAr());
+            if (!d || d->length() == 0) c.missing(*e, "1.plist");
+            else if (MapDiffcultyReader::dictionaryFromData(d).size() == 0) c.wrong(*e, "1.plist: no dictionary");
+            continue;
+        }
+        NSData* d = bundleFile(e->name);
+        if (!d) {
+            c.missing(*e, e->name);
+            continue;
+        }
+        if (e->name == "new.plist") {
+            if (NewGameModeReader::dictionaryFromBytes(d->bytes(), d->length()).size() == 0)
+                c.wrong(*e, "new.plist: no dictionary");
+        } else if (e->name == "Info.plist") {
+            const Value info = PropertyList::read(d->bytes(), d->length());
+            for (const char* key : kInfoKeys)
+                if (!info.contains(key)) c.wrong(*e, std::string("Info.plist: no \"") + key + "\"");
+        } else if (e->name == kStringsFile) {
+            const Value strings = PropertyList::read(d->bytes(), d->length());
+            for (const std::string& key : stringKeys())
+                if (strings[key].stringValue().empty()) c.wrong(*e, kStringsFile + std::string(": no \"") + key + "\"");
+        }
+    }
+}
+
+// Every level of the manifest: its members, then the traps through the path reader.
+void checkLevels(Checker& c, const Manifest& m, const std::string& archive) {
+    for (const Entry* e : m.ofKind("level")) {
+        AutoreleasePool levelPool;  // a sampled level holds thousands of objects: free them level by level
+        c.checked(*e);
+        int pack = 0, level = 0;
+        if (std::sscanf(e->name.c_str(), "%d-%d", &pack, &level) != 2) {
+            c.wrong(*e, e->name + ": not P-L");
+            continue;
+        }
+        const std::string key = levelDefinitionKey(pack, level);
+        NSData* file = ArchiveLoader::singleton()->getData(levelPathFileName(pack, level), archive);
+        if (!file || file->length() == 0) {
+            c.missing(*e, levelPathFileName(pack, level));
+            continue;
+        }
+        if (!NewGameModeReader::getSingleton()->dataDic().contains(key)) c.missing(*e, key + " in new.plist");
+        if (!MapDiffcultyReader::getSingleton()->dataDic().contains(key)) c.missing(*e, key + " in 1.plist");
+        MapReader* map = obelCreate<MapReader>([&](MapReader* r) { return r->initWithPathFileData(pack, level, file); });
+        const bool computed = map->comput();
+        const Value pathFile = Value::fromJSONString(
+            std::string_view(reinterpret_cast<const char*>(file->bytes()), file->length()));
+        auto guideOK = [](int type) {
+            NSData* d = bundleFile("xinshou" + std::to_string(type) + ".json");
+            return d && startGuideHasOKButton(Value::fromJSONString(
+                            std::string_view(reinterpret_cast<const char*>(d->bytes()), d->length())));
+        };
+        for (const LevelProblem& p : checkLevelTraps(map, computed, pathFile, guideOK))
+            c.wrong(*e, key + ": " + trapName(p.trap) + ": " + p.message);
+        for (const std::string& pic : {key + "/" + key + ".jpg", key + "/" + key + "-hd.jpg"}) {
+            NSData* d = ArchiveLoader::singleton()->getData(pic, archive);
+            if (!d || d->length() == 0) c.missing(*e, pic);
+        }
+        for (int32_t k = 0; k < map->shadowPicCount(); ++k) {
+            const std::string pic = key + "/" + key + "-" + std::to_string(k) + ".png";
+            for (const std::string& name : {pic, hdName(pic)}) {
+                NSData* d = ArchiveLoader::singleton()->getData(name, archive);
+                if (!d || d->length() == 0) c.missing(*e, name);
+            }
+        }
+    }
+}
+
+// Every frame of every sheet, read back through the frame cache, in rows under each sheet's name.
+bool writeContactSheet(const Manifest& m, const std::string& path) {
+    constexpr int kWidth = 1400, kGap = 4, kTitle = 18;
+    struct Cell { std::string sheet; const Entry* frame; };
+    std::vector<std::unique_ptr<platform::RasterImage>> textures;
+    CCSpriteFrameCache* cache = CCSpriteFrameCache::sharedSpriteFrameCache();
+    // First pass: layout.
+    struct Placed { Picture picture; int x, y; };
+    std::vector<Placed> placed;
+    int y = 0;
+    for (const Entry* sheet : m.ofKind("sheet")) {
+        NSData* png = ArchiveLoader::singleton()->getData(sheet->name + ".png", imageAr());
+        if (!png || png->length() == 0) continue;
+        auto texture = platform::RasterImage::fromBytes(png->bytes(), png->length());
+        if (!texture) continue;
+        cache->removeSpriteFrames();
+        addArchiveFrameName(cache, sheet->name + ".plist", sheet->name + ".png", imageAr());
+        placed.push_back({drawLabelled(sheet->name, 200, kTitle - 2, 1, false), 0, y});
+        y += kTitle;
+        int x = 0, rowHeight = 0;
+        for (const Entry* f : m.framesOf(sheet->name)) {
+            CCSpriteFrame* frame = cache->spriteFrameByName(f->name);
+            if (!frame) continue;
+            const CGRect r = frame->rect();
+            Picture p(static_cast<int>(r.size.width), static_cast<int>(r.size.height));
+            for (int row = 0; row < p.height; ++row)
+                for (int col = 0; col < p.width; ++col) {
+                    const int sx = static_cast<int>(r.origin.x) + col, sy = static_cast<int>(r.origin.y) + row;
+                    if (sx < 0 || sy < 0 || sx >= static_cast<int>(texture->width()) ||
+                        sy >= static_cast<int>(texture->height()))
+                        continue;
+                    std::copy_n(texture->pixels().data() + (static_cast<std::size_t>(sy) * texture->width() + sx) * 4, 4,
+                                p.at(col, row));
+                }
+            if (x + p.width > kWidth) {
+                x = 0;
+                y += rowHeight + kGap;
+                rowHeight = 0;
+            }
+            placed.push_back({std::move(p), x, y});
+            x += placed.back().picture.width + kGap;
+            rowHeight = std::max(rowHeight, placed.back().picture.height);
+        }
+        y += rowHeight + 2 * kGap;
+    }
+    cache->removeSpriteFrames();
+    Picture sheet(kWidth, std::max(1, y));
+    for (int i = 0; i < sheet.width * sheet.height; ++i) {
+        uint8_t* px = sheet.rgba.data() + static_cast<std::size_t>(i) * 4;
+        px[0] = 236, px[1] = 236, px[2] = 240, px[3] = 255;
+    }
+    for (const Placed& p : placed) blend(p.picture, &sheet, p.x, p.y);
+    return writeOutput(path, encodePNG(sheet));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string manifestPath, bundle, testBundle, contact, stamp;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i], v = argv[i + 1];
+        if (a == "--manifest") manifestPath = v;
+        else if (a == "--bundle") bundle = v;
+        else if (a == "--test-bundle") testBundle = v;
+        else if (a == "--contact-sheet") contact = v;
+        else if (a == "--stamp") stamp = v;
+    }
+    if (manifestPath.empty() || bundle.empty()) {
+        std::fprintf(stderr, "usage: contentcheck --manifest FILE --bundle DIR [--test-bundle DIR] "
+                             "[--contact-sheet OUT.png] [--stamp FILE]\n");
+        return 2;
+    }
+    Manifest manifest;
+    std::string error;
+    if (!readManifest(manifestPath, &manifest, &error)) {
+        std::fprintf(stderr, "contentcheck: %s\n", error.c_str());
+        return 1;
+    }
+    // Fonts are read by absolute path (the plain and the "-hd" file each, whatever the device's suffix).
+    bundle = std::filesystem::absolute(bundle).lexically_normal().string();
+    if (!testBundle.empty()) testBundle = std::filesystem::absolute(testBundle).lexically_normal().string();
+    AutoreleasePool pool;
+    CCFileUtils::sharedFileUtils()->setBundlePath(bundle);
+    platform::setBundleResourcePath(bundle);
+    CCGLView::setContextDefaults(true, "contentcheck");
+    CCGLView* view = CCGLView::viewWithFrame(CGRectMake(0, 0, 320, 480));
+    if (!view) {
+        std::fprintf(stderr, "contentcheck: no OpenGL ES 2.0 context\n");
+        return 1;
+    }
+    CCDirector* director = CCDirector::sharedDirector();
+    director->setView(view);
+
+    Checker checker;
+    for (const std::string archive : {"map.ar", "image.ar"})
+        if (!ArchiveLoader::singleton()->openArchiveFile(resourceArchivePath(archive)))
+            std::printf("contentcheck: MISSING archive %s (or refused by the archive reader)\n", archive.c_str());
+    checkSheets(checker, manifest);
+    checkPictures(checker, manifest);
+    checkFonts(checker, manifest);
+    checkParticles(checker, manifest);
+    checkSounds(checker, manifest);
+    checkData(checker, manifest);
+    checkLevels(checker, manifest, mapAr());
+    if (!contact.empty() && !writeContactSheet(manifest, contact)) return 1;
+
+    // The test bundle: its three levels through the same readers and traps.
+    if (!testBundle.empty()) {
+        ArchiveLoader::end();
+        NewGameModeReader::endSignleton();
+        MapDiffcultyReader::endSignleton();
+        CCFileUtils::sharedFileUtils()->setBundlePath(testBundle);
+        platform::setBundleResourcePath(testBundle);
+        ArchiveLoader::singleton()->openArchiveFile(resourceArchivePath("map.ar"));
+        Manifest test;
+        parseManifest("level map.ar 0-{l} l=0..2 issue=19\n", &test, &error);
+        checkLevels(checker, test, resourceArchivePath("map.ar"));
+    }
+
+    bool anyFailed = false;
+    for (const auto& [issue, t] : checker.byIssue) {
+        std::printf("contentcheck: issue %s: %d names checked, %d missing, %d wrong\n", issue.c_str(), t.checked,
+                    t.missing, t.wrong);
+        anyFailed = anyFailed || t.missing || t.wrong;
+    }
+    director->end();
+    ArchiveLoader::end();
+    NewGameModeReader::endSignleton();
+    MapDiffcultyReader::endSignleton();
+    if (anyFailed) return 1;
+    if (!stamp.empty()) writeStamp(stamp);
+    return 0;
+}

@@ -1,0 +1,102 @@
+// Generates the classic campaign from the hand-authored shapes: every level of packs 0–9 × levels 0–24 (path
+// file, background and its "-hd" twin, tunnel pictures) below --map-dir, the difficulty table "1.plist" beside
+// them, and the mode table "new.plist" in --bundle-dir. With --test-dir it also writes the test bundle's
+// levels there: 0-0 as the campaign's, 0-1 "win" and 0-2 "fail" (map members below TEST/map, "new.plist" in
+// TEST).
+//
+//   levelgen --shapes tools/content/shapes.json --map-dir STAGE/map --bundle-dir BUNDLE [--test-dir DIR]
+//            [--levels P-L,...] [--stamp FILE]
+//
+// The same shapes give the same bytes; levels are drawn on a few threads, each writing its own files.
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LevelGen.h"
+#include "Output.h"
+#include "support/PropertyList.h"
+
+using namespace content;
+
+namespace {
+
+std::string keyOf(int pack, int level) { return std::to_string(pack) + "-" + std::to_string(level); }
+
+bool writeLevelFiles(const std::string& dir, const Level& level) {
+    const std::string key = keyOf(level.pack, level.level);
+    const std::string prefix = dir + "/" + key + "/" + key;
+    bool ok = writeOutput(prefix + ".txt", level.pathFile.toJSONString(1) + "\n");
+    ok = writeOutput(prefix + ".jpg", encodeJPEG(drawLevelBackground(level, 1))) && ok;
+    ok = writeOutput(prefix + "-hd.jpg", encodeJPEG(drawLevelBackground(level, 2))) && ok;
+    for (std::size_t k = 0; k < level.tunnelPictureSizes.size(); ++k) {
+        const std::string name = prefix + "-" + std::to_string(k);
+        ok = writeOutput(name + ".png", encodePNG(drawTunnelPicture(level, static_cast<int>(k), 1))) && ok;
+        ok = writeOutput(name + "-hd.png", encodePNG(drawTunnelPicture(level, static_cast<int>(k), 2))) && ok;
+    }
+    return ok;
+}
+
+bool writeTables(const std::vector<Level>& levels, const std::string& difficultyPath, const std::string& modePath) {
+    Value difficulty = Value::dictionary(), mode = Value::dictionary();
+    for (const Level& l : levels) {
+        difficulty.set(keyOf(l.pack, l.level), l.difficulty);
+        mode.set(keyOf(l.pack, l.level), l.mode);
+    }
+    bool a = false, b = false;
+    const auto d = PropertyList::write(difficulty, PropertyList::Format::XML, &a);
+    const auto m = PropertyList::write(mode, PropertyList::Format::XML, &b);
+    return a && b && writeOutput(difficultyPath, d) && writeOutput(modePath, m);
+}
+
+bool writeAll(const std::vector<Level>& levels, const std::string& mapDir) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> ok{true};
+    const unsigned threads = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t)
+        pool.emplace_back([&] {
+            for (std::size_t i; (i = next++) < levels.size();)
+                if (!writeLevelFiles(mapDir, levels[i])) ok = false;
+        });
+    for (std::thread& t : pool) t.join();
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string shapesPath, mapDir, bundleDir, testDir, stamp;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i], v = argv[i + 1];
+        if (a == "--shapes") shapesPath = v;
+        else if (a == "--map-dir") mapDir = v;
+        else if (a == "--bundle-dir") bundleDir = v;
+        else if (a == "--test-dir") testDir = v;
+        else if (a == "--stamp") stamp = v;
+    }
+    if (shapesPath.empty() || mapDir.empty() || bundleDir.empty()) {
+        std::fprintf(stderr, "usage: levelgen --shapes FILE --map-dir DIR --bundle-dir DIR [--test-dir DIR] [--stamp FILE]\n");
+        return 2;
+    }
+    std::vector<Shape> shapes;
+    std::string error;
+    if (!readShapes(shapesPath, &shapes, &error)) {
+        std::fprintf(stderr, "levelgen: %s\n", error.c_str());
+        return 1;
+    }
+    std::vector<Level> levels;
+    for (int p = 0; p < kPacks; ++p)
+        for (int l = 0; l < kLevelsPerPack; ++l) levels.push_back(generateLevel(shapes, p, l));
+    bool ok = writeAll(levels, mapDir) && writeTables(levels, mapDir + "/1.plist", bundleDir + "/new.plist");
+    if (!testDir.empty()) {
+        const std::vector<Level> test = {levels[0], testWinLevel(shapes, 0, 1), testFailLevel(shapes, 0, 2)};
+        ok = writeAll(test, testDir + "/map") && writeTables(test, testDir + "/map/1.plist", testDir + "/new.plist") && ok;
+    }
+    if (!ok) return 1;
+    std::printf("levelgen: %zu levels from %zu shapes\n", levels.size(), shapes.size());
+    if (!stamp.empty()) writeStamp(stamp);
+    return 0;
+}
