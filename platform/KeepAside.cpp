@@ -80,9 +80,18 @@ std::vector<std::string> keptAsideFiles(const std::string& path, const std::stri
 }
 
 std::optional<std::string> keepFileAside(const std::string& path, const std::string& tag, std::size_t keepNewest) {
-    const std::string base = path + "." + tag + "-" + utcStamp();
+    const std::string stamp = utcStamp();
+    const std::string base = path + "." + tag + "-" + stamp;
+    // Counters go up from the highest one in use for this time, so the newest file always sorts last,
+    // even after older ones were removed.
+    long first = 0;
+    const std::string prefix = std::filesystem::path(path).filename().string() + "." + tag + "-";
+    for (const std::string& f : keptAsideFiles(path, tag)) {
+        auto key = sortKey(std::filesystem::path(f).filename().string(), prefix);
+        if (key && std::get<0>(*key) == stamp) first = std::max(first, std::get<1>(*key) + 1);
+    }
     std::optional<std::string> moved;
-    for (int n = 0; n < 100000 && !moved; ++n) {
+    for (long n = first; n < first + 100000 && !moved; ++n) {
         const std::string candidate = n == 0 ? base : base + "-" + std::to_string(n);
         if (renameNoReplace(path, candidate)) moved = candidate;
         else if (errno != EEXIST) break;

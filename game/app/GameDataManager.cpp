@@ -146,8 +146,16 @@ void GameDataManager::loadAll() {
         }
     } else if (const std::string fx7 = savePath("savefx7.dat"); exists(fx7)) {
         SaveFile::Read r = SaveFile::readCurrent(fx7);
-        if (r.status == SaveFile::Read::Status::Ok) adopt(r.record);
-        else makeFresh();
+        if (r.status == SaveFile::Read::Status::Ok) {
+            adopt(r.record);
+        } else {
+            makeFresh();
+            // Without a key to try, a fresh "savezr.dat" would hide the older file for good.
+            if (r.status == SaveFile::Read::Status::NoKey) {
+                platform::systemLog("Older save file cannot be opened: no key available; nothing written this run");
+                _writeBlocked = true;
+            }
+        }
         saveAll();
     } else {
         loadLegacy();

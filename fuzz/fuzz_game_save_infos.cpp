@@ -1,0 +1,31 @@
+// Feeds arbitrary bytes to the decoder of the player's state record (the plaintext of a save file), then
+// reads and upgrades the decoded record the way the game does. Nothing may crash, hang or leak.
+#include <cstddef>
+#include <cstdint>
+
+#include "app/GameArchive.h"
+#include "app/GameSaveInfos.h"
+#include "support/NSObject.h"
+#include "support/SharedInstances.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    {
+        AutoreleasePool pool;
+        if (auto* s = dynamic_cast<GameSaveInfos*>(GameArchive::unarchiveObject(data, size))) {
+            s->getTotalStars();
+            for (int pack = 0; pack < 2; ++pack) {
+                s->levelIsLockPack(pack, 3);
+                s->isGetPackAllStarsWithPack(pack);
+                s->isPackNoGold(pack);
+                s->wearingKeyClothes(pack, 5);
+                s->getAchievementWithPack(pack);
+            }
+            s->clothesCurrentWearing(1);
+            s->propInfo()->lifeInfo()->comput();
+            s->updateApp();
+            GameArchive::archive(s);
+        }
+    }
+    SharedInstances::resetAll();
+    return 0;
+}

@@ -1,0 +1,564 @@
+// The save file on disk: its key and layout, older files, unreadable files kept aside, migration,
+// survival order, lives, gifts, and a writer killed at random moments.
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+
+#include "SaveTestSupport.h"
+#include "app/GameArchive.h"
+#include "app/GameDataManager.h"
+#include "app/SaveDump.h"
+#include "platform/AppFolders.h"
+#include "platform/DeviceProfile.h"
+#include "platform/KeepAside.h"
+#include "platform/Keychain.h"
+#include "platform/SystemAlert.h"
+#include "KXUtility/KXDevice.h"
+#include "support/NSNotificationCenter.h"
+#include "support/PropertyList.h"
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+// The test's own cipher and digest calls, independent of the code under test.
+Bytes evpCipher(const Bytes& in, const Bytes& key, bool encrypt) {
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    Bytes out(in.size() + 32);
+    int n1 = 0, n2 = 0;
+    bool ok = EVP_CipherInit_ex(ctx, EVP_aes_128_ecb(), nullptr, key.data(), nullptr, encrypt ? 1 : 0) == 1 &&
+              EVP_CipherUpdate(ctx, out.data(), &n1, in.data(), static_cast<int>(in.size())) == 1 &&
+              EVP_CipherFinal_ex(ctx, out.data() + n1, &n2) == 1;
+    EVP_CIPHER_CTX_free(ctx);
+    if (!ok) return {};
+    out.resize(static_cast<std::size_t>(n1 + n2));
+    return out;
+}
+Bytes md5(const std::string& text) {
+    Bytes out(16);
+    unsigned int n = 0;
+    EVP_Digest(text.data(), text.size(), out.data(), &n, EVP_md5(), nullptr);
+    return out;
+}
+Bytes bytesOfFile(const std::string& path) {
+    const std::string s = slurp(path);
+    return Bytes(s.begin(), s.end());
+}
+void putBytes(const std::string& path, const Bytes& b) { put(path, std::string(b.begin(), b.end())); }
+
+std::string docs(const std::string& name) { return platform::applicationDocumentsPath() + "/" + name; }
+std::string savePath() { return docs("savezr.dat"); }
+// Empties the documents folder (the folder itself stays: the application folders made it once).
+void clearDocuments() {
+    for (const auto& e : fs::directory_iterator(platform::applicationDocumentsPath())) fs::remove_all(e.path());
+}
+
+Bytes storedSaveKey() {
+    Bytes key;
+    platform::Keychain::read(SaveFile::kSaveKeyService, SaveFile::kSaveKeyAccount, std::nullopt, &key);
+    return key;
+}
+Bytes uuidKey() { return md5(*KXDevice::uuidForVelmora()); }
+
+// A record with a recognisable gold count, archived (plain).
+Bytes archivedRecord(int gold, int version = 10) {
+    GameSaveInfos* s = GameSaveInfos::create();
+    s->freshFill();
+    s->version = version;
+    GameDataManager::end();  // the setter below saves through a manager without a record: nothing
+    s->setTotalGoldCount(gold);
+    return GameArchive::archive(s);
+}
+
+GameDataManager* load() {
+    GameDataManager::end();
+    GameDataManager* m = GameDataManager::singleton();
+    m->loadAll();
+    return m;
+}
+
+int goldInFile(const std::string& path) {
+    SaveFile::Read r = SaveFile::readCurrent(path);
+    return r.status == SaveFile::Read::Status::Ok ? r.record->totalGoldCount() : -1;
+}
+
+class SaveFiles : public SaveTest {
+protected:
+    void SetUp() override {
+        SaveTest::SetUp();
+        alerts = std::make_shared<platform::RecordingAlertPresenter>();
+        platform::setAlertPresenter(alerts);
+        LegacySaveKeys keys;
+        keys.deviceIdentifier = "TEST-DEVICE-ID";
+        keys.gameSvPassPhrases = {"TEST-GAMESV-1", "TEST-SHARED-2"};
+        keys.saveDatPassPhrases = {"TEST-SAVEDAT-1", "TEST-SHARED-2"};
+        GameDataManager::setLegacySaveKeys(keys);
+        posts = 0;
+        observer = NSNotificationCenter::defaultCenter()->addObserverForName(
+            GameDataManager::kBuyLifeNotification, nullptr, [this](NSNotification*) { ++posts; });
+    }
+    void TearDown() override {
+        NSNotificationCenter::defaultCenter()->removeObserver(observer);
+        platform::setAlertPresenter(nullptr);
+        GameDataManager::setLegacySaveKeys(std::nullopt);
+        GameDataManager::setGiftAmountCap(1000000);
+        SaveTest::TearDown();
+    }
+    std::vector<std::string> asideFiles() { return platform::keptAsideFiles(savePath(), "unreadable"); }
+
+    std::shared_ptr<platform::RecordingAlertPresenter> alerts;
+    int posts = 0;
+    NSObject* observer = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SaveFiles, FirstLaunchWritesAFreshRecordUnderTheSaveKey) {
+    testing::internal::CaptureStderr();
+    GameDataManager* m = load();
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_NE(m->saveInfo(), nullptr);
+    EXPECT_EQ(m->saveInfo()->totalGoldCount(), 200);
+
+    const Bytes file = bytesOfFile(savePath());
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(file.size() % 16, 0u);
+    EXPECT_EQ(fs::status(savePath()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    const Bytes key = storedSaveKey();
+    ASSERT_EQ(key.size(), 16u);
+    const Bytes plain = evpCipher(file, key, false);
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(std::string(plain.begin(), plain.begin() + 8), "bplist00");
+    bool ok = false;
+    const Value archive = PropertyList::read(plain.data(), plain.size(), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(archive["$archiver"].stringValue(), "NSKeyedArchiver");
+    const Value& root = archive["$objects"][archive["$top"]["root"]["CF$UID"].integerValue()];
+    EXPECT_EQ(root["key_gsv_goldcount"].intValue(), 200);
+    EXPECT_EQ(root["key_gsv_version"].intValue(), 10);
+
+    // Not under MD5 of the device UUID, and the key is its own keychain item.
+    const Bytes underUUID = evpCipher(file, uuidKey(), false);
+    EXPECT_EQ(GameArchive::unarchive<GameSaveInfos>(underUUID), nullptr);
+    EXPECT_NE(key, uuidKey());
+    EXPECT_NE(std::string(SaveFile::kSaveKeyService), KXDevice::kUUIDService);
+    EXPECT_NE(std::string(SaveFile::kSaveKeyAccount), KXDevice::kUUIDAccount);
+    // The key appears in no log line and not in the file.
+    std::string hex;
+    for (uint8_t b : key) { char buf[3]; std::snprintf(buf, sizeof buf, "%02x", b); hex += buf; }
+    EXPECT_EQ(log.find(hex), std::string::npos);
+    EXPECT_EQ(log.find(std::string(key.begin(), key.end())), std::string::npos);
+    EXPECT_EQ(std::search(file.begin(), file.end(), key.begin(), key.end()), file.end());
+    EXPECT_EQ(std::search(plain.begin(), plain.end(), key.begin(), key.end()), plain.end());
+}
+
+TEST_F(SaveFiles, ARecordSurvivesAProcessRestart) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        GameDataManager* m = load();
+        m->saveInfo()->setTotalGoldCount(4321);
+        m->saveInfo()->soundEnable = false;
+        m->saveInfo()->setLevelLock(false, 0, 1);
+        m->saveAll();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    GameDataManager* m = load();
+    EXPECT_EQ(m->saveInfo()->totalGoldCount(), 4321);
+    EXPECT_FALSE(m->saveInfo()->soundEnable);
+    EXPECT_FALSE(m->saveInfo()->levelIsLockPack(0, 1));
+}
+
+TEST_F(SaveFiles, AFileUnderTheDeviceKeyIsReadAndRewrittenUnderTheSaveKey) {
+    putBytes(savePath(), evpCipher(archivedRecord(777), uuidKey(), true));
+    GameDataManager* m = load();
+    EXPECT_EQ(m->saveInfo()->totalGoldCount(), 777);
+    EXPECT_TRUE(asideFiles().empty());
+    m->minusLife();  // the next save
+    const Bytes file = bytesOfFile(savePath());
+    EXPECT_TRUE(evpCipher(file, uuidKey(), false).empty() ||
+                GameArchive::unarchive<GameSaveInfos>(evpCipher(file, uuidKey(), false)) == nullptr);
+    GameSaveInfos* back = GameArchive::unarchive<GameSaveInfos>(evpCipher(file, storedSaveKey(), false));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->totalGoldCount(), 777);
+    EXPECT_EQ(back->propInfo()->lifeInfo()->value(), 4);
+}
+
+TEST_F(SaveFiles, AnOlderVersionIsUpgradedAndSaved) {
+    putBytes(savePath(), evpCipher(archivedRecord(300, 7), uuidKey(), true));
+    GameDataManager* m = load();
+    EXPECT_EQ(m->saveInfo()->version, 10);
+    EXPECT_EQ(goldInFile(savePath()), 300);
+    EXPECT_EQ(SaveFile::readCurrent(savePath()).underOlderKey, false);  // the upgrade saved it anew
+}
+
+TEST_F(SaveFiles, Fx7MigratesToTheCurrentFile) {
+    const Bytes fx7 = evpCipher(archivedRecord(555), uuidKey(), true);
+    putBytes(docs("savefx7.dat"), fx7);
+    GameDataManager* m = load();
+    EXPECT_EQ(m->saveInfo()->totalGoldCount(), 555);
+    EXPECT_EQ(goldInFile(savePath()), 555);
+    EXPECT_EQ(bytesOfFile(docs("savefx7.dat")), fx7);  // untouched
+    // Never read again once "savezr.dat" exists.
+    putBytes(docs("savefx7.dat"), evpCipher(archivedRecord(1), uuidKey(), true));
+    EXPECT_EQ(load()->saveInfo()->totalGoldCount(), 555);
+}
+
+TEST_F(SaveFiles, UnreadableFilesAreKeptAsideAndAFreshStateWritten) {
+    // Each case makes the current file from a valid one (written first under the save key).
+    struct Case { const char* name; std::function<Bytes(const Bytes& valid, const Bytes& key)> make; };
+    const Case cases[] = {
+        {"another key", [](const Bytes&, const Bytes&) { return evpCipher(archivedRecord(9), md5("another device"), true); }},
+        {"truncated", [](const Bytes& v, const Bytes&) { return Bytes(v.begin(), v.end() - 5); }},
+        {"last block changed", [](const Bytes& v, const Bytes&) { Bytes b = v; b[b.size() - 3] ^= 0x5A; return b; }},
+        {"no keyed archive", [](const Bytes&, const Bytes& k) { const std::string t = "just some text"; return evpCipher(Bytes(t.begin(), t.end()), k, true); }},
+        {"root of another class", [](const Bytes&, const Bytes& k) { return evpCipher(GameArchive::archive(PropInfo::infoFirst()), k, true); }},
+        {"empty", [](const Bytes&, const Bytes&) { return Bytes(); }},
+        {"too large", [](const Bytes&, const Bytes& k) { Bytes big((1u << 20) + 16, 'x'); return evpCipher(big, k, true); }},
+    };
+    for (const Case& c : cases) {
+        clearDocuments();
+        GameDataManager* m = load();
+        m->saveInfo()->setTotalGoldCount(1234);
+        const Bytes bad = c.make(bytesOfFile(savePath()), storedSaveKey());
+        putBytes(savePath(), bad);
+        m = load();
+        EXPECT_EQ(m->saveInfo()->totalGoldCount(), 200) << c.name;
+        EXPECT_EQ(goldInFile(savePath()), 200) << c.name;
+        const auto aside = asideFiles();
+        ASSERT_EQ(aside.size(), 1u) << c.name;
+        EXPECT_EQ(bytesOfFile(aside[0]), bad) << c.name;
+    }
+}
+
+TEST_F(SaveFiles, AsideFilesNeverOverwriteEachOtherAndTheNewestThreeStay) {
+    load();
+    for (int i = 0; i < 5; ++i) {
+        putBytes(savePath(), Bytes(32, static_cast<uint8_t>('a' + i)));  // the same second each time
+        load();
+        const auto aside = asideFiles();
+        ASSERT_EQ(aside.size(), std::min(i + 1, 3)) << i;
+        EXPECT_EQ(bytesOfFile(aside.back()), Bytes(32, static_cast<uint8_t>('a' + i)));
+    }
+    const auto aside = asideFiles();
+    EXPECT_EQ(bytesOfFile(aside[0]), Bytes(32, 'c'));
+    EXPECT_EQ(bytesOfFile(aside[1]), Bytes(32, 'd'));
+    EXPECT_NE(aside[0].find("savezr.dat.unreadable-20260310T040000Z"), std::string::npos);
+}
+
+TEST_F(SaveFiles, WithNoKeyNothingIsWrittenOrRenamed) {
+    load()->saveInfo()->setTotalGoldCount(999);
+    const Bytes before = bytesOfFile(savePath());
+    // A keychain that cannot be read at all: its folder is a file.
+    fs::remove_all(platform::Keychain::folderPath());
+    put(platform::Keychain::folderPath(), "not a folder");
+    KXDevice::uuidForVelmora();
+    GameDataManager* m = load();
+    EXPECT_EQ(m->saveInfo()->totalGoldCount(), 200);  // played from a fresh state in memory
+    m->saveInfo()->setTotalGoldCount(5);
+    EXPECT_FALSE(m->saveAll());
+    EXPECT_EQ(bytesOfFile(savePath()), before);
+    EXPECT_TRUE(asideFiles().empty());
+}
+
+TEST_F(SaveFiles, AnOlderFileWithNoKeyIsNotHiddenByAFreshOne) {
+    const Bytes fx7 = evpCipher(archivedRecord(555), uuidKey(), true);
+    putBytes(docs("savefx7.dat"), fx7);
+    fs::remove_all(platform::Keychain::folderPath());
+    put(platform::Keychain::folderPath(), "not a folder");
+    GameDataManager* m = load();
+    EXPECT_EQ(m->saveInfo()->totalGoldCount(), 200);
+    EXPECT_FALSE(m->saveAll());
+    EXPECT_FALSE(fs::exists(savePath()));
+    EXPECT_EQ(bytesOfFile(docs("savefx7.dat")), fx7);
+}
+
+TEST_F(SaveFiles, WhenTheSaveKeyCannotBeStoredNoFileIsWritten) {
+    fs::create_directories(platform::applicationDocumentsPath());
+    put(platform::Keychain::folderPath(), "not a folder");
+    GameDataManager* m = load();
+    ASSERT_NE(m->saveInfo(), nullptr);
+    EXPECT_FALSE(m->saveAll());
+    EXPECT_FALSE(fs::exists(savePath()));
+    EXPECT_FALSE(m->addOneLife() && fs::exists(savePath()));
+}
+
+TEST_F(SaveFiles, AFailedWriteIsReportedAndRetriedAtTheNextChange) {
+    GameDataManager* m = load();
+    // The documents folder cannot take the temporary file: a folder stands where a file must go.
+    const std::string blocker = platform::applicationDocumentsPath();
+    fs::permissions(blocker, fs::perms::owner_all);
+    m->saveInfo()->setTotalGoldCount(10);
+    EXPECT_EQ(goldInFile(savePath()), 10);
+    fs::remove(savePath());
+    fs::create_directory(savePath());  // "savezr.dat" is a folder now: the rename fails
+    EXPECT_FALSE(m->saveAll());
+    EXPECT_EQ(m->saveInfo()->totalGoldCount(), 10);  // kept in memory
+    fs::remove(savePath());
+    m->saveInfo()->setTotalGoldCount(11);  // the next change writes
+    EXPECT_EQ(goldInFile(savePath()), 11);
+}
+
+TEST_F(SaveFiles, LegacyGameSvWithEachOfItsKeys) {
+    const std::string keys[] = {"TEST-DEVICE-ID", "TEST-GAMESV-1", "TEST-SHARED-2"};
+    int gold = 600;
+    for (const std::string& k : keys) {
+        clearDocuments();
+        const Bytes legacy = evpCipher(archivedRecord(++gold, 4), md5(k), true);
+        putBytes(docs("game.sv"), legacy);
+        GameDataManager* m = load();
+        EXPECT_EQ(m->saveInfo()->totalGoldCount(), gold) << k;
+        EXPECT_EQ(m->saveInfo()->version, 10) << k;
+        EXPECT_EQ(goldInFile(savePath()), gold) << k;  // the state at hand is written
+        EXPECT_EQ(bytesOfFile(docs("game.sv")), legacy) << k;
+        EXPECT_TRUE(alerts->shown.empty());
+    }
+    // A key of the other file's list does not open it: a fresh state.
+    clearDocuments();
+    putBytes(docs("game.sv"), evpCipher(archivedRecord(42), md5("TEST-SAVEDAT-1"), true));
+    EXPECT_EQ(load()->saveInfo()->totalGoldCount(), 200);
+    EXPECT_TRUE(fs::exists(docs("game.sv")));
+}
+
+TEST_F(SaveFiles, SaveDatWinsAndTheCompensationQuestion) {
+    struct Case { const char* system; int answer; int gold; bool alert; };
+    const Case cases[] = {{"7.1", 1, 5200, true}, {"7.1", 0, 801, true}, {"6.1.0", -1, 801, false}};
+    for (const Case& c : cases) {
+        clearDocuments();
+        alerts->shown.clear();
+        platform::DeviceProfile profile = platform::currentProfile();
+        profile.systemVersion = c.system;
+        platform::ScopedDeviceProfile scoped(profile);
+        putBytes(docs("game.sv"), evpCipher(archivedRecord(700), md5("TEST-DEVICE-ID"), true));
+        GameSaveInfos* record = GameSaveInfos::create();
+        record->freshFill();
+        GameDataManager::end();
+        record->setTotalGoldCount(801);
+        record->nm_levelStarInfos()->setObject(NSMutableDictionary::dictionary(), "9");
+        putBytes(docs("save.dat"), evpCipher(GameArchive::archive(record), md5("TEST-SAVEDAT-1"), true));
+
+        GameDataManager* m = load();
+        EXPECT_EQ(m->saveInfo()->totalGoldCount(), 801) << c.system;
+        ASSERT_EQ(alerts->shown.size(), c.alert ? 1u : 0u);
+        if (c.alert) {
+            EXPECT_EQ(alerts->shown[0].title, "升级系统导致存档丢失");
+            EXPECT_EQ(alerts->shown[0].cancelButtonTitle, "自己重玩");
+            EXPECT_EQ(alerts->shown[0].otherButtonTitles, std::vector<std::string>{"接受补偿"});
+            EXPECT_FALSE(fs::exists(savePath()));  // a successful read of "save.dat" writes nothing
+            alerts->answer(0, c.answer);
+            EXPECT_EQ(goldInFile(savePath()), c.gold);
+        }
+        EXPECT_EQ(m->saveInfo()->totalGoldCount(), c.gold);
+        EXPECT_EQ(m->saveInfo()->maxUnlockWorld(), c.answer == 1 ? 6 : 0);
+        EXPECT_NE(m->saveInfo()->nm_levelStarInfos()->objectForKey("9"), nullptr);  // score records stay
+    }
+}
+
+TEST_F(SaveFiles, SurvivalOrder) {
+    GameDataManager* m = load();
+    struct Case { int pack, level, nextPack, nextLevel, index; };
+    const Case cases[] = {{3, 24, 0, 0, 63}, {1, 1, 2, 0, 1}, {0, 0, 1, 1, 0}, {9, 9, 1, 1, 0}, {2, 16, 3, 24, 62}, {3, 7, 0, 5, 23}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(m->survialLevelNumberWith(c.pack, c.level), c.index);
+        int32_t p = c.pack, l = c.level;
+        m->goToNextSurvialLevel(p, l);
+        EXPECT_EQ(std::make_pair(p, l), std::make_pair(c.nextPack, c.nextLevel)) << c.pack << "-" << c.level;
+    }
+    EXPECT_EQ(m->survialLevelInfos()->count(), 64u);
+    int32_t p = 5, l = 5;
+    m->goToFirstSurvialLevel(p, l);
+    EXPECT_EQ(p, 0);
+    EXPECT_EQ(l, 0);
+}
+
+TEST_F(SaveFiles, LivesForGold) {
+    GameDataManager* m = load();
+    m->minusLife();
+    m->saveInfo()->setTotalGoldCount(98);
+    EXPECT_FALSE(m->addOneLife());
+    EXPECT_EQ(posts, 0);
+    EXPECT_EQ(m->saveInfo()->propInfo()->lifeInfo()->value(), 4);
+    m->saveInfo()->setTotalGoldCount(99);
+    EXPECT_TRUE(m->addOneLife());
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(m->saveInfo()->totalGoldCount(), 0);
+    EXPECT_EQ(goldInFile(savePath()), 0);
+    EXPECT_EQ(m->saveInfo()->propInfo()->lifeInfo()->value(), 5);
+    m->addFiveLife();
+    EXPECT_EQ(posts, 2);
+    for (int i = 0; i < 10; ++i) m->minusLife();
+    EXPECT_TRUE(m->isNoLife());
+    m->setLifeUnlimited();
+    EXPECT_EQ(posts, 3);
+    EXPECT_TRUE(m->isLifeUnlimited());
+    EXPECT_FALSE(m->isNoLife());
+    EXPECT_TRUE(SaveFile::readCurrent(savePath()).record->propInfo()->lifeInfo()->isUnlimited());
+}
+
+TEST_F(SaveFiles, PropsAndClothesSave) {
+    GameDataManager* m = load();
+    EXPECT_TRUE(m->minusProp(0));
+    EXPECT_EQ(SaveFile::readCurrent(savePath()).record->propInfo()->zhadanCount(), 2);
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(m->minusProp(0));
+    EXPECT_FALSE(m->minusProp(0));
+    EXPECT_FALSE(m->minusProp(5));
+    m->addProp3(2);
+    m->minuesRiseAgain();
+    m->addRiseAgain3();
+    SaveFile::Read r = SaveFile::readCurrent(savePath());
+    EXPECT_EQ(r.record->propInfo()->chidouqiuCount(), 6);
+    EXPECT_EQ(r.record->propInfo()->riseAgainCount(), 5);
+    EXPECT_EQ(GameDataManager::getProInfo(), m->saveInfo()->propInfo());
+
+    EXPECT_FALSE(m->isOwnPart(44));
+    m->ownPart(44);
+    m->ownPart(44);
+    EXPECT_TRUE(m->isOwnPart(44));
+    EXPECT_EQ(SaveFile::readCurrent(savePath()).record->ownParts()->count(), 4u);
+    EXPECT_FALSE(m->haveSuit());
+    m->saveInfo()->setCurrentWearingClothes(12, 2);
+    EXPECT_TRUE(m->haveSuit());
+    EXPECT_EQ(GameDataManager::partTypeFrom("sui"), 2);
+    EXPECT_EQ(GameDataManager::partTypeFrom("eye"), 5);
+    EXPECT_EQ(GameDataManager::partTypeFrom("hat"), -1);
+    EXPECT_EQ(GameDataManager::clothesKey(17), "clk17");
+}
+
+TEST_F(SaveFiles, ServerGifts) {
+    GameDataManager* m = load();
+    GameSaveInfos* s = m->saveInfo();
+    PropInfo* p = s->propInfo();
+    GameDataManager::setGiftAmountCap(1000);
+    struct Case {
+        const char* name;
+        Value gift;
+        int gold, lives, riseAgain, bombs, lasers, eaters, posts;
+        bool unlimited;
+        std::size_t ids;
+    };
+    auto gift = [](Value id, Value parts) { return Value::dictionary({{"id", std::move(id)}, {"p", std::move(parts)}}); };
+    const Case cases[] = {
+        {"gold", gift(7, Value::dictionary({{"1", 50}})), 250, 5, 3, 3, 3, 3, 0, false, 1},
+        {"the same id again", gift("7", Value::dictionary({{"1", "50"}})), 300, 5, 3, 3, 3, 3, 0, false, 1},
+        {"lives and props", gift(8, Value::dictionary({{"2", 2}, {"4", 1}, {"5", 2}, {"6", 3}, {"7", 4}})), 300, 7, 4, 5, 6, 7, 1, false, 2},
+        {"unlimited with 0", gift(9, Value::dictionary({{"3", 0}})), 300, 7, 4, 5, 6, 7, 1, false, 3},
+        {"negative amounts", gift(10, Value::dictionary({{"1", -500}, {"2", -1}, {"5", "-3"}})), 300, 7, 4, 5, 6, 7, 1, false, 4},
+        {"huge amount clamped", gift(11, Value::dictionary({{"1", 9e18}})), 1300, 7, 4, 5, 6, 7, 1, false, 5},
+        {"malformed entries skipped", gift(12, Value::dictionary({{"x", 5}, {"6", Value::array()}, {"1", "ten"}, {"7", 1}, {"99", 3}})),
+         1300, 7, 4, 5, 6, 8, 1, false, 6},
+        {"no id: nothing", gift(Value(), Value::dictionary({{"1", 5}})), 1300, 7, 4, 5, 6, 8, 1, false, 6},
+        {"unlimited with 2", gift(13, Value::dictionary({{"3", 2}})), 1300, 7, 4, 5, 6, 8, 3, true, 7},
+    };
+    for (const Case& c : cases) {
+        m->recvSystemGifts(c.gift);
+        EXPECT_EQ(s->totalGoldCount(), c.gold) << c.name;
+        EXPECT_EQ(p->lifeInfo()->value(), c.lives) << c.name;
+        EXPECT_EQ(p->riseAgainCount(), c.riseAgain) << c.name;
+        EXPECT_EQ(p->zhadanCount(), c.bombs) << c.name;
+        EXPECT_EQ(p->jiguangCount(), c.lasers) << c.name;
+        EXPECT_EQ(p->chidouqiuCount(), c.eaters) << c.name;
+        EXPECT_EQ(posts, c.posts) << c.name;
+        EXPECT_EQ(p->lifeInfo()->isUnlimited(), c.unlimited) << c.name;
+        EXPECT_EQ(s->lastSysGiftId()->count(), c.ids) << c.name;
+        EXPECT_EQ(goldInFile(savePath()), c.gold) << c.name;
+    }
+    // Additions saturate at the 32-bit limit.
+    GameDataManager::setGiftAmountCap(2147483647);
+    s->setTotalGoldCount(2147483000);
+    m->recvSystemGifts(gift(14, Value::dictionary({{"1", 5000}})));
+    EXPECT_EQ(s->totalGoldCount(), 2147483647);
+    // The Foundation form.
+    m->recvSystemGifts(NSDictionary::dictionaryWithEntries(
+        {{"id", NSNumber::numberWithInt(15)}, {"p", NSDictionary::dictionaryWithEntries({{"5", NSString::stringWithUTF8String("2")}})}}));
+    EXPECT_EQ(p->zhadanCount(), 7);
+}
+
+TEST_F(SaveFiles, AKilledWriterLeavesTheOldOrTheNewState) {
+    // On a memory file system when there is one: a kill tests the atomic replacement, not the disk, and
+    // flushes there cost nothing, so hundreds of kills land inside saves quickly.
+    char pattern[] = "/dev/shm/obel-kill-XXXXXX";
+    const char* dir = fs::is_directory("/dev/shm") ? ::mkdtemp(pattern) : nullptr;
+    std::optional<platform::ScopedApplicationHome> shm;
+    if (dir) shm.emplace(std::string(dir) + "/home");
+    struct Cleanup {
+        const char* dir;
+        ~Cleanup() { if (dir) fs::remove_all(dir); }
+    } cleanup{dir};
+    GameDataManager* m = load();
+    int lastSeen = 200;
+    std::mt19937 rng(7);
+    const int kKills = 150;
+    for (int i = 0; i < kKills; ++i) {
+        int saved[2];
+        ASSERT_EQ(::pipe(saved), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The child goes on from the state on disk (known to the parent), saves in a loop and reports
+            // each finished save.
+            ::close(saved[0]);
+            for (int32_t gold = lastSeen + 1;; ++gold) {
+                m->saveInfo()->setTotalGoldCount(gold);
+                [[maybe_unused]] ssize_t n = ::write(saved[1], "s", 1);
+            }
+        }
+        ::close(saved[1]);
+        // Once the child has saved (it is running, whatever the machine's load), a random moment: kills
+        // land before, inside and between the following saves.
+        struct pollfd p = {saved[0], POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 20000), 1) << "the child never saved";
+        ::usleep(std::uniform_int_distribution<int>(0, dir ? 3000 : 60000)(rng));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ::close(saved[0]);
+        const int gold = goldInFile(savePath());
+        // Never unreadable (-1), never older than a state already on disk.
+        ASSERT_GE(gold, lastSeen) << "kill " << i;
+        lastSeen = gold;
+    }
+    EXPECT_GE(lastSeen, 200 + kKills);  // every child saved at least once
+    // Leftover temporary files are never taken for the save, and the next start removes them.
+    m = load();
+    EXPECT_EQ(m->saveInfo()->totalGoldCount(), lastSeen);
+    EXPECT_TRUE(asideFiles().empty());
+    for (const auto& e : fs::directory_iterator(platform::applicationDocumentsPath()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
+TEST_F(SaveFiles, DumpShowsTheRecordWithoutTheKey) {
+    GameDataManager* m = load();
+    m->saveInfo()->setTotalGoldCount(3210);
+    m->minusLife();
+    SaveDump::Result r = SaveDump::dumpFile(savePath());
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.value["key"].stringValue(), "save key");
+    const Value& record = r.value["record"];
+    EXPECT_EQ(record["totalGoldCount"].intValue(), 3210);
+    EXPECT_EQ(record["propInfo"]["lifeInfo"]["value"].intValue(), 4);
+    EXPECT_DOUBLE_EQ(record["propInfo"]["lifeInfo"]["startTime"].doubleValue(), kTestEpoch);
+    EXPECT_TRUE(record["allOtherInfos"]["lok_0-1"].boolValue());
+    EXPECT_EQ(record["ownParts"].size(), 3u);
+    EXPECT_EQ(record["version"].intValue(), 10);
+    const std::string json = r.value.toJSONString(2);
+    std::string hex;
+    for (uint8_t b : storedSaveKey()) { char buf[3]; std::snprintf(buf, sizeof buf, "%02x", b); hex += buf; }
+    EXPECT_EQ(json.find(hex), std::string::npos);
+
+    putBytes(savePath(), Bytes(48, 7));
+    r = SaveDump::dumpFile(savePath());
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("unreadable"), std::string::npos);
+    EXPECT_FALSE(SaveDump::dumpFile(docs("missing.dat")).ok);
+}

@@ -1,0 +1,40 @@
+// Prints a player's save as JSON, for debugging reports:
+//
+//   savetool dump <Documents>/savezr.dat [--documents <Documents folder>]
+//
+// The file is read with the keychain of the documents folder (by default the folder holding the file),
+// so a copy of a player's documents folder can be read as it is. Reading may add the device identity to
+// that keychain when it has none. Exit status 0 on success, 1 when the
+// file cannot be read, 2 for wrong usage.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "app/SaveDump.h"
+#include "platform/AppFolders.h"
+#include "support/NSObject.h"
+
+int main(int argc, char** argv) {
+    AutoreleasePool pool;
+    if (argc < 3 || std::string(argv[1]) != "dump" || (argc != 3 && argc != 5) ||
+        (argc == 5 && std::string(argv[3]) != "--documents")) {
+        std::fprintf(stderr, "usage: savetool dump <save file> [--documents <documents folder>]\n");
+        return 2;
+    }
+    const std::filesystem::path file = std::filesystem::absolute(argv[2]);
+    const std::filesystem::path documents = argc == 5 ? std::filesystem::absolute(argv[4]) : file.parent_path();
+    // The application home is the folder above "Documents" (the keychain lies in "Documents/keychain").
+    if (documents.filename() != "Documents") {
+        std::fprintf(stderr, "savetool: the documents folder must be named \"Documents\"\n");
+        return 2;
+    }
+    platform::ScopedApplicationHome home(documents.parent_path().string());
+    SaveDump::Result r = SaveDump::dumpFile(file.string());
+    if (!r.ok) {
+        std::fprintf(stderr, "savetool: %s: %s\n", file.string().c_str(), r.error.c_str());
+        return 1;
+    }
+    std::cout << r.value.toJSONString(2) << "\n";
+    return 0;
+}
