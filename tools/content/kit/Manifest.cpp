@@ -1,6 +1,7 @@
 #include "Manifest.h"
 
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -175,6 +176,28 @@ bool readManifest(const std::string& path, Manifest* manifest, std::string* erro
     std::ostringstream text;
     text << in.rdbuf();
     return parseManifest(text.str(), manifest, error);
+}
+
+int readStepArguments(int argc, char** argv, const char* program, const std::vector<std::string>& required,
+                      std::map<std::string, std::string>* values, Manifest* manifest) {
+    values->clear();
+    for (int i = 1; i + 1 < argc; i += 2) (*values)[argv[i]] = argv[i + 1];
+    bool complete = true;
+    std::string usage = std::string("usage: ") + program;
+    for (const std::string& name : required) {
+        complete = complete && !(*values)[name].empty();
+        usage += " " + name + (name == "--manifest" ? " FILE" : " DIR");
+    }
+    if (!complete) {
+        std::fprintf(stderr, "%s [--stamp FILE]\n", usage.c_str());
+        return 2;
+    }
+    std::string error;
+    if (!readManifest((*values)["--manifest"], manifest, &error)) {
+        std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace content

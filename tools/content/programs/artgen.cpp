@@ -32,24 +32,13 @@ bool writePicture(const std::string& dir, const Entry& e) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string manifestPath, imageDir, bundleDir, stamp;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string a = argv[i], v = argv[i + 1];
-        if (a == "--manifest") manifestPath = v;
-        else if (a == "--image-dir") imageDir = v;
-        else if (a == "--bundle-dir") bundleDir = v;
-        else if (a == "--stamp") stamp = v;
-    }
-    if (manifestPath.empty() || imageDir.empty() || bundleDir.empty()) {
-        std::fprintf(stderr, "usage: artgen --manifest FILE --image-dir DIR --bundle-dir DIR [--stamp FILE]\n");
-        return 2;
-    }
+    std::map<std::string, std::string> args;
     Manifest manifest;
+    if (const int rc = readStepArguments(argc, argv, "artgen", {"--manifest", "--image-dir", "--bundle-dir"}, &args, &manifest)) return rc;
+    const std::string imageDir = args["--image-dir"];
+    const std::string bundleDir = args["--bundle-dir"];
+    const std::string stamp = args["--stamp"];
     std::string error;
-    if (!readManifest(manifestPath, &manifest, &error)) {
-        std::fprintf(stderr, "artgen: %s\n", error.c_str());
-        return 1;
-    }
     bool ok = true;
     for (const Entry* sheet : manifest.ofKind("sheet")) {
         for (int scale = 1; scale <= 2; ++scale) {

@@ -55,23 +55,11 @@ bool writePlist(const std::string& path, const Value& v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string manifestPath, bundleDir, stamp;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string a = argv[i], v = argv[i + 1];
-        if (a == "--manifest") manifestPath = v;
-        else if (a == "--bundle-dir") bundleDir = v;
-        else if (a == "--stamp") stamp = v;
-    }
-    if (manifestPath.empty() || bundleDir.empty()) {
-        std::fprintf(stderr, "usage: bundlegen --manifest FILE --bundle-dir DIR [--stamp FILE]\n");
-        return 2;
-    }
+    std::map<std::string, std::string> args;
     Manifest manifest;
-    std::string error;
-    if (!readManifest(manifestPath, &manifest, &error)) {
-        std::fprintf(stderr, "bundlegen: %s\n", error.c_str());
-        return 1;
-    }
+    if (const int rc = readStepArguments(argc, argv, "bundlegen", {"--manifest", "--bundle-dir"}, &args, &manifest)) return rc;
+    const std::string bundleDir = args["--bundle-dir"];
+    const std::string stamp = args["--stamp"];
     bool ok = true;
     for (const Entry* e : manifest.ofKind("font")) ok = writeFont(bundleDir, *e) && ok;
     for (const Entry* e : manifest.ofKind("particle"))

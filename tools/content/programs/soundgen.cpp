@@ -15,23 +15,12 @@
 using namespace content;
 
 int main(int argc, char** argv) {
-    std::string manifestPath, bundleDir, stamp;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string a = argv[i], v = argv[i + 1];
-        if (a == "--manifest") manifestPath = v;
-        else if (a == "--bundle-dir") bundleDir = v;
-        else if (a == "--stamp") stamp = v;
-    }
-    if (manifestPath.empty() || bundleDir.empty()) {
-        std::fprintf(stderr, "usage: soundgen --manifest FILE --bundle-dir DIR [--stamp FILE]\n");
-        return 2;
-    }
+    std::map<std::string, std::string> args;
     Manifest manifest;
+    if (const int rc = readStepArguments(argc, argv, "soundgen", {"--manifest", "--bundle-dir"}, &args, &manifest)) return rc;
+    const std::string bundleDir = args["--bundle-dir"];
+    const std::string stamp = args["--stamp"];
     std::string error;
-    if (!readManifest(manifestPath, &manifest, &error)) {
-        std::fprintf(stderr, "soundgen: %s\n", error.c_str());
-        return 1;
-    }
     // The encoders write their files directly: the folder must exist (this step may run before any other).
     std::error_code ec;
     std::filesystem::create_directories(bundleDir, ec);
