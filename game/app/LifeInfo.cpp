@@ -136,7 +136,7 @@ void LifeInfo::addValue5() {
 void LifeInfo::minusValue() {
     if (_isUnlimited) return;
     if (_value == kRefillCeiling) _startTime = NSDate::date();
-    _value = std::max(0, _value - 1);
+    _value = _value > 0 ? _value - 1 : 0;  // a damaged save may hold any negative count
 }
 
 void LifeInfo::setUnlimited() {

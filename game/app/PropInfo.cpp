@@ -20,7 +20,8 @@ bool PropInfo::initFirst() {
 void PropInfo::addRiseAgain3() { _riseAgainCount = saturatingAdd(_riseAgainCount, 3); }
 
 void PropInfo::minusRiseAgain() {
-    _riseAgainCount = std::max(0, _riseAgainCount - 1);
+    // A count read from a damaged save may be negative, down to the 32-bit limit: never below 0, never past it.
+    _riseAgainCount = _riseAgainCount > 0 ? _riseAgainCount - 1 : 0;
     logNimbra("hu_kou_tuo_xian");
 }
 

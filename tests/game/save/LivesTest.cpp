@@ -1,6 +1,8 @@
 // Lives with their refill clock and unlimited periods, and the prop counts, under a manual wall clock.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "SaveTestSupport.h"
 #include "app/GameArchive.h"
 #include "app/PropInfo.h"
@@ -29,7 +31,9 @@ TEST_F(Lives, AFreshRecordIsFull) {
 TEST_F(Lives, MinusValueStartsTheClockOnlyAtFive) {
     struct Case { int before; bool unlimited; int after; bool clockStarts; };
     const Case cases[] = {{5, false, 4, true}, {7, false, 6, false}, {6, false, 5, false},
-                          {1, false, 0, false}, {0, false, 0, false}, {5, true, 5, false}};
+                          {1, false, 0, false}, {0, false, 0, false}, {5, true, 5, false},
+                          // counts from a damaged save
+                          {-3, false, 0, false}, {std::numeric_limits<int32_t>::min(), false, 0, false}};
     for (const Case& c : cases) {
         LifeInfo* l = lives(c.before, nullptr);
         if (c.unlimited) l->setUnlimited();
@@ -209,6 +213,15 @@ TEST_F(Lives, PropsCountAndReportUses) {
     EXPECT_EQ(analytics->events.back().parameters.at("Used_prop"), "hu_kou_tuo_xian");
     p->addRiseAgain3();
     EXPECT_EQ(p->riseAgainCount(), 3);
+    // Counts from a damaged save: a negative one, the lowest one.
+    for (int32_t damaged : {-5, std::numeric_limits<int32_t>::min()}) {
+        p->setRiseAgainCount(damaged);
+        p->minusRiseAgain();
+        EXPECT_EQ(p->riseAgainCount(), 0) << damaged;
+    }
+    p->setRiseAgainCount(1);
+    p->minusRiseAgain();
+    EXPECT_EQ(p->riseAgainCount(), 0);
 }
 
 TEST_F(Lives, SaturatingAdd) {
