@@ -498,7 +498,7 @@ TEST_F(SaveFiles, AKilledWriterLeavesTheOldOrTheNewState) {
     GameDataManager* m = load();
     int lastSeen = 200;
     std::mt19937 rng(7);
-    const int kKills = 150;
+    const int kKills = 200;
     for (int i = 0; i < kKills; ++i) {
         int saved[2];
         ASSERT_EQ(::pipe(saved), 0);
