@@ -171,16 +171,12 @@ std::size_t NSString::utf16Length(std::string_view s) {
 
 std::size_t NSString::utf8SequenceLength(std::string_view s, std::size_t i) {
     if (i >= s.size()) return 0;
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    const std::size_t len = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
-                          : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
-    if (len == 0 || len > s.size() - i) return 0;
-    for (std::size_t k = 1; k < len; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
-    const unsigned char c1 = len > 1 ? static_cast<unsigned char>(s[i + 1]) : 0;
-    if (len == 3 && ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0))) return 0;  // overlong, surrogate
-    if (len == 4 && ((c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 >= 0x90))) return 0;  // overlong, > U+10FFFF
-    return len;
+    const UTF8Step step = utf8StepAt(s, i);
+    if (!step.ok) return 0;
+    const uint32_t v = step.value;
+    if (step.bytes == 3 && (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF))) return 0;  // overlong, surrogate
+    if (step.bytes == 4 && (v < 0x10000 || v > 0x10FFFF)) return 0;               // overlong, > U+10FFFF
+    return step.bytes;
 }
 
 std::u16string NSString::utf16FromUTF8(std::string_view s) {
