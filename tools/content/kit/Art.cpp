@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "platform/RasterImage.h"
 #include "play/BallColor.h"
@@ -124,30 +125,29 @@ Picture drawPointer(const std::string& name, int w, int h, int scale) {
     return c.picture();
 }
 
-// A soft dark disc.
-Picture drawShadow(int w, int h, int scale) {
+struct GradientStop {
+    double offset, r, g, b, a;
+};
+
+// A disc filling the picture, painted with a radial gradient from its centre to its edge.
+Picture drawRadialDisc(int w, int h, int scale, std::initializer_list<GradientStop> stops) {
     Canvas c(w, h, scale);
     cairo_pattern_t* g = cairo_pattern_create_radial(w / 2.0, h / 2.0, 0, w / 2.0, h / 2.0, w / 2.0);
-    cairo_pattern_add_color_stop_rgba(g, 0, 0, 0, 0, 0.55);
-    cairo_pattern_add_color_stop_rgba(g, 0.8, 0, 0, 0, 0.35);
-    cairo_pattern_add_color_stop_rgba(g, 1, 0, 0, 0, 0);
+    for (const GradientStop& s : stops) cairo_pattern_add_color_stop_rgba(g, s.offset, s.r, s.g, s.b, s.a);
     cairo_set_source(c.cr, g);
     cairo_paint(c.cr);
     cairo_pattern_destroy(g);
     return c.picture();
 }
 
+// A soft dark disc.
+Picture drawShadow(int w, int h, int scale) {
+    return drawRadialDisc(w, h, scale, {{0, 0, 0, 0, 0.55}, {0.8, 0, 0, 0, 0.35}, {1, 0, 0, 0, 0}});
+}
+
 // A soft white dot (particle texture, tinted by the emitters).
 Picture drawGlow(int w, int h, int scale) {
-    Canvas c(w, h, scale);
-    cairo_pattern_t* g = cairo_pattern_create_radial(w / 2.0, h / 2.0, 0, w / 2.0, h / 2.0, w / 2.0);
-    cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 1);
-    cairo_pattern_add_color_stop_rgba(g, 0.4, 1, 1, 1, 0.6);
-    cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0);
-    cairo_set_source(c.cr, g);
-    cairo_paint(c.cr);
-    cairo_pattern_destroy(g);
-    return c.picture();
+    return drawRadialDisc(w, h, scale, {{0, 1, 1, 1, 1}, {0.4, 1, 1, 1, 0.6}, {1, 1, 1, 1, 0}});
 }
 
 // A bar picture filled from left to right in one tint, labelled.
