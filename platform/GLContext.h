@@ -49,7 +49,7 @@ struct WindowEvent {
     int width = 0, height = 0;  // new drawable size for Resized, pixels
     double timestamp = 0;  // seconds
     Key key = Key::None;   // KeyDown
-    std::string text;      // TextInput, TextEditing
+    std::string text = {};  // TextInput, TextEditing
     int editStart = 0, editLength = 0;  // TextEditing
 };
 

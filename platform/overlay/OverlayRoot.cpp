@@ -169,8 +169,9 @@ void OverlayRoot::visit() {
     double now;
     if (_clock) {
         now = _clock();
-    } else if (auto* d = dynamic_cast<CCDirectorDisplayLink*>(CCDirector::hasSharedDirector() ? CCDirector::sharedDirector() : nullptr)) {
-        now = d->frameClock()->now();
+    } else if (auto* d = dynamic_cast<CCDirectorDisplayLink*>(CCDirector::hasSharedDirector() ? CCDirector::sharedDirector() : nullptr);
+               d && d->lastDisplayTime() > 0) {
+        now = d->lastDisplayTime();  // the timestamp of the frame being drawn: the main loop's time
     } else {
         now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     }

@@ -11,8 +11,8 @@
 //
 // Time: tweens and tickers run on the overlay's own clock, advanced when the overlay is drawn (the frame
 // loop) and never by the engine's scheduler, so a paused director does not freeze a dialog. The clock is
-// the director's frame clock (real time in a window, the fixed step headless); tests may set their own
-// or call `advance`.
+// the timestamp of the frame the main loop draws (real time in a window, the fixed step headless; a
+// steady clock when frames are drawn without one); tests may set their own or call `advance`.
 //
 // Touches: one targeted handler at `kOverlayTouchPriority`, before every game handler. A touch is claimed
 // (and so swallowed) while a modal view shows, or when it lands on a view that takes touches (a text

@@ -63,14 +63,6 @@ std::shared_ptr<AlertSink>& sinkSlot() {
 
 // ---- Creation ---------------------------------------------------------------------------------------------
 
-UIAlertView* UIAlertView::alertWithTitle(const std::string& title, const std::string& message,
-                                         UIAlertViewDelegate* delegate, const std::string& cancelButtonTitle,
-                                         const std::vector<std::string>& otherButtonTitles) {
-    return obelCreate<UIAlertView>([&](UIAlertView* a) {
-        return a->initWithTitle(title, message, delegate, cancelButtonTitle, otherButtonTitles);
-    });
-}
-
 bool UIAlertView::initWithFrame(const CGRect& frame) { return UIView::initWithFrame(frame); }
 
 bool UIAlertView::initWithTitle(const std::string& title, const std::string& message, UIAlertViewDelegate* delegate,
@@ -158,8 +150,8 @@ void UIAlertView::buildViews() {
         _messageLabel = UILabel::labelWithText(_message, "Helvetica", kMessageSize);
         _messageLabel->setNumberOfLines(0);
         _messageLabel->setTextAlignment(kCCTextAlignmentCenter);
-        addSubview(_messageLabel);
     }
+
     if (_buttons.empty()) {
         for (int i = 0; i < numberOfButtons(); ++i) {
             AlertButton* b = AlertButton::button(_buttonTitles[static_cast<std::size_t>(i)], i == _cancelButtonIndex);
@@ -177,6 +169,9 @@ void UIAlertView::layoutSubviews() {
     const CGSize titleSize = _title.empty() ? CGSizeMake(0, 0) : _titleLabel->sizeThatFits(CGSizeMake(inner, 0));
     _titleLabel->setFrame(CGRectMake(kPadding, y, inner, titleSize.height));
     y += titleSize.height;
+    // The message label is a subview only while there is a message.
+    if (_hasMessage && !_messageLabel->parent()) addSubview(_messageLabel.get());
+    if (!_hasMessage && _messageLabel->parent()) _messageLabel->removeFromParentAndCleanup(false);
     _messageLabel->setText(_hasMessage ? _message : std::string());
     if (_hasMessage && !_message.empty()) {
         if (titleSize.height > 0) y += 6;
@@ -339,24 +334,51 @@ void UIAlertView::highlight(int index) {
 
 bool UIAlertView::touchBegan(const CGPoint& p) {
     if (!isModal()) return false;
+    _touchedSubview = nullptr;
+    // A subview that takes touches itself (a text field) comes first.
+    const std::vector<UIView*> views = subviews();
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+        UIView* v = *it;
+        if (!v->visible() || !CGRectContainsPoint(v->frame(), p)) continue;
+        if (v->touchBegan(CGPointMake(p.x - v->frame().origin.x, p.y - v->frame().origin.y))) {
+            _touchedSubview = v;
+            return true;
+        }
+    }
     const int b = buttonAt(p);
     highlight(b);
     return b >= 0;
 }
 
 void UIAlertView::touchMoved(const CGPoint& p) {
+    if (UIView* v = _touchedSubview.get()) {
+        v->touchMoved(CGPointMake(p.x - v->frame().origin.x, p.y - v->frame().origin.y));
+        return;
+    }
     if (!isModal()) return;
     // Sliding off a button lets it go; sliding back on takes it again (as the first button pressed).
     highlight(buttonAt(p));
 }
 
 void UIAlertView::touchEnded(const CGPoint& p) {
+    if (UIView* v = _touchedSubview.get()) {
+        _touchedSubview = nullptr;
+        Ref<UIView> keep(v);
+        v->touchEnded(CGPointMake(p.x - v->frame().origin.x, p.y - v->frame().origin.y));
+        return;
+    }
     const int b = buttonAt(p);
     highlight(-1);
     if (b >= 0 && isModal()) pressButtonAtIndex(b);
 }
 
-void UIAlertView::touchCancelled() { highlight(-1); }
+void UIAlertView::touchCancelled() {
+    if (UIView* v = _touchedSubview.get()) {
+        _touchedSubview = nullptr;
+        v->touchCancelled();
+    }
+    highlight(-1);
+}
 
 bool UIAlertView::keyDown(platform::WindowEvent::Key key) {
     if (!isModal()) return false;

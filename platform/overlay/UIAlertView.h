@@ -41,9 +41,14 @@ public:
 
 class UIAlertView : public UIView {
 public:
-    static UIAlertView* alertWithTitle(const std::string& title, const std::string& message,
-                                       UIAlertViewDelegate* delegate, const std::string& cancelButtonTitle,
-                                       const std::vector<std::string>& otherButtonTitles);
+    // An alert of the class asked for (a subclass that keeps the initialiser).
+    template <class T = UIAlertView>
+    static T* alertWithTitle(const std::string& title, const std::string& message, UIAlertViewDelegate* delegate,
+                             const std::string& cancelButtonTitle, const std::vector<std::string>& otherButtonTitles) {
+        return obelCreate<T>([&](T* a) {
+            return a->initWithTitle(title, message, delegate, cancelButtonTitle, otherButtonTitles);
+        });
+    }
 
     // An empty cancel title means no cancel button.
     virtual bool initWithTitle(const std::string& title, const std::string& message, UIAlertViewDelegate* delegate,
@@ -119,11 +124,12 @@ private:
     bool _showing = false;
     bool _dismissing = false;
     int _pressed = -1;  // the button under the touch
+    WeakRef<UIView> _touchedSubview;  // a subview that claimed the touch (a text field)
 
     Ref<UIView> _veil;                  // on the overlay below the alert while it shows
     UIView* _background = nullptr;      // children
     UILabel* _titleLabel = nullptr;
-    UILabel* _messageLabel = nullptr;
+    Ref<UILabel> _messageLabel;         // a child while there is a message
     std::vector<UIView*> _buttons;      // by index
     std::vector<CGRect> _buttonFrames;  // by index
 };

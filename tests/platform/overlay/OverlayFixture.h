@@ -10,10 +10,13 @@
 #include "MenuTouches.h"
 #include "platform/overlay/OverlayRoot.h"
 #include "platform/overlay/UIAlertView.h"
+#include "support/CCFileUtils.h"
 
 class OverlayFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The content kit's bundle: the alert box picture and the movie.
+        CCFileUtils::sharedFileUtils()->setBundlePath(OBEL_CONTENT_BUNDLE_DIR);
         view = std::make_unique<HeadlessView>(320, 480);
         ASSERT_TRUE(*view);
         overlay = OverlayRoot::sharedOverlay();
