@@ -22,6 +22,8 @@ public:
     // The number of pictures shown so far.
     int picturesShown() const { return _shown; }
     CCSprite* pictureSprite() const { return _sprite; }
+    // The sound track's player (nullptr: the movie plays silent).
+    platform::StreamingPlayer* soundPlayer() const { return _sound.get(); }
 
 protected:
     bool openMovie(double* duration) override;

@@ -8,12 +8,17 @@
 
 #include "OverlayFixture.h"
 #include "platform/AudioCodec.h"
+#include "platform/AudioDevice.h"
+#include "platform/StreamingPlayer.h"
 #include "platform/ImageIO.h"
 #include "platform/MovieDecoder.h"
 #include "platform/overlay/FFmpegMoviePlayer.h"
 #include "platform/overlay/MoviePlayer.h"
 #include "sprites/CCSprite.h"
+#include "support/MainQueue.h"
 #include "support/NSNotificationCenter.h"
+
+#include <AL/alc.h>
 
 namespace {
 
@@ -244,4 +249,42 @@ TEST(MoviePlayerWithoutView, TheNullPlayerIsChosenWhenNothingDraws) {
     for (int i = 0; i < 130; ++i) overlay->advance(1.0 / 60);
     EXPECT_EQ(count, 1);
     NSNotificationCenter::defaultCenter()->removeObserver(token);
+}
+
+TEST_F(MoviePlayerTest, TheSoundTrackPlaysThroughOpenALAndPausesWithThePicture) {
+    platform::setAudioOutputMode(platform::AudioOutputMode::Loopback);
+    platform::StreamingPlayer::setDefaultDrive(platform::StreamingPlayer::Drive::Manual);
+    MainQueue::setMainThread();
+    ALCcontext* ctx = platform::openAudioOutput(44100);
+    ASSERT_NE(ctx, nullptr);
+    alcMakeContextCurrent(ctx);
+    {
+        Ref<MoviePlayer> p(MoviePlayer::playerWithFile(kClip));
+        auto* decoding = dynamic_cast<FFmpegMoviePlayer*>(p.get());
+        ASSERT_NE(decoding, nullptr);
+        p->prepareToPlay();
+        platform::StreamingPlayer* sound = decoding->soundPlayer();
+        ASSERT_NE(sound, nullptr);
+        auto loudness = [&] {
+            sound->pump();
+            std::vector<float> out = platform::renderLoopback(4096);
+            return platform::rmsOfChannel(out, 0, 512);
+        };
+        EXPECT_LT(loudness(), 0.001);  // prepared, not playing
+        p->play();
+        run(0.1);
+        EXPECT_TRUE(sound->isPlaying());
+        EXPECT_GT(loudness(), 0.01);
+        p->pause();
+        EXPECT_FALSE(sound->isPlaying());
+        loudness();
+        EXPECT_LT(loudness(), 0.001);
+        p->play();
+        EXPECT_TRUE(sound->isPlaying());
+        p->stop();
+        EXPECT_FALSE(sound->isPlaying());
+    }
+    platform::closeAudioOutput(ctx);
+    platform::StreamingPlayer::setDefaultDrive(platform::StreamingPlayer::Drive::Worker);
+    platform::setAudioOutputMode(platform::AudioOutputMode::Default);
 }
