@@ -150,10 +150,17 @@ CGPoint OverlayRoot::positionForFrame(const CGRect& frame) const {
 void OverlayRoot::relayout() {
     const CGSize s = viewSize();
     if (s.width == _lastSize.width && s.height == _lastSize.height) return;
+    const CGSize old = _lastSize;
     _lastSize = s;
     setContentSize(s);
     for (UIView* v : subviews()) {
-        v->setFrame(v->frame());  // the same frame measured against the new height
+        // A view that covered the whole view (a veil, a movie) covers it again; others keep their frames,
+        // measured against the new height.
+        const CGRect f = v->frame();
+        if (f.origin.x == 0 && f.origin.y == 0 && f.size.width == old.width && f.size.height == old.height)
+            v->setFrame(CGRectMake(0, 0, s.width, s.height));
+        else
+            v->setFrame(f);
         v->layoutSubviews();
     }
 }

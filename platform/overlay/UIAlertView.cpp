@@ -173,17 +173,22 @@ void UIAlertView::layoutSubviews() {
     if (_hasMessage && !_messageLabel->parent()) addSubview(_messageLabel.get());
     if (!_hasMessage && _messageLabel->parent()) _messageLabel->removeFromParentAndCleanup(false);
     _messageLabel->setText(_hasMessage ? _message : std::string());
+    const CGSize view = OverlayRoot::sharedOverlay()->viewSize();
+    const int n = numberOfButtons();
     if (_hasMessage && !_message.empty()) {
         if (titleSize.height > 0) y += 6;
         const CGSize m = _messageLabel->sizeThatFits(CGSizeMake(inner, 0));
-        _messageLabel->setFrame(CGRectMake(kPadding, y, inner, m.height));
-        y += m.height;
+        // A message too long for the view is cut so that the box and its buttons still fit.
+        const float buttons = (n == 2 ? 1 : std::max(n, 0)) * kButtonHeight;
+        const float room = std::max(0.0f, view.height - 2 * kTop - buttons - kTop - y);
+        const float h = std::min(m.height, room);
+        _messageLabel->setFrame(CGRectMake(kPadding, y, inner, h));
+        y += h;
     } else {
         _messageLabel->setFrame(CGRectMake(kPadding, y, inner, 0));
     }
     y += kTop;
     // Two buttons side by side; one, or three and more, one under the other with the cancel button last.
-    const int n = numberOfButtons();
     _buttonFrames.assign(static_cast<std::size_t>(n), CGRectZero);
     if (n == 2) {
         _buttonFrames[0] = CGRectMake(0, y, W / 2, kButtonHeight);
@@ -199,7 +204,6 @@ void UIAlertView::layoutSubviews() {
             y += kButtonHeight;
         }
     }
-    const CGSize view = OverlayRoot::sharedOverlay()->viewSize();
     setFrame(CGRectMake(std::round((view.width - W) / 2), std::round((view.height - y) / 2), W, y));
     if (_background) _background->setFrame(bounds());
     for (int i = 0; i < n && i < static_cast<int>(_buttons.size()); ++i) {

@@ -314,3 +314,31 @@ TEST(OverlayWithoutView, AnAlertWithoutAGLViewBehavesTheSameAndDrawsNothing) {
     EXPECT_FALSE(overlay->isModalShowing());
     setAlertSink(nullptr);
 }
+
+TEST_F(OverlayFixture, AVeryLongMessageIsCutSoTheBoxAndItsButtonsFitTheView) {
+    std::string message;
+    for (int i = 0; i < 400; ++i) message += "A long message line. ";
+    UIAlertView* a = UIAlertView::alertWithTitle("Title", message, nullptr, "Cancel", {"OK"});
+    a->show();
+    const CGRect box = a->frameInOverlay();
+    EXPECT_GE(box.origin.y, 0);
+    EXPECT_LE(box.origin.y + box.size.height, 480);
+    const CGPoint ok = buttonCentre(a, 1);
+    EXPECT_LT(ok.y, 480);
+}
+
+TEST_F(OverlayFixture, AfterTheWindowChangesSizeTheAlertIsCentredAndTheVeilCoversTheView) {
+    UIAlertView* a = UIAlertView::alertWithTitle("Title", "Message", nullptr, "Cancel", {"OK"});
+    a->show();
+    frame();
+    view->view->setFrame(CGRectMake(0, 0, 480, 320));
+    frame();
+    ASSERT_EQ(overlay->viewSize().width, 480);
+    const CGRect box = a->frameInOverlay();
+    EXPECT_NEAR(box.origin.x + box.size.width / 2, 240, 0.5);
+    EXPECT_NEAR(box.origin.y + box.size.height / 2, 160, 0.5);
+    const std::vector<UIView*> views = overlay->subviews();
+    ASSERT_EQ(views.size(), 2u);
+    EXPECT_EQ(views[0]->frame().size.width, 480);  // the veil
+    EXPECT_EQ(views[0]->frame().size.height, 320);
+}
