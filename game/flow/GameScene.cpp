@@ -9,7 +9,9 @@
 #include "flow/GameLayerSavePack.h"
 #include "flow/GameMenuLayer.h"
 #include "play/GameLayer.h"
+#include "platform/CCDirector.h"
 #include "play/MapReader.h"
+#include "sprites/CCSprite.h"
 #include "sprites/CCSpriteFrameCache.h"
 #include "support/CCFileUtils.h"
 
@@ -19,6 +21,16 @@ GameScene* GameScene::sceneWithClassic(int32_t pack, int32_t level) {
 
 GameScene* GameScene::sceneWithWorld(int32_t pack, int32_t level) {
     return obelCreate<GameScene>([&](GameScene* s) { return s->initWorldWithPack(pack, level); });
+}
+
+GameScene* GameScene::sceneWithMode(int32_t mode, int32_t pack, int32_t level) {
+    return obelCreate<GameScene>([&](GameScene* s) {
+        if (!s->CCScene::init()) return false;
+        s->mode_ = mode;
+        s->pack_ = pack;
+        s->level_ = level;
+        return true;
+    });
 }
 
 bool GameScene::initClassicWithPack(int32_t pack, int32_t level) {
@@ -90,6 +102,14 @@ void GameScene::buildLevel() {
 
     contentLayer_ = CCLayer::node();
     addChild(contentLayer_, 0);
+    // The level's background picture, drawn with the track.
+    char name[48];
+    std::snprintf(name, sizeof name, "%d-%d/%d-%d.jpg", pack_, level_, pack_, level_);
+    if (CCSprite* bg = spriteWithArchName(hdFileName(name), resourceArchivePath("map.ar"))) {
+        const CGSize win = CCDirector::sharedDirector()->winSize();
+        bg->setPosition(CGPointMake(win.width / 2, win.height / 2));
+        contentLayer_->addChild(bg, -1);
+    }
     gameMenuLayer_ = obelCreate<GameMenuLayer>();
     if (gameMenuLayer_) addChild(gameMenuLayer_, 1);
 

@@ -27,6 +27,8 @@ public:
 
     static GameScene* sceneWithClassic(int32_t pack, int32_t level);
     static GameScene* sceneWithWorld(int32_t pack, int32_t level);
+    // Any mode at a given level (tools and tests; survival modes play the level as a survival level).
+    static GameScene* sceneWithMode(int32_t mode, int32_t pack, int32_t level);
 
     bool initClassicWithPack(int32_t pack, int32_t level);
     bool initWorldWithPack(int32_t pack, int32_t level);

@@ -75,3 +75,26 @@ bool GameLayer::tunnelHides(int32_t path, int32_t index) const {
 bool GameLayer::ballBackPlayed(int32_t path) { return ballBackFlags_[path == 1 ? 0 : 1]; }
 
 void GameLayer::resetBallBackFlags() { ballBackFlags_[0] = ballBackFlags_[1] = false; }
+
+uint64_t GameLayer::determinismHash() const {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](int64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            h ^= static_cast<uint64_t>(v >> (8 * i)) & 0xFFu;
+            h *= 1099511628211ull;
+        }
+    };
+    for (int32_t p = 1; p <= 2; ++p) {
+        NodeContainer* chain = chainOfPath(p);
+        if (!chain) continue;
+        mix(p);
+        mix(chain->length());
+        for (ObelNode* n = chain->firstBall(); n != chain->tailBall(); n = n->nextNode()) {
+            mix(n->postionIndexSmall());
+            mix(n->color());
+            mix(n->magicEffect());
+        }
+    }
+    mix(gameState);
+    return h;
+}

@@ -342,6 +342,10 @@ public:
     // The saved level in progress (autoreleased).
     virtual GameLayerSavePack* save();
 
+    // A hash of every chain ball's path, position in tenths of a path point, colour and magic effect (FNV-1a,
+    // 64 bits): equal after the same frames from the same seed, whatever the build.
+    uint64_t determinismHash() const;
+
     // ---- read-only properties ----
     bool isClassicMode() const { return isClassicMode_; }
     bool isShoot() const { return isShoot_; }
