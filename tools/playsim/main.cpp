@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/ArchiveLoader.h"
+#include "app/GameDataManager.h"
 #include "app/MapDiffcultyReader.h"
 #include "app/NewGameModeReader.h"
 #include "app/SoundManager.h"
@@ -215,6 +216,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "playsim: the archives of %s cannot be opened\n", o.bundle.c_str());
             return 1;
         }
+        GameDataManager::singleton()->loadAll();  // a fresh saved state in the temporary home
         SoundManager::setSwitchStore(MemorySoundSwitchStore::store());
         SoundManager::setSoundSink(RecordingSoundSink::sink());
         ccScopedRandomSource random(o.seed);
@@ -274,6 +276,7 @@ int main(int argc, char** argv) {
         for (const Shot& shot : o.shots)
             if (!shot.done) std::fprintf(stderr, "playsim: no frame at %.3fs for %s\n", shot.time, shot.file.c_str());
         director->end();
+        GameDataManager::end();
         SoundManager::end();
         SoundManager::setSoundSink(nullptr);
         SoundManager::setSwitchStore(nullptr);
