@@ -24,6 +24,7 @@
 #include "play/BallStandInArt.h"
 #include "play/GameLayer.h"
 #include "play/MapReader.h"
+#include "play/ObelPointInfo.h"
 #include "sprites/CCSpriteBatchNode.h"
 #include "support/CCScheduler.h"
 #include "support/NSNotificationCenter.h"
@@ -104,10 +105,10 @@ protected:
         ccResetRandomSource();
     }
 
-    // A snake of straight legs across the design space, about 5,500 samples (some 42 balls) long.
+    // A snake of straight legs across the design space, about 7,500 samples (some 57 balls) long.
     static Value snake(double shift = 0) {
         return straight({{50 + shift, 100}, {700 + shift, 100}, {700 + shift, 300}, {50 + shift, 300},
-                         {50 + shift, 500}, {700 + shift, 500}});
+                         {50 + shift, 500}, {700 + shift, 500}, {700 + shift, 700}, {50 + shift, 700}});
     }
 
     // A difficulty entry: one colour range for both, runs by the weights, a speed scale of 1.
@@ -131,11 +132,11 @@ protected:
                          bool samePaths = false) {
         Value file = Value::dictionary({{"path_count", twoPaths ? 2 : 1},
                                         {"anchor_points1", snake()},
-                                        {"obel_pos", pt(375, 700)},
-                                        {"end_pos1", pt(700, 500)}});
+                                        {"obel_pos", pt(375, 850)},
+                                        {"end_pos1", pt(50, 700)}});
         if (twoPaths) {
             file.set("anchor_points2", samePaths ? snake() : snake(30));
-            file.set("end_pos2", pt(730, 500));
+            file.set("end_pos2", pt(80, 700));
         }
         const std::string key = std::to_string(pack) + "-" + std::to_string(level);
         packLevels({{key, file.toJSONString()}}, Value::dictionary({{key, diff}}));
@@ -172,6 +173,7 @@ protected:
     ObelNode* addBall(GameLayer* layer, NodeContainer* chain, int32_t color, int32_t index) {
         ObelNode* n = layer->addNewNodeToList(chain, color, color);
         place(n, index);
+        if (n->body() && layer->mapData) n->body()->setPosition(layer->mapData->infoOf(index, chain->pathName())->position());
         return n;
     }
     static void place(ObelNode* n, int32_t index) {
