@@ -289,3 +289,30 @@ TEST_F(FrameLoopTest, ARevivableLevelAsksForTheReviveOfferOnce) {
     layer->isUsedHelpLife_ = false;
     EXPECT_FALSE(layer->isGoToHelpLife());  // survival levels have none
 }
+
+TEST_F(FrameLoopTest, TheBossRunOutDrivesTheChainOutThenTakesItsBallsOffOneByOne) {
+    RecordingLayer* layer = playLayer();
+    const int32_t end = layer->mapData->lengthOfPath(1);
+    ObelNode* front = addBall(layer, layer->path1, 1, end - 1100);
+    addBall(layer, layer->path1, 2, end - 1230);
+    ObelNode* core = addBall(layer, layer->path1, 3, end - 1360);
+    layer->path1->assignMainEngine(core, 0);
+    layer->gameState = GameLayer::kStateBossRunOut;
+    layer->update(1.0f / 60.0f);  // pushed at 2000: the front passes the run-out's end
+    EXPECT_EQ(layer->path1->mainEngine()->pushForce(), 2000);
+    EXPECT_GT(front->postionIndexSmall(), (end - 1100) * 10);
+    EXPECT_EQ(sounds->effectCount("ball_back.mp3"), 1);
+    EXPECT_FALSE(layer->isTouchEnabled());
+    int frames = 1;
+    while (layer->gameState == GameLayer::kStateBossRunOut && frames < 20) {
+        layer->update(1.0f / 60.0f);
+        ++frames;
+    }
+    EXPECT_EQ(layer->gameState, GameLayer::kStateWon);
+    EXPECT_EQ(layer->path1->length(), 0);
+    EXPECT_EQ(layer->sInfo.basicScore, 3 * 50);
+    EXPECT_EQ(layer->sInfo.playerCombo, 0);
+    EXPECT_EQ(sounds->effectCount("endstar.mp3"), 3);
+    EXPECT_EQ(sounds->effectCount("ball_back.mp3"), 1);
+    EXPECT_FALSE(GameLayer::ballBackPlayed(1));  // cleared when the push was done
+}
