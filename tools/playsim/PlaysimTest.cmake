@@ -1,6 +1,7 @@
 # Runs playsim on the content kit's bundle: the state timeline of level 0-1 (the start light ends, 2.5 s of
-# fast entry, then play, with the front printed every second), the same lines on a second run, a
-# screenshot of the start light, and refusals of bad arguments and of a level the bundle lacks.
+# fast entry, then play, with the front printed every second), the same lines on a second run, a scripted
+# tap that ends the start light, a screenshot of the start light, and refusals of bad arguments and of a
+# level the bundle lacks.
 #   cmake -DPLAYSIM=… -DBUNDLE=… -DWORK_DIR=… -P PlaysimTest.cmake
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
@@ -35,6 +36,13 @@ string(REGEX MATCHALL "frame +[0-9]+: front [0-9]+" fronts "${first}")
 list(LENGTH fronts n)
 if(NOT n EQUAL 15)
   message(FATAL_ERROR "expected the front every second (15 lines), got ${n}:\n${first}")
+endif()
+
+# A tap on the board during the start light ends it when the finger is lifted (0.55 s: frame 33 or 34).
+file(WRITE "${WORK_DIR}/taps.txt" "0.5s down 160 240\n0.55s up 160 240\n")
+run_playsim(tapped --level 0-1 --frames 60 --states --no-draw --touches "${WORK_DIR}/taps.txt")
+if(NOT tapped MATCHES "frame +(33|34): state 1 -> 2")
+  message(FATAL_ERROR "the tap did not end the start light:\n${tapped}")
 endif()
 
 run_playsim(shot --level 0-1 --mode survival --frames 120 --shot "1.0:${WORK_DIR}/start.png")
