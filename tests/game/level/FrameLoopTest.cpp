@@ -1,5 +1,6 @@
 // The frame loop: sub-steps, game states, the aim target, the clock effects and the path-speed timer.
 #include <cmath>
+#include <cstddef>
 
 #include "LevelTestSupport.h"
 #include "app/GamePropInfo.h"
@@ -315,4 +316,17 @@ TEST_F(FrameLoopTest, TheBossRunOutDrivesTheChainOutThenTakesItsBallsOffOneByOne
     EXPECT_EQ(sounds->effectCount("endstar.mp3"), 3);
     EXPECT_EQ(sounds->effectCount("ball_back.mp3"), 1);
     EXPECT_FALSE(GameLayer::ballBackPlayed(1));  // cleared when the push was done
+}
+
+TEST_F(FrameLoopTest, TheGameIsOverInTheFailRollTheWinAndAfterTheBoss) {
+    RecordingLayer* layer = playLayer();
+    for (int32_t s = 0; s <= 12; ++s) {
+        layer->gameState = s;
+        EXPECT_EQ(layer->gameIsOver(), s == 7 || s == 9 || s == 10 || s == 11) << s;
+    }
+    // The score record keeps its eleven fields in their fixed order.
+    EXPECT_EQ(offsetof(GameScoreInfos, playerCombo), 0u);
+    EXPECT_EQ(offsetof(GameScoreInfos, basicScore), 12u);
+    EXPECT_EQ(offsetof(GameScoreInfos, gameTime), 32u);
+    EXPECT_EQ(offsetof(GameScoreInfos, maxSystemCombo), 40u);
 }
