@@ -20,10 +20,10 @@ protected:
         return layer;
     }
     // Balls appended front to rear: (colour, path index) pairs; the last is the main engine's core.
-    std::vector<ObelNode*> chainOf(GameLayer* layer, NodeContainer* chain, std::vector<std::pair<int, int>> spec,
+    std::vector<ObelNode*> chainOf(GameLayer* layer, NodeContainer* chain, std::vector<std::pair<int, int>> layout,
                                    int32_t force = 0) {
         std::vector<ObelNode*> out;
-        for (auto [color, index] : spec) out.push_back(addBall(layer, chain, color, index));
+        for (auto [color, index] : layout) out.push_back(addBall(layer, chain, color, index));
         chain->assignMainEngine(out.back(), force);
         return out;
     }
@@ -75,9 +75,9 @@ TEST_F(ChainMovementTest, WaitingBallsEnterOneSpacingBehindOrAtTheStartAfterABig
 
 TEST_F(ChainMovementTest, TheFailRollMovesEveryBallAndBringsInUpToFiftyOneAStep) {
     RecordingLayer* layer = playLayer();
-    std::vector<std::pair<int, int>> spec = {{1, 2000}, {2, 1000}, {3, 600}};
-    for (int i = 0; i < 60; ++i) spec.push_back({4, 0});
-    std::vector<ObelNode*> b = chainOf(layer, layer->path1, spec);
+    std::vector<std::pair<int, int>> layout = {{1, 2000}, {2, 1000}, {3, 600}};
+    for (int i = 0; i < 60; ++i) layout.push_back({4, 0});
+    std::vector<ObelNode*> b = chainOf(layer, layer->path1, layout);
     layer->path1->assignMainEngine(b[2], 100);
     layer->gameState = GameLayer::kStateFailRoll;
     layer->updateMainEngine(layer->path1);
