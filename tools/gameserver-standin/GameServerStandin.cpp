@@ -279,7 +279,9 @@ bool GameServerStandin::start() {
     _port = im.server.bind_to_any_port("127.0.0.1");
     if (_port <= 0) return false;
     im.thread = std::thread([&im] { im.server.listen_after_bind(); });
-    return true;
+    // The server only accepts `stop` once it runs: wait for that (bounded).
+    for (int i = 0; i < 2000 && !im.server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return im.server.is_running();
 }
 
 void GameServerStandin::stop() {
