@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "KXPushMessage/KXPushMessageEngine.h"
+#include "KXPushMessage/KXPushMessageView.h"
 #include "KXUtility/KXDevice.h"
 #include "KXUtility/KXLog.h"
 #include "KXUtility/NSString+KXCategories.h"
@@ -211,4 +212,47 @@ TEST(PushMessageReply, DelaysTextsAndButtonCountsAreBounded) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->title, "T");
     EXPECT_EQ(m->delay, 0.5);
+}
+
+// The drawn message view's layout, for a box picture 300 points wide.
+TEST(PushMessageView, ButtonsShareTheRowOrTakeItWhole) {
+    auto layout = [](int buttons) {
+        KXPushMessageView* v = KXPushMessageView::viewWithFrame(CGRectZero);
+        KXPushMessageAlertView* a = v->alertView();
+        a->titleLabel()->setText("Title");
+        a->contentLabel()->setText("Some text");
+        for (int i = 0; i < buttons; ++i) a->addButton(KXPushMessageButton::buttonWithBackground("", 6, 21));
+        a->layoutForBoxWidth(300);
+        return a;
+    };
+    KXPushMessageAlertView* two = layout(2);
+    const float h = two->titleLabel()->frame().size.height;
+    EXPECT_EQ(two->titleLabel()->frame().origin.x, 15);
+    EXPECT_EQ(two->titleLabel()->frame().size.width, 270);
+    EXPECT_EQ(two->contentLabel()->frame().origin.y, h + 25);
+    EXPECT_EQ(two->contentLabel()->frame().origin.x, 15);
+    const float top = two->contentLabel()->frame().origin.y + two->contentLabel()->frame().size.height + 10;
+    ASSERT_EQ(two->buttons().size(), 2u);
+    const CGRect b0 = two->buttons()[0]->frame(), b1 = two->buttons()[1]->frame();
+    EXPECT_EQ(b0.size.width, 130);
+    EXPECT_EQ(b1.size.width, 130);
+    EXPECT_EQ(b0.origin.x, 10);
+    EXPECT_EQ(b1.origin.x, 160) << "each button in its own half of the row";
+    EXPECT_EQ(b0.origin.y, top);
+    EXPECT_EQ(b1.origin.y, top);
+    EXPECT_EQ(b0.size.height, 43);
+    EXPECT_EQ(two->frame().size.height, top + 43 + 20);
+    EXPECT_EQ(two->frame().size.width, 300);
+
+    KXPushMessageAlertView* one = layout(1);
+    EXPECT_EQ(one->buttons()[0]->frame().origin.x, 15);
+    EXPECT_EQ(one->buttons()[0]->frame().size.width, 270);
+    EXPECT_EQ(one->buttons()[0]->frame().size.height, 43);
+
+    KXPushMessageAlertView* none = layout(0);
+    none->setIconSize(CGSizeMake(40, 50));
+    none->layoutForBoxWidth(300);
+    EXPECT_EQ(none->iconView()->frame().origin.x, 15);
+    EXPECT_EQ(none->contentLabel()->frame().origin.x, 65) << "the text starts 10 after the icon";
+    EXPECT_EQ(none->contentLabel()->frame().size.width, 270 - 65);
 }
