@@ -252,3 +252,14 @@ TEST_F(HttpTest, TheStandinKnobsShapeTheAnswer) {
     pic = platform::httpPerform(GET(server.base() + "/12345/picture"));
     EXPECT_EQ(std::string(pic.body.begin(), pic.body.end()), "this is no picture");
 }
+
+TEST_F(HttpTest, ShutdownNeverJoinsAWorkerWaitingForTheMainThread) {
+    std::atomic<bool> ran{false};
+    ASSERT_TRUE(platform::startWorker([&] { MainQueue::postAndWait([&] { ran = true; }); }));
+    // The main thread does not drain: the worker waits for it, and the shutdown gives up at its bound.
+    EXPECT_FALSE(platform::shutdownWorkers(std::chrono::milliseconds(100)));
+    EXPECT_EQ(platform::runningWorkers(), 1u);
+    platform::resumeWorkers();
+    ASSERT_TRUE(pumpUntil([] { return platform::runningWorkers() == 0; }, 2000));
+    EXPECT_TRUE(ran.load());
+}

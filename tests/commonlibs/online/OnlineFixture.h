@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <thread>
 
@@ -31,6 +32,32 @@ inline platform::HttpRequest POST(std::string url, std::vector<uint8_t> body) {
     r.body = std::move(body);
     return r;
 }
+
+// Captures what the process writes to standard error while it lives.
+class StderrCapture {
+public:
+    StderrCapture() {
+        std::fflush(stderr);
+        _file = std::tmpfile();
+        _saved = ::dup(2);
+        ::dup2(::fileno(_file), 2);
+    }
+    std::string finish() {
+        std::fflush(stderr);
+        ::dup2(_saved, 2);
+        ::close(_saved);
+        std::string out;
+        std::rewind(_file);
+        for (int c; (c = std::fgetc(_file)) != EOF;) out += static_cast<char>(c);
+        std::fclose(_file);
+        return out;
+    }
+
+private:
+    std::FILE* _file = nullptr;
+    int _saved = -1;
+};
+
 
 class OnlineTest : public ::testing::Test {
 protected:

@@ -69,20 +69,10 @@ protected:
     std::string activateLogging(const std::string& reply) {
         KXLogActiveSwitch = KXLogSwitchPM;
         KXLogLevelMask = 2;
-        std::fflush(stderr);
-        std::FILE* f = std::tmpfile();
-        const int saved = ::dup(2);
-        ::dup2(::fileno(f), 2);
+        StderrCapture capture;
         activate(reply);
         overlay->advance(0.01);
-        std::fflush(stderr);
-        ::dup2(saved, 2);
-        ::close(saved);
-        std::string out;
-        std::rewind(f);
-        for (int c; (c = std::fgetc(f)) != EOF;) out += static_cast<char>(c);
-        std::fclose(f);
-        return out;
+        return capture.finish();
     }
 
     TempAppHome home;

@@ -34,31 +34,6 @@ const char* kInfoPlist =
 
 NSData* bytes(const std::string& s) { return NSData::dataWithBytes(s.data(), s.size()); }
 
-// Captures what the process writes to standard error while it lives.
-class StderrCapture {
-public:
-    StderrCapture() {
-        std::fflush(stderr);
-        _file = std::tmpfile();
-        _saved = ::dup(2);
-        ::dup2(::fileno(_file), 2);
-    }
-    std::string finish() {
-        std::fflush(stderr);
-        ::dup2(_saved, 2);
-        ::close(_saved);
-        std::string out;
-        std::rewind(_file);
-        for (int c; (c = std::fgetc(_file)) != EOF;) out += static_cast<char>(c);
-        std::fclose(_file);
-        return out;
-    }
-
-private:
-    std::FILE* _file = nullptr;
-    int _saved = -1;
-};
-
 }  // namespace
 
 class ServicesTest : public OnlineTest {
@@ -258,11 +233,12 @@ protected:
     }
     void TearDown() override {
         KXStatisticsEngine::purgeSharedInstance();
-        std::set_terminate(nullptr);
+        std::set_terminate(savedHandler);
         platform::Analytics::setSink(nullptr);
     }
     TempAppHome home;
     std::shared_ptr<SessionSink> sink = std::make_shared<SessionSink>();
+    std::terminate_handler savedHandler = std::get_terminate();
 };
 }  // namespace
 
