@@ -183,8 +183,11 @@ TEST_F(OverlayFixture, ReturnPressesTheDefaultButtonAndEscapeTheCancelButton) {
         a->show();
         const bool used = overlay->handleKeyboard(keyEvent(c.key));
         EXPECT_EQ(used, c.expected >= 0) << c.cancel << " " << static_cast<int>(c.key);
-        if (c.expected >= 0) EXPECT_EQ(delegate->clicks, std::vector<int>{c.expected});
-        else EXPECT_TRUE(delegate->clicks.empty());
+        if (c.expected >= 0) {
+            EXPECT_EQ(delegate->clicks, std::vector<int>{c.expected});
+        } else {
+            EXPECT_TRUE(delegate->clicks.empty());
+        }
         a->dismissWithClickedButtonIndex(0, false);
         EXPECT_TRUE(overlay->subviews().empty());
     }
