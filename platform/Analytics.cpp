@@ -78,6 +78,9 @@ void Analytics::endTimedEvent(const std::string& name, const AnalyticsParameters
 void Analytics::logError(const std::string& name, const std::string& message) {
     if (auto s = currentSink()) s->logError(name, message);
 }
+void Analytics::startSession(const std::string& appKey) {
+    if (auto s = currentSink()) s->startSession(appKey);
+}
 void Analytics::setSink(std::shared_ptr<AnalyticsSink> sink) { currentSink() = std::move(sink); }
 std::shared_ptr<AnalyticsSink> Analytics::sink() { return currentSink(); }
 

@@ -23,6 +23,8 @@ public:
     virtual void logEvent(const std::string& name, const AnalyticsParameters& parameters, bool timed) = 0;
     virtual void endTimedEvent(const std::string& name, const AnalyticsParameters& parameters) = 0;
     virtual void logError(const std::string& name, const std::string& message) = 0;
+    // A session started with the application's key (again at every activation); nothing by default.
+    virtual void startSession(const std::string& appKey) { (void)appKey; }
 };
 
 // Remembers every call, in order.
@@ -67,6 +69,7 @@ public:
     static void logTimedEvent(const std::string& name, const AnalyticsParameters& parameters = {});
     static void endTimedEvent(const std::string& name, const AnalyticsParameters& parameters = {});
     static void logError(const std::string& name, const std::string& message);
+    static void startSession(const std::string& appKey);
     // Installs the sink (nullptr: the null sink).
     static void setSink(std::shared_ptr<AnalyticsSink> sink);
     static std::shared_ptr<AnalyticsSink> sink();

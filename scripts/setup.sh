@@ -20,6 +20,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei
   # data formats, network, ciphers
   libplist-dev libplist-utils nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libtinyxml2-dev libexpat1-dev
+  libcpp-httplib-dev
   zlib1g-dev uthash-dev libminizip-dev
   # tests: virtual network interfaces in a namespace of their own, the system gzip
   iproute2 gzip

@@ -179,6 +179,51 @@ Picture drawAlertBox(int w, int h, int scale) {
     return c.picture();
 }
 
+// The dark translucent panels of the library's notices and message box, cut into nine parts by their users
+// (caps of 8 × 25 for the notice, 142 × 31 for the message box): rounded corners, a light rim.
+Picture drawNoticePanel(int w, int h, int scale, double radius) {
+    Canvas c(w, h, scale);
+    roundedRect(c.cr, 1, 1, w - 2, h - 2, radius);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
+    cairo_pattern_add_color_stop_rgba(g, 0, 0.22, 0.24, 0.30, 0.94);
+    cairo_pattern_add_color_stop_rgba(g, 1, 0.08, 0.09, 0.12, 0.94);
+    cairo_set_source(c.cr, g);
+    cairo_fill_preserve(c.cr);
+    cairo_pattern_destroy(g);
+    cairo_set_line_width(c.cr, 1.5);
+    cairo_set_source_rgba(c.cr, 0.85, 0.87, 0.92, 0.9);
+    cairo_stroke(c.cr);
+    return c.picture();
+}
+
+// The notice icons: a green disc with a tick (normal) or a red disc with an exclamation mark (error).
+Picture drawNoticeIcon(int w, int h, int scale, bool error) {
+    Canvas c(w, h, scale);
+    const double r = std::min(w, h) / 2.0 - 2;
+    cairo_arc(c.cr, w / 2.0, h / 2.0, r, 0, 2 * M_PI);
+    if (error) cairo_set_source_rgb(c.cr, 0.85, 0.20, 0.18);
+    else cairo_set_source_rgb(c.cr, 0.20, 0.70, 0.30);
+    cairo_fill_preserve(c.cr);
+    cairo_set_source_rgb(c.cr, 1, 1, 1);
+    cairo_set_line_width(c.cr, 2);
+    cairo_stroke(c.cr);
+    cairo_set_line_width(c.cr, r * 0.28);
+    cairo_set_line_cap(c.cr, CAIRO_LINE_CAP_ROUND);
+    if (error) {
+        cairo_move_to(c.cr, w / 2.0, h / 2.0 - r * 0.55);
+        cairo_line_to(c.cr, w / 2.0, h / 2.0 + r * 0.12);
+        cairo_stroke(c.cr);
+        cairo_arc(c.cr, w / 2.0, h / 2.0 + r * 0.5, r * 0.14, 0, 2 * M_PI);
+        cairo_fill(c.cr);
+    } else {
+        cairo_move_to(c.cr, w / 2.0 - r * 0.5, h / 2.0);
+        cairo_line_to(c.cr, w / 2.0 - r * 0.12, h / 2.0 + r * 0.4);
+        cairo_line_to(c.cr, w / 2.0 + r * 0.55, h / 2.0 - r * 0.45);
+        cairo_stroke(c.cr);
+    }
+    return c.picture();
+}
+
 }  // namespace
 
 Canvas::Canvas(int w, int h, int scale) : width(w * scale), height(h * scale) {
@@ -346,6 +391,10 @@ Picture drawNamed(const std::string& name, int w, int h, int scale) {
         return drawBall(colour, frame, scale);
     if (stem == "shadow") return drawShadow(w, h, scale);
     if (stem == "kx_ui_view_border") return drawAlertBox(w, h, scale);
+    if (stem == "kx_gamecenter_boarder") return drawNoticePanel(w, h, scale, 8);
+    if (stem == "kx_pm_view_border" || stem == "kx_pm_button_default") return drawNoticePanel(w, h, scale, 6);
+    if (stem == "kx_gamecenter_icon_error" || stem == "kx_gamecenter_icon_normal")
+        return drawNoticeIcon(w, h, scale, stem == "kx_gamecenter_icon_error");
     if (stem == "particle") return drawGlow(w, h, scale);
     if (stem == "pao" || stem == "sandanpao" || stem == "jiguangpao") return drawGun(name, w, h, scale);
     if (stem == "pointer" || stem == "xian") return drawPointer(name, w, h, scale);

@@ -1,0 +1,275 @@
+#include "platform/HTTP.h"
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+std::mutex g_settingsMutex;
+
+HttpSettings startSettings() {
+    HttpSettings s;
+    auto env = [](const char* name) {
+        const char* v = std::getenv(name);
+        return std::string(v ? v : "");
+    };
+    s.gameServerBase = env("OBEL_GAME_SERVER");
+    s.makerServiceBase = env("OBEL_MAKER_SERVICE");
+    s.scoreKeyPrefix = env("OBEL_SCOREDB_KEY_PREFIX");
+    s.bulletinKeyPrefix = env("OBEL_BULLETIN_KEY_PREFIX");
+    s.allowPlainHttp = env("OBEL_ALLOW_PLAIN_HTTP") == "1";
+    return s;
+}
+
+HttpSettings& settingsStore() {
+    static HttpSettings s = startSettings();
+    return s;
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The scheme in lower case and the rest after "://"; false when there is no such form.
+bool splitScheme(std::string_view url, std::string& scheme, std::string_view& rest) {
+    const std::size_t p = url.find("://");
+    if (p == std::string_view::npos || p == 0) return false;
+    scheme = lower(url.substr(0, p));
+    rest = url.substr(p + 3);
+    return true;
+}
+
+bool isLoopbackHost(const std::string& host) {
+    if (host == "localhost" || host == "::1") return true;
+    in_addr a{};
+    if (inet_pton(AF_INET, host.c_str(), &a) != 1) return false;
+    return (ntohl(a.s_addr) >> 24) == 127;
+}
+
+void curlInitOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Workers and shutdown.
+std::mutex g_workerMutex;
+std::condition_variable g_workerCv;
+std::size_t g_workers = 0;
+std::atomic<bool> g_shuttingDown{false};
+
+struct Transfer {
+    std::vector<uint8_t>* body;
+    std::size_t cap;
+    bool tooLarge = false;
+};
+
+size_t onWrite(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    if (t->body->size() + n > t->cap) {
+        t->tooLarge = true;
+        return 0;  // ends the transfer with a write error
+    }
+    t->body->insert(t->body->end(), data, data + n);
+    return n;
+}
+
+int onProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return g_shuttingDown.load() ? 1 : 0;
+}
+
+}  // namespace
+
+HttpSettings httpSettings() {
+    std::lock_guard<std::mutex> lock(g_settingsMutex);
+    return settingsStore();
+}
+
+void setHttpSettings(const HttpSettings& settings) {
+    std::lock_guard<std::mutex> lock(g_settingsMutex);
+    settingsStore() = settings;
+}
+
+void resetHttpSettings() { setHttpSettings(startSettings()); }
+
+std::string hostOfURL(std::string_view url) {
+    std::string scheme;
+    std::string_view rest;
+    if (!splitScheme(url, scheme, rest)) return {};
+    const std::size_t end = rest.find_first_of("/?#");
+    std::string_view authority = rest.substr(0, end);
+    const std::size_t at = authority.rfind('@');
+    if (at != std::string_view::npos) authority = authority.substr(at + 1);
+    if (!authority.empty() && authority.front() == '[') {
+        const std::size_t close = authority.find(']');
+        if (close == std::string_view::npos) return {};
+        return lower(authority.substr(1, close - 1));
+    }
+    return lower(authority.substr(0, authority.find(':')));
+}
+
+bool isAllowedURL(std::string_view url, const HttpSettings& settings) {
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7F) return false;
+    std::string scheme;
+    std::string_view rest;
+    if (!splitScheme(url, scheme, rest)) return false;
+    if (scheme != "http" && scheme != "https") return false;
+    const std::string host = hostOfURL(url);
+    if (host.empty()) return false;
+    if (scheme == "http" && !settings.allowPlainHttp && !isLoopbackHost(host)) return false;
+    return true;
+}
+
+HttpResponse httpPerform(const HttpRequest& request) {
+    HttpResponse response;
+    const HttpSettings settings = httpSettings();
+    if (g_shuttingDown.load()) {
+        response.error = "shutting down";
+        return response;
+    }
+    curlInitOnce();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings.totalTimeoutMs);
+
+    std::string url = request.url;
+    std::string method = request.method;
+    std::optional<std::vector<uint8_t>> body = request.body;
+    for (int hop = 0;; ++hop) {
+        if (!isAllowedURL(url, settings)) {
+            response.error = "refused address";
+            return response;
+        }
+        const long remaining = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+        if (remaining <= 0) {
+            response.error = "timeout";
+            return response;
+        }
+        CURL* curl = curl_easy_init();
+        if (!curl) {
+            response.error = "no handle";
+            return response;
+        }
+        response.body.clear();
+        Transfer transfer{&response.body, settings.maxResponseBytes};
+        curl_slist* headers = nullptr;
+        for (const auto& [name, value] : request.headers) {
+            if (!body && lower(name) == "content-length") continue;
+            headers = curl_slist_append(headers, (name + ": " + value).c_str());
+        }
+        // No "Expect: 100-continue" round trip, and no default Content-Type that the caller did not set.
+        headers = curl_slist_append(headers, "Expect:");
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(settings.connectTimeoutMs, remaining));
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, remaining);
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings.maxResponseBytes));
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onWrite);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+        // A loopback address goes straight to the loopback host, never through a proxy of the environment.
+        if (isLoopbackHost(hostOfURL(url))) curl_easy_setopt(curl, CURLOPT_PROXY, "");
+        if (method == "GET") {
+            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        } else if (method == "POST" && body) {
+            curl_easy_setopt(curl, CURLOPT_POST, 1L);
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->empty() ? "" : reinterpret_cast<const char*>(body->data()));
+        } else {
+            // A method with no body (a POST without bytes): no body, no Content-Length.
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+        }
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+
+        const CURLcode rc = curl_easy_perform(curl);
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        const char* location = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+        const std::string next = location ? location : "";
+        curl_easy_cleanup(curl);
+        curl_slist_free_all(headers);
+
+        if (rc != CURLE_OK) {
+            response.body.clear();
+            if (transfer.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) response.error = "too large";
+            else if (rc == CURLE_OPERATION_TIMEDOUT) response.error = "timeout";
+            else if (rc == CURLE_ABORTED_BY_CALLBACK) response.error = "shutting down";
+            else response.error = curl_easy_strerror(rc);
+            return response;
+        }
+        response.status = status;
+        const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+        if (!redirect || next.empty() || hop >= settings.maxRedirects) return response;
+        url = next;
+        if (status == 303 || ((status == 301 || status == 302) && method == "POST")) {
+            method = "GET";
+            body.reset();
+        }
+    }
+}
+
+bool startWorker(std::function<void()> task) {
+    {
+        std::lock_guard<std::mutex> lock(g_workerMutex);
+        if (g_shuttingDown.load()) return false;
+        ++g_workers;
+    }
+    try {
+        std::thread([task = std::move(task)]() mutable {
+            // The task and what it holds are gone before the worker counts as ended.
+            {
+                auto run = std::move(task);
+                run();
+            }
+            std::lock_guard<std::mutex> lock(g_workerMutex);
+            --g_workers;
+            g_workerCv.notify_all();
+        }).detach();
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(g_workerMutex);
+        --g_workers;
+        g_workerCv.notify_all();
+        return false;
+    }
+    return true;
+}
+
+std::size_t runningWorkers() {
+    std::lock_guard<std::mutex> lock(g_workerMutex);
+    return g_workers;
+}
+
+bool waitForWorkers(std::chrono::milliseconds bound) {
+    std::unique_lock<std::mutex> lock(g_workerMutex);
+    return g_workerCv.wait_for(lock, bound, [] { return g_workers == 0; });
+}
+
+bool shutdownWorkers(std::chrono::milliseconds bound) {
+    {
+        std::lock_guard<std::mutex> lock(g_workerMutex);
+        g_shuttingDown = true;
+    }
+    return waitForWorkers(bound);
+}
+
+void resumeWorkers() { g_shuttingDown = false; }
+
+}  // namespace platform
