@@ -112,6 +112,7 @@ void AeAnimation::load(std::string_view text) {
     }
     std::size_t tracks = 0;
     for (const Value& element : root.asArray()) {
+        if (!element.isDictionary()) continue;  // not a track
         if (++tracks > kMaxTracks) {
             std::fprintf(stderr, "obel: AeAnimation: tracks after the first %zu are left out\n", kMaxTracks);
             break;
