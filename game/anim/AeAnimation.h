@@ -27,13 +27,10 @@
 
 #include "anim/AeAnimationTimeLine.h"
 #include "menus/CCMenuItem.h"
+#include "nodes/CCLayer.h"
+#include "support/NSDictionary.h"
 #include "support/NSObject.h"
 #include "support/ccTypes.h"
-
-class CCLayer;
-class CCNode;
-class CCSprite;
-class NSMutableDictionary;
 
 class AeAnimation : public NSObject {
 public:
