@@ -332,7 +332,7 @@ Picture drawNamed(const std::string& name, int w, int h, int scale) {
         frame >= 0 && frame < kRollFrames && w == kBallPoints && h == kBallPoints)
         return drawBall(colour, frame, scale);
     if (stem == "shadow") return drawShadow(w, h, scale);
-    if (stem == "particle") return drawGlow(w, h, scale);
+    if (stem == "particle" || stem == "ae_glow") return drawGlow(w, h, scale);
     if (stem == "pao" || stem == "sandanpao" || stem == "jiguangpao") return drawGun(name, w, h, scale);
     if (stem == "pointer" || stem == "xian") return drawPointer(name, w, h, scale);
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".jpg") == 0)
