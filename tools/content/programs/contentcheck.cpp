@@ -6,7 +6,7 @@
 // when anything is.
 //
 //   contentcheck --manifest tools/content/manifest.txt --bundle BUNDLE [--test-bundle DIR]
-//                [--contact-sheet OUT.png] [--anim-sheet OUT.png] [--stamp FILE]
+//                [--contact-sheet OUT.png] [--anim-sheet OUT.png] [--map-picture OUT.png] [--stamp FILE]
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +20,7 @@
 #include "LevelTraps.h"
 #include "Manifest.h"
 #include "Output.h"
+#include "WorldMap.h"
 #include "anim/AeAnimation.h"
 #include "app/ArchiveExtensions.h"
 #include "app/ArchiveLoader.h"
@@ -215,6 +216,21 @@ void checkData(Checker& c, const Manifest& m) {
             const Value info = PropertyList::read(d->bytes(), d->length());
             for (const char* key : kInfoKeys)
                 if (!info.contains(key)) c.wrong(*e, std::string("Info.plist: no \"") + key + "\"");
+        } else if (e->name == kBigMapFile) {
+            bool parsed = false;
+            const Value map = Value::fromJSONString(
+                std::string_view(reinterpret_cast<const char*>(d->bytes()), d->length()), &parsed);
+            if (!parsed) c.wrong(*e, std::string(kBigMapFile) + ": not JSON");
+            for (const std::string& p : bigMapProblems(map)) c.wrong(*e, std::string(kBigMapFile) + ": " + p);
+            std::vector<std::string> pictures;
+            for (const Value& f : map["bg_filenames"].asArray()) pictures.push_back(f.asString());
+            for (const Value& pack : map["builds_array"].asArray())
+                for (const Value& r : pack.asArray()) pictures.push_back(r["file"].asString());
+            for (const std::string& name : pictures)
+                for (const std::string& member : {name, hdName(name)}) {
+                    NSData* m = ArchiveLoader::singleton()->getData(member, imageAr());
+                    if (!m || m->length() == 0) c.missing(*e, std::string(kBigMapFile) + " picture " + member);
+                }
         } else if (e->name == kStringsFile) {
             const Value strings = PropertyList::read(d->bytes(), d->length());
             for (const std::string& key : stringKeys())
@@ -330,6 +346,24 @@ bool writeAnimationSheet(const Manifest& m, CCGLView* view, const std::string& o
     return writeOutput(out, encodePNG(sheet));
 }
 
+// The world map as the description lays it out, from the pictures of image.ar.
+bool writeMapPicture(const std::string& out) {
+    NSData* d = bundleFile(kBigMapFile);
+    if (!d) return false;
+    const Value map = Value::fromJSONString(std::string_view(reinterpret_cast<const char*>(d->bytes()), d->length()));
+    const Picture picture = drawBigMap(map, [](const std::string& name) {
+        NSData* m = ArchiveLoader::singleton()->getData(name, imageAr());
+        Picture p;
+        if (!m || m->length() == 0) return p;
+        auto image = platform::RasterImage::fromBytes(m->bytes(), m->length());
+        if (!image) return p;
+        p = Picture(static_cast<int>(image->width()), static_cast<int>(image->height()));
+        std::copy(image->pixels().begin(), image->pixels().end(), p.rgba.begin());
+        return p;
+    });
+    return writeOutput(out, encodePNG(picture));
+}
+
 // Every level of the manifest: its members, then the traps through the path reader.
 void checkLevels(Checker& c, const Manifest& m, const std::string& archive) {
     for (const Entry* e : m.ofKind("level")) {
@@ -431,7 +465,7 @@ bool writeContactSheet(const Manifest& m, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string manifestPath, bundle, testBundle, contact, animSheet, stamp;
+    std::string manifestPath, bundle, testBundle, contact, animSheet, mapPicture, stamp;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i], v = argv[i + 1];
         if (a == "--manifest") manifestPath = v;
@@ -439,11 +473,12 @@ int main(int argc, char** argv) {
         else if (a == "--test-bundle") testBundle = v;
         else if (a == "--contact-sheet") contact = v;
         else if (a == "--anim-sheet") animSheet = v;
+        else if (a == "--map-picture") mapPicture = v;
         else if (a == "--stamp") stamp = v;
     }
     if (manifestPath.empty() || bundle.empty()) {
         std::fprintf(stderr, "usage: contentcheck --manifest FILE --bundle DIR [--test-bundle DIR] "
-                             "[--contact-sheet OUT.png] [--anim-sheet OUT.png] [--stamp FILE]\n");
+                             "[--contact-sheet OUT.png] [--anim-sheet OUT.png] [--map-picture OUT.png] [--stamp FILE]\n");
         return 2;
     }
     Manifest manifest;
@@ -481,6 +516,7 @@ int main(int argc, char** argv) {
     checkAnimations(checker, manifest);
     if (!contact.empty() && !writeContactSheet(manifest, contact)) return 1;
     if (!animSheet.empty() && !writeAnimationSheet(manifest, view, animSheet)) return 1;
+    if (!mapPicture.empty() && !writeMapPicture(mapPicture)) return 1;
 
     // The test bundle: its three levels through the same readers and traps.
     if (!testBundle.empty()) {
