@@ -16,6 +16,7 @@
 
 #include "Animations.h"
 #include "Art.h"
+#include "Clothes.h"
 #include "BundleData.h"
 #include "LevelTraps.h"
 #include "Manifest.h"
@@ -231,6 +232,39 @@ void checkData(Checker& c, const Manifest& m) {
                     NSData* m = ArchiveLoader::singleton()->getData(member, imageAr());
                     if (!m || m->length() == 0) c.missing(*e, std::string(kBigMapFile) + " picture " + member);
                 }
+        } else if (e->name == kClothesCatalogue) {
+            const Value catalogue = Value::fromJSONString(
+                std::string_view(reinterpret_cast<const char*>(d->bytes()), d->length()));
+            for (const std::string& p : clothesCatalogueProblems(catalogue))
+                c.wrong(*e, std::string(kClothesCatalogue) + ": " + p);
+        } else if (e->name == kClothesArchive) {
+            // Every member the catalogue needs, read back through the archive reader, at its pixel size.
+            const std::string archive = resourceArchivePath(kClothesArchive);
+            if (!ArchiveLoader::singleton()->openArchiveFile(archive)) {
+                c.wrong(*e, std::string(kClothesArchive) + ": the archive reader refuses it");
+                continue;
+            }
+            NSData* cat = bundleFile(kClothesCatalogue);
+            const Value catalogue = cat ? Value::fromJSONString(std::string_view(
+                                              reinterpret_cast<const char*>(cat->bytes()), cat->length()))
+                                        : Value();
+            std::vector<ClothesPart> parts;
+            for (const Value& p : catalogue.asArray()) {
+                ClothesPart part;
+                part.id = p["id"].intValue();
+                part.type = p["type"].intValue();
+                part.pieces.resize(p["pieces"].size());
+                parts.push_back(part);
+            }
+            for (const ClothesMember& m : clothesMembers(parts)) {
+                NSData* bytes = ArchiveLoader::singleton()->getData(m.name, archive);
+                if (!bytes || bytes->length() == 0) {
+                    c.missing(*e, std::string(kClothesArchive) + " member " + m.name);
+                    continue;
+                }
+                if (!platform::RasterImage::fromBytes(bytes->bytes(), bytes->length()))
+                    c.wrong(*e, std::string(kClothesArchive) + " member " + m.name + " does not decode");
+            }
         } else if (e->name == kStringsFile) {
             const Value strings = PropertyList::read(d->bytes(), d->length());
             for (const std::string& key : stringKeys())
