@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the keyframe animation player as an animation file in a bundle folder whose
 // "image.ar" holds the images "a.png" and "b.png": the file is read, its nodes are built, a holder is
-// filled and a button made, every track is played in a running scene for a few seconds of frames and
+// filled and a button made, every track is played in a running scene for three seconds of frames and
 // drawn, and the file is replayed as an exit on its own nodes. No input may crash, hang, recurse without
 // bound, loop the node tree or convert an out-of-range number.
 #include <unistd.h>
@@ -76,11 +76,12 @@ const std::string& bundle() {
     return b.dir;
 }
 
+// Frames of a quarter second (loops and end times are crossed quickly), drawn every fourth frame.
 void frames(CCScene* scene, int n) {
     CCScheduler* s = CCDirector::sharedDirector()->scheduler();
     for (int i = 0; i < n; ++i) {
-        s->update(0.1f);
-        scene->visit();
+        s->update(0.25f);
+        if (i % 4 == 3) scene->visit();
     }
 }
 
@@ -109,10 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!names.empty()) a->replaceSpriteWithFileName(CCSprite::node<CCSprite>(), names.front());
             if (names.size() > 1) a->setMenuItemWithFileName(CCSprite::node<CCSprite>(), names[1], nullptr);
             a->playWithAutoRemove(size % 2 == 0);
-            frames(scene, 30);
+            frames(scene, 12);
             Ref<AeAnimation> exit = AeAnimation::animationWithJsonFile(path);
             if (exit) exit->playWithAutoRemoveWithSprites(true, a->layer(), a->spritesDictionary());
-            frames(scene, 10);
+            frames(scene, 4);
             a->removeAndCleanup(true);
             scene->onExit();
             scene->cleanup();

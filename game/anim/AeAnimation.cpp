@@ -22,10 +22,6 @@
 
 namespace {
 
-bool endsWith(const std::string& s, const std::string& end) {
-    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-}
-
 // A z order or index difference computed without overflow and kept within int.
 int clampInt(int64_t v) {
     return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
@@ -132,12 +128,12 @@ void AeAnimation::load(std::string_view text) {
 CCNode* AeAnimation::makeNode(AeAnimationTimeLine* track, int initType) {
     std::string name = track->fileName();
     const bool holderName = name.empty() || name[0] == '#';
-    if (holderName && !endsWith(name, ".fnt") && !endsWith(name, ".plist")) {
+    if (holderName && !name.ends_with(".fnt") && !name.ends_with(".plist")) {
         if (preDirectory_.empty()) return nullptr;  // a holder: the screen fills it
-        if (!endsWith(name, ".png")) name += ".png";
+        if (!name.ends_with(".png")) name += ".png";
     }
     const std::string folder = preDirectory_.empty() ? std::string() : preDirectory_ + "/";
-    if (endsWith(name, ".plist")) {
+    if (name.ends_with(".plist")) {
         const std::size_t bar = name.find('|');
         if (bar == std::string::npos) return nullptr;  // skipped, not recorded
         auto* p = CCParticleSystemQuad::particleWithFile<CCParticleSystemQuad>(folder + name.substr(bar + 1));
@@ -148,7 +144,7 @@ CCNode* AeAnimation::makeNode(AeAnimationTimeLine* track, int initType) {
         p->stopSystem();
         return p;
     }
-    if (endsWith(name, ".fnt")) return nullptr;
+    if (name.ends_with(".fnt")) return nullptr;
     const std::string path = folder + name;
     CCSprite* sprite = nullptr;
     switch (initType) {

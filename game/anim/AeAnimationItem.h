@@ -22,8 +22,8 @@ public:
     virtual void initWithDictionary(const Value& dict);
     float duration() const { return duration_; }
 
-protected:
-    // A float of the file made safe to compute with (NaN and infinities read as 0).
+    // A float of the file made safe to compute with (NaN and infinities read as 0, the rest kept within
+    // ±1e30 so that sums and products stay finite).
     static float finite(const Value& v);
 
 private:

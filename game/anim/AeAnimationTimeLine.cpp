@@ -16,16 +16,6 @@
 
 namespace {
 
-bool endsWith(const std::string& s, const std::string& end) {
-    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-}
-
-float finiteFloat(const Value& v) {
-    const double d = v.doubleValue();
-    if (!std::isfinite(d)) return 0.f;
-    return static_cast<float>(std::clamp(d, -1e30, 1e30));
-}
-
 template <class Item>
 void readList(const Value& dict, const char* key, std::vector<Item>& list) {
     const Value& v = dict[key];
@@ -93,7 +83,7 @@ bool AeAnimationTimeLine::initWithDictonary(const Value& dict) {
 void AeAnimationTimeLine::loadData(const Value& dict) {
     fileName_ = dict["filename"].asString();
     isSound_ = aeIsSoundName(fileName_);
-    isParticle_ = endsWith(fileName_, ".plist");
+    isParticle_ = fileName_.ends_with(".plist");
     comment_ = dict["comment"].asString();
     index_ = dict["index"].intValue();
     parent_ = dict["parent"].intValue();
@@ -109,8 +99,8 @@ void AeAnimationTimeLine::loadData(const Value& dict) {
         readList(dict, "cameraz", listCameraZ_);
         readList(dict, "skew", listSkew_);
     }
-    inPoint_ = finiteFloat(dict["inpoint"]);
-    outPoint_ = finiteFloat(dict["outpoint"]);
+    inPoint_ = AeAnimationItem::finite(dict["inpoint"]);
+    outPoint_ = AeAnimationItem::finite(dict["outpoint"]);
     if (isComposition() && listOpacity_.size() >= 2) {
         for (std::size_t i = 1; i < listOpacity_.size(); ++i) listBreakpoints_.push_back(listOpacity_[i].duration());
     }

@@ -232,3 +232,18 @@ TEST_F(AnimFixture, BadParentsAndNumbersNeverLoopTheTree) {
     until(0.6);
     EXPECT_EQ(a->layer()->parent(), nullptr);
 }
+
+// The tall-screen file choice follows the director's window height.
+TEST(AnimFileChoice, Iphone5NameOnlyOnA568PointWindow) {
+    {
+        HeadlessView tall(320, 568);
+        ASSERT_TRUE(tall);
+        EXPECT_EQ(iphone5FileName("xinshou%d.json"), "xinshou%d-iphone5.json");
+        EXPECT_EQ(iphone5FileName("hktx_ru.json"), "hktx_ru-iphone5.json");
+        EXPECT_EQ(iphone5FileName("dir.v2/time_up"), "dir.v2/time_up-iphone5.json");
+        EXPECT_EQ(aeAnimationPath("a.json"), CCFileUtils::sharedFileUtils()->bundlePath() + "/a-iphone5.json");
+    }
+    HeadlessView normal(320, 480);
+    ASSERT_TRUE(normal);
+    EXPECT_EQ(iphone5FileName("hktx_ru.json"), "hktx_ru.json");
+}
