@@ -220,8 +220,11 @@ void AeAnimation::playWithAutoRemove(bool autoRemove) {
     for (const auto& [key, value] : *menuDict_) {
         auto* items = dynamic_cast<NSArray*>(value.get());
         if (!items) continue;
+        // An item already in a menu (a second play) is not taken again.
         CCArray* array = CCArray::arrayWithCapacity(static_cast<uint32_t>(items->count()));
-        for (std::size_t i = 0; i < items->count(); ++i) array->addObject(items->objectAtIndex(i));
+        for (std::size_t i = 0; i < items->count(); ++i)
+            if (auto* item = dynamic_cast<CCNode*>(items->objectAtIndex(i)); item && !item->parent()) array->addObject(item);
+        if (array->count() == 0) continue;
         CCMenu* menu = CCMenu::menuWithArray(array);
         if (!menu) continue;
         menu->setPosition(CGPointZero);

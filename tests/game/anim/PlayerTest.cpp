@@ -110,6 +110,11 @@ TEST_F(AnimFixture, ButtonsGroupedIntoMenusByParent) {
     EXPECT_EQ(nodeAt(a, 3)->zOrder(), -3);
     b1->activate();
     EXPECT_EQ(pressed, 1);
+    // A second play makes no second menu and moves nothing out of its menu.
+    a->playWithAutoRemove(false);
+    EXPECT_EQ(b1->parent(), top);
+    EXPECT_EQ(c1->parent(), inner);
+    frames(2);
 }
 
 TEST_F(AnimFixture, LaterSameNamedTrackWinsAndReplaceAnswersTheListPosition) {
