@@ -13,6 +13,10 @@ foreach(expected
     "MISSING sound nothere.mp3"
     "WRONG font dng.fnt: glyph U+35 is missing"
     "MISSING level 10-0/10-0.txt"
+    "MISSING anim hktx_ru.json: layer #not_a_layer"
+    "MISSING anim hktx_ru-iphone5.json: layer #not_a_layer"
+    "MISSING anim nothere.json"
+    "issue 28: 3 names checked, 3 missing, 0 wrong"
     "issue 24: 3 names checked, 1 missing, 0 wrong"
     "issue 13: 1 names checked, 0 missing, 2 wrong"
     "issue 21: 2 names checked, 0 missing, 1 wrong"
@@ -23,7 +27,7 @@ foreach(expected
     message(FATAL_ERROR "contentcheck did not report: ${expected}")
   endif()
 endforeach()
-foreach(unexpected "pao.png" "pointer.png" "ballclear.mp3" "c2.plist" "level 0-0" "level 0-1")
+foreach(unexpected "pao.png" "pointer.png" "ballclear.mp3" "c2.plist" "level 0-0" "level 0-1" "xinshou3")
   string(FIND "${out}" "${unexpected}" at)
   if(NOT at EQUAL -1)
     message(FATAL_ERROR "contentcheck blamed a sound name: ${unexpected}")

@@ -382,6 +382,25 @@ Picture drawBackdrop(const std::string& title, int w, int h, int scale, RGB top,
     return c.picture();
 }
 
+// A stretchable frame for the library's buttons and badge: a rounded border and a plain fill, so
+// that the one row and column the caps leave in the middle repeat evenly.
+Picture drawCapped(const std::string& stem, int w, int h, int scale) {
+    Canvas c(w, h, scale);
+    cairo_t* cr = c.cr;
+    RGB fill{60, 70, 110}, edge{230, 230, 245};
+    if (stem.find("button_default") != std::string::npos) fill = {70, 140, 230};
+    else if (stem.find("button_other") != std::string::npos) fill = {120, 120, 130};
+    else if (stem.find("badge") != std::string::npos) fill = {220, 40, 40};
+    const double r = std::min(w, h) * 0.45;
+    roundedRect(cr, 1, 1, w - 2, h - 2, r);
+    cairo_set_source_rgba(cr, fill.r / 255.0, fill.g / 255.0, fill.b / 255.0, 0.95);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, edge.r / 255.0, edge.g / 255.0, edge.b / 255.0);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    return c.picture();
+}
+
 Picture drawNamed(const std::string& name, int w, int h, int scale) {
     const std::string stem = stemOf(name);
     int colour = 0, frame = 0;
@@ -395,7 +414,10 @@ Picture drawNamed(const std::string& name, int w, int h, int scale) {
     if (stem == "kx_pm_view_border" || stem == "kx_pm_button_default") return drawNoticePanel(w, h, scale, 6);
     if (stem == "kx_gamecenter_icon_error" || stem == "kx_gamecenter_icon_normal")
         return drawNoticeIcon(w, h, scale, stem == "kx_gamecenter_icon_error");
-    if (stem == "particle") return drawGlow(w, h, scale);
+    if (stem == "particle" || stem == "ae_glow") return drawGlow(w, h, scale);
+    if (startsWith(stem, "kx_ui_button") || startsWith(stem, "kx_ui_badge")) return drawCapped(stem, w, h, scale);
+    if (stem == "wbfxbj_bt") return drawBackdrop("", w, h, scale, {140, 200, 255}, {250, 240, 200}, stableHash(name));
+    if (stem == "wbfxbj_ws") return drawBackdrop("", w, h, scale, {20, 30, 80}, {70, 40, 110}, stableHash(name));
     if (stem == "pao" || stem == "sandanpao" || stem == "jiguangpao") return drawGun(name, w, h, scale);
     if (stem == "pointer" || stem == "xian") return drawPointer(name, w, h, scale);
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".jpg") == 0)

@@ -14,7 +14,7 @@ constexpr std::size_t kMaxEntriesPerLine = 100000;
 constexpr std::size_t kMaxEntries = 1000000;
 
 const std::set<std::string> kKinds = {"sheet", "frame", "image", "bundleimage", "sound", "music",
-                                      "font", "particle", "data", "level", "movie"};
+                                      "font", "particle", "data", "level", "movie", "anim"};
 
 // Splits on blanks; a double-quoted run (inside a token too: glyphs="a b") keeps its blanks.
 bool tokenize(const std::string& line, std::vector<std::string>* out) {
@@ -134,7 +134,8 @@ bool parseManifest(const std::string& text, Manifest* manifest, std::string* err
                 base.height = h;
             } else if (key == "issue") {
                 base.issue = value;
-            } else if (key == "glyphs" || key == "font" || key == "pitch") {
+            } else if (key == "glyphs" || key == "font" || key == "pitch" || key == "layers" || key == "twin" ||
+                       key == "motion" || key == "end" || key == "deco") {
                 base.attributes[key] = value;
             } else {
                 std::vector<std::string> values;
@@ -156,6 +157,10 @@ bool parseManifest(const std::string& text, Manifest* manifest, std::string* err
             for (std::size_t v = 0; v < ranges.size(); ++v) e.variables[ranges[v].first] = ranges[v].second[at[v]];
             if (!substitute(tokens[1], e.variables, &e.container) || !substitute(tokens[2], e.variables, &e.name))
                 return fail("unknown variable in \"" + tokens[1] + " " + tokens[2] + "\"");
+            // An animation's layers may name the variables too ("img:guoguantj_boss{k}.png").
+            if (auto layers = base.attributes.find("layers"); layers != base.attributes.end() &&
+                                                            !substitute(layers->second, e.variables, &e.attributes["layers"]))
+                return fail("unknown variable in layers=\"" + layers->second + "\"");
             const std::string where = e.kind == "frame" ? "frame:" + e.container : e.container;
             if (!seen.insert({where, e.name}).second) return fail("\"" + e.name + "\" given twice");
             manifest->entries.push_back(std::move(e));

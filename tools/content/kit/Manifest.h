@@ -15,7 +15,7 @@
 namespace content {
 
 struct Entry {
-    std::string kind;       // sheet, frame, image, bundleimage, sound, music, font, particle, data, level, movie
+    std::string kind;       // sheet, frame, image, bundleimage, sound, music, font, particle, data, level, movie, anim
     std::string container;  // "image.ar", "map.ar", "bundle", or the sheet of a frame
     std::string name;       // exact name (a level's "P-L")
     int width = 0, height = 0;  // points; 0 when not given

@@ -1,4 +1,4 @@
-// Writes the bundle's fonts, particle files, "Info.plist" and strings table.
+// Writes the bundle's fonts, particle files, "Info.plist", strings table and world map description.
 //
 //   bundlegen --manifest tools/content/manifest.txt --bundle-dir BUNDLE [--stamp FILE]
 //
@@ -12,6 +12,7 @@
 #include "BundleData.h"
 #include "Manifest.h"
 #include "Output.h"
+#include "WorldMap.h"
 #include "support/PropertyList.h"
 
 using namespace content;
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
         ok = writePlist(bundleDir + "/" + e->name, particleDefinition(e->name)) && ok;
     ok = writePlist(bundleDir + "/Info.plist", infoPlist()) && ok;
     ok = writePlist(bundleDir + "/" + kStringsFile, stringsTable()) && ok;
+    ok = writeOutput(bundleDir + "/" + kBigMapFile, bigMapJSON()) && ok;
     if (!ok) return 1;
     if (!stamp.empty()) writeStamp(stamp);
     return 0;

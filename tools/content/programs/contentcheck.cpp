@@ -6,7 +6,7 @@
 // when anything is.
 //
 //   contentcheck --manifest tools/content/manifest.txt --bundle BUNDLE [--test-bundle DIR]
-//                [--contact-sheet OUT.png] [--stamp FILE]
+//                [--contact-sheet OUT.png] [--anim-sheet OUT.png] [--map-picture OUT.png] [--stamp FILE]
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,16 +14,25 @@
 #include <sstream>
 #include <string>
 
+#include "Animations.h"
 #include "Art.h"
+#include "Clothes.h"
 #include "BundleData.h"
 #include "LevelTraps.h"
 #include "Manifest.h"
 #include "Output.h"
+#include "WorldMap.h"
+#include "anim/AeAnimation.h"
 #include "app/ArchiveExtensions.h"
 #include "app/ArchiveLoader.h"
 #include "app/MapDiffcultyReader.h"
 #include "app/NewGameModeReader.h"
 #include "labels/CCBMFontConfiguration.h"
+#include "labels/CCLabelTTF.h"
+#include "nodes/CCLayer.h"
+#include "nodes/CCScene.h"
+#include "platform/CCDirectorDisplayLink.h"
+#include "platform/ImageIO.h"
 #include "particles/CCParticleSystemQuad.h"
 #include "platform/AppFolders.h"
 #include "platform/AudioCodec.h"
@@ -208,12 +217,185 @@ void checkData(Checker& c, const Manifest& m) {
             const Value info = PropertyList::read(d->bytes(), d->length());
             for (const char* key : kInfoKeys)
                 if (!info.contains(key)) c.wrong(*e, std::string("Info.plist: no \"") + key + "\"");
+        } else if (e->name == kBigMapFile) {
+            bool parsed = false;
+            const Value map = Value::fromJSONString(
+                std::string_view(reinterpret_cast<const char*>(d->bytes()), d->length()), &parsed);
+            if (!parsed) c.wrong(*e, std::string(kBigMapFile) + ": not JSON");
+            for (const std::string& p : bigMapProblems(map)) c.wrong(*e, std::string(kBigMapFile) + ": " + p);
+            std::vector<std::string> pictures;
+            for (const Value& f : map["bg_filenames"].asArray()) pictures.push_back(f.asString());
+            for (const Value& pack : map["builds_array"].asArray())
+                for (const Value& r : pack.asArray()) pictures.push_back(r["file"].asString());
+            for (const std::string& name : pictures)
+                for (const std::string& member : {name, hdName(name)}) {
+                    NSData* m = ArchiveLoader::singleton()->getData(member, imageAr());
+                    if (!m || m->length() == 0) c.missing(*e, std::string(kBigMapFile) + " picture " + member);
+                }
+        } else if (e->name == kClothesCatalogue) {
+            const Value catalogue = Value::fromJSONString(
+                std::string_view(reinterpret_cast<const char*>(d->bytes()), d->length()));
+            for (const std::string& p : clothesCatalogueProblems(catalogue))
+                c.wrong(*e, std::string(kClothesCatalogue) + ": " + p);
+        } else if (e->name == kClothesArchive) {
+            // Every member the catalogue needs, read back through the archive reader, at its pixel size.
+            const std::string archive = resourceArchivePath(kClothesArchive);
+            if (!ArchiveLoader::singleton()->openArchiveFile(archive)) {
+                c.wrong(*e, std::string(kClothesArchive) + ": the archive reader refuses it");
+                continue;
+            }
+            NSData* cat = bundleFile(kClothesCatalogue);
+            const Value catalogue = cat ? Value::fromJSONString(std::string_view(
+                                              reinterpret_cast<const char*>(cat->bytes()), cat->length()))
+                                        : Value();
+            std::vector<ClothesPart> parts;
+            for (const Value& p : catalogue.asArray()) {
+                ClothesPart part;
+                part.id = p["id"].intValue();
+                part.type = p["type"].intValue();
+                part.pieces.resize(p["pieces"].size());
+                parts.push_back(part);
+            }
+            for (const ClothesMember& m : clothesMembers(parts)) {
+                NSData* bytes = ArchiveLoader::singleton()->getData(m.name, archive);
+                if (!bytes || bytes->length() == 0) {
+                    c.missing(*e, std::string(kClothesArchive) + " member " + m.name);
+                    continue;
+                }
+                if (!platform::RasterImage::fromBytes(bytes->bytes(), bytes->length()))
+                    c.wrong(*e, std::string(kClothesArchive) + " member " + m.name + " does not decode");
+            }
         } else if (e->name == kStringsFile) {
             const Value strings = PropertyList::read(d->bytes(), d->length());
             for (const std::string& key : stringKeys())
                 if (strings[key].stringValue().empty()) c.wrong(*e, kStringsFile + std::string(": no \"") + key + "\"");
         }
     }
+}
+
+// Every animation file (and its "-iphone5" twin) through the game's own player: it loads with an end time,
+// every image and particle track makes its node, and every layer the manifest lists for it is there, with
+// its index and parent.
+void checkAnimations(Checker& c, const Manifest& m) {
+    for (const Entry* e : m.ofKind("anim")) {
+        AutoreleasePool animPool;
+        c.checked(*e);
+        std::vector<AnimLayer> layers;
+        std::string error;
+        if (!animLayers(*e, &layers, &error)) {
+            c.wrong(*e, e->name + ": " + error);
+            continue;
+        }
+        for (const std::string& name : animFileNames(*e)) {
+            const std::string path = CCFileUtils::sharedFileUtils()->bundlePath() + "/" + name;
+            if (!std::filesystem::is_regular_file(path)) {
+                c.missing(*e, name);
+                continue;
+            }
+            AeAnimation* a = AeAnimation::animationWithJsonFile(path);
+            if (!a || a->listTimeLines().empty()) {
+                c.wrong(*e, name + ": the player finds no layers in it");
+                continue;
+            }
+            if (!(a->endPoint() > 0)) c.wrong(*e, name + ": no end time");
+            for (const std::string& absent : a->absentFileList()) c.wrong(*e, name + ": no picture for track " + absent);
+            for (const AnimLayer& l : layers) {
+                const AeAnimationTimeLine* found = nullptr;
+                for (const auto& t : a->listTimeLines()) {
+                    const bool match = l.explicitName ? t->fileName() == l.name : t->index() == l.index;
+                    if (match && !t->isSound()) found = t.get();
+                }
+                if (!found) {
+                    c.missing(*e, name + ": layer " + l.name + " (index " + std::to_string(l.index) + ")");
+                    continue;
+                }
+                if (found->index() != l.index || found->parent() != l.parent)
+                    c.wrong(*e, name + ": layer " + l.name + " has index " + std::to_string(found->index()) +
+                                    " and parent " + std::to_string(found->parent()));
+                const bool needsNode = l.kind == "image" || l.kind == "particle";
+                if (needsNode && !a->spritesDictionary()->objectForKey(aeIndexKey(l.index)))
+                    c.wrong(*e, name + ": layer " + l.name + " makes no node");
+                if (!needsNode && l.kind == "holder" && a->getSpriteWithFilename(found->fileName()))
+                    c.wrong(*e, name + ": holder " + l.name + " has a node before the screen fills it");
+            }
+        }
+    }
+}
+
+// Every animation file drawn at its end time by the real player and director, its holders filled the way a
+// screen fills them (here with their own names), a quarter of the screen's size each, in rows of ten.
+bool writeAnimationSheet(const Manifest& m, CCGLView* view, const std::string& out) {
+    constexpr int kColumns = 10, kW = 80, kH = 120, kTitle = 14, kGap = 4;
+    auto* director = static_cast<CCDirectorDisplayLink*>(CCDirector::sharedDirector());
+    std::vector<std::pair<std::string, Picture>> cells;
+    double now = 1;
+    for (const Entry* e : m.ofKind("anim")) {
+        AutoreleasePool pool;
+        AeAnimation* a = AeAnimation::animationWithJsonFile(CCFileUtils::sharedFileUtils()->bundlePath() + "/" + e->name);
+        if (!a) continue;
+        CCScene* scene = CCScene::node();
+        scene->addChild(CCLayerColor::layerWithColor(ccc4(34, 38, 52, 255)), -10);
+        scene->addChild(a->layer());
+        for (const auto& t : a->listTimeLines()) {
+            const std::string key = aeIndexKey(t->index());
+            if (t->isSound() || a->spritesDictionary()->objectForKey(key)) continue;
+            CCLabelTTF* label = CCLabelTTF::labelWithString(t->fileName(), "Arial", 11);
+            if (label) a->spritesDictionary()->setObject(label, key);
+        }
+        a->playWithAutoRemove(false);
+        if (director->runningScene()) director->replaceScene(scene);
+        else director->runWithScene(scene);
+        const double end = now + std::min(5.0, static_cast<double>(a->endPoint())) + 0.2;
+        while (now < end) director->mainLoop(now += 1.0 / 30);
+        const platform::Image shot = view->readPixels();
+        Picture cell(kW, kH);
+        const int fx = shot.width / kW, fy = shot.height / kH;
+        if (fx < 1 || fy < 1) continue;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                int sum[3] = {0, 0, 0};
+                for (int dy = 0; dy < fy; ++dy)
+                    for (int dx = 0; dx < fx; ++dx) {
+                        const uint8_t* p = shot.pixel(x * fx + dx, y * fy + dy);
+                        for (int k = 0; k < 3; ++k) sum[k] += p[k];
+                    }
+                uint8_t* q = cell.at(x, y);
+                for (int k = 0; k < 3; ++k) q[k] = static_cast<uint8_t>(sum[k] / (fx * fy));
+                q[3] = 255;
+            }
+        cells.emplace_back(e->name, std::move(cell));
+    }
+    const int rows = static_cast<int>((cells.size() + kColumns - 1) / kColumns);
+    Picture sheet(kColumns * (kW + kGap) + kGap, std::max(1, rows * (kH + kTitle + kGap) + kGap));
+    for (int i = 0; i < sheet.width * sheet.height; ++i) {
+        uint8_t* px = sheet.rgba.data() + static_cast<std::size_t>(i) * 4;
+        px[0] = 236, px[1] = 236, px[2] = 240, px[3] = 255;
+    }
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const int x = kGap + static_cast<int>(i % kColumns) * (kW + kGap);
+        const int y = kGap + static_cast<int>(i / kColumns) * (kH + kTitle + kGap);
+        blit(cells[i].second, &sheet, x, y);
+        blend(drawLabelled(cells[i].first, kW, kTitle - 2, 1, false), &sheet, x, y + kH + 1);
+    }
+    return writeOutput(out, encodePNG(sheet));
+}
+
+// The world map as the description lays it out, from the pictures of image.ar.
+bool writeMapPicture(const std::string& out) {
+    NSData* d = bundleFile(kBigMapFile);
+    if (!d) return false;
+    const Value map = Value::fromJSONString(std::string_view(reinterpret_cast<const char*>(d->bytes()), d->length()));
+    const Picture picture = drawBigMap(map, [](const std::string& name) {
+        NSData* m = ArchiveLoader::singleton()->getData(name, imageAr());
+        Picture p;
+        if (!m || m->length() == 0) return p;
+        auto image = platform::RasterImage::fromBytes(m->bytes(), m->length());
+        if (!image) return p;
+        p = Picture(static_cast<int>(image->width()), static_cast<int>(image->height()));
+        std::copy(image->pixels().begin(), image->pixels().end(), p.rgba.begin());
+        return p;
+    });
+    return writeOutput(out, encodePNG(picture));
 }
 
 // Every level of the manifest: its members, then the traps through the path reader.
@@ -317,18 +499,20 @@ bool writeContactSheet(const Manifest& m, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string manifestPath, bundle, testBundle, contact, stamp;
+    std::string manifestPath, bundle, testBundle, contact, animSheet, mapPicture, stamp;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i], v = argv[i + 1];
         if (a == "--manifest") manifestPath = v;
         else if (a == "--bundle") bundle = v;
         else if (a == "--test-bundle") testBundle = v;
         else if (a == "--contact-sheet") contact = v;
+        else if (a == "--anim-sheet") animSheet = v;
+        else if (a == "--map-picture") mapPicture = v;
         else if (a == "--stamp") stamp = v;
     }
     if (manifestPath.empty() || bundle.empty()) {
         std::fprintf(stderr, "usage: contentcheck --manifest FILE --bundle DIR [--test-bundle DIR] "
-                             "[--contact-sheet OUT.png] [--stamp FILE]\n");
+                             "[--contact-sheet OUT.png] [--anim-sheet OUT.png] [--map-picture OUT.png] [--stamp FILE]\n");
         return 2;
     }
     Manifest manifest;
@@ -363,7 +547,10 @@ int main(int argc, char** argv) {
     checkSounds(checker, manifest);
     checkData(checker, manifest);
     checkLevels(checker, manifest, mapAr());
+    checkAnimations(checker, manifest);
     if (!contact.empty() && !writeContactSheet(manifest, contact)) return 1;
+    if (!animSheet.empty() && !writeAnimationSheet(manifest, view, animSheet)) return 1;
+    if (!mapPicture.empty() && !writeMapPicture(mapPicture)) return 1;
 
     // The test bundle: its three levels through the same readers and traps.
     if (!testBundle.empty()) {

@@ -1,0 +1,91 @@
+// The kit's animation files: the layers a manifest line lists (indices, parents, kinds, errors), and the
+// JSON written for them read back through the game's own player.
+#include <gtest/gtest.h>
+
+#include "Animations.h"
+#include "HeadlessView.h"
+#include "Manifest.h"
+#include "anim/AeAnimation.h"
+#include "support/NSDictionary.h"
+
+using namespace content;
+
+namespace {
+
+Entry entry(const std::string& line) {
+    Manifest m;
+    std::string error;
+    EXPECT_TRUE(parseManifest(line + "\n", &m, &error)) << error;
+    return m.entries.empty() ? Entry{} : m.entries[0];
+}
+
+std::vector<AnimLayer> layersOf(const std::string& line) {
+    std::vector<AnimLayer> layers;
+    std::string error;
+    EXPECT_TRUE(animLayers(entry(line), &layers, &error)) << error;
+    return layers;
+}
+
+}  // namespace
+
+TEST(ContentAnimations, IndicesHoldersFirstImagesBehind) {
+    const auto layers = layersOf("anim bundle a.json layers=\"img:panel.png;#ok;@5;#b^5;fx:#l|x.plist;snd:s.mp3\"");
+    ASSERT_EQ(layers.size(), 6u);
+    EXPECT_EQ(layers[0].kind, "image");
+    EXPECT_EQ(layers[0].index, 6);  // above every other index: drawn behind
+    EXPECT_EQ(layers[1].name, "#ok");
+    EXPECT_EQ(layers[1].index, 1);
+    EXPECT_EQ(layers[2].name, "#layer5");
+    EXPECT_FALSE(layers[2].explicitName);
+    EXPECT_EQ(layers[3].index, 2);
+    EXPECT_EQ(layers[3].parent, 5);
+    EXPECT_EQ(layers[4].kind, "particle");
+    EXPECT_EQ(layers[4].name, "#l|x.plist");
+    EXPECT_EQ(layers[5].kind, "sound");
+}
+
+TEST(ContentAnimations, VariablesInLayersAndBadLists) {
+    Manifest m;
+    std::string error;
+    ASSERT_TRUE(parseManifest("anim bundle boss{k}_2.json k=1..2 layers=\"img:boss{k}.png;#1_0.png\"\n", &m, &error));
+    EXPECT_EQ(m.entries[1].attributes.at("layers"), "img:boss2.png;#1_0.png");
+    EXPECT_FALSE(parseManifest("anim bundle a.json layers=\"img:{q}.png\"\n", &m, &error));
+    std::vector<AnimLayer> layers;
+    for (const char* bad : {"layers=\"@2;@2\"", "layers=\"#a^9\"", "layers=\"plain.png\"", "layers=\"@0\"", "layers=\"#a@x\""}) {
+        EXPECT_FALSE(animLayers(entry(std::string("anim bundle a.json ") + bad), &layers, &error)) << bad;
+    }
+    EXPECT_EQ(animFileNames(entry("anim bundle a.json twin=i5")), (std::vector<std::string>{"a.json", "a-iphone5.json"}));
+    EXPECT_EQ(animFileNames(entry("anim bundle a.json")), std::vector<std::string>{"a.json"});
+}
+
+TEST(ContentAnimations, WrittenFilesReadBackThroughThePlayer) {
+    HeadlessView view(32, 32);
+    ASSERT_TRUE(view);
+    const Entry e = entry("anim bundle g.json twin=i5 motion=slide layers=\"img:xsjc.png@1;@3^1;#label\"");
+    std::vector<AnimLayer> layers;
+    std::string error;
+    ASSERT_TRUE(animLayers(e, &layers, &error));
+    const std::string plain = animationJSON(e, layers, false, {});
+    EXPECT_EQ(plain, animationJSON(e, layers, false, {}));  // the same bytes every time
+    for (bool tall : {false, true}) {
+        AeAnimation* a = obelCreate<AeAnimation>([&](AeAnimation* p) {
+            return p->initWithJsonText(animationJSON(e, layers, tall, {}), AeAnimation::kArchiveImage);
+        });
+        ASSERT_TRUE(a);
+        EXPECT_GT(a->endPoint(), 0.3f);
+        EXPECT_FLOAT_EQ(a->layerSize().height, tall ? 568 : 480);
+        // The two named layers, the index-only one (hanging from the image) and the glow.
+        ASSERT_EQ(a->listTimeLines().size(), 4u);
+        EXPECT_EQ(a->replaceSpriteWithFileName(nullptr, "#label"), 2);
+        EXPECT_EQ(a->listTimeLines()[1]->index(), 3);
+        EXPECT_EQ(a->listTimeLines()[1]->parent(), 1);
+        EXPECT_EQ(a->listTimeLines()[3]->fileName(), kAnimGlow);
+        // The panel slides in from the left to the middle (44 points higher on the tall screen).
+        const CGPoint panel = a->getPositionWithFileName("xsjc.png");
+        EXPECT_FLOAT_EQ(panel.x, 160 - 320);
+        EXPECT_FLOAT_EQ(panel.y, tall ? 284 : 240);
+        const auto& moves = a->listTimeLines()[0]->listPosition();
+        ASSERT_EQ(moves.size(), 3u);
+        EXPECT_FLOAT_EQ(moves.back().startPos().x, 160);
+    }
+}

@@ -1,0 +1,231 @@
+#include "Animations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <sstream>
+
+namespace content {
+
+namespace {
+
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    std::string part;
+    std::istringstream in(s);
+    while (std::getline(in, part, sep))
+        if (!part.empty()) out.push_back(part);
+    return out;
+}
+
+bool readInt(const std::string& s, int* out) {
+    if (s.empty() || s.size() > 9) return false;
+    char* end = nullptr;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (*end != 0 || v < 0) return false;
+    *out = static_cast<int>(v);
+    return true;
+}
+
+// A number as JSON text: at most 3 decimals, no trailing zeros, never "-0".
+std::string num(double v) {
+    double r = std::round(v * 1000) / 1000;
+    if (r == 0) r = 0;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", r);
+    std::string s = buf;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s;
+}
+
+std::string point(double x, double y) { return "{\"x\":" + num(x) + ",\"y\":" + num(y) + "}"; }
+
+struct Key {
+    double duration;
+    std::string value;
+};
+std::string list(const std::vector<Key>& keys) {
+    std::string s = "[";
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        s += std::string(i ? "," : "") + "{\"duration\":" + num(keys[i].duration) + ",\"value\":" + keys[i].value + "}";
+    return s + "]";
+}
+std::string posValue(double x, double y) {
+    const std::string p = point(x, y);
+    return "{\"startpos\":" + p + ",\"cp1\":" + p + ",\"cp2\":" + p + "}";
+}
+
+struct Size {
+    double w = 0, h = 0;
+};
+
+Size imageSize(const std::string& name, const std::vector<const Entry*>& images) {
+    for (const Entry* i : images)
+        if (i->name == name) return {static_cast<double>(i->width), static_cast<double>(i->height)};
+    return {};
+}
+
+}  // namespace
+
+bool animLayers(const Entry& e, std::vector<AnimLayer>* layers, std::string* error) {
+    layers->clear();
+    std::set<int> used;
+    std::vector<AnimLayer> pending;
+    auto it = e.attributes.find("layers");
+    const std::string spec = it == e.attributes.end() ? std::string() : it->second;
+    for (std::string item : split(spec, ';')) {
+        AnimLayer l;
+        l.index = -1;
+        // "^P" then "@N" from the end (names hold neither).
+        if (std::size_t caret = item.rfind('^'); caret != std::string::npos) {
+            if (!readInt(item.substr(caret + 1), &l.parent)) return *error = "bad parent in \"" + item + "\"", false;
+            item.erase(caret);
+        }
+        if (std::size_t at = item.rfind('@'); at != std::string::npos) {
+            if (!readInt(item.substr(at + 1), &l.index) || l.index == 0)
+                return *error = "bad index in \"" + item + "\"", false;
+            item.erase(at);
+        }
+        if (item.rfind("img:", 0) == 0) l.kind = "image", l.name = item.substr(4);
+        else if (item.rfind("fx:", 0) == 0) l.kind = "particle", l.name = item.substr(3);
+        else if (item.rfind("snd:", 0) == 0) l.kind = "sound", l.name = item.substr(4);
+        else if (item.empty() && l.index > 0) l.kind = "holder", l.name = "#layer" + std::to_string(l.index), l.explicitName = false;
+        else if (!item.empty() && item[0] == '#') l.kind = "holder", l.name = item;
+        else return *error = "unknown layer \"" + item + "\"", false;
+        if (l.name.empty()) return *error = "empty name in layers of " + e.name, false;
+        if (l.index > 0 && !used.insert(l.index).second)
+            return *error = "index " + std::to_string(l.index) + " given twice in " + e.name, false;
+        pending.push_back(l);
+    }
+    // Holders take the lowest free indices and images the ones above every other, so that images (panels)
+    // are drawn behind what the screen puts in the holders (a layer's z is minus its index).
+    int next = 1;
+    for (AnimLayer& l : pending) {
+        if (l.index >= 0 || l.kind == "image") continue;
+        while (used.count(next)) ++next;
+        l.index = next;
+        used.insert(next);
+    }
+    for (AnimLayer& l : pending) {
+        if (l.index >= 0) continue;
+        l.index = used.empty() ? 1 : *used.rbegin() + 1;
+        used.insert(l.index);
+    }
+    *layers = pending;
+    for (const AnimLayer& l : *layers)
+        if (l.parent && !used.count(l.parent))
+            return *error = "parent " + std::to_string(l.parent) + " of " + l.name + " is no layer of " + e.name, false;
+    return true;
+}
+
+std::vector<std::string> animFileNames(const Entry& e) {
+    std::vector<std::string> out{e.name};
+    auto twin = e.attributes.find("twin");
+    if (twin != e.attributes.end() && twin->second == "i5") out.push_back(e.name.substr(0, e.name.rfind('.')) + "-iphone5.json");
+    return out;
+}
+
+std::string animationJSON(const Entry& e, const std::vector<AnimLayer>& given, bool tall,
+                          const std::vector<const Entry*>& images) {
+    const double W = e.width ? e.width : 320;
+    const double H = (e.height ? e.height : 480) + (tall ? 88 : 0);
+    const double lift = tall ? 44 : 0;
+    auto attr = [&](const char* key, const std::string& dflt) {
+        auto it = e.attributes.find(key);
+        return it == e.attributes.end() ? dflt : it->second;
+    };
+    const std::string motion = attr("motion", "fade");
+    const bool exit = motion.size() > 3 && motion.compare(motion.size() - 3, 3, "out") == 0;
+    std::vector<AnimLayer> layers = given;
+    if (attr("deco", "glow") == "glow") {
+        int top = 0;
+        for (const AnimLayer& l : layers) top = std::max(top, l.index);
+        layers.push_back({"image", kAnimGlow, top + 1, 0, true});  // the highest index: drawn below the rest
+    }
+
+    // Places: every layer hanging from the composition is laid out in rows of three over the middle of the
+    // screen (the first image at the centre); a layer hanging from an image is laid out inside it.
+    struct Place {
+        double x, y;
+    };
+    std::vector<Place> places(layers.size(), {W / 2, H / 2 - lift});
+    auto layOut = [&](int parent, double w, double h, double y0) {
+        std::vector<std::size_t> members;
+        for (std::size_t i = 0; i < layers.size(); ++i)
+            if (layers[i].parent == parent && layers[i].kind != "sound" && layers[i].name != kAnimGlow) members.push_back(i);
+        bool centred = false;
+        std::size_t slot = 0;
+        const std::size_t cols = 3;
+        for (std::size_t i : members) {
+            if (parent == 0 && layers[i].kind == "image" && !centred) {
+                centred = true;
+                continue;  // stays at the centre
+            }
+            const std::size_t row = slot / cols, col = slot % cols;
+            ++slot;
+            places[i] = {w * (col + 1) / (cols + 1), std::max(h * 0.12, y0 - row * std::min(60.0, h * 0.2))};
+        }
+    };
+    layOut(0, W, H - lift * 2, (H - lift * 2) * 0.72);
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        if (layers[i].kind != "image") continue;
+        const Size s = imageSize(layers[i].name, images);
+        if (s.w > 0) layOut(layers[i].index, s.w, s.h, s.h * 0.7);
+    }
+
+    double end = 0;
+    std::string out = "[\n";
+    std::vector<std::string> tracks;
+    std::size_t order = 0;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const AnimLayer& l = layers[i];
+        std::string t = "{\"filename\":\"" + l.name + "\",\"index\":" + std::to_string(l.index) +
+                        ",\"parent\":" + std::to_string(l.parent);
+        if (l.kind == "sound") {
+            t += ",\"inpoint\":0.1,\"outpoint\":0.2}";
+            tracks.push_back(t);
+            continue;
+        }
+        const double x = places[i].x, y = places[i].y + (l.parent == 0 ? lift : 0);
+        const bool glow = l.name == kAnimGlow;
+        const double delay = glow ? 0 : 0.04 * static_cast<double>(order++ % 8);
+        std::vector<Key> pos{{0, posValue(x, y)}}, opacity{{0, "100"}}, scale{{0, point(1, 1)}};
+        double motionEnd = delay;
+        if (motion == "slide" || motion == "drop" || motion == "slideout") {
+            // Layers inside another move with it.
+            const double dx = l.parent ? 0 : (motion == "drop" ? 0 : W), dy = l.parent ? 0 : (motion == "drop" ? H : 0);
+            if (exit) pos = {{0, posValue(x, y)}, {delay, posValue(x, y)}, {0.35, posValue(x + dx, y)}};
+            else pos = {{0, posValue(x - dx, y + dy)}, {delay, posValue(x - dx, y + dy)}, {0.35, posValue(x, y)}};
+            motionEnd = delay + 0.35;
+        }
+        if (motion == "fade" || motion == "fadeout" || glow) {
+            opacity = exit ? std::vector<Key>{{delay, "100"}, {0.3, "0"}} : std::vector<Key>{{delay, "0"}, {0.3, "100"}};
+            motionEnd = std::max(motionEnd, delay + 0.3);
+        }
+        if (motion == "scale" || motion == "scaleout" || glow) {
+            if (exit) scale = {{delay, point(1, 1)}, {0.12, point(1.1, 1.1)}, {0.18, point(0.1, 0.1)}};
+            else scale = {{delay, point(glow ? 0.6 : 0.2, glow ? 0.6 : 0.2)}, {0.22, point(1.1, 1.1)}, {0.1, point(1, 1)}};
+            motionEnd = std::max(motionEnd, delay + 0.3);
+        }
+        end = std::max(end, motionEnd);
+        t += ",\"inpoint\":0,\"outpoint\":" + std::string("@END") + ",\"position\":" + list(pos) +
+             ",\"anchor_pt\":" + list({{0, point(0.5, 0.5)}}) + ",\"opacity\":" + list(opacity) +
+             ",\"scale\":" + list(scale) + ",\"rotate\":" + list({{0, "0"}}) + "}";
+        tracks.push_back(t);
+    }
+    const std::string given_end = attr("end", "");
+    if (!given_end.empty()) end = std::atof(given_end.c_str());
+    else end = std::round((end + 0.1) * 100) / 100;
+    const std::string endText = num(end);
+    out += "{\"filename\":\"[empty]\",\"index\":0,\"parent\":0,\"width\":" + num(W) + ",\"height\":" + num(H) +
+           ",\"inpoint\":0,\"outpoint\":" + endText + "}";
+    for (std::string t : tracks) {
+        for (std::size_t p; (p = t.find("@END")) != std::string::npos;) t.replace(p, 4, endText);
+        out += ",\n" + t;
+    }
+    return out + "\n]\n";
+}
+
+}  // namespace content

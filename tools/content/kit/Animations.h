@@ -1,0 +1,48 @@
+// The keyframe animation files of the screens: what the manifest asks of each ("anim" lines) and the JSON
+// the kit writes for it. Shared by the generator and the checker, so both read one description.
+//
+//   anim bundle hktx_ru.json twin=i5 motion=scale layers="@2;@3;@5;@6" issue=later
+//
+// layers: items separated by ";", each [kind:]name[@index][^parent]:
+//   #name            a holder the screen fills (its exact name; ".fnt" names too)
+//   img:name.png     an image track (an image.ar member the kit draws)
+//   fx:#a|b.plist    a particle track
+//   snd:name.mp3     a sound track
+//   @N               a holder reached by its index only (named "#layerN")
+// Items without "@" get indices in order: holders the lowest free ones from 1, images the ones above all
+// others (a layer's z is minus its index, so images are drawn behind the holders); "^P" hangs the layer
+// from index P.
+// twin=i5 also writes the "-iphone5" twin (a 568-point composition, everything 44 points higher);
+// motion = fade | scale | slide | drop (entries) or fadeout | scaleout | slideout (exits, same indices);
+// end = the end time in seconds (default: when the last motion ends); size = the composition (320x480);
+// deco = glow (default: a soft glow behind everything) or none.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Manifest.h"
+
+namespace content {
+
+struct AnimLayer {
+    std::string kind;  // "holder", "image", "particle", "sound"
+    std::string name;  // the track's "filename"
+    int index = 0;
+    int parent = 0;
+    bool explicitName = true;  // false for "@N" items
+};
+
+// The decoration image every animation with deco=glow shows behind its layers.
+inline constexpr const char* kAnimGlow = "ae_glow.png";
+
+// The layers an "anim" entry lists (without the decoration), or false with a message.
+bool animLayers(const Entry& e, std::vector<AnimLayer>* layers, std::string* error);
+// The file names an entry makes: its name, and its "-iphone5" twin with twin=i5.
+std::vector<std::string> animFileNames(const Entry& e);
+// The JSON text of the file (tall: the "-iphone5" twin). `sizeOf` answers an image's size in points (0 × 0
+// when unknown). Deterministic: the same entry gives the same bytes.
+std::string animationJSON(const Entry& e, const std::vector<AnimLayer>& layers, bool tall,
+                          const std::vector<const Entry*>& images);
+
+}  // namespace content

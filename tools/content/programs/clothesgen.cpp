@@ -1,0 +1,41 @@
+// Writes the dress-up girl's content: the archive "clothes.ar" (body, icons, pieces, blink pictures and
+// icon overlays in its three folders) and the clothes catalogue "clothes.json".
+//
+//   clothesgen --manifest tools/content/manifest.txt --bundle-dir BUNDLE [--stamp FILE]
+#include <cstdio>
+#include <string>
+
+#include "Art.h"
+#include "Clothes.h"
+#include "Manifest.h"
+#include "Output.h"
+#include "app/ArchivePacker.h"
+
+using namespace content;
+
+int main(int argc, char** argv) {
+    std::map<std::string, std::string> args;
+    Manifest manifest;
+    if (const int rc = readStepArguments(argc, argv, "clothesgen", {"--manifest", "--bundle-dir"}, &args, &manifest)) return rc;
+    const std::string dir = args["--bundle-dir"];
+    ArchivePacker packer;
+    for (const ClothesMember& m : clothesMembers(clothesCatalogue())) {
+        const std::string base = m.name.substr(m.name.find('/') + 1);
+        const bool hd = m.name.rfind("Clothes-hd/", 0) == 0;
+        const Picture p = hd ? drawNamed(base, m.width / 2, m.height / 2, 2) : drawNamed(base, m.width, m.height, 1);
+        if (!packer.addMember(m.name, encodePNG(p))) {
+            std::fprintf(stderr, "clothesgen: %s not added\n", m.name.c_str());
+            return 1;
+        }
+    }
+    std::string error;
+    const std::vector<uint8_t> bytes = packer.archiveBytes(&error);
+    if (bytes.empty()) {
+        std::fprintf(stderr, "clothesgen: %s\n", error.c_str());
+        return 1;
+    }
+    if (!writeOutput(dir + "/" + kClothesArchive, bytes) || !writeOutput(dir + "/" + kClothesCatalogue, clothesCatalogueJSON()))
+        return 1;
+    if (!args["--stamp"].empty()) writeStamp(args["--stamp"]);
+    return 0;
+}
