@@ -1,0 +1,93 @@
+// The least forms of the level flow's layers that the level controller uses: boss, countdown, charge bar,
+// cannon transform and score bar.
+#include "app/NewGameModeReader.h"
+#include "flow/BossLayer.h"
+#include "flow/DpxlLayer.h"
+#include "flow/EruptLayer.h"
+#include "flow/GameMenuLayer.h"
+#include "flow/TimeLayer.h"
+#include "support/NSNotificationCenter.h"
+#include "support/NSNumber.h"
+
+BossLayer* BossLayer::layerWithPack(int32_t pack, int32_t level, CGPoint bossPos) {
+    return obelCreate<BossLayer>([&](BossLayer* b) { return b->initBossWithPack(pack, level, bossPos); });
+}
+
+bool BossLayer::initBossWithPack(int32_t, int32_t, CGPoint bossPos) {
+    if (!CCLayer::init()) return false;
+    bossPos_ = bossPos;
+    return true;
+}
+
+TimeLayer* TimeLayer::layerWithPack(int32_t pack, int32_t level) {
+    return obelCreate<TimeLayer>([&](TimeLayer* t) { return t->initTimeWithPack(pack, level); });
+}
+
+bool TimeLayer::initTimeWithPack(int32_t pack, int32_t level) {
+    if (!CCLayer::init()) return false;
+    NewGameModeInfo* m = NewGameModeReader::getSingleton()->getNewGameModeInfoWithPack(pack, level);
+    remain_ = m ? m->time() : 0.0f;
+    timed_ = remain_ > 0;  // NaN and 0 give a level without a time limit
+    return true;
+}
+
+bool TimeLayer::updateRemainSecondAndReturnIsOver(float dt, int32_t) {
+    if (!timed_) return false;
+    remain_ -= dt;
+    return remain_ <= 0;
+}
+
+EruptLayer* EruptLayer::layerWithPack(int32_t pack, int32_t level, CGPoint pos) {
+    return obelCreate<EruptLayer>([&](EruptLayer* e) { return e->initWithPack(pack, level, pos); });
+}
+
+bool EruptLayer::initWithPack(int32_t pack, int32_t level, CGPoint pos) {
+    if (!CCLayer::init()) return false;
+    setPosition(pos);
+    NewGameModeInfo* m = NewGameModeReader::getSingleton()->getNewGameModeInfoWithPack(pack, level);
+    needTimes_ = m ? m->eruptNeedTimes() : 0;
+    return true;
+}
+
+void EruptLayer::addOneValue() {
+    if (erupting_ || needTimes_ <= 0) return;
+    if (++charge_ >= needTimes_) {
+        erupting_ = true;
+        NSNotificationCenter::defaultCenter()->postNotificationName("notification_Erupt_Start", nullptr);
+    }
+}
+
+bool EruptLayer::addEruptTimes() { return ++shots_ >= allowedShots_; }
+
+void EruptLayer::makeItEruptOver() {
+    shots_ = allowedShots_;
+    eruptOver();
+}
+
+void EruptLayer::eruptOver() {
+    if (!erupting_ || shots_ < allowedShots_) return;
+    charge_ = 0;
+    shots_ = 0;
+    erupting_ = false;
+}
+
+DpxlLayer* DpxlLayer::layerWithBulletColor(int32_t bulletColor, int32_t readyColor) {
+    return obelCreate<DpxlLayer>([&](DpxlLayer* d) { return d->initWithBulletColor(bulletColor, readyColor); });
+}
+
+bool DpxlLayer::initWithBulletColor(int32_t, int32_t) { return CCLayer::init(); }
+
+bool GameMenuLayer::init() {
+    if (!CCLayer::init()) return false;
+    NSNotificationCenter::defaultCenter()->addObserver(this, notification_selector(GameMenuLayer::updateScore),
+                                                       "notification_update_score_bar_display", nullptr);
+    return true;
+}
+
+GameMenuLayer::~GameMenuLayer() { NSNotificationCenter::defaultCenter()->removeObserver(this); }
+
+void GameMenuLayer::updateScore(NSObject* notification) {
+    auto* n = dynamic_cast<NSNotification*>(notification);
+    if (auto* score = n ? dynamic_cast<NSNumber*>(n->object()) : nullptr) shownScore_ = score->intValue();
+    NSNotificationCenter::defaultCenter()->postNotificationName("notification_update_score_finished", nullptr);
+}
