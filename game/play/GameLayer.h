@@ -195,6 +195,8 @@ public:
     // ---- frame loop (GameLayerFrameLoop.cpp) ----
     void update(float dt) override;
     void updatePathSpeed(float dt);
+    // The scale the path-speed timer passes to the chains: trunc(boss factor × the start props' speed scale).
+    int32_t pathSpeedScale() const;
     static float distanceFromPointToLine(float x1, float y1, float x2, float y2, float px, float py);
     // How many 1/60 s sub-steps a frame of dt seconds runs: round(60 × dt), halves up, none below 1/120 s.
     static int subStepCount(float dt);

@@ -330,13 +330,17 @@ void GameLayer::stepClockEffects(float dt) {
 
 // ---- path speed ----------------------------------------------------------------------------------------------
 
-void GameLayer::updatePathSpeed(float) {
-    if (gameState != kStatePlay || freshHelpClearProcessing) return;
+int32_t GameLayer::pathSpeedScale() const {
     const int32_t k = newGameMode_ == 3 && boss_ ? boss_->pushForceScale() : 1;
     GamePropInfo* props = MorvantSettingEngine::sharedEngine()->gamePropInfo();
     const float product = static_cast<float>(k) * (props ? props->speedScale() : 1.0f);
     // The prop scale is a stored setting: a damaged value must not overflow the cast.
-    const int32_t scale = std::isfinite(product) ? static_cast<int32_t>(std::clamp(product, -1000.0f, 1000.0f)) : 1;
+    return std::isfinite(product) ? static_cast<int32_t>(std::clamp(product, -1000.0f, 1000.0f)) : 1;
+}
+
+void GameLayer::updatePathSpeed(float) {
+    if (gameState != kStatePlay || freshHelpClearProcessing) return;
+    const int32_t scale = pathSpeedScale();
     for (int32_t p = 1; p <= 2; ++p) {
         NodeContainer* chain = chainOfPath(p);
         if (!chain) continue;

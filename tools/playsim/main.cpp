@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/ArchiveLoader.h"
+#include "app/GameDataManager.h"
 #include "app/MapDiffcultyReader.h"
 #include "app/NewGameModeReader.h"
 #include "app/SoundManager.h"
@@ -34,6 +35,7 @@
 #include "play/GameLayer.h"
 #include "play/NodeContainer.h"
 #include "support/CCFileUtils.h"
+#include "support/CCScheduler.h"
 #include "support/NSObject.h"
 #include "support/ccRandom.h"
 
@@ -54,6 +56,7 @@ struct Options {
     std::vector<Shot> shots;
     bool states = false;
     bool hash = false;
+    bool draw = true;
     std::string bundle;
     std::string profile = "phone";
 };
@@ -61,7 +64,7 @@ struct Options {
 void usage(FILE* f) {
     std::fprintf(f,
                  "usage: playsim --level P-L [--mode classic|world|survival] [--seed N] [--frames N] [--touches FILE]\n"
-                 "               [--shot SECONDS:FILE]... [--states] [--hash] [--bundle DIR] [--profile NAME]\n"
+                 "               [--shot SECONDS:FILE]... [--states] [--hash] [--no-draw] [--bundle DIR] [--profile NAME]\n"
                  "  --level P-L        the level (pack and level from 0), e.g. 0-1\n"
                  "  --mode M           classic (default), world or survival: how the level scene runs it (a survival\n"
                  "                     level brings its gun in at once, a classic one after the start light)\n"
@@ -71,6 +74,7 @@ void usage(FILE* f) {
                  "  --shot T:FILE      a PNG of the frame at T seconds (repeatable)\n"
                  "  --states           print the game-state timeline and each chain's front index every second\n"
                  "  --hash             print the determinism hash of the chains at the end\n"
+                 "  --no-draw          advance play without drawing after the first frame (no --shot)\n"
                  "  --bundle DIR       the content bundle (default: the build's content/bundle)\n"
                  "  --profile NAME     device profile (default phone: 320 x 480 at scale 1)\n");
 }
@@ -91,8 +95,8 @@ int parse(int argc, char** argv, Options& o) {
             usage(stdout);
             return 1;
         }
-        if (a == "--states" || a == "--hash") {
-            (a == "--states" ? o.states : o.hash) = true;
+        if (a == "--states" || a == "--hash" || a == "--no-draw") {
+            (a == "--states" ? o.states : a == "--hash" ? o.hash : o.draw) = a != "--no-draw";
             continue;
         }
         const char* v = value();
@@ -167,6 +171,10 @@ int main(int argc, char** argv) {
     Options o;
     if (int r = parse(argc, argv, o)) return r - 1;
     if (o.bundle.empty()) o.bundle = defaultBundle(argv[0]);
+    if (!o.draw && !o.shots.empty()) {
+        std::fprintf(stderr, "playsim: --shot needs drawing (no --no-draw)\n");
+        return 2;
+    }
     auto profile = platform::profileNamed(o.profile);
     if (!profile) {
         std::fprintf(stderr, "playsim: unknown profile '%s'\n", o.profile.c_str());
@@ -215,6 +223,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "playsim: the archives of %s cannot be opened\n", o.bundle.c_str());
             return 1;
         }
+        GameDataManager::singleton()->loadAll();  // a fresh saved state in the temporary home
         SoundManager::setSwitchStore(MemorySoundSwitchStore::store());
         SoundManager::setSoundSink(RecordingSoundSink::sink());
         ccScopedRandomSource random(o.seed);
@@ -231,8 +240,13 @@ int main(int argc, char** argv) {
         timer.run(
             [&](double t) {
                 script.playUntil(frame, touchInput, t);
-                if (link) link->mainLoop(t);
-                else director->drawScene();
+                if (!o.draw && frame > 0) {
+                    director->scheduler()->update(static_cast<float>(platform::FrameTimer::kDefaultInterval));
+                } else if (link) {
+                    link->mainLoop(t);
+                } else {
+                    director->drawScene();
+                }
                 ++frame;
                 GameLayer* layer = scene->gameLayer();
                 if (frame == 1 && !layer) {
@@ -274,6 +288,7 @@ int main(int argc, char** argv) {
         for (const Shot& shot : o.shots)
             if (!shot.done) std::fprintf(stderr, "playsim: no frame at %.3fs for %s\n", shot.time, shot.file.c_str());
         director->end();
+        GameDataManager::end();
         SoundManager::end();
         SoundManager::setSoundSink(nullptr);
         SoundManager::setSwitchStore(nullptr);

@@ -1,0 +1,266 @@
+// Chain movement: the main engine's push and snap, waiting balls entering, the fail roll, the one-time
+// pull-back, balloon marks, gap closing and chain reactions, the empty-screen push.
+#include "LevelTestSupport.h"
+
+using namespace leveltest;
+
+class ChainMovementTest : public LevelTest {
+protected:
+    RecordingLayer* playLayer(bool twoPaths = false) {
+        ccScopedRandomSource random(41);
+        RecordingLayer* layer = newGame(makeLevel(0, 1, twoPaths, difficulty(2)), false);
+        EXPECT_NE(layer, nullptr);
+        layer->gameState = GameLayer::kStatePlay;
+        layer->unscheduleAllSelectors();
+        for (NodeContainer* c : {layer->path1.get(), layer->path2.get()}) {
+            if (!c) continue;
+            clearChain(c);
+            c->assignMainEngine(c->headBall(), 0);
+        }
+        return layer;
+    }
+    // Balls appended front to rear: (colour, path index) pairs; the last is the main engine's core.
+    std::vector<ObelNode*> chainOf(GameLayer* layer, NodeContainer* chain, std::vector<std::pair<int, int>> layout,
+                                   int32_t force = 0) {
+        std::vector<ObelNode*> out;
+        for (auto [color, index] : layout) out.push_back(addBall(layer, chain, color, index));
+        chain->assignMainEngine(out.back(), force);
+        return out;
+    }
+};
+
+TEST_F(ChainMovementTest, TheMainEnginePushesOneSpacingAStepAndSnapsTheBallItMeetsWithAClick) {
+    RecordingLayer* layer = playLayer();
+    // S (front) stands 2.7 spacings ahead of the core C.
+    std::vector<ObelNode*> b = chainOf(layer, layer->path1, {{2, 1400}, {1, 1000}}, 1300);
+    ObelNode* s = b[0];
+    ObelNode* c = b[1];
+    layer->updateMainEngine(layer->path1);
+    EXPECT_EQ(c->postionIndexSmall(), 11300);
+    EXPECT_EQ(s->postionIndexSmall(), 14000);  // beyond the gap: only marked
+    EXPECT_EQ(s->align(), 1);
+    layer->updateMainEngine(layer->path1);
+    EXPECT_EQ(c->postionIndexSmall(), 12600);
+    EXPECT_EQ(s->postionIndexSmall(), 14000);
+    EXPECT_EQ(sounds->effectCount("ballhitball.mp3"), 0);
+    layer->updateMainEngine(layer->path1);  // C at 13900 meets S: S snaps to one spacing ahead of it
+    EXPECT_EQ(c->postionIndexSmall(), 13900);
+    EXPECT_EQ(s->postionIndexSmall(), 15200);
+    EXPECT_EQ(s->align(), 0);
+    EXPECT_EQ(sounds->effectCount("ballhitball.mp3"), 1);
+    layer->updateMainEngine(layer->path1);  // touching: both move by the force
+    EXPECT_EQ(c->postionIndexSmall(), 15200);
+    EXPECT_EQ(s->postionIndexSmall(), 16500);
+}
+
+TEST_F(ChainMovementTest, WaitingBallsEnterOneSpacingBehindOrAtTheStartAfterABigStep) {
+    struct Case {
+        int32_t force;
+        int32_t nextSmall, nextIndex;
+    } cases[] = {{1300, 0, 0}, {1400, 100, 10}, {1950, 650, 65}, {1960, 0, 0}, {2000, 0, 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.force);
+        RecordingLayer* layer = playLayer();
+        std::vector<ObelNode*> b = chainOf(layer, layer->path1, {{1, 0}, {2, 0}, {3, 0}}, k.force);
+        layer->path1->assignMainEngine(b[0], k.force);
+        layer->updateMainEngine(layer->path1);
+        EXPECT_EQ(layer->path1->mainEngine()->engineCore(), b[1]);
+        EXPECT_EQ(b[1]->postionIndexSmall(), k.nextSmall);
+        EXPECT_EQ(b[1]->postionIndex(), k.nextIndex);
+        EXPECT_EQ(b[1]->realIndex(), k.nextIndex);
+        EXPECT_TRUE(b[0]->body()->isVisible());
+        EXPECT_FALSE(b[2]->body()->isVisible());
+    }
+}
+
+TEST_F(ChainMovementTest, TheFailRollMovesEveryBallAndBringsInUpToFiftyOneAStep) {
+    RecordingLayer* layer = playLayer();
+    std::vector<std::pair<int, int>> layout = {{1, 2000}, {2, 1000}, {3, 600}};
+    for (int i = 0; i < 60; ++i) layout.push_back({4, 0});
+    std::vector<ObelNode*> b = chainOf(layer, layer->path1, layout);
+    layer->path1->assignMainEngine(b[2], 100);
+    layer->gameState = GameLayer::kStateFailRoll;
+    layer->updateMainEngine(layer->path1);
+    EXPECT_EQ(b[0]->postionIndexSmall(), 20100);  // across the gaps too
+    EXPECT_EQ(b[1]->postionIndexSmall(), 10100);
+    EXPECT_EQ(b[2]->postionIndexSmall(), 6100);
+    // 610 path points let four balls in behind the core (610, 480, 350, 220, 90).
+    EXPECT_EQ(layer->path1->mainEngine()->engineCore(), b[6]);
+    EXPECT_EQ(b[6]->postionIndexSmall(), 900);
+    // A core far along lets in at most 51 a step.
+    RecordingLayer* far = playLayer();
+    std::vector<std::pair<int, int>> many = {{1, 7000}};
+    for (int i = 0; i < 60; ++i) many.push_back({2, 0});
+    std::vector<ObelNode*> m = chainOf(far, far->path1, many);
+    far->path1->assignMainEngine(m[0], 10);
+    far->gameState = GameLayer::kStateFailRoll;
+    far->updateMainEngine(far->path1);
+    EXPECT_EQ(far->path1->mainEngine()->engineCore(), m[51]);
+}
+
+TEST_F(ChainMovementTest, TheFirstLastBallToEnterPullsBothChainsBackOnce) {
+    RecordingLayer* layer = playLayer(true);
+    run(layer);
+    std::vector<ObelNode*> a = chainOf(layer, layer->path1, {{1, 700}, {2, 129}, {3, 0}}, 20);
+    std::vector<ObelNode*> b = chainOf(layer, layer->path2, {{1, 700}, {2, 129}, {3, 0}}, 20);
+    layer->path1->assignMainEngine(a[1], 20);
+    layer->path2->assignMainEngine(b[1], 20);
+    layer->updateMainEngine(layer->path1);  // a[2] enters: the last ball of chain 1
+    EXPECT_TRUE(layer->haveDoneObelVoiceBack);
+    EXPECT_EQ(sounds->effectCount("obelvoiceback.mp3"), 1);
+    layer->updateMainEngine(layer->path2);  // the other chain's last ball triggers nothing
+    EXPECT_EQ(sounds->effectCount("obelvoiceback.mp3"), 1);
+    frames(30);
+    EXPECT_EQ(layer->moveBackwards, 0);
+    frames(20);  // 0.7 s
+    EXPECT_EQ(layer->moveBackwards, 1);
+    EXPECT_EQ(layer->path1->obelEngine()->pushForce(), 35);
+    EXPECT_EQ(layer->path2->obelEngine()->pushForce(), 35);
+    EXPECT_FALSE(layer->isTouchEnabled());
+    frames(60);
+    EXPECT_EQ(layer->moveBackwards, 1);
+}
+
+TEST_F(ChainMovementTest, AMarkedBallArmsTheBalloonsOnlyOutsideTheirPause) {
+    for (float timer : {-5.0f, 0.0f, 3.0f}) {
+        RecordingLayer* layer = playLayer();
+        std::vector<ObelNode*> b = chainOf(layer, layer->path1, {{1, 129}, {2, 0}, {3, 0}}, 20);
+        layer->path1->assignMainEngine(b[0], 20);
+        b[1]->setMagicTag(1);
+        layer->addBalloonTimer = timer;
+        layer->updateMainEngine(layer->path1);
+        EXPECT_EQ(layer->path1->mainEngine()->engineCore(), b[1]);
+        EXPECT_EQ(layer->addBalloonTimer, timer < 0 ? timer : 10.0f);
+    }
+}
+
+TEST_F(ChainMovementTest, AGapClosesAfterThirteenStillStepsThenThreeHundredATenth) {
+    for (bool inserted : {false, true}) {
+        SCOPED_TRACE(inserted ? "inserted ball at the gap" : "after a clear");
+        RecordingLayer* layer = playLayer();
+        // X S | gap | N M(core): S and N share colour 1.
+        std::vector<ObelNode*> b = chainOf(layer, layer->path1, {{2, 1000}, {1, 870}, {1, 500}, {3, 370}});
+        ObelNode* s = b[1];
+        layer->insertingBullet = inserted ? s : nullptr;
+        layer->resetFastMoves(layer->path1);
+        layer->insertingBullet = nullptr;
+        ASSERT_EQ(layer->path1->fastMoves()->count(), 1u);
+        auto* move = static_cast<FastMoveSet*>(layer->path1->fastMoves()->objectAtIndex(0));
+        EXPECT_EQ(move->hiterAndTail(), s);
+        EXPECT_EQ(move->engineAndHead(), b[0]);
+        EXPECT_EQ(move->gap(), 370);
+        const int still = inserted ? 1 : 13;
+        for (int i = 0; i < still; ++i) layer->updateFastMoves(layer->path1);
+        EXPECT_EQ(s->postionIndexSmall(), 8700);
+        EXPECT_EQ(b[0]->postionIndexSmall(), 10000);
+        layer->updateFastMoves(layer->path1);
+        EXPECT_EQ(s->postionIndexSmall(), 8400);
+        EXPECT_EQ(b[0]->postionIndexSmall(), 9700);
+    }
+}
+
+TEST_F(ChainMovementTest, GapsBetweenDifferentColoursDoNotClose) {
+    RecordingLayer* layer = playLayer();
+    chainOf(layer, layer->path1, {{2, 1000}, {1, 870}, {4, 500}, {3, 370}});
+    layer->sInfo.systemCombo = 3;
+    layer->resetFastMoves(layer->path1);
+    EXPECT_EQ(layer->path1->fastMoves()->count(), 0u);
+    EXPECT_EQ(layer->amazingLabels, 1);  // nothing to close: the chain has settled
+    EXPECT_EQ(layer->sInfo.systemCombo, 1);
+}
+
+TEST_F(ChainMovementTest, AGapClosingWithoutAClearEndsTheChainReaction) {
+    for (int combo : {2, 3}) {
+        RecordingLayer* layer = playLayer();
+        std::vector<ObelNode*> b = chainOf(layer, layer->path1, {{2, 1000}, {1, 870}, {1, 500}, {3, 370}});
+        layer->sInfo.systemCombo = combo;
+        layer->resetFastMoves(layer->path1);
+        layer->sInfo.systemCombo = combo;
+        int steps = 0;
+        while (!b[1]->closeNear(b[2]) && steps < 100) {
+            layer->updateFastMoves(layer->path1);
+            ++steps;
+        }
+        EXPECT_EQ(steps, 13 + 8);  // 3700 tenths apart: 2400 to go at 300 a step
+        EXPECT_EQ(layer->amazingLabels, combo > 2 ? 1 : 0) << combo;
+        EXPECT_EQ(layer->sInfo.systemCombo, 1);
+        EXPECT_EQ(layer->path1->length(), 4);
+        EXPECT_EQ(layer->path1->fastMoves()->count(), 0u);
+    }
+}
+
+TEST_F(ChainMovementTest, AGapClosingOnThreeOfAColourIsAChainReaction) {
+    RecordingLayer* layer = playLayer();
+    std::vector<ObelNode*> b = chainOf(layer, layer->path1, {{2, 1000}, {1, 870}, {1, 500}, {1, 370}, {3, 240}});
+    layer->sInfo.systemCombo = 1;
+    layer->resetFastMoves(layer->path1);
+    for (int i = 0; i < 21; ++i) layer->updateFastMoves(layer->path1);
+    EXPECT_EQ(layer->path1->length(), 2);
+    EXPECT_TRUE(b[1]->haveRemoveFromPath());
+    EXPECT_TRUE(b[2]->haveRemoveFromPath());
+    EXPECT_TRUE(b[3]->haveRemoveFromPath());
+    // The clear raised the reaction count; with no same-coloured gap left the chain settled at once.
+    EXPECT_EQ(layer->sInfo.maxSystemCombo, 1);
+    EXPECT_EQ(layer->sInfo.systemCombo, 1);
+    EXPECT_EQ(layer->sInfo.basicScore, 100 * 1 + 10 * 3);
+    EXPECT_EQ(layer->sInfo.playerCombo, 0);  // chain reactions are not the player's
+    // The part in front of the gap rolls back with an inertia engine, and the touching ball behind the
+    // group with a second one.
+    ASSERT_EQ(layer->path1->inertiaEngines()->count(), 2u);
+    auto* front = static_cast<Engine*>(layer->path1->inertiaEngines()->objectAtIndex(0));
+    auto* behind = static_cast<Engine*>(layer->path1->inertiaEngines()->objectAtIndex(1));
+    EXPECT_EQ(front->engineCore(), b[0]);
+    EXPECT_EQ(behind->engineCore(), b[4]);
+    for (Engine* e : {front, behind}) {
+        EXPECT_EQ(e->pushForce(), 75);
+        EXPECT_FLOAT_EQ(e->lifeTime(), 0.5f);
+    }
+    EXPECT_EQ(layer->amazingLabels, 0);
+}
+
+TEST_F(ChainMovementTest, TheEmptyScreenPushRepeatsEveryThreeTenthsOfASecond) {
+    RecordingLayer* layer = playLayer();
+    run(layer);
+    chainOf(layer, layer->path1, {{1, 0}, {2, 0}});
+    int stops = 0;
+    NSObject* observer = NSNotificationCenter::defaultCenter()->addObserverForName(
+        "notification_stop_backward_animation", nullptr, [&](NSNotification*) { ++stops; });
+    layer->pushBallInWhenScreenEmpty(0);
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(layer->path1->mainEngine()->pushForce(), 100);
+    EXPECT_TRUE(layer->path1->mainEngine()->lockPushForce());
+    layer->pushBallInWhenScreenEmpty(0);
+    EXPECT_EQ(stops, 1);  // the first push is still running
+    frames(10);
+    layer->pushBallInWhenScreenEmpty(0);
+    EXPECT_EQ(stops, 1);
+    frames(12);  // past 0.3 s
+    EXPECT_FALSE(layer->path1->mainEngine()->lockPushForce());
+    layer->pushBallInWhenScreenEmpty(0);
+    EXPECT_EQ(stops, 2);
+    NSNotificationCenter::defaultCenter()->removeObserver(observer);
+    // A front that has left the start does not push.
+    RecordingLayer* moving = playLayer();
+    chainOf(moving, moving->path1, {{1, 400}});
+    moving->pushBallInWhenScreenEmpty(0);
+    EXPECT_EQ(moving->path1->mainEngine()->pushForce(), 0);
+}
+
+TEST_F(ChainMovementTest, TheBackEngineRunsItsTimeThenReturnsTheChainSlowly) {
+    RecordingLayer* layer = playLayer();
+    std::vector<ObelNode*> b = chainOf(layer, layer->path1, {{1, 1000}, {2, 870}, {3, 740}}, 50);
+    layer->ballsBack(layer->path1);
+    EXPECT_EQ(layer->path1->mainEngine()->pushForce(), 0);
+    layer->updateObelEnginePath(layer->path1, 1.0f / 60.0f);
+    EXPECT_EQ(b[0]->postionIndexSmall(), 10000 - 35);
+    EXPECT_EQ(b[1]->postionIndexSmall(), 8700 - 35);
+    EXPECT_EQ(b[2]->postionIndexSmall(), 7400 - 35);
+    layer->updateObelEnginePath(layer->path1, 3.5f);
+    EXPECT_EQ(layer->path1->obelEngine()->pushForce(), 0);
+    EXPECT_TRUE(layer->path1->mainEngineIsSlowResume());
+    EXPECT_TRUE(layer->isTouchEnabled());
+    EXPECT_EQ(GameLayer::inertiaForce(2), 25);
+    EXPECT_EQ(GameLayer::inertiaForce(3), 75);
+    EXPECT_FLOAT_EQ(GameLayer::inertiaTime(2), 0.25f);
+    EXPECT_FLOAT_EQ(GameLayer::inertiaTime(2.01f), 0.5f);
+}
