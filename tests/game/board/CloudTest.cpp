@@ -1,6 +1,7 @@
 // Clouds: colours (9 is white and stays 9), wear 220, 180, gone with the holder, the drift's legs, the colour
 // timer, archived clouds good and bad. Butterfly without its picture is nil.
 #include "BoardTestSupport.h"
+#include "platform/FileRead.h"
 #include "KeyCoder.h"
 #include "play/BallColor.h"
 #include "play/Cloud.h"
@@ -131,4 +132,15 @@ TEST_F(CloudTest, ArchivedCloudsComeBackWornAndBadOnesAreRefused) {
 TEST_F(CloudTest, AButterflyNeedsItsPicture) {
     // Nothing makes butterflies and the bundle carries no "hd%d_1.png".
     EXPECT_EQ(Butterfly::butterflyWithColor(3), nullptr);
+}
+
+TEST_F(CloudTest, ACloudArchivedByAnotherWriterComesBackWorn) {
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(platform::readFile(std::string(OBEL_TEST_DATA_DIR) + "/cloud.plist", 1 << 16, bytes), platform::FileRead::Ok);
+    auto* cloud = dynamic_cast<Cloud*>(NSKeyedUnarchiver::unarchiveObjectWithBytes(bytes.data(), bytes.size()));
+    ASSERT_NE(cloud, nullptr);
+    EXPECT_EQ(cloud->cloudColor(), 4);
+    EXPECT_EQ(cloud->disappearNeedTimes(), 1);
+    EXPECT_EQ(cloud->opacity(), 180);
+    EXPECT_TRUE(cloud->isMutable());
 }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "BoardTestSupport.h"
+#include "platform/FileRead.h"
 #include "KeyCoder.h"
 #include "app/GamePropInfo.h"
 #include "app/GameSaveInfos.h"
@@ -143,4 +144,16 @@ TEST_F(MagicBonusTest, HitAndFadeSoundsAndTheVipGoldDrop) {
             if (r.name == "magicbonusclear.mp3" && r.pitch == c.pitch) pitched = true;
         EXPECT_TRUE(pitched) << c.pitch;
     }
+}
+
+TEST_F(MagicBonusTest, ADropArchivedByAnotherWriterComesBackWithItsEffect) {
+    // A hand-written XML keyed archive (the fuzz target's seed): kind 2 at {120, 200}, 4.5 s left.
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(platform::readFile(std::string(OBEL_TEST_DATA_DIR) + "/magicbonus.plist", 1 << 16, bytes), platform::FileRead::Ok);
+    auto* drop = dynamic_cast<MagicBonus*>(NSKeyedUnarchiver::unarchiveObjectWithBytes(bytes.data(), bytes.size()));
+    ASSERT_NE(drop, nullptr);
+    EXPECT_EQ(drop->name(), 2);
+    EXPECT_EQ(drop->convertToEffect(), 3);
+    EXPECT_EQ(drop->corePosition(), ccp(120, 200));
+    EXPECT_EQ(drop->lifeTime(), 4.5f);
 }
