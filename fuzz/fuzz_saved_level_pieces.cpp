@@ -5,12 +5,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "app/ArchiveExtensions.h"
 #include "math/CGGeometry.h"
-#include "platform/GLContext.h"
+#include "FuzzGL.h"
 #include "play/Balloon.h"
 #include "play/Cloud.h"
 #include "play/MagicBonus.h"
@@ -19,23 +18,14 @@
 #include "support/NSKeyedArchiver.h"
 #include "support/SharedInstances.h"
 
-namespace {
-// Drops and clouds are sprites: they need a current GL context, made once.
-std::unique_ptr<platform::GLContext> gContext;
-}  // namespace
-
+// Drops and clouds are sprites: they need a current GL context.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    platform::GLContextOptions o;
-    o.width = 16;
-    o.height = 16;
-    o.headless = true;
-    gContext = platform::GLContext::create(o, nullptr);
-    if (gContext) gContext->makeCurrent();
+    fuzzgl::makeContext();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!gContext) return 0;
+    if (!fuzzgl::context()) return 0;
     {
         AutoreleasePool pool;
         const std::string text(reinterpret_cast<const char*>(data), size);

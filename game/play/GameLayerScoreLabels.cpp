@@ -21,15 +21,10 @@
 namespace {
 constexpr float kLabelStagger = 0.28f;
 
-std::string format(const char* f, int a) {
-    char s[48];
-    std::snprintf(s, sizeof s, f, a);
-    return s;
-}
-std::string format(const char* f, int a, int b) {
-    char s[48];
-    std::snprintf(s, sizeof s, f, a, b);
-    return s;
+// printf-style names of pictures, fonts and texts.
+template <class... A>
+std::string format(const char* f, A... a) {
+    return NSString::stringWithFormat(f, a...)->str();
 }
 
 // A floating picture at opacity 0 (nil when the frame is unknown).

@@ -50,4 +50,16 @@ public:
     }
 };
 
+// A new T initialised from the coder (autoreleased), or nil when it refuses the record.
+template <class T>
+T* decodedWith(NSCoder& coder) {
+    T* object = new T();
+    if (!object->initWithCoder(&coder)) {
+        object->release();
+        return nullptr;
+    }
+    object->autorelease();
+    return object;
+}
+
 }  // namespace obeltest

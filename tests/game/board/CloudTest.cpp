@@ -18,13 +18,7 @@ Cloud* decoded(std::optional<std::string> file, int color, int left, bool mutabl
     c.ints["key_color"] = color;
     c.ints["key_disappear_Need_Times"] = left;
     c.bools["key_isMutable"] = mutableCloud;
-    auto* cloud = new Cloud();
-    if (!cloud->initWithCoder(&c)) {
-        cloud->release();
-        return nullptr;
-    }
-    cloud->autorelease();
-    return cloud;
+    return obeltest::decodedWith<Cloud>(c);
 }
 }  // namespace
 

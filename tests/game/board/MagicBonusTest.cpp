@@ -26,13 +26,7 @@ MagicBonus* decoded(std::optional<int> kind, std::optional<std::string> pos, std
     if (kind) c.ints["key_magicbonusname"] = *kind;
     if (pos) c.objects["key_magicbonuspos"] = NSString::stringWithString(*pos);
     if (life) c.floats["key_magicbonuslifetime"] = *life;
-    auto* d = new MagicBonus();
-    if (!d->initWithCoder(&c)) {
-        d->release();
-        return nullptr;
-    }
-    d->autorelease();
-    return d;
+    return obeltest::decodedWith<MagicBonus>(c);
 }
 
 MagicBonus* unarchive(NSData* d) { return d ? dynamic_cast<MagicBonus*>(NSKeyedUnarchiver::unarchiveObjectWithData(d)) : nullptr; }
