@@ -142,8 +142,9 @@ TEST_F(AimingTest, ShotSpeedsByState) {
         EXPECT_NEAR(ccVectorLength(v), c.speed, 1e-4f) << c.gun << c.pointerShow << c.slow;
         EXPECT_NEAR(ccVectorAngle(v), aimAngle(P, t), 1e-5f);
         EXPECT_EQ(sounds->effectCount(c.sound), 1);
-        if (c.gun == 0)  // a fire ball shows its face, which keeps its rotation
+        if (c.gun == 0) {  // a fire ball shows its face, which keeps its rotation
             EXPECT_NEAR(layer->bullet->body()->rotation(), 90.0f - aimAngle(P, t) * 180.0f / kPi, 1e-3f);
+        }
         layer->changeGunStateNormal();
     }
 }

@@ -249,7 +249,9 @@ TEST_F(BulletFlightTest, DropKindsAndTheirEffects) {
         layer->checkGameBorderAndMagicBonus();
         total += c.score;
         EXPECT_EQ(layer->sInfo.basicScore, total) << c.kind;
-        if (*c.call) EXPECT_EQ(layer->count(c.call), 1) << c.kind;
+        if (*c.call) {
+            EXPECT_EQ(layer->count(c.call), 1) << c.kind;
+        }
         EXPECT_EQ(layer->gunState, c.gun) << c.kind;
         EXPECT_EQ(layer->bullet.get(), nullptr);
     }
