@@ -370,6 +370,38 @@ public:
                 w.y = static_cast<float>(e.motion.y);
                 out.push_back(w);
                 break;
+            case SDL_KEYDOWN: {
+                using K = WindowEvent::Key;
+                K key = K::None;
+                switch (e.key.keysym.sym) {
+                case SDLK_RETURN: case SDLK_KP_ENTER: key = K::Return; break;
+                case SDLK_ESCAPE: key = K::Escape; break;
+                case SDLK_BACKSPACE: key = K::Backspace; break;
+                case SDLK_DELETE: key = K::Delete; break;
+                case SDLK_LEFT: key = K::Left; break;
+                case SDLK_RIGHT: key = K::Right; break;
+                case SDLK_HOME: key = K::Home; break;
+                case SDLK_END: key = K::End; break;
+                default: break;
+                }
+                if (key == K::None) break;
+                w.type = WindowEvent::Type::KeyDown;
+                w.key = key;
+                out.push_back(w);
+                break;
+            }
+            case SDL_TEXTINPUT:
+                w.type = WindowEvent::Type::TextInput;
+                w.text = e.text.text;
+                out.push_back(w);
+                break;
+            case SDL_TEXTEDITING:
+                w.type = WindowEvent::Type::TextEditing;
+                w.text = e.edit.text;
+                w.editStart = e.edit.start;
+                w.editLength = e.edit.length;
+                out.push_back(w);
+                break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP:

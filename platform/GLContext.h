@@ -36,13 +36,21 @@ struct GLContextOptions {
 struct WindowEvent {
     enum class Type {
         FocusLost, FocusGained, Minimized, Restored, Resized, CloseRequested,
-        PointerDown, PointerMoved, PointerUp, PointerCancelled
+        PointerDown, PointerMoved, PointerUp, PointerCancelled,
+        // Keyboard: a key the text field or a dialog acts on, committed text (UTF-8), and the input
+        // method's composition in progress (text with its cursor, both counted in characters).
+        KeyDown, TextInput, TextEditing
     };
+    // The keys the overlay acts on; any other key is not reported.
+    enum class Key { None, Return, Escape, Backspace, Delete, Left, Right, Home, End };
     Type type;
     float x = 0, y = 0;  // pointer position in window points (origin top-left)
     int64_t pointerId = 0;  // stable for one press: mouse 0, fingers their SDL id + 1
     int width = 0, height = 0;  // new drawable size for Resized, pixels
     double timestamp = 0;  // seconds
+    Key key = Key::None;   // KeyDown
+    std::string text = {};  // TextInput, TextEditing
+    int editStart = 0, editLength = 0;  // TextEditing
 };
 
 // A second context sharing objects with a GLContext, for a loader thread. makeCurrent on that thread.

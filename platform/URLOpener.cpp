@@ -1,8 +1,15 @@
 #include "platform/URLOpener.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <mutex>
+#include <thread>
 
 #include "platform/SystemLog.h"
 
@@ -62,5 +69,43 @@ void setURLOpenerBackend(URLOpenerBackend b) {
     std::lock_guard<std::mutex> lock(backendMutex());
     backend() = std::move(b);
 }
+
+extern "C" char** environ;
+
+bool spawnDetached(const std::vector<std::string>& argv) {
+    if (argv.empty() || argv[0].empty()) return false;
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& a : argv) {
+        if (a.find('\0') != std::string::npos) return false;
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    // The child reads nothing of ours: its input is /dev/null.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        systemLog("openURL: could not start " + argv[0]);
+        return false;
+    }
+    // Reaped in the background, so no finished child is left behind.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+URLOpenerBackend browserURLOpener(ProcessSpawner spawner) {
+    if (!spawner) spawner = spawnDetached;
+    return [spawner](const std::string& url) { return spawner({"xdg-open", url}); };
+}
+
+void installBrowserURLOpener() { setURLOpenerBackend(browserURLOpener()); }
 
 }  // namespace platform

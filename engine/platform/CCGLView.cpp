@@ -182,6 +182,11 @@ bool CCGLView::processEvents() {
                     setFrame(CGRect{_frame.origin, points});
                 break;
             }
+            case T::KeyDown:
+            case T::TextInput:
+            case T::TextEditing:
+                if (_callbacks.keyboard) _callbacks.keyboard(e);
+                break;
             default:
                 if (_callbacks.pointer) _callbacks.pointer(e);
                 break;

@@ -99,6 +99,8 @@ public:
     struct WindowCallbacks {
         std::function<void()> focusLost, focusGained, minimized, restored, closeRequested;
         std::function<void(const platform::WindowEvent&)> pointer;
+        // Keys and text (KeyDown, TextInput, TextEditing), for the overlay's focused field or dialog.
+        std::function<void(const platform::WindowEvent&)> keyboard;
     };
     void setWindowCallbacks(WindowCallbacks cb) { _callbacks = std::move(cb); }
     // Polls the window: resizes lay the view out again, the rest goes to the callbacks. Answers false

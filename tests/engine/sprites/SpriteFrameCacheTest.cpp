@@ -85,7 +85,7 @@ TEST_P(SheetFormatTest, FrameGeometryInPixelsAndPoints) {
     EXPECT_EQ(f->textureFilename(), dir + "/sheet.png");
     ASSERT_NE(f->texture(), nullptr);
     EXPECT_EQ(f->texture()->pixelsWide(), 128u);
-    if (c.format == 3) EXPECT_EQ(cache->spriteFrameByName("alias_a"), f);
+    if (c.format == 3) { EXPECT_EQ(cache->spriteFrameByName("alias_a"), f); }
     else EXPECT_EQ(cache->spriteFrameByName("alias_a"), nullptr);
 }
 

@@ -234,10 +234,10 @@ TEST_F(ArchiveLoaderTest, AReplacedIndexIsCheckedAgainstTheFileWhenRead) {
     EXPECT_EQ(loader->getData("huge", ar), nullptr);
     EXPECT_EQ(loader->getData("past", ar), nullptr);
     EXPECT_EQ(loader->getData("short", ar)->length(), 0u);  // not an entry: no such member
-    if (LargestAllocation::measured()) EXPECT_LT(largest.value(), 4096u);
+    if (LargestAllocation::measured()) { EXPECT_LT(largest.value(), 4096u); }
     // The tracker sees the reads it guards: reading the whole file allocates its size once.
     EXPECT_EQ(loader->getData("whole", ar)->length(), size);
-    if (LargestAllocation::measured()) EXPECT_GE(largest.value(), size);
+    if (LargestAllocation::measured()) { EXPECT_GE(largest.value(), size); }
 }
 
 namespace {
@@ -330,7 +330,7 @@ TEST_F(ArchiveLoaderTest, CorruptArchivesAreNotOpened) {
         EXPECT_EQ(loader->getData("a.png", ar), nullptr) << c.name;
         EXPECT_EQ(loader->bundleForArchive(ar), nullptr) << c.name;
         // Nothing larger than the file (and a little bookkeeping) was allocated.
-        if (LargestAllocation::measured()) EXPECT_LE(largest.value(), bytes.size() + 4096) << c.name;
+        if (LargestAllocation::measured()) { EXPECT_LE(largest.value(), bytes.size() + 4096) << c.name; }
     }
     EXPECT_EQ(NSObject::liveObjectCount(), before);
 

@@ -174,7 +174,7 @@ TEST(LinkedList, ArchivesThatWouldCorruptTheListDoNotDecode) {
         coder.value = c.kData;
         DoublyLinkedList* l = new DoublyLinkedList();
         EXPECT_EQ(l->initWithCoder(&coder), c.decodes) << c.what;
-        if (c.decodes) EXPECT_EQ(l->length(), 2);
+        if (c.decodes) { EXPECT_EQ(l->length(), 2); }
         l->release();
     }
 }

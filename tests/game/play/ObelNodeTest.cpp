@@ -153,7 +153,7 @@ TEST_F(ChainTest, ABackwardStepPastTheStartAnswersThree) {
         EXPECT_EQ(n->deUpdatePositionIndex(c.amount, false, nullptr), c.result) << c.small << " - " << c.amount;
         EXPECT_EQ(n->postionIndexSmall(), c.small2);
         EXPECT_EQ(n->postionIndex(), c.index2);
-        if (c.result == 3) EXPECT_EQ(n->realIndex(), 0);
+        if (c.result == 3) { EXPECT_EQ(n->realIndex(), 0); }
         else EXPECT_EQ(n->realIndex(), c.index2 + 3);
     }
 }
@@ -252,7 +252,7 @@ TEST_F(ChainTest, AStepWithFixCorrectsAgainstTheBallBehindButNotTheTailOrTheBull
     const float d = ccPointDistance(map->infoOf(201, 1)->position(), map->infoOf(100, 1)->position());
     const int32_t expected = std::fabs(d - 26) <= 0.705f ? 0 : 1;  // only the sign matters below
     ASSERT_EQ(front->updatePositionIndex(10, true, nullptr), 0);
-    if (expected) EXPECT_NE(front->realIndex(), 201);
+    if (expected) { EXPECT_NE(front->realIndex(), 201); }
     EXPECT_EQ(front->postionIndex(), 201);
     // The rearmost ball has the tail sentinel behind it, and a ball being inserted takes no part.
     ASSERT_EQ(rear->updatePositionIndex(10, true, nullptr), 0);

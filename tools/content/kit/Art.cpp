@@ -166,6 +166,19 @@ Picture drawBar(const std::string& name, int w, int h, int scale) {
     return c.picture();
 }
 
+// The overlay's alert box: a light panel with rounded corners and a hairline rim, drawn to be cut into nine
+// parts (12-point corners, the middle one flat colour).
+Picture drawAlertBox(int w, int h, int scale) {
+    Canvas c(w, h, scale);
+    roundedRect(c.cr, 0.5, 0.5, w - 1, h - 1, 10);
+    cairo_set_source_rgba(c.cr, 0.97, 0.97, 0.97, 0.98);
+    cairo_fill_preserve(c.cr);
+    cairo_set_line_width(c.cr, 1);
+    cairo_set_source_rgba(c.cr, 0.70, 0.70, 0.74, 1);
+    cairo_stroke(c.cr);
+    return c.picture();
+}
+
 }  // namespace
 
 Canvas::Canvas(int w, int h, int scale) : width(w * scale), height(h * scale) {
@@ -332,6 +345,7 @@ Picture drawNamed(const std::string& name, int w, int h, int scale) {
         frame >= 0 && frame < kRollFrames && w == kBallPoints && h == kBallPoints)
         return drawBall(colour, frame, scale);
     if (stem == "shadow") return drawShadow(w, h, scale);
+    if (stem == "kx_ui_view_border") return drawAlertBox(w, h, scale);
     if (stem == "particle") return drawGlow(w, h, scale);
     if (stem == "pao" || stem == "sandanpao" || stem == "jiguangpao") return drawGun(name, w, h, scale);
     if (stem == "pointer" || stem == "xian") return drawPointer(name, w, h, scale);

@@ -24,6 +24,9 @@ bool drain(AVFormatContext* oc, Stream& s, AVPacket* pkt) {
         const int r = avcodec_receive_packet(s.codec, pkt);
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
         if (r < 0) return false;
+        // A picture lasts one frame: without a duration the muxer gives the last picture none, and players
+        // drop it (the movie would end a frame early).
+        if (pkt->duration <= 0 && s.codec->codec_type == AVMEDIA_TYPE_VIDEO) pkt->duration = 1;
         av_packet_rescale_ts(pkt, s.codec->time_base, s.stream->time_base);
         pkt->stream_index = s.stream->index;
         if (av_interleaved_write_frame(oc, pkt) < 0) return false;

@@ -1,0 +1,180 @@
+// The overlay demo: a running scene with a game menu under the overlay, an alert over it (or the intro
+// movie, or a text field), answered by a scripted click, in a window or headless.
+//
+//   overlay_demo [--headless] [--frames N] [--screenshot PATH] [--click] [--movie] [--field] [--bundle DIR]
+//
+// --click presses the alert's second button at frame 40 and taps the game menu at frame 60 (both through the
+// real touch path); --screenshot writes the frame at 30 (the movie: at 1 s of play). Prints what the
+// delegate and the menu heard. In a window, click and type yourself; Return and Escape press the buttons.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "labels/CCLabelTTF.h"
+#include "menus/CCMenu.h"
+#include "menus/CCMenuItem.h"
+#include "nodes/CCLayer.h"
+#include "nodes/CCScene.h"
+#include "platform/CCDirector.h"
+#include "platform/CCDirectorDisplayLink.h"
+#include "platform/CCGLView.h"
+#include "platform/CCTouchInput.h"
+#include "platform/UITouch.h"
+#include "platform/FrameTimer.h"
+#include "platform/GLContext.h"
+#include "platform/ImageIO.h"
+#include "platform/URLOpener.h"
+#include "platform/overlay/MoviePlayer.h"
+#include "platform/overlay/OverlayRoot.h"
+#include "platform/overlay/UIAlertView.h"
+#include "platform/overlay/UITextField.h"
+#include "support/CCFileUtils.h"
+#include "support/NSNotificationCenter.h"
+
+namespace {
+
+struct Options {
+    bool headless = false, click = false, movie = false, field = false;
+    long frames = -1;
+    std::string screenshot;
+    std::string bundle = OBEL_CONTENT_BUNDLE_DIR;
+};
+
+class PrintingDelegate : public NSObject, public UIAlertViewDelegate {
+public:
+    void alertViewClickedButtonAtIndex(UIAlertView*, int index) override {
+        std::printf("overlay_demo: the alert's delegate heard button %d\n", index);
+    }
+    void alertViewDidDismissWithButtonIndex(UIAlertView*, int index) override {
+        std::printf("overlay_demo: the alert closed (button %d)\n", index);
+    }
+};
+
+void pointer(CCTouchInput& input, platform::WindowEvent::Type type, CGPoint p) {
+    platform::WindowEvent e{type};
+    e.x = p.x;
+    e.y = p.y;
+    input.handlePointer(e);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--headless") o.headless = true;
+        else if (a == "--click") o.click = true;
+        else if (a == "--movie") o.movie = true;
+        else if (a == "--field") o.field = true;
+        else if (a == "--frames" && i + 1 < argc) o.frames = std::atol(argv[++i]);
+        else if (a == "--screenshot" && i + 1 < argc) o.screenshot = argv[++i];
+        else if (a == "--bundle" && i + 1 < argc) o.bundle = argv[++i];
+        else {
+            std::fprintf(stderr, "usage: overlay_demo [--headless] [--frames N] [--screenshot PATH] [--click] [--movie] [--field] [--bundle DIR]\n");
+            return 2;
+        }
+    }
+    AutoreleasePool pool;
+    CCGLView::setContextDefaults(o.headless, "Obel overlay demo");
+    CCGLView* view = CCGLView::viewWithFrame(CGRectMake(0, 0, 320, 480));
+    if (!view) {
+        std::fprintf(stderr, "overlay_demo: no OpenGL ES 2.0 view\n");
+        return 1;
+    }
+    CCFileUtils::sharedFileUtils()->setBundlePath(o.bundle);
+    platform::installBrowserURLOpener();
+    installOverlayAlertPresenter();
+    bool quit = false;
+    CCTouchInput touchInput(view);
+    CCDirector* director = CCDirector::sharedDirector();
+    director->setView(view);
+    view->layoutSubviews();
+    OverlayRoot* overlay = OverlayRoot::sharedOverlay();
+    CCGLView::WindowCallbacks callbacks;
+    callbacks.closeRequested = [&] { quit = true; };
+    callbacks.pointer = [&](const platform::WindowEvent& e) { touchInput.handlePointer(e); };
+    callbacks.keyboard = [&](const platform::WindowEvent& e) { overlay->handleKeyboard(e); };
+    view->setWindowCallbacks(callbacks);
+    const bool headless = view->context()->isHeadless();
+    if (headless && o.frames < 0) o.frames = o.movie ? 180 : 90;
+    std::printf("overlay_demo: %s\n", headless ? "headless" : "window");
+
+    // The game: a backdrop and a menu at the menus' priority.
+    CCScene* scene = CCScene::node();
+    scene->addChild(CCLayerColor::layerWithColor(ccColor4B{60, 150, 90, 255}));
+    CCLabelTTF* status = CCLabelTTF::labelWithString("The game's menu", "Helvetica", 18);
+    status->setPosition(CGPointMake(160, 440));
+    scene->addChild(status);
+    CCMenuItemFont::setFontSize(26);
+    CCMenuItemFont* item = CCMenuItemFont::itemWithString("Game menu", [&](NSObject*) {
+        std::printf("overlay_demo: the game menu heard a tap\n");
+        status->setString("The menu was tapped");
+    });
+    CCMenu* menu = CCMenu::menuWithItems({item});
+    menu->setPosition(CGPointMake(160, 60));
+    scene->addChild(menu);
+    director->runWithScene(scene);
+
+    Ref<PrintingDelegate> delegate(obelCreate<PrintingDelegate>());
+    Ref<MoviePlayer> movie;
+    UIAlertView* alert = nullptr;
+    if (o.movie) {
+        movie = MoviePlayer::playerWithFile(CCFileUtils::sharedFileUtils()->fullPathForFilename("start.mov"));
+        movie->prepareToPlay();
+        movie->view()->setFrame(CGRectMake(0, 0, 320, 480));
+        overlay->addSubview(movie->view());
+        NSNotificationCenter::defaultCenter()->addObserverForName(kMPMoviePlayerPlaybackDidFinishNotification, movie.get(),
+                                                                  [&](NSNotification*) {
+                                                                      std::printf("overlay_demo: the movie finished\n");
+                                                                      movie->view()->removeFromSuperview();
+                                                                  });
+        movie->play();
+    } else if (o.field) {
+        UITextField* f = UITextField::textFieldWithFrame(CGRectMake(40, 200, 240, 34));
+        f->setBackgroundColor(ccColor4B{255, 255, 255, 255});
+        f->setPlaceholder("Type a name");
+        f->setClearButtonMode(UITextFieldViewModeWhileEditing);
+        overlay->addSubview(f);
+        f->becomeFirstResponder();
+        f->insertText("Obel 小屋");
+    } else {
+        alert = UIAlertView::alertWithTitle("抱歉", "无法登陆排行榜，请稍后再试。", delegate.get(), "取消", {"确认"});
+        alert->show();
+    }
+    Ref<UIAlertView> alertRef(alert);
+
+    auto* link = dynamic_cast<CCDirectorDisplayLink*>(director);
+    platform::FrameTimer timer(headless ? platform::FrameTimer::Mode::FixedStep : platform::FrameTimer::Mode::RealTime);
+    long frame = 0;
+    const long shotFrame = o.movie ? 60 : 30;
+    timer.run(
+        [&](double t) {
+            if (!view->processEvents() || quit) return false;
+            if (o.click && frame == 40 && alert) {
+                const CGRect box = alert->frameInOverlay(), b = alert->buttonFrame(1);
+                const CGPoint at = CGPointMake(box.origin.x + b.origin.x + b.size.width / 2, box.origin.y + b.origin.y + b.size.height / 2);
+                pointer(touchInput, platform::WindowEvent::Type::PointerDown, at);
+                pointer(touchInput, platform::WindowEvent::Type::PointerUp, at);
+            }
+            if (o.click && (frame == 20 || frame == 60)) {
+                const CGPoint at = CGPointMake(160, 420);  // the menu item, in view points
+                pointer(touchInput, platform::WindowEvent::Type::PointerDown, at);
+                pointer(touchInput, platform::WindowEvent::Type::PointerUp, at);
+            }
+            if (link) link->mainLoop(t);
+            else director->drawScene();
+            if (frame == shotFrame && !o.screenshot.empty()) {
+                if (platform::writePNG(o.screenshot, view->readPixels()))
+                    std::printf("overlay_demo: screenshot %s\n", o.screenshot.c_str());
+            }
+            ++frame;
+            return true;
+        },
+        o.frames);
+    alertRef.reset();
+    movie.reset();
+    director->end();
+    return 0;
+}
