@@ -9,14 +9,13 @@
 #include <string>
 
 #include "labels/CCFontDefinition.h"
-#include "platform/GLContext.h"
+#include "FuzzGL.h"
 #include "platform/RasterImage.h"
 #include "render/CCTexture2D.h"
 #include "support/NSObject.h"
 #include "support/SharedInstances.h"
 
 namespace {
-std::unique_ptr<platform::GLContext> gContext;
 
 struct Reader {
     const uint8_t* p;
@@ -39,17 +38,12 @@ const char* const kFonts[] = {"Arial", "Helvetica", "TrebuchetMS-Bold", "Marker 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    platform::GLContextOptions o;
-    o.width = 16;
-    o.height = 16;
-    o.headless = true;
-    gContext = platform::GLContext::create(o, nullptr);
-    if (gContext) gContext->makeCurrent();
+    fuzzgl::makeContext();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!gContext) return 0;
+    if (!fuzzgl::context()) return 0;
     Reader r{data, size};
     const uint8_t flags = r.take<uint8_t>();
     const std::string font = kFonts[r.take<uint8_t>() % (sizeof kFonts / sizeof *kFonts)];

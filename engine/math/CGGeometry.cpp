@@ -139,23 +139,35 @@ CGSize CGSizeApplyAffineTransform(CGSize s, CGAffineTransform t) {
 }
 
 namespace {
-// Reads `count` numbers from a brace form: the expected braces and commas are checked, blanks skipped.
-bool readNumbers(const std::string& text, const char* shape, float* out) {
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Reads the numbers of a brace form: the expected braces and commas are checked, blanks skipped. Numbers are
+// read with from_chars (the C locale, whatever the program's locale), a leading '+' allowed. `end` gets the
+// place after the last brace.
+bool readNumbers(const std::string& text, const char* shape, float* out, const char** end = nullptr) {
     const char* p = text.c_str();
+    const char* const last = p + text.size();
     int n = 0;
     for (const char* s = shape; *s; ++s) {
-        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+        while (p < last && isBlank(*p)) ++p;
         if (*s == '#') {
-            char* end = nullptr;
-            float v = strtof(p, &end);
-            if (end == p) return false;
+            if (p < last && *p == '+' && p + 1 < last && *(p + 1) != '-') ++p;
+            float v = 0;
+            auto r = std::from_chars(p, last, v);
+            if (r.ec == std::errc::result_out_of_range) {
+                // Beyond the float range: strtof's answer (±HUGE_VALF or 0), as the text form always gave.
+                v = strtof(std::string(p, r.ptr).c_str(), nullptr);
+            } else if (r.ec != std::errc()) {
+                return false;
+            }
             out[n++] = v;
-            p = end;
+            p = r.ptr;
         } else {
-            if (*p != *s) return false;
+            if (p >= last || *p != *s) return false;
             ++p;
         }
     }
+    if (end) *end = p;
     return true;
 }
 }  // namespace
@@ -171,6 +183,17 @@ CGSize CGSizeFromString(const std::string& text) {
 CGRect CGRectFromString(const std::string& text) {
     float v[4];
     return readNumbers(text, "{{#,#},{#,#}}", v) ? CGRectMake(v[0], v[1], v[2], v[3]) : CGRectZero;
+}
+
+bool CGPointReadFromString(const std::string& text, CGPoint* out) {
+    float v[2];
+    const char* end = nullptr;
+    if (!readNumbers(text, "{#,#}", v, &end)) return false;
+    const char* const last = text.c_str() + text.size();
+    while (end < last && isBlank(*end)) ++end;
+    if (end != last || !std::isfinite(v[0]) || !std::isfinite(v[1])) return false;
+    if (out) *out = CGPoint{v[0], v[1]};
+    return true;
 }
 
 std::string NSStringFromCGPoint(CGPoint p) {

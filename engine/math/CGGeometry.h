@@ -52,9 +52,13 @@ CGPoint CGPointApplyAffineTransform(CGPoint p, CGAffineTransform t);
 CGSize CGSizeApplyAffineTransform(CGSize s, CGAffineTransform t);
 
 // The text forms "{x,y}", "{w,h}" and "{{x,y},{w,h}}" (blanks allowed); malformed text gives zero.
+// Numbers are read in the C locale whatever the program's locale says.
 CGPoint CGPointFromString(const std::string& text);
 CGSize CGSizeFromString(const std::string& text);
 CGRect CGRectFromString(const std::string& text);
+// The checked reading of a point text (saved places come from files): YES and the point only for the text
+// form "{x, y}" of two finite numbers, blanks allowed, nothing after the closing brace.
+bool CGPointReadFromString(const std::string& text, CGPoint* out);
 // The platform's text form of a point, "{x, y}", each coordinate in its shortest round-trip form ("{1.5, 2}");
 // CGPointFromString reads it back exactly.
 std::string NSStringFromCGPoint(CGPoint p);

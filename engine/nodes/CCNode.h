@@ -210,8 +210,9 @@ public:
     void scheduleOnce(SEL_SCHEDULE selector, float delay);
     void unschedule(SEL_SCHEDULE selector);
     void unscheduleAllSelectors();
-    void resumeSchedulerAndActions();
-    void pauseSchedulerAndActions();
+    // Virtual so a node can pause or resume its children with itself.
+    virtual void resumeSchedulerAndActions();
+    virtual void pauseSchedulerAndActions();
 
     // ---- Transforms and conversions ----------------------------------------------------------------
     virtual CGAffineTransform nodeToParentTransform();

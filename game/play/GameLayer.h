@@ -40,13 +40,13 @@
 
 #include "flow/WinFailLayerInfos.h"
 #include "nodes/CCLayer.h"
+#include "play/Balloon.h"
 #include "play/NodeContainer.h"
 #include "play/ObelNode.h"
 #include "support/CCArray.h"
 #include "support/NSDate.h"
 #include "support/ccTypes.h"
 
-class Balloon;
 class BallShadow;
 class BossLayer;
 class CCAction;
@@ -93,7 +93,7 @@ private:
     float distance_ = 0;
 };
 
-class GameLayer : public CCLayer {
+class GameLayer : public CCLayer, public BalloonRemoveDelegate {
 public:
     // Game states.
     enum : int32_t {
@@ -225,7 +225,7 @@ public:
 
     // ---- balloons (GameLayerBalloons.cpp) ----
     virtual void addBalloonWithArray(CCArray* saved);
-    void didBalloonRemove(Balloon* balloon);
+    void didBalloonRemove(Balloon* balloon) override;
 
     // ---- aiming and gun (GameLayerAiming.cpp) ----
     bool ccTouchBegan(UITouch* touch, UIEvent* event) override;
@@ -269,6 +269,8 @@ public:
     virtual void removeNodes(CCArray* balls, NodeContainer* chain, int32_t reason);
     void removeSingleNode(ObelNode* ball, NodeContainer* chain, int32_t reason);
     void resetPlayerCombo();
+    // The sulk voice's count of combo endings lives as long as the program; tests start it again.
+    static void resetSulkCount();
 
     // ---- aim pointer, controller's side (GameLayerPointer.cpp) ----
     // Makes the pointer at the shooter, turned to the aim, invisible (opacity 0).

@@ -1,33 +1,254 @@
-// Aiming and the gun: touches, the gun's states and sprites, and the colours of new balls. Least form
-// until shooting exists: a touch during the start light ends it (a lift), other touches are not taken;
-// the gun's sprites follow the aim; new balls take a colour still on the board.
+// Aiming and the gun: touches (a touch on the shooter swaps the ready and next balls, elsewhere it turns
+// the gun, a lift fires or uses the special gun), the gun's states and sprites, and the colours of new
+// balls. Geometry from the shooter P along the aim d = (cos gunAngle, sin gunAngle): the ready ball at
+// P + 27.37 d, the next ball at P − 19.32 d, the big gun's muzzle at P + 46 d; the swap disc has radius
+// 25.3. The gun and balls turn by −90 − a degrees, the pointer by 90 − a.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "actions/CCActionEase.h"
+#include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
 #include "actions/CCActionTransform.h"
+#include "app/ArchiveExtensions.h"
+#include "app/ArchiveLoader.h"
+#include "app/CheatSprite.h"
+#include "app/SoundManager.h"
+#include "flow/DpxlLayer.h"
+#include "flow/EruptLayer.h"
+#include "math/CGPointExtension.h"
+#include "particles/CCParticleSystemQuad.h"
+#include "platform/CCDirector.h"
+#include "platform/GL.h"
+#include "platform/UITouch.h"
 #include "play/Ball.h"
 #include "play/GameLayer.h"
 #include "play/MapReader.h"
+#include "play/ObelPointInfo.h"
+#include "play/Pointer.h"
+#include "render/CCTexture2D.h"
+#include "render/CCTextureCache.h"
+#include "sprites/CCSpriteFrame.h"
+#include "sprites/CCSpriteFrameCache.h"
+#include "support/CCFileUtils.h"
+#include "support/NSNotificationCenter.h"
 
 namespace {
 constexpr float kPi = 3.14159265358979323846f;
+constexpr float kReadyBallDistance = 27.37f;
+constexpr float kNextBallDistance = 19.32f;
+constexpr float kMuzzleDistance = 46.0f;
+// The swap disc, edge included. Touches arrive as floats, so "exactly 25.3" is compared in double with a
+// margin far below a touch's resolution.
+constexpr double kSwapRadius = 25.3;
+constexpr double kSwapMargin = 1e-4;
+
+float degreesOf(float radians) { return radians * 180.0f / kPi; }
+
+CGPoint touchInNode(CCNode* node, UITouch* touch) {
+    return node->convertToNodeSpace(CCDirector::sharedDirector()->convertToGL(touch->locationInView(touch->view())));
 }
 
-bool GameLayer::ccTouchBegan(UITouch*, UIEvent*) { return gameState == kStateStartLight; }
-
-void GameLayer::ccTouchMoved(UITouch*, UIEvent*) {}
-
-void GameLayer::ccTouchEnded(UITouch*, UIEvent*) {
-    if (gameState == kStateStartLight) startLightFinish();
+// A frame showing the whole texture of an archive image ("-hd" at scale 2), or nil.
+CCSpriteFrame* archiveFrame(const std::string& name) {
+    CCTexture2D* t =
+        addArchiveTextureName(CCTextureCache::sharedTextureCache(), hdFileName(name), resourceArchivePath("image.ar"));
+    if (!t) return nullptr;
+    const CGSize s = t->contentSize();
+    return CCSpriteFrame::frameWithTexture(t, CGRectMake(0, 0, s.width, s.height));
 }
 
-void GameLayer::prime() {}
+void showFrame(CCSprite* sprite, CCSpriteFrame* frame) {
+    if (sprite && frame) sprite->setDisplayFrame(frame);
+}
+
+void showFrameNamed(CCSprite* sprite, const char* name) {
+    showFrame(sprite, CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(name));
+}
+
+void post(const char* name) { NSNotificationCenter::defaultCenter()->postNotificationName(name, nullptr); }
+}  // namespace
+
+// ---- touches -------------------------------------------------------------------------------------------------
+
+namespace {
+// Turns the gun, its balls and the pointer towards T.
+void aimAt(GameLayer* g, CGPoint t) {
+    const CGPoint p = g->mapData ? g->mapData->obelPosition() : CGPointZero;
+    g->gunAngle = ccSignedAngleBetween(ccp(10, 0), ccpSub(t, p));
+    const float a = degreesOf(g->gunAngle);
+    g->setPointerRotation(90.0f - a);
+    g->updateGunElementPosition(-90.0f - a);
+}
+
+bool inSwapDisc(CGPoint p, CGPoint t) {
+    const double dx = static_cast<double>(t.x) - p.x, dy = static_cast<double>(t.y) - p.y;
+    return std::sqrt(dx * dx + dy * dy) <= kSwapRadius + kSwapMargin;
+}
+}  // namespace
+
+bool GameLayer::ccTouchBegan(UITouch* touch, UIEvent*) {
+    if (gameState == kStateStartLight) return true;  // the lift ends the start light
+    if (gameState == kStateFailRequested || !isGunHavedAppear_) return false;
+    const CGPoint t = touchInNode(this, touch);
+    const CGPoint p = mapData ? mapData->obelPosition() : CGPointZero;
+    if (inSwapDisc(p, t)) {
+        if (gunState != kGunNormal || !readyBullet || !nextBullet) return false;
+        SoundManager::singleton()->effect("swapbullet.mp3");
+        const int32_t readyColor = readyBullet->color(), nextColor = nextBullet->color();
+        readyBullet->setColor(nextColor);
+        if (readyBullet->body()) readyBullet->body()->changeColorCore(nextColor);
+        nextBullet->setColor(readyColor);
+        if (nextBullet->body()) nextBullet->body()->changeColorCore(readyColor);
+        if (readyBullet->iSballMagicCanReplace() || nextBullet->iSballMagicCanReplace()) {
+            const int32_t readyEffect = readyBullet->magicEffect();
+            readyBullet->magicBallOutOfTime();
+            readyBullet->addInBallMagicEffect(nextBullet->magicEffect());
+            nextBullet->magicBallOutOfTime();
+            nextBullet->addInBallMagicEffect(readyEffect);
+        }
+        pointerChangeColorTo(readyBullet->color());
+        char name[32];
+        std::snprintf(name, sizeof name, "replaceBall%d.png",
+                      readyBullet->magicEffect() == 51 ? 8 : static_cast<int>(readyBullet->color()));
+        if (CheatSprite* picture = CheatSprite::spriteWithFile(name)) {
+            picture->setPosition(p);
+            picture->setScale(0.5f);
+            picture->setOpacity(0);
+            addChild(picture, kZSwapPicture);
+            picture->runAction(CCSequence::actions(
+                CCSpawn::actions(CCFadeIn::actionWithDuration(0.3f), CCScaleTo::actionWithDuration(0.3f, 1.0f)),
+                CCDelayTime::actionWithDuration(0.3f), CCFadeOut::actionWithDuration(0.8f),
+                CCCallBlockN::actionWithBlock([](CCNode* n) { n->removeFromParent(); })));
+        }
+        return false;  // a swapping touch never fires
+    }
+    aimAt(this, t);
+    return true;
+}
+
+void GameLayer::ccTouchMoved(UITouch* touch, UIEvent*) {
+    if (gameState == kStateStartLight) return;
+    aimAt(this, touchInNode(this, touch));
+}
+
+void GameLayer::ccTouchEnded(UITouch* touch, UIEvent*) {
+    if (gameState == kStateStartLight) {
+        startLightFinish();
+        return;
+    }
+    const CGPoint t = touchInNode(this, touch);
+    const CGPoint p = mapData ? mapData->obelPosition() : CGPointZero;
+    if (freshHelpClearProcessing) {
+        // The tutorial waits for a shot into the gap between chain 1's first two balls.
+        if (!path1 || path1->length() < 2 || !mapData) return;
+        ObelNode* first = path1->firstBall();
+        ObelNode* second = first->nextNode();
+        const CGPoint a = mapData->infoOf(first->postionIndex() + 65, 1)->position();
+        const CGPoint b = mapData->infoOf(second->postionIndex() - 65, 1)->position();
+        const float angleA = ccSignedAngleBetween(ccp(10, 0), ccpSub(a, p));
+        const float angleT = ccSignedAngleBetween(ccp(10, 0), ccpSub(t, p));
+        const float angleB = ccSignedAngleBetween(ccp(10, 0), ccpSub(b, p));
+        if (!(angleB <= angleT && angleT <= angleA)) return;
+        runAction(CCSequence::actions(CCDelayTime::actionWithDuration(0.9f),
+                                      CCCallFunc::actionWithTarget(this, callfunc_selector(GameLayer::undoStartUpClearHelp))));
+    }
+    if (bullet || insertingBullet) return;
+    aimAt(this, t);
+    sInfo.throughGapBonus = 0;
+    isShoot_ = true;
+
+    const CGPoint d = ccp(std::cos(gunAngle), std::sin(gunAngle));
+    switch (gunState) {
+    case kGunNormal:
+    case kGunErupt: {
+        if (!readyBullet) return;
+        bullet = readyBullet.get();
+        float speed = isSendBallSlow_ ? 2.4f : 8.0f;
+        if (pointerShow && gunState == kGunNormal) speed = 24.0f;
+        if (isGunRotated_) gunAngle = randomUnit() * 2 * kPi;
+        bullet->setBulletSpeed(ccpMult(ccp(std::cos(gunAngle), std::sin(gunAngle)), speed));
+        if (bullet->body()) bullet->body()->setRotation(90.0f - degreesOf(gunAngle));
+        prime();
+        if (isErupt_) addEruptTimes();
+        for (CCNode* n : {static_cast<CCNode*>(gun), static_cast<CCNode*>(gunMask), static_cast<CCNode*>(gunShadow),
+                          static_cast<CCNode*>(nextBullet ? nextBullet->body() : nullptr)})
+            if (n) n->runAction(gunBackMoveAction());
+        SoundManager::singleton()->effect(isSendBallSlow_ ? "slow2.mp3" : "bulletleave.mp3");
+        break;
+    }
+    case kGunBig: {
+        SoundManager::singleton()->effect("biggun.mp3");
+        const CGPoint muzzle = ccpAdd(p, ccpMult(d, kMuzzleDistance));
+        const float a = degreesOf(gunAngle);
+        for (int i = 1; i <= 3; ++i) {
+            char file[32];
+            std::snprintf(file, sizeof file, "effbiggun%d.plist", i);
+            if (auto* fx = CCParticleSystem::particleWithFile<CCParticleSystemQuad>(file)) {
+                fx->setPosition(muzzle);
+                fx->setAngle(a);
+                fx->setAutoRemoveOnFinish(true);
+                addChild(fx, kZLabel);
+            }
+        }
+        if (CCSprite* wave = CCSprite::spriteWithFile("bigGunWave.png")) {
+            wave->setPosition(muzzle);
+            wave->setAnchorPoint(ccp(0.5f, 0));
+            wave->setRotation(-90.0f - a);
+            wave->setBlendFunc({GL_SRC_ALPHA, GL_ONE});
+            addChild(wave, kZLabel);
+            const float reach = CCDirector::sharedDirector()->winSize().height / 1.5f;
+            wave->runAction(CCSequence::actions(
+                CCSpawn::actions(CCMoveBy::actionWithDuration(0.4f, ccpMult(d, reach)), CCScaleTo::actionWithDuration(0.3f, 6.0f)),
+                CCCallBlockN::actionWithBlock([](CCNode* n) { n->removeFromParent(); })));
+        }
+        setPointerScaleY(7.0f);
+        changeGunStateNormal();
+        bigGun(gunAngle);
+        break;
+    }
+    case kGunSameColor: {
+        if (!pointedNode) return;  // waits for a target
+        const int32_t color = pointedNode->color();
+        changeGunStateNormal();
+        clearSameColor(color);
+        break;
+    }
+    case kGunSinglePoint: {
+        if (!pointedNode) return;
+        SoundManager::singleton()->effect("singlePoint.mp3");
+        singlePointTimes_ += 1;
+        if (singlePointTimes_ - 1 >= 4) changeGunStateNormal();
+        Ref<ObelNode> target = pointedNode;
+        removeSingleNode(target, target->parentPath(), 6);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// ---- the gun and its balls -----------------------------------------------------------------------------------
+
+void GameLayer::prime() {
+    readyBullet = nextBullet.get();
+    nextBullet = nullptr;
+    if (readyBullet) {
+        if (Ball* body = readyBullet->body()) {
+            CCAction* move = CCMoveTo::actionWithDuration(0.35f, gunPoint(kReadyBallDistance));
+            move->setTag(kTagReadyBallMove);
+            body->runAction(move);
+            if (BallShadow* s = readyBullet->bodyShadow()) s->updatePosition(body->position());
+        }
+        pointerChangeColorTo(readyBullet->color());
+    }
+    const int32_t color = bulletColor();
+    nextBullet = makeGunBall(color, gunPoint(-kNextBallDistance), gunRotationDegrees(), true);
+}
 
 void GameLayer::updateGunElementPosition(float rotation) {
     const CGPoint g = mapData ? mapData->obelPosition() : CGPointZero;
-    const CGPoint d = CGPointMake(std::cos(gunAngle), std::sin(gunAngle));
     Ball* ready = readyBullet ? readyBullet->body() : nullptr;
     Ball* next = nextBullet ? nextBullet->body() : nullptr;
     for (CCNode* n : {static_cast<CCNode*>(gun), static_cast<CCNode*>(gunMask), static_cast<CCNode*>(gunShadow),
@@ -40,8 +261,8 @@ void GameLayer::updateGunElementPosition(float rotation) {
     if (gun) gun->setPosition(g);
     if (gunMask) gunMask->setPosition(g);
     if (gunShadow && gun) gunShadow->updatePosition(gun->position());
-    if (ready) ready->setPosition(CGPointMake(g.x + 27.37f * d.x, g.y + 27.37f * d.y));
-    if (next) next->setPosition(CGPointMake(g.x - 19.32f * d.x, g.y - 19.32f * d.y));
+    if (ready) ready->setPosition(gunPoint(kReadyBallDistance));
+    if (next) next->setPosition(gunPoint(-kNextBallDistance));
 }
 
 CCAction* GameLayer::gunBackMoveAction() {
@@ -75,6 +296,8 @@ CCAction* GameLayer::gunRotatedAction() {
     a->setTag(kTagGunSpin);
     return a;
 }
+
+// ---- colours of new balls ------------------------------------------------------------------------------------
 
 ObelNode* GameLayer::randomNodeInScreen() {
     NodeContainer* chain = path1;
@@ -111,37 +334,170 @@ bool GameLayer::bulletColorInPath(int32_t color) {
     return false;
 }
 
+// ---- gun states ----------------------------------------------------------------------------------------------
+
 void GameLayer::turnGunWithType(int32_t state) {
     if (state == kGunNormal) return;
     changeGunStateNormal();
+    if (state < kGunBig || state > kGunErupt) return;  // a damaged saved state: the normal gun
     gunState = state;
     pointerShow = true;
     pointerShowTimer = 0;
+    if (pointer) pointer->stopAllActions();
+    Ball* ready = readyBullet ? readyBullet->body() : nullptr;
+    if (ready) ready->setVisible(false);
+    switch (state) {
+    case kGunBig:
+        showFrameNamed(gun, "sandanpao.png");
+        showFrameNamed(gunMask, "sandanpao2.png");
+        if (pointer) pointer->setType(2);
+        break;
+    case kGunSameColor:
+        SoundManager::singleton()->startSameColorClear();
+        showFrameNamed(gun, "jiguangpao.png");
+        showFrameNamed(gunMask, "jiguangpao2.png");
+        if (pointer) {
+            pointer->runAction(CCFadeTo::actionWithDuration(0.3f, 255));
+            pointer->setType(1);
+        }
+        break;
+    case kGunSinglePoint:
+        showFrameNamed(gun, "jiguangpao.png");
+        showFrameNamed(gunMask, "jiguangpao2.png");
+        if (pointer) {
+            pointer->runAction(CCFadeTo::actionWithDuration(0.3f, 255));
+            pointer->setType(3);
+        }
+        singlePointTimes_ = 0;
+        break;
+    case kGunErupt:
+        showFrame(gun, archiveFrame("dpxl_dapao.png"));
+        showFrame(gunMask, archiveFrame("dpxl_dapao2.png"));
+        if (ready) ready->setVisible(true);
+        if (readyBullet) readyBullet->addInBallMagicEffect(52);
+        isErupt_ = true;
+        addFireEffect();
+        replaceDpxlAe();
+        break;
+    }
 }
 
 void GameLayer::changeGunStateNormal() {
+    switch (gunState) {
+    case kGunErupt:
+        post("notification_Erupt_End");
+        if (eruptLayer_) eruptLayer_->makeItEruptOver();
+        isErupt_ = false;
+        removeFireEffect();
+        break;
+    case kGunSinglePoint:
+        post("notification_Use_Prop_Over");
+        break;
+    case kGunSameColor:
+        SoundManager::singleton()->endSameColorClear();
+        removeallSameColorClearEffect();
+        break;
+    default:
+        break;
+    }
     gunState = kGunNormal;
+    showFrameNamed(gun, "pao.png");
+    showFrameNamed(gunMask, "pao2.png");
+    if (readyBullet) {
+        if (readyBullet->body()) readyBullet->body()->setVisible(true);
+        readyBullet->magicBallOutOfTime();
+    }
     pointerShowTimer = 0;
     pointerShow = false;
+    if (pointer) {
+        pointer->setOpacity(0);
+        pointer->stopAllActions();
+        pointer->setType(0);
+    }
 }
+
+// ---- the fire cannon -----------------------------------------------------------------------------------------
 
 void GameLayer::eruptStart() {
     turnGunWithType(kGunErupt);
     changeBulletDisPlay();
 }
 
-void GameLayer::addEruptTimes() {}
+void GameLayer::addEruptTimes() {
+    if (eruptLayer_ && eruptLayer_->addEruptTimes()) {
+        changeGunStateNormal();
+        return;
+    }
+    if (readyBullet) readyBullet->addInBallMagicEffect(52);
+    changeBulletDisPlay();
+    addFireEffect();
+}
 
-void GameLayer::changeBulletDisPlay() {}
+void GameLayer::changeBulletDisPlay() {
+    if (readyBullet && readyBullet->body()) showFrame(readyBullet->body(), archiveFrame("dpxl_huoqiu.png"));
+}
 
-void GameLayer::addFireEffect() {}
+void GameLayer::addFireEffect() {
+    Ball* ready = readyBullet ? readyBullet->body() : nullptr;
+    if (!ready) return;
+    ready->removeChildByTag(kTagFireEffect, true);
+    if (auto* fire = CCParticleSystem::particleWithFile<CCParticleSystemQuad>("paodan_fire.plist")) {
+        const CGSize s = ready->contentSize();
+        fire->setPosition(ccp(s.width / 2, s.height / 2));
+        ready->addChild(fire, 0, kTagFireEffect);
+    }
+}
 
-void GameLayer::removeFireEffect() {}
+void GameLayer::removeFireEffect() {
+    if (readyBullet && readyBullet->body()) readyBullet->body()->removeChildByTag(kTagFireEffect, true);
+}
 
-void GameLayer::replaceDpxlAe() {}
+void GameLayer::replaceDpxlAe() {
+    Ball* ready = readyBullet ? readyBullet->body() : nullptr;
+    Ball* next = nextBullet ? nextBullet->body() : nullptr;
+    for (CCNode* n : {static_cast<CCNode*>(gun), static_cast<CCNode*>(gunMask), static_cast<CCNode*>(ready),
+                      static_cast<CCNode*>(next), static_cast<CCNode*>(gunShadow)})
+        if (n) n->setVisible(false);
+    DpxlLayer* layer = DpxlLayer::layerWithBulletColor(readyBullet ? readyBullet->color() : 0,
+                                                       nextBullet ? nextBullet->color() : 0);
+    if (!layer) return;
+    layer->setIgnoreAnchorPointForPosition(false);
+    layer->setAnchorPoint(ccp(0.5f, 0.5f));
+    layer->setPosition(mapData ? mapData->obelPosition() : CGPointZero);
+    layer->setRotation(gunRotationDegrees());
+    addChild(layer, kZDpxlLayer);
+    setGunVisible(layer);
+}
 
-void GameLayer::setGunVisible(DpxlLayer*) {}
+void GameLayer::setGunVisible(DpxlLayer* layer) {
+    if (!layer) return;
+    Ref<DpxlLayer> keep = layer;
+    runAction(CCSequence::actions(CCDelayTime::actionWithDuration(layer->delayTime()), CCCallBlock::actionWithBlock([this, keep] {
+        keep->removeFromParent();
+        if (gameIsOver()) return;
+        Ball* ready = readyBullet ? readyBullet->body() : nullptr;
+        Ball* next = nextBullet ? nextBullet->body() : nullptr;
+        for (CCNode* n : {static_cast<CCNode*>(gun), static_cast<CCNode*>(gunMask), static_cast<CCNode*>(ready),
+                          static_cast<CCNode*>(next), static_cast<CCNode*>(gunShadow)})
+            if (n) n->setVisible(true);
+    })));
+}
 
-void GameLayer::findAndHighlightSameColorClearBalls() {}
+// ---- the laser's marking -------------------------------------------------------------------------------------
 
-void GameLayer::removeallSameColorClearEffect() {}
+void GameLayer::findAndHighlightSameColorClearBalls() {
+    for (NodeContainer* chain : {path1.get(), path2.get()}) {
+        if (!chain) continue;
+        for (ObelNode* b = chain->firstBall(); b != chain->tailBall(); b = b->nextNode())
+            if (Ball* body = b->body())
+                body->sameColorClearSelectedEffect(pointedNode && b->color() == pointedNode->color());
+    }
+}
+
+void GameLayer::removeallSameColorClearEffect() {
+    for (NodeContainer* chain : {path1.get(), path2.get()}) {
+        if (!chain) continue;
+        for (ObelNode* b = chain->firstBall(); b != chain->tailBall(); b = b->nextNode())
+            if (Ball* body = b->body()) body->sameColorClearSelectedEffect(false);
+    }
+}

@@ -178,6 +178,9 @@ void GameLayer::removeNodes(CCArray* balls, NodeContainer* chain, int32_t reason
             coreRemoved = true;
             afterCore = u->nextNode();
         }
+        // Every ball that leaves the chain leaves the magic list too, also one taken by the ball eater
+        // (whose effect alone is not set off): the frame loop must never count down a removed ball.
+        if (magicBalls) magicBalls->removeObject(u);
         u->setHaveRemoveFromPath(true);
         u->setBody(nullptr);
         u->setBodyShadow(nullptr);
@@ -269,6 +272,8 @@ void GameLayer::removeSingleNode(ObelNode* ball, NodeContainer* chain, int32_t r
     removeNodes(one, chain, reason);
     if (reason == 6) resetFastMoves(chain);
 }
+
+void GameLayer::resetSulkCount() { g_resetPlayerComboCalls = 0; }
 
 void GameLayer::resetPlayerCombo() {
     const bool goldLevel = mapData && NewGameModeReader::isGoldModeWithPack(mapData->packNumber(), mapData->levelNumber());

@@ -1,15 +1,49 @@
-// The aim pointer from the controller's side: made at the shooter, stretched to the aim target, turned,
-// tinted and faded. Least form until the pointer piece exists: no pointer is made.
+// The aim pointer from the controller's side: made at the shooter anchored at its bottom centre, turned to
+// the aim (90 − a degrees), hidden (opacity 0) until the aim-line bonus or a special gun shows it, stretched
+// to the aim target, tinted with the ready ball's colour (only the arrow takes it) and faded.
+#include <algorithm>
+
+#include "actions/CCActionInterval.h"
+#include "actions/CCActionTransform.h"
+#include "play/BallColor.h"
 #include "play/GameLayer.h"
+#include "play/MapReader.h"
+#include "play/Pointer.h"
 
-void GameLayer::addPointer() {}
+namespace {
+constexpr float kPi = 3.14159265358979323846f;
+}
 
-void GameLayer::pointerStretchTo(float) {}
+void GameLayer::addPointer() {
+    if (pointer) return;
+    pointer = Pointer::pointer();
+    if (!pointer) return;
+    pointer->setPosition(mapData ? mapData->obelPosition() : CGPointZero);
+    pointer->setRotation(90.0f - gunAngle * 180.0f / kPi);
+    pointer->setOpacity(0);
+    addChild(pointer, kZPointer);
+}
 
-void GameLayer::setPointerScaleY(float) {}
+void GameLayer::pointerStretchTo(float distance) {
+    if (!pointer) return;
+    const float h = pointer->contentSize().height;
+    if (h > 0) pointer->setScaleY(distance / h);
+}
 
-void GameLayer::setPointerRotation(float) {}
+void GameLayer::setPointerScaleY(float scale) {
+    if (pointer) pointer->setScaleY(scale);
+}
 
-void GameLayer::pointerChangeColorTo(int32_t) {}
+void GameLayer::setPointerRotation(float degrees) {
+    if (pointer) pointer->setRotation(degrees);
+}
 
-void GameLayer::pointerFadeTo(float, uint8_t) {}
+void GameLayer::pointerChangeColorTo(int32_t color) {
+    if (pointer) pointer->changeColorTo(ballColor3B(color));
+}
+
+void GameLayer::pointerFadeTo(float duration, uint8_t opacity) {
+    if (!pointer) return;
+    pointer->stopAllActions();
+    pointer->runAction(CCFadeTo::actionWithDuration(duration, opacity));
+}

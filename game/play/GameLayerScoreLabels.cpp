@@ -1,15 +1,142 @@
-// Score labels and clear effects: particles where balls vanish, the floating stack of magic names, combo,
-// score and gap bonus, and the praise picture after a long chain reaction. Least form until shooting
-// exists: the actions are made, nothing is shown.
+// Score labels and clear effects: particle bursts where balls vanish, the floating stack at a clear's place
+// (magic names, combo, score, gap bonus, 0.28 s apart, each visible for 0.96 s), and the praise picture
+// after a long chain reaction. Pictures come from the sprite-frame cache, numbers are bitmap-font labels,
+// the clear particles' textures "c%d-%d.png" from the bundle through the particle loader.
+#include <cstdio>
+#include <cstdlib>
+
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
 #include "actions/CCActionTransform.h"
+#include "app/SoundManager.h"
+#include "flow/GameScene.h"
+#include "labels/CCLabelBMFont.h"
+#include "particles/CCParticleSystemQuad.h"
 #include "platform/CCDirector.h"
 #include "play/GameLayer.h"
+#include "support/NSDictionary.h"
+#include "support/NSNumber.h"
+#include "support/NSString.h"
 
-void GameLayer::ballClearAt(CGPoint, int32_t) {}
+namespace {
+constexpr float kLabelStagger = 0.28f;
 
-void GameLayer::clearLabelSet(int32_t, int32_t, int32_t, CCArray*, CGPoint, int32_t) {}
+// printf-style names of pictures, fonts and texts.
+template <class... A>
+std::string format(const char* f, A... a) {
+    return NSString::stringWithFormat(f, a...)->str();
+}
+
+// A floating picture at opacity 0 (nil when the frame is unknown).
+CCSprite* floatingPicture(const std::string& frame) {
+    CCSprite* s = CCSprite::spriteWithSpriteFrameName(frame);
+    if (s) s->setOpacity(0);
+    return s;
+}
+
+// A number sitting on a picture, anchored at its left middle.
+CCLabelBMFont* numberOn(CCSprite* picture, const std::string& text, const std::string& font, CGPoint offset,
+                        float delay, GameLayer* layer) {
+    CCLabelBMFont* n = CCLabelBMFont::labelWithString(text, font);
+    if (!n) return nullptr;
+    const CGSize s = picture->contentSize();
+    n->setAnchorPoint(CGPointMake(0, 0.5f));
+    n->setPosition(CGPointMake(offset.x + s.width / 2, offset.y + s.height / 2));
+    n->setOpacity(0);
+    picture->addChild(n);
+    n->runAction(layer->labelChildAction(delay));
+    return n;
+}
+}  // namespace
+
+void GameLayer::ballClearAt(CGPoint place, int32_t color) {
+    auto* scene = dynamic_cast<GameScene*>(parent() ? parent()->parent() : nullptr);
+    if (CCArray* set = scene ? scene->ballClearParticleSet() : nullptr) {
+        unsigned k = 0;
+        for (NSObject* o : *set) {
+            auto* d = dynamic_cast<NSDictionary*>(o);
+            if (!d) {
+                ++k;
+                continue;
+            }
+            // The shared dictionary keeps the last colour's texture name, as the level's set always has.
+            if (k >= 1)
+                if (auto* m = dynamic_cast<NSMutableDictionary*>(d))
+                    m->setObject(NSString::stringWithString(format("c%d-%d.png", static_cast<int>(k), color)),
+                                 "textureFileName");
+            auto* fx = obelCreate<CCParticleSystemQuad>([&](CCParticleSystemQuad* p) { return p->initWithDictionary(d); });
+            if (fx) {
+                fx->setAutoRemoveOnFinish(true);
+                fx->setPosition(place);
+                fx->setScale(0.5f);
+                addChild(fx, kZLabel);
+            }
+            ++k;
+        }
+    }
+    if (color == 8) SoundManager::singleton()->effect("boom.mp3");
+}
+
+void GameLayer::clearLabelSet(int32_t score, int32_t combo, int32_t throughGap, CCArray* magics, CGPoint place,
+                              int32_t color) {
+    float delay = 0;
+    float x = place.x;
+    const float y = place.y;
+    const float width = CCDirector::sharedDirector()->winSize().width;
+
+    if (magics) {
+        for (NSObject* o : *magics) {
+            auto* n = dynamic_cast<NSNumber*>(o);
+            if (!n) continue;
+            const int code = n->intValue();
+            if (code == 48 || code == 24) continue;
+            if (CCSprite* name = floatingPicture(format("lim%d-%d.png", code == 8 ? 7 : code, color))) {
+                name->setPosition(inScreenPoint(CGPointMake(x, y), CGSizeMake(92, 36.8f)));
+                addChild(name, kZLabel);
+                name->runAction(labelAction(delay));
+            }
+            delay += kLabelStagger;
+        }
+    }
+
+    if (combo != 0) {
+        if (x - 46 <= 0) {
+            x = 32.2f;
+        } else if (x + 69 >= width) {
+            x = width - 73.6f;
+        }
+        const bool player = combo > 0;
+        if (CCSprite* picture = floatingPicture(format(player ? "ljjf%d.png" : "zh%d.png", color))) {
+            picture->setPosition(CGPointMake(x, y));
+            addChild(picture, kZLabel);
+            numberOn(picture, format("x%d", std::abs(combo)), format("combo%d.fnt", color),
+                     player ? CGPointMake(28.1658f, 0.598f) : CGPointMake(15.1156f, 0.3542f), delay, this);
+            picture->runAction(labelAction(delay));
+        }
+        delay += kLabelStagger;
+    }
+
+    if (score != 0) {
+        if (CCLabelBMFont* number = CCLabelBMFont::labelWithString(format("+%d", score), "floatScore.fnt")) {
+            number->setPosition(CGPointMake(x, y));
+            number->setOpacity(0);
+            addChild(number, kZLabel);
+            number->runAction(labelAction(delay));
+        }
+        delay += kLabelStagger;
+    }
+
+    if (throughGap != 0) {
+        if (CCSprite* picture = floatingPicture(format("qkjf%d.png", color))) {
+            picture->setPosition(inScreenPoint(CGPointMake(x, y), CGSizeMake(138, 36.8f)));
+            addChild(picture, kZLabel);
+            numberOn(picture, format("+%d", throughGap), format("combo%d.fnt", color), CGPointMake(14.973f, 6.233f),
+                     delay, this);
+            picture->runAction(labelAction(delay));
+        }
+        delay += kLabelStagger;
+    }
+}
 
 CCAction* GameLayer::labelAction(float delay) {
     auto* fade = CCSequence::actions(CCFadeIn::actionWithDuration(0.12f), CCDelayTime::actionWithDuration(0.5f),
@@ -32,7 +159,15 @@ CCAction* GameLayer::bigLabelAction() {
                                CCCallBlockN::actionWithBlock([](CCNode* n) { n->removeFromParent(); }));
 }
 
-void GameLayer::showAmazingLabel() {}
+void GameLayer::showAmazingLabel() {
+    SoundManager::singleton()->effect(format("happy%d.mp3", static_cast<int>(randomInt() % 13)));
+    if (CCSprite* praise = CCSprite::spriteWithSpriteFrameName(format("wLabel-%d.png", static_cast<int>(randomInt() % 7)))) {
+        const CGSize win = CCDirector::sharedDirector()->winSize();
+        praise->setPosition(CGPointMake(win.width / 2, win.height / 2));
+        addChild(praise, kZLabel);
+        praise->runAction(bigLabelAction());
+    }
+}
 
 CGPoint GameLayer::inScreenPoint(CGPoint point, CGSize size) {
     const float w = CCDirector::sharedDirector()->winSize().width;

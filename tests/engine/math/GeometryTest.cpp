@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <string>
 
 #include "math/CGGeometry.h"
 
@@ -87,4 +89,54 @@ TEST(Geometry, TextForms) {
     EXPECT_EQ(NSStringFromCGPoint(ccp(-20.48f, 0)), "{-20.48, 0}");
     for (CGPoint p : {ccp(0.1f, -3e-7f), ccp(123456.78f, 1e30f), ccp(-0.0f, 340.48f)})
         EXPECT_EQ(CGPointFromString(NSStringFromCGPoint(p)), p) << NSStringFromCGPoint(p);
+    EXPECT_EQ(CGPointFromString("{+2, +3}"), ccp(2, 3));
+}
+
+TEST(Geometry, CheckedPointText) {
+    struct Case {
+        const char* text;
+        bool ok;
+        CGPoint p;
+    };
+    const Case cases[] = {
+        {"{1.5, -2}", true, ccp(1.5f, -2)},
+        {" { 100 ,-60 } ", true, ccp(100, -60)},
+        {"{+2,3e1}", true, ccp(2, 30)},
+        {"{1, 2}x", false, {}},
+        {"{1, 2", false, {}},
+        {"{1 2}", false, {}},
+        {"{1, nan}", false, {}},
+        {"{inf, 1}", false, {}},
+        {"{1e39, 1}", false, {}},  // beyond a float
+        {"{0x10, 1}", false, {}},
+        {"", false, {}},
+    };
+    for (const Case& c : cases) {
+        CGPoint p = ccp(7, 7);
+        EXPECT_EQ(CGPointReadFromString(c.text, &p), c.ok) << c.text;
+        if (c.ok) EXPECT_EQ(p, c.p) << c.text;
+        else EXPECT_EQ(p, ccp(7, 7)) << c.text;  // left alone
+    }
+    // A NUL inside the text ends nothing early: the whole text must be the point.
+    EXPECT_FALSE(CGPointReadFromString(std::string("{1, 2}\0junk", 11), nullptr));
+    EXPECT_TRUE(CGPointReadFromString("{3, 4}", nullptr));
+    for (CGPoint p : {ccp(0.1f, -3e-7f), ccp(123456.78f, 1e30f), ccp(100, -60)}) {
+        CGPoint back;
+        ASSERT_TRUE(CGPointReadFromString(NSStringFromCGPoint(p), &back));
+        EXPECT_EQ(back, p);
+    }
+}
+
+TEST(Geometry, PointTextIgnoresTheProgramsLocale) {
+    // A locale with a decimal comma, when the system has one: the text form keeps its point.
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = old ? old : "C";
+    const bool switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
+    CGPoint p;
+    EXPECT_TRUE(CGPointReadFromString("{1.5, 2.25}", &p));
+    EXPECT_EQ(p, ccp(1.5f, 2.25f));
+    EXPECT_EQ(CGPointFromString("{1.5, 2.25}"), ccp(1.5f, 2.25f));
+    EXPECT_EQ(NSStringFromCGPoint(ccp(1.5f, 2.25f)), "{1.5, 2.25}");
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    if (!switched) GTEST_LOG_(INFO) << "no decimal-comma locale installed; checked in the C locale only";
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "HeadlessGL.h"
+#include "KeyCoder.h"
 #include "PlayTestSupport.h"
 #include "TempAppHome.h"
 #include "play/Ball.h"
@@ -22,43 +23,7 @@ namespace chaintest {
 
 using namespace playtest;
 
-// A coder that answers fixed values by key, for records as a file may carry them.
-class KeyCoder : public NSCoder {
-public:
-    std::map<std::string, int64_t, std::less<>> ints;
-    std::map<std::string, bool, std::less<>> bools;
-    std::map<std::string, double, std::less<>> floats;
-    std::map<std::string, NSObject*, std::less<>> objects;
-
-    void encodeObject(NSObject*, std::string_view) override {}
-    void encodeBool(bool, std::string_view) override {}
-    void encodeInt64(int64_t, std::string_view) override {}
-    void encodeDouble(double, std::string_view) override {}
-    void encodeBytes(const void*, std::size_t, std::string_view) override {}
-    bool containsValueForKey(std::string_view k) const override {
-        return ints.count(k) || bools.count(k) || floats.count(k) || objects.count(k);
-    }
-    NSObject* decodeObjectForKey(std::string_view k) override {
-        auto it = objects.find(k);
-        return it == objects.end() ? nullptr : it->second;
-    }
-    bool decodeBoolForKey(std::string_view k) override {
-        auto it = bools.find(k);
-        return it != bools.end() && it->second;
-    }
-    int64_t decodeInt64ForKey(std::string_view k) override {
-        auto it = ints.find(k);
-        return it == ints.end() ? 0 : it->second;
-    }
-    double decodeDoubleForKey(std::string_view k) override {
-        auto it = floats.find(k);
-        return it == floats.end() ? 0.0 : it->second;
-    }
-    const uint8_t* decodeBytesForKey(std::string_view, std::size_t* length) override {
-        if (length) *length = 0;
-        return nullptr;
-    }
-};
+using obeltest::KeyCoder;
 
 class ChainTest : public PathTest {
 protected:

@@ -1,0 +1,28 @@
+// A headless GL context for fuzz targets whose inputs make sprites, labels or textures: made once, in
+// LLVMFuzzerInitialize, and kept current.
+//
+//   extern "C" int LLVMFuzzerInitialize(int*, char***) { fuzzgl::makeContext(); return 0; }
+//   ... if (!fuzzgl::context()) return 0;
+#pragma once
+
+#include <memory>
+
+#include "platform/GLContext.h"
+
+namespace fuzzgl {
+
+inline std::unique_ptr<platform::GLContext>& context() {
+    static std::unique_ptr<platform::GLContext> c;
+    return c;
+}
+
+inline void makeContext() {
+    platform::GLContextOptions o;
+    o.width = 16;
+    o.height = 16;
+    o.headless = true;
+    context() = platform::GLContext::create(o, nullptr);
+    if (context()) context()->makeCurrent();
+}
+
+}  // namespace fuzzgl

@@ -1,0 +1,147 @@
+// Score labels and clear effects: the stack's timing, names left out, the combo's place, the chain-reaction
+// combo, the ice burst's sound, and the scene's clear-particle dictionaries.
+#include "ShootingTestSupport.h"
+#include "flow/GameScene.h"
+#include "labels/CCLabelBMFont.h"
+#include "support/NSDictionary.h"
+#include "support/NSNumber.h"
+#include "support/NSString.h"
+
+using shoottest::ShootTest;
+
+class LabelsTest : public ShootTest {
+protected:
+    void SetUp() override {
+        ShootTest::SetUp();
+        startLevel(0, 1);
+    }
+    // The layer's children added by `f`, in order.
+    template <class F>
+    std::vector<CCNode*> added(F f) {
+        std::set<CCNode*> before;
+        for (NSObject* o : *layer->children()) before.insert(static_cast<CCNode*>(o));
+        f();
+        std::vector<CCNode*> out;
+        for (NSObject* o : *layer->children())
+            if (!before.count(static_cast<CCNode*>(o))) out.push_back(static_cast<CCNode*>(o));
+        return out;
+    }
+    static CCArray* codes(std::initializer_list<int> list) {
+        CCArray* a = CCArray::array();
+        for (int c : list) a->addObject(NSNumber::numberWithInt(c));
+        return a;
+    }
+    // The time (from now) each node first shows (opacity above 0), frame by frame for `seconds`.
+    std::vector<double> firstShown(const std::vector<CCNode*>& nodes, double seconds) {
+        std::vector<double> at(nodes.size(), -1);
+        const double start = now;
+        std::vector<Ref<CCNode>> keep(nodes.begin(), nodes.end());
+        for (double end = now + seconds; now < end;) {
+            frame();
+            for (size_t i = 0; i < nodes.size(); ++i) {
+                auto* rgba = dynamic_cast<CCRGBAProtocol*>(nodes[i]);
+                if (at[i] < 0 && rgba && rgba->opacity() > 0) at[i] = now - start;
+            }
+        }
+        return at;
+    }
+};
+
+TEST_F(LabelsTest, FiveElementsStartAtZeroAndEvery028Seconds) {
+    std::vector<CCNode*> elements =
+        added([&] { layer->clearLabelSet(130, 6, 560, codes({5, 9}), ccp(160, 240), 3); });
+    ASSERT_EQ(elements.size(), 5u);  // two names, the combo, the score, the gap bonus
+    for (CCNode* e : elements) EXPECT_EQ(e->zOrder(), GameLayer::kZLabel);
+    const std::vector<double> shown = firstShown(elements, 1.5);
+    for (size_t i = 0; i < 5; ++i) EXPECT_NEAR(shown[i], 0.28 * static_cast<double>(i), 2.5 * kFrame) << i;
+    // Each is gone 0.96 s after it shows (and has risen by 16.1 points).
+    advance(1.2);
+    for (CCNode* e : elements) EXPECT_EQ(e->parent(), nullptr);
+}
+
+TEST_F(LabelsTest, GoldAndExtraTimeBallsShowNoNameAndAddNoDelay) {
+    std::vector<CCNode*> elements = added([&] { layer->clearLabelSet(50, 0, 0, codes({48, 24, 5}), ccp(160, 240), 2); });
+    ASSERT_EQ(elements.size(), 2u);  // one name and the score
+    const std::vector<double> shown = firstShown(elements, 0.6);
+    EXPECT_NEAR(shown[0], 0, 2.5 * kFrame);
+    EXPECT_NEAR(shown[1], 0.28, 2.5 * kFrame);
+}
+
+TEST_F(LabelsTest, ACombatNearTheLeftEdgeMovesTheComboAndTheScoreTo322) {
+    std::vector<CCNode*> e = added([&] { layer->clearLabelSet(130, 5, 0, nullptr, ccp(40, 200), 1); });
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_FLOAT_EQ(e[0]->position().x, 32.2f);
+    EXPECT_FLOAT_EQ(e[1]->position().x, 32.2f);
+    EXPECT_FLOAT_EQ(e[1]->position().y, 200);
+    // Near the right edge: the window width less 73.6.
+    e = added([&] { layer->clearLabelSet(130, 5, 0, nullptr, ccp(260, 200), 1); });
+    EXPECT_FLOAT_EQ(e[0]->position().x, 320 - 73.6f);
+    // In the middle it stays.
+    e = added([&] { layer->clearLabelSet(130, 5, 0, nullptr, ccp(100, 200), 1); });
+    EXPECT_FLOAT_EQ(e[0]->position().x, 100);
+}
+
+TEST_F(LabelsTest, AChainReactionComboOfThreeShowsItsPictureWithX3) {
+    std::vector<CCNode*> e = added([&] { layer->clearLabelSet(230, -3, 0, nullptr, ccp(160, 200), 4); });
+    ASSERT_EQ(e.size(), 2u);
+    auto* picture = dynamic_cast<CCSprite*>(e[0]);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->texture(), CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("zh4.png")->texture());
+    ASSERT_EQ(picture->children()->count(), 1u);
+    auto* number = dynamic_cast<CCLabelBMFont*>(picture->children()->objectAtIndex(0));
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->string(), "x3");
+    EXPECT_EQ(number->anchorPoint(), ccp(0, 0.5f));
+    EXPECT_FLOAT_EQ(number->position().x, 15.1156f + picture->contentSize().width / 2);
+    auto* score = dynamic_cast<CCLabelBMFont*>(e[1]);
+    ASSERT_NE(score, nullptr);
+    EXPECT_EQ(score->string(), "+230");
+}
+
+TEST_F(LabelsTest, InScreenPointKeepsABoxInsideTheWindow) {
+    struct Case { float x, w, expected; };
+    const Case cases[] = {{46, 92, 46}, {45.9f, 92, 46}, {100, 92, 100}, {274, 92, 274}, {274.1f, 92, 274}, {-10, 138, 69}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(GameLayer::inScreenPoint(ccp(c.x, 7), CGSizeMake(c.w, 36.8f)).x, c.expected) << c.x;
+    EXPECT_EQ(GameLayer::inScreenPoint(ccp(10, 7), CGSizeMake(92, 36.8f)).y, 7.0f);
+}
+
+TEST_F(LabelsTest, ThePraiseLabelCheersAndGrows) {
+    std::vector<CCNode*> e = added([&] { layer->showAmazingLabel(); });
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0]->position(), ccp(160, 240));
+    int cheers = 0;
+    for (int i = 0; i <= 12; ++i) cheers += sounds->effectCount("happy" + std::to_string(i) + ".mp3");
+    EXPECT_EQ(cheers, 1);
+    advance(1.1);
+    EXPECT_EQ(e[0]->parent(), nullptr);
+}
+
+TEST_F(ShootTest, ClearParticlesTakeTheirTexturesAndTheSceneKeepsTheLastColour) {
+    GameScene* gameScene = GameScene::sceneWithMode(GameScene::kModeClassic, 0, 1);
+    director->replaceScene(gameScene);
+    frame();
+    frame();
+    GameLayer* level = gameScene->gameLayer();
+    ASSERT_NE(level, nullptr);
+    CCArray* set = gameScene->ballClearParticleSet();
+    for (const char* file : {"c2.plist", "c3.plist"}) {
+        NSDictionary* d = NSDictionary::dictionaryWithContentsOfFile(CCFileUtils::sharedFileUtils()->fullPathForFilename(file));
+        ASSERT_NE(d, nullptr) << file;
+        set->addObject(NSMutableDictionary::dictionaryWithDictionary(d));
+    }
+    auto texture = [&](unsigned k) {
+        auto* s = dynamic_cast<NSString*>(static_cast<NSDictionary*>(set->objectAtIndex(k))->objectForKey("textureFileName"));
+        return s ? s->str() : std::string();
+    };
+    const std::string first = texture(0);
+    const unsigned before = level->children()->count();
+    level->ballClearAt(ccp(100, 100), 5);
+    EXPECT_EQ(level->children()->count(), before + 2);
+    EXPECT_EQ(texture(1), "c1-5.png");
+    EXPECT_EQ(texture(0), first);  // the first dictionary keeps its own
+    EXPECT_EQ(sounds->effectCount("boom.mp3"), 0);
+    level->ballClearAt(ccp(100, 100), 8);
+    EXPECT_EQ(texture(1), "c1-8.png");
+    EXPECT_EQ(sounds->effectCount("boom.mp3"), 1);
+}

@@ -1,0 +1,145 @@
+// Headless pictures of a level: each aim-pointer look, a clear with its labels and particles, and the board
+// pieces (end heads and warning sign, balloons, a bonus drop, a cloud). Written to OBEL_SCREENSHOT_DIR (or
+// the test's temporary folder) to be looked at; the tests check that each piece changes the picture.
+#include <cstdlib>
+
+#include "ShootingTestSupport.h"
+#include "flow/GameScene.h"
+#include "platform/ImageIO.h"
+#include "play/Balloon.h"
+#include "play/EndHead.h"
+#include "play/MagicBonus.h"
+#include "play/Pointer.h"
+#include "support/NSDictionary.h"
+#include "support/NSValue.h"
+
+using shoottest::ShootTest;
+
+namespace {
+std::string shotPath(const std::string& name) {
+    const char* dir = std::getenv("OBEL_SCREENSHOT_DIR");
+    return std::string(dir && *dir ? dir : ::testing::TempDir().c_str()) + "/" + name;
+}
+// Pixels that differ by more than a few steps in some channel.
+int differing(const platform::Image& a, const platform::Image& b) {
+    int n = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const uint8_t* p = a.pixel(x, y);
+            const uint8_t* q = b.pixel(x, y);
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(p[c] - q[c]) > 6) {
+                    ++n;
+                    break;
+                }
+        }
+    return n;
+}
+}  // namespace
+
+class ScreenshotTest : public ShootTest {
+protected:
+    // A classic level running in its own level scene, 3 s into play, its frame loop then stopped.
+    GameLayer* playing(int pack, int level) {
+        gameScene = GameScene::sceneWithMode(GameScene::kModeClassic, pack, level);
+        director->replaceScene(gameScene);
+        frame();
+        frame();
+        GameLayer* l = gameScene->gameLayer();
+        EXPECT_NE(l, nullptr);
+        for (const char* file : {"c2.plist", "c3.plist"})
+            if (NSDictionary* d = NSDictionary::dictionaryWithContentsOfFile(CCFileUtils::sharedFileUtils()->fullPathForFilename(file)))
+                gameScene->ballClearParticleSet()->addObject(NSMutableDictionary::dictionaryWithDictionary(d));
+        l->startLightFinish();
+        advance(3.0);
+        l->unscheduleAllSelectors();
+        return l;
+    }
+    platform::Image shoot(const std::string& name) {
+        frame();
+        platform::Image img = view.view->readPixels();
+        std::string error;
+        EXPECT_TRUE(platform::writePNG(shotPath(name), img, &error)) << error;
+        return img;
+    }
+    GameScene* gameScene = nullptr;
+};
+
+TEST_F(ScreenshotTest, EachPointerTypeOverALevel) {
+    GameLayer* l = playing(0, 1);
+    l->gunAngle = 1.2f;
+    l->updateGunElementPosition(-90.0f - 1.2f * 57.29578f);
+    l->setPointerRotation(90.0f - 1.2f * 57.29578f);
+    const platform::Image plain = shoot("pointer-none.png");
+    // 0: the arrow of the aim-line bonus, tinted with the ready ball's colour.
+    l->pointerShow = true;
+    l->pointer->setOpacity(255);
+    l->pointerChangeColorTo(l->readyBullet->color());
+    l->pointerStretchTo(200);
+    const platform::Image arrow = shoot("pointer-0-arrow.png");
+    EXPECT_GT(differing(plain, arrow), 300);
+    // 1: the laser's line, 2: the big gun, 3: the single-point laser.
+    const int states[] = {2, 1, 3};
+    const char* names[] = {"pointer-1-line.png", "pointer-2-biggun.png", "pointer-3-laser.png"};
+    for (int i = 0; i < 3; ++i) {
+        l->turnGunWithType(states[i]);
+        l->pointer->setOpacity(255);
+        l->setPointerScaleY(7.0f);
+        advance(0.6);
+        const platform::Image img = shoot(names[i]);
+        EXPECT_GT(differing(plain, img), 300) << names[i];
+        EXPECT_GT(differing(arrow, img), 100) << names[i];
+    }
+    l->changeGunStateNormal();
+}
+
+TEST_F(ScreenshotTest, AClearWithItsLabelsAndParticles) {
+    GameLayer* l = playing(0, 1);
+    NodeContainer* chain = l->path1;
+    ASSERT_GT(chain->length(), 6);
+    CCArray* group = CCArray::array();
+    ObelNode* b = chain->firstBall();
+    for (int i = 0; i < 3; ++i, b = b->nextNode()) {
+        b->setColor(3);
+        b->body()->changeColorCore(3);
+        group->addObject(b);
+    }
+    static_cast<ObelNode*>(group->objectAtIndex(1))->addInBallMagicEffect(7);
+    const platform::Image before = shoot("clear-0-before.png");
+    l->sInfo.playerCombo = 5;
+    l->sInfo.throughGapBonus = 560;
+    l->removeNodes(group, chain, 0);
+    EXPECT_EQ(sounds->effectCount("gapbonus.mp3"), 1);
+    const double times[] = {0.1, 0.35, 0.65, 0.95};
+    double at = 0;
+    int i = 1;
+    for (double t : times) {
+        advance(t - at);
+        at = t;
+        const platform::Image img = shoot("clear-" + std::to_string(i++) + ".png");
+        EXPECT_GT(differing(before, img), 200) << t;
+    }
+}
+
+TEST_F(ScreenshotTest, BoardPiecesOnALevel) {
+    GameLayer* l = playing(0, 2);
+    const platform::Image plain = shoot("board-none.png");
+    l->showEndHeads(1);
+    // Balloons already on their way up, a drop at the level's gift point and a cloud above the gun.
+    ccScopedRandomSource seeded(3);
+    for (int i = 0; i < 6; ++i) {
+        Balloon* balloon = Balloon::balloon();
+        balloon->setPosition(ccp(30 + 50 * i, 120 + 45 * (i % 3)));
+        l->addChild(balloon, GameLayer::kZBalloon);
+    }
+    CGPoint giftAt = ccp(230, 330);
+    MapReader* m = gameScene->mapReader();
+    if (m && m->gifts() && m->gifts()->count() > 0) giftAt = static_cast<NSValue*>(m->gifts()->objectAtIndex(0))->CGPointValue();
+    Ref<MagicBonus> drop = MagicBonus::bonusWithPosition(giftAt, 0);
+    l->restoreMagicBonus(drop);
+    l->addCloudWithPos(ccpAdd(l->mapData->obelPosition(), ccp(0, 100)));
+    advance(2.0);
+    const platform::Image img = shoot("board-pieces.png");
+    EXPECT_GT(differing(plain, img), 1000);
+    EXPECT_EQ(l->endHeadLayer1->currentState(), 0);
+}
