@@ -176,7 +176,14 @@ void CCRepeat::update(float t) {
     }
     const float roundSpan = inner->duration() / _duration;
     if (t >= _nextDt) {
-        while (t > _nextDt && _total < _times) {
+        // A step that lands exactly on the end of a round that is not the last ends that round too:
+        // otherwise the inner action would be sent back to a smaller progress, and the next step would
+        // finish the round again (running the calls in its second half twice). The last round and
+        // instant inner actions end as before.
+        auto roundEnds = [&] {
+            return t > _nextDt || (t == _nextDt && !_isActionInstant && _total + 1 < _times);
+        };
+        while (roundEnds() && _total < _times) {
             inner->update(1.f);
             _total++;
             inner->stop();

@@ -290,6 +290,25 @@ TEST(Repeat, RoundsOfAnIntervalAction) {
     EXPECT_EQ(a->starts, 3);
 }
 
+TEST(Repeat, AStepExactlyOnARoundsEndEndsThatRound) {
+    TestInterval* a = TestInterval::actionWithDuration(1.f);
+    CCRepeat* r = CCRepeat::actionWithAction(a, 2);
+    r->startWithTarget(nullptr);
+    r->step(0.f);
+    r->step(1.f);  // exactly the end of the first round
+    EXPECT_EQ(r->total(), 1u);
+    EXPECT_EQ(a->starts, 2);
+    ASSERT_EQ(a->progress.size(), 3u);
+    EXPECT_FLOAT_EQ(a->progress[1], 1.f);  // the round ends; it is never sent back
+    EXPECT_FLOAT_EQ(a->progress[2], 0.f);  // the next round starts
+    r->step(1.f);  // exactly the end of the last round
+    EXPECT_EQ(r->total(), 2u);
+    EXPECT_EQ(a->starts, 2);
+    ASSERT_EQ(a->progress.size(), 4u);
+    EXPECT_FLOAT_EQ(a->progress[3], 1.f);
+    EXPECT_TRUE(r->isDone());
+}
+
 TEST_F(ActionRunner, RepeatOfAnInstantActionRunsOneRoundFewerAndZeroEndsAtOnce) {
     struct Case {
         unsigned times;
