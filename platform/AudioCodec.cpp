@@ -138,18 +138,6 @@ struct DecodeSession {
         failed = true;
     }
 
-    // A compressed stream's samples must all lie inside the file: the MP4 sample table says where each is.
-    bool indexInsideFile(AVStream* st) const {
-        const int64_t size = avio_size(fmt->pb);
-        if (size <= 0) return true;
-        const int entries = avformat_index_get_entries_count(st);
-        for (int i = 0; i < entries; ++i) {
-            const AVIndexEntry* e = avformat_index_get_entry(st, i);
-            if (e && e->pos >= 0 && e->size > 0 && e->pos + e->size > size) return false;
-        }
-        return true;
-    }
-
     bool open(const std::string& path) {
         setUpFFmpeg();
         close();
@@ -174,7 +162,7 @@ struct DecodeSession {
         for (unsigned i = 0; i < fmt->nb_streams; ++i)
             if (static_cast<int>(i) != stream) fmt->streams[i]->discard = AVDISCARD_ALL;
         AVStream* st = fmt->streams[stream];
-        if (!uncompressed && !indexInsideFile(st)) { error = "the file ends before its last sample"; return false; }
+        if (!uncompressed && !mediaIndexInsideFile(fmt, st)) { error = "the file ends before its last sample"; return false; }
         // A length read from the container's header (not guessed from the file size) is what a whole
         // stream delivers.
         if (fmt->duration_estimation_method == AVFMT_DURATION_FROM_STREAM && st->duration > 0 &&
@@ -348,6 +336,17 @@ struct DecodeSession {
 };
 
 }  // namespace
+
+bool mediaIndexInsideFile(AVFormatContext* ctx, AVStream* st) {
+    const int64_t size = avio_size(ctx->pb);
+    if (size <= 0) return true;
+    const int entries = avformat_index_get_entries_count(st);
+    for (int i = 0; i < entries; ++i) {
+        const AVIndexEntry* e = avformat_index_get_entry(st, i);
+        if (e && e->pos >= 0 && e->size > 0 && e->pos + e->size > size) return false;
+    }
+    return true;
+}
 
 int openMediaInput(AVFormatContext** ctx, const std::string& path, std::string* error) {
     auto refuse = [&](int code, const std::string& why) {

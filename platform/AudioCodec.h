@@ -21,6 +21,7 @@
 #include <vector>
 
 struct AVFormatContext;
+struct AVStream;
 
 namespace platform {
 
@@ -50,6 +51,10 @@ inline bool isAcceptedSampleRate(long long hertz) { return hertz >= kMinSampleRa
 // small hostile header cannot make it reserve hundreds of megabytes. Answers 0 or a negative FFmpeg
 // error, with `error` set on failure.
 int openMediaInput(AVFormatContext** ctx, const std::string& path, std::string* error = nullptr);
+
+// Whether every sample the stream's index names (the MP4 sample table) lies inside the opened file, so a
+// cut file is refused before it plays. True when the file's size is unknown.
+bool mediaIndexInsideFile(AVFormatContext* ctx, AVStream* st);
 
 // Decodes the first audio stream of the file. False (and `error` set when given) on any failure.
 bool decodeAudioFile(const std::string& path, PCM16& out, std::string* error = nullptr);

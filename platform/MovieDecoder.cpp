@@ -78,18 +78,6 @@ struct MovieDecoder::Impl {
         return false;
     }
 
-    // Every sample the index names lies inside the file: a cut file is refused before it plays.
-    bool indexInsideFile(AVStream* st) const {
-        const int64_t size = avio_size(fmt->pb);
-        if (size <= 0) return true;
-        const int entries = avformat_index_get_entries_count(st);
-        for (int i = 0; i < entries; ++i) {
-            const AVIndexEntry* e = avformat_index_get_entry(st, i);
-            if (e && e->pos >= 0 && e->size > 0 && e->pos + e->size > size) return false;
-        }
-        return true;
-    }
-
     bool open(const std::string& path) {
         close();
         error.clear();
@@ -109,7 +97,7 @@ struct MovieDecoder::Impl {
             if (s->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) info.hasAudio = true;
             s->discard = AVDISCARD_ALL;
         }
-        if (!indexInsideFile(st)) return refuse("the file ends before its last picture");
+        if (!mediaIndexInsideFile(fmt, st)) return refuse("the file ends before its last picture");
         dec = avcodec_alloc_context3(codec);
         if (!dec || avcodec_parameters_to_context(dec, st->codecpar) < 0) return refuse("bad picture parameters");
         dec->thread_count = 1;

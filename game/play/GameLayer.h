@@ -58,6 +58,7 @@ class EruptLayer;
 class GameLayerSavePack;
 class MagicBonus;
 class MapReader;
+class NewGameModeInfo;
 class NSNumber;
 class Pointer;
 class TimeLayer;
@@ -153,6 +154,10 @@ public:
     static constexpr float kStep = 1.0f / 60.0f;        // one sub-step
     static constexpr float kAimLineReach = 14.5f;       // points from the aim line
     static constexpr float kNoTargetPointerScale = 7.0f;
+    // The ready and next balls stand this far from the shooter along the aim (forward and back).
+    static constexpr float kReadyBallDistance = 27.37f;
+    static constexpr float kNextBallDistance = 19.32f;
+    static constexpr float kPi = 3.14159265358979323846f;
     static constexpr int32_t kShadowBatchCapacity = 150;
     static constexpr int32_t kTimeModeBallsPerChain = 500;
     static constexpr int32_t kMaxGoldAttempts = 1001;
@@ -477,6 +482,7 @@ protected:
     // The walk of the back and inertia engines behind a ball moving backward (steps 6 and 7).
     void pullBackBehind(NodeContainer* chain, ObelNode* start, int32_t force, bool withWave, bool stopAtTail);
     void moveMainEngineForwardIfPulledOff(NodeContainer* chain);
+    NewGameModeInfo* addShadowBatchAndReadMap(MapReader* map);
     // Gives a ball its fog sprite (and, when the animation player exists, its fog animation).
     void addFogToBall(ObelNode* ball, bool placed);
     // Rebuilds a restored chain's sprites.

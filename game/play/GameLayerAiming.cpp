@@ -35,16 +35,13 @@
 #include "support/NSNotificationCenter.h"
 
 namespace {
-constexpr float kPi = 3.14159265358979323846f;
-constexpr float kReadyBallDistance = 27.37f;
-constexpr float kNextBallDistance = 19.32f;
 constexpr float kMuzzleDistance = 46.0f;
 // The swap disc, edge included. Touches arrive as floats, so "exactly 25.3" is compared in double with a
 // margin far below a touch's resolution.
 constexpr double kSwapRadius = 25.3;
 constexpr double kSwapMargin = 1e-4;
 
-float degreesOf(float radians) { return radians * 180.0f / kPi; }
+float degreesOf(float radians) { return radians * 180.0f / GameLayer::kPi; }
 
 CGPoint touchInNode(CCNode* node, UITouch* touch) {
     return node->convertToNodeSpace(CCDirector::sharedDirector()->convertToGL(touch->locationInView(touch->view())));

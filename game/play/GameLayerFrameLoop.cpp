@@ -24,11 +24,10 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
 // A frame longer than this (a stall, a debugger) runs no more sub-steps than 5 s of play.
 constexpr int kMaxSubSteps = 300;
 
-float degrees(float radians) { return radians * 180.0f / kPi; }
+float degrees(float radians) { return radians * 180.0f / GameLayer::kPi; }
 
 void fadeOutEmitter(CCNode* node) {
     if (auto* p = dynamic_cast<CCParticleSystem*>(node)) {

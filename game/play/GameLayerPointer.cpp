@@ -11,7 +11,6 @@
 #include "play/Pointer.h"
 
 namespace {
-constexpr float kPi = 3.14159265358979323846f;
 }
 
 void GameLayer::addPointer() {

@@ -42,13 +42,10 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
-constexpr float kReadyBallDistance = 27.37f;
-constexpr float kNextBallDistance = 19.32f;
 constexpr float kTutorialGunAngle = 1.5707964f;
 constexpr float kTutorialFastPart = 0.35f;
 
-float degrees(float radians) { return radians * 180.0f / kPi; }
+float degrees(float radians) { return radians * 180.0f / GameLayer::kPi; }
 
 std::string rollFrameZero(int32_t color) {
     char buf[32];
@@ -65,6 +62,21 @@ std::string format(const char* f, int a, int b, int c, int d, int e) {
 }  // namespace
 
 // ---- new game ---------------------------------------------------------------------------------------------
+
+// Shared by the new and the restored game: the batch that draws every ball shadow in one call, the level's
+// map and its mode record (answered for the caller's further reads).
+NewGameModeInfo* GameLayer::addShadowBatchAndReadMap(MapReader* map) {
+    CCSpriteFrame* shadowFrame = CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("shadow.png");
+    if (shadowFrame) shadowBatch = CCSpriteBatchNode::batchNodeWithTexture(shadowFrame->texture(), kShadowBatchCapacity);
+    if (shadowBatch) {
+        shadowBatch->setPosition(CGPointZero);
+        addChild(shadowBatch, kZShadowBatch);
+    }
+    mapData = map;
+    NewGameModeInfo* mode = map ? map->newGameModeInfo() : nullptr;
+    newGameMode_ = mode ? mode->mode() : 0;
+    return mode;
+}
 
 bool GameLayer::initNewGameWithMapData(MapReader* map, bool classic) {
     if (!CCLayer::init()) return false;
@@ -94,16 +106,7 @@ bool GameLayer::initNewGameWithMapData(MapReader* map, bool classic) {
     addArchiveFrameName(CCSpriteFrameCache::sharedSpriteFrameCache(), hdFileName("donghua.plist"),
                         hdFileName("donghua.png"), resourceArchivePath("image.ar"));
 
-    CCSpriteFrame* shadowFrame = CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("shadow.png");
-    if (shadowFrame) shadowBatch = CCSpriteBatchNode::batchNodeWithTexture(shadowFrame->texture(), kShadowBatchCapacity);
-    if (shadowBatch) {
-        shadowBatch->setPosition(CGPointZero);
-        addChild(shadowBatch, kZShadowBatch);
-    }
-
-    mapData = map;
-    NewGameModeInfo* mode = map ? map->newGameModeInfo() : nullptr;
-    newGameMode_ = mode ? mode->mode() : 0;
+    NewGameModeInfo* mode = addShadowBatchAndReadMap(map);
     cloudArray_ = CCArray::arrayWithCapacity(5);
 
     SoundManager::singleton()->playBGWithPack(pack, level);
@@ -179,15 +182,7 @@ bool GameLayer::initOldGameWithMapData(MapReader* map, GameLayerSavePack* pack, 
                         "notification_update_score_finished", nullptr);
     center->addObserver(this, notification_selector(GameLayer::didUseProp), "notification_Use_Prop", nullptr);
 
-    CCSpriteFrame* shadowFrame = CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("shadow.png");
-    if (shadowFrame) shadowBatch = CCSpriteBatchNode::batchNodeWithTexture(shadowFrame->texture(), kShadowBatchCapacity);
-    if (shadowBatch) {
-        shadowBatch->setPosition(CGPointZero);
-        addChild(shadowBatch, kZShadowBatch);
-    }
-    mapData = map;
-    NewGameModeInfo* mode = map ? map->newGameModeInfo() : nullptr;
-    newGameMode_ = mode ? mode->mode() : 0;
+    NewGameModeInfo* mode = addShadowBatchAndReadMap(map);
     guideType_ = mode ? mode->guideType() : 0;
     cloudArray_ = CCArray::arrayWithCapacity(5);
     magicBalls = CCArray::arrayWithCapacity(5);
