@@ -9,25 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "FuzzScratchFile.h"
 #include "app/ArchiveLoader.h"
 #include "support/Foundation.h"
 #include "support/SharedInstances.h"
 
-namespace {
-std::string scratchPath() {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/fuzz_archive_" + std::to_string(::getpid()) + ".ar";
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = scratchPath();
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        if (size) std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    } else {
-        return 0;
-    }
+    const std::string& path = fuzzfile::write("archive", ".ar", data, size);
     {
         AutoreleasePool pool;
         ArchiveLoader* loader = ArchiveLoader::singleton();

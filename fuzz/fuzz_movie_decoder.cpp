@@ -11,29 +11,11 @@
 
 #include <unistd.h>
 
+#include "FuzzScratchFile.h"
 #include "platform/MovieDecoder.h"
 
-namespace {
-const std::string& scratchPath() {
-    static const std::string path = [] {
-        std::string folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        std::string tmpl = folder + "/obel-fuzz-movie-XXXXXX";
-        int fd = mkstemp(tmpl.data());
-        if (fd < 0) std::abort();
-        close(fd);
-        std::atexit([] { std::remove(scratchPath().c_str()); });
-        return tmpl;
-    }();
-    return path;
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string& path = scratchPath();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) std::abort();
-    if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
-    std::fclose(f);
+    const std::string& path = fuzzfile::write("movie", "", data, size);
     platform::MovieDecoder d;
     if (!d.open(path)) return 0;
     const platform::MovieInfo& info = d.info();

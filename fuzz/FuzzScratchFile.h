@@ -1,0 +1,43 @@
+// A scratch file for fuzz targets whose readers open files only: one per process, in memory where the
+// system offers it, removed at exit. Each input is written over it before the reader runs.
+//
+//   const std::string& path = fuzzfile::write("movie", ".mov", data, size);
+#pragma once
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace fuzzfile {
+
+inline const std::string& path(const char* tag, const char* suffix) {
+    // Kept for the whole process (never destroyed), so the removal at exit still reads it.
+    static const std::string* p = [&] {
+        const std::string folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        const std::string ending = suffix;
+        auto* made = new std::string(folder + "/obel-fuzz-" + tag + "-XXXXXX" + ending);
+        const int fd = mkstemps(made->data(), static_cast<int>(ending.size()));
+        if (fd < 0) std::abort();
+        close(fd);
+        std::atexit([] { std::remove(p->c_str()); });
+        return made;
+    }();
+    return *p;
+}
+
+// Writes the input over the scratch file and answers its path; a scratch file that cannot be written
+// stops the run (a harness fault, not a finding in the reader).
+inline const std::string& write(const char* tag, const char* suffix, const uint8_t* data, size_t size) {
+    const std::string& p = path(tag, suffix);
+    FILE* f = std::fopen(p.c_str(), "wb");
+    if (!f) std::abort();
+    if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
+    std::fclose(f);
+    return p;
+}
+
+}  // namespace fuzzfile
