@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchPaths.h"
 #include "BenchSupport.h"
 #include "app/ArchiveLoader.h"
 #include "app/ArchivePacker.h"
@@ -30,22 +31,7 @@
 
 namespace {
 
-// A path snaking down the design space through `rows` turns, as chained cubic segments.
-Value snake(double left, double right, int rows) {
-    Value list = Value::array({Value::dictionary({{"x", 0}, {"y", 0}})});
-    auto add = [&](double x, double y) { list.append(Value::dictionary({{"x", x}, {"y", y}})); };
-    double y = 1000;
-    const double dy = 900.0 / rows;
-    add(left, y);
-    for (int r = 0; r < rows; ++r) {
-        const double from = r % 2 ? right : left, to = r % 2 ? left : right;
-        add(from + (to - from) / 3, y + 10);
-        add(from + 2 * (to - from) / 3, y - dy + 10);
-        add(to, y - dy);
-        y -= dy;
-    }
-    return list;
-}
+using obelbench::snake;
 
 // A bundle folder with "map.ar" holding the level 0-1 and its difficulty entry.
 struct BenchLevel {
