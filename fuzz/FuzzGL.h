@@ -25,4 +25,11 @@ inline void makeContext() {
     if (context()) context()->makeCurrent();
 }
 
+// For targets without an initialiser: the context made at the first call; nullptr when none can be made.
+inline platform::GLContext* madeContext() {
+    static const bool made = (makeContext(), true);
+    (void)made;
+    return context().get();
+}
+
 }  // namespace fuzzgl

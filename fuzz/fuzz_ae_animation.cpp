@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzGL.h"
 #include "anim/AeAnimation.h"
 #include "app/ArchiveLoader.h"
 #include "app/ArchivePacker.h"
@@ -31,18 +32,6 @@
 #include "support/ccRandom.h"
 
 namespace {
-
-platform::GLContext* context() {
-    static std::unique_ptr<platform::GLContext> gl = [] {
-        platform::GLContextOptions o;
-        o.width = o.height = 16;
-        o.headless = true;
-        auto c = platform::GLContext::create(o, nullptr);
-        if (c) c->makeCurrent();
-        return c;
-    }();
-    return gl.get();
-}
 
 std::vector<uint8_t> png(uint32_t w, uint32_t h, uint8_t r) {
     std::vector<uint8_t> px(static_cast<std::size_t>(w) * h * 4, 255), out;
@@ -88,7 +77,7 @@ void frames(CCScene* scene, int n) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!context() || size > (256u << 10)) return 0;
+    if (!fuzzgl::madeContext() || size > (256u << 10)) return 0;
     {
         AutoreleasePool pool;
         ccScopedRandomSource seeded(size);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "FuzzGL.h"
 #include "particles/CCParticleSystemQuad.h"
 #include "platform/CCDirector.h"
 #include "platform/GLContext.h"
@@ -23,18 +24,6 @@
 #include "support/ccRandom.h"
 
 namespace {
-
-platform::GLContext* context() {
-    static std::unique_ptr<platform::GLContext> gl = [] {
-        platform::GLContextOptions o;
-        o.width = o.height = 16;
-        o.headless = true;
-        auto c = platform::GLContext::create(o, nullptr);
-        if (c) c->makeCurrent();
-        return c;
-    }();
-    return gl.get();
-}
 
 // A bundle folder of this process, removed when it ends.
 struct Bundle {
@@ -61,7 +50,7 @@ void run(CCParticleSystemQuad* s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!context()) return 0;
+    if (!fuzzgl::madeContext()) return 0;
     {
         AutoreleasePool pool;
         ccScopedRandomSource seeded(size);
