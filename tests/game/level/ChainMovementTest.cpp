@@ -8,16 +8,7 @@ class ChainMovementTest : public LevelTest {
 protected:
     RecordingLayer* playLayer(bool twoPaths = false) {
         ccScopedRandomSource random(41);
-        RecordingLayer* layer = newGame(makeLevel(0, 1, twoPaths, difficulty(2)), false);
-        EXPECT_NE(layer, nullptr);
-        layer->gameState = GameLayer::kStatePlay;
-        layer->unscheduleAllSelectors();
-        for (NodeContainer* c : {layer->path1.get(), layer->path2.get()}) {
-            if (!c) continue;
-            clearChain(c);
-            c->assignMainEngine(c->headBall(), 0);
-        }
-        return layer;
+        return inPlayWithEmptyChains(newGame(makeLevel(0, 1, twoPaths, difficulty(2)), false));
     }
     // Balls appended front to rear: (colour, path index) pairs; the last is the main engine's core.
     std::vector<ObelNode*> chainOf(GameLayer* layer, NodeContainer* chain, std::vector<std::pair<int, int>> layout,

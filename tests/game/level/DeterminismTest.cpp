@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "HeadlessGL.h"
+#include "LevelTestSupport.h"
 #include "TempAppHome.h"
 #include "app/ArchiveLoader.h"
 #include "app/GameDataManager.h"
@@ -49,12 +50,7 @@ protected:
         GameLayer::resetBallBackFlags();
     }
     void TearDown() override {
-        GameDataManager::end();
-        SoundManager::end();
-        SoundManager::setSoundSink(nullptr);
-        SoundManager::setSwitchStore(nullptr);
-        NewGameModeReader::endSignleton();
-        MapDiffcultyReader::endSignleton();
+        leveltest::endGameServices();
         Helper::end();
     }
 

@@ -14,16 +14,7 @@ protected:
     // A level in play with empty chains standing still (no fast entry), ready for hand-made balls.
     RecordingLayer* playLayer(bool twoPaths = false, bool samePaths = false) {
         ccScopedRandomSource random(31);
-        RecordingLayer* layer = newGame(makeLevel(0, 1, twoPaths, difficulty(2), Value(), samePaths), false);
-        EXPECT_NE(layer, nullptr);
-        layer->gameState = GameLayer::kStatePlay;
-        layer->unscheduleAllSelectors();
-        for (NodeContainer* c : {layer->path1.get(), layer->path2.get()}) {
-            if (!c) continue;
-            clearChain(c);
-            c->assignMainEngine(c->headBall(), 0);
-        }
-        return layer;
+        return inPlayWithEmptyChains(newGame(makeLevel(0, 1, twoPaths, difficulty(2), Value(), samePaths), false));
     }
     // One ball standing still as the chain's core, its sprite at a point.
     ObelNode* ballAt(GameLayer* layer, NodeContainer* chain, CGPoint p, int32_t index = 500) {

@@ -76,6 +76,16 @@ public:
     using GameLayer::offerAimTarget;
 };
 
+// Ends the services a level uses (save, sound, level readers), so the next test starts afresh.
+inline void endGameServices() {
+    GameDataManager::end();
+    SoundManager::end();
+    SoundManager::setSoundSink(nullptr);
+    SoundManager::setSwitchStore(nullptr);
+    NewGameModeReader::endSignleton();
+    MapDiffcultyReader::endSignleton();
+}
+
 class LevelTest : public playtest::PathTest {
 protected:
     void SetUp() override {
@@ -96,12 +106,7 @@ protected:
             scene->cleanup();
         }
         scene = nullptr;
-        GameDataManager::end();
-        SoundManager::end();
-        SoundManager::setSoundSink(nullptr);
-        SoundManager::setSwitchStore(nullptr);
-        NewGameModeReader::endSignleton();
-        MapDiffcultyReader::endSignleton();
+        endGameServices();
         ccResetRandomSource();
     }
 
@@ -184,6 +189,21 @@ protected:
     // Empties a chain (its balls' sprites stay on the layer).
     static void clearChain(NodeContainer* chain) {
         while (chain->length() > 0) chain->removeNode(chain->firstNode());
+    }
+
+    // Puts a new level in play with empty chains standing still (no fast entry, no scheduled steps), ready
+    // for hand-made balls.
+    static RecordingLayer* inPlayWithEmptyChains(RecordingLayer* layer) {
+        EXPECT_NE(layer, nullptr);
+        if (!layer) return nullptr;
+        layer->gameState = GameLayer::kStatePlay;
+        layer->unscheduleAllSelectors();
+        for (NodeContainer* c : {layer->path1.get(), layer->path2.get()}) {
+            if (!c) continue;
+            clearChain(c);
+            c->assignMainEngine(c->headBall(), 0);
+        }
+        return layer;
     }
 
     static std::vector<ObelNode*> balls(NodeContainer* chain) {
