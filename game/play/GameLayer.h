@@ -483,6 +483,7 @@ protected:
     void pullBackBehind(NodeContainer* chain, ObelNode* start, int32_t force, bool withWave, bool stopAtTail);
     void moveMainEngineForwardIfPulledOff(NodeContainer* chain);
     NewGameModeInfo* addShadowBatchAndReadMap(MapReader* map);
+    void addGunShadowAndMask(CGPoint g, float r, bool growing);
     // Gives a ball its fog sprite (and, when the animation player exists, its fog animation).
     void addFogToBall(ObelNode* ball, bool placed);
     // Rebuilds a restored chain's sprites.

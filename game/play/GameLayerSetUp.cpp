@@ -473,20 +473,7 @@ void GameLayer::initFirstBulletAndGun() {
     const float r = gunRotationDegrees();
     addEndHeadLayers();
 
-    gunShadow = BallShadow::gunShadow();
-    if (gunShadow) {
-        gunShadow->updatePosition(g);
-        gunShadow->setRotation(r);
-        addChild(gunShadow, kZGunShadow);
-    }
-    gunMask = CCSprite::spriteWithSpriteFrameName("pao2.png");
-    if (gunMask) {
-        const CGSize s = gunMask->contentSize();
-        gunMask->setPosition(g);
-        if (s.width > 0 && s.height > 0) gunMask->setAnchorPoint(CGPointMake(0.345f / s.width + 0.5f, 26.91f / s.height + 0.5f));
-        gunMask->setRotation(r);
-        addChild(gunMask, kZGunMask);
-    }
+    addGunShadowAndMask(g, r, false);
     addPointer();
     gun = CCSprite::spriteWithSpriteFrameName("pao.png");
     if (gun) {
@@ -535,14 +522,19 @@ void GameLayer::initFirstBulletAndGunSpecialForClassicMode() {
     }
     runAction(CCSequence::actions(CCDelayTime::actionWithDuration(0.92f),
                                   CCCallFunc::actionWithTarget(this, callfunc_selector(GameLayer::removeFalseBallsAndAllowTouch))));
+    addGunShadowAndMask(g, r, true);
+}
 
+// The gun's shadow and the mask over its base, at the gun's place and turn; `growing` makes them grow in
+// with the gun.
+void GameLayer::addGunShadowAndMask(CGPoint g, float r, bool growing) {
     gunShadow = BallShadow::gunShadow();
     if (gunShadow) {
         gunShadow->updatePosition(g);
         gunShadow->setRotation(r);
-        gunShadow->setScale(0);
+        if (growing) gunShadow->setScale(0);
         addChild(gunShadow, kZGunShadow);
-        gunShadow->runAction(gunAppearAction());
+        if (growing) gunShadow->runAction(gunAppearAction());
     }
     gunMask = CCSprite::spriteWithSpriteFrameName("pao2.png");
     if (gunMask) {
@@ -550,9 +542,9 @@ void GameLayer::initFirstBulletAndGunSpecialForClassicMode() {
         gunMask->setPosition(g);
         if (s.width > 0 && s.height > 0) gunMask->setAnchorPoint(CGPointMake(0.345f / s.width + 0.5f, 26.91f / s.height + 0.5f));
         gunMask->setRotation(r);
-        gunMask->setScale(0);
+        if (growing) gunMask->setScale(0);
         addChild(gunMask, kZGunMask);
-        gunMask->runAction(gunAppearAction());
+        if (growing) gunMask->runAction(gunAppearAction());
     }
 }
 
