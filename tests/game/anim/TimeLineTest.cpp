@@ -160,16 +160,12 @@ TEST_F(AnimFixture, SoundTrackPlaysAtItsInPointAndLoops) {
     Ref<AeAnimation> a = play(file({comp(2), layer("loop.mp3", 1, 0, 0.5, 2, ",\"comment\":\"[sound.loop]\""),
                                     layer("once.aac", 2, 0, 0.5, 2)}));
     EXPECT_FALSE(nodeAt(a, 1));
-    // One short frame puts the frames off the round boundaries (a repeat whose round ends exactly on a
-    // frame replays the start of its sequence: an engine matter, not this track's).
     frame();
-    now += 0.005;
-    director->mainLoop(now);
     until(6.6);
     std::vector<double> loops, once;
     for (const auto& r : rec->requests()) {
-        if (r.name == "loop.mp3") loops.push_back(r.time - start - kFrame - 0.005);
-        if (r.name == "once.aac") once.push_back(r.time - start - kFrame - 0.005);
+        if (r.name == "loop.mp3") loops.push_back(r.time - start - kFrame);
+        if (r.name == "once.aac") once.push_back(r.time - start - kFrame);
     }
     ASSERT_EQ(loops.size(), 4u);
     for (std::size_t i = 0; i < loops.size(); ++i) EXPECT_NEAR(loops[i], 0.5 + 2.0 * i, kFrame + 1e-9) << i;
