@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     harness::HarnessOptions o;
     std::string error;
     if (!harness::parseHarnessOptions(argc, argv, o, &error)) {
-        std::fprintf(stderr, "obelrun: %s\n%s", error.c_str(), harness::harnessUsage("obelrun").c_str());
+        std::fprintf(stderr, "obelrun: %s (see --help)\n", error.c_str());
         return 2;
     }
     if (o.help) {
