@@ -1,0 +1,26 @@
+// The window's root view controller: a navigation controller (bar hidden) whose root is the engine's
+// director, and the director's delegate. The director's first projection, when the GL view is first laid
+// out, starts the game's first scene; later projections (a turn between the two portrait orientations, a
+// resized window) find a scene running and change nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/CCDirector.h"
+#include "platform/overlay/UIWindow.h"
+
+class MyNavigationController : public UINavigationController, public CCDirectorDelegate {
+public:
+    // Portrait and portrait upside down, on every device.
+    uint32_t supportedInterfaceOrientations() const override;
+    bool shouldAutorotateToInterfaceOrientation(int32_t orientation) const override;
+    // CCDirectorDelegate: runs a new PreLoadingScene when the director has no running scene.
+    void directorDidReshapeProjection(CCDirector* director) override;
+    bool shouldAutorotateToInterfaceOrientation(int orientation) override {
+        return shouldAutorotateToInterfaceOrientation(static_cast<int32_t>(orientation));
+    }
+
+protected:
+    // The first scene (tests record it in place of the real one).
+    virtual CCScene* makeFirstScene();
+};

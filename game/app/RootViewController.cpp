@@ -1,0 +1,5 @@
+#include "app/RootViewController.h"
+
+bool RootViewController::shouldAutorotateToInterfaceOrientation(int32_t orientation) const {
+    return orientation == UIInterfaceOrientationPortrait || orientation == UIInterfaceOrientationPortraitUpsideDown;
+}
