@@ -69,6 +69,11 @@ std::vector<LaunchOption> makeTable() {
                      o.home = v;
                      return true;
                  }});
+    t.push_back({"--data", "DIR", "the documents folder and user defaults under DIR (the same as --home)",
+                 [](LaunchOptions& o, const char* v, std::string*) {
+                     o.home = v;
+                     return true;
+                 }});
     t.push_back({"--bundle", "DIR", "the bundle folder with map.ar and image.ar (default $OBEL_BUNDLE_DIR, else the installed one)",
                  [](LaunchOptions& o, const char* v, std::string*) {
                      o.bundle = v;
@@ -76,6 +81,11 @@ std::vector<LaunchOption> makeTable() {
                  }});
     t.push_back({"--timing", nullptr, "print the seconds from process start to the main menu's first frame",
                  [](LaunchOptions& o, const char*, std::string*) { return o.timing = true; }});
+    // The play harness's options.
+    for (const harness::HarnessOptionRow& row : harness::harnessOptionRows())
+        t.push_back({row.name, row.valueName, row.help, [apply = row.apply](LaunchOptions& o, const char* v, std::string* error) {
+                         return apply(o.harness, v, error);
+                     }});
     return t;
 }
 
@@ -122,6 +132,12 @@ LaunchParse parseLaunchOptions(int argc, char** argv, LaunchOptions& options, st
         }
         if (!option->apply(options, value, error)) return LaunchParse::Error;
     }
+    // What the harness needs of the program's own options, then the checks across options.
+    harness::HarnessOptions& h = options.harness;
+    h.headless = options.headless;
+    h.data = options.home;
+    h.frames = options.frames;
+    if (!harness::checkHarnessOptions(h, error)) return LaunchParse::Error;
     return LaunchParse::Run;
 }
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "harness/HarnessOptions.h"
+
 struct LaunchOptions {
     // A picture of the frame drawn at a moment of the run (seconds of frame time since launch).
     struct TimedShot {
@@ -30,6 +32,7 @@ struct LaunchOptions {
     std::string home;             // the application's home folder (saves, settings)
     std::string bundle;           // the bundle folder (archives and plain files)
     bool timing = false;          // print the time from process start to the menu's first frame
+    harness::HarnessOptions harness;  // the play harness's options (its rows are part of the table)
 };
 
 enum class LaunchParse { Run, Help, Error };

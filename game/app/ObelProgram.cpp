@@ -10,6 +10,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/LaunchOptions.h"
+#include "harness/Harness.h"
 #include "menu/MenuScene.h"
 #include "nodes/CCScene.h"
 #include "platform/AppFolders.h"
@@ -21,6 +22,8 @@
 #include "platform/GLContext.h"
 #include "platform/ImageIO.h"
 #include "platform/URLOpener.h"
+#include "platform/CCTouchInput.h"
+#include "platform/UITouch.h"
 #include "platform/overlay/UIAlertView.h"
 #include "platform/overlay/UIApplication.h"
 #include "support/NSObject.h"
@@ -116,7 +119,15 @@ int runGame(int argc, char** argv) {
         return 1;
     }
     platform::setBundleResourcePath(bundle);
-    if (!o.home.empty()) platform::setApplicationHomePath(o.home);
+    // The play harness: a run it drives gets a data folder of its own (a temporary one unless --data or
+    // --home names one), the seeded random source and, after the launch, its sinks and first scene.
+    harness::Harness h(o.harness);
+    const bool driven = o.harness.drivesRun();
+    if (!h.prepare(&error)) {
+        std::fprintf(stderr, "obel: %s\n", error.c_str());
+        return 2;
+    }
+    if (!h.dataFolder().empty()) platform::setApplicationHomePath(h.dataFolder());
 
     const bool headless = o.headless || platform::isHeadless();
     platform::installBrowserURLOpener();
@@ -124,8 +135,24 @@ int runGame(int argc, char** argv) {
     CCGLView::setContextDefaults(headless, "Obel");
 
     UIApplicationRunOptions run;
-    run.fixedStep = headless;
-    run.maxFrames = o.frames < 0 ? (headless ? kHeadlessFrames : -1) : (o.frames == 0 ? -1 : o.frames);
+    run.fixedStep = headless || o.harness.fixedClock;
+    run.fixedStepSeconds = run.fixedStep ? h.frameInterval() : 0;
+    run.maxFrames = driven ? h.frameLimit()
+                           : o.frames < 0 ? (headless ? kHeadlessFrames : -1) : (o.frames == 0 ? -1 : o.frames);
+    int harnessStatus = 0;
+    if (driven) {
+        run.afterLaunch = [&] {
+            std::string startError;
+            if (!h.afterLaunch(&startError)) {
+                std::fprintf(stderr, "obel: %s\n", startError.c_str());
+                harnessStatus = 2;
+                UIApplication::sharedApplication()->terminate(2);
+            }
+        };
+        run.beforeFrame = [&](long) {
+            if (CCTouchInput* input = UIApplication::sharedApplication()->touchInput()) h.beforeFrame(*input);
+        };
+    }
     const double launchSteady = platform::FrameTimer::steadyNow();
     bool menuSeen = false;
     run.afterFrame = [&](long frame) {
@@ -133,9 +160,9 @@ int runGame(int argc, char** argv) {
             std::printf("obel: first frame drawn\n");
             std::fflush(stdout);
         }
-        // Frame time: whole frames of 1/60 s headless, the steady clock in a window.
-        const double seconds = headless ? static_cast<double>(frame - 1) / 60.0
-                                        : platform::FrameTimer::steadyNow() - launchSteady;
+        // Frame time: whole frames of the fixed step headless, the steady clock in a window.
+        const double seconds = run.fixedStep ? static_cast<double>(frame - 1) * h.frameInterval()
+                                             : platform::FrameTimer::steadyNow() - launchSteady;
         for (LaunchOptions::TimedShot& shot : o.shots) {
             if (shot.taken || seconds + 1e-9 < shot.seconds) continue;
             shot.taken = true;
@@ -149,9 +176,13 @@ int runGame(int argc, char** argv) {
                 std::printf("obel: the main menu's first frame (frame %ld) drawn %.3f s after the process started\n",
                             frame, secondsSinceProcessStart());
         }
+        CCDirector* d = CCDirector::sharedDirector();
+        if (driven && !h.afterFrame(d->view())) UIApplication::sharedApplication()->terminate(0);
     };
     run.beforeTerminate = [&] {
         if (!o.screenshot.empty()) writeShot(o.screenshot, "the last frame");
+        if (driven && harnessStatus == 0) harnessStatus = h.finish(CCDirector::sharedDirector()->view());
+        h.uninstallSinks();
     };
     std::printf("obel: %s, profile %s, bundle %s\n", headless ? "headless" : "window", profile->name.c_str(),
                 bundle.c_str());
@@ -160,7 +191,7 @@ int runGame(int argc, char** argv) {
     for (const LaunchOptions::TimedShot& shot : o.shots)
         if (!shot.taken) std::fprintf(stderr, "obel: no frame at %.3f s for %s\n", shot.seconds, shot.file.c_str());
     std::printf("obel: quit after %ld frames\n", UIApplication::sharedApplication()->framesDrawn());
-    return code;
+    return harnessStatus != 0 ? harnessStatus : code;
 }
 
 }  // namespace

@@ -7,14 +7,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/LoadingScene.h"
 #include "flow/GameLayerSavePack.h"
 #include "flow/GameScene.h"
 #include "harness/NodeTreeDump.h"
-#include "platform/AppFolders.h"
 #include "platform/CCDirector.h"
 #include "platform/CCGLView.h"
 #include "platform/CCTouchInput.h"
-#include "platform/DeviceProfile.h"
 #include "platform/FrameTimer.h"
 #include "platform/ImageIO.h"
 #include "play/GameLayer.h"
@@ -22,7 +21,6 @@
 #include "play/NodeContainer.h"
 #include "platform/UITouch.h"
 #include "play/ObelNode.h"
-#include "support/CCFileUtils.h"
 #include "support/NSObject.h"
 #include "support/ccRandom.h"
 
@@ -78,7 +76,6 @@ MemoryFigures memoryFigures() {
 }
 
 Harness::Harness(HarnessOptions options) : _o(std::move(options)) {
-    _shotDone.assign(_o.shots.size(), false);
     _stateShotDone.assign(_o.stateShots.size(), false);
     _dumpDone.assign(_o.dumps.size(), false);
 }
@@ -86,7 +83,6 @@ Harness::Harness(HarnessOptions options) : _o(std::move(options)) {
 Harness::~Harness() {
     if (_logs) _logs->uninstall();
     _random.reset();
-    _home.reset();
     if (!_tempHome.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(_tempHome, ec);
@@ -98,37 +94,20 @@ bool Harness::prepare(std::string* error) {
         if (error) *error = m;
         return false;
     };
-    if (!_o.profile.empty()) {
-        auto profile = platform::profileNamed(_o.profile);
-        if (!profile) {
-            std::string names;
-            for (const std::string& n : platform::profileNames()) names += (names.empty() ? "" : ", ") + n;
-            return fail("unknown profile '" + _o.profile + "' (" + names + ")");
-        }
-        platform::setCurrentProfile(*profile);
-    }
-    if (!_o.bundle.empty()) {
-        std::error_code ec;
-        if (!std::filesystem::is_directory(_o.bundle, ec)) return fail("no bundle folder " + _o.bundle);
-    }
     // The player's data: the folder asked for, else (a run the harness drives) a fresh temporary one, so
     // that two runs start from the same state and a run never touches the player's own saves.
-    std::string home = _o.data;
-    if (home.empty() && _o.drivesRun()) {
+    _dataFolder = _o.data;
+    if (_dataFolder.empty() && _o.drivesRun()) {
         std::string pattern = std::filesystem::temp_directory_path().string() + "/obel-run-XXXXXX";
         if (!::mkdtemp(pattern.data())) return fail("cannot make a temporary data folder");
         _tempHome = pattern;
-        home = _tempHome;
+        _dataFolder = _tempHome;
     }
-    if (!home.empty()) {
+    if (!_dataFolder.empty()) {
         std::error_code ec;
-        std::filesystem::create_directories(home, ec);
-        if (!std::filesystem::is_directory(home, ec)) return fail("cannot use the data folder " + home);
-        _home = std::make_unique<platform::ScopedApplicationHome>(home, _o.bundle);
-    } else if (!_o.bundle.empty()) {
-        platform::setBundleResourcePath(_o.bundle);
+        std::filesystem::create_directories(_dataFolder, ec);
+        if (!std::filesystem::is_directory(_dataFolder, ec)) return fail("cannot use the data folder " + _dataFolder);
     }
-    if (!_o.bundle.empty()) CCFileUtils::sharedFileUtils()->setBundlePath(_o.bundle);
     if (!_o.touches.empty()) {
         _script = std::make_unique<CCTouchScript>();
         _script->setSecondsPerFrame(_o.clockStep);
@@ -144,6 +123,20 @@ bool Harness::prepare(std::string* error) {
     return true;
 }
 
+bool Harness::afterLaunch(std::string* error) {
+    installSinks();
+    if (_o.start.kind == StartKind::Default && _o.soakMinutes <= 0) return true;
+    if (_o.start.kind == StartKind::Default) _o.start = {StartKind::Classic, 0, 1, 0};
+    CCScene* scene = startScene(error);
+    if (!scene) return false;
+    CCDirector* director = CCDirector::sharedDirector();
+    if (director->runningScene())
+        director->replaceScene(scene);
+    else
+        director->runWithScene(scene);
+    return true;
+}
+
 void Harness::installSinks() {
     _logs = std::make_unique<EventLogs>([this] { return _frame; });
     _logs->install();
@@ -155,27 +148,25 @@ void Harness::uninstallSinks() {
 
 CCScene* Harness::startScene(std::string* error) {
     const StartTarget& s = _o.start;
+    CCScene* scene = nullptr;
     switch (s.kind) {
         case StartKind::Default: return nullptr;
-        case StartKind::Classic: return GameScene::sceneWithClassic(s.pack, s.level);
-        case StartKind::World: return GameScene::sceneWithWorld(s.pack, s.level);
-        case StartKind::Survival:
-        case StartKind::SurvivalResume: {
-            const bool resume = s.kind == StartKind::SurvivalResume;
-            return obelCreate<GameScene>([&](GameScene* g) { return g->initSurvival(resume); });
-        }
-        case StartKind::Menu:
-        case StartKind::Map:
-        case StartKind::Street:
-            if (error) *error = "--start menu, map and street need screens this build does not have yet";
-            return nullptr;
+        case StartKind::Classic: scene = LoadingScene::sceneToGameClassicWithPack(s.pack, s.level); break;
+        case StartKind::World: scene = LoadingScene::sceneToGameWorldWithPack(s.pack, s.level); break;
+        case StartKind::Survival: scene = LoadingScene::sceneToGameSurvival(false); break;
+        case StartKind::SurvivalResume: scene = LoadingScene::sceneToGameSurvival(true); break;
+        case StartKind::Menu: scene = LoadingScene::sceneToMenuMain(); break;
+        case StartKind::Map: scene = LoadingScene::sceneToBigMapSceneWithIsPass(false, 0); break;
+        case StartKind::Street: scene = LoadingScene::sceneToStreetLastScene(s.street, nullptr); break;
     }
-    return nullptr;
+    if (!scene && error) *error = "the --start scene cannot be built";
+    return scene;
 }
 
 long Harness::frameLimit() const {
     if (_o.soakMinutes > 0) return -1;
-    if (_o.frames >= 0) return _o.frames;
+    if (_o.frames == 0) return -1;
+    if (_o.frames > 0) return _o.frames;
     if (_o.until.kind != Condition::Kind::None) return static_cast<long>(kDefaultConditionSeconds / _o.clockStep);
     return kDefaultFrames;
 }
@@ -225,6 +216,7 @@ bool Harness::checkCondition(const Condition& c) const {
         }
         case Condition::Kind::Scene: return sceneName(running) == c.scene;
         case Condition::Kind::Time: return time() + kTimeEpsilon >= c.time;
+        case Condition::Kind::LevelFrames: return _levelFrames >= c.levelFrames;
     }
     return false;
 }
@@ -244,12 +236,15 @@ bool Harness::afterFrame(CCGLView* view) {
     ++_frame;
     CCScene* running = CCDirector::sharedDirector()->runningScene();
     GameLayer* layer = gameLayerOf(running);
-    if (auto* scene = dynamic_cast<GameScene*>(running); scene && !layer && _o.start.kind != StartKind::Default &&
-                                                         _o.soakMinutes <= 0 && _frame == 1) {
+    if (auto* scene = dynamic_cast<GameScene*>(running); scene && !layer && scene->isRunning() && _o.soakMinutes <= 0) {
         std::fprintf(stderr, "harness: the level cannot be played: %s\n", scene->loadError().c_str());
         _status = 1;
         return false;
     }
+    // The frame a level scene enters in does not step its controller yet; level frames count the frames
+    // after it, each of which steps play once.
+    if (layer && _levelShown) ++_levelFrames;
+    _levelShown = layer != nullptr;
     const std::string name = sceneName(running);
     if (_o.states && name != _lastScene) std::printf("%7.3fs frame %5ld: scene %s\n", time(), _frame, name.c_str());
     _lastScene = name;
@@ -264,11 +259,6 @@ bool Harness::afterFrame(CCGLView* view) {
             std::printf("%7.3fs frame %5ld: %s\n", time(), _frame, fronts(layer).c_str());
     }
     _lastState = layer ? layer->gameState : -1;
-    for (std::size_t i = 0; i < _o.shots.size(); ++i) {
-        if (_shotDone[i] || time() + kTimeEpsilon < _o.shots[i].time) continue;
-        _shotDone[i] = true;
-        writeShot(view, _o.shots[i].file);
-    }
     for (std::size_t i = 0; i < _o.stateShots.size(); ++i) {
         if (_stateShotDone[i] || !layer || layer->gameState != _o.stateShots[i].state) continue;
         _stateShotDone[i] = true;
@@ -319,7 +309,7 @@ void Harness::soakStep() {
         _soakEndFrame = -1;
         _soakLevel = unplayable ? 1 : _soakLevel + 1;
         const int32_t pack = _o.start.kind == StartKind::Classic ? _o.start.pack : 0;
-        director->replaceScene(GameScene::sceneWithClassic(pack, _soakLevel));
+        director->replaceScene(LoadingScene::sceneToGameClassicWithPack(pack, _soakLevel));
     }
     const double now = platform::FrameTimer::steadyNow();
     if (now >= _soakNextReport) {
@@ -337,11 +327,6 @@ int Harness::finish(CCGLView* view) {
     (void)view;
     CCScene* running = CCDirector::sharedDirector()->runningScene();
     GameLayer* layer = gameLayerOf(running);
-    for (std::size_t i = 0; i < _o.shots.size(); ++i)
-        if (!_shotDone[i]) {
-            std::fprintf(stderr, "harness: no frame at %.3fs for %s\n", _o.shots[i].time, _o.shots[i].file.c_str());
-            _status = 1;
-        }
     for (std::size_t i = 0; i < _o.stateShots.size(); ++i)
         if (!_stateShotDone[i]) {
             std::fprintf(stderr, "harness: state %d never came for %s\n", _o.stateShots[i].state,
@@ -366,8 +351,8 @@ int Harness::finish(CCGLView* view) {
                     static_cast<double>(r.gunPosition.x), static_cast<double>(r.gunPosition.y));
     }
     if (_o.hash && layer)
-        std::printf("harness: hash %016llx after %ld frames, state %d\n",
-                    static_cast<unsigned long long>(layer->determinismHash()), _frame, layer->gameState);
+        std::printf("harness: hash %016llx after %ld level frames, state %d\n",
+                    static_cast<unsigned long long>(layer->determinismHash()), _levelFrames, layer->gameState);
     if (_o.bot) std::printf("harness: bot shots %ld, swaps %ld, buttons %ld\n", _bot.shots(), _bot.swaps(), _bot.presses());
     if (_o.soakMinutes > 0) {
         const MemoryFigures m = memoryFigures();

@@ -1,16 +1,20 @@
-// The play harness: drives the game program through a headless, repeatable run. Around the program's
-// start-up it puts the player's data under a chosen (or temporary) folder, the device profile, the seed of
-// the one random source and the recording sinks in place; each frame it plays the scripted touches or the
-// simple player's taps (recording them when asked), and after the frame it writes screenshots and
-// node-tree dumps when their time or game state comes, prints the state timeline, and stops at the
-// --until condition. At the end it prints a summary, writes the logs and the recorded script, and
-// answers the exit status (0: ran to the end or reached the condition; 1: a failure; 2: bad usage).
+// The play harness: drives the game program through a headless, repeatable run. Before the program's
+// start-up it chooses the player's data folder (the one asked for, else a fresh temporary one) and seeds
+// the one random source; after it, it puts the recording sinks in place and replaces the first scene with
+// the loading scene of the --start choice. Each frame it plays the scripted touches or the simple
+// player's taps (recording them when asked); after the frame it writes screenshots at game states and
+// node-tree dumps at their times, prints the state timeline, and stops at the --until condition. At the
+// end it prints a summary, writes the logs and the recorded script, and answers the exit status (0: ran
+// to the end or reached the condition; 1: a failure; 2: bad usage).
+//
+// Times count frame time: frame n (from 1) is drawn at (n − 1) × the clock's step.
 //
 //   harness::Harness h(options);
 //   if (!h.prepare(&error)) ...;                       // before the program's start-up
+//   platform::setApplicationHomePath(h.dataFolder());  // when not empty
 //   ... start-up: director, view, archives, saved state ...
-//   CCScene* first = h.startScene(&error);             // nil: the program's own first scene
-//   timer.run([&](double t) { h.beforeFrame(input); director frame; return h.afterFrame(view); }, h.frameLimit());
+//   h.afterLaunch(&error);                             // sinks, the --start scene
+//   each frame: h.beforeFrame(input); frame; if (!h.afterFrame(view)) stop;
 //   return h.finish(view);
 #pragma once
 
@@ -30,10 +34,6 @@ class CCTouchInput;
 class CCTouchScript;
 class ccScopedRandomSource;
 
-namespace platform {
-class ScopedApplicationHome;
-}
-
 namespace harness {
 
 class Harness {
@@ -45,14 +45,18 @@ public:
 
     const HarnessOptions& options() const { return _o; }
 
-    // Profile, folders, bundle, the touch script and the seed; false with a message (exit status 2).
+    // The data folder, the touch script and the seed; false with a message (exit status 2).
     bool prepare(std::string* error);
-    // After the director and the saved state exist: the recording sinks.
+    // The player's data folder for the run ("" : the program's usual one).
+    const std::string& dataFolder() const { return _dataFolder; }
+    // After the program's start-up: the recording sinks and the --start scene; false with a message.
+    bool afterLaunch(std::string* error);
+    // The recording sinks alone (afterLaunch installs them).
     void installSinks();
     // Puts the program's own sinks back (inside the program's autorelease pool).
     void uninstallSinks();
-    // The scene of --start (nil for the program's own first scene); an unplayable choice answers nil and
-    // sets `error`.
+    // The loading scene of --start (nil for the program's own first scene, or with `error` set for a
+    // choice this build cannot make).
     CCScene* startScene(std::string* error);
     // Seconds per frame of the fixed clock.
     double frameInterval() const { return _o.clockStep; }
@@ -67,7 +71,9 @@ public:
     int finish(CCGLView* view);
 
     long frame() const { return _frame; }
-    double time() const { return static_cast<double>(_frame) * _o.clockStep; }
+    double time() const { return _frame > 0 ? static_cast<double>(_frame - 1) * _o.clockStep : 0.0; }
+    // Frames that stepped the level scene's controller (those after the frame it first showed in).
+    long levelFrames() const { return _levelFrames; }
     bool conditionMet() const { return _conditionMet; }
     const EventLogs& logs() const { return *_logs; }
     // The touches delivered so far, as a script (frame numbers).
@@ -80,8 +86,9 @@ private:
     bool writeShot(CCGLView* view, const std::string& file);
 
     HarnessOptions _o;
-    std::string _tempHome;
-    std::unique_ptr<platform::ScopedApplicationHome> _home;
+    std::string _tempHome, _dataFolder;
+    long _levelFrames = 0;
+    bool _levelShown = false;
     std::unique_ptr<CCTouchScript> _script;
     std::size_t _nextScripted = 0;
     std::unique_ptr<ccScopedRandomSource> _random;
@@ -91,7 +98,7 @@ private:
     long _frame = 0;
     int32_t _lastState = -1;
     std::string _lastScene;
-    std::vector<bool> _shotDone, _stateShotDone, _dumpDone;
+    std::vector<bool> _stateShotDone, _dumpDone;
     bool _conditionMet = false;
     int _status = 0;
     // Soak: wall-clock start, the next report, levels played.

@@ -68,9 +68,9 @@ const std::vector<std::string>& logKinds() {
 }
 
 bool HarnessOptions::drivesRun() const {
-    return headless || frames >= 0 || until.kind != Condition::Kind::None || !touches.empty() || bot ||
-           soakMinutes > 0 || !shots.empty() || !stateShots.empty() || !dumps.empty() || !record.empty() ||
-           start.kind != StartKind::Default || states || hash;
+    return until.kind != Condition::Kind::None || !touches.empty() || bot ||
+           soakMinutes > 0 || !stateShots.empty() || !dumps.empty() || !record.empty() ||
+           start.kind != StartKind::Default || states || hash || !logs.empty() || seedGiven;
 }
 
 bool parseStartTarget(const std::string& text, StartTarget& out) {
@@ -105,11 +105,11 @@ bool parseCondition(const std::string& text, Condition& out) {
     if (eq == std::string::npos || eq + 1 >= text.size()) return false;
     const std::string key = text.substr(0, eq), value = text.substr(eq + 1);
     Condition c;
+    long long n = 0;
     if (key == "state") {
-        long long s = 0;
-        if (!parseInteger(value, 0, 11, &s)) return false;
+        if (!parseInteger(value, 0, 11, &n)) return false;
         c.kind = Condition::Kind::State;
-        c.state = static_cast<int32_t>(s);
+        c.state = static_cast<int32_t>(n);
     } else if (key == "scene") {
         for (char ch : value)
             if (!((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_'))
@@ -121,6 +121,10 @@ bool parseCondition(const std::string& text, Condition& out) {
         if (v.back() == 's') v.pop_back();
         if (!parseSeconds(v, kMaxSeconds, &c.time)) return false;
         c.kind = Condition::Kind::Time;
+    } else if (key == "level-frames") {
+        if (!parseInteger(value, 1, 100000000, &n)) return false;
+        c.kind = Condition::Kind::LevelFrames;
+        c.levelFrames = static_cast<long>(n);
     } else {
         return false;
     }
@@ -128,170 +132,113 @@ bool parseCondition(const std::string& text, Condition& out) {
     return true;
 }
 
-bool parseHarnessOptions(const std::vector<std::string>& args, HarnessOptions& o, std::string* error) {
+namespace {
+
+// A row whose value is stored by `store`, which answers false for a malformed value; `message` is then
+// the error.
+HarnessOptionRow valueRow(const char* name, const char* valueName, const char* help, const char* message,
+                          std::function<bool(HarnessOptions&, const std::string&)> store) {
+    return {name, valueName, help, [store, message](HarnessOptions& o, const char* v, std::string* error) {
+                if (v && store(o, v)) return true;
+                if (error) *error = message;
+                return false;
+            }};
+}
+
+HarnessOptionRow switchRow(const char* name, const char* help, bool HarnessOptions::*field) {
+    return {name, nullptr, help, [field](HarnessOptions& o, const char*, std::string*) { return o.*field = true; }};
+}
+
+std::vector<HarnessOptionRow> makeRows() {
+    std::vector<HarnessOptionRow> t;
+    t.push_back(valueRow("--seed", "N", "seed of the one random source (default 1)", "--seed wants a whole number from 0",
+                         [](HarnessOptions& o, const std::string& v) {
+                             long long n = 0;
+                             if (!parseInteger(v, 0, 0x7FFFFFFFFFFFFFFFLL, &n)) return false;
+                             o.seed = static_cast<uint64_t>(n);
+                             return o.seedGiven = true;
+                         }));
+    t.push_back(valueRow("--clock", "fixed[:DT]", "frames of exactly DT seconds (default 1/60; headless runs always)",
+                         "--clock is fixed or fixed:DT with DT in seconds from 0.001 to 1",
+                         [](HarnessOptions& o, const std::string& v) {
+                             if (v == "fixed") return o.fixedClock = true;
+                             double dt = 0;
+                             if (v.rfind("fixed:", 0) != 0 || !parseSeconds(v.substr(6), 1.0, &dt) || !(dt >= 0.001))
+                                 return false;
+                             o.clockStep = dt;
+                             return o.fixedClock = true;
+                         }));
+    t.push_back(valueRow("--touches", "FILE", "scripted touches: lines '<frame|seconds>s down|move|up|cancel x y [id]'",
+                         "--touches needs a file", [](HarnessOptions& o, const std::string& v) {
+                             o.touches = v;
+                             return !v.empty();
+                         }));
+    t.push_back(valueRow("--start", "WHAT", "classic:P-L, world:P-L, survival[:resume], menu, map or street:N (through the loading scene)",
+                         "--start is classic:P-L, world:P-L, survival, survival:resume, menu, map or street:N",
+                         [](HarnessOptions& o, const std::string& v) { return parseStartTarget(v, o.start); }));
+    t.push_back(valueRow("--until", "COND", "stop at state=N, scene=NAME, time=T or level-frames=N",
+                         "--until is state=N, scene=NAME, time=T or level-frames=N",
+                         [](HarnessOptions& o, const std::string& v) { return parseCondition(v, o.until); }));
+    t.push_back(valueRow("--shot-on", "state=N:FILE", "a PNG of the first frame in game state N (repeatable)",
+                         "--shot-on wants state=N:FILE", [](HarnessOptions& o, const std::string& v) {
+                             const std::size_t colon = v.find(':');
+                             Condition c;
+                             if (colon == std::string::npos || colon + 1 >= v.size() || !parseCondition(v.substr(0, colon), c) ||
+                                 c.kind != Condition::Kind::State)
+                                 return false;
+                             o.stateShots.push_back({c.state, v.substr(colon + 1)});
+                             return true;
+                         }));
+    t.push_back(valueRow("--dump-tree", "T:FILE", "the running scene's node tree at T seconds as text (repeatable)",
+                         "--dump-tree wants T:FILE (T in seconds)", [](HarnessOptions& o, const std::string& v) {
+                             TimedOutput out;
+                             if (!parseTimed(v, out)) return false;
+                             o.dumps.push_back(out);
+                             return true;
+                         }));
+    t.push_back(valueRow("--log", "KIND:FILE", "JSON lines of sounds, notifications, analytics, alerts, urls or store",
+                         "--log wants KIND:FILE with KIND sounds, notifications, analytics, alerts, urls or store",
+                         [](HarnessOptions& o, const std::string& v) {
+                             const std::size_t colon = v.find(':');
+                             const std::string kind = v.substr(0, colon);
+                             bool known = false;
+                             for (const std::string& k : logKinds()) known = known || k == kind;
+                             if (colon == std::string::npos || colon + 1 >= v.size() || !known) return false;
+                             o.logs[kind] = v.substr(colon + 1);
+                             return true;
+                         }));
+    t.push_back(valueRow("--record", "FILE", "write the run's touches as a script", "--record needs a file",
+                         [](HarnessOptions& o, const std::string& v) {
+                             o.record = v;
+                             return !v.empty();
+                         }));
+    t.push_back(switchRow("--bot", "a simple player", &HarnessOptions::bot));
+    t.push_back(valueRow("--soak", "MINUTES", "the simple player plays level after level; memory every minute",
+                         "--soak wants minutes above 0", [](HarnessOptions& o, const std::string& v) {
+                             return parseSeconds(v, 7 * 24 * 60.0, &o.soakMinutes) && o.soakMinutes > 0;
+                         }));
+    t.push_back(switchRow("--states", "print the game-state timeline and each chain's front every second", &HarnessOptions::states));
+    t.push_back(switchRow("--hash", "print the chains' determinism hash at the end", &HarnessOptions::hash));
+    return t;
+}
+
+}  // namespace
+
+const std::vector<HarnessOptionRow>& harnessOptionRows() {
+    static const std::vector<HarnessOptionRow> rows = makeRows();
+    return rows;
+}
+
+bool checkHarnessOptions(HarnessOptions& o, std::string* error) {
     auto fail = [&](const std::string& m) {
         if (error) *error = m;
         return false;
     };
-    HarnessOptions r;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string a = args[i], inlineValue;
-        bool hasInline = false;
-        if (a.rfind("--", 0) == 0) {
-            const std::size_t eq = a.find('=');
-            if (eq != std::string::npos) {
-                inlineValue = a.substr(eq + 1);
-                a = a.substr(0, eq);
-                hasInline = true;
-            }
-        }
-        auto flag = [&](bool& field) {
-            if (hasInline) return fail(a + " takes no value");
-            field = true;
-            return true;
-        };
-        if (a == "--help" || a == "-h") {
-            if (!flag(r.help)) return false;
-            continue;
-        }
-        if (a == "--headless") {
-            if (!flag(r.headless)) return false;
-            continue;
-        }
-        if (a == "--bot") {
-            if (!flag(r.bot)) return false;
-            continue;
-        }
-        if (a == "--states") {
-            if (!flag(r.states)) return false;
-            continue;
-        }
-        if (a == "--hash") {
-            if (!flag(r.hash)) return false;
-            continue;
-        }
-        if (a == "--no-draw") {
-            bool noDraw = false;
-            if (!flag(noDraw)) return false;
-            r.draw = false;
-            continue;
-        }
-        std::string v;
-        if (hasInline) {
-            v = inlineValue;
-        } else if (i + 1 < args.size()) {
-            v = args[++i];
-        } else {
-            return fail(a.rfind("--", 0) == 0 ? a + " needs a value" : "unknown argument " + a);
-        }
-        long long n = 0;
-        if (a == "--profile") {
-            if (v.empty()) return fail("--profile needs a name");
-            r.profile = v;
-        } else if (a == "--bundle") {
-            if (v.empty()) return fail("--bundle needs a folder");
-            r.bundle = v;
-        } else if (a == "--data") {
-            if (v.empty()) return fail("--data needs a folder");
-            r.data = v;
-        } else if (a == "--seed") {
-            if (!parseInteger(v, 0, 0x7FFFFFFFFFFFFFFFLL, &n)) return fail("--seed wants a whole number from 0");
-            r.seed = static_cast<uint64_t>(n);
-            r.seedGiven = true;
-        } else if (a == "--clock") {
-            if (v == "fixed") {
-                r.fixedClock = true;
-            } else if (v.rfind("fixed:", 0) == 0) {
-                double dt = 0;
-                if (!parseSeconds(v.substr(6), 1.0, &dt) || !(dt >= 0.001))
-                    return fail("--clock fixed:DT wants DT in seconds from 0.001 to 1");
-                r.fixedClock = true;
-                r.clockStep = dt;
-            } else {
-                return fail("--clock is fixed or fixed:DT");
-            }
-        } else if (a == "--touches") {
-            if (v.empty()) return fail("--touches needs a file");
-            r.touches = v;
-        } else if (a == "--start") {
-            if (!parseStartTarget(v, r.start))
-                return fail("--start is classic:P-L, world:P-L, survival, survival:resume, menu, map or street:N");
-        } else if (a == "--frames") {
-            if (!parseInteger(v, 0, 100000000, &n)) return fail("--frames wants a whole number from 0");
-            r.frames = static_cast<long>(n);
-        } else if (a == "--until") {
-            if (!parseCondition(v, r.until)) return fail("--until is state=N, scene=NAME or time=T");
-        } else if (a == "--shot") {
-            TimedOutput t;
-            if (!parseTimed(v, t)) return fail("--shot wants T:FILE (T in seconds)");
-            r.shots.push_back(t);
-        } else if (a == "--shot-on") {
-            const std::size_t colon = v.find(':');
-            Condition c;
-            if (colon == std::string::npos || colon + 1 >= v.size() || !parseCondition(v.substr(0, colon), c) ||
-                c.kind != Condition::Kind::State)
-                return fail("--shot-on wants state=N:FILE");
-            r.stateShots.push_back({c.state, v.substr(colon + 1)});
-        } else if (a == "--dump-tree") {
-            TimedOutput t;
-            if (!parseTimed(v, t)) return fail("--dump-tree wants T:FILE (T in seconds)");
-            r.dumps.push_back(t);
-        } else if (a == "--log") {
-            const std::size_t colon = v.find(':');
-            const std::string kind = v.substr(0, colon);
-            bool known = false;
-            for (const std::string& k : logKinds()) known = known || k == kind;
-            if (colon == std::string::npos || colon + 1 >= v.size() || !known)
-                return fail("--log wants KIND:FILE with KIND sounds, notifications, analytics, alerts, urls or store");
-            r.logs[kind] = v.substr(colon + 1);
-        } else if (a == "--record") {
-            if (v.empty()) return fail("--record needs a file");
-            r.record = v;
-        } else if (a == "--soak") {
-            double m = 0;
-            if (!parseSeconds(v, 7 * 24 * 60.0, &m) || !(m > 0)) return fail("--soak wants minutes above 0");
-            r.soakMinutes = m;
-        } else {
-            return fail("unknown option " + a);
-        }
-    }
-    if (!r.draw && (!r.shots.empty() || !r.stateShots.empty())) return fail("screenshots need drawing (no --no-draw)");
-    if (!r.touches.empty() && r.bot) return fail("--touches and --bot cannot go together");
-    if (r.soakMinutes > 0 && !r.touches.empty()) return fail("--soak plays with the bot, not a script");
-    if (r.soakMinutes > 0) r.bot = true;
-    if (r.headless) r.fixedClock = true;
-    o = r;
+    if (!o.touches.empty() && o.bot) return fail("--touches and --bot cannot go together");
+    if (o.soakMinutes > 0 && !o.touches.empty()) return fail("--soak plays with the simple player, not a script");
+    if (o.soakMinutes > 0) o.bot = true;
+    if (o.headless) o.fixedClock = true;
     return true;
-}
-
-bool parseHarnessOptions(int argc, const char* const* argv, HarnessOptions& out, std::string* error) {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    return parseHarnessOptions(args, out, error);
-}
-
-std::string harnessUsage(const std::string& p) {
-    return "usage: " + p + " [options]\n"
-           "  --headless            draw offscreen and run on the fixed clock\n"
-           "  --profile NAME        device: phone, phone@2x, tall, tall@2x, tablet, tablet@2x\n"
-           "  --bundle DIR          the content bundle\n"
-           "  --data DIR            the player's documents folder and user defaults under DIR\n"
-           "  --seed N              seed of the one random source (default 1)\n"
-           "  --clock fixed[:DT]    frames of exactly DT seconds (default 1/60)\n"
-           "  --touches FILE        scripted touches: lines '<frame|seconds>s down|move|up|cancel x y [id]'\n"
-           "  --start WHAT          classic:P-L, world:P-L, survival[:resume], menu, map or street:N\n"
-           "  --frames N            run at most N frames\n"
-           "  --until COND          stop at state=N, scene=NAME or time=T\n"
-           "  --shot T:FILE         a PNG of the frame at T seconds (repeatable)\n"
-           "  --shot-on state=N:FILE  a PNG of the first frame in game state N (repeatable)\n"
-           "  --dump-tree T:FILE    the node tree at T seconds as text (repeatable)\n"
-           "  --log KIND:FILE       JSON lines of sounds, notifications, analytics, alerts, urls or store\n"
-           "  --record FILE         write the run's touches as a script\n"
-           "  --bot                 a simple player\n"
-           "  --soak MINUTES        the bot plays level after level; memory reported every minute\n"
-           "  --states              print the game-state timeline and each chain's front every second\n"
-           "  --hash                print the chains' determinism hash at the end\n"
-           "  --no-draw             advance play without drawing after the first frame\n";
 }
 
 }  // namespace harness

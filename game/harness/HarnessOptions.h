@@ -1,15 +1,17 @@
-// The game program's command-line options for headless, repeatable runs: where the bundle and the player's
-// data live, the device profile, the seed of the one random source, the clock, what to start, how long to
-// run, the scripted or recorded touches, the simple player, and what to write (screenshots, node-tree
-// dumps, JSON-line logs of what was heard, posted, shown and opened). Parsed in one place for the one
-// start-up path.
+// The game program's options for headless, repeatable runs: the seed of the one random source, the clock,
+// what to start, when to stop, the scripted or recorded touches, the simple player, and what to write
+// (screenshots at a game state, node-tree dumps, JSON-line logs of what was heard, posted, shown and
+// opened). Each option is one row of `harnessOptionRows()`; the program's option table takes the rows in,
+// so the whole command line is read in one place. The options the program reads itself (headless,
+// profile, bundle, data folder, frames, timed screenshots) are copied in before the run.
 //
-//   harness::HarnessOptions o; std::string error;
-//   if (!harness::parseHarnessOptions(argc, argv, o, &error)) { report error; exit 2; }
-//   o.start.kind == harness::StartKind::Classic;   // --start classic:0-1
+//   for (const harness::HarnessOptionRow& row : harness::harnessOptionRows()) ...   // the program's table
+//   harness::checkHarnessOptions(options.harness, &error);                          // after the last option
+//   o.start.kind == harness::StartKind::Classic;                                    // --start classic:0-1
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,10 +28,11 @@ struct StartTarget {
 
 // A condition that ends a run (--until) or names when to act (--shot-on).
 struct Condition {
-    enum class Kind { None, State, Scene, Time } kind = Kind::None;
+    enum class Kind { None, State, Scene, Time, LevelFrames } kind = Kind::None;
     int32_t state = 0;
     std::string scene;
     double time = 0;
+    long levelFrames = 0;  // frames that stepped the level scene's controller
 };
 
 // Something to do at a fixed-clock time: a screenshot or a node-tree dump.
@@ -46,20 +49,17 @@ struct StateOutput {
 const std::vector<std::string>& logKinds();
 
 struct HarnessOptions {
-    bool help = false;
+    // Copied from the program's own options.
     bool headless = false;
-    std::string profile;          // a device profile name; empty: the program's default
-    std::string bundle;           // empty: the program's default bundle
-    std::string data;             // empty: the player's usual folders
+    std::string data;             // the data folder asked for; empty: a temporary one for a driven run
     uint64_t seed = 1;
     bool seedGiven = false;
     bool fixedClock = false;      // --clock fixed[:DT] (headless runs are always on the fixed clock)
     double clockStep = 1.0 / 60.0;
     std::string touches;
     StartTarget start;
-    long frames = -1;             // -1: not given
+    long frames = -1;             // -1: not given; 0: no limit
     Condition until;
-    std::vector<TimedOutput> shots;
     std::vector<StateOutput> stateShots;
     std::vector<TimedOutput> dumps;
     std::map<std::string, std::string> logs;  // kind → file
@@ -68,19 +68,21 @@ struct HarnessOptions {
     double soakMinutes = 0;
     bool states = false;          // print the game-state timeline and each chain's front every second
     bool hash = false;            // print the chains' determinism hash at the end
-    bool draw = true;             // --no-draw: advance play without drawing after the first frame
 
     // Any harness behaviour asked for (a run the program drives itself rather than a player's session).
     bool drivesRun() const;
 };
 
-// Parses the whole command line (argv[0] is skipped). Answers false with a message for an unknown option,
-// a missing or malformed value, or options that cannot go together.
-bool parseHarnessOptions(int argc, const char* const* argv, HarnessOptions& out, std::string* error);
-bool parseHarnessOptions(const std::vector<std::string>& args, HarnessOptions& out, std::string* error);
-
-// The options' help text.
-std::string harnessUsage(const std::string& program);
+// One option: its name, the name of its value (nullptr for a switch), its help line, and what it stores.
+struct HarnessOptionRow {
+    const char* name;
+    const char* valueName;
+    const char* help;
+    std::function<bool(HarnessOptions&, const char* value, std::string* error)> apply;
+};
+const std::vector<HarnessOptionRow>& harnessOptionRows();
+// The checks across options, after the last one is read; false with a message.
+bool checkHarnessOptions(HarnessOptions& options, std::string* error);
 
 // Pieces of the parser, for tests and for the runner.
 bool parseStartTarget(const std::string& text, StartTarget& out);

@@ -246,10 +246,15 @@ int UIApplication::run(const UIApplicationRunOptions& options) {
     {
         AutoreleasePool pool;
         launch(nullptr);
+        if (options.afterLaunch) options.afterLaunch();
     }
     auto* link = dynamic_cast<CCDirectorDisplayLink*>(CCDirector::hasSharedDirector() ? CCDirector::sharedDirector()
                                                                                        : nullptr);
-    if (link && options.fixedStep) link->setFrameClock(CCManualFrameClock::clock());
+    if (link && options.fixedStep) {
+        CCManualFrameClock* clock = CCManualFrameClock::clock();
+        if (options.fixedStepSeconds > 0) clock->setFixedTimestep(options.fixedStepSeconds);
+        link->setFrameClock(clock);
+    }
     bool beforeTerminateCalled = false;
     while (!_terminated) {
         AutoreleasePool pool;
@@ -263,6 +268,7 @@ int UIApplication::run(const UIApplicationRunOptions& options) {
             break;
         }
         if (_keyWindow) _keyWindow->layoutIfNeeded();
+        if (options.beforeFrame) options.beforeFrame(_frames + 1);
         if (link && link->runFrame()) {
             ++_frames;
             if (options.afterFrame) options.afterFrame(_frames);

@@ -79,6 +79,12 @@ struct UIApplicationRunOptions {
     bool fixedStep = false;
     // Frames drawn before the application terminates itself (< 0: no limit).
     long maxFrames = -1;
+    // Seconds per refresh of the fixed steps (0: 1/60 s).
+    double fixedStepSeconds = 0;
+    // Once, right after the launch (the first scene is set, nothing is drawn yet).
+    std::function<void()> afterLaunch;
+    // Before each frame is drawn, with the number it will have.
+    std::function<void(long frame)> beforeFrame;
     // After every drawn frame, with its number (1 for the first frame of the loop).
     std::function<void(long frame)> afterFrame;
     // Once, when the loop is about to terminate the application (the last frame is still on screen).

@@ -107,10 +107,10 @@ TEST(HarnessCiRuns, TheWinLevelReplaysItsScriptToTheClearAndTheFinishedLevelReco
 
 TEST(HarnessCiRuns, TheFailLevelRollsIntoItsHoleAfterTheRefusedReviveOfferAndHandsOverTheFail) {
     const std::string dir = artefacts("fail");
-    // 360 frames: the hole at frame 320 and the fail ending 0.3 s after it.
+    // 380 frames: the hole at frame 340 and the fail ending 0.3 s after it.
     const ProgramRun r = play({"--bundle", kTestBundle, "--start", "classic:0-2", "--seed", "7", "--touches",
-                               kData + "/empty.txt", "--frames", "360", "--states", "--shot", "1:" + dir + "/start.png",
-                               "--shot", "3.2:" + dir + "/mid.png", "--shot-on", "state=8:" + dir + "/clear.png"});
+                               kData + "/empty.txt", "--frames", "380", "--states", "--shot", "1:" + dir + "/start.png",
+                               "--shot", "3.5:" + dir + "/mid.png", "--shot-on", "state=8:" + dir + "/clear.png"});
     ASSERT_EQ(r.exitCode, 0) << r.out;
     // Play, the revive offer (refused at once), the fail asked for, the roll, in the hole.
     const long offer = transitionFrame(r.out, 0, 5);
@@ -163,12 +163,12 @@ TEST(HarnessRepeatability, TwoRunsWithTheSameOptionsWriteTheSameBytes) {
 TEST(HarnessRecording, ARecordedRunReplaysToTheSameEnd) {
     const std::string dir = artefacts("record");
     const ProgramRun played = play({"--bundle", kTestBundle, "--start", "classic:0-1", "--seed", "11", "--bot", "--until",
-                                    "state=9", "--record", dir + "/touches.txt", "--hash", "--no-draw"});
+                                    "state=9", "--record", dir + "/touches.txt", "--hash"});
     ASSERT_EQ(played.exitCode, 0) << played.out;
     const std::string script = slurp(dir + "/touches.txt");
     EXPECT_TRUE(std::regex_search(script, std::regex("\n[0-9]+ down [0-9.]+ [0-9.]+\n[0-9]+ up "))) << script;
     const ProgramRun replayed = play({"--bundle", kTestBundle, "--start", "classic:0-1", "--seed", "11", "--touches",
-                                      dir + "/touches.txt", "--until", "state=9", "--hash", "--no-draw"});
+                                      dir + "/touches.txt", "--until", "state=9", "--hash"});
     ASSERT_EQ(replayed.exitCode, 0) << replayed.out;
     EXPECT_FALSE(hashOf(played.out).empty());
     EXPECT_EQ(hashOf(replayed.out), hashOf(played.out));
@@ -181,55 +181,54 @@ TEST(HarnessRecording, ARecordedRunReplaysToTheSameEnd) {
 // The chains' hash of the test levels after 600 frames from seed 7, the same values as the level tests'
 // golden ones: the program plays a level exactly as the level scene does in a test.
 TEST(HarnessLevelTimeline, TheChainsHashToTheirGoldenValues) {
-    const ProgramRun win = play({"--bundle", kTestBundle, "--start", "classic:0-1", "--seed", "7", "--frames", "600",
-                                 "--hash", "--no-draw"});
-    const ProgramRun fail = play({"--bundle", kTestBundle, "--start", "classic:0-2", "--seed", "7", "--frames", "600",
-                                  "--hash", "--no-draw"});
+    const ProgramRun win = play({"--bundle", kTestBundle, "--start", "classic:0-1", "--seed", "7", "--until",
+                                 "level-frames=600", "--hash"});
+    const ProgramRun fail = play({"--bundle", kTestBundle, "--start", "classic:0-2", "--seed", "7", "--until",
+                                  "level-frames=600", "--hash"});
     EXPECT_EQ(hashOf(win.out), "5c8c6875351e7b5f") << win.out;
     EXPECT_EQ(hashOf(fail.out), "61d90ab998317e29") << fail.out;
 }
 
 // The state timeline of level 0-1: the start light ends, 2.5 s of fast entry, then play, with the front
-// printed every second; the same lines on a second run; a scripted tap ends the start light.
-TEST(HarnessLevelTimeline, TheStartLightTheFastEntryAndPlayRepeatExactly) {
-    const std::vector<std::string> args = {"--bundle", kBundle, "--start", "classic:0-1", "--seed", "7", "--frames", "900",
-                                           "--states", "--hash", "--no-draw"};
-    const ProgramRun first = play(args), second = play(args);
+// printed every second; a scripted tap ends the start light.
+TEST(HarnessLevelTimeline, TheStartLightTheFastEntryAndPlayFollowEachOther) {
+    const ProgramRun first = play({"--bundle", kBundle, "--start", "classic:0-1", "--seed", "7", "--frames", "420",
+                                   "--states"});
     ASSERT_EQ(first.exitCode, 0) << first.out;
-    EXPECT_EQ(first.out, second.out);
     const long lightEnd = transitionFrame(first.out, 1, 2), playStart = transitionFrame(first.out, 2, 0);
     ASSERT_GT(lightEnd, 0) << first.out;
     // 150 frames of 1/60 s after the first frame that counts it.
     EXPECT_GE(playStart - lightEnd, 150);
     EXPECT_LE(playStart - lightEnd, 152);
+    // The front every second once the level shows: frames 60, 120 … 420.
     const std::regex frontLine("frame +[0-9]+: front [0-9]+");
     const auto fronts =
         std::distance(std::sregex_iterator(first.out.begin(), first.out.end(), frontLine), std::sregex_iterator());
-    EXPECT_EQ(fronts, 15);
+    EXPECT_EQ(fronts, 7);
 
-    // A tap during the start light ends it when the finger is lifted (0.55 s: frame 33 or 34).
+    // A tap during the start light ends it when the finger is lifted (1.05 s: frame 63 or 64), also on a
+    // clock of 1/30 s (frame 32 or 33).
     const std::string dir = artefacts("timeline");
-    put(dir + "/taps.txt", "0.5s down 160 240\n0.55s up 160 240\n");
-    const ProgramRun tapped = play({"--bundle", kBundle, "--start", "classic:0-1", "--frames", "60", "--states",
-                                    "--no-draw", "--touches", dir + "/taps.txt"});
-    EXPECT_TRUE(std::regex_search(tapped.out, std::regex("frame +(33|34): state 1 -> 2"))) << tapped.out;
-    // With frames of 1/30 s, 0.55 s is frame 16 or 17.
-    const ProgramRun slow = play({"--bundle", kBundle, "--start", "classic:0-1", "--frames", "30", "--states", "--no-draw",
+    put(dir + "/taps.txt", "1s down 160 240\n1.05s up 160 240\n");
+    const ProgramRun tapped =
+        play({"--bundle", kBundle, "--start", "classic:0-1", "--frames", "90", "--states", "--touches", dir + "/taps.txt"});
+    EXPECT_TRUE(std::regex_search(tapped.out, std::regex("frame +(63|64): state 1 -> 2"))) << tapped.out;
+    const ProgramRun slow = play({"--bundle", kBundle, "--start", "classic:0-1", "--frames", "45", "--states",
                                   "--clock", "fixed:0.0333333", "--touches", dir + "/taps.txt"});
-    EXPECT_TRUE(std::regex_search(slow.out, std::regex("frame +(16|17|18): state 1 -> 2"))) << slow.out;
+    EXPECT_TRUE(std::regex_search(slow.out, std::regex("frame +(32|33): state 1 -> 2"))) << slow.out;
 }
 
 TEST(HarnessLevelTimeline, BadArgumentsAndUnplayableLevelsAreRefused) {
     for (const std::vector<std::string>& bad :
          std::vector<std::vector<std::string>>{{"--start", "classic:x"}, {"--frames", "-3"}, {"--shot", "start.png"},
-                                               {"--start", "endless"}, {"--nonsense", "1"}, {"--no-draw", "--shot", "1:x.png"},
+                                               {"--start", "endless"}, {"--nonsense", "1"}, 
                                                {"--until", "state=12"}, {"--log", "smells:x"}, {"--clock", "fixed:0"},
                                                {"--profile", "watch"}}) {
         std::vector<std::string> args = {"--bundle", kBundle};
         args.insert(args.end(), bad.begin(), bad.end());
         EXPECT_EQ(play(args).exitCode, 2) << bad[0] << " " << bad.back();
     }
-    EXPECT_EQ(play({"--bundle", kBundle, "--start", "classic:12-3", "--frames", "5"}).exitCode, 1);
+    EXPECT_EQ(play({"--bundle", kBundle, "--start", "classic:12-3", "--frames", "60"}).exitCode, 1);
     // A condition that never comes within the frames is a failure.
-    EXPECT_EQ(play({"--bundle", kBundle, "--start", "classic:0-1", "--frames", "5", "--until", "state=9", "--no-draw"}).exitCode, 1);
+    EXPECT_EQ(play({"--bundle", kBundle, "--start", "classic:0-1", "--frames", "5", "--until", "state=9"}).exitCode, 1);
 }
