@@ -232,3 +232,15 @@ TEST(HarnessLevelTimeline, BadArgumentsAndUnplayableLevelsAreRefused) {
     // A condition that never comes within the frames is a failure.
     EXPECT_EQ(play({"--bundle", kBundle, "--start", "classic:0-1", "--frames", "5", "--until", "state=9"}).exitCode, 1);
 }
+
+// Every --start choice arrives through the loading scene, and --until scene=NAME ends the run there.
+TEST(HarnessLevelTimeline, EveryStartGoesThroughTheLoadingScene) {
+    for (const auto& [start, scene] : std::vector<std::pair<std::string, std::string>>{
+             {"menu", "MenuScene"}, {"map", "BigMapScene"}, {"street:1", "StreetScene"}, {"world:0-2", "GameScene"}}) {
+        const ProgramRun r = play({"--bundle", kBundle, "--start", start, "--until", "scene=" + scene, "--frames", "60",
+                                   "--states"});
+        EXPECT_EQ(r.exitCode, 0) << start << "\n" << r.out;
+        EXPECT_TRUE(std::regex_search(r.out, std::regex("frame +1: scene LoadingScene\n"))) << r.out;
+        EXPECT_TRUE(contains(r.out, "scene " + scene + ", state ")) << r.out;
+    }
+}
