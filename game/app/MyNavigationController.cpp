@@ -6,8 +6,12 @@ uint32_t MyNavigationController::supportedInterfaceOrientations() const {
     return UIInterfaceOrientationMaskPortrait | UIInterfaceOrientationMaskPortraitUpsideDown;
 }
 
-bool MyNavigationController::shouldAutorotateToInterfaceOrientation(int32_t orientation) const {
+bool MyNavigationController::isPortrait(int32_t orientation) {
     return orientation == UIInterfaceOrientationPortrait || orientation == UIInterfaceOrientationPortraitUpsideDown;
+}
+
+bool MyNavigationController::shouldAutorotateToInterfaceOrientation(int32_t orientation) const {
+    return isPortrait(orientation);
 }
 
 void MyNavigationController::directorDidReshapeProjection(CCDirector* director) {

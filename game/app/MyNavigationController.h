@@ -16,9 +16,10 @@ public:
     bool shouldAutorotateToInterfaceOrientation(int32_t orientation) const override;
     // CCDirectorDelegate: runs a new PreLoadingScene when the director has no running scene.
     void directorDidReshapeProjection(CCDirector* director) override;
-    bool shouldAutorotateToInterfaceOrientation(int orientation) override {
-        return shouldAutorotateToInterfaceOrientation(static_cast<int32_t>(orientation));
-    }
+    // The director asks too (the same answer).
+    bool shouldAutorotateToInterfaceOrientation(int orientation) override { return isPortrait(orientation); }
+    // Portrait (1) or portrait upside down (2).
+    static bool isPortrait(int32_t orientation);
 
 protected:
     // The first scene (tests record it in place of the real one).

@@ -12,13 +12,16 @@
 #include "app/LaunchOptions.h"
 #include "harness/Harness.h"
 #include "menu/MenuScene.h"
+#include "math/ccMatrixStack.h"
 #include "nodes/CCScene.h"
 #include "platform/AppFolders.h"
 #include "platform/CCDirector.h"
+#include "platform/CCDirectorDisplayLink.h"
 #include "platform/CCGLView.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Environment.h"
 #include "platform/FrameTimer.h"
+#include "platform/GL.h"
 #include "platform/GLContext.h"
 #include "platform/ImageIO.h"
 #include "platform/URLOpener.h"
@@ -44,10 +47,25 @@ bool holdsArchives(const std::string& folder) {
     return !folder.empty() && fs::is_regular_file(fs::path(folder) / "map.ar", ec);
 }
 
+// In a window the frame is gone once presented (the back buffer's contents are undefined after a swap):
+// the running scene and the overlay are drawn once more, without presenting, to be read. Drawing moves no
+// time. Headless, the presented frame stays in the offscreen framebuffer.
+void redrawForCapture(CCDirector* d) {
+    CCGLView* view = d->view();
+    view->makeCurrent();
+    view->context()->bindDefaultFramebuffer();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ccMatrixPush();
+    if (CCScene* scene = d->runningScene()) scene->visit();
+    if (CCNode* overlay = d->notificationNode()) overlay->visit();
+    ccMatrixPop();
+}
+
 bool writeShot(const std::string& file, const char* what) {
     CCDirector* d = CCDirector::hasSharedDirector() ? CCDirector::sharedDirector() : nullptr;
     CCGLView* view = d ? d->view() : nullptr;
-    if (!view) return false;
+    if (!view || !view->context()) return false;
+    if (!view->context()->isHeadless()) redrawForCapture(d);
     std::string error;
     if (!platform::writePNG(file, view->readPixels(), &error)) {
         std::fprintf(stderr, "obel: %s\n", error.c_str());
@@ -153,16 +171,19 @@ int runGame(int argc, char** argv) {
             if (CCTouchInput* input = UIApplication::sharedApplication()->touchInput()) h.beforeFrame(*input);
         };
     }
-    const double launchSteady = platform::FrameTimer::steadyNow();
+    double firstFrameTime = -1;
     bool menuSeen = false;
     run.afterFrame = [&](long frame) {
         if (frame == 1) {
             std::printf("obel: first frame drawn\n");
             std::fflush(stdout);
         }
-        // Frame time: whole frames of the fixed step headless, the steady clock in a window.
-        const double seconds = run.fixedStep ? static_cast<double>(frame - 1) * h.frameInterval()
-                                             : platform::FrameTimer::steadyNow() - launchSteady;
+        // Seconds of frame time since the loop's first frame (the display link's timestamps: whole frames
+        // of the fixed step headless, the steady clock in a window).
+        auto* link = dynamic_cast<CCDirectorDisplayLink*>(CCDirector::sharedDirector());
+        const double now = link ? link->lastDisplayTime() : static_cast<double>(frame) * h.frameInterval();
+        if (firstFrameTime < 0) firstFrameTime = now;
+        const double seconds = now - firstFrameTime;
         for (LaunchOptions::TimedShot& shot : o.shots) {
             if (shot.taken || seconds + 1e-9 < shot.seconds) continue;
             shot.taken = true;

@@ -1,5 +1,7 @@
 #include "app/RootViewController.h"
 
+#include "app/MyNavigationController.h"
+
 bool RootViewController::shouldAutorotateToInterfaceOrientation(int32_t orientation) const {
-    return orientation == UIInterfaceOrientationPortrait || orientation == UIInterfaceOrientationPortraitUpsideDown;
+    return MyNavigationController::isPortrait(orientation);
 }

@@ -251,6 +251,7 @@ TEST_F(StartupTest, TheNavigationControllerAnswersOnlyThePortraitOrientations) {
         const bool portrait = o == 1 || o == 2;
         EXPECT_EQ(nav->shouldAutorotateToInterfaceOrientation(o), portrait) << o;
         EXPECT_EQ(root->shouldAutorotateToInterfaceOrientation(o), portrait) << o;
+        EXPECT_EQ(static_cast<CCDirectorDelegate*>(nav.get())->shouldAutorotateToInterfaceOrientation(o), portrait) << o;
     }
     EXPECT_TRUE(root->prefersStatusBarHidden());
 }
@@ -428,13 +429,14 @@ TEST_F(StartupTest, SignalsOnlySetFlagsThatTheLoopActsOn) {
     EXPECT_TRUE(app->handleSignals());
     EXPECT_EQ(delegate.calls.back(), "memoryWarning");
     EXPECT_FALSE(app->handleSignals()) << "a flag is acted on once";
-    for (int sig : {SIGTERM, SIGINT}) {
-        std::raise(sig);
-        EXPECT_FALSE(app->isTerminateRequested());
-        EXPECT_TRUE(app->handleSignals());
-        EXPECT_TRUE(app->isTerminateRequested()) << sig;
-        app->terminate(0);
-    }
+    std::raise(SIGINT);
+    EXPECT_FALSE(app->isTerminateRequested());
+    EXPECT_TRUE(app->handleSignals());
+    EXPECT_TRUE(app->isTerminateRequested());
+    EXPECT_FALSE(app->isTerminated()) << "the loop terminates at its next turn";
+    std::raise(SIGTERM);
+    EXPECT_TRUE(app->handleSignals()) << "SIGTERM sets the same flag";
+    EXPECT_FALSE(app->handleSignals());
     UIApplication::restoreSignalHandlers();
 }
 
