@@ -552,7 +552,7 @@ protected:
     // Forgets the target ball's highlight when it leaves.
     void forgetBall(ObelNode* ball);
 
-    // The level scene holding the controller (its content layer's parent), nil elsewhere.
+    // The level scene holding the controller (its content layer's parent), nil elsewhere (GameLayerEndOfPlay.cpp).
     GameScene* levelScene() const;
     // Pictures of the two balls' colours on the gun, where the ready and next balls stand (the classic
     // gun entry and the end of a classic win).

@@ -100,7 +100,9 @@ void postScore(const char* name, int32_t score) {
 
 }  // namespace
 
-GameScene* GameLayer::levelScene() const { return dynamic_cast<GameScene*>(parent() ? parent()->parent() : nullptr); }
+GameScene* GameLayer::levelScene() const {
+    return dynamic_cast<GameScene*>(parent() ? parent()->parent() : nullptr);
+}
 
 // ---- the revive offer ----------------------------------------------------------------------------------------
 

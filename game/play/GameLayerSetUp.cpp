@@ -616,7 +616,7 @@ void GameLayer::startLightFinish() {
     if (setFreshHelpBulletAndBall)
         runAction(CCSequence::actions(CCDelayTime::actionWithDuration(3.0f),
                                       CCCallFunc::actionWithTarget(this, callfunc_selector(GameLayer::doStartUpClearHelp))));
-    if (auto* scene = dynamic_cast<GameScene*>(parent() ? parent()->parent() : nullptr))
+    if (GameScene* scene = levelScene())
         if (GameMenuLayer* menu = scene->gameMenuLayer()) menu->showDaojulan();
 }
 
