@@ -318,43 +318,6 @@ public:
     virtual void showAmazingLabel();
     static CGPoint inScreenPoint(CGPoint point, CGSize size);
 
-    // ---- level flow (GameLayerLevelFlow.cpp) ----
-    void didUseProp(NSObject* notification);
-    void bossAngryWithType(NSObject* notification);
-    void eruptStartNotification(NSObject*) { eruptStart(); }
-    virtual void doStartUpClearHelp();
-    virtual void undoStartUpClearHelp();
-    virtual void removeFalseBallsAndAllowTouch();
-    virtual int32_t getAInBallMagicEffect();
-    virtual void findABallAndMakeItMagic(int32_t code);
-    virtual void doInBallMagic(ObelNode* ball, NodeContainer* chain);
-    virtual bool doInBallBadMagic(ObelNode* ball, NodeContainer* chain);
-    virtual void magicEffectActive(int32_t code, CGPoint position);
-    virtual void refreshColor();
-    virtual void bigGun(float angle);
-    virtual void bigGun(float angle, NodeContainer* chain);
-    virtual void clearSameColor(int32_t color);
-    virtual void clearSameColor(int32_t color, NodeContainer* chain);
-    virtual void bomb(ObelNode* center, bool isBig, bool isResetFastMoves);
-    virtual void bomb(ObelNode* center, NodeContainer* chain, bool isBig, bool isResetFastMoves);
-    virtual void eatBall(ObelNode* eater);
-    virtual void eatBallOver();
-    virtual void printer(ObelNode* ball, NodeContainer* chain);
-    virtual void moveBackward();
-    virtual void ballsBack(NodeContainer* chain);
-    // The revive's push back: "back.mp3", then each chain's back engine at the revive's force.
-    virtual void moveBackwardForHelpLife();
-    virtual void ballBackForHelpLife(NodeContainer* chain);
-    // Ends the demon look of both chains' balls (each keeps its own code, its timer restarted).
-    virtual void exorcismDemon();
-    virtual void exorcismDemon(NodeContainer* chain);
-    virtual void hitBossActionWithBall(CCSprite* sprite, int32_t magicEff, int32_t color, float delayTime);
-    virtual void magicBonus(int32_t kind, int32_t score, int32_t gold, CGPoint position, int32_t bulletColor);
-    bool gameIsOver() const;
-    virtual bool updateMainEngineForWinBoss(NodeContainer* chain);
-    // The saved level in progress (autoreleased).
-    virtual GameLayerSavePack* save();
-
     // ---- end of play (GameLayerEndOfPlay.cpp) ----
     // Tags and order of the win run.
     static constexpr int kTagWinLabelAction = 99;  // the action that ends the letters' time
@@ -397,6 +360,43 @@ public:
     static int32_t starsForScore(int32_t score, int32_t one, int32_t two, int32_t three);
     // The gold the stars add: 8, 5, 3 or 0.
     static int32_t starGold(int32_t stars);
+
+    // ---- level flow (GameLayerLevelFlow.cpp) ----
+    void didUseProp(NSObject* notification);
+    void bossAngryWithType(NSObject* notification);
+    void eruptStartNotification(NSObject*) { eruptStart(); }
+    virtual void doStartUpClearHelp();
+    virtual void undoStartUpClearHelp();
+    virtual void removeFalseBallsAndAllowTouch();
+    virtual int32_t getAInBallMagicEffect();
+    virtual void findABallAndMakeItMagic(int32_t code);
+    virtual void doInBallMagic(ObelNode* ball, NodeContainer* chain);
+    virtual bool doInBallBadMagic(ObelNode* ball, NodeContainer* chain);
+    virtual void magicEffectActive(int32_t code, CGPoint position);
+    virtual void refreshColor();
+    virtual void bigGun(float angle);
+    virtual void bigGun(float angle, NodeContainer* chain);
+    virtual void clearSameColor(int32_t color);
+    virtual void clearSameColor(int32_t color, NodeContainer* chain);
+    virtual void bomb(ObelNode* center, bool isBig, bool isResetFastMoves);
+    virtual void bomb(ObelNode* center, NodeContainer* chain, bool isBig, bool isResetFastMoves);
+    virtual void eatBall(ObelNode* eater);
+    virtual void eatBallOver();
+    virtual void printer(ObelNode* ball, NodeContainer* chain);
+    virtual void moveBackward();
+    virtual void ballsBack(NodeContainer* chain);
+    // The revive's push back: "back.mp3", then each chain's back engine at the revive's force.
+    virtual void moveBackwardForHelpLife();
+    virtual void ballBackForHelpLife(NodeContainer* chain);
+    // Ends the demon look of both chains' balls (each keeps its own code, its timer restarted).
+    virtual void exorcismDemon();
+    virtual void exorcismDemon(NodeContainer* chain);
+    virtual void hitBossActionWithBall(CCSprite* sprite, int32_t magicEff, int32_t color, float delayTime);
+    virtual void magicBonus(int32_t kind, int32_t score, int32_t gold, CGPoint position, int32_t bulletColor);
+    bool gameIsOver() const;
+    virtual bool updateMainEngineForWinBoss(NodeContainer* chain);
+    // The saved level in progress (autoreleased).
+    virtual GameLayerSavePack* save();
 
     // A hash of every chain ball's path, position in tenths of a path point, colour and magic effect (FNV-1a,
     // 64 bits): equal after the same frames from the same seed, whatever the build.
