@@ -217,6 +217,10 @@ bool Harness::checkCondition(const Condition& c) const {
         case Condition::Kind::Scene: return sceneName(running) == c.scene;
         case Condition::Kind::Time: return time() + kTimeEpsilon >= c.time;
         case Condition::Kind::LevelFrames: return _levelFrames >= c.levelFrames;
+        case Condition::Kind::End: {
+            auto* scene = dynamic_cast<GameScene*>(running);
+            return scene && (c.won ? scene->winEndings() : scene->failEndings()) > 0;
+        }
     }
     return false;
 }
@@ -342,12 +346,13 @@ int Harness::finish(CCGLView* view) {
                 layer ? layer->gameState : -1);
     if (auto* scene = dynamic_cast<GameScene*>(running))
         std::printf("harness: endings won %d, failed %d\n", scene->winEndings(), scene->failEndings());
-    if (layer && (layer->gameState == GameLayer::kStateWon || layer->gameState == GameLayer::kStateFailed)) {
-        const WinFailLayerInfos& r = layer->wfLayerInfos();
-        std::printf("harness: record stars %d bonus %d time %.2f gold %d score %d pack %d level %d combos %d/%d "
+    // The finished-level record the controller handed to the scene.
+    if (auto* scene = dynamic_cast<GameScene*>(running); scene && scene->winEndings() + scene->failEndings() > 0) {
+        const WinFailLayerInfos& r = scene->lastWinFailInfo();
+        std::printf("harness: record stars %d bonus %d time %d gifts %d combos %d/%d gold %d score %d level %d-%d "
                     "colours %d/%d angle %.3f gun (%.1f, %.1f)\n",
-                    r.stars, r.bonus, static_cast<double>(r.time), r.gold, r.score, r.pack, r.level, r.maxPlayerCombo,
-                    r.maxSystemCombo, r.readyColor, r.nextColor, static_cast<double>(r.gunAngle),
+                    r.star, r.bonusScore, r.gameTime, r.vipGifts, r.maxCombo, r.maxSysCombo,
+                    r.gold, r.score, r.pack, r.level, r.readyColor, r.nextColor, static_cast<double>(r.gunAngle),
                     static_cast<double>(r.gunPosition.x), static_cast<double>(r.gunPosition.y));
     }
     if (_o.hash && layer)

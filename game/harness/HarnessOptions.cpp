@@ -121,6 +121,10 @@ bool parseCondition(const std::string& text, Condition& out) {
         if (v.back() == 's') v.pop_back();
         if (!parseSeconds(v, kMaxSeconds, &c.time)) return false;
         c.kind = Condition::Kind::Time;
+    } else if (key == "end") {
+        if (value != "win" && value != "fail") return false;
+        c.kind = Condition::Kind::End;
+        c.won = value == "win";
     } else if (key == "level-frames") {
         if (!parseInteger(value, 1, 100000000, &n)) return false;
         c.kind = Condition::Kind::LevelFrames;
@@ -176,8 +180,8 @@ std::vector<HarnessOptionRow> makeRows() {
     t.push_back(valueRow("--start", "WHAT", "classic:P-L, world:P-L, survival[:resume], menu, map or street:N (through the loading scene)",
                          "--start is classic:P-L, world:P-L, survival, survival:resume, menu, map or street:N",
                          [](HarnessOptions& o, const std::string& v) { return parseStartTarget(v, o.start); }));
-    t.push_back(valueRow("--until", "COND", "stop at state=N, scene=NAME, time=T or level-frames=N",
-                         "--until is state=N, scene=NAME, time=T or level-frames=N",
+    t.push_back(valueRow("--until", "COND", "stop at state=N, end=win|fail, scene=NAME, time=T or level-frames=N",
+                         "--until is state=N, end=win, end=fail, scene=NAME, time=T or level-frames=N",
                          [](HarnessOptions& o, const std::string& v) { return parseCondition(v, o.until); }));
     t.push_back(valueRow("--shot-on", "state=N:FILE", "a PNG of the first frame in game state N (repeatable)",
                          "--shot-on wants state=N:FILE", [](HarnessOptions& o, const std::string& v) {

@@ -28,11 +28,12 @@ struct StartTarget {
 
 // A condition that ends a run (--until) or names when to act (--shot-on).
 struct Condition {
-    enum class Kind { None, State, Scene, Time, LevelFrames } kind = Kind::None;
+    enum class Kind { None, State, Scene, Time, LevelFrames, End } kind = Kind::None;
     int32_t state = 0;
     std::string scene;
     double time = 0;
     long levelFrames = 0;  // frames that stepped the level scene's controller
+    bool won = false;      // End: the level scene was handed a win (else a fail)
 };
 
 // Something to do at a fixed-clock time: a screenshot or a node-tree dump.

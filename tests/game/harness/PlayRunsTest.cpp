@@ -1,6 +1,7 @@
 // The game program's harness runs, as CI plays them on every change: the test bundle's one-colour level
-// "win" replayed from a committed script to the clear, its level "fail" left alone until the chain rolls
-// into the hole, and level 0-1 of the real bundle played by the simple player to a win. Each run keeps
+// "win" replayed from a committed script to the clear (state 9), its level "fail" left alone until the
+// chain rolls into the hole and the scene is handed the fail with its finished-level record, and level 0-1
+// of the real bundle played by the simple player to a win. Each run keeps
 // screenshots at the start, in mid-play and at the end in the build's artefacts folder, compared (as
 // quarter-size thumbnails) with golden images within a per-channel tolerance. Also: two runs with the
 // same options give the same bytes, a recorded run replays to the same end, the chains' golden hashes,
@@ -91,7 +92,7 @@ std::string hashOf(const std::string& out) {
 
 }  // namespace
 
-TEST(HarnessCiRuns, TheWinLevelReplaysItsScriptToTheClearAndTheFinishedLevelRecord) {
+TEST(HarnessCiRuns, TheWinLevelReplaysItsScriptToTheClear) {
     const std::string dir = artefacts("win");
     const ProgramRun r = play({"--bundle", kTestBundle, "--start", "classic:0-1", "--seed", "7", "--touches",
                                kData + "/win_0-1.txt", "--until", "state=9", "--states", "--shot", "1:" + dir + "/start.png",
@@ -99,7 +100,6 @@ TEST(HarnessCiRuns, TheWinLevelReplaysItsScriptToTheClearAndTheFinishedLevelReco
     ASSERT_EQ(r.exitCode, 0) << r.out;
     EXPECT_GT(transitionFrame(r.out, 0, 9), 303) << r.out;
     EXPECT_TRUE(contains(r.out, "scene GameScene, state 9")) << r.out;
-    EXPECT_TRUE(contains(r.out, "harness: record stars ")) << r.out;
     expectMatchesGolden(dir + "/start.png", "win_start.png");
     expectMatchesGolden(dir + "/mid.png", "win_mid.png");
     expectMatchesGolden(dir + "/clear.png", "win_clear.png");
@@ -107,9 +107,8 @@ TEST(HarnessCiRuns, TheWinLevelReplaysItsScriptToTheClearAndTheFinishedLevelReco
 
 TEST(HarnessCiRuns, TheFailLevelRollsIntoItsHoleAfterTheRefusedReviveOfferAndHandsOverTheFail) {
     const std::string dir = artefacts("fail");
-    // 380 frames: the hole at frame 340 and the fail ending 0.3 s after it.
     const ProgramRun r = play({"--bundle", kTestBundle, "--start", "classic:0-2", "--seed", "7", "--touches",
-                               kData + "/empty.txt", "--frames", "380", "--states", "--shot", "1:" + dir + "/start.png",
+                               kData + "/empty.txt", "--until", "end=fail", "--states", "--shot", "1:" + dir + "/start.png",
                                "--shot", "3.5:" + dir + "/mid.png", "--shot-on", "state=8:" + dir + "/clear.png"});
     ASSERT_EQ(r.exitCode, 0) << r.out;
     // Play, the revive offer (refused at once), the fail asked for, the roll, in the hole.
@@ -118,8 +117,16 @@ TEST(HarnessCiRuns, TheFailLevelRollsIntoItsHoleAfterTheRefusedReviveOfferAndHan
     EXPECT_EQ(transitionFrame(r.out, 5, 6), offer + 1) << r.out;
     EXPECT_EQ(transitionFrame(r.out, 6, 7), offer + 2) << r.out;
     EXPECT_GT(transitionFrame(r.out, 7, 8), offer + 2) << r.out;
+    // The fail ending 0.3 s (18 frames, and the frames the delay and the hand-off start on) after the hole,
+    // with the finished-level record of level 0-2.
+    std::smatch end;
+    ASSERT_TRUE(std::regex_search(r.out, end, std::regex("harness: ([0-9]+) frames"))) << r.out;
+    const long afterHole = std::stol(end[1]) - transitionFrame(r.out, 7, 8);
+    EXPECT_GE(afterHole, 18) << r.out;
+    EXPECT_LE(afterHole, 20) << r.out;
     EXPECT_TRUE(contains(r.out, "endings won 0, failed 1")) << r.out;
-    EXPECT_TRUE(contains(r.out, "harness: record stars ")) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("harness: record stars 0 bonus 0 time [0-9]+ gifts 0 .* level 0-2 ")))
+        << r.out;
     expectMatchesGolden(dir + "/start.png", "fail_start.png");
     expectMatchesGolden(dir + "/mid.png", "fail_mid.png");
     expectMatchesGolden(dir + "/clear.png", "fail_end.png");
