@@ -17,6 +17,7 @@
 #include "menus/CCMenuItem.h"
 #include "nodes/CCNode.h"
 #include "platform/Analytics.h"
+#include "platform/CCTouchInput.h"
 #include "platform/SystemAlert.h"
 #include "platform/URLOpener.h"
 #include "support/NSNotificationCenter.h"
@@ -238,4 +239,27 @@ TEST(HarnessEventLogs, TheRecordersWriteOneJsonLineAnEventAndGoAwayCleanly) {
     }
     EXPECT_FALSE(platform::openURL("https://example.com/b")) << "no opener is left behind";
     SoundManager::setSoundSink(nullptr);
+}
+
+// Times in seconds in a touch script count frames of the run's clock.
+TEST(HarnessTouchScript, SecondsCountFramesOfTheFixedClock) {
+    struct Case {
+        double step;
+        const char* text;
+        long frame;
+    };
+    for (const Case& c : {Case{1.0 / 60, "1s down 1 2", 60}, Case{1.0 / 30, "1s down 1 2", 30},
+                          Case{1.0 / 30, "0.55s up 1 2", 17}, Case{0.02, "0.5s move 1 2", 25},
+                          Case{1.0 / 30, "45 down 1 2", 45}}) {
+        CCTouchScript script;
+        script.setSecondsPerFrame(c.step);
+        std::string error;
+        ASSERT_TRUE(script.parse(c.text, &error)) << c.text << ": " << error;
+        EXPECT_EQ(script.events().at(0).frame, c.frame) << c.text << " at " << c.step;
+    }
+    CCTouchScript ignored;
+    ignored.setSecondsPerFrame(0);  // not a frame length: the default stays
+    std::string error;
+    ASSERT_TRUE(ignored.parse("1s down 1 2", &error));
+    EXPECT_EQ(ignored.events().at(0).frame, 60);
 }
