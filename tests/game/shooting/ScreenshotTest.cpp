@@ -1,7 +1,8 @@
 // Headless pictures of a level: each aim-pointer look, a clear with its labels and particles, and the board
 // pieces (end heads and warning sign, balloons, a bonus drop, a cloud). Written to OBEL_SCREENSHOT_DIR (or
 // the test's temporary folder) to be looked at; the tests check that each piece changes the picture.
-#include "ScreenshotFiles.h"
+#include <cstdlib>
+
 #include "ShootingTestSupport.h"
 #include "flow/GameScene.h"
 #include "platform/ImageIO.h"
@@ -14,7 +15,27 @@
 
 using shoottest::ShootTest;
 
-using obeltest::differingPixels;
+namespace {
+std::string shotPath(const std::string& name) {
+    const char* dir = std::getenv("OBEL_SCREENSHOT_DIR");
+    return std::string(dir && *dir ? dir : ::testing::TempDir().c_str()) + "/" + name;
+}
+// Pixels that differ by more than a few steps in some channel.
+int differing(const platform::Image& a, const platform::Image& b) {
+    int n = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const uint8_t* p = a.pixel(x, y);
+            const uint8_t* q = b.pixel(x, y);
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(p[c] - q[c]) > 6) {
+                    ++n;
+                    break;
+                }
+        }
+    return n;
+}
+}  // namespace
 
 class ScreenshotTest : public ShootTest {
 protected:
@@ -37,7 +58,8 @@ protected:
     platform::Image shoot(const std::string& name) {
         frame();
         platform::Image img = view.view->readPixels();
-        obeltest::writeShot(img, name);
+        std::string error;
+        EXPECT_TRUE(platform::writePNG(shotPath(name), img, &error)) << error;
         return img;
     }
     GameScene* gameScene = nullptr;
@@ -55,7 +77,7 @@ TEST_F(ScreenshotTest, EachPointerTypeOverALevel) {
     l->pointerChangeColorTo(l->readyBullet->color());
     l->pointerStretchTo(200);
     const platform::Image arrow = shoot("pointer-0-arrow.png");
-    EXPECT_GT(differingPixels(plain, arrow), 300);
+    EXPECT_GT(differing(plain, arrow), 300);
     // 1: the laser's line, 2: the big gun, 3: the single-point laser.
     const int states[] = {2, 1, 3};
     const char* names[] = {"pointer-1-line.png", "pointer-2-biggun.png", "pointer-3-laser.png"};
@@ -65,8 +87,8 @@ TEST_F(ScreenshotTest, EachPointerTypeOverALevel) {
         l->setPointerScaleY(7.0f);
         advance(0.6);
         const platform::Image img = shoot(names[i]);
-        EXPECT_GT(differingPixels(plain, img), 300) << names[i];
-        EXPECT_GT(differingPixels(arrow, img), 100) << names[i];
+        EXPECT_GT(differing(plain, img), 300) << names[i];
+        EXPECT_GT(differing(arrow, img), 100) << names[i];
     }
     l->changeGunStateNormal();
 }
@@ -95,7 +117,7 @@ TEST_F(ScreenshotTest, AClearWithItsLabelsAndParticles) {
         advance(t - at);
         at = t;
         const platform::Image img = shoot("clear-" + std::to_string(i++) + ".png");
-        EXPECT_GT(differingPixels(before, img), 200) << t;
+        EXPECT_GT(differing(before, img), 200) << t;
     }
 }
 
@@ -118,6 +140,6 @@ TEST_F(ScreenshotTest, BoardPiecesOnALevel) {
     l->addCloudWithPos(ccpAdd(l->mapData->obelPosition(), ccp(0, 100)));
     advance(2.0);
     const platform::Image img = shoot("board-pieces.png");
-    EXPECT_GT(differingPixels(plain, img), 1000);
+    EXPECT_GT(differing(plain, img), 1000);
     EXPECT_EQ(l->endHeadLayer1->currentState(), 0);
 }
