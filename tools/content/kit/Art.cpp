@@ -1,5 +1,7 @@
 #include "Art.h"
 
+#include "LoadingArt.h"
+
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -402,6 +404,7 @@ Picture drawCapped(const std::string& stem, int w, int h, int scale) {
 }
 
 Picture drawNamed(const std::string& name, int w, int h, int scale) {
+    if (Picture first; drawFirstScreenArt(name, w, h, scale, &first)) return first;
     const std::string stem = stemOf(name);
     int colour = 0, frame = 0;
     char tail = 0;

@@ -20,7 +20,42 @@ std::vector<std::string> stringKeys() {
     return keys;
 }
 
-Value stringsTable() {
+namespace {
+
+Value chineseStringsTable() {
+    static const char* kTips[] = {
+        "三个同色的球连在一起就会消除。",
+        "点一下炮台，可以交换当前的球和下一个球。",
+        "消除后留出空隙，球链会向后退：连击得分更多。",
+        "魔法球能让球链减速、停止或后退。",
+        "高分可以得到星星：越快过关，时间奖励越多。",
+        "奖励会从礼物点掉落：打中它们！",
+        "金币关卡里，每消除一个球都有金币。",
+        "限时关卡在时间用完时结束。",
+        "首领只会被它颜色的球打伤。",
+        "冰冻的球要打两次才会消除。",
+        "迷雾会遮住一些球的颜色。",
+        "每次消除都会为火焰炮充能。",
+        "关卡太难的时候，道具可以帮忙。",
+        "别让球链滚进洞里！",
+    };
+    Value t = Value::dictionary();
+    t.set("local_notifaction", std::string("你的体力已经恢复满了，快回来继续玩吧！"));
+    for (int i = 2; i <= 15; ++i) t.set("fresh_" + std::to_string(i), std::string(kTips[i - 2]));
+    static const char* kHelp[] = {"道具：减速、后退、炸弹等等。", "魔法球和它们的作用。", "坏球：冰冻、迷雾、恶魔。",
+                                  "金币关、限时关和首领关。", "星星、体力和世界地图。"};
+    for (int i = 3; i <= 7; ++i) t.set("help_page" + std::to_string(i) + "_text", std::string(kHelp[i - 3]));
+    t.set("fresh_help_customer", std::string("需要帮助？点这里。"));
+    t.set("fresh_swap", std::string("点炮台交换球。"));
+    t.set("fresh_clear", std::string("三个同色就消除。"));
+    t.set("paytimeout_tip", std::string("商店没有回应，请稍后再试。"));
+    return t;
+}
+
+}  // namespace
+
+Value stringsTable(const std::string& language) {
+    if (language == "zh-Hans") return chineseStringsTable();
     static const char* kTips[] = {
         "Match three balls of one colour to clear them.",
         "Touch the gun to swap the ready ball with the next one.",
@@ -66,6 +101,18 @@ Value infoPlist() {
 }
 
 std::u32string glyphsFor(const Entry& font) {
+    if (font.name == "Loading.fnt") {
+        // The loading tips in every language: printable ASCII and the characters of the Chinese tips.
+        std::u32string out = bmfont::asciiCharacters();
+        const Value zh = stringsTable("zh-Hans");
+        for (int i = 2; i <= 15; ++i) {
+            std::u32string tip;
+            bmfont::decodeUTF8(zh["fresh_" + std::to_string(i)].asString(), &tip);
+            for (char32_t ch : tip)
+                if (out.find(ch) == std::u32string::npos) out.push_back(ch);
+        }
+        return out;
+    }
     auto it = font.attributes.find("glyphs");
     if (it == font.attributes.end() || it->second == "ascii") return bmfont::asciiCharacters();
     std::u32string out;
