@@ -23,14 +23,15 @@ std::vector<std::string> stringKeys() {
 namespace {
 
 Value chineseStringsTable() {
+    // The loading font breaks lines only at spaces, so the longer tips carry their own line breaks.
     static const char* kTips[] = {
         "三个同色的球连在一起就会消除。",
-        "点一下炮台，可以交换当前的球和下一个球。",
-        "消除后留出空隙，球链会向后退：连击得分更多。",
+        "点一下炮台，\n可以交换当前的球和下一个球。",
+        "消除后留出空隙，球链会向后退：\n连击得分更多。",
         "魔法球能让球链减速、停止或后退。",
-        "高分可以得到星星：越快过关，时间奖励越多。",
+        "高分可以得到星星：\n越快过关，时间奖励越多。",
         "奖励会从礼物点掉落：打中它们！",
-        "金币关卡里，每消除一个球都有金币。",
+        "金币关卡里，\n每消除一个球都有金币。",
         "限时关卡在时间用完时结束。",
         "首领只会被它颜色的球打伤。",
         "冰冻的球要打两次才会消除。",
@@ -109,7 +110,7 @@ std::u32string glyphsFor(const Entry& font) {
             std::u32string tip;
             bmfont::decodeUTF8(zh["fresh_" + std::to_string(i)].asString(), &tip);
             for (char32_t ch : tip)
-                if (out.find(ch) == std::u32string::npos) out.push_back(ch);
+                if (ch >= 0x20 && out.find(ch) == std::u32string::npos) out.push_back(ch);  // no glyph for line feeds
         }
         return out;
     }
