@@ -20,16 +20,6 @@ struct Colour {
 
 void setColour(cairo_t* cr, Colour c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
 
-void roundedBox(cairo_t* cr, double x, double y, double w, double h, double r) {
-    r = std::min(r, std::min(w, h) / 2);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-    cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
-    cairo_close_path(cr);
-}
-
 void verticalGradient(cairo_t* cr, double w, double h, Colour top, Colour bottom) {
     cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
     cairo_pattern_add_color_stop_rgba(g, 0, top.r, top.g, top.b, top.a);
@@ -70,13 +60,7 @@ void ball(cairo_t* cr, double x, double y, double r, int colour) {
 // Text laid out by Pango, centred on (cx, cy), filled with a vertical gradient and ringed by an outline.
 void text(cairo_t* cr, const std::string& s, const char* font, double size, double cx, double cy, Colour top,
           Colour bottom, Colour outline, double outlineWidth, double letterSpacing = 0) {
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
-    cairo_font_options_destroy(options);
+    PangoLayout* layout = unhintedLayout(cr);
     PangoFontDescription* desc = pango_font_description_from_string(font);
     pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
     pango_layout_set_font_description(layout, desc);
@@ -238,7 +222,7 @@ Picture drawLoadingBorder(int w, int h, int scale, bool top) {
 Picture drawTip(int n, int w, int h, int scale) {
     Canvas c(w, h, scale);
     cairo_t* cr = c.cr;
-    roundedBox(cr, 2, 2, w - 4, h - 4, 14);
+    roundedRect(cr, 2, 2, w - 4, h - 4, 14);
     cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
     cairo_pattern_add_color_stop_rgba(g, 0, 0.98, 0.95, 0.86, 0.95);
     cairo_pattern_add_color_stop_rgba(g, 1, 0.88, 0.8, 0.62, 0.95);
@@ -260,7 +244,7 @@ Picture drawTip(int n, int w, int h, int scale) {
     cairo_save(cr);
     cairo_translate(cr, 36, h * 0.6);
     cairo_rotate(cr, -0.25 - (n % 3) * 0.1);
-    roundedBox(cr, -14, -10, 34, 20, 8);
+    roundedRect(cr, -14, -10, 34, 20, 8);
     cairo_set_source_rgb(cr, 0.3, 0.5, 0.25);
     cairo_fill_preserve(cr);
     cairo_set_source_rgb(cr, 0.1, 0.2, 0.08);
@@ -269,7 +253,7 @@ Picture drawTip(int n, int w, int h, int scale) {
     ball(cr, 22, 0, 7, 1 + (n + 1) % 7);
     cairo_restore(cr);
     // The badge with the tip's number.
-    roundedBox(cr, 10, 8, 58, 24, 12);
+    roundedRect(cr, 10, 8, 58, 24, 12);
     cairo_set_source_rgb(cr, 0.45, 0.2, 0.5);
     cairo_fill(cr);
     char label[16];
