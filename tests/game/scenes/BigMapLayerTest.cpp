@@ -87,7 +87,7 @@ TEST_F(BigMapLayerTest, BuildsTheMapAndFillsTheCaches) {
 TEST(BigMapLayerBundleTest, MissingOrTruncatedDescriptionLogsAndLeavesAnEmptyLayer) {
     AutoreleasePool pool;
     obeltest::TestBundle bundle("bigmap");
-    for (const std::string text : {std::string(), std::string("{\"bg_filenames\": [\"bigmap_b")}) {
+    for (const std::string& text : {std::string(), std::string("{\"bg_filenames\": [\"bigmap_b")}) {
         if (!text.empty()) bundle.writeFile("BigMap.txt", obeltest::bytesOf(text));
         ::testing::internal::CaptureStderr();
         BigMapLayer* layer = BigMapLayer::layerWithIsPass(false, 0);

@@ -285,7 +285,9 @@ TEST_F(LoadingSceneTest, LettersBounceOneAfterAnother) {
         // whole frame, so the first move comes at most four frames after i × 0.08 s.
         EXPECT_GT(firstMove[i], i * 0.08);
         EXPECT_LE(firstMove[i], i * 0.08 + 4 * kFrame + 1e-9);
-        if (i > 0) EXPECT_NEAR(firstMove[i] - firstMove[i - 1], 0.08, kFrame + 1e-9);
+        if (i > 0) {
+            EXPECT_NEAR(firstMove[i] - firstMove[i - 1], 0.08, kFrame + 1e-9);
+        }
     }
     EXPECT_EQ(running(), s);
     // A cycle lasts 0.9 s: letter 0 stands where it stood 0.9 s ago (57.6 frames: compare across 0.90625 s).
