@@ -1,5 +1,6 @@
 #include "app/ObelProgram.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -73,6 +74,14 @@ bool writeShot(const std::string& file, const char* what) {
     }
     std::printf("obel: %s written to %s\n", what, file.c_str());
     return true;
+}
+
+// User and system time of every thread of the process so far.
+double processorSeconds() {
+    rusage u{};
+    if (::getrusage(RUSAGE_SELF, &u) != 0) return 0;
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 }  // namespace
@@ -175,7 +184,11 @@ int runGame(int argc, char** argv) {
     bool menuSeen = false;
     run.afterFrame = [&](long frame) {
         if (frame == 1) {
-            std::printf("obel: first frame drawn\n");
+            if (o.timing)
+                std::printf("obel: first frame drawn %.3f s after the process started (%.3f s of processor time)\n",
+                            secondsSinceProcessStart(), processorSeconds());
+            else
+                std::printf("obel: first frame drawn\n");
             std::fflush(stdout);
         }
         // Seconds of frame time since the loop's first frame (the display link's timestamps: whole frames
@@ -194,8 +207,9 @@ int runGame(int argc, char** argv) {
         if (!menuSeen && dynamic_cast<MenuScene*>(CCDirector::sharedDirector()->runningScene())) {
             menuSeen = true;
             if (o.timing)
-                std::printf("obel: the main menu's first frame (frame %ld) drawn %.3f s after the process started\n",
-                            frame, secondsSinceProcessStart());
+                std::printf("obel: the main menu's first frame (frame %ld) drawn %.3f s after the process started "
+                            "(%.3f s of processor time)\n",
+                            frame, secondsSinceProcessStart(), processorSeconds());
         }
         CCDirector* d = CCDirector::sharedDirector();
         if (driven && !h.afterFrame(d->view())) UIApplication::sharedApplication()->terminate(0);

@@ -269,7 +269,9 @@ TEST_F(EndPlayTest, TheAnswersToTheReviveOffer) {
         EXPECT_EQ(l->gameState, c.state);
         EXPECT_EQ(GameDataManager::singleton()->saveInfo()->propInfo()->riseAgainCount(), 2 - c.riseAgainTaken);
         EXPECT_EQ(l->isUsedHelpLife_, !c.yes);
-        if (c.type == 0) EXPECT_EQ(l->isTouchEnabled(), c.touches);
+        if (c.type == 0) {
+            EXPECT_EQ(l->isTouchEnabled(), c.touches);
+        }
         EXPECT_FALSE(scheduler->isTargetPaused(l));  // resumed, or (the refused demon) nothing left to run
         EXPECT_EQ(sounds->effectCount("back.mp3"), c.backSound ? 1 : 0);
         if (c.backSound) {
@@ -282,8 +284,12 @@ TEST_F(EndPlayTest, TheAnswersToTheReviveOffer) {
         // Only the refused demon fails at once, without a roll.
         EXPECT_EQ(levelScene->fails.size(), c.failedAtOnce ? 1u : 0u);
         EXPECT_EQ(sounds->effectCount("rollin.mp3"), c.type == 0 && !c.yes ? 1 : 0);
-        if (c.type == 0 && !c.yes) EXPECT_EQ(l->gameState, GameLayer::kStateFailRoll);
-        if (c.failedAtOnce) EXPECT_NE(l->gameState, GameLayer::kStateFailRoll);
+        if (c.type == 0 && !c.yes) {
+            EXPECT_EQ(l->gameState, GameLayer::kStateFailRoll);
+        }
+        if (c.failedAtOnce) {
+            EXPECT_NE(l->gameState, GameLayer::kStateFailRoll);
+        }
         scene->onExit();
         scene->cleanup();
         scene = nullptr;
@@ -304,7 +310,9 @@ TEST_F(EndPlayTest, DrivingTheDemonAwayRestartsTheCodesOfEveryBallButTheLast) {
     l->exorcismDemon();
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(chain[i]->magicEffect(), codes[i]) << i;
-        if (codes[i] != 0) EXPECT_GT(chain[i]->magicEffectTimer(), 0.5f) << i;  // a new timer
+        if (codes[i] != 0) {
+            EXPECT_GT(chain[i]->magicEffectTimer(), 0.5f) << i;  // a new timer
+        }
     }
     EXPECT_FLOAT_EQ(chain[3]->magicEffectTimer(), 0.5f);  // the last ball is left as it is
 }
@@ -430,7 +438,9 @@ TEST_F(EndPlayTest, TheSecondPathSparklesSilentlyAndAPathNotEmptiedByARemovalGet
         seconds(1.0);
         EXPECT_EQ(l->floats.size(), static_cast<size_t>((c.path1 ? 4 : 0) + (c.path2 ? 3 : 0)));
         EXPECT_EQ(sounds->effectCount("endstar.mp3"), c.path1 ? 4 : 0);  // path 1 only
-        if (c.path1) EXPECT_FLOAT_EQ(pitches("endstar.mp3").back(), 1.5f);  // the last at the path's end
+        if (c.path1) {
+            EXPECT_FLOAT_EQ(pitches("endstar.mp3").back(), 1.5f);  // the last at the path's end
+        }
         EXPECT_EQ(l->winIndex1, c.path1 ? -1 : c.otherwise);
         scene->onExit();
         scene->cleanup();

@@ -166,7 +166,9 @@ TEST_F(ProgramTest, HeadlessTheLaunchImageTheLogoAndTheMenuFollowEachOther) {
                                                "--shot", "0.4:" + dir + "/logo.png", "--shot", "1.1:" + dir + "/menu.png",
                                                "--screenshot", dir + "/last.png", "--timing"}));
     ASSERT_EQ(run.exitCode, 0) << run.out;
-    EXPECT_NE(run.out.find("the main menu's first frame"), std::string::npos) << run.out;
+    // Frames of exactly 1/60 s: 0.1 s of launch picture, then 0.5 s of logo; the menu's first frame is the
+    // 38th drawn by the loop (the launch picture's first frame is drawn when the window is laid out).
+    EXPECT_NE(run.out.find("the main menu's first frame (frame 38)"), std::string::npos) << run.out;
     const platform::Image launch = readImage(dir + "/launch.png");
     const platform::Image logo = readImage(dir + "/logo.png");
     const platform::Image menu = readImage(dir + "/menu.png");

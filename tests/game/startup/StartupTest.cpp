@@ -26,6 +26,10 @@
 #include "app/PreLoadingScene.h"
 #include "app/RootViewController.h"
 #include "app/SoundManager.h"
+#include "meta/BulletinLoadingLayer.h"
+#include "meta/FaceBook.h"
+#include "meta/KXScoredb.h"
+#include "meta/zozedIAPSales.h"
 #include "nodes/CCScene.h"
 #include "platform/CCDirector.h"
 #include "platform/CCGLView.h"
@@ -38,6 +42,8 @@
 #include "render/CCTexture2D.h"
 #include "support/CCFileUtils.h"
 #include "support/NSNotificationCenter.h"
+#include "support/NSNumber.h"
+#include "support/NSString.h"
 
 namespace {
 
@@ -537,6 +543,36 @@ TEST(LaunchOptionsTest, BadOptionsAreRefusedWithAReason) {
         EXPECT_EQ(parse(args, o, &error), LaunchParse::Error) << args[0];
         EXPECT_FALSE(error.empty()) << args[0];
     }
+}
+
+}  // namespace
+
+// ---- Least forms of the meta-game services ----------------------------------------------------------
+
+namespace {
+
+TEST(LeastForms, TheScoreRequestBodyCarriesTheTypeAndTheFixedValues) {
+    Ref<NSMutableDictionary> data(NSMutableDictionary::dictionary());
+    data->setObject(NSString::stringWithString(std::string_view("u1")), "i");
+    NSMutableDictionary* body = KXScoredb::requestBody(4, data.get());
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->count(), 4u);
+    EXPECT_EQ(dynamic_cast<NSNumber*>(body->objectForKey("m"))->intValue(), 4);
+    EXPECT_EQ(dynamic_cast<NSNumber*>(body->objectForKey("p"))->intValue(), 1);
+    EXPECT_EQ(dynamic_cast<NSNumber*>(body->objectForKey("a"))->intValue(), 100);
+    EXPECT_EQ(data->count(), 1u) << "the caller's values are copied, not changed";
+    EXPECT_EQ(KXScoredb::requestBody(1, nullptr)->count(), 3u);
+}
+
+TEST(LeastForms, LoggingInToTheStoreChannelSetsThePlayersOwnId) {
+    EXPECT_EQ(FaceBook::getSingleton()->myFbInfo()->fBId(), "");
+    zozedIAPSales::sharedInstance()->getAllScores("player-7");
+    EXPECT_EQ(FaceBook::getSingleton()->myFbInfo()->fBId(), "player-7");
+    FaceBook::getSingleton()->getAppFriend();
+    Ref<BulletinLoadingLayer> gift(BulletinLoadingLayer::layerWithConditionGift("chong600"));
+    ASSERT_TRUE(gift);
+    EXPECT_EQ(gift->conditionGift(), "chong600");
+    EXPECT_EQ(gift->children() ? gift->children()->count() : 0u, 0u);
 }
 
 }  // namespace
