@@ -18,6 +18,7 @@
 #include "nodes/CCNode.h"
 #include "platform/Analytics.h"
 #include "platform/CCTouchInput.h"
+#include "platform/UITouch.h"
 #include "platform/SystemAlert.h"
 #include "platform/URLOpener.h"
 #include "support/NSNotificationCenter.h"
