@@ -45,6 +45,8 @@ function(obel_add_test_dir dir subsystem)
     # The folder's sources compile together in batches (see tests/CMakeLists.txt for the rule this sets).
     set_target_properties(${_name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
       UNITY_BUILD_BATCH_SIZE ${OBEL_UNITY_BATCH_SIZE})
+    # A fixture in an unnamed namespace is no fault when its source is included into the batch file.
+    target_compile_options(${_name} PRIVATE -Wno-subobject-linkage)
   endif()
   target_include_directories(${_name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   if(OBEL_SANITIZE)
