@@ -124,13 +124,22 @@ void GameScene::buildLevel() {
     gameLayer_ = layer;
 }
 
-void GameScene::doGameHelpLifeWithType(int32_t) {
+void GameScene::doGameHelpLifeWithType(int32_t type) {
+    helpLifeType_ = type;
     // The controller pauses itself right after asking; the answer comes on the next frame.
-    scheduleOnce(schedule_selector(GameScene::declineHelpLife), 0);
+    scheduleOnce(schedule_selector(GameScene::refuseHelpLife), 0);
 }
 
-void GameScene::declineHelpLife(float) {
-    if (!gameLayer_) return;
-    gameLayer_->gameState = GameLayer::kStateFailRequested;
-    gameLayer_->resumeSchedulerAndActions();
+void GameScene::refuseHelpLife(float) {
+    if (HelpLifeProtocol* delegate = gameLayer_) delegate->didClickNoWithType(helpLifeType_);
+}
+
+void GameScene::doGameWin(WinFailLayerInfos info) {
+    lastWinFailInfo_ = info;
+    gameWinEnding();
+}
+
+void GameScene::doGameFail(WinFailLayerInfos info) {
+    lastWinFailInfo_ = info;
+    gameFailEnding();
 }

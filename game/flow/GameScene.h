@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "flow/WinFailLayerInfos.h"
 #include "nodes/CCLayer.h"
 #include "nodes/CCScene.h"
 #include "support/CCArray.h"
@@ -49,20 +50,24 @@ public:
     // Why the level could not be built ("" when it was).
     const std::string& loadError() const { return loadError_; }
 
-    // The revive offer (type 0): declined at once until the second-chance pop-up exists.
+    // The revive offer (0 second chance, 1 demon). Until the offer's pop-up exists it is refused through
+    // the controller's HelpLifeProtocol on the next frame, after the controller has paused itself.
     virtual void doGameHelpLifeWithType(int32_t type);
-    // The ends of a level, recorded for the level flow.
+    // The ends of a level: recorded until the level-end routing exists.
+    virtual void doGameWin(WinFailLayerInfos info);
+    virtual void doGameFail(WinFailLayerInfos info);
     virtual void gameFailEnding() { ++failEndings_; }
     virtual void gameWinEnding() { ++winEndings_; }
     int32_t failEndings() const { return failEndings_; }
     int32_t winEndings() const { return winEndings_; }
+    const WinFailLayerInfos& lastWinFailInfo() const { return lastWinFailInfo_; }
 
     // The seven ball sheets and the play sheets from "image.ar", and the roll-frame cache.
     static void loadPlaySheets();
 
 private:
     void buildLevel();
-    void declineHelpLife(float dt);
+    void refuseHelpLife(float dt);
 
     int32_t mode_ = kModeClassic;
     int32_t pack_ = 0, level_ = 0;
@@ -76,4 +81,6 @@ private:
     GameLayer* gameLayer_ = nullptr;          // a child of the content layer
     std::string loadError_;
     int32_t failEndings_ = 0, winEndings_ = 0;
+    int32_t helpLifeType_ = 0;
+    WinFailLayerInfos lastWinFailInfo_;
 };

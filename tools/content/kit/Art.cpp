@@ -1,5 +1,7 @@
 #include "Art.h"
 
+#include "LoadingArt.h"
+
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -12,11 +14,8 @@
 
 namespace content {
 
-namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
+    constexpr double kPi = 3.14159265358979323846;
     r = std::min({r, w / 2, h / 2});
     cairo_new_sub_path(cr);
     cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
@@ -26,8 +25,7 @@ void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) 
     cairo_close_path(cr);
 }
 
-// Writes `text` centred in the box, shrinking the font until it fits (down to a floor).
-void centredText(cairo_t* cr, const std::string& text, double x, double y, double w, double h, RGB colour) {
+PangoLayout* unhintedLayout(cairo_t* cr) {
     PangoLayout* layout = pango_cairo_create_layout(cr);
     // Hinting and subpixel positions off: the same text gives the same pixels at every scale and run.
     cairo_font_options_t* options = cairo_font_options_create();
@@ -36,6 +34,16 @@ void centredText(cairo_t* cr, const std::string& text, double x, double y, doubl
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
     pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
     cairo_font_options_destroy(options);
+    return layout;
+}
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Writes `text` centred in the box, shrinking the font until it fits (down to a floor).
+void centredText(cairo_t* cr, const std::string& text, double x, double y, double w, double h, RGB colour) {
+    PangoLayout* layout = unhintedLayout(cr);
     pango_layout_set_text(layout, text.c_str(), -1);
     double size = std::min(h * 0.6, 14.0);
     int tw = 0, th = 0;
@@ -402,6 +410,7 @@ Picture drawCapped(const std::string& stem, int w, int h, int scale) {
 }
 
 Picture drawNamed(const std::string& name, int w, int h, int scale) {
+    if (Picture first; drawFirstScreenArt(name, w, h, scale, &first)) return first;
     const std::string stem = stemOf(name);
     int colour = 0, frame = 0;
     char tail = 0;
