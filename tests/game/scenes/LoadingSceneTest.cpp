@@ -26,9 +26,7 @@ using scenetest::TallSceneFixture;
 
 namespace {
 
-bool hasFrame(const std::string& name) {
-    return CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(name) != nullptr;
-}
+using scenetest::hasFrame;
 
 std::vector<std::string> names(CCArray* a) {
     std::vector<std::string> out;
