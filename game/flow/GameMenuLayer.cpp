@@ -224,7 +224,7 @@ void GameMenuLayer::lightMarkWithTag(int32_t tag) {
     showFrame(mark, "caomei1.png");
     showFrame(getChildByTag(tag + 300), "chi1.png");
     if (mark) {
-        if (auto* fx = CCParticleSystemQuad::particleWithFile("star_explore.plist")) {
+        if (auto* fx = CCParticleSystem::particleWithFile<CCParticleSystemQuad>("star_explore.plist")) {
             fx->setAutoRemoveOnFinish(true);
             fx->setPosition(mark->position());
             addChild(fx, mark->zOrder() + 1);

@@ -244,14 +244,22 @@ void GameScene::startNewGameAt(int32_t pack, int32_t level) {
     setupBackgroundWithMap(map);
     // The start-prop display and its wait come with the start overlays: until then play waits no time.
     const float delay = 0;
-    const bool classic = classicMode();
-    addGameMenuLayer(classic);
-    runAction(CCSequence::actions(CCDelayTime::actionWithDuration(delay), CCCallBlock::actionWithBlock([this, map, classic] {
-        NewGameModeInfo* info = map->newGameModeInfo();
-        const int kind = info ? info->getGuideKind() : 0;
-        // Kinds 0 (tutorial) and 3 (level goal) start play at once until their overlays exist.
-        if (kind == 0 || kind == 2 || kind == 3) addGameLayerWithMap(map, classic);
-    })));
+    addGameMenuLayer(classicMode());
+    startMap_ = map;
+    // Without a wait play starts on the next frame: an instant action runs on its first tick, where a zero
+    // delay (or a timer) would only start its clock there.
+    CCFiniteTimeAction* start = CCCallBlock::actionWithBlock([this] { startAfterDelay(0); });
+    runAction(delay > 0 ? CCSequence::actions(CCDelayTime::actionWithDuration(delay), start) : start);
+}
+
+void GameScene::startAfterDelay(float) {
+    Ref<MapReader> map = startMap_;
+    startMap_ = nullptr;  // the controller keeps its own
+    if (!map) return;
+    NewGameModeInfo* info = map->newGameModeInfo();
+    const int kind = info ? info->getGuideKind() : 0;
+    // Kinds 0 (tutorial) and 3 (level goal) start play at once until their overlays exist.
+    if (kind == 0 || kind == 2 || kind == 3) addGameLayerWithMap(map, classicMode());
 }
 
 void GameScene::didClickGuideWithMap(MapReader* map) { addGameLayerWithMap(map, classicMode()); }
@@ -387,14 +395,13 @@ void GameScene::doReplayWithBackGround(bool withBackground) {
 // ---- revive offer and tutorial resumes ----
 
 void GameScene::doGameHelpLifeWithType(int32_t type) {
-    helpLifeType_ = type;
     // The controller pauses itself right after asking; the answer comes on the next frame.
-    scheduleOnce(schedule_selector(GameScene::refuseHelpLife), 0);
+    runAction(CCCallBlock::actionWithBlock([this, type] { refuseHelpLife(type); }));
 }
 
-void GameScene::refuseHelpLife(float) {
+void GameScene::refuseHelpLife(int32_t type) {
     if (!gameLayer_) return;
-    if (helpLifeType_ == 1) {
+    if (type == 1) {
         gameLayer_->didBallIntoFailHole();
         return;
     }

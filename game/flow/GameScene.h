@@ -119,18 +119,19 @@ private:
     void addGameLayerWithMap(MapReader* map, bool classic);
     void addGameMenuLayer(bool classic);
     void startNewGameAt(int32_t pack, int32_t level);
+    void startAfterDelay(float dt);
     void leaveForMenuHub(const std::string& reason);
-    void refuseHelpLife(float dt);
+    void refuseHelpLife(int32_t type);
 
     int32_t mode_ = kModeClassic;
     int32_t pack_ = 0, level_ = 0;
     int32_t newMode_ = 0;
-    int32_t helpLifeType_ = 0;
     Ref<CCLayer> mainContentLayer_;
     Ref<GameLayer> gameLayer_;          // a child of the content layer while in play
     Ref<GameMenuLayer> gameMenuLayer_;  // a child of the content layer
     Ref<CCArray> ballClearParticleSet_;
     Ref<NSData> streetBackData_;
+    Ref<MapReader> startMap_;  // the new game's map until play starts
     std::string loadError_;
     int32_t failEndings_ = 0, winEndings_ = 0;
     WinFailLayerInfos lastWinFailInfo_;

@@ -283,10 +283,10 @@ TEST_F(SceneTest, WithoutTheReviveOfferThePlayerIsRefusedOnTheNextFrame) {
     level->gameState = GameLayer::kStatePlay;
     level->huKouTuoXian();
     EXPECT_EQ(level->gameState, GameLayer::kStateHelpLife);
-    frame();
-    EXPECT_EQ(level->gameState, GameLayer::kStateFailRequested);
+    // Refused at the start of the next frame, whose step then starts the fail roll.
     frame();
     EXPECT_EQ(level->gameState, GameLayer::kStateFailRoll) << "the refused offer rolls the chain in";
+    EXPECT_FALSE(level->isTouchEnabled());
 }
 
 TEST_F(SceneTest, TheLevelInitialisersStartTheRandomSource) {
