@@ -39,6 +39,8 @@ protected:
         view.emplace(320, windowHeight());
         ASSERT_TRUE(*view) << "no headless GL view";
         director = static_cast<CCDirectorDisplayLink*>(CCDirector::sharedDirector());
+        // The file lookup follows the device the view makes (plain phone or tall phone at scale 1).
+        CCFileUtils::sharedFileUtils()->buildSearchResolutionsOrder();
         ArchiveLoader* loader = ArchiveLoader::singleton();
         ASSERT_TRUE(loader->openArchiveFile(resourceArchivePath("image.ar")));
         ASSERT_TRUE(loader->openArchiveFile(resourceArchivePath("map.ar")));
