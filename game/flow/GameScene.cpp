@@ -17,6 +17,7 @@
 #include "app/SoundManager.h"
 #include "flow/GameMenuLayer.h"
 #include "flow/GamePauseLayer.h"
+#include "flow/HelpLifeProtocol.h"
 #include "platform/CCDirector.h"
 #include "platform/FileRead.h"
 #include "play/GameLayer.h"
@@ -400,14 +401,7 @@ void GameScene::doGameHelpLifeWithType(int32_t type) {
 }
 
 void GameScene::refuseHelpLife(int32_t type) {
-    if (!gameLayer_) return;
-    if (type == 1) {
-        gameLayer_->didBallIntoFailHole();
-        return;
-    }
-    gameLayer_->gameState = GameLayer::kStateFailRequested;
-    gameLayer_->setTouchEnabled(false);
-    gameLayer_->resumeSchedulerAndActions();
+    if (HelpLifeProtocol* delegate = gameLayer_.get()) delegate->didClickNoWithType(type);
 }
 
 void GameScene::doFreshHelpStartUpResume() {

@@ -15,15 +15,14 @@
 #include <functional>
 #include <string>
 
+#include "flow/GameMenuLayer.h"
 #include "flow/WinFailLayerInfos.h"
 #include "nodes/CCLayer.h"
 #include "nodes/CCScene.h"
+#include "play/GameLayer.h"
+#include "play/MapReader.h"
 #include "support/CCArray.h"
-
-class GameLayer;
-class GameMenuLayer;
-class MapReader;
-class NSData;
+#include "support/NSData.h"
 
 class GameScene : public CCScene {
 public:
@@ -63,8 +62,8 @@ public:
     void doGameResume();
     void doReplayInPauseView();
     void doReplayWithBackGround(bool withBackground);
-    // The revive offer (0 second chance, 1 demon). Until the offer's pop-up exists it is refused on the
-    // next frame, after the controller has paused itself.
+    // The revive offer (0 second chance, 1 demon). Until the offer's pop-up exists it is refused through
+    // the controller's HelpLifeProtocol on the next frame, after the controller has paused itself.
     virtual void doGameHelpLifeWithType(int32_t type);
     void doFreshHelpStartUpResume();
     void doCleanVipGuide();
