@@ -270,16 +270,14 @@ void GameScene::gameStartSurvivalLoad() {
     // anew. A missing, short or foreign file starts a new survival run.
     std::vector<uint8_t> bytes;
     bool stored = false;
+    int32_t pack = 0, level = 0;
     if (platform::readFile(survivalFilePath(), kMaxSurvivalFile, bytes) == platform::FileRead::Ok &&
-        bytes.size() >= kSurvivalHeader) {
-        const int32_t pack = readInt32LE(bytes.data());
-        const int32_t level = readInt32LE(bytes.data() + 4);
+        readSurvivalHeader(bytes.data(), bytes.size(), &pack, &level)) {
         int32_t first = 0, firstLevel = 0;
         GameDataManager::singleton()->goToFirstSurvialLevel(first, firstLevel);
-        const bool inOrder = isLevelAddress(pack, level) &&
-                             (GameDataManager::singleton()->survialLevelNumberWith(pack, level) != 0 ||
-                              (pack == first && level == firstLevel));
-        if (inOrder) {
+        // A level outside the survival order is no survival game.
+        if (GameDataManager::singleton()->survialLevelNumberWith(pack, level) != 0 ||
+            (pack == first && level == firstLevel)) {
             pack_ = pack;
             level_ = level;
             stored = true;
@@ -299,19 +297,12 @@ void GameScene::gameStartBackFromStreet() {
     // play starts anew, and a stored end screen goes back to the menu.
     Ref<NSData> data = streetBackData_;
     streetBackData_ = nullptr;
-    if (!data || data->length() < kStreetHeader) {
-        leaveForMenuHub("the street hand-over data is missing or short");
-        return;
-    }
-    const uint8_t* p = data->bytes();
-    const int32_t pack = readInt32LE(p), level = readInt32LE(p + 4), mode = readInt32LE(p + 8),
-                  kind = readInt32LE(p + 12);
-    const bool knownMode = mode == kModeClassic || mode == kModeSurvivalNew || mode == kModeSurvivalContinue ||
-                           mode == kModeWorld;
-    if (!isLevelAddress(pack, level) || !knownMode || kind != 0) {
+    StreetHeader h;
+    if (!data || !readStreetHeader(data->bytes(), data->length(), &h) || h.kind != 0) {
         leaveForMenuHub("the street hand-over data holds no level in play");
         return;
     }
+    const int32_t pack = h.pack, level = h.level, mode = h.mode;
     // The classic flag stays YES only for a classic level (mode 0), as the stored level was played.
     mode_ = mode == kModeClassic ? kModeClassic : (mode == kModeWorld ? kModeWorld : kModeSurvivalNew);
     startNewGameAt(pack, level);
@@ -427,6 +418,29 @@ void GameScene::doGameFail(WinFailLayerInfos info) {
 }
 
 // ---- survival ----
+
+bool GameScene::readSurvivalHeader(const uint8_t* bytes, std::size_t length, int32_t* pack, int32_t* level) {
+    if (!bytes || length < kSurvivalHeader) return false;
+    const int32_t p = readInt32LE(bytes), l = readInt32LE(bytes + 4);
+    if (!isLevelAddress(p, l)) return false;
+    *pack = p;
+    *level = l;
+    return true;
+}
+
+bool GameScene::readStreetHeader(const uint8_t* bytes, std::size_t length, StreetHeader* out) {
+    if (!bytes || length < kStreetHeader) return false;
+    StreetHeader h;
+    h.pack = readInt32LE(bytes);
+    h.level = readInt32LE(bytes + 4);
+    h.mode = readInt32LE(bytes + 8);
+    h.kind = readInt32LE(bytes + 12);
+    const bool knownMode = h.mode == kModeClassic || h.mode == kModeSurvivalNew || h.mode == kModeSurvivalContinue ||
+                           h.mode == kModeWorld;
+    if (!isLevelAddress(h.pack, h.level) || !knownMode) return false;
+    *out = h;
+    return true;
+}
 
 std::string GameScene::survivalFilePath() { return GameDataManager::savePath(kSurvivalFile); }
 

@@ -82,6 +82,15 @@ public:
     void toSurvialFirstLevel();
     void toSurvialNextLevel();
     int32_t getSurvialLevelFromPack(int32_t pack, int32_t level) const;
+    // The level a survival file names: its first 8 bytes, pack and level (little-endian). False when the
+    // bytes are fewer or name no level (packs 0-9, levels 0-24).
+    static bool readSurvivalHeader(const uint8_t* bytes, std::size_t length, int32_t* pack, int32_t* level);
+    // The street hand-over's first 16 bytes: pack, level, mode and kind (little-endian). False when the
+    // bytes are fewer, name no level, or hold a mode other than 0, 1, 2 or 4.
+    struct StreetHeader {
+        int32_t pack = 0, level = 0, mode = 0, kind = 0;
+    };
+    static bool readStreetHeader(const uint8_t* bytes, std::size_t length, StreetHeader* out);
     static std::string survivalFilePath();
     static bool haveSurvivalData();
     static void cleanSurvivalData();

@@ -308,3 +308,94 @@ TEST_F(SceneTest, TheLevelInitialisersStartTheRandomSource) {
     Ref<GameScene> e = GameScene::sceneWithClassic(0, 1);
     EXPECT_EQ(ccRandom(), expected());
 }
+
+TEST_F(SceneTest, SavedLevelHeadersOutsideTheLevelsAreRefused) {
+    auto le = [](std::initializer_list<int32_t> words) {
+        std::vector<uint8_t> b;
+        for (int32_t w : words)
+            for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(w) >> (8 * i)));
+        return b;
+    };
+    std::vector<uint8_t> fifteen = le({1, 2, 0, 0});
+    fifteen.resize(15);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool survival, street;
+    };
+    const Case cases[] = {
+        {"empty", {}, false, false},
+        {"seven bytes", {0, 0, 0, 0, 3, 0, 0}, false, false},
+        {"pack 9 level 24", le({9, 24}), true, false},
+        {"pack 10", le({10, 0}), false, false},
+        {"level 25", le({0, 25}), false, false},
+        {"negative level", le({0, -1}), false, false},
+        {"fifteen bytes", fifteen, true, false},
+        {"street classic", le({1, 2, 0, 0}), true, true},
+        {"street world", le({1, 2, 4, 1}), true, true},
+        {"street mode 3", le({1, 2, 3, 0}), true, false},
+        {"street mode 5", le({1, 2, 5, 0}), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t pack = -1, level = -1;
+        EXPECT_EQ(GameScene::readSurvivalHeader(c.bytes.data(), c.bytes.size(), &pack, &level), c.survival);
+        GameScene::StreetHeader h;
+        EXPECT_EQ(GameScene::readStreetHeader(c.bytes.data(), c.bytes.size(), &h), c.street);
+    }
+}
+
+TEST_F(SceneTest, ADamagedSurvivalFileStartsANewRunAndAStoredOneItsLevel) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int pack, level, mode;
+    };
+    const Case cases[] = {
+        {"short", {1, 0, 0}, 0, 0, GameScene::kModeSurvivalNew},
+        {"no level", {40, 0, 0, 0, 1, 0, 0, 0}, 0, 0, GameScene::kModeSurvivalNew},
+        {"the first level", {0, 0, 0, 0, 0, 0, 0, 0}, 0, 0, GameScene::kModeSurvivalContinue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::ofstream out(GameScene::survivalFilePath(), std::ios::binary);
+            out.write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+        }
+        GameScene* s = play(GameScene::sceneWithSurvival(true));
+        EXPECT_EQ(s->mode(), c.mode);
+        EXPECT_EQ(s->pack(), c.pack);
+        EXPECT_EQ(s->level(), c.level);
+        ASSERT_NE(s->gameLayer(), nullptr);
+        EXPECT_FALSE(s->gameLayer()->isClassicMode());
+        EXPECT_EQ(GameScene::haveSurvivalData(), c.mode == GameScene::kModeSurvivalContinue) << "a damaged file goes";
+    }
+    // A level in the survival order other than the first resumes there.
+    int32_t pack = 0, level = 0;
+    GameDataManager::singleton()->goToNextSurvialLevel(pack, level);
+    {
+        std::ofstream out(GameScene::survivalFilePath(), std::ios::binary);
+        const uint8_t b[8] = {static_cast<uint8_t>(pack), 0, 0, 0, static_cast<uint8_t>(level), 0, 0, 0};
+        out.write(reinterpret_cast<const char*>(b), 8);
+    }
+    GameScene* s = play(GameScene::sceneWithSurvival(true));
+    EXPECT_EQ(s->pack(), pack);
+    EXPECT_EQ(s->level(), level);
+}
+
+TEST_F(SceneTest, BackFromTheStreetALevelInPlayStartsAgainAndAnEndScreenGoesToTheMenu) {
+    CCScene* hub = nullptr;
+    GameScene::setMenuHubSceneMaker([&] { return hub = CCScene::node(); });
+    const uint8_t world[16] = {0, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0};
+    GameScene* s = play(GameScene::sceneWithStreetSavePack(NSData::dataWithBytes(world, sizeof world)));
+    EXPECT_EQ(s->mode(), GameScene::kModeWorld);
+    EXPECT_EQ(s->level(), 2);
+    ASSERT_NE(s->gameLayer(), nullptr);
+    EXPECT_TRUE(s->gameLayer()->isClassicMode());
+    EXPECT_EQ(hub, nullptr);
+    const uint8_t endScreen[16] = {0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+    s = enter(GameScene::sceneWithStreetSavePack(NSData::dataWithBytes(endScreen, sizeof endScreen)));
+    EXPECT_FALSE(s->loadError().empty());
+    frame();
+    EXPECT_EQ(director->runningScene(), hub);
+}
