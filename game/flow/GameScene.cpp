@@ -176,8 +176,10 @@ void GameScene::startGame() {
         case kModeWorld: gameStartNew(); break;
         case kModeSurvivalContinue: gameStartSurvivalLoad(); break;
         case kModeStreet: gameStartBackFromStreet(); break;
-        default: break;
+        default: return;
     }
+    // The menu music stops for the level's own (its mode's).
+    if (loadError_.empty()) SoundManager::singleton()->playBGWithPack(pack_, level_);
 }
 
 // ---- the parts of a level ----

@@ -72,6 +72,7 @@ TEST_F(SceneTest, EachModeBuildsItsLayerStack) {
         CCSpriteFrameCache* frames = CCSpriteFrameCache::sharedSpriteFrameCache();
         for (const char* f : {"pao.png", "pause.png", "1_0.png", "7_119.png"}) EXPECT_NE(frames->spriteFrameByName(f), nullptr) << f;
         EXPECT_EQ(s->mapReader(), s->gameLayer()->mapData.get());
+        EXPECT_EQ(sounds->music(), "commonCustoms_bg.mp3") << "the level's music";
     }
 }
 
