@@ -100,7 +100,7 @@ bool CCTouchScript::parse(const std::string& text, std::string* error) {
         const std::string unit(end ? end : "");
         if (end == when.c_str() || !std::isfinite(value) || value < 0 || value > 1e7 || (unit != "" && unit != "s"))
             return fail("bad frame or time '" + when + "'");
-        ev.frame = unit == "s" ? std::lround(value * 60.0) : static_cast<long>(value);
+        ev.frame = unit == "s" ? std::lround(value / _secondsPerFrame) : static_cast<long>(value);
         if (unit.empty() && std::floor(value) != value) return fail("a frame number must be whole: '" + when + "'");
 
         if (phase == "down") ev.type = WindowEvent::Type::PointerDown;

@@ -5,7 +5,7 @@
 //
 // CCTouchScript is a text file of touches for headless runs and tests, one event a line:
 //     <when> <phase> <x> <y> [<pointer id>]
-// <when> is a frame number ("12") or a time in seconds ("0.5s", 60 frames a second); <phase> is down,
+// <when> is a frame number ("12") or a time in seconds ("0.5s", 60 frames a second unless `setSecondsPerFrame` says otherwise); <phase> is down,
 // move, up or cancel; x and y are view points with the origin at the top left; the pointer id (0 when
 // left out) is a whole number from 0 to kMaxPointerId. Blank lines and lines starting with '#' are skipped. Events play in file order once their frame is reached.
 //
@@ -57,6 +57,11 @@ public:
     // Only a regular file of at most kMaxFileSize bytes is read.
     bool loadFile(const std::string& path, std::string* error);
     bool parse(const std::string& text, std::string* error);
+    // The frame length that times in seconds count in (1/60 s unless a fixed clock says otherwise); set
+    // before loading.
+    void setSecondsPerFrame(double seconds) {
+        if (seconds > 0) _secondsPerFrame = seconds;
+    }
 
     // Plays every event not played yet whose frame is at or before `frame`.
     void playUntil(long frame, CCTouchInput& input, double timestamp = 0);
@@ -67,4 +72,5 @@ public:
 private:
     std::vector<Event> _events;
     std::size_t _next = 0;
+    double _secondsPerFrame = 1.0 / 60.0;
 };

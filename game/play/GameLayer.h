@@ -26,8 +26,10 @@
 //   GameLayerMagicBonus.cpp      the bonus drop from the controller's side
 //   GameLayerClouds.cpp          clouds from the controller's side
 //   GameLayerScoreLabels.cpp     clear particles, floating score texts, praise label
-//   GameLayerLevelFlow.cpp       the level flow's operations (props, special balls, boss, fail, revive,
-//                                win, guides, level save) in their least working form
+//   GameLayerEndOfPlay.cpp       the revive offer, the fail roll and report, the win run, grading and the
+//                                finished-level record
+//   GameLayerLevelFlow.cpp       the level flow's other operations (props, special balls, boss, guides,
+//                                level save), some in their least working form
 //
 // Messages to absent objects do nothing: `path2`, `endHeadLayer2`, `boss_`, `timescore_`, `eruptLayer_`,
 // `pointer`, `pointedNode`, `magicBonus_` may each be nil, and every use checks.
@@ -38,6 +40,7 @@
 #include <cstdint>
 #include <string>
 
+#include "flow/HelpLifeProtocol.h"
 #include "flow/WinFailLayerInfos.h"
 #include "nodes/CCLayer.h"
 #include "play/Balloon.h"
@@ -55,6 +58,7 @@ class CCSpriteBatchNode;
 class DpxlLayer;
 class EndHeadLayer;
 class EruptLayer;
+class GameScene;
 class GameLayerSavePack;
 class MagicBonus;
 class MapReader;
@@ -94,7 +98,7 @@ private:
     float distance_ = 0;
 };
 
-class GameLayer : public CCLayer, public BalloonRemoveDelegate {
+class GameLayer : public CCLayer, public BalloonRemoveDelegate, public HelpLifeProtocol {
 public:
     // Game states.
     enum : int32_t {
@@ -314,8 +318,50 @@ public:
     virtual void showAmazingLabel();
     static CGPoint inScreenPoint(CGPoint point, CGSize size);
 
-    // ---- level flow (GameLayerLevelFlow.cpp) ----
+    // ---- end of play (GameLayerEndOfPlay.cpp) ----
+    // Tags and order of the win run.
+    static constexpr int kTagWinLabelAction = 99;  // the action that ends the letters' time
+    static constexpr int kZEndLetter = 20;
+    static constexpr int kZTimeUp = 99;
+    static constexpr float kWinTickInterval = 0.03f;
+    static constexpr float kWinLettersTime = 2.5f;
+    static constexpr int32_t kWinSparkleScore = 100;  // run-bonus points a ball length of path left gives
+    static constexpr int32_t kTimeBonusPerSecond = 20;
+    // YES in play on a classic or world-map level while no revive offer is open.
+    bool isGoToHelpLife() const;
+    // Opens the revive offer: both chains stop, touches off, state 5, the scene asked, the controller's
+    // timers paused (its actions go on).
+    virtual void huKouTuoXian();
+    // HelpLifeProtocol: the revive offer's answer.
+    void didClickYesWithType(int32_t type) override;
+    void didClickNoWithType(int32_t type) override;
+    // A ball reached the hole (nil: the refused offer): the fail roll starts once.
+    virtual void doGameFail(NodeContainer* chain, ObelNode* ball);
+    // The fail roll's force for a chain of this many balls: trunc(balls × 1300 / 120), 750 below 500.
+    static int32_t failRollForce(int32_t balls);
+    // Every ball is in the hole: the fail is reported to the scene 0.3 s later.
+    virtual void didBallIntoFailHole();
+    // The win run: bonuses, sparkles along the emptied paths, the letters or the time-up animation.
+    virtual void gameWinEffect();
+    // One tick of the win run (every 0.03 s); the last one grades the level and fills the record.
+    void updateWinEffect(float dt);
+    CCAction* endLableAction1();
+    CCAction* endLableAction2();
+    // Hides the aim line and the balls and lets the gun vanish.
+    virtual void gunAndBulletDisappear();
+    // The score bar finished counting the end score (object: its win flag).
     void updateScoreDidFinished(NSObject* notification);
+    // The run bonus of one path emptied at this path position: a sparkle's points per whole ball length
+    // of path left in front of it (0 for an index of 0 or less).
+    static int32_t runBonus(int32_t pathLength, int32_t winIndex);
+    // The time bonus for whole seconds played against the level's bonus time (may be negative).
+    static int32_t timeBonus(float gameTime, int32_t bonusGameTime);
+    // Stars for a score against the level's thresholds (0 to 3).
+    static int32_t starsForScore(int32_t score, int32_t one, int32_t two, int32_t three);
+    // The gold the stars add: 8, 5, 3 or 0.
+    static int32_t starGold(int32_t stars);
+
+    // ---- level flow (GameLayerLevelFlow.cpp) ----
     void didUseProp(NSObject* notification);
     void bossAngryWithType(NSObject* notification);
     void eruptStartNotification(NSObject*) { eruptStart(); }
@@ -339,17 +385,22 @@ public:
     virtual void printer(ObelNode* ball, NodeContainer* chain);
     virtual void moveBackward();
     virtual void ballsBack(NodeContainer* chain);
+    // The revive's push back: "back.mp3", then each chain's back engine at the revive's force.
+    virtual void moveBackwardForHelpLife();
+    virtual void ballBackForHelpLife(NodeContainer* chain);
+    // Ends the demon look of both chains' balls (each keeps its own code, its timer restarted).
+    virtual void exorcismDemon();
+    virtual void exorcismDemon(NodeContainer* chain);
     virtual void hitBossActionWithBall(CCSprite* sprite, int32_t magicEff, int32_t color, float delayTime);
     virtual void magicBonus(int32_t kind, int32_t score, int32_t gold, CGPoint position, int32_t bulletColor);
     bool gameIsOver() const;
-    bool isGoToHelpLife() const;
-    virtual void huKouTuoXian();
-    virtual void doGameFail(NodeContainer* chain, ObelNode* ball);
-    virtual void didBallIntoFailHole();
-    virtual void gameWinEffect();
     virtual bool updateMainEngineForWinBoss(NodeContainer* chain);
     // The saved level in progress (autoreleased).
     virtual GameLayerSavePack* save();
+    // The level held under the pause menu: play time brought up to date, touches off, the controller's and
+    // its direct children's timers and actions stopped; `resume` starts them again.
+    virtual void pause();
+    virtual void resume();
 
     // A hash of every chain ball's path, position in tenths of a path point, colour and magic effect (FNV-1a,
     // 64 bits): equal after the same frames from the same seed, whatever the build.
@@ -452,6 +503,10 @@ public:
 
 protected:
     WinFailLayerInfos wfLayerInfos_;
+    // The win record is complete (the win run ended); the score bar's finished notification counts only
+    // then, and only once.
+    bool winRecordDone_ = false;
+    bool winReported_ = false;
 
     // ---- helpers shared by the files ----
     // A uniform draw in [0, 1): random() / 2^31 of the engine's source.
@@ -500,6 +555,16 @@ protected:
     void appendTutorialBalls(NodeContainer* chain);
     // Forgets the target ball's highlight when it leaves.
     void forgetBall(ObelNode* ball);
+
+    // The level scene holding the controller (its content layer's parent), nil elsewhere (GameLayerEndOfPlay.cpp).
+    GameScene* levelScene() const;
+    // Pictures of the two balls' colours on the gun, where the ready and next balls stand (the classic
+    // gun entry and the end of a classic win).
+    void putBallPicturesOnGun(int32_t readyColor, int32_t nextColor);
+    // The four end letters.
+    void showEndLetters();
+    // The win record's grading and report (the last tick of the win run).
+    void finishWinRun();
 
     // The fail roll's last ball test of one chain (an empty chain counts as rolled in).
     bool chainRolledIn(const NodeContainer* chain) const;

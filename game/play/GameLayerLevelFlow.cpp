@@ -1,21 +1,20 @@
-// The level flow's operations of the level controller (props, special balls, the boss, the fail, revive
-// and win runs, guides and the level save), in their least working form: the fail rolls the chains into
-// their holes and ends the level, the revive offer is asked of the level scene, the win stops play, the
-// balls-back effect pulls both chains back, and a level in progress can be saved and restored. The other
-// operations do nothing until the level-flow code gives them their effects.
+// The level flow's operations of the level controller (props, special balls, the boss, guides and the
+// level save). Some are in their least working form: the balls-back effect pulls both chains back and a
+// level in progress can be saved and restored; the other props and special balls do nothing until the
+// level-flow code gives them their effects. The revive offer, the fail and the win are in
+// GameLayerEndOfPlay.cpp.
 #include <algorithm>
+#include <cstdio>
 
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
 #include "app/NewGameModeReader.h"
 #include "app/SoundManager.h"
 #include "flow/GameLayerSavePack.h"
-#include "flow/GameScene.h"
+#include "labels/CCLabelBMFont.h"
 #include "play/Ball.h"
 #include "play/GameLayer.h"
 #include "play/MapReader.h"
-
-void GameLayer::updateScoreDidFinished(NSObject*) {}
 
 void GameLayer::didUseProp(NSObject*) {}
 
@@ -89,62 +88,58 @@ void GameLayer::ballsBack(NodeContainer* chain) {
     chain->activeObelEngine();
 }
 
+void GameLayer::moveBackwardForHelpLife() {
+    SoundManager::singleton()->effect("back.mp3");
+    ballBackForHelpLife(path1);
+    if (path2) ballBackForHelpLife(path2);
+}
+
+void GameLayer::ballBackForHelpLife(NodeContainer* chain) {
+    if (chain) chain->activeObelEngineForHelpLife();
+}
+
+void GameLayer::exorcismDemon() {
+    exorcismDemon(path1);
+    if (path2) exorcismDemon(path2);
+}
+
+void GameLayer::exorcismDemon(NodeContainer* chain) {
+    if (!hasBalls(chain)) return;
+    ObelNode* n = chain->firstBall();
+    if (n->nextNode() == chain->tailBall()) return;
+    // Every ball but the last: the demon look ends and the ball's own code comes back with a new timer.
+    for (; n->nextNode() != chain->tailBall(); n = n->nextNode()) {
+        const int32_t code = n->magicEffect();
+        n->magicBallOutOfTime();
+        n->addInBallMagicEffect(code);
+    }
+}
+
 void GameLayer::hitBossActionWithBall(CCSprite* sprite, int32_t, int32_t, float) {
     if (sprite) sprite->removeFromParent();
 }
 
-void GameLayer::magicBonus(int32_t, int32_t, int32_t, CGPoint, int32_t) {}
-
-bool GameLayer::isGoToHelpLife() const { return gameState == kStatePlay && isClassicMode_ && !isUsedHelpLife_; }
-
-void GameLayer::huKouTuoXian() {
-    isUsedHelpLife_ = true;
-    if (path1) path1->changeMainEnginePushForce(0);
-    if (path2) path2->changeMainEnginePushForce(0);
-    setTouchEnabled(false);
-    gameState = kStateHelpLife;
-    if (auto* scene = dynamic_cast<GameScene*>(parent() ? parent()->parent() : nullptr)) scene->doGameHelpLifeWithType(0);
-    pauseSchedulerAndActions();
-}
-
-void GameLayer::doGameFail(NodeContainer* chain, ObelNode* ball) {
-    if (ball) {
-        if (ball->inGameOverHole()) return;
-        if (ball->body()) ball->body()->setVisible(false);
-        if (ball->bodyShadow()) ball->bodyShadow()->setVisible(false);
-        if (ball->bodyFog()) ball->bodyFog()->setVisible(false);
-        ball->setInGameOverHole(true);
+void GameLayer::magicBonus(int32_t kind, int32_t score, int32_t gold, CGPoint position, int32_t bulletColor) {
+    char text[48];
+    const auto floating = [&](CCNode* node, float delay) {
+        node->setPosition(position);
+        if (auto* rgba = dynamic_cast<CCRGBAProtocol*>(node)) rgba->setOpacity(0);
+        addChild(node, kZLabel);
+        node->runAction(labelAction(delay));
+    };
+    if (score != 0) {
+        std::snprintf(text, sizeof text, "+%d", score);
+        if (CCLabelBMFont* label = CCLabelBMFont::labelWithString(text, "floatScore.fnt")) floating(label, 0);
     }
-    if (gameState == kStateFailRoll) return;
-    gameState = kStateFailRoll;
-    setTouchEnabled(false);
-    hideEndHeads(1);
-    hideEndHeads(2);
-    for (NodeContainer* c : {path1.get(), path2.get()}) {
-        if (!c) continue;
-        c->unLockMainEngine();
-        // The roll's force comes from the failing chain's ball count.
-        const int32_t count = chain ? chain->length() : c->length();
-        int32_t force = static_cast<int32_t>(static_cast<float>(count) * 1300.0f / 120.0f);
-        if (force < 500) force = 750;
-        c->changeMainEnginePushForce(force);
-        c->lockMainEngine();
+    if (gold != 0) {
+        std::snprintf(text, sizeof text, "+ $%d", gold);
+        if (CCLabelBMFont* label = CCLabelBMFont::labelWithString(text, "clothesPrice.fnt"))
+            floating(label, score != 0 ? 0.38f : 0.0f);
     }
-    SoundManager::singleton()->startFailRoll();
-}
-
-void GameLayer::didBallIntoFailHole() {
-    SoundManager::singleton()->endFailRoll();
-    unscheduleAllSelectors();
-    auto* scene = dynamic_cast<GameScene*>(parent() ? parent()->parent() : nullptr);
-    runAction(CCSequence::actions(CCDelayTime::actionWithDuration(0.3f), CCCallBlock::actionWithBlock([scene] {
-                                      if (scene) scene->gameFailEnding();
-                                  })));
-}
-
-void GameLayer::gameWinEffect() {
-    winLabelEffectsDone = true;
-    if (auto* scene = dynamic_cast<GameScene*>(parent() ? parent()->parent() : nullptr)) scene->gameWinEnding();
+    if (kind >= 4) {
+        std::snprintf(text, sizeof text, "lom%d-%d.png", kind, bulletColor);
+        if (CCSprite* picture = CCSprite::spriteWithSpriteFrameName(text)) floating(picture, 0);
+    }
 }
 
 bool GameLayer::updateMainEngineForWinBoss(NodeContainer* chain) {

@@ -50,7 +50,7 @@ CCLabelBMFont* numberOn(CCSprite* picture, const std::string& text, const std::s
 }  // namespace
 
 void GameLayer::ballClearAt(CGPoint place, int32_t color) {
-    auto* scene = dynamic_cast<GameScene*>(parent() ? parent()->parent() : nullptr);
+    GameScene* scene = levelScene();
     if (CCArray* set = scene ? scene->ballClearParticleSet() : nullptr) {
         unsigned k = 0;
         for (NSObject* o : *set) {

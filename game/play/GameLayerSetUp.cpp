@@ -509,21 +509,27 @@ void GameLayer::initFirstBulletAndGunSpecialForClassicMode() {
         addChild(gun, kZGun);
         gun->runAction(CCSequence::actions(static_cast<CCFiniteTimeAction*>(gunAppearAction()),
                                            CCCallBlock::actionWithBlock([this] { isGunHavedAppear_ = true; })));
-        const CGSize s = gun->contentSize();
-        CCSprite* ready = CCSprite::spriteWithSpriteFrameName(rollFrameZero(readyColor));
-        CCSprite* next = CCSprite::spriteWithSpriteFrameName(rollFrameZero(nextColor));
-        if (ready) {
-            ready->setPosition(CGPointMake(s.width / 2, s.height / 2 - kReadyBallDistance));
-            gun->addChild(ready, kZPlaceholderBall, kTagPlaceholderReady);
-        }
-        if (next) {
-            next->setPosition(CGPointMake(s.width / 2, s.height / 2 + kNextBallDistance));
-            gun->addChild(next, kZPlaceholderBall, kTagPlaceholderNext);
-        }
+        putBallPicturesOnGun(readyColor, nextColor);
     }
     runAction(CCSequence::actions(CCDelayTime::actionWithDuration(0.92f),
                                   CCCallFunc::actionWithTarget(this, callfunc_selector(GameLayer::removeFalseBallsAndAllowTouch))));
     addGunShadowAndMask(g, r, true);
+}
+
+void GameLayer::putBallPicturesOnGun(int32_t readyColor, int32_t nextColor) {
+    if (!gun) return;
+    // In the gun's own (unrotated) frame, so the pictures turn with it.
+    gun->removeChildByTag(kTagPlaceholderReady, true);
+    gun->removeChildByTag(kTagPlaceholderNext, true);
+    const CGSize s = gun->contentSize();
+    if (CCSprite* ready = CCSprite::spriteWithSpriteFrameName(rollFrameZero(readyColor))) {
+        ready->setPosition(CGPointMake(s.width / 2, s.height / 2 - kReadyBallDistance));
+        gun->addChild(ready, kZPlaceholderBall, kTagPlaceholderReady);
+    }
+    if (CCSprite* next = CCSprite::spriteWithSpriteFrameName(rollFrameZero(nextColor))) {
+        next->setPosition(CGPointMake(s.width / 2, s.height / 2 + kNextBallDistance));
+        gun->addChild(next, kZPlaceholderBall, kTagPlaceholderNext);
+    }
 }
 
 // The gun's shadow and the mask over its base, at the gun's place and turn; `growing` makes them grow in
@@ -611,7 +617,7 @@ void GameLayer::startLightFinish() {
     if (setFreshHelpBulletAndBall)
         runAction(CCSequence::actions(CCDelayTime::actionWithDuration(3.0f),
                                       CCCallFunc::actionWithTarget(this, callfunc_selector(GameLayer::doStartUpClearHelp))));
-    if (auto* scene = dynamic_cast<GameScene*>(parent() ? parent()->parent() : nullptr))
+    if (GameScene* scene = levelScene())
         if (GameMenuLayer* menu = scene->gameMenuLayer()) menu->showDaojulan();
 }
 

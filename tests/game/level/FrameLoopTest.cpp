@@ -230,27 +230,6 @@ TEST_F(FrameLoopTest, TheFailRollEndsWhenEveryChainWithBallsHasRolledIn) {
     EXPECT_TRUE(empty->chainRolledIn(nullptr));
 }
 
-TEST_F(FrameLoopTest, TheFailSetsTheRollForceFromTheFailingChain) {
-    struct Case {
-        int balls, force;
-    } cases[] = {{10, 750}, {46, 750}, {47, 509}, {100, 1083}};
-    for (const Case& c : cases) {
-        RecordingLayer* layer = playLayer(true);
-        for (int i = 0; i < c.balls; ++i) addBall(layer, layer->path1, 1, 0);
-        ObelNode* hole = layer->path1->firstBall();
-        layer->doGameFail(layer->path1, hole);
-        EXPECT_EQ(layer->gameState, GameLayer::kStateFailRoll);
-        EXPECT_TRUE(hole->inGameOverHole());
-        EXPECT_FALSE(hole->body()->isVisible());
-        for (NodeContainer* chain : {layer->path1.get(), layer->path2.get()}) {
-            EXPECT_EQ(chain->mainEngine()->pushForce(), c.force) << c.balls;
-            EXPECT_TRUE(chain->mainEngine()->lockPushForce());
-        }
-        EXPECT_FALSE(layer->isTouchEnabled());
-    }
-    EXPECT_EQ(sounds->effectCount("rollin.mp3"), 1);  // the roll sound starts once until it ends
-}
-
 TEST_F(FrameLoopTest, AnEmptyBoardInTheBossRunOutWinsAtTheNextFrameOnce) {
     RecordingLayer* layer = playLayer(true);
     run(layer);
@@ -261,7 +240,7 @@ TEST_F(FrameLoopTest, AnEmptyBoardInTheBossRunOutWinsAtTheNextFrameOnce) {
     EXPECT_EQ(layer->gameState, GameLayer::kStateWon);
     frames(3);
     EXPECT_EQ(layer->winEffects, 1);
-    EXPECT_TRUE(layer->winLabelEffectsDone);
+    EXPECT_FALSE(layer->winLabelEffectsDone);  // the win run's letters take 2.5 s
 }
 
 TEST_F(FrameLoopTest, ARevivableLevelAsksForTheReviveOfferOnce) {

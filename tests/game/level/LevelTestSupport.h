@@ -133,10 +133,11 @@ protected:
     }
 
     // Packs the level "pack-level" with its path file, difficulty and mode entries, and reads it.
+    // `path1` replaces the first path's snake.
     MapReader* makeLevel(int pack, int level, bool twoPaths, const Value& diff, const Value& mode = Value(),
-                         bool samePaths = false) {
+                         bool samePaths = false, const Value& path1 = Value()) {
         Value file = Value::dictionary({{"path_count", twoPaths ? 2 : 1},
-                                        {"anchor_points1", snake()},
+                                        {"anchor_points1", path1.isNull() ? snake() : path1},
                                         {"obel_pos", pt(375, 850)},
                                         {"end_pos1", pt(50, 700)}});
         if (twoPaths) {

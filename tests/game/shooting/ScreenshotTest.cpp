@@ -48,9 +48,6 @@ protected:
         frame();
         GameLayer* l = gameScene->gameLayer();
         EXPECT_NE(l, nullptr);
-        for (const char* file : {"c2.plist", "c3.plist"})
-            if (NSDictionary* d = NSDictionary::dictionaryWithContentsOfFile(CCFileUtils::sharedFileUtils()->fullPathForFilename(file)))
-                gameScene->ballClearParticleSet()->addObject(NSMutableDictionary::dictionaryWithDictionary(d));
         l->startLightFinish();
         advance(3.0);
         l->unscheduleAllSelectors();

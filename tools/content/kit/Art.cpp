@@ -1,5 +1,7 @@
 #include "Art.h"
 
+#include "LoadingArt.h"
+
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -12,11 +14,8 @@
 
 namespace content {
 
-namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
+    constexpr double kPi = 3.14159265358979323846;
     r = std::min({r, w / 2, h / 2});
     cairo_new_sub_path(cr);
     cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
@@ -26,8 +25,7 @@ void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) 
     cairo_close_path(cr);
 }
 
-// Writes `text` centred in the box, shrinking the font until it fits (down to a floor).
-void centredText(cairo_t* cr, const std::string& text, double x, double y, double w, double h, RGB colour) {
+PangoLayout* unhintedLayout(cairo_t* cr) {
     PangoLayout* layout = pango_cairo_create_layout(cr);
     // Hinting and subpixel positions off: the same text gives the same pixels at every scale and run.
     cairo_font_options_t* options = cairo_font_options_create();
@@ -36,6 +34,16 @@ void centredText(cairo_t* cr, const std::string& text, double x, double y, doubl
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
     pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
     cairo_font_options_destroy(options);
+    return layout;
+}
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Writes `text` centred in the box, shrinking the font until it fits (down to a floor).
+void centredText(cairo_t* cr, const std::string& text, double x, double y, double w, double h, RGB colour) {
+    PangoLayout* layout = unhintedLayout(cr);
     pango_layout_set_text(layout, text.c_str(), -1);
     double size = std::min(h * 0.6, 14.0);
     int tw = 0, th = 0;
@@ -163,6 +171,16 @@ Picture drawBar(const std::string& name, int w, int h, int scale) {
     cairo_fill(c.cr);
     cairo_pattern_destroy(g);
     centredText(c.cr, stemOf(name), 0, 0, w, h, {255, 255, 255});
+    return c.picture();
+}
+
+// A bar's frame drawn over its filling: a rim with a clear middle, so the filling shows through.
+Picture drawBarFrame(int w, int h, int scale) {
+    Canvas c(w, h, scale);
+    roundedRect(c.cr, 1.5, 1.5, w - 3, h - 3, (h - 3) / 2.0);
+    cairo_set_source_rgb(c.cr, 0.95, 0.9, 0.75);
+    cairo_set_line_width(c.cr, 2.0);
+    cairo_stroke(c.cr);
     return c.picture();
 }
 
@@ -402,6 +420,7 @@ Picture drawCapped(const std::string& stem, int w, int h, int scale) {
 }
 
 Picture drawNamed(const std::string& name, int w, int h, int scale) {
+    if (Picture first; drawFirstScreenArt(name, w, h, scale, &first)) return first;
     const std::string stem = stemOf(name);
     int colour = 0, frame = 0;
     char tail = 0;
@@ -422,6 +441,7 @@ Picture drawNamed(const std::string& name, int w, int h, int scale) {
     if (stem == "pointer" || stem == "xian") return drawPointer(name, w, h, scale);
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".jpg") == 0)
         return drawBackdrop(stem, w, h, scale, hueColour(stableHash(name)), {20, 24, 40}, stableHash(name));
+    if (stem == "jindu1") return drawBarFrame(w, h, scale);
     if (startsWith(stem, "jindu") || startsWith(stem, "dpxl_xulitiao") || startsWith(stem, "caomeibiaochi_huang") ||
         startsWith(stem, "boss_xuetiao"))
         return drawBar(name, w, h, scale);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cairo.h>
+#include <pango/pangocairo.h>
 
 #include <cstdint>
 #include <string>
@@ -59,6 +60,12 @@ void paintBackdrop(cairo_t* cr, const std::string& title, int w, int h, RGB top,
 
 // The picture the kit makes for a manifest name (frame, archive single or bundle image) at a scale.
 Picture drawNamed(const std::string& name, int width, int height, int scale);
+
+// A rounded rectangle path of corner radius r (at most half of either side).
+void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
+// A Pango layout on the context with hinting and subpixel positions off, so the same text gives the same
+// pixels at every scale and run (the caller unrefs it).
+PangoLayout* unhintedLayout(cairo_t* cr);
 
 // A stable 32-bit hash of a text (FNV-1a), for colours and seeds that never change between runs.
 uint32_t stableHash(const std::string& text);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "Art.h"
 #include "BitmapFontMaker.h"
@@ -20,34 +21,64 @@ std::vector<std::string> stringKeys() {
     return keys;
 }
 
-Value stringsTable() {
-    static const char* kTips[] = {
-        "Match three balls of one colour to clear them.",
-        "Touch the gun to swap the ready ball with the next one.",
-        "Clear a gap and the chain rolls back: combos score more.",
-        "Magic balls slow, stop or push back the chain.",
-        "Stars come from high scores: finish fast for a time bonus.",
-        "Bonus drops fall from the gift points: shoot them.",
-        "Gold levels pay out gold for every cleared ball.",
-        "Time levels end when the clock runs out.",
-        "Bosses take damage from balls of their colours.",
-        "Frozen balls need a second hit.",
-        "Fog hides the colour of some balls.",
-        "The fire cannon charges with every match.",
-        "Props help where a level is hard.",
-        "Keep the chain away from the hole!",
-    };
+namespace {
+
+// The texts of one language, in the order of `stringKeys`.
+struct Texts {
+    const char* notification;
+    const char* tips[14];  // "fresh_2" … "fresh_15"
+    const char* help[5];   // "help_page3_text" … "help_page7_text"
+    const char* customer;
+    const char* swap;
+    const char* clear;
+    const char* payTimeout;
+};
+
+const Texts kEnglish = {
+    "Your lives are full again. Come back and play!",
+    {"Match three balls of one colour to clear them.", "Touch the gun to swap the ready ball with the next one.",
+     "Clear a gap and the chain rolls back: combos score more.", "Magic balls slow, stop or push back the chain.",
+     "Stars come from high scores: finish fast for a time bonus.", "Bonus drops fall from the gift points: shoot them.",
+     "Gold levels pay out gold for every cleared ball.", "Time levels end when the clock runs out.",
+     "Bosses take damage from balls of their colours.", "Frozen balls need a second hit.",
+     "Fog hides the colour of some balls.", "The fire cannon charges with every match.",
+     "Props help where a level is hard.", "Keep the chain away from the hole!"},
+    {"Props: slow, reverse, bomb and more.", "Magic balls and what they do.", "Bad balls: frozen, fog, demon.",
+     "Gold, time and boss levels.", "Stars, lives and the world map."},
+    "Need help? Tap here.",
+    "Tap the gun to swap balls.",
+    "Three of a colour clear.",
+    "The store did not answer. Please try again.",
+};
+
+// The loading font breaks lines only at spaces, so the longer Chinese tips carry their own line breaks.
+const Texts kChinese = {
+    "你的体力已经恢复满了，快回来继续玩吧！",
+    {"三个同色的球连在一起就会消除。", "点一下炮台，\n可以交换当前的球和下一个球。",
+     "消除后留出空隙，球链会向后退：\n连击得分更多。", "魔法球能让球链减速、停止或后退。",
+     "高分可以得到星星：\n越快过关，时间奖励越多。", "奖励会从礼物点掉落：打中它们！",
+     "金币关卡里，\n每消除一个球都有金币。", "限时关卡在时间用完时结束。", "首领只会被它颜色的球打伤。",
+     "冰冻的球要打两次才会消除。", "迷雾会遮住一些球的颜色。", "每次消除都会为火焰炮充能。",
+     "关卡太难的时候，道具可以帮忙。", "别让球链滚进洞里！"},
+    {"道具：减速、后退、炸弹等等。", "魔法球和它们的作用。", "坏球：冰冻、迷雾、恶魔。", "金币关、限时关和首领关。",
+     "星星、体力和世界地图。"},
+    "需要帮助？点这里。",
+    "点炮台交换球。",
+    "三个同色就消除。",
+    "商店没有回应，请稍后再试。",
+};
+
+}  // namespace
+
+Value stringsTable(const std::string& language) {
+    const Texts& x = language == "zh-Hans" ? kChinese : kEnglish;
+    std::vector<const char*> texts = {x.notification};
+    texts.insert(texts.end(), std::begin(x.tips), std::end(x.tips));
+    texts.insert(texts.end(), std::begin(x.help), std::end(x.help));
+    texts.insert(texts.end(), {x.customer, x.swap, x.clear, x.payTimeout});
+    const std::vector<std::string> keys = stringKeys();
     Value t = Value::dictionary();
-    t.set("local_notifaction", std::string("Your lives are full again. Come back and play!"));
-    for (int i = 2; i <= 15; ++i) t.set("fresh_" + std::to_string(i), std::string(kTips[i - 2]));
-    static const char* kHelp[] = {"Props: slow, reverse, bomb and more.", "Magic balls and what they do.",
-                                  "Bad balls: frozen, fog, demon.", "Gold, time and boss levels.",
-                                  "Stars, lives and the world map."};
-    for (int i = 3; i <= 7; ++i) t.set("help_page" + std::to_string(i) + "_text", std::string(kHelp[i - 3]));
-    t.set("fresh_help_customer", std::string("Need help? Tap here."));
-    t.set("fresh_swap", std::string("Tap the gun to swap balls."));
-    t.set("fresh_clear", std::string("Three of a colour clear."));
-    t.set("paytimeout_tip", std::string("The store did not answer. Please try again."));
+    for (std::size_t i = 0; i < keys.size() && i < texts.size(); ++i) t.set(keys[i], std::string(texts[i]));
     return t;
 }
 
@@ -66,6 +97,18 @@ Value infoPlist() {
 }
 
 std::u32string glyphsFor(const Entry& font) {
+    if (font.name == "Loading.fnt") {
+        // The loading tips in every language: printable ASCII and the characters of the Chinese tips.
+        std::u32string out = bmfont::asciiCharacters();
+        const Value zh = stringsTable("zh-Hans");
+        for (int i = 2; i <= 15; ++i) {
+            std::u32string tip;
+            bmfont::decodeUTF8(zh["fresh_" + std::to_string(i)].asString(), &tip);
+            for (char32_t ch : tip)
+                if (ch >= 0x20 && out.find(ch) == std::u32string::npos) out.push_back(ch);  // no glyph for line feeds
+        }
+        return out;
+    }
     auto it = font.attributes.find("glyphs");
     if (it == font.attributes.end() || it->second == "ascii") return bmfont::asciiCharacters();
     std::u32string out;

@@ -12,10 +12,13 @@
 
 namespace content {
 
-// The strings table (a property-list dictionary of key → text) and the keys the game reads from it.
+// The strings tables (property-list dictionaries of key → text) and the keys the game reads from them: the
+// development language's (English) at the bundle's top, and one per further language in "<tag>.lproj/".
 inline constexpr const char* kStringsFile = "Localizable.strings";
+inline constexpr const char* kChineseStringsFile = "zh-Hans.lproj/Localizable.strings";
 std::vector<std::string> stringKeys();
-Value stringsTable();
+// The table of a language: "en" (the default) or "zh-Hans".
+Value stringsTable(const std::string& language = "en");
 
 // "Info.plist" and the keys it must hold.
 inline constexpr const char* kInfoKeys[] = {"CFBundleIdentifier", "CFBundleVersion", "CFBundleShortVersionString",

@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
     for (const Entry* e : manifest.ofKind("particle"))
         ok = writePlist(bundleDir + "/" + e->name, particleDefinition(e->name)) && ok;
     ok = writePlist(bundleDir + "/Info.plist", infoPlist()) && ok;
-    ok = writePlist(bundleDir + "/" + kStringsFile, stringsTable()) && ok;
+    ok = writePlist(bundleDir + "/" + kStringsFile, stringsTable("en")) && ok;
+    ok = writePlist(bundleDir + "/" + kChineseStringsFile, stringsTable("zh-Hans")) && ok;
     ok = writeOutput(bundleDir + "/" + kBigMapFile, bigMapJSON()) && ok;
     if (!ok) return 1;
     if (!stamp.empty()) writeStamp(stamp);

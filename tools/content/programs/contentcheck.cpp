@@ -265,10 +265,10 @@ void checkData(Checker& c, const Manifest& m) {
                 if (!platform::RasterImage::fromBytes(bytes->bytes(), bytes->length()))
                     c.wrong(*e, std::string(kClothesArchive) + " member " + m.name + " does not decode");
             }
-        } else if (e->name == kStringsFile) {
+        } else if (e->name == kStringsFile || e->name == kChineseStringsFile) {
             const Value strings = PropertyList::read(d->bytes(), d->length());
             for (const std::string& key : stringKeys())
-                if (strings[key].stringValue().empty()) c.wrong(*e, kStringsFile + std::string(": no \"") + key + "\"");
+                if (strings[key].stringValue().empty()) c.wrong(*e, e->name + ": no \"" + key + "\"");
         }
     }
 }

@@ -1,0 +1,156 @@
+#include "app/LaunchOptions.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/DeviceProfile.h"
+
+namespace {
+
+bool parseCount(const char* text, long min, long max, long* out) {
+    if (!text || !*text) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (errno || *end || v < min || v > max) return false;
+    *out = v;
+    return true;
+}
+
+bool parseSeconds(const char* text, double* out) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (*end || !std::isfinite(v) || v < 0 || v > 24 * 3600) return false;
+    *out = v;
+    return true;
+}
+
+std::vector<LaunchOption> makeTable() {
+    std::vector<LaunchOption> t;
+    t.push_back({"--headless", nullptr, "draw offscreen even when a display exists (frames of exactly 1/60 s)",
+                 [](LaunchOptions& o, const char*, std::string*) { return o.headless = true; }});
+    t.push_back({"--profile", "NAME", "device profile (default $OBEL_DEVICE, else phone@2x)",
+                 [](LaunchOptions& o, const char* v, std::string* error) {
+                     if (!platform::profileNamed(v)) {
+                         *error = std::string("unknown profile '") + v + "'";
+                         return false;
+                     }
+                     o.profile = v;
+                     return true;
+                 }});
+    t.push_back({"--frames", "N", "quit after N frames (headless default 90; 0: no limit)",
+                 [](LaunchOptions& o, const char* v, std::string* error) {
+                     if (parseCount(v, 0, 100000000, &o.frames)) return true;
+                     *error = "--frames needs a whole number from 0";
+                     return false;
+                 }});
+    t.push_back({"--screenshot", "FILE", "write the last frame as a PNG when quitting",
+                 [](LaunchOptions& o, const char* v, std::string*) {
+                     o.screenshot = v;
+                     return true;
+                 }});
+    t.push_back({"--shot", "SECONDS:FILE", "write the frame at that time as a PNG (repeatable)",
+                 [](LaunchOptions& o, const char* v, std::string* error) {
+                     const char* colon = std::strchr(v, ':');
+                     LaunchOptions::TimedShot shot;
+                     if (!colon || !colon[1] || !parseSeconds(std::string(v, colon).c_str(), &shot.seconds)) {
+                         *error = "--shot wants SECONDS:FILE";
+                         return false;
+                     }
+                     shot.file = colon + 1;
+                     o.shots.push_back(shot);
+                     return true;
+                 }});
+    t.push_back({"--home", "DIR", "the home folder of saves and settings (default $OBEL_HOME_DIR, else ~/.local/share/obel)",
+                 [](LaunchOptions& o, const char* v, std::string*) {
+                     o.home = v;
+                     return true;
+                 }});
+    t.push_back({"--data", "DIR", "the documents folder and user defaults under DIR (the same as --home)",
+                 [](LaunchOptions& o, const char* v, std::string*) {
+                     o.home = v;
+                     return true;
+                 }});
+    t.push_back({"--bundle", "DIR", "the bundle folder with map.ar and image.ar (default $OBEL_BUNDLE_DIR, else the installed one)",
+                 [](LaunchOptions& o, const char* v, std::string*) {
+                     o.bundle = v;
+                     return true;
+                 }});
+    t.push_back({"--timing", nullptr, "print the seconds from process start to the main menu's first frame",
+                 [](LaunchOptions& o, const char*, std::string*) { return o.timing = true; }});
+    // The play harness's options.
+    for (const harness::HarnessOptionRow& row : harness::harnessOptionRows())
+        t.push_back({row.name, row.valueName, row.help, [apply = row.apply](LaunchOptions& o, const char* v, std::string* error) {
+                         return apply(o.harness, v, error);
+                     }});
+    return t;
+}
+
+}  // namespace
+
+const std::vector<LaunchOption>& launchOptionTable() {
+    static const std::vector<LaunchOption> table = makeTable();
+    return table;
+}
+
+LaunchParse parseLaunchOptions(int argc, char** argv, LaunchOptions& options, std::string* error) {
+    std::string ignored;
+    if (!error) error = &ignored;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") return LaunchParse::Help;
+        std::string inlineValue;
+        bool hasInline = false;
+        if (const std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            inlineValue = arg.substr(eq + 1);
+            arg.resize(eq);
+            hasInline = true;
+        }
+        const LaunchOption* option = nullptr;
+        for (const LaunchOption& o : launchOptionTable())
+            if (arg == o.name) option = &o;
+        if (!option) {
+            *error = "unknown option " + arg;
+            return LaunchParse::Error;
+        }
+        const char* value = nullptr;
+        if (option->valueName) {
+            if (hasInline) {
+                value = inlineValue.c_str();
+            } else if (i + 1 < argc) {
+                value = argv[++i];
+            } else {
+                *error = arg + " needs " + option->valueName;
+                return LaunchParse::Error;
+            }
+        } else if (hasInline) {
+            *error = arg + " takes no value";
+            return LaunchParse::Error;
+        }
+        if (!option->apply(options, value, error)) return LaunchParse::Error;
+    }
+    // What the harness needs of the program's own options, then the checks across options.
+    harness::HarnessOptions& h = options.harness;
+    h.headless = options.headless;
+    h.data = options.home;
+    h.frames = options.frames;
+    if (!harness::checkHarnessOptions(h, error)) return LaunchParse::Error;
+    return LaunchParse::Run;
+}
+
+void printLaunchUsage(FILE* out) {
+    std::fprintf(out, "usage: obel [options]\n");
+    for (const LaunchOption& o : launchOptionTable()) {
+        std::string left = o.name;
+        if (o.valueName) left += std::string(" ") + o.valueName;
+        std::fprintf(out, "  %-24s %s\n", left.c_str(), o.help);
+    }
+    std::fprintf(out, "  %-24s %s\n", "--help", "this text");
+    std::fprintf(out,
+                 "\nIn a window: focus lost pauses and saves, minimising goes to the background, closing quits.\n"
+                 "Signals: SIGTERM and SIGINT save and quit; SIGUSR1 is a memory warning (unused cached pictures\n"
+                 "are dropped).\n");
+}

@@ -1,0 +1,21 @@
+#include "app/Logo2Scene.h"
+
+#include "actions/CCActionInstant.h"
+#include "actions/CCActionInterval.h"
+#include "app/PreLoadingScene.h"
+#include "menu/MenuScene.h"
+#include "platform/CCDirector.h"
+
+void Logo2Scene::onEnter() {
+    CCScene::onEnter();
+    addChild(Logo2Layer::node());
+    runAction(CCSequence::actions(CCDelayTime::actionWithDuration(kLogoTime), CCCallBlock::actionWithBlock([] {
+        CCDirector::sharedDirector()->replaceScene(MenuScene::node());
+    })));
+}
+
+bool Logo2Layer::init() {
+    if (!CCLayer::init()) return false;
+    addLaunchPicture(this, "velmora.png", "velmora-568h@2x.png");
+    return true;
+}

@@ -1,0 +1,240 @@
+#include "app/ObelProgram.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/AppDelegate.h"
+#include "app/LaunchOptions.h"
+#include "harness/Harness.h"
+#include "menu/MenuScene.h"
+#include "math/ccMatrixStack.h"
+#include "nodes/CCScene.h"
+#include "platform/AppFolders.h"
+#include "platform/CCDirector.h"
+#include "platform/CCDirectorDisplayLink.h"
+#include "platform/CCGLView.h"
+#include "platform/DeviceProfile.h"
+#include "platform/Environment.h"
+#include "platform/FrameTimer.h"
+#include "platform/GL.h"
+#include "platform/GLContext.h"
+#include "platform/ImageIO.h"
+#include "platform/URLOpener.h"
+#include "platform/CCTouchInput.h"
+#include "platform/UITouch.h"
+#include "platform/overlay/UIAlertView.h"
+#include "platform/overlay/UIApplication.h"
+#include "support/NSObject.h"
+#include "support/SharedInstances.h"
+
+#ifndef OBEL_BUILD_BUNDLE_DIR
+#define OBEL_BUILD_BUNDLE_DIR ""
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr long kHeadlessFrames = 90;
+
+bool holdsArchives(const std::string& folder) {
+    std::error_code ec;
+    return !folder.empty() && fs::is_regular_file(fs::path(folder) / "map.ar", ec);
+}
+
+// In a window the frame is gone once presented (the back buffer's contents are undefined after a swap):
+// the running scene and the overlay are drawn once more, without presenting, to be read. Drawing moves no
+// time. Headless, the presented frame stays in the offscreen framebuffer.
+void redrawForCapture(CCDirector* d) {
+    CCGLView* view = d->view();
+    view->makeCurrent();
+    view->context()->bindDefaultFramebuffer();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ccMatrixPush();
+    if (CCScene* scene = d->runningScene()) scene->visit();
+    if (CCNode* overlay = d->notificationNode()) overlay->visit();
+    ccMatrixPop();
+}
+
+bool writeShot(const std::string& file, const char* what) {
+    CCDirector* d = CCDirector::hasSharedDirector() ? CCDirector::sharedDirector() : nullptr;
+    CCGLView* view = d ? d->view() : nullptr;
+    if (!view || !view->context()) return false;
+    if (!view->context()->isHeadless()) redrawForCapture(d);
+    std::string error;
+    if (!platform::writePNG(file, view->readPixels(), &error)) {
+        std::fprintf(stderr, "obel: %s\n", error.c_str());
+        return false;
+    }
+    std::printf("obel: %s written to %s\n", what, file.c_str());
+    return true;
+}
+
+// User and system time of every thread of the process so far.
+double processorSeconds() {
+    rusage u{};
+    if (::getrusage(RUSAGE_SELF, &u) != 0) return 0;
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+}  // namespace
+
+double secondsSinceProcessStart() {
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    // Field 22 (start time in clock ticks since boot) counts from the last ')' (the name may hold blanks).
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long start = 0;
+    for (int i = 3; i <= 22 && fields >> field; ++i)
+        if (i == 22) start = std::strtoull(field.c_str(), nullptr, 10);
+    double uptime = 0;
+    std::ifstream("/proc/uptime") >> uptime;
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    if (ticks <= 0) return 0;
+    return uptime - static_cast<double>(start) / static_cast<double>(ticks);
+}
+
+std::string findBundleFolder(const std::string& requested, const std::string& programPath) {
+    if (!requested.empty()) return holdsArchives(requested) ? requested : std::string();
+    const std::string fromEnv = platform::envOr("OBEL_BUNDLE_DIR", "");
+    if (!fromEnv.empty()) return holdsArchives(fromEnv) ? fromEnv : std::string();
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) exe = programPath;
+    const fs::path installed = exe.parent_path() / ".." / "share" / "obel" / "bundle";
+    if (holdsArchives(installed.string())) return fs::weakly_canonical(installed, ec).string();
+    if (holdsArchives(OBEL_BUILD_BUNDLE_DIR)) return OBEL_BUILD_BUNDLE_DIR;
+    return std::string();
+}
+
+namespace {
+
+int runGame(int argc, char** argv) {
+    AutoreleasePool pool;
+    LaunchOptions o;
+    std::string error;
+    switch (parseLaunchOptions(argc, argv, o, &error)) {
+        case LaunchParse::Help: printLaunchUsage(stdout); return 0;
+        case LaunchParse::Error:
+            std::fprintf(stderr, "obel: %s\n", error.c_str());
+            printLaunchUsage(stderr);
+            return 2;
+        case LaunchParse::Run: break;
+    }
+    const std::string profileName = o.profile.empty() ? platform::envOr("OBEL_DEVICE", platform::kDefaultProfileName)
+                                                      : o.profile;
+    const auto profile = platform::profileNamed(profileName);
+    if (!profile) {
+        std::fprintf(stderr, "obel: unknown profile '%s'\n", profileName.c_str());
+        return 2;
+    }
+    platform::setCurrentProfile(*profile);
+    const std::string bundle = findBundleFolder(o.bundle, argc > 0 ? argv[0] : "");
+    if (bundle.empty()) {
+        std::fprintf(stderr, "obel: no bundle folder with map.ar found%s%s (give one with --bundle DIR)\n",
+                     o.bundle.empty() ? "" : " at ", o.bundle.c_str());
+        return 1;
+    }
+    platform::setBundleResourcePath(bundle);
+    // The play harness: a run it drives gets a data folder of its own (a temporary one unless --data or
+    // --home names one), the seeded random source and, after the launch, its sinks and first scene.
+    harness::Harness h(o.harness);
+    const bool driven = o.harness.drivesRun();
+    if (!h.prepare(&error)) {
+        std::fprintf(stderr, "obel: %s\n", error.c_str());
+        return 2;
+    }
+    if (!h.dataFolder().empty()) platform::setApplicationHomePath(h.dataFolder());
+
+    const bool headless = o.headless || platform::isHeadless();
+    platform::installBrowserURLOpener();
+    installOverlayAlertPresenter();
+    CCGLView::setContextDefaults(headless, "Obel");
+
+    UIApplicationRunOptions run;
+    run.fixedStep = headless || o.harness.fixedClock;
+    run.fixedStepSeconds = run.fixedStep ? h.frameInterval() : 0;
+    run.maxFrames = driven ? h.frameLimit()
+                           : o.frames < 0 ? (headless ? kHeadlessFrames : -1) : (o.frames == 0 ? -1 : o.frames);
+    int harnessStatus = 0;
+    if (driven) {
+        run.afterLaunch = [&] {
+            std::string startError;
+            if (!h.afterLaunch(&startError)) {
+                std::fprintf(stderr, "obel: %s\n", startError.c_str());
+                harnessStatus = 2;
+                UIApplication::sharedApplication()->terminate(2);
+            }
+        };
+        run.beforeFrame = [&](long) {
+            if (CCTouchInput* input = UIApplication::sharedApplication()->touchInput()) h.beforeFrame(*input);
+        };
+    }
+    double firstFrameTime = -1;
+    bool menuSeen = false;
+    run.afterFrame = [&](long frame) {
+        if (frame == 1) {
+            if (o.timing)
+                std::printf("obel: first frame drawn %.3f s after the process started (%.3f s of processor time)\n",
+                            secondsSinceProcessStart(), processorSeconds());
+            else
+                std::printf("obel: first frame drawn\n");
+            std::fflush(stdout);
+        }
+        // Seconds of frame time since the loop's first frame (the display link's timestamps: whole frames
+        // of the fixed step headless, the steady clock in a window).
+        auto* link = dynamic_cast<CCDirectorDisplayLink*>(CCDirector::sharedDirector());
+        const double now = link ? link->lastDisplayTime() : static_cast<double>(frame) * h.frameInterval();
+        if (firstFrameTime < 0) firstFrameTime = now;
+        const double seconds = now - firstFrameTime;
+        for (LaunchOptions::TimedShot& shot : o.shots) {
+            if (shot.taken || seconds + 1e-9 < shot.seconds) continue;
+            shot.taken = true;
+            char what[64];
+            std::snprintf(what, sizeof what, "frame %ld (%.3f s)", frame, seconds);
+            writeShot(shot.file, what);
+        }
+        if (!menuSeen && dynamic_cast<MenuScene*>(CCDirector::sharedDirector()->runningScene())) {
+            menuSeen = true;
+            if (o.timing)
+                std::printf("obel: the main menu's first frame (frame %ld) drawn %.3f s after the process started "
+                            "(%.3f s of processor time)\n",
+                            frame, secondsSinceProcessStart(), processorSeconds());
+        }
+        CCDirector* d = CCDirector::sharedDirector();
+        if (driven && !h.afterFrame(d->view())) UIApplication::sharedApplication()->terminate(0);
+    };
+    run.beforeTerminate = [&] {
+        if (!o.screenshot.empty()) writeShot(o.screenshot, "the last frame");
+        if (driven && harnessStatus == 0) harnessStatus = h.finish(CCDirector::sharedDirector()->view());
+        h.uninstallSinks();
+    };
+    std::printf("obel: %s, profile %s, bundle %s\n", headless ? "headless" : "window", profile->name.c_str(),
+                bundle.c_str());
+    std::fflush(stdout);
+    const int code = UIApplicationMain(argc, argv, [] { return new AppDelegate; }, run);
+    for (const LaunchOptions::TimedShot& shot : o.shots)
+        if (!shot.taken) std::fprintf(stderr, "obel: no frame at %.3f s for %s\n", shot.seconds, shot.file.c_str());
+    std::printf("obel: quit after %ld frames\n", UIApplication::sharedApplication()->framesDrawn());
+    return harnessStatus != 0 ? harnessStatus : code;
+}
+
+}  // namespace
+
+int obelMain(int argc, char** argv) {
+    const int code = runGame(argc, argv);
+    // Every shared service ends in its own order (caches before the GL view's context, and so on).
+    AutoreleasePool cleanup;
+    SharedInstances::resetAll();
+    return code;
+}

@@ -1,0 +1,66 @@
+#include "app/PreLoadingScene.h"
+
+#include "actions/CCActionInstant.h"
+#include "actions/CCActionInterval.h"
+#include "app/Logo2Scene.h"
+#include "map/BigMapLayer.h"
+#include "menu/MenuScene.h"
+#include "platform/CCDirector.h"
+#include "sprites/CCSprite.h"
+
+void addLaunchPicture(CCNode* parent, const char* normal, const char* tall) {
+    const CGSize win = CCDirector::sharedDirector()->winSize();
+    if (CCSprite* s = CCSprite::spriteWithFile(win.height == 568.0f ? tall : normal)) {
+        s->setPosition(ccp(win.width / 2, win.height / 2));
+        parent->addChild(s);
+    }
+}
+
+PreLoadingScene::~PreLoadingScene() {
+    if (big_) big_->release();
+}
+
+bool PreLoadingScene::init() {
+    if (!CCScene::init()) return false;
+    addChild(PreLoadingLayer::node());
+    return true;
+}
+
+void PreLoadingScene::onEnter() {
+    CCScene::onEnter();
+    runAction(CCSequence::actions(CCDelayTime::actionWithDuration(kWarmUpDelay),
+                                  CCCallBlock::actionWithBlock([this] { warmUpAndHandOver(); })));
+}
+
+void PreLoadingScene::warmUp() {
+    // Built the alloc-and-init way and kept in `big` for the warm-up only.
+    big_ = new BigMapLayer();
+    if (!big_->initWithIsPass(false, 0)) {
+        big_->release();
+        big_ = nullptr;
+        return;
+    }
+    big_->removeAllChildrenWithCleanup(true);
+    big_->release();
+    big_ = nullptr;
+}
+
+void PreLoadingScene::warmUpAndHandOver() {
+    warmUp();
+    CCDirector::sharedDirector()->replaceScene(Logo2Scene::node());
+}
+
+void PreLoadingScene::loadLongTimeRes(float) {
+    warmUp();
+    isLoaded_ = true;
+}
+
+void PreLoadingScene::loadAssetsThenGotoMainMenu(float) {
+    if (isLoaded_) CCDirector::sharedDirector()->replaceScene(MenuScene::node());
+}
+
+bool PreLoadingLayer::init() {
+    if (!CCLayer::init()) return false;
+    addLaunchPicture(this, "Default.png", "Default-568h@2x.png");
+    return true;
+}

@@ -1,0 +1,53 @@
+// The first scene of every launch: the launch image, then (0.1 s after the scene entered) the world-map
+// warm-up: a world-map layer is built and thrown away, so that the map's textures and sprite frames are
+// already in the engine's caches when the map is first shown; in the same step the logo scene replaces it.
+//
+//   CCDirector::sharedDirector()->runWithScene(PreLoadingScene::node());
+//
+// `loadLongTimeRes` (the warm-up alone) and `loadAssetsThenGotoMainMenu` (the menu once warmed up) are a
+// second road to the menu that nothing takes.
+#pragma once
+
+#include "nodes/CCLayer.h"
+#include "nodes/CCScene.h"
+
+class BigMapLayer;
+
+class PreLoadingScene : public CCScene {
+public:
+    static constexpr float kWarmUpDelay = 0.1f;
+
+    template <class T = PreLoadingScene>
+    static T* node() { return obelCreate<T>(); }
+
+    ~PreLoadingScene() override;
+    // The base init, then a PreLoadingLayer.
+    bool init() override;
+    // Waits kWarmUpDelay, then warms up and hands over to the logo scene.
+    void onEnter() override;
+
+    void loadLongTimeRes(float ignored);
+    void loadAssetsThenGotoMainMenu(float ignored);
+
+    bool isLoaded() const { return isLoaded_; }
+    // The world-map layer, held only during the warm-up.
+    BigMapLayer* big() const { return big_; }
+
+private:
+    void warmUp();
+    void warmUpAndHandOver();
+
+    bool isLoaded_ = false;
+    BigMapLayer* big_ = nullptr;  // owned during the warm-up
+};
+
+// The launch image at the window's centre: "Default-568h@2x.png" on 568-point windows, else "Default.png".
+class PreLoadingLayer : public CCLayer {
+public:
+    template <class T = PreLoadingLayer>
+    static T* node() { return obelCreate<T>(); }
+    bool init() override;
+};
+
+// A plain bundle picture at the window's centre: `tall` on 568-point windows, else `normal`.
+void addLaunchPicture(CCNode* parent, const char* normal, const char* tall);

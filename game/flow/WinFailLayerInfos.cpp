@@ -1,0 +1,52 @@
+#include "flow/WinFailLayerInfos.h"
+
+#include <bit>
+#include <initializer_list>
+
+namespace {
+
+void put(uint8_t*& p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+    p += 4;
+}
+
+uint32_t get(const uint8_t*& p) {
+    const uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                       static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    p += 4;
+    return v;
+}
+
+void putInt(uint8_t*& p, int32_t v) { put(p, static_cast<uint32_t>(v)); }
+void putFloat(uint8_t*& p, float v) { put(p, std::bit_cast<uint32_t>(v)); }
+int32_t getInt(const uint8_t*& p) { return static_cast<int32_t>(get(p)); }
+float getFloat(const uint8_t*& p) { return std::bit_cast<float>(get(p)); }
+
+}  // namespace
+
+void WinFailLayerInfos::writeBytes(uint8_t* out) const {
+    uint8_t* p = out;
+    for (int32_t v : {star, bonusScore, gameTime, vipGifts, maxCombo, maxSysCombo, gold, score, pack, level,
+                      readyColor, nextColor})
+        putInt(p, v);
+    putFloat(p, gunAngle);
+    putFloat(p, gunPosition.x);
+    putFloat(p, gunPosition.y);
+}
+
+bool WinFailLayerInfos::readBytes(const uint8_t* in, std::size_t size, WinFailLayerInfos* out) {
+    if (!in || !out || size < kByteSize) return false;
+    const uint8_t* p = in;
+    WinFailLayerInfos r;
+    for (int32_t* f : {&r.star, &r.bonusScore, &r.gameTime, &r.vipGifts, &r.maxCombo, &r.maxSysCombo, &r.gold,
+                       &r.score, &r.pack, &r.level, &r.readyColor, &r.nextColor})
+        *f = getInt(p);
+    r.gunAngle = getFloat(p);
+    r.gunPosition.x = getFloat(p);
+    r.gunPosition.y = getFloat(p);
+    *out = r;
+    return true;
+}

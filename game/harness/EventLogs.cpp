@@ -1,0 +1,155 @@
+#include "harness/EventLogs.h"
+
+#include <fstream>
+
+#include "app/SoundManager.h"
+#include "app/SoundSink.h"
+#include "platform/Analytics.h"
+#include "platform/SystemAlert.h"
+#include "platform/URLOpener.h"
+#include "support/NSNotificationCenter.h"
+#include "support/Value.h"
+
+namespace harness {
+namespace {
+
+const char* soundKind(RecordingSoundSink::Kind k) {
+    switch (k) {
+        case RecordingSoundSink::Kind::Effect: return "effect";
+        case RecordingSoundSink::Kind::EffectPitch: return "effect";
+        case RecordingSoundSink::Kind::StopEffect: return "stop_effect";
+        case RecordingSoundSink::Kind::Music: return "music";
+        case RecordingSoundSink::Kind::StopMusic: return "stop_music";
+        case RecordingSoundSink::Kind::EffectsVolume: return "effects_volume";
+        case RecordingSoundSink::Kind::MusicVolume: return "music_volume";
+    }
+    return "unknown";
+}
+
+// Times and pitches in the logs keep four decimals, so that float noise never changes a line.
+double rounded(double v) { return static_cast<double>(static_cast<long long>(v * 10000.0 + (v < 0 ? -0.5 : 0.5))) / 10000.0; }
+
+Value parametersValue(const platform::AnalyticsParameters& p) {
+    Value d = Value::dictionary();
+    for (const auto& [k, v] : p) d.set(k, Value(v));
+    return d;
+}
+
+class AnalyticsRecorder : public platform::AnalyticsSink {
+public:
+    explicit AnalyticsRecorder(EventLogs* logs, std::function<long()> frame) : _logs(logs), _frame(std::move(frame)) {}
+    void logEvent(const std::string& name, const platform::AnalyticsParameters& p, bool timed) override {
+        add(timed ? "timed" : "event", name, parametersValue(p));
+    }
+    void endTimedEvent(const std::string& name, const platform::AnalyticsParameters& p) override {
+        add("end", name, parametersValue(p));
+    }
+    void logError(const std::string& name, const std::string& message) override { add("error", name, Value(message)); }
+
+private:
+    void add(const char* kind, const std::string& name, Value detail) {
+        Value v = Value::dictionary({{"frame", Value(_frame())}, {"kind", Value(kind)}, {"name", Value(name)}});
+        v.set(std::string(kind) == "error" ? "message" : "parameters", std::move(detail));
+        _logs->addLine("analytics", v.toJSONString());
+    }
+    EventLogs* _logs;
+    std::function<long()> _frame;
+};
+
+class AlertRecorder : public platform::AlertPresenter {
+public:
+    explicit AlertRecorder(EventLogs* logs, std::function<long()> frame) : _logs(logs), _frame(std::move(frame)) {}
+    void present(platform::AlertRequest r) override {
+        Value buttons = Value::array({Value(r.cancelButtonTitle)});
+        for (const std::string& b : r.otherButtonTitles) buttons.append(Value(b));
+        _logs->addLine("alerts", Value::dictionary({{"frame", Value(_frame())},
+                                                    {"title", Value(r.title)},
+                                                    {"message", Value(r.message)},
+                                                    {"buttons", buttons}})
+                                     .toJSONString());
+    }
+
+private:
+    EventLogs* _logs;
+    std::function<long()> _frame;
+};
+
+}  // namespace
+
+EventLogs::EventLogs(std::function<long()> frame) : _frame(std::move(frame)) {}
+
+EventLogs::~EventLogs() { uninstall(); }
+
+void EventLogs::addLine(const std::string& kind, const std::string& json) {
+    std::string& text = _text[kind];
+    text += json;
+    text += '\n';
+    if (kind == "notifications") _notificationLines.push_back(json);
+}
+
+void EventLogs::install(SoundSink* soundForward) {
+    if (_installed) return;
+    _installed = true;
+    _sounds = RecordingSoundSink::sink(soundForward);
+    SoundManager::setSoundSink(_sounds.get());
+    _observer = NSNotificationCenter::defaultCenter()->addObserverForName("", nullptr, [this](NSNotification* n) {
+        Value v = Value::dictionary({{"frame", Value(_frame())}, {"name", Value(n->name())}});
+        if (n->object()) v.set("object", Value(n->object()->className()));
+        addLine("notifications", v.toJSONString());
+    });
+    platform::Analytics::setSink(std::make_shared<AnalyticsRecorder>(this, _frame));
+    platform::setAlertPresenter(std::make_shared<AlertRecorder>(this, _frame));
+    platform::setURLOpenerBackend([this](const std::string& url) {
+        addLine("urls", Value::dictionary({{"frame", Value(_frame())}, {"url", Value(url)}}).toJSONString());
+        return true;
+    });
+}
+
+void EventLogs::uninstall() {
+    if (!_installed) return;
+    _installed = false;
+    if (SoundManager::soundSink() == _sounds.get()) SoundManager::setSoundSink(nullptr);
+    if (_observer) NSNotificationCenter::defaultCenter()->removeObserver(_observer);
+    _observer = nullptr;
+    platform::Analytics::setSink(nullptr);
+    platform::setAlertPresenter(nullptr);
+    platform::setURLOpenerBackend({});
+}
+
+std::string EventLogs::lines(const std::string& kind) const {
+    if (kind == "sounds") {
+        std::string out;
+        if (!_sounds) return out;
+        for (const RecordingSoundSink::Request& r : _sounds->requests()) {
+            Value v = Value::dictionary({{"time", Value(rounded(r.time))}, {"kind", Value(soundKind(r.kind))}});
+            if (!r.name.empty()) v.set("file", Value(r.name));
+            if (r.kind == RecordingSoundSink::Kind::EffectPitch) v.set("pitch", Value(rounded(r.pitch)));
+            if (r.kind == RecordingSoundSink::Kind::Music) v.set("loop", Value(r.loop));
+            if (r.kind == RecordingSoundSink::Kind::StopEffect || r.kind == RecordingSoundSink::Kind::Effect ||
+                r.kind == RecordingSoundSink::Kind::EffectPitch)
+                v.set("id", Value(static_cast<int64_t>(r.soundId)));
+            if (r.kind == RecordingSoundSink::Kind::EffectsVolume || r.kind == RecordingSoundSink::Kind::MusicVolume)
+                v.set("volume", Value(rounded(r.volume)));
+            out += v.toJSONString();
+            out += '\n';
+        }
+        return out;
+    }
+    const auto it = _text.find(kind);
+    return it == _text.end() ? std::string() : it->second;
+}
+
+bool EventLogs::write(const std::map<std::string, std::string>& kindToFile, std::string* error) const {
+    for (const auto& [kind, file] : kindToFile) {
+        std::ofstream f(file, std::ios::binary | std::ios::trunc);
+        const std::string text = lines(kind);
+        f.write(text.data(), static_cast<std::streamsize>(text.size()));
+        if (!f) {
+            if (error) *error = "cannot write the " + kind + " log " + file;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace harness

@@ -1,0 +1,60 @@
+// What a harness run heard, posted, reported, showed and opened, recorded while it runs and written as
+// JSON lines (one object a line, each with the frame it happened in) when the run ends:
+//   sounds         the sound manager's requests (effects with pitch, music, stops, volumes), with the time
+//   notifications  every notification posted, by name, with the posting object's class
+//   analytics      usage-analytics events, timed events and errors
+//   alerts         system alerts with their buttons (never answered: the run goes on without them)
+//   urls           addresses the game asked to open (none is handed to a browser)
+//   store          calls of the store front (none exist in this build: the file stays empty)
+//
+//   harness::EventLogs logs([&] { return frame; });
+//   logs.install();  ... run ...  logs.write({{"sounds", "sounds.jsonl"}}, &error);  logs.uninstall();
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/NSObject.h"
+
+class RecordingSoundSink;
+class SoundSink;
+
+namespace harness {
+
+class EventLogs {
+public:
+    explicit EventLogs(std::function<long()> frame);
+    ~EventLogs();
+    EventLogs(const EventLogs&) = delete;
+    EventLogs& operator=(const EventLogs&) = delete;
+
+    // Puts the recorders in place of the sound sink (forwarding to `soundForward` when given), the
+    // notification centre's observers, the analytics sink, the alert presenter and the address opener.
+    void install(SoundSink* soundForward = nullptr);
+    void uninstall();
+
+    // The JSON lines of one kind ("" for an unknown kind).
+    std::string lines(const std::string& kind) const;
+    // Writes the kinds asked for; false with a message when a file cannot be written.
+    bool write(const std::map<std::string, std::string>& kindToFile, std::string* error) const;
+
+    RecordingSoundSink* sounds() const { return _sounds.get(); }
+    const std::vector<std::string>& notifications() const { return _notificationLines; }
+
+    // Called by the recorders.
+    void addLine(const std::string& kind, const std::string& json);
+
+private:
+    std::function<long()> _frame;
+    Ref<RecordingSoundSink> _sounds;
+    NSObject* _observer = nullptr;  // the centre keeps the registration
+    std::map<std::string, std::string> _text;  // kind → lines written as they came
+    std::vector<std::string> _notificationLines;
+    bool _installed = false;
+};
+
+}  // namespace harness

@@ -1,0 +1,391 @@
+#include "harness/Harness.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "app/LoadingScene.h"
+#include "flow/GameLayerSavePack.h"
+#include "flow/GameScene.h"
+#include "harness/NodeTreeDump.h"
+#include "platform/CCDirector.h"
+#include "platform/CCGLView.h"
+#include "platform/CCTouchInput.h"
+#include "platform/FrameTimer.h"
+#include "platform/ImageIO.h"
+#include "play/GameLayer.h"
+#include "play/MapReader.h"
+#include "play/NodeContainer.h"
+#include "platform/UITouch.h"
+#include "play/ObelNode.h"
+#include "support/NSObject.h"
+#include "support/ccRandom.h"
+
+namespace harness {
+namespace {
+
+constexpr double kTimeEpsilon = 1e-9;
+// A run with a condition and no --frames stops after ten minutes of fixed-clock time.
+constexpr double kDefaultConditionSeconds = 600;
+// A run with neither stops after ten seconds.
+constexpr long kDefaultFrames = 600;
+
+const char* phaseName(platform::WindowEvent::Type t) {
+    switch (t) {
+        case platform::WindowEvent::Type::PointerDown: return "down";
+        case platform::WindowEvent::Type::PointerMoved: return "move";
+        case platform::WindowEvent::Type::PointerUp: return "up";
+        default: return "cancel";
+    }
+}
+
+// A coordinate with enough digits to read back as the same float.
+std::string coordinate(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+    return buf;
+}
+
+std::string fronts(GameLayer* layer) {
+    char buf[64];
+    auto front = [](NodeContainer* c) { return c && c->length() > 0 ? c->firstBall()->realIndex() : -1; };
+    if (layer->path2)
+        std::snprintf(buf, sizeof buf, "front %d / %d", front(layer->path1), front(layer->path2));
+    else
+        std::snprintf(buf, sizeof buf, "front %d", front(layer->path1));
+    return buf;
+}
+
+std::string sceneName(CCScene* scene) { return scene ? scene->className() : std::string("none"); }
+
+}  // namespace
+
+MemoryFigures memoryFigures() {
+    MemoryFigures m;
+    std::ifstream f("/proc/self/status");
+    std::string key;
+    while (f >> key) {
+        if (key == "VmRSS:") f >> m.residentKB;
+        else if (key == "VmHWM:") f >> m.peakKB;
+        else f.ignore(1 << 12, '\n');
+    }
+    return m;
+}
+
+Harness::Harness(HarnessOptions options) : _o(std::move(options)) {
+    _stateShotDone.assign(_o.stateShots.size(), false);
+    _dumpDone.assign(_o.dumps.size(), false);
+}
+
+Harness::~Harness() {
+    if (_logs) _logs->uninstall();
+    _random.reset();
+    if (!_tempHome.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(_tempHome, ec);
+    }
+}
+
+bool Harness::prepare(std::string* error) {
+    auto fail = [&](const std::string& m) {
+        if (error) *error = m;
+        return false;
+    };
+    // The player's data: the folder asked for, else (a run the harness drives) a fresh temporary one, so
+    // that two runs start from the same state and a run never touches the player's own saves.
+    _dataFolder = _o.data;
+    if (_dataFolder.empty() && _o.drivesRun()) {
+        std::string pattern = std::filesystem::temp_directory_path().string() + "/obel-run-XXXXXX";
+        if (!::mkdtemp(pattern.data())) return fail("cannot make a temporary data folder");
+        _tempHome = pattern;
+        _dataFolder = _tempHome;
+    }
+    if (!_dataFolder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(_dataFolder, ec);
+        if (!std::filesystem::is_directory(_dataFolder, ec)) return fail("cannot use the data folder " + _dataFolder);
+    }
+    if (!_o.touches.empty()) {
+        _script = std::make_unique<CCTouchScript>();
+        _script->setSecondsPerFrame(_o.clockStep);
+        std::string e;
+        if (!_script->loadFile(_o.touches, &e)) return fail(_o.touches + ": " + e);
+    }
+    if (_o.fixedClock || _o.seedGiven) _random = std::make_unique<ccScopedRandomSource>(_o.seed);
+    if (_o.soakMinutes > 0) {
+        _soakStart = platform::FrameTimer::steadyNow();
+        _soakNextReport = _soakStart + 60;
+        if (_o.start.kind == StartKind::Classic) _soakLevel = _o.start.level;
+    }
+    return true;
+}
+
+bool Harness::afterLaunch(std::string* error) {
+    installSinks();
+    if (_o.start.kind == StartKind::Default && _o.soakMinutes <= 0) return true;
+    if (_o.start.kind == StartKind::Default) _o.start = {StartKind::Classic, 0, 1, 0};
+    CCScene* scene = startScene(error);
+    if (!scene) return false;
+    CCDirector* director = CCDirector::sharedDirector();
+    if (director->runningScene())
+        director->replaceScene(scene);
+    else
+        director->runWithScene(scene);
+    return true;
+}
+
+void Harness::installSinks() {
+    _logs = std::make_unique<EventLogs>([this] { return _frame; });
+    _logs->install();
+}
+
+void Harness::uninstallSinks() {
+    if (_logs) _logs->uninstall();
+}
+
+CCScene* Harness::startScene(std::string* error) {
+    const StartTarget& s = _o.start;
+    CCScene* scene = nullptr;
+    switch (s.kind) {
+        case StartKind::Default: return nullptr;
+        case StartKind::Classic: scene = LoadingScene::sceneToGameClassicWithPack(s.pack, s.level); break;
+        case StartKind::World: scene = LoadingScene::sceneToGameWorldWithPack(s.pack, s.level); break;
+        case StartKind::Survival: scene = LoadingScene::sceneToGameSurvival(false); break;
+        case StartKind::SurvivalResume: scene = LoadingScene::sceneToGameSurvival(true); break;
+        case StartKind::Menu: scene = LoadingScene::sceneToMenuMain(); break;
+        case StartKind::Map: scene = LoadingScene::sceneToBigMapSceneWithIsPass(false, 0); break;
+        case StartKind::Street: scene = LoadingScene::sceneToStreetLastScene(s.street, nullptr); break;
+    }
+    if (!scene && error) *error = "the --start scene cannot be built";
+    return scene;
+}
+
+long Harness::frameLimit() const {
+    if (_o.soakMinutes > 0) return -1;
+    if (_o.frames == 0) return -1;
+    if (_o.frames > 0) return _o.frames;
+    if (_o.until.kind != Condition::Kind::None) return static_cast<long>(kDefaultConditionSeconds / _o.clockStep);
+    return kDefaultFrames;
+}
+
+void Harness::deliver(CCTouchInput& input, const platform::WindowEvent& event) {
+    platform::WindowEvent e = event;
+    e.timestamp = time();
+    if (!_o.record.empty()) {
+        std::string line = std::to_string(_frame) + " " + phaseName(e.type) + " " + coordinate(e.x) + " " + coordinate(e.y);
+        if (e.pointerId) line += " " + std::to_string(e.pointerId);
+        _recorded.push_back(line);
+    }
+    input.handlePointer(e);
+}
+
+std::string Harness::recordedScript() const {
+    std::string out = "# touches recorded by the harness: <frame> <phase> <x> <y> [<pointer>]\n";
+    for (const std::string& l : _recorded) out += l + "\n";
+    return out;
+}
+
+void Harness::beforeFrame(CCTouchInput& input) {
+    if (_script) {
+        const auto& events = _script->events();
+        while (_nextScripted < events.size() && events[_nextScripted].frame <= _frame) {
+            const CCTouchScript::Event& ev = events[_nextScripted++];
+            platform::WindowEvent we{};
+            we.type = ev.type;
+            we.x = ev.x;
+            we.y = ev.y;
+            we.pointerId = ev.pointerId;
+            deliver(input, we);
+        }
+    }
+    if (_o.bot)
+        for (const platform::WindowEvent& e : _bot.step(CCDirector::sharedDirector()->runningScene(), _frame))
+            deliver(input, e);
+}
+
+bool Harness::checkCondition(const Condition& c) const {
+    CCScene* running = CCDirector::sharedDirector()->runningScene();
+    switch (c.kind) {
+        case Condition::Kind::None: return false;
+        case Condition::Kind::State: {
+            GameLayer* g = gameLayerOf(running);
+            return g && g->gameState == c.state;
+        }
+        case Condition::Kind::Scene: return sceneName(running) == c.scene;
+        case Condition::Kind::Time: return time() + kTimeEpsilon >= c.time;
+        case Condition::Kind::LevelFrames: return _levelFrames >= c.levelFrames;
+        case Condition::Kind::End: {
+            auto* scene = dynamic_cast<GameScene*>(running);
+            return scene && (c.won ? scene->winEndings() : scene->failEndings()) > 0;
+        }
+    }
+    return false;
+}
+
+bool Harness::writeShot(CCGLView* view, const std::string& file) {
+    std::string e;
+    if (!view || !platform::writePNG(file, view->readPixels(), &e)) {
+        std::fprintf(stderr, "harness: %s\n", view ? e.c_str() : "no view to read");
+        _status = 1;
+        return false;
+    }
+    std::printf("harness: frame %ld (%.3fs) written to %s\n", _frame, time(), file.c_str());
+    return true;
+}
+
+bool Harness::afterFrame(CCGLView* view) {
+    ++_frame;
+    CCScene* running = CCDirector::sharedDirector()->runningScene();
+    GameLayer* layer = gameLayerOf(running);
+    if (auto* scene = dynamic_cast<GameScene*>(running); scene && !layer && scene->isRunning() && _o.soakMinutes <= 0) {
+        std::fprintf(stderr, "harness: the level cannot be played: %s\n", scene->loadError().c_str());
+        _status = 1;
+        return false;
+    }
+    // The frame a level scene enters in does not step its controller yet; level frames count the frames
+    // after it, each of which steps play once.
+    if (layer && _levelShown) ++_levelFrames;
+    _levelShown = layer != nullptr;
+    const std::string name = sceneName(running);
+    if (_o.states && name != _lastScene) std::printf("%7.3fs frame %5ld: scene %s\n", time(), _frame, name.c_str());
+    _lastScene = name;
+    if (_o.states && layer) {
+        if (layer->gameState != _lastState) {
+            if (_lastState < 0)
+                std::printf("%7.3fs frame %5ld: state %d\n", time(), _frame, layer->gameState);
+            else
+                std::printf("%7.3fs frame %5ld: state %d -> %d\n", time(), _frame, _lastState, layer->gameState);
+        }
+        if (_frame % std::max(1L, std::lround(1.0 / _o.clockStep)) == 0)
+            std::printf("%7.3fs frame %5ld: %s\n", time(), _frame, fronts(layer).c_str());
+    }
+    _lastState = layer ? layer->gameState : -1;
+    for (std::size_t i = 0; i < _o.stateShots.size(); ++i) {
+        if (_stateShotDone[i] || !layer || layer->gameState != _o.stateShots[i].state) continue;
+        _stateShotDone[i] = true;
+        writeShot(view, _o.stateShots[i].file);
+    }
+    for (std::size_t i = 0; i < _o.dumps.size(); ++i) {
+        if (_dumpDone[i] || time() + kTimeEpsilon < _o.dumps[i].time) continue;
+        _dumpDone[i] = true;
+        std::ofstream f(_o.dumps[i].file, std::ios::binary | std::ios::trunc);
+        const std::string text = dumpNodeTree(running);
+        f.write(text.data(), static_cast<std::streamsize>(text.size()));
+        if (!f) {
+            std::fprintf(stderr, "harness: cannot write %s\n", _o.dumps[i].file.c_str());
+            _status = 1;
+        } else {
+            std::printf("harness: node tree of frame %ld (%.3fs) written to %s\n", _frame, time(),
+                        _o.dumps[i].file.c_str());
+        }
+    }
+    if (_o.soakMinutes > 0) {
+        soakStep();
+        return platform::FrameTimer::steadyNow() < _soakStart + _o.soakMinutes * 60;
+    }
+    if (checkCondition(_o.until)) {
+        _conditionMet = true;
+        return false;
+    }
+    return true;
+}
+
+void Harness::soakStep() {
+    CCDirector* director = CCDirector::sharedDirector();
+    CCScene* running = director->runningScene();
+    GameLayer* layer = gameLayerOf(running);
+    auto* scene = dynamic_cast<GameScene*>(running);
+    const bool ended = layer && (layer->gameState == GameLayer::kStateWon || layer->gameState == GameLayer::kStateFailed);
+    const bool unplayable = scene && !layer && scene->isRunning();
+    if ((ended || unplayable) && _soakEndFrame < 0) {
+        _soakEndFrame = _frame;
+        if (ended) {
+            ++_soakLevels;
+            ++(layer->gameState == GameLayer::kStateWon ? _soakWins : _soakFails);
+        }
+    }
+    // One second after a level ends, the next level of the pack (from the first again when the pack has no
+    // more); an unplayable level is skipped at once.
+    if (_soakEndFrame >= 0 && (_frame - _soakEndFrame >= std::lround(1.0 / _o.clockStep) || unplayable)) {
+        _soakEndFrame = -1;
+        _soakLevel = unplayable ? 1 : _soakLevel + 1;
+        const int32_t pack = _o.start.kind == StartKind::Classic ? _o.start.pack : 0;
+        director->replaceScene(LoadingScene::sceneToGameClassicWithPack(pack, _soakLevel));
+    }
+    const double now = platform::FrameTimer::steadyNow();
+    if (now >= _soakNextReport) {
+        _soakNextReport += 60;
+        const MemoryFigures m = memoryFigures();
+        std::printf("harness: soak %.0f min: frame %ld, levels %ld (won %ld, failed %ld), resident %ld kB, peak %ld kB, "
+                    "live objects %ld\n",
+                    (now - _soakStart) / 60, _frame, _soakLevels, _soakWins, _soakFails, m.residentKB, m.peakKB,
+                    NSObject::liveObjectCount());
+        std::fflush(stdout);
+    }
+}
+
+int Harness::finish(CCGLView* view) {
+    (void)view;
+    CCScene* running = CCDirector::sharedDirector()->runningScene();
+    GameLayer* layer = gameLayerOf(running);
+    for (std::size_t i = 0; i < _o.stateShots.size(); ++i)
+        if (!_stateShotDone[i]) {
+            std::fprintf(stderr, "harness: state %d never came for %s\n", _o.stateShots[i].state,
+                         _o.stateShots[i].file.c_str());
+            _status = 1;
+        }
+    for (std::size_t i = 0; i < _o.dumps.size(); ++i)
+        if (!_dumpDone[i]) {
+            std::fprintf(stderr, "harness: no frame at %.3fs for %s\n", _o.dumps[i].time, _o.dumps[i].file.c_str());
+            _status = 1;
+        }
+    std::printf("harness: %ld frames (%.3fs), scene %s, state %d\n", _frame, time(), sceneName(running).c_str(),
+                layer ? layer->gameState : -1);
+    if (auto* scene = dynamic_cast<GameScene*>(running))
+        std::printf("harness: endings won %d, failed %d\n", scene->winEndings(), scene->failEndings());
+    // The finished-level record the controller handed to the scene.
+    if (auto* scene = dynamic_cast<GameScene*>(running); scene && scene->winEndings() + scene->failEndings() > 0) {
+        const WinFailLayerInfos& r = scene->lastWinFailInfo();
+        std::printf("harness: record stars %d bonus %d time %d gifts %d combos %d/%d gold %d score %d level %d-%d "
+                    "colours %d/%d angle %.3f gun (%.1f, %.1f)\n",
+                    r.star, r.bonusScore, r.gameTime, r.vipGifts, r.maxCombo, r.maxSysCombo,
+                    r.gold, r.score, r.pack, r.level, r.readyColor, r.nextColor, static_cast<double>(r.gunAngle),
+                    static_cast<double>(r.gunPosition.x), static_cast<double>(r.gunPosition.y));
+    }
+    if (_o.hash && layer)
+        std::printf("harness: hash %016llx after %ld level frames, state %d\n",
+                    static_cast<unsigned long long>(layer->determinismHash()), _levelFrames, layer->gameState);
+    if (_o.bot) std::printf("harness: bot shots %ld, swaps %ld, buttons %ld\n", _bot.shots(), _bot.swaps(), _bot.presses());
+    if (_o.soakMinutes > 0) {
+        const MemoryFigures m = memoryFigures();
+        std::printf("harness: soak done: levels %ld (won %ld, failed %ld), resident %ld kB, peak %ld kB\n", _soakLevels,
+                    _soakWins, _soakFails, m.residentKB, m.peakKB);
+    }
+    if (_logs && !_o.logs.empty()) {
+        std::string e;
+        if (!_logs->write(_o.logs, &e)) {
+            std::fprintf(stderr, "harness: %s\n", e.c_str());
+            _status = 1;
+        }
+    }
+    if (!_o.record.empty()) {
+        std::ofstream f(_o.record, std::ios::binary | std::ios::trunc);
+        const std::string text = recordedScript();
+        f.write(text.data(), static_cast<std::streamsize>(text.size()));
+        if (!f) {
+            std::fprintf(stderr, "harness: cannot write %s\n", _o.record.c_str());
+            _status = 1;
+        }
+    }
+    if (_o.until.kind != Condition::Kind::None && !_conditionMet && _o.soakMinutes <= 0) {
+        std::fprintf(stderr, "harness: the run ended before the --until condition\n");
+        _status = 1;
+    }
+    std::fflush(stdout);
+    return _status;
+}
+
+}  // namespace harness

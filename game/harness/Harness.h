@@ -1,0 +1,117 @@
+// The play harness: drives the game program through a headless, repeatable run. Before the program's
+// start-up it chooses the player's data folder (the one asked for, else a fresh temporary one) and seeds
+// the one random source; after it, it puts the recording sinks in place and replaces the first scene with
+// the loading scene of the --start choice. Each frame it plays the scripted touches or the simple
+// player's taps (recording them when asked); after the frame it writes screenshots at game states and
+// node-tree dumps at their times, prints the state timeline, and stops at the --until condition. At the
+// end it prints a summary, writes the logs and the recorded script, and answers the exit status (0: ran
+// to the end or reached the condition; 1: a failure; 2: bad usage).
+//
+// Times count frame time: frame n (from 1) is drawn at (n − 1) × the clock's step.
+//
+//   harness::Harness h(options);
+//   if (!h.prepare(&error)) ...;                       // before the program's start-up
+//   platform::setApplicationHomePath(h.dataFolder());  // when not empty
+//   ... start-up: director, view, archives, saved state ...
+//   h.afterLaunch(&error);                             // sinks, the --start scene
+//   each frame: h.beforeFrame(input); frame; if (!h.afterFrame(view)) stop;
+//   return h.finish(view);
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "harness/EventLogs.h"
+#include "harness/HarnessOptions.h"
+#include "harness/PlayBot.h"
+#include "platform/GLContext.h"
+
+class CCGLView;
+class CCScene;
+class CCTouchInput;
+class CCTouchScript;
+class ccScopedRandomSource;
+
+namespace harness {
+
+class Harness {
+public:
+    explicit Harness(HarnessOptions options);
+    ~Harness();
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    const HarnessOptions& options() const { return _o; }
+
+    // The data folder, the touch script and the seed; false with a message (exit status 2).
+    bool prepare(std::string* error);
+    // The player's data folder for the run ("" : the program's usual one).
+    const std::string& dataFolder() const { return _dataFolder; }
+    // After the program's start-up: the recording sinks and the --start scene; false with a message.
+    bool afterLaunch(std::string* error);
+    // The recording sinks alone (afterLaunch installs them).
+    void installSinks();
+    // Puts the program's own sinks back (inside the program's autorelease pool).
+    void uninstallSinks();
+    // The loading scene of --start (nil for the program's own first scene, or with `error` set for a
+    // choice this build cannot make).
+    CCScene* startScene(std::string* error);
+    // Seconds per frame of the fixed clock.
+    double frameInterval() const { return _o.clockStep; }
+    // Frames to run at most (-1: no limit).
+    long frameLimit() const;
+
+    // Before the director's frame: touches of the script or the player go through `input`.
+    void beforeFrame(CCTouchInput& input);
+    // After the frame: outputs, timeline, condition; false to stop the run.
+    bool afterFrame(CCGLView* view);
+    // Summary, logs and the recorded script; the exit status.
+    int finish(CCGLView* view);
+
+    long frame() const { return _frame; }
+    double time() const { return _frame > 0 ? static_cast<double>(_frame - 1) * _o.clockStep : 0.0; }
+    // Frames that stepped the level scene's controller (those after the frame it first showed in).
+    long levelFrames() const { return _levelFrames; }
+    bool conditionMet() const { return _conditionMet; }
+    const EventLogs& logs() const { return *_logs; }
+    // The touches delivered so far, as a script (frame numbers).
+    std::string recordedScript() const;
+
+private:
+    void deliver(CCTouchInput& input, const platform::WindowEvent& event);
+    bool checkCondition(const Condition& c) const;
+    void soakStep();
+    bool writeShot(CCGLView* view, const std::string& file);
+
+    HarnessOptions _o;
+    std::string _tempHome, _dataFolder;
+    long _levelFrames = 0;
+    bool _levelShown = false;
+    std::unique_ptr<CCTouchScript> _script;
+    std::size_t _nextScripted = 0;
+    std::unique_ptr<ccScopedRandomSource> _random;
+    std::unique_ptr<EventLogs> _logs;
+    PlayBot _bot;
+    std::vector<std::string> _recorded;
+    long _frame = 0;
+    int32_t _lastState = -1;
+    std::string _lastScene;
+    std::vector<bool> _stateShotDone, _dumpDone;
+    bool _conditionMet = false;
+    int _status = 0;
+    // Soak: wall-clock start, the next report, levels played.
+    double _soakStart = 0, _soakNextReport = 0;
+    long _soakLevels = 0, _soakWins = 0, _soakFails = 0;
+    int32_t _soakLevel = 1;
+    long _soakEndFrame = -1;
+};
+
+// Resident and peak memory of the process in kilobytes (0 when unknown).
+struct MemoryFigures {
+    long residentKB = 0, peakKB = 0;
+};
+MemoryFigures memoryFigures();
+
+}  // namespace harness

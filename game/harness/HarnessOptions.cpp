@@ -1,0 +1,248 @@
+#include "harness/HarnessOptions.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace harness {
+namespace {
+
+// A whole decimal number in [lo, hi].
+bool parseInteger(const std::string& s, long long lo, long long hi, long long* out) {
+    if (s.empty() || s.size() > 19) return false;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (!(s[i] >= '0' && s[i] <= '9') && !(i == 0 && s[i] == '-' && s.size() > 1)) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(s.c_str(), &end, 10);
+    if (errno || *end || v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+// A finite decimal number of seconds in [0, hi] (no hex, no exponent games: digits and one point).
+bool parseSeconds(const std::string& s, double hi, double* out) {
+    if (s.empty() || s.size() > 32) return false;
+    bool point = false, digit = false;
+    for (char c : s) {
+        if (c == '.' && !point) point = true;
+        else if (c >= '0' && c <= '9') digit = true;
+        else return false;
+    }
+    if (!digit) return false;
+    const double v = std::strtod(s.c_str(), nullptr);
+    if (!std::isfinite(v) || v < 0 || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+constexpr double kMaxSeconds = 7 * 24 * 3600.0;
+
+// "P-L" with both parts whole numbers from 0 to 999.
+bool parsePackLevel(const std::string& s, int32_t* pack, int32_t* level) {
+    const std::size_t dash = s.find('-');
+    if (dash == std::string::npos) return false;
+    long long p = 0, l = 0;
+    if (!parseInteger(s.substr(0, dash), 0, 999, &p) || !parseInteger(s.substr(dash + 1), 0, 999, &l)) return false;
+    *pack = static_cast<int32_t>(p);
+    *level = static_cast<int32_t>(l);
+    return true;
+}
+
+// "T:FILE" with T in seconds.
+bool parseTimed(const std::string& s, TimedOutput& out) {
+    const std::size_t colon = s.find(':');
+    if (colon == std::string::npos || colon + 1 >= s.size()) return false;
+    std::string t = s.substr(0, colon);
+    if (!t.empty() && t.back() == 's') t.pop_back();
+    if (!parseSeconds(t, kMaxSeconds, &out.time)) return false;
+    out.file = s.substr(colon + 1);
+    return true;
+}
+
+}  // namespace
+
+const std::vector<std::string>& logKinds() {
+    static const std::vector<std::string> kinds = {"sounds", "notifications", "analytics", "alerts", "urls", "store"};
+    return kinds;
+}
+
+bool HarnessOptions::drivesRun() const {
+    return until.kind != Condition::Kind::None || !touches.empty() || bot ||
+           soakMinutes > 0 || !stateShots.empty() || !dumps.empty() || !record.empty() ||
+           start.kind != StartKind::Default || states || hash || !logs.empty() || seedGiven;
+}
+
+bool parseStartTarget(const std::string& text, StartTarget& out) {
+    StartTarget t;
+    const std::size_t colon = text.find(':');
+    const std::string kind = text.substr(0, colon);
+    const std::string arg = colon == std::string::npos ? std::string() : text.substr(colon + 1);
+    const bool hasArg = colon != std::string::npos;
+    if (kind == "classic" || kind == "world") {
+        t.kind = kind == "classic" ? StartKind::Classic : StartKind::World;
+        if (!hasArg || !parsePackLevel(arg, &t.pack, &t.level)) return false;
+    } else if (kind == "survival") {
+        if (hasArg && arg != "resume") return false;
+        t.kind = hasArg ? StartKind::SurvivalResume : StartKind::Survival;
+    } else if (kind == "menu" || kind == "map") {
+        if (hasArg) return false;
+        t.kind = kind == "menu" ? StartKind::Menu : StartKind::Map;
+    } else if (kind == "street") {
+        long long n = 0;
+        if (!hasArg || !parseInteger(arg, 0, 1000, &n)) return false;
+        t.kind = StartKind::Street;
+        t.street = static_cast<int32_t>(n);
+    } else {
+        return false;
+    }
+    out = t;
+    return true;
+}
+
+bool parseCondition(const std::string& text, Condition& out) {
+    const std::size_t eq = text.find('=');
+    if (eq == std::string::npos || eq + 1 >= text.size()) return false;
+    const std::string key = text.substr(0, eq), value = text.substr(eq + 1);
+    Condition c;
+    long long n = 0;
+    if (key == "state") {
+        if (!parseInteger(value, 0, 11, &n)) return false;
+        c.kind = Condition::Kind::State;
+        c.state = static_cast<int32_t>(n);
+    } else if (key == "scene") {
+        for (char ch : value)
+            if (!((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_'))
+                return false;
+        c.kind = Condition::Kind::Scene;
+        c.scene = value;
+    } else if (key == "time") {
+        std::string v = value;
+        if (v.back() == 's') v.pop_back();
+        if (!parseSeconds(v, kMaxSeconds, &c.time)) return false;
+        c.kind = Condition::Kind::Time;
+    } else if (key == "end") {
+        if (value != "win" && value != "fail") return false;
+        c.kind = Condition::Kind::End;
+        c.won = value == "win";
+    } else if (key == "level-frames") {
+        if (!parseInteger(value, 1, 100000000, &n)) return false;
+        c.kind = Condition::Kind::LevelFrames;
+        c.levelFrames = static_cast<long>(n);
+    } else {
+        return false;
+    }
+    out = c;
+    return true;
+}
+
+namespace {
+
+// A row whose value is stored by `store`, which answers false for a malformed value; `message` is then
+// the error.
+HarnessOptionRow valueRow(const char* name, const char* valueName, const char* help, const char* message,
+                          std::function<bool(HarnessOptions&, const std::string&)> store) {
+    return {name, valueName, help, [store, message](HarnessOptions& o, const char* v, std::string* error) {
+                if (v && store(o, v)) return true;
+                if (error) *error = message;
+                return false;
+            }};
+}
+
+HarnessOptionRow switchRow(const char* name, const char* help, bool HarnessOptions::*field) {
+    return {name, nullptr, help, [field](HarnessOptions& o, const char*, std::string*) { return o.*field = true; }};
+}
+
+std::vector<HarnessOptionRow> makeRows() {
+    std::vector<HarnessOptionRow> t;
+    t.push_back(valueRow("--seed", "N", "seed of the one random source (default 1)", "--seed wants a whole number from 0",
+                         [](HarnessOptions& o, const std::string& v) {
+                             long long n = 0;
+                             if (!parseInteger(v, 0, 0x7FFFFFFFFFFFFFFFLL, &n)) return false;
+                             o.seed = static_cast<uint64_t>(n);
+                             return o.seedGiven = true;
+                         }));
+    t.push_back(valueRow("--clock", "fixed[:DT]", "frames of exactly DT seconds (default 1/60; headless runs always)",
+                         "--clock is fixed or fixed:DT with DT in seconds from 0.001 to 1",
+                         [](HarnessOptions& o, const std::string& v) {
+                             if (v == "fixed") return o.fixedClock = true;
+                             double dt = 0;
+                             if (v.rfind("fixed:", 0) != 0 || !parseSeconds(v.substr(6), 1.0, &dt) || !(dt >= 0.001))
+                                 return false;
+                             o.clockStep = dt;
+                             return o.fixedClock = true;
+                         }));
+    t.push_back(valueRow("--touches", "FILE", "scripted touches: lines '<frame|seconds>s down|move|up|cancel x y [id]'",
+                         "--touches needs a file", [](HarnessOptions& o, const std::string& v) {
+                             o.touches = v;
+                             return !v.empty();
+                         }));
+    t.push_back(valueRow("--start", "WHAT", "classic:P-L, world:P-L, survival[:resume], menu, map or street:N (through the loading scene)",
+                         "--start is classic:P-L, world:P-L, survival, survival:resume, menu, map or street:N",
+                         [](HarnessOptions& o, const std::string& v) { return parseStartTarget(v, o.start); }));
+    t.push_back(valueRow("--until", "COND", "stop at state=N, end=win|fail, scene=NAME, time=T or level-frames=N",
+                         "--until is state=N, end=win, end=fail, scene=NAME, time=T or level-frames=N",
+                         [](HarnessOptions& o, const std::string& v) { return parseCondition(v, o.until); }));
+    t.push_back(valueRow("--shot-on", "state=N:FILE", "a PNG of the first frame in game state N (repeatable)",
+                         "--shot-on wants state=N:FILE", [](HarnessOptions& o, const std::string& v) {
+                             const std::size_t colon = v.find(':');
+                             Condition c;
+                             if (colon == std::string::npos || colon + 1 >= v.size() || !parseCondition(v.substr(0, colon), c) ||
+                                 c.kind != Condition::Kind::State)
+                                 return false;
+                             o.stateShots.push_back({c.state, v.substr(colon + 1)});
+                             return true;
+                         }));
+    t.push_back(valueRow("--dump-tree", "T:FILE", "the running scene's node tree at T seconds as text (repeatable)",
+                         "--dump-tree wants T:FILE (T in seconds)", [](HarnessOptions& o, const std::string& v) {
+                             TimedOutput out;
+                             if (!parseTimed(v, out)) return false;
+                             o.dumps.push_back(out);
+                             return true;
+                         }));
+    t.push_back(valueRow("--log", "KIND:FILE", "JSON lines of sounds, notifications, analytics, alerts, urls or store",
+                         "--log wants KIND:FILE with KIND sounds, notifications, analytics, alerts, urls or store",
+                         [](HarnessOptions& o, const std::string& v) {
+                             const std::size_t colon = v.find(':');
+                             const std::string kind = v.substr(0, colon);
+                             bool known = false;
+                             for (const std::string& k : logKinds()) known = known || k == kind;
+                             if (colon == std::string::npos || colon + 1 >= v.size() || !known) return false;
+                             o.logs[kind] = v.substr(colon + 1);
+                             return true;
+                         }));
+    t.push_back(valueRow("--record", "FILE", "write the run's touches as a script", "--record needs a file",
+                         [](HarnessOptions& o, const std::string& v) {
+                             o.record = v;
+                             return !v.empty();
+                         }));
+    t.push_back(switchRow("--bot", "a simple player", &HarnessOptions::bot));
+    t.push_back(valueRow("--soak", "MINUTES", "the simple player plays level after level; memory every minute",
+                         "--soak wants minutes above 0", [](HarnessOptions& o, const std::string& v) {
+                             return parseSeconds(v, 7 * 24 * 60.0, &o.soakMinutes) && o.soakMinutes > 0;
+                         }));
+    t.push_back(switchRow("--states", "print the game-state timeline and each chain's front every second", &HarnessOptions::states));
+    t.push_back(switchRow("--hash", "print the chains' determinism hash at the end", &HarnessOptions::hash));
+    return t;
+}
+
+}  // namespace
+
+const std::vector<HarnessOptionRow>& harnessOptionRows() {
+    static const std::vector<HarnessOptionRow> rows = makeRows();
+    return rows;
+}
+
+bool checkHarnessOptions(HarnessOptions& o, std::string* error) {
+    auto fail = [&](const std::string& m) {
+        if (error) *error = m;
+        return false;
+    };
+    if (!o.touches.empty() && o.bot) return fail("--touches and --bot cannot go together");
+    if (o.soakMinutes > 0 && !o.touches.empty()) return fail("--soak plays with the simple player, not a script");
+    if (o.soakMinutes > 0) o.bot = true;
+    if (o.headless) o.fixedClock = true;
+    return true;
+}
+
+}  // namespace harness

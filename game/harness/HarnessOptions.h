@@ -1,0 +1,92 @@
+// The game program's options for headless, repeatable runs: the seed of the one random source, the clock,
+// what to start, when to stop, the scripted or recorded touches, the simple player, and what to write
+// (screenshots at a game state, node-tree dumps, JSON-line logs of what was heard, posted, shown and
+// opened). Each option is one row of `harnessOptionRows()`; the program's option table takes the rows in,
+// so the whole command line is read in one place. The options the program reads itself (headless,
+// profile, bundle, data folder, frames, timed screenshots) are copied in before the run.
+//
+//   for (const harness::HarnessOptionRow& row : harness::harnessOptionRows()) ...   // the program's table
+//   harness::checkHarnessOptions(options.harness, &error);                          // after the last option
+//   o.start.kind == harness::StartKind::Classic;                                    // --start classic:0-1
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace harness {
+
+enum class StartKind { Default, Classic, World, Survival, SurvivalResume, Menu, Map, Street };
+
+struct StartTarget {
+    StartKind kind = StartKind::Default;  // Default: the program's own first scene
+    int32_t pack = 0, level = 0;          // classic and world
+    int32_t street = 0;                   // street:N
+};
+
+// A condition that ends a run (--until) or names when to act (--shot-on).
+struct Condition {
+    enum class Kind { None, State, Scene, Time, LevelFrames, End } kind = Kind::None;
+    int32_t state = 0;
+    std::string scene;
+    double time = 0;
+    long levelFrames = 0;  // frames that stepped the level scene's controller
+    bool won = false;      // End: the level scene was handed a win (else a fail)
+};
+
+// Something to do at a fixed-clock time: a screenshot or a node-tree dump.
+struct TimedOutput {
+    double time = 0;
+    std::string file;
+};
+struct StateOutput {
+    int32_t state = 0;
+    std::string file;
+};
+
+// The kinds of --log: sounds, notifications, analytics, alerts, urls (opened addresses), store.
+const std::vector<std::string>& logKinds();
+
+struct HarnessOptions {
+    // Copied from the program's own options.
+    bool headless = false;
+    std::string data;             // the data folder asked for; empty: a temporary one for a driven run
+    uint64_t seed = 1;
+    bool seedGiven = false;
+    bool fixedClock = false;      // --clock fixed[:DT] (headless runs are always on the fixed clock)
+    double clockStep = 1.0 / 60.0;
+    std::string touches;
+    StartTarget start;
+    long frames = -1;             // -1: not given; 0: no limit
+    Condition until;
+    std::vector<StateOutput> stateShots;
+    std::vector<TimedOutput> dumps;
+    std::map<std::string, std::string> logs;  // kind → file
+    std::string record;
+    bool bot = false;
+    double soakMinutes = 0;
+    bool states = false;          // print the game-state timeline and each chain's front every second
+    bool hash = false;            // print the chains' determinism hash at the end
+
+    // Any harness behaviour asked for (a run the program drives itself rather than a player's session).
+    bool drivesRun() const;
+};
+
+// One option: its name, the name of its value (nullptr for a switch), its help line, and what it stores.
+struct HarnessOptionRow {
+    const char* name;
+    const char* valueName;
+    const char* help;
+    std::function<bool(HarnessOptions&, const char* value, std::string* error)> apply;
+};
+const std::vector<HarnessOptionRow>& harnessOptionRows();
+// The checks across options, after the last one is read; false with a message.
+bool checkHarnessOptions(HarnessOptions& options, std::string* error);
+
+// Pieces of the parser, for tests and for the runner.
+bool parseStartTarget(const std::string& text, StartTarget& out);
+bool parseCondition(const std::string& text, Condition& out);
+
+}  // namespace harness

@@ -1,0 +1,51 @@
+#include "menu/MenuScene.h"
+
+#include "app/CheatSprite.h"
+#include "app/LoadingScene.h"
+#include "app/SoundManager.h"
+#include "labels/CCLabelBMFont.h"
+#include "menus/CCMenu.h"
+#include "menus/CCMenuItem.h"
+#include "nodes/CCLayer.h"
+#include "platform/CCDirector.h"
+
+bool MenuScene::init() { return CCScene::init() && build(kModeMain); }
+
+bool MenuScene::initForGameScene(NSObject* object) {
+    if (!CCScene::init()) return false;
+    object_ = object;
+    return build(kModeLevels);
+}
+
+bool MenuScene::build(int32_t mode) {
+    mode_ = mode;
+    const CGSize win = CCDirector::sharedDirector()->winSize();
+    const CGPoint centre = ccp(win.width / 2, win.height / 2);
+    if (CheatSprite* bg = CheatSprite::spriteWithFile("loadingbj.jpg")) {
+        bg->setPosition(centre);
+        addChild(bg);
+    }
+    if (CCLabelBMFont* title = CCLabelBMFont::labelWithString("OBEL", "Loading.fnt")) {
+        title->setScale(2.0f);
+        title->setPosition(ccp(centre.x, centre.y + 80));
+        addChild(title);
+    }
+    CCLabelBMFont* label = CCLabelBMFont::labelWithString(mode == kModeMain ? "PLAY" : "PLAY AGAIN", "Loading.fnt");
+    if (!label) return true;  // no font: a menu without its button is still a scene
+    label->setScale(1.5f);
+    playItem_ = CCMenuItemLabel::itemWithLabel(label, [this](NSObject*) { play(); });
+    CCMenu* menu = CCMenu::menuWithItems({playItem_});
+    menu->setPosition(ccp(centre.x, centre.y - 40));
+    addChild(menu);
+    return true;
+}
+
+void MenuScene::onEnter() {
+    CCScene::onEnter();
+    SoundManager::singleton()->playBG();
+}
+
+void MenuScene::play() {
+    if (LoadingScene* next = LoadingScene::sceneToGameClassicWithPack(kPlayPack, kPlayLevel))
+        CCDirector::sharedDirector()->replaceScene(next);
+}

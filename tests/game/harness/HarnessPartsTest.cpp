@@ -1,0 +1,266 @@
+// The harness's parts in process: its options as rows of the program's option table, the node-tree dump's
+// lines and order, the simple player's search for an overlay's OK button, and the JSON lines of the
+// recording sinks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/LaunchOptions.h"
+#include "app/SoundManager.h"
+#include "app/SoundSink.h"
+#include "harness/EventLogs.h"
+#include "harness/NodeTreeDump.h"
+#include "harness/PlayBot.h"
+#include "labels/CCLabelProtocol.h"
+#include "menus/CCMenu.h"
+#include "menus/CCMenuItem.h"
+#include "nodes/CCNode.h"
+#include "platform/Analytics.h"
+#include "platform/CCTouchInput.h"
+#include "platform/UITouch.h"
+#include "platform/SystemAlert.h"
+#include "platform/URLOpener.h"
+#include "support/NSNotificationCenter.h"
+
+namespace {
+
+LaunchParse parse(std::vector<std::string> args, LaunchOptions& o, std::string* error = nullptr) {
+    args.insert(args.begin(), "obel");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    return parseLaunchOptions(static_cast<int>(argv.size()), argv.data(), o, error);
+}
+
+// A node that shows a text, as labels do.
+class TextNode : public CCNode, public CCLabelProtocol {
+public:
+    static TextNode* withText(const std::string& t) {
+        TextNode* n = obelCreate<TextNode>();
+        n->setString(t);
+        return n;
+    }
+    void setString(const std::string& text) override { _text = text; }
+    std::string string() const override { return _text; }
+
+private:
+    std::string _text;
+};
+
+}  // namespace
+
+TEST(HarnessOptions, EveryOptionIsReadIntoTheRunsOptions) {
+    LaunchOptions o;
+    std::string error;
+    ASSERT_EQ(parse({"--headless", "--data", "/d", "--seed", "42", "--clock", "fixed:0.02", "--touches", "t.txt",
+                     "--start", "world:3-14", "--until", "state=9", "--shot-on", "state=8:f.png", "--dump-tree",
+                     "2.5s:tree.txt", "--dump-tree=3:b.txt", "--log", "sounds:s.jsonl", "--log", "urls:u.jsonl",
+                     "--record", "r.txt", "--states", "--hash", "--frames", "100"},
+                    o, &error),
+              LaunchParse::Run)
+        << error;
+    const harness::HarnessOptions& h = o.harness;
+    EXPECT_TRUE(h.headless);
+    EXPECT_TRUE(h.fixedClock);
+    EXPECT_EQ(h.data, "/d");
+    EXPECT_EQ(o.home, "/d");
+    EXPECT_EQ(h.seed, 42u);
+    EXPECT_DOUBLE_EQ(h.clockStep, 0.02);
+    EXPECT_EQ(h.touches, "t.txt");
+    EXPECT_EQ(h.start.kind, harness::StartKind::World);
+    EXPECT_EQ(h.start.pack, 3);
+    EXPECT_EQ(h.start.level, 14);
+    EXPECT_EQ(h.until.kind, harness::Condition::Kind::State);
+    EXPECT_EQ(h.until.state, 9);
+    ASSERT_EQ(h.stateShots.size(), 1u);
+    EXPECT_EQ(h.stateShots[0].state, 8);
+    EXPECT_EQ(h.stateShots[0].file, "f.png");
+    ASSERT_EQ(h.dumps.size(), 2u);
+    EXPECT_DOUBLE_EQ(h.dumps[0].time, 2.5);
+    EXPECT_EQ(h.dumps[1].file, "b.txt");
+    EXPECT_EQ(h.logs.at("sounds"), "s.jsonl");
+    EXPECT_EQ(h.logs.at("urls"), "u.jsonl");
+    EXPECT_EQ(h.record, "r.txt");
+    EXPECT_TRUE(h.states && h.hash);
+    EXPECT_EQ(h.frames, 100);
+    EXPECT_TRUE(h.drivesRun());
+
+    // A player's session drives nothing: no temporary data folder, the usual first scene.
+    LaunchOptions plain;
+    ASSERT_EQ(parse({"--headless", "--frames", "70"}, plain), LaunchParse::Run);
+    EXPECT_FALSE(plain.harness.drivesRun());
+    // --soak plays with the simple player.
+    LaunchOptions soak;
+    ASSERT_EQ(parse({"--soak", "1.5"}, soak), LaunchParse::Run);
+    EXPECT_TRUE(soak.harness.bot);
+    EXPECT_DOUBLE_EQ(soak.harness.soakMinutes, 1.5);
+}
+
+TEST(HarnessOptions, StartTargetsAndConditionsAtTheirLimits) {
+    struct Case {
+        std::string text;
+        bool ok;
+        harness::StartKind kind;
+        int pack, level, street;
+    };
+    using K = harness::StartKind;
+    const std::vector<Case> starts = {
+        {"classic:0-1", true, K::Classic, 0, 1, 0},   {"classic:999-999", true, K::Classic, 999, 999, 0},
+        {"classic:1000-1", false, K::Default, 0, 0, 0}, {"classic:-1-2", false, K::Default, 0, 0, 0},
+        {"classic:1", false, K::Default, 0, 0, 0},    {"classic", false, K::Default, 0, 0, 0},
+        {"world:2-3", true, K::World, 2, 3, 0},       {"survival", true, K::Survival, 0, 0, 0},
+        {"survival:resume", true, K::SurvivalResume, 0, 0, 0}, {"survival:again", false, K::Default, 0, 0, 0},
+        {"menu", true, K::Menu, 0, 0, 0},             {"menu:1", false, K::Default, 0, 0, 0},
+        {"map", true, K::Map, 0, 0, 0},               {"street:4", true, K::Street, 0, 0, 4},
+        {"street:", false, K::Default, 0, 0, 0},      {"endless", false, K::Default, 0, 0, 0}};
+    for (const Case& c : starts) {
+        harness::StartTarget t;
+        EXPECT_EQ(harness::parseStartTarget(c.text, t), c.ok) << c.text;
+        if (!c.ok) continue;
+        EXPECT_EQ(t.kind, c.kind) << c.text;
+        EXPECT_EQ(t.pack, c.pack) << c.text;
+        EXPECT_EQ(t.level, c.level) << c.text;
+        EXPECT_EQ(t.street, c.street) << c.text;
+    }
+    const std::vector<std::pair<std::string, bool>> conditions = {
+        {"state=0", true},        {"state=11", true},   {"state=12", false},     {"state=-1", false},
+        {"state=", false},        {"scene=GameScene", true}, {"scene=a b", false}, {"scene=../x", false},
+        {"time=2.5", true},       {"time=2.5s", true},  {"time=0x10", false},    {"time=1e3", false},
+        {"level-frames=1", true}, {"level-frames=0", false}, {"frames=3", false}, {"state9", false}};
+    for (const auto& [text, ok] : conditions) {
+        harness::Condition c;
+        EXPECT_EQ(harness::parseCondition(text, c), ok) << text;
+    }
+    harness::Condition c;
+    ASSERT_TRUE(harness::parseCondition("level-frames=600", c));
+    EXPECT_EQ(c.kind, harness::Condition::Kind::LevelFrames);
+    EXPECT_EQ(c.levelFrames, 600);
+}
+
+TEST(HarnessOptions, BadValuesAndClashesAreRefusedWithAReason) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--seed", "-1"},          {"--seed", "1x"},           {"--clock", "real"},     {"--clock", "fixed:0"},
+        {"--clock", "fixed:0.0009"}, {"--clock", "fixed:2"},   {"--touches", ""},       {"--start", "classic:x"},
+        {"--until", "state=12"},   {"--shot-on", "time=1:a.png"}, {"--shot-on", "state=9"}, {"--dump-tree", "a.txt"},
+        {"--dump-tree", "x:a.txt"}, {"--log", "smells:x"},     {"--log", "sounds:"},    {"--soak", "0"},
+        {"--record"},              {"--bot=yes"},              {"--touches", "t.txt", "--bot"},
+        {"--soak", "5", "--touches", "t.txt"}};
+    for (const auto& args : bad) {
+        LaunchOptions o;
+        std::string error;
+        EXPECT_EQ(parse(args, o, &error), LaunchParse::Error) << args[0] << " " << args.back();
+        EXPECT_FALSE(error.empty()) << args[0];
+    }
+    // The usage lists the harness's rows with the program's own.
+    const auto& table = launchOptionTable();
+    for (const char* name : {"--start", "--until", "--bot", "--dump-tree", "--data", "--headless"})
+        EXPECT_TRUE(std::any_of(table.begin(), table.end(), [&](const LaunchOption& r) { return std::string(r.name) == name; }))
+            << name;
+}
+
+TEST(HarnessNodeTreeDump, NodesAreWrittenInDrawingOrderWithFixedNumbers) {
+    EXPECT_EQ(harness::fixed2(-0.004), "0.00");
+    EXPECT_EQ(harness::fixed2(-0.006), "-0.01");
+    EXPECT_EQ(harness::fixed2(2.345), "2.35");
+    AutoreleasePool pool;
+    CCNode* root = CCNode::node();
+    CCNode* high = CCNode::node();
+    high->setTag(7);
+    high->setPosition(CGPoint(1.5f, -2.25f));
+    high->setScale(2);
+    high->setRotation(30);
+    CCNode* firstLow = TextNode::withText("a \"quoted\"\nline");
+    CCNode* secondLow = CCNode::node();
+    secondLow->setVisible(false);
+    root->addChild(high, 5);
+    root->addChild(firstLow, -1);
+    root->addChild(secondLow, -1);
+    secondLow->addChild(CCNode::node(), 0, 3);
+    const std::string expected =
+        "CCNode tag=-1 z=0 pos=(0.00,0.00) anchor=(0.00,0.00) scale=(1.00,1.00) visible\n"
+        "  TextNode tag=-1 z=-1 pos=(0.00,0.00) anchor=(0.00,0.00) scale=(1.00,1.00) visible text=\"a \\\"quoted\\\"\\nline\"\n"
+        "  CCNode tag=-1 z=-1 pos=(0.00,0.00) anchor=(0.00,0.00) scale=(1.00,1.00) hidden\n"
+        "    CCNode tag=3 z=0 pos=(0.00,0.00) anchor=(0.00,0.00) scale=(1.00,1.00) visible\n"
+        "  CCNode tag=7 z=5 pos=(1.50,-2.25) anchor=(0.00,0.00) scale=(2.00,2.00) rot=30.00 visible\n";
+    EXPECT_EQ(harness::dumpNodeTree(root), expected);
+    EXPECT_EQ(harness::dumpNodeTree(nullptr), "");
+}
+
+TEST(HarnessPlayBot, TheOkButtonOfAnOverlayIsFoundThroughTheTree) {
+    AutoreleasePool pool;
+    CCNode* root = CCNode::node();
+    CCMenuItem* other = CCMenuItem::itemWithBlock([](NSObject*) {});
+    other->addChild(TextNode::withText("Cancel"));
+    CCMenuItem* ok = CCMenuItem::itemWithBlock([](NSObject*) {});
+    ok->addChild(TextNode::withText("OK"));
+    CCNode* overlay = CCNode::node();
+    CCMenu* menu = CCMenu::menuWithItems({other, ok});
+    overlay->addChild(menu);
+    root->addChild(overlay);
+    EXPECT_EQ(harness::PlayBot::findOkButton(root), ok);
+    ok->setIsEnabled(false);
+    EXPECT_EQ(harness::PlayBot::findOkButton(root), nullptr) << "a disabled button is not pressed";
+    ok->setIsEnabled(true);
+    overlay->setVisible(false);
+    EXPECT_EQ(harness::PlayBot::findOkButton(root), nullptr) << "nor one on a hidden overlay";
+    overlay->setVisible(true);
+    static_cast<TextNode*>(static_cast<CCNode*>(ok->children()->objectAtIndex(0)))->setString("Okay");
+    EXPECT_EQ(harness::PlayBot::findOkButton(root), nullptr) << "only the word OK";
+    // Outside a level there is nothing to aim at.
+    EXPECT_FALSE(harness::PlayBot::chooseAim(nullptr).found);
+    EXPECT_EQ(harness::gameLayerOf(root), nullptr);
+}
+
+TEST(HarnessEventLogs, TheRecordersWriteOneJsonLineAnEventAndGoAwayCleanly) {
+    AutoreleasePool pool;
+    long frame = 12;
+    {
+        harness::EventLogs logs([&] { return frame; });
+        logs.install();
+        ASSERT_EQ(SoundManager::soundSink(), logs.sounds());
+        logs.sounds()->playEffect("pop.mp3", 1.25f, 0, 1);
+        NSNotificationCenter::defaultCenter()->postNotificationName("notification_x", nullptr);
+        platform::Analytics::logEvent("Level_Win", {{"level", "0-1"}});
+        platform::showAlert({"Title", "Text", "Cancel", {"OK"}, nullptr});
+        frame = 13;
+        EXPECT_TRUE(platform::openURL("https://example.com/a"));
+        EXPECT_FALSE(platform::openURL("file:///etc/passwd"));
+        EXPECT_EQ(logs.lines("sounds"), "{\"time\":0.0,\"kind\":\"effect\",\"file\":\"pop.mp3\",\"pitch\":1.25,\"id\":1}\n");
+        EXPECT_EQ(logs.lines("notifications"), "{\"frame\":12,\"name\":\"notification_x\"}\n");
+        EXPECT_EQ(logs.lines("analytics"),
+                  "{\"frame\":12,\"kind\":\"event\",\"name\":\"Level_Win\",\"parameters\":{\"level\":\"0-1\"}}\n");
+        EXPECT_EQ(logs.lines("alerts"),
+                  "{\"frame\":12,\"title\":\"Title\",\"message\":\"Text\",\"buttons\":[\"Cancel\",\"OK\"]}\n");
+        EXPECT_EQ(logs.lines("urls"), "{\"frame\":13,\"url\":\"https://example.com/a\"}\n");
+        EXPECT_EQ(logs.lines("store"), "");
+        logs.uninstall();
+        NSNotificationCenter::defaultCenter()->postNotificationName("notification_after", nullptr);
+        EXPECT_EQ(logs.notifications().size(), 1u) << "nothing is recorded once the recorders are gone";
+        EXPECT_NE(SoundManager::soundSink(), logs.sounds());
+    }
+    EXPECT_FALSE(platform::openURL("https://example.com/b")) << "no opener is left behind";
+    SoundManager::setSoundSink(nullptr);
+}
+
+// Times in seconds in a touch script count frames of the run's clock.
+TEST(HarnessTouchScript, SecondsCountFramesOfTheFixedClock) {
+    struct Case {
+        double step;
+        const char* text;
+        long frame;
+    };
+    for (const Case& c : {Case{1.0 / 60, "1s down 1 2", 60}, Case{1.0 / 30, "1s down 1 2", 30},
+                          Case{1.0 / 30, "0.55s up 1 2", 17}, Case{0.02, "0.5s move 1 2", 25},
+                          Case{1.0 / 30, "45 down 1 2", 45}}) {
+        CCTouchScript script;
+        script.setSecondsPerFrame(c.step);
+        std::string error;
+        ASSERT_TRUE(script.parse(c.text, &error)) << c.text << ": " << error;
+        EXPECT_EQ(script.events().at(0).frame, c.frame) << c.text << " at " << c.step;
+    }
+    CCTouchScript ignored;
+    ignored.setSecondsPerFrame(0);  // not a frame length: the default stays
+    std::string error;
+    ASSERT_TRUE(ignored.parse("1s down 1 2", &error));
+    EXPECT_EQ(ignored.events().at(0).frame, 60);
+}

@@ -1,0 +1,253 @@
+// The game program's harness runs, as CI plays them on every change: the test bundle's one-colour level
+// "win" replayed from a committed script to the clear (state 9), its level "fail" left alone until the
+// chain rolls into the hole and the scene is handed the fail with its finished-level record, and level 0-1
+// of the real bundle played by the simple player to a win. Each run keeps
+// screenshots at the start, in mid-play and at the end in the build's artefacts folder, compared (as
+// quarter-size thumbnails) with golden images within a per-channel tolerance. Also: two runs with the
+// same options give the same bytes, a recorded run replays to the same end, the chains' golden hashes,
+// the level's state timeline, and refused arguments.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "TempAppHome.h"
+#include "platform/ImageIO.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kProgram = OBEL_GAME_PROGRAM;
+const std::string kTestBundle = OBEL_CONTENT_TEST_BUNDLE_DIR;
+const std::string kBundle = OBEL_CONTENT_BUNDLE_DIR;
+const std::string kData = OBEL_TEST_DATA_DIR;
+const std::string kArtefacts = OBEL_HARNESS_ARTEFACTS;
+
+// Thumbnails a quarter of the screenshot's size, compared within this many levels per channel: the runs
+// are exact, the tolerance only absorbs rasteriser rounding across machines.
+constexpr int kThumbDivisor = 4;
+constexpr int kTolerance = 12;
+
+// The artefacts folder of one run, emptied first.
+std::string artefacts(const std::string& run) {
+    const std::string dir = kArtefacts + "/" + run;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+ProgramRun play(std::vector<std::string> args) {
+    args.insert(args.begin(), {kProgram, "--headless", "--profile", "phone"});
+    ProgramRun r = runProgram(args);
+    return r;
+}
+
+// The box-filtered thumbnail of a PNG.
+platform::Image thumbnail(const std::string& file) {
+    platform::Image full, small;
+    std::string error;
+    EXPECT_TRUE(platform::readPNG(file, full, &error)) << file << ": " << error;
+    if (full.empty()) return small;
+    small.width = full.width / kThumbDivisor;
+    small.height = full.height / kThumbDivisor;
+    small.rgba.resize(static_cast<std::size_t>(small.width) * small.height * 4);
+    for (int y = 0; y < small.height; ++y)
+        for (int x = 0; x < small.width; ++x)
+            for (int c = 0; c < 4; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < kThumbDivisor; ++dy)
+                    for (int dx = 0; dx < kThumbDivisor; ++dx)
+                        sum += full.pixel(x * kThumbDivisor + dx, y * kThumbDivisor + dy)[c];
+                small.rgba[(static_cast<std::size_t>(y) * small.width + x) * 4 + c] =
+                    static_cast<uint8_t>(sum / (kThumbDivisor * kThumbDivisor));
+            }
+    return small;
+}
+
+void expectMatchesGolden(const std::string& shot, const std::string& goldenName) {
+    const platform::Image small = thumbnail(shot);
+    ASSERT_FALSE(small.empty()) << shot;
+    EXPECT_EQ(small.width, 320 / kThumbDivisor);
+    std::string message;
+    EXPECT_TRUE(platform::matchesGolden(small, kData + "/golden/" + goldenName, kTolerance, &message))
+        << goldenName << ": " << message;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The frame of the first "state A -> B" line of a --states timeline (-1 when absent).
+long transitionFrame(const std::string& out, int from, int to) {
+    std::smatch m;
+    const std::regex line("frame +([0-9]+): state " + std::to_string(from) + " -> " + std::to_string(to) + "\n");
+    return std::regex_search(out, m, line) ? std::stol(m[1]) : -1;
+}
+
+std::string hashOf(const std::string& out) {
+    std::smatch m;
+    return std::regex_search(out, m, std::regex("hash ([0-9a-f]{16})")) ? m[1].str() : std::string();
+}
+
+}  // namespace
+
+TEST(HarnessCiRuns, TheWinLevelReplaysItsScriptToTheClear) {
+    const std::string dir = artefacts("win");
+    const ProgramRun r = play({"--bundle", kTestBundle, "--start", "classic:0-1", "--seed", "7", "--touches",
+                               kData + "/win_0-1.txt", "--until", "state=9", "--states", "--shot", "1:" + dir + "/start.png",
+                               "--shot", "7:" + dir + "/mid.png", "--shot-on", "state=9:" + dir + "/clear.png"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_GT(transitionFrame(r.out, 0, 9), 303) << r.out;
+    EXPECT_TRUE(contains(r.out, "scene GameScene, state 9")) << r.out;
+    expectMatchesGolden(dir + "/start.png", "win_start.png");
+    expectMatchesGolden(dir + "/mid.png", "win_mid.png");
+    expectMatchesGolden(dir + "/clear.png", "win_clear.png");
+}
+
+TEST(HarnessCiRuns, TheFailLevelRollsIntoItsHoleAfterTheRefusedReviveOfferAndHandsOverTheFail) {
+    const std::string dir = artefacts("fail");
+    const ProgramRun r = play({"--bundle", kTestBundle, "--start", "classic:0-2", "--seed", "7", "--touches",
+                               kData + "/empty.txt", "--until", "end=fail", "--states", "--shot", "1:" + dir + "/start.png",
+                               "--shot", "3.5:" + dir + "/mid.png", "--shot-on", "state=8:" + dir + "/clear.png"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    // Play, the revive offer (refused at once), the fail asked for, the roll, in the hole.
+    const long offer = transitionFrame(r.out, 0, 5);
+    ASSERT_GT(offer, 0) << r.out;
+    EXPECT_EQ(transitionFrame(r.out, 5, 6), offer + 1) << r.out;
+    EXPECT_EQ(transitionFrame(r.out, 6, 7), offer + 2) << r.out;
+    EXPECT_GT(transitionFrame(r.out, 7, 8), offer + 2) << r.out;
+    // The fail ending 0.3 s (18 frames, and the frames the delay and the hand-off start on) after the hole,
+    // with the finished-level record of level 0-2.
+    std::smatch end;
+    ASSERT_TRUE(std::regex_search(r.out, end, std::regex("harness: ([0-9]+) frames"))) << r.out;
+    const long afterHole = std::stol(end[1]) - transitionFrame(r.out, 7, 8);
+    EXPECT_GE(afterHole, 18) << r.out;
+    EXPECT_LE(afterHole, 20) << r.out;
+    EXPECT_TRUE(contains(r.out, "endings won 0, failed 1")) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("harness: record stars 0 bonus 0 time [0-9]+ gifts 0 .* level 0-2 ")))
+        << r.out;
+    expectMatchesGolden(dir + "/start.png", "fail_start.png");
+    expectMatchesGolden(dir + "/mid.png", "fail_mid.png");
+    expectMatchesGolden(dir + "/clear.png", "fail_end.png");
+}
+
+TEST(HarnessCiRuns, TheSimplePlayerWinsLevelOneOfTheRealBundle) {
+    const std::string dir = artefacts("bot");
+    const ProgramRun r = play({"--bundle", kBundle, "--start", "classic:0-1", "--seed", "3", "--bot", "--until",
+                               "state=9", "--shot", "1:" + dir + "/start.png", "--shot", "6:" + dir + "/mid.png",
+                               "--shot-on", "state=9:" + dir + "/clear.png"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "scene GameScene, state 9")) << r.out;
+    EXPECT_TRUE(contains(r.out, "harness: bot shots ")) << r.out;
+    expectMatchesGolden(dir + "/start.png", "bot_start.png");
+    expectMatchesGolden(dir + "/mid.png", "bot_mid.png");
+    expectMatchesGolden(dir + "/clear.png", "bot_clear.png");
+}
+
+TEST(HarnessRepeatability, TwoRunsWithTheSameOptionsWriteTheSameBytes) {
+    std::vector<std::string> files[2];
+    for (int run = 0; run < 2; ++run) {
+        const std::string dir = artefacts("repeat" + std::to_string(run));
+        const ProgramRun r = play({"--bundle", kBundle, "--start", "classic:0-1", "--seed", "5", "--bot", "--frames", "480",
+                                   "--shot", "7:" + dir + "/shot.png", "--dump-tree", "7:" + dir + "/tree.txt",
+                                   "--log", "sounds:" + dir + "/sounds.jsonl", "--log",
+                                   "notifications:" + dir + "/notifications.jsonl", "--hash"});
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        for (const char* f : {"shot.png", "tree.txt", "sounds.jsonl", "notifications.jsonl"})
+            files[run].push_back(slurp(dir + "/" + f));
+    }
+    for (std::size_t i = 0; i < files[0].size(); ++i) {
+        EXPECT_FALSE(files[0][i].empty()) << i;
+        EXPECT_TRUE(files[0][i] == files[1][i]) << "file " << i << " differs between the runs";
+    }
+    // The dump names the level's nodes with their fields.
+    EXPECT_TRUE(contains(files[0][1], "GameScene tag=")) << files[0][1];
+    EXPECT_TRUE(std::regex_search(files[0][1], std::regex("\n +GameLayer tag=-?[0-9]+ z=-?[0-9]+ pos=\\(")));
+    EXPECT_TRUE(contains(files[0][2], "\"kind\":\"effect\"")) << files[0][2];
+}
+
+TEST(HarnessRecording, ARecordedRunReplaysToTheSameEnd) {
+    const std::string dir = artefacts("record");
+    const ProgramRun played = play({"--bundle", kTestBundle, "--start", "classic:0-1", "--seed", "11", "--bot", "--until",
+                                    "state=9", "--record", dir + "/touches.txt", "--hash"});
+    ASSERT_EQ(played.exitCode, 0) << played.out;
+    const std::string script = slurp(dir + "/touches.txt");
+    EXPECT_TRUE(std::regex_search(script, std::regex("\n[0-9]+ down [0-9.]+ [0-9.]+\n[0-9]+ up "))) << script;
+    const ProgramRun replayed = play({"--bundle", kTestBundle, "--start", "classic:0-1", "--seed", "11", "--touches",
+                                      dir + "/touches.txt", "--until", "state=9", "--hash"});
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.out;
+    EXPECT_FALSE(hashOf(played.out).empty());
+    EXPECT_EQ(hashOf(replayed.out), hashOf(played.out));
+    std::smatch a, b;
+    ASSERT_TRUE(std::regex_search(played.out, a, std::regex("harness: ([0-9]+) frames")));
+    ASSERT_TRUE(std::regex_search(replayed.out, b, std::regex("harness: ([0-9]+) frames")));
+    EXPECT_EQ(a[1].str(), b[1].str());
+}
+
+// The chains' hash of the test levels after 600 frames from seed 7, the same values as the level tests'
+// golden ones: the program plays a level exactly as the level scene does in a test.
+TEST(HarnessLevelTimeline, TheChainsHashToTheirGoldenValues) {
+    const ProgramRun win = play({"--bundle", kTestBundle, "--start", "classic:0-1", "--seed", "7", "--until",
+                                 "level-frames=600", "--hash"});
+    const ProgramRun fail = play({"--bundle", kTestBundle, "--start", "classic:0-2", "--seed", "7", "--until",
+                                  "level-frames=600", "--hash"});
+    EXPECT_EQ(hashOf(win.out), "5c8c6875351e7b5f") << win.out;
+    EXPECT_EQ(hashOf(fail.out), "61d90ab998317e29") << fail.out;
+}
+
+// The state timeline of level 0-1: the start light ends, 2.5 s of fast entry, then play, with the front
+// printed every second; a scripted tap ends the start light.
+TEST(HarnessLevelTimeline, TheStartLightTheFastEntryAndPlayFollowEachOther) {
+    const ProgramRun first = play({"--bundle", kBundle, "--start", "classic:0-1", "--seed", "7", "--frames", "420",
+                                   "--states"});
+    ASSERT_EQ(first.exitCode, 0) << first.out;
+    const long lightEnd = transitionFrame(first.out, 1, 2), playStart = transitionFrame(first.out, 2, 0);
+    ASSERT_GT(lightEnd, 0) << first.out;
+    // 150 frames of 1/60 s after the first frame that counts it.
+    EXPECT_GE(playStart - lightEnd, 150);
+    EXPECT_LE(playStart - lightEnd, 152);
+    // The front every second once the level shows: frames 60, 120 … 420.
+    const std::regex frontLine("frame +[0-9]+: front [0-9]+");
+    const auto fronts =
+        std::distance(std::sregex_iterator(first.out.begin(), first.out.end(), frontLine), std::sregex_iterator());
+    EXPECT_EQ(fronts, 7);
+
+    // A tap during the start light ends it when the finger is lifted (1.05 s: frame 63 or 64), also on a
+    // clock of 1/30 s (frame 32 or 33).
+    const std::string dir = artefacts("timeline");
+    put(dir + "/taps.txt", "1s down 160 240\n1.05s up 160 240\n");
+    const ProgramRun tapped =
+        play({"--bundle", kBundle, "--start", "classic:0-1", "--frames", "90", "--states", "--touches", dir + "/taps.txt"});
+    EXPECT_TRUE(std::regex_search(tapped.out, std::regex("frame +(63|64): state 1 -> 2"))) << tapped.out;
+    const ProgramRun slow = play({"--bundle", kBundle, "--start", "classic:0-1", "--frames", "45", "--states",
+                                  "--clock", "fixed:0.0333333", "--touches", dir + "/taps.txt"});
+    EXPECT_TRUE(std::regex_search(slow.out, std::regex("frame +(32|33): state 1 -> 2"))) << slow.out;
+}
+
+TEST(HarnessLevelTimeline, BadArgumentsAndUnplayableLevelsAreRefused) {
+    for (const std::vector<std::string>& bad :
+         std::vector<std::vector<std::string>>{{"--start", "classic:x"}, {"--frames", "-3"}, {"--shot", "start.png"},
+                                               {"--start", "endless"}, {"--nonsense", "1"}, 
+                                               {"--until", "state=12"}, {"--log", "smells:x"}, {"--clock", "fixed:0"},
+                                               {"--profile", "watch"}}) {
+        std::vector<std::string> args = {"--bundle", kBundle};
+        args.insert(args.end(), bad.begin(), bad.end());
+        EXPECT_EQ(play(args).exitCode, 2) << bad[0] << " " << bad.back();
+    }
+    EXPECT_EQ(play({"--bundle", kBundle, "--start", "classic:12-3", "--frames", "60"}).exitCode, 1);
+    // A condition that never comes within the frames is a failure.
+    EXPECT_EQ(play({"--bundle", kBundle, "--start", "classic:0-1", "--frames", "5", "--until", "state=9"}).exitCode, 1);
+}
+
+// Every --start choice arrives through the loading scene, and --until scene=NAME ends the run there.
+TEST(HarnessLevelTimeline, EveryStartGoesThroughTheLoadingScene) {
+    for (const auto& [start, scene] : std::vector<std::pair<std::string, std::string>>{
+             {"menu", "MenuScene"}, {"map", "BigMapScene"}, {"street:1", "StreetScene"}, {"world:0-2", "GameScene"}}) {
+        const ProgramRun r = play({"--bundle", kBundle, "--start", start, "--until", "scene=" + scene, "--frames", "60",
+                                   "--states"});
+        EXPECT_EQ(r.exitCode, 0) << start << "\n" << r.out;
+        EXPECT_TRUE(std::regex_search(r.out, std::regex("frame +1: scene LoadingScene\n"))) << r.out;
+        EXPECT_TRUE(contains(r.out, "scene " + scene + ", state ")) << r.out;
+    }
+}

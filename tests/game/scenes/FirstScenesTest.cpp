@@ -1,0 +1,149 @@
+// The launch: the launch image, the world-map warm-up 0.1 s after entering (its pictures stay in the caches),
+// the logo for 0.5 s, then the menu; the least menu starts the music and its button leads to level 0-1.
+#include <string>
+
+#include "SceneTestSupport.h"
+#include "app/LoadingScene.h"
+#include "app/Logo2Scene.h"
+#include "app/PreLoadingScene.h"
+#include "flow/GameScene.h"
+#include "map/BigMapLayer.h"
+#include "menu/MenuScene.h"
+#include "menus/CCMenuItem.h"
+#include "render/CCTextureCache.h"
+#include "sprites/CCSprite.h"
+#include "sprites/CCSpriteFrameCache.h"
+
+using scenetest::SceneFixture;
+using scenetest::TallSceneFixture;
+
+namespace {
+using scenetest::hasFrame;
+// The only sprite child of the scene's only layer.
+CCSprite* launchPicture(CCScene* scene) {
+    if (!scene || scene->children() == nullptr || scene->children()->count() != 1) return nullptr;
+    CCNode* layer = static_cast<CCNode*>(scene->children()->objectAtIndex(0));
+    if (!layer->children() || layer->children()->count() != 1) return nullptr;
+    return dynamic_cast<CCSprite*>(static_cast<CCNode*>(layer->children()->objectAtIndex(0)));
+}
+}  // namespace
+
+class FirstScenesTest : public SceneFixture {};
+class TallFirstScenesTest : public TallSceneFixture {};
+
+TEST_F(FirstScenesTest, LaunchImageThenWarmUpThenLogoThenMenu) {
+    PreLoadingScene* pre = PreLoadingScene::node();
+    start(pre);
+    EXPECT_EQ(running(), pre);
+    CCSprite* launch = launchPicture(pre);
+    ASSERT_NE(launch, nullptr);
+    EXPECT_EQ(launch->position(), ccp(160, 240));
+    EXPECT_EQ(launch->contentSize(), CGSizeMake(320, 480));
+    EXPECT_FALSE(hasFrame("bigmap_bg0.jpg"));
+    // Frames of 1/64 s: an action's first step, in the frame after it ran, counts no time; the 0.1 s wait
+    // ends in the seventh frame after that (0.109 s).
+    for (int f = 1; f <= 7; ++f) frame();
+    EXPECT_EQ(running(), pre);
+    frame();
+    auto* logo = dynamic_cast<Logo2Scene*>(running());
+    ASSERT_NE(logo, nullptr);
+    // The warm-up left the map's pictures in the caches and let go of the layer.
+    for (const char* name : {"bigmap_bg0.jpg", "bigmap_bg3.jpg", "bigmap_build2.png", "bigmap_cup1.png"})
+        EXPECT_TRUE(hasFrame(name)) << name;
+    EXPECT_EQ(pre->big(), nullptr);
+    CCSprite* mark = launchPicture(logo);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->position(), ccp(160, 240));
+    // 0.5 s on the logo: the first frame counts no time, then 32 frames of 1/64 s reach exactly 0.5 s.
+    for (int f = 1; f <= 32; ++f) frame();
+    EXPECT_EQ(running(), logo);
+    frame();
+    auto* menu = dynamic_cast<MenuScene*>(running());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->mode(), MenuScene::kModeMain);
+    EXPECT_EQ(sounds->music(), "bg1.m4a");
+}
+
+TEST_F(TallFirstScenesTest, TallScreensShowTheTallPictures) {
+    PreLoadingScene* pre = PreLoadingScene::node();
+    start(pre);
+    CCSprite* launch = launchPicture(pre);
+    ASSERT_NE(launch, nullptr);
+    EXPECT_EQ(launch->contentSize(), CGSizeMake(320, 568));
+    EXPECT_EQ(launch->position(), ccp(160, 284));
+    shoot("launch-568.png");
+    advance(0.2);
+    CCSprite* mark = launchPicture(running());
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->contentSize(), CGSizeMake(320, 568));
+    shoot("logo-568.png");
+}
+
+TEST_F(FirstScenesTest, ScreenshotsOfTheLaunchImageAndTheLogo) {
+    start(PreLoadingScene::node());
+    const platform::Image launch = shoot("launch-480.png");
+    // The title's gold in the upper third, the night blue at the top corner.
+    const uint8_t* sky = launch.pixel(5, 5);
+    EXPECT_GT(sky[2], sky[0]);
+    advance(0.15);
+    const platform::Image logo = shoot("logo-480.png");
+    // Warm paper at the corner, the plum roundel above the centre.
+    const uint8_t* paper = logo.pixel(5, 5);
+    EXPECT_GT(paper[0], 230);
+    EXPECT_GT(paper[1], 220);
+    const uint8_t* roundel = logo.pixel(160 - 30, 240 - 40 + 20);
+    EXPECT_GT(roundel[0], roundel[1] + 40);  // purple: red and blue over green
+    EXPECT_GT(roundel[2], roundel[1] + 40);
+}
+
+// Nothing calls the second road, but it keeps its rule: the menu only once the warm-up ran.
+TEST_F(FirstScenesTest, SecondRoadGoesToTheMenuOnlyOnceLoaded) {
+    Ref<PreLoadingScene> pre = PreLoadingScene::node();
+    CCScene* before = running();
+    pre->loadAssetsThenGotoMainMenu(0);
+    frame();
+    EXPECT_EQ(running(), before);
+    EXPECT_FALSE(pre->isLoaded());
+    pre->loadLongTimeRes(0);
+    EXPECT_TRUE(pre->isLoaded());
+    EXPECT_TRUE(hasFrame("bigmap_bg1.jpg"));
+    EXPECT_EQ(pre->big(), nullptr);
+    pre->loadAssetsThenGotoMainMenu(0);
+    frame();
+    EXPECT_NE(dynamic_cast<MenuScene*>(running()), nullptr);
+}
+
+// A scene replaced before it ever entered is freed with everything it holds.
+TEST_F(FirstScenesTest, ScenesThatNeverRanAreFreed) {
+    WeakRef<CCScene> pre, logo, loading, next;
+    {
+        AutoreleasePool inner;
+        pre = PreLoadingScene::node();
+        logo = Logo2Scene::node();
+        LoadingScene* l = LoadingScene::sceneToGameClassicWithPack(0, 1);
+        loading = l;
+        next = l->nextScene();
+    }
+    EXPECT_FALSE(pre);
+    EXPECT_FALSE(logo);
+    EXPECT_FALSE(loading);
+    EXPECT_FALSE(next);
+}
+
+TEST_F(FirstScenesTest, MenuPlaysMusicAndItsButtonGoesThroughTheLoadingSceneToLevelZeroOne) {
+    MenuScene* menu = MenuScene::node();
+    start(menu);
+    EXPECT_EQ(sounds->music(), "bg1.m4a");
+    ASSERT_NE(menu->playItem(), nullptr);
+    menu->playItem()->activate();
+    frame();
+    auto* loading = dynamic_cast<LoadingScene*>(running());
+    ASSERT_NE(loading, nullptr);
+    auto* game = dynamic_cast<GameScene*>(loading->nextScene());
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->mode(), GameScene::kModeClassic);
+    EXPECT_EQ(game->pack(), 0);
+    EXPECT_EQ(game->level(), 1);
+    advance(0.35);
+    EXPECT_EQ(running(), game);
+}

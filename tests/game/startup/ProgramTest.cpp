@@ -1,0 +1,213 @@
+// The game program itself: headless runs with pictures of the first scenes, a SIGTERM that saves and quits,
+// and (where Xvfb is installed) a real window.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TempAppHome.h"
+#include "app/GameDataManager.h"
+#include "platform/ImageIO.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A running program with its standard output read through a pipe.
+class Child {
+public:
+    explicit Child(const std::vector<std::string>& args) {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (posix_spawnp(&_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) _pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        _out = fds[0];
+    }
+    ~Child() {
+        if (_pid > 0 && !_reaped) {
+            ::kill(_pid, SIGKILL);
+            ::waitpid(_pid, nullptr, 0);
+        }
+        if (_out >= 0) ::close(_out);
+    }
+    pid_t pid() const { return _pid; }
+    const std::string& output() const { return _text; }
+
+    // Reads output until `needle` shows or the time is up; answers whether it showed.
+    bool waitForOutput(const std::string& needle, double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (_text.find(needle) == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !readSome(static_cast<int>(left.count()))) return false;
+        }
+        return true;
+    }
+    // Waits for the exit; answers the exit code, or -1 (killed, time out).
+    int waitForExit(double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            readSome(20);
+            int status = 0;
+            if (::waitpid(_pid, &status, WNOHANG) == _pid) {
+                _reaped = true;
+                while (readSome(0)) {
+                }
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+        }
+        return -1;
+    }
+
+private:
+    bool readSome(int timeoutMs) {
+        pollfd p{_out, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) <= 0) return false;
+        char buf[4096];
+        const ssize_t n = ::read(_out, buf, sizeof buf);
+        if (n <= 0) return false;
+        _text.append(buf, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    pid_t _pid = -1;
+    int _out = -1;
+    bool _reaped = false;
+    std::string _text;
+};
+
+// How many pixels of two pictures of one size differ by more than a little.
+long differingPixels(const platform::Image& a, const platform::Image& b) {
+    if (a.width != b.width || a.height != b.height) return -1;
+    long n = 0;
+    for (std::size_t i = 0; i + 3 < a.rgba.size(); i += 4)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) > 8) {
+                ++n;
+                break;
+            }
+    return n;
+}
+
+// Distinct colours among a sample of pixels (a blank picture has one).
+std::size_t colours(const platform::Image& img) {
+    std::vector<uint32_t> seen;
+    for (std::size_t i = 0; i + 3 < img.rgba.size(); i += 4 * 97) {
+        const uint32_t c = uint32_t(img.rgba[i]) << 16 | uint32_t(img.rgba[i + 1]) << 8 | img.rgba[i + 2];
+        if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
+        if (seen.size() > 50) break;
+    }
+    return seen.size();
+}
+
+platform::Image readImage(const std::string& path) {
+    platform::Image img;
+    std::string error;
+    EXPECT_TRUE(platform::readPNG(path, img, &error)) << path << ": " << error;
+    return img;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    std::vector<std::string> command(std::vector<std::string> extra) {
+        std::vector<std::string> args = {OBEL_PROGRAM_PATH, "--bundle", OBEL_CONTENT_BUNDLE_DIR, "--home", home.path(),
+                                         "--profile", "phone"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+    TempAppHome home{OBEL_CONTENT_BUNDLE_DIR};
+};
+
+TEST_F(ProgramTest, SigtermSavesAndEndsTheProgramOnItsOwn) {
+    Child game(command({"--headless", "--frames", "0"}));
+    ASSERT_GT(game.pid(), 0);
+    ASSERT_TRUE(game.waitForOutput("obel: first frame", 60)) << game.output();
+    const std::string save = home.path() + "/Documents/savezr.dat";
+    struct stat before {};
+    ASSERT_EQ(::stat(save.c_str(), &before), 0) << "start-up writes the fresh state";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(::kill(game.pid(), SIGTERM), 0);
+    EXPECT_EQ(game.waitForExit(60), 0) << game.output();
+    EXPECT_NE(game.output().find("obel: quit after"), std::string::npos) << game.output();
+    struct stat after {};
+    ASSERT_EQ(::stat(save.c_str(), &after), 0);
+    // Written again on the way out (a new file replaced the old one).
+    EXPECT_TRUE(after.st_mtim.tv_sec > before.st_mtim.tv_sec ||
+                (after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec > before.st_mtim.tv_nsec));
+    // And it reads back: no unreadable copy is put aside, the record is there.
+    GameDataManager::singleton()->loadAll();
+    EXPECT_NE(GameDataManager::singleton()->saveInfo(), nullptr);
+    for (const auto& e : fs::directory_iterator(home.path() + "/Documents"))
+        EXPECT_EQ(e.path().filename().string().find("unreadable"), std::string::npos) << e.path();
+    GameDataManager::end();
+}
+
+TEST_F(ProgramTest, HeadlessTheLaunchImageTheLogoAndTheMenuFollowEachOther) {
+    const std::string dir = home.root();
+    const ProgramRun run = runProgram(command({"--headless", "--frames", "70", "--shot", "0.05:" + dir + "/launch.png",
+                                               "--shot", "0.4:" + dir + "/logo.png", "--shot", "1.1:" + dir + "/menu.png",
+                                               "--screenshot", dir + "/last.png", "--timing"}));
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    // Frames of exactly 1/60 s: 0.1 s of launch picture, then 0.5 s of logo; the menu's first frame is the
+    // 38th drawn by the loop (the launch picture's first frame is drawn when the window is laid out).
+    EXPECT_NE(run.out.find("the main menu's first frame (frame 38)"), std::string::npos) << run.out;
+    const platform::Image launch = readImage(dir + "/launch.png");
+    const platform::Image logo = readImage(dir + "/logo.png");
+    const platform::Image menu = readImage(dir + "/menu.png");
+    const platform::Image last = readImage(dir + "/last.png");
+    ASSERT_EQ(launch.width, 320);
+    ASSERT_EQ(launch.height, 480);
+    for (const platform::Image* img : {&launch, &logo, &menu}) EXPECT_GT(colours(*img), 1u) << "a blank picture";
+    const long pixels = 320 * 480;
+    EXPECT_GT(differingPixels(launch, logo), pixels / 20);
+    EXPECT_GT(differingPixels(logo, menu), pixels / 20);
+    EXPECT_EQ(differingPixels(menu, last), 0) << "the menu stays";
+}
+
+TEST_F(ProgramTest, UnknownOptionsAndAMissingBundleAreRefused) {
+    EXPECT_EQ(runProgram({OBEL_PROGRAM_PATH, "--fly"}).exitCode, 2);
+    EXPECT_EQ(runProgram({OBEL_PROGRAM_PATH, "--bundle", home.root() + "/nothing", "--headless"}).exitCode, 1);
+    const ProgramRun help = runProgram({OBEL_PROGRAM_PATH, "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("--screenshot FILE"), std::string::npos) << help.out;
+}
+
+// In a real window on a virtual X display: the window's own clock, the same three scenes.
+TEST_F(ProgramTest, UnderXvfbTheWindowShowsTheLaunchImageTheLogoAndTheMenu) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string dir = home.root();
+    std::vector<std::string> args = {"env", "-u", "SDL_VIDEODRIVER", "xvfb-run", "-a", "-s", "-screen 0 640x960x24"};
+    const std::vector<std::string> game =
+        command({"--frames", "150", "--shot", "0.03:" + dir + "/xlaunch.png", "--shot", "0.45:" + dir + "/xlogo.png",
+                 "--shot", "1.5:" + dir + "/xmenu.png"});
+    args.insert(args.end(), game.begin(), game.end());
+    const ProgramRun run = runProgram(args);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("obel: window"), std::string::npos) << run.out;
+    const platform::Image launch = readImage(dir + "/xlaunch.png");
+    const platform::Image logo = readImage(dir + "/xlogo.png");
+    const platform::Image menu = readImage(dir + "/xmenu.png");
+    for (const platform::Image* img : {&launch, &logo, &menu}) EXPECT_GT(colours(*img), 1u);
+    EXPECT_GT(differingPixels(launch, logo), 320 * 480 / 20);
+    EXPECT_GT(differingPixels(logo, menu), 320 * 480 / 20);
+}
+
+}  // namespace
