@@ -9,7 +9,6 @@
 
 #include "SceneTestSupport.h"
 #include "app/LoadingScene.h"
-#include "flow/GameLayerSavePack.h"
 #include "flow/GameScene.h"
 #include "labels/CCLabelBMFont.h"
 #include "math/CGPointExtension.h"
@@ -56,7 +55,7 @@ class TallLoadingSceneTest : public TallSceneFixture {};
 
 // Each initialiser builds its destination at once (before the screen is drawn) and names its sheets.
 TEST_F(LoadingSceneTest, EachInitialiserBuildsItsDestinationAndNamesItsSheets) {
-    Ref<GameLayerSavePack> savePack = GameLayerSavePack::pack();
+    Ref<NSData> savePack = NSData::dataWithBytes("pack", 4);
     NSData* data = NSData::dataWithBytes("ab", 2);
     NSObject* back = NSString::stringWithUTF8String("back");
     struct Case {
