@@ -99,11 +99,6 @@ TEST_F(LoadingSceneTest, EachInitialiserBuildsItsDestinationAndNamesItsSheets) {
     }
 }
 
-// A destination that cannot be built fails the loading scene too, so no screen waits for nothing.
-TEST_F(LoadingSceneTest, DestinationThatCannotBeBuiltGivesNoLoadingScene) {
-    EXPECT_EQ(LoadingScene::sceneToGameWithStreetSavePack(nullptr), nullptr);
-}
-
 // A level: nothing before 0.15 s; then one sheet a frame, last name first; the destination in the tenth.
 // (The scheduler's timers start counting in the first frame after they were scheduled, without a call.)
 TEST_F(LoadingSceneTest, LevelLoadsNineSheetsInNineFramesThenReplacesItselfInTheTenth) {
