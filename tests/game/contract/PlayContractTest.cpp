@@ -134,7 +134,9 @@ TEST_F(PlayContract, TheTransformOverlayHidesTheGunForItsDelayThenShowsItUnlessT
         for (CCNode* n : {static_cast<CCNode*>(l->gun), static_cast<CCNode*>(l->gunMask),
                           static_cast<CCNode*>(l->readyBullet->body()), static_cast<CCNode*>(l->nextBullet->body()),
                           static_cast<CCNode*>(l->gunShadow)})
-            if (n) EXPECT_FALSE(n->isVisible()) << over;
+            if (n) {
+                EXPECT_FALSE(n->isVisible()) << over;
+            }
         if (over) l->gameState = GameLayer::kStateFailRoll;
         seconds(0.99f);
         EXPECT_NE(overlay->parent(), nullptr) << over;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "TimedNode.h"
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
 #include "actions/CCActionTransform.h"
@@ -16,12 +17,6 @@
 #include "support/Foundation.h"
 
 namespace {
-
-class TimedNode : public CCNode {
-public:
-    void tick(float) { ++ticks; }
-    int ticks = 0;
-};
 
 // A running scene on the shared director whose scheduler the test steps by hand.
 class RuntimeContract : public ::testing::Test {
