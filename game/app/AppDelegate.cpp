@@ -116,6 +116,9 @@ void AppDelegate::setFileSuffixes() {
     files->setiPhoneRetinaDisplaySuffix("-hd");
     files->setiPadSuffix("");
     files->setiPadRetinaDisplaySuffix("-hd");
+    // The window and its scale are known now: look up "-hd" pictures only on a scale-2 screen (the order
+    // made when the file lookup started assumed the default retina phone).
+    files->buildSearchResolutionsOrder();
 }
 
 void AppDelegate::setPVRAlpha() { CCTexture2D::PVRImagesHavePremultipliedAlpha(true); }

@@ -180,6 +180,8 @@ TEST_F(ProgramTest, HeadlessTheLaunchImageTheLogoAndTheMenuFollowEachOther) {
     EXPECT_GT(differingPixels(launch, logo), pixels / 20);
     EXPECT_GT(differingPixels(logo, menu), pixels / 20);
     EXPECT_EQ(differingPixels(menu, last), 0) << "the menu stays";
+    // A scale-1 phone draws the plain logo picture pixel for pixel, not its double-size "-hd" twin.
+    EXPECT_LT(differingPixels(logo, readImage(std::string(OBEL_CONTENT_BUNDLE_DIR) + "/velmora.png")), pixels / 100);
 }
 
 TEST_F(ProgramTest, UnknownOptionsAndAMissingBundleAreRefused) {
