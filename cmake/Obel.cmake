@@ -41,6 +41,13 @@ function(obel_add_test_dir dir subsystem)
     target_link_libraries(obel_test_main PRIVATE engine GTest::gtest)
   endif()
   add_executable(${_name} ${_srcs} $<TARGET_OBJECTS:obel_test_main>)
+  if(OBEL_UNITY_BUILD)
+    # The folder's sources compile together in batches (see tests/CMakeLists.txt for the rule this sets).
+    set_target_properties(${_name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+      UNITY_BUILD_BATCH_SIZE ${OBEL_UNITY_BATCH_SIZE})
+    # A fixture in an unnamed namespace is no fault when its source is included into the batch file.
+    target_compile_options(${_name} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_include_directories(${_name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   if(OBEL_SANITIZE)
     # Test code itself is not optimised in the sanitizer build: the code under test keeps -O1, and the

@@ -142,6 +142,8 @@ void CCParticleSystemQuad::setTotalParticles(unsigned int count) {
             for (unsigned int k = 0; k < _totalParticles; ++k) _particles[k].atlasIndex = k;
         if (!_batchNode) {
             initIndices();
+            // The cleared quads lost their texture coordinates: every slot samples the texture again.
+            initTexCoordsWithRect(_texRect);
             deleteBuffers();
             initVAO();
         }
@@ -154,6 +156,7 @@ void CCParticleSystemQuad::setTotalParticles(unsigned int count) {
 // ---- Texture ----------------------------------------------------------------------------------------
 
 void CCParticleSystemQuad::initTexCoordsWithRect(const CGRect& pointRect) {
+    _texRect = pointRect;
     if (!_texture) return;
     const float s = ccContentScale;
     const float wide = static_cast<float>(_texture->pixelsWide());

@@ -27,7 +27,8 @@ public:
     void initVAO();
 
     void setTotalParticles(unsigned int count) override;
-    // Writes the texture coordinates of a rectangle (points, origin at the image's top left) into every quad.
+    // Writes the texture coordinates of a rectangle (points, origin at the image's top left) into every quad;
+    // growing the system writes the same rectangle into the new quads.
     void initTexCoordsWithRect(const CGRect& rect);
     void setTexture(CCTexture2D* texture, const CGRect& rect);
     void setTexture(CCTexture2D* texture) override;
@@ -53,4 +54,5 @@ private:
     uint16_t* _indices = nullptr;
     unsigned int _VAOname = 0;
     unsigned int _buffersVBO[2] = {0, 0};
+    CGRect _texRect = CGRectZero;  // the texture rectangle last written into the quads
 };

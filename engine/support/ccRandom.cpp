@@ -45,6 +45,8 @@ void ccSetRandomSource(std::function<long()> next, std::function<void(unsigned i
 
 void ccResetRandomSource() { ccSetRandomSource({}, {}); }
 
+bool ccHasRandomSource() { return static_cast<bool>(source().next); }
+
 ccScopedRandomSource::ccScopedRandomSource(uint64_t seed) {
     Source& s = source();
     _oldNext = s.next;

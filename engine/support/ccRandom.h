@@ -28,6 +28,8 @@ float ccRandomMinus1To1();
 // `seed` may be empty (seeding then does nothing). An empty `next` restores the C library's.
 void ccSetRandomSource(std::function<long()> next, std::function<void(unsigned int)> seed = {});
 void ccResetRandomSource();
+// Whether a source other than the C library's is installed.
+bool ccHasRandomSource();
 
 // A small repeatable generator (xorshift64*), the same sequence on every platform.
 class ccRandomSequence {

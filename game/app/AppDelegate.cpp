@@ -10,11 +10,13 @@
 #include "KXStatistics/KXStatisticsEngine.h"
 #include "app/ArchiveLoader.h"
 #include "app/GameDataManager.h"
+#include "app/LoadingScene.h"
 #include "app/Localized.h"
 #include "app/MorvantSettingEngine.h"
 #include "app/MyNavigationController.h"
 #include "app/RootViewController.h"
 #include "app/SoundManager.h"
+#include "flow/GameScene.h"
 #include "meta/FaceBook.h"
 #include "meta/ShareWeixin.h"
 #include "platform/CCDirector.h"
@@ -127,6 +129,8 @@ void AppDelegate::createNavigationController() {
     nav->setNavigationBarHidden(true);
     navController_ = nav;
     if (director_) director_->setDelegate(nav);
+    // A level that cannot be played goes back to the main menu through the loading screen.
+    GameScene::setMenuHubSceneMaker([] { return static_cast<CCScene*>(LoadingScene::sceneToMenuMain()); });
 }
 
 void AppDelegate::showWindow() {

@@ -12,7 +12,6 @@
 #include "app/GameDataManager.h"
 #include "app/GameSaveInfos.h"
 #include "app/Localized.h"
-#include "flow/GameLayerSavePack.h"
 #include "flow/GameScene.h"
 #include "labels/CCLabelBMFont.h"
 #include "map/BigMapScene.h"
@@ -82,9 +81,9 @@ bool LoadingScene::initToGameSurvival(bool continueSaved) {
     });
 }
 
-bool LoadingScene::initToGameWithStreetSavePack(GameLayerSavePack* savePack) {
+bool LoadingScene::initToGameWithStreetSavePack(NSData* saveData) {
     return initTo(&LoadingScene::loadGameRes, [&] {
-        return allocInit<GameScene>([&](GameScene* s) { return s->initWithStreetSavePack(savePack); });
+        return allocInit<GameScene>([&](GameScene* s) { return s->initWithStreetSavePack(saveData); });
     });
 }
 
@@ -116,8 +115,8 @@ LoadingScene* LoadingScene::sceneToGameClassicWithPack(int32_t pack, int32_t lev
 LoadingScene* LoadingScene::sceneToGameSurvival(bool continueSaved) {
     return create([&](LoadingScene* s) { return s->initToGameSurvival(continueSaved); });
 }
-LoadingScene* LoadingScene::sceneToGameWithStreetSavePack(GameLayerSavePack* savePack) {
-    return create([&](LoadingScene* s) { return s->initToGameWithStreetSavePack(savePack); });
+LoadingScene* LoadingScene::sceneToGameWithStreetSavePack(NSData* saveData) {
+    return create([&](LoadingScene* s) { return s->initToGameWithStreetSavePack(saveData); });
 }
 LoadingScene* LoadingScene::sceneToStreetLastScene(int32_t lastScene, NSData* saveData) {
     return create([&](LoadingScene* s) { return s->initToStreetLastScene(lastScene, saveData); });

@@ -20,7 +20,6 @@
 
 class CCLabelBMFont;
 class CCSprite;
-class GameLayerSavePack;
 class NSData;
 
 class LoadingScene : public CCScene {
@@ -40,7 +39,7 @@ public:
     bool initToGameWorldWithPack(int32_t pack, int32_t level);
     bool initToGameClassicWithPack(int32_t pack, int32_t level);
     bool initToGameSurvival(bool continueSaved);
-    bool initToGameWithStreetSavePack(GameLayerSavePack* savePack);
+    bool initToGameWithStreetSavePack(NSData* saveData);
     bool initToStreetLastScene(int32_t lastScene, NSData* saveData);
     bool initToMenuClassicBack(NSObject* object);
     bool initToMenuMain();
@@ -49,7 +48,7 @@ public:
     static LoadingScene* sceneToGameWorldWithPack(int32_t pack, int32_t level);
     static LoadingScene* sceneToGameClassicWithPack(int32_t pack, int32_t level);
     static LoadingScene* sceneToGameSurvival(bool continueSaved);
-    static LoadingScene* sceneToGameWithStreetSavePack(GameLayerSavePack* savePack);
+    static LoadingScene* sceneToGameWithStreetSavePack(NSData* saveData);
     static LoadingScene* sceneToStreetLastScene(int32_t lastScene, NSData* saveData);
     static LoadingScene* sceneToMenuClassicBack(NSObject* object);
     static LoadingScene* sceneToMenuMain();

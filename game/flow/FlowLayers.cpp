@@ -1,10 +1,9 @@
 // The least forms of the level flow's layers that the level controller uses: boss, countdown, charge bar,
-// cannon transform and score bar.
+// cannon transform.
 #include "app/NewGameModeReader.h"
 #include "flow/BossLayer.h"
 #include "flow/DpxlLayer.h"
 #include "flow/EruptLayer.h"
-#include "flow/GameMenuLayer.h"
 #include "flow/TimeLayer.h"
 #include "support/NSNotificationCenter.h"
 #include "support/NSNumber.h"
@@ -76,18 +75,3 @@ DpxlLayer* DpxlLayer::layerWithBulletColor(int32_t bulletColor, int32_t readyCol
 }
 
 bool DpxlLayer::initWithBulletColor(int32_t, int32_t) { return CCLayer::init(); }
-
-bool GameMenuLayer::init() {
-    if (!CCLayer::init()) return false;
-    NSNotificationCenter::defaultCenter()->addObserver(this, notification_selector(GameMenuLayer::updateScore),
-                                                       "notification_update_score_bar_display", nullptr);
-    return true;
-}
-
-GameMenuLayer::~GameMenuLayer() { NSNotificationCenter::defaultCenter()->removeObserver(this); }
-
-void GameMenuLayer::updateScore(NSObject* notification) {
-    auto* n = dynamic_cast<NSNotification*>(notification);
-    if (auto* score = n ? dynamic_cast<NSNumber*>(n->object()) : nullptr) shownScore_ = score->intValue();
-    NSNotificationCenter::defaultCenter()->postNotificationName("notification_update_score_finished", nullptr);
-}

@@ -1,23 +1,113 @@
-// The level's score bar, in its least form: it follows "notification_update_score_bar_display" (the new
-// score as a number) and answers at once with "notification_update_score_finished", as if its count-up
-// had ended; `showDaojulan` shows the prop bar.
+// The level's score bar: the level number, the score counted up (or down) to each new value in nine
+// ticks of 0.05 s, a progress bar with star marks lit as the score passes the level's one-, two- and
+// three-star scores (classic and world-map levels that are not gold-mode levels only), and the pause
+// button. It follows the level controller's score notifications, tells it once when an end-of-level
+// score has been reached, and pauses the level when the application goes to the background.
+//
+//   GameMenuLayer* bar = GameMenuLayer::layerWithPack(0, 3, true);
+//   content->addChild(bar, 1);              // the level scene's content layer: the bar finds the scene
+//   post "notification_update_score_bar_display" 1000   // counts to 1000 in 0.45 s
+//
+// Tags: star marks 100, 200, 300 and their pointers 400, 500; the start-up tutorial overlay 789; the
+// tutorial shade 11600.
 #pragma once
 
 #include <cstdint>
 
+#include "app/PopLayerParent.h"
 #include "nodes/CCLayer.h"
 
-class GameMenuLayer : public CCLayer {
+class BubbleMenuItem;
+class CCLabelBMFont;
+class CCProgressTimer;
+class GameScene;
+
+class GameMenuLayer : public CCLayer, public PopLayerParent {
 public:
-    bool init() override;
+    enum : int32_t {
+        kTagOneStar = 100,
+        kTagTwoStar = 200,
+        kTagThreeStar = 300,
+        kTagOneStarPointer = 400,
+        kTagTwoStarPointer = 500,
+        kTagFreshHelpStartUp = 789,
+        kTagConfirmedHelp = 11598,
+        kTagFreshHelpShade = 11600,
+    };
+    static constexpr float kTickInterval = 0.05f;
+    static constexpr float kCountTime = 0.45f;
+
+    static GameMenuLayer* layerWithPack(int32_t pack, int32_t level, bool classicMode);
+    virtual bool initWithPack(int32_t pack, int32_t level, bool classicMode);
     ~GameMenuLayer() override;
-    void showDaojulan() { propBarShown_ = true; }
-    bool propBarShown() const { return propBarShown_; }
-    int32_t shownScore() const { return shownScore_; }
+    void onExit() override;
+
+    // Target and shown score at once; the marks follow on the next tick.
+    void forceSetBarScore(int32_t score);
+
+    // Observers: "notification_update_score_bar_display", "…_win", "…_failed" (an NSNumber score) and
+    // "notification_app_enter_background".
+    void updateScore(NSObject* notification);
+    void updateScoreWhenWin(NSObject* notification);
+    void updateScoreWhenFailed(NSObject* notification);
+    void appEnterBackGround(NSObject* notification);
+    // The counting tick, every 0.05 s.
+    void updateBarScore(float dt);
+
+    // Freezes (YES) or thaws the bar, its direct children and the sound; the pause button follows.
+    void pause(bool paused);
+    // The pause button: asks the level scene to pause when it has a level controller.
+    void pauseCallBack(NSObject* sender);
+
+    // Tutorial entries of the level controller's guides and the tutorial overlay.
+    void showFreshHelpStartUp();
+    void showHitVipGuide();
+    void cleanReplaceGun();
+    void cleanHitVipGuide();
+    void freshHelpStartUpProcessEnd() { processingFreshHelp = false; }
+    void showFreshHelpCustomer();
+    void confirm(NSObject* popup) override;
+    // Brings in the prop bar (none yet).
+    void showDaojulan();
+
+    int32_t pack() const { return pack_; }
+    int32_t level() const { return level_; }
+    CCLabelBMFont* barScore() const { return barScore_; }
+    CCLabelBMFont* levelLabel() const { return levelLabel_; }
+    BubbleMenuItem* pauseButton() const { return pauseButton_; }
+    CCProgressTimer* scoreProgressBar() const { return scoreProgressBar_; }
+    int32_t oneStarScore() const { return oneStarScore_; }
+    int32_t twoStarScore() const { return twoStarScore_; }
+    int32_t threeStarScore() const { return threeStarScore_; }
+    float currentBarScore() const { return currentBarScore_; }
+    float targetBarScore() const { return targetBarScore_; }
+    float dBarScore() const { return dBarScore_; }
+    bool isClassicMode() const { return isClassicMode_; }
+    int32_t laststarTag() const { return LaststarTag_; }
+    bool isOver() const { return isOver_; }
+    bool hasPost() const { return hasPost_; }
+
+    bool processingFreshHelp = false;  // the start-up tutorial overlay is up
 
 private:
-    void updateScore(NSObject* notification);
+    void setEndScore(NSObject* notification, bool win);
+    void setTarget(float score);
+    void showScoreText();
+    void lightMarkWithTag(int32_t tag);
+    void unlightMarkWithTag(int32_t tag);
+    GameScene* scene() const;
 
-    bool propBarShown_ = false;
-    int32_t shownScore_ = 0;
+    int32_t pack_ = 0, level_ = 0;
+    CCLabelBMFont* barScore_ = nullptr;           // a child
+    CCLabelBMFont* levelLabel_ = nullptr;         // a child
+    BubbleMenuItem* pauseButton_ = nullptr;       // in the child menu
+    CCProgressTimer* scoreProgressBar_ = nullptr;  // a child, or none
+    int32_t oneStarScore_ = 0, twoStarScore_ = 0, threeStarScore_ = 0;
+    float oneStarPercent_ = 0, TwoStarPercent_ = 0;
+    float currentBarScore_ = 0, targetBarScore_ = 0, dBarScore_ = 0;
+    bool isClassicMode_ = false;
+    bool isGoldMode_ = false;
+    bool setARed_ = false;
+    int32_t LaststarTag_ = 0;
+    bool isOver_ = false, isWin_ = false, hasPost_ = false, isAdd_ = true;
 };

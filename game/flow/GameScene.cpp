@@ -1,19 +1,69 @@
 #include "flow/GameScene.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
+#include "actions/CCActionInstant.h"
+#include "actions/CCActionInterval.h"
+#include "actions/CCActionTransform.h"
 #include "app/ArchiveExtensions.h"
 #include "app/ArchiveLoader.h"
+#include "app/GameDataManager.h"
 #include "app/Helper.h"
+#include "app/MorvantSettingEngine.h"
+#include "app/NewGameModeReader.h"
 #include "app/SoundManager.h"
-#include "flow/GameLayerSavePack.h"
 #include "flow/GameMenuLayer.h"
-#include "play/GameLayer.h"
+#include "flow/GamePauseLayer.h"
+#include "flow/HelpLifeProtocol.h"
 #include "platform/CCDirector.h"
+#include "platform/FileRead.h"
+#include "play/GameLayer.h"
 #include "play/MapReader.h"
+#include "play/PlayRandom.h"
+#include "render/CCTextureCache.h"
 #include "sprites/CCSprite.h"
 #include "sprites/CCSpriteFrameCache.h"
 #include "support/CCFileUtils.h"
+#include "support/NSData.h"
+#include "support/NSDictionary.h"
+
+namespace {
+// "sur.sv" begins with the level's pack and level; the street hand-over data with pack, level, mode and kind.
+constexpr std::size_t kSurvivalHeader = 8;
+constexpr std::size_t kStreetHeader = 16;
+// Neither file holds more than one level: a larger one is not ours.
+constexpr std::size_t kMaxSurvivalFile = 4u << 20;
+
+std::function<CCScene*()>& menuHubSceneMaker() {
+    static std::function<CCScene*()> maker;
+    return maker;
+}
+
+int32_t readInt32LE(const uint8_t* p) {
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+void writeInt32LE(std::vector<uint8_t>& out, int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
+}
+
+bool isLevelAddress(int32_t pack, int32_t level) { return pack >= 0 && pack < 10 && level >= 0 && level < 25; }
+}  // namespace
+
+// ---- construction ----
+
+bool GameScene::initWithMode(int32_t mode, int32_t pack, int32_t level) {
+    if (!CCScene::init()) return false;
+    mode_ = mode;
+    pack_ = pack;
+    level_ = level;
+    return true;
+}
 
 GameScene* GameScene::sceneWithClassic(int32_t pack, int32_t level) {
     return obelCreate<GameScene>([&](GameScene* s) { return s->initClassicWithPack(pack, level); });
@@ -23,115 +73,340 @@ GameScene* GameScene::sceneWithWorld(int32_t pack, int32_t level) {
     return obelCreate<GameScene>([&](GameScene* s) { return s->initWorldWithPack(pack, level); });
 }
 
+GameScene* GameScene::sceneWithSurvival(bool resume) {
+    return obelCreate<GameScene>([&](GameScene* s) { return s->initSurvival(resume); });
+}
+
+GameScene* GameScene::sceneWithStreetSavePack(NSData* data) {
+    return obelCreate<GameScene>([&](GameScene* s) { return s->initWithStreetSavePack(data); });
+}
+
 GameScene* GameScene::sceneWithMode(int32_t mode, int32_t pack, int32_t level) {
     return obelCreate<GameScene>([&](GameScene* s) {
-        if (!s->CCScene::init()) return false;
-        s->mode_ = mode;
-        s->pack_ = pack;
-        s->level_ = level;
-        return true;
+        if (mode != kModeStreet) playSeedAtLevelStart();
+        return s->initWithMode(mode, pack, level);
     });
 }
 
 bool GameScene::initClassicWithPack(int32_t pack, int32_t level) {
-    if (!CCScene::init()) return false;
-    mode_ = kModeClassic;
-    pack_ = pack;
-    level_ = level;
-    return true;
+    playSeedAtLevelStart();
+    return initWithMode(kModeClassic, pack, level);
 }
 
 bool GameScene::initWorldWithPack(int32_t pack, int32_t level) {
-    if (!CCScene::init()) return false;
+    if (!initClassicWithPack(pack, level)) return false;
     mode_ = kModeWorld;
-    pack_ = pack;
-    level_ = level;
     return true;
 }
 
-bool GameScene::initSurvival(bool continueSaved) {
-    if (!CCScene::init()) return false;
-    mode_ = continueSaved ? kModeSurvivalContinue : kModeSurvivalNew;
-    continueSurvival_ = continueSaved;
+bool GameScene::initSurvival(bool resume) {
+    playSeedAtLevelStart();
+    if (!initWithMode(resume ? kModeSurvivalContinue : kModeSurvivalNew, 0, 0)) return false;
+    if (!resume) {
+        cleanSurvivalData();
+        toSurvialFirstLevel();
+    }
     return true;
 }
 
-bool GameScene::initWithStreetSavePack(GameLayerSavePack* pack) {
-    if (!CCScene::init() || !pack) return false;
-    mode_ = kModeStreet;
-    savePack_ = pack;
-    pack_ = pack->packNumber;
-    level_ = pack->levelNumber;
+bool GameScene::initWithStreetSavePack(NSData* data) {
+    if (!initWithMode(kModeStreet, 0, 0)) return false;
+    streetBackData_ = data;
     return true;
 }
 
-GameScene::~GameScene() = default;
+GameScene::~GameScene() {
+    // The level's picture is large and belongs to this level only.
+    if (mainContentLayer_)
+        if (auto* background = dynamic_cast<CCSprite*>(mainContentLayer_->getChildByTag(kTagBackground)))
+            if (CCTexture2D* t = background->texture()) CCTextureCache::sharedTextureCache()->removeTexture(t);
+}
+
+void GameScene::setMenuHubSceneMaker(std::function<CCScene*()> maker) { menuHubSceneMaker() = std::move(maker); }
+
+bool GameScene::classicMode() const {
+    return mode_ == kModeClassic || mode_ == kModeWorld;
+}
+
+MapReader* GameScene::mapReader() const { return gameLayer_ ? gameLayer_->mapData.get() : nullptr; }
+
+// ---- entry and exit ----
 
 void GameScene::onEnter() {
-    if (!built_) {
-        built_ = true;
-        buildLevel();
-    }
     CCScene::onEnter();
+    if (NewGameModeInfo* info = NewGameModeReader::getSingleton()->getNewGameModeInfoWithPack(pack_, level_))
+        newMode_ = info->mode();
+    loadPlaySheets();
+    initParticleCache();
+    startGame();
+}
+
+void GameScene::onExit() {
+    CCScene::onExit();
+    SoundManager::singleton()->changeBGToNormal();
 }
 
 void GameScene::loadPlaySheets() {
     CCSpriteFrameCache* cache = CCSpriteFrameCache::sharedSpriteFrameCache();
     const std::string imageAr = resourceArchivePath("image.ar");
-    char name[32];
-    for (int c = 1; c <= 7; ++c) {
-        std::snprintf(name, sizeof name, "colorpack%d", c);
-        addArchiveFrameName(cache, hdFileName(std::string(name) + ".plist"), hdFileName(std::string(name) + ".png"), imageAr);
-    }
-    for (const char* sheet : {"pack0", "pack1"})
-        addArchiveFrameName(cache, hdFileName(std::string(sheet) + ".plist"), hdFileName(std::string(sheet) + ".png"), imageAr);
+    std::vector<std::string> sheets = {"pack0", "pack1"};
+    for (int c = 1; c <= 7; ++c) sheets.push_back("colorpack" + std::to_string(c));
+    for (const std::string& sheet : sheets)
+        addArchiveFrameName(cache, hdFileName(sheet + ".plist"), hdFileName(sheet + ".png"), imageAr);
     Helper::singleton()->updateFrameCaches();
 }
 
-void GameScene::buildLevel() {
-    // Survival runs start at the first level until the survival flow exists.
-    map_ = obelCreate<MapReader>([&](MapReader* m) { return m->initWithPack(pack_, level_); });
-    if (!map_ || !map_->comput()) {
-        loadError_ = map_ ? map_->loadError() : "the level cannot be read";
-        if (loadError_.empty()) loadError_ = "the level cannot be played";
-        return;
+void GameScene::initParticleCache() {
+    // The play code sets each clear's colour into these dictionaries, so they are kept as mutable copies.
+    CCArray* set = CCArray::arrayWithCapacity(4);
+    for (const char* file : {"c2.plist", "c3.plist"}) {
+        NSDictionary* d = NSDictionary::dictionaryWithContentsOfFile(CCFileUtils::sharedFileUtils()->fullPathForFilename(file));
+        if (d) set->addObject(NSMutableDictionary::dictionaryWithDictionary(d));
+        else std::fprintf(stderr, "obel: GameScene: the clear particles \"%s\" cannot be read\n", file);
     }
-    loadPlaySheets();
-    SoundManager::singleton()->playBGWithPack(pack_, level_);
-    ballClearParticleSet_ = CCArray::array();
+    ballClearParticleSet_ = set;
+}
 
-    contentLayer_ = CCLayer::node();
-    addChild(contentLayer_, 0);
-    // The level's background picture, drawn with the track.
-    char name[48];
-    std::snprintf(name, sizeof name, "%d-%d/%d-%d.jpg", pack_, level_, pack_, level_);
-    if (CCSprite* bg = spriteWithArchName(hdFileName(name), resourceArchivePath("map.ar"))) {
-        const CGSize win = CCDirector::sharedDirector()->winSize();
-        bg->setPosition(CGPointMake(win.width / 2, win.height / 2));
-        contentLayer_->addChild(bg, -1);
+void GameScene::startGame() {
+    mainContentLayer_ = CCLayer::node();
+    addChild(mainContentLayer_);
+    switch (mode_) {
+        case kModeClassic:
+        case kModeSurvivalNew:
+        case kModeWorld: gameStartNew(); break;
+        case kModeSurvivalContinue: gameStartSurvivalLoad(); break;
+        case kModeStreet: gameStartBackFromStreet(); break;
+        default: return;
     }
-    gameMenuLayer_ = obelCreate<GameMenuLayer>();
-    if (gameMenuLayer_) addChild(gameMenuLayer_, 1);
+    // The menu music stops for the level's own (its mode's).
+    if (loadError_.empty()) SoundManager::singleton()->playBGWithPack(pack_, level_);
+}
 
-    const bool classic = mode_ == kModeClassic || mode_ == kModeWorld || mode_ == kModeStreet;
-    GameLayer* layer = savePack_ ? GameLayer::layerWithOldGame(map_, savePack_, classic)
-                                 : GameLayer::layerWithNewGame(map_, classic);
+// ---- the parts of a level ----
+
+MapReader* GameScene::newMap(int32_t pack, int32_t level) {
+    MapReader* map = obelCreate<MapReader>([&](MapReader* m) { return m->initWithPack(pack, level); });
+    if (map && map->comput()) return map;
+    std::string reason = map ? map->loadError() : std::string();
+    if (reason.empty()) reason = "the level cannot be played";
+    leaveForMenuHub(reason);
+    return nullptr;
+}
+
+void GameScene::leaveForMenuHub(const std::string& reason) {
+    loadError_ = reason;
+    std::fprintf(stderr, "obel: GameScene: level %d-%d cannot be played (%s): back to the menu\n", pack_, level_,
+                 reason.c_str());
+    if (menuHubSceneMaker())
+        if (CCScene* hub = menuHubSceneMaker()()) CCDirector::sharedDirector()->replaceScene(hub);
+}
+
+void GameScene::setupBackgroundWithMap(MapReader* map) {
+    if (!map || !mainContentLayer_) return;
+    char name[64];
+    std::snprintf(name, sizeof name, "%d-%d/%d-%d.jpg", map->packNumber(), map->levelNumber(), map->packNumber(),
+                  map->levelNumber());
+    const CGSize win = CCDirector::sharedDirector()->winSize();
+    CCSprite* picture = spriteWithArchName(hdFileName(name), resourceArchivePath("map.ar"));
+    CCNode* background = picture;
+    if (!picture || !picture->texture()) {
+        // A level whose picture is missing or unreadable is played on a plain background.
+        std::fprintf(stderr, "obel: GameScene: the background \"%s\" cannot be shown: a plain one instead\n", name);
+        background = CCLayerColor::layerWithColor(ccc4(38, 44, 56, 255), win.width, win.height);
+    } else {
+        background->setPosition(CGPointMake(win.width / 2, win.height / 2));
+    }
+    mainContentLayer_->addChild(background, 0, kTagBackground);
+}
+
+void GameScene::addGameLayerWithMap(MapReader* map, bool classic) {
+    if (!map || !mainContentLayer_) return;
+    GameLayer* layer = GameLayer::layerWithNewGame(map, classic);
     if (!layer) {
-        loadError_ = "the level controller could not be made";
+        leaveForMenuHub("the level controller could not be made");
         return;
     }
-    contentLayer_->addChild(layer, 0);
+    mainContentLayer_->addChild(layer, 0);
     gameLayer_ = layer;
 }
 
-void GameScene::doGameHelpLifeWithType(int32_t type) {
-    helpLifeType_ = type;
-    // The controller pauses itself right after asking; the answer comes on the next frame.
-    scheduleOnce(schedule_selector(GameScene::refuseHelpLife), 0);
+void GameScene::addGameMenuLayer(bool classic) {
+    GameMenuLayer* bar = GameMenuLayer::layerWithPack(pack_, level_, classic);
+    if (!bar) return;
+    mainContentLayer_->addChild(bar, 1);
+    gameMenuLayer_ = bar;
 }
 
-void GameScene::refuseHelpLife(float) {
-    if (HelpLifeProtocol* delegate = gameLayer_) delegate->didClickNoWithType(helpLifeType_);
+void GameScene::gameStartNew() { startNewGameAt(pack_, level_); }
+
+void GameScene::startNewGameAt(int32_t pack, int32_t level) {
+    pack_ = pack;
+    level_ = level;
+    Ref<MapReader> map = newMap(pack, level);
+    if (!map) return;
+    setupBackgroundWithMap(map);
+    // The start-prop display and its wait come with the start overlays: until then play waits no time.
+    const float delay = 0;
+    addGameMenuLayer(classicMode());
+    startMap_ = map;
+    // Without a wait play starts on the next frame: an instant action runs on its first tick, where a zero
+    // delay (or a timer) would only start its clock there.
+    CCFiniteTimeAction* start = CCCallBlock::actionWithBlock([this] { startAfterDelay(0); });
+    runAction(delay > 0 ? CCSequence::actions(CCDelayTime::actionWithDuration(delay), start) : start);
+}
+
+void GameScene::startAfterDelay(float) {
+    Ref<MapReader> map = startMap_;
+    startMap_ = nullptr;  // the controller keeps its own
+    if (!map) return;
+    NewGameModeInfo* info = map->newGameModeInfo();
+    const int kind = info ? info->getGuideKind() : 0;
+    // Kinds 0 (tutorial) and 3 (level goal) start play at once until their overlays exist.
+    if (kind == 0 || kind == 2 || kind == 3) addGameLayerWithMap(map, classicMode());
+}
+
+void GameScene::didClickGuideWithMap(MapReader* map) { addGameLayerWithMap(map, classicMode()); }
+
+void GameScene::gameStartSurvivalLoad() {
+    // The level in progress comes back with the level's save format; until then the stored level starts
+    // anew. A missing, short or foreign file starts a new survival run.
+    std::vector<uint8_t> bytes;
+    bool stored = false;
+    int32_t pack = 0, level = 0;
+    if (platform::readFile(survivalFilePath(), kMaxSurvivalFile, bytes) == platform::FileRead::Ok &&
+        readSurvivalHeader(bytes.data(), bytes.size(), &pack, &level)) {
+        int32_t first = 0, firstLevel = 0;
+        GameDataManager::singleton()->goToFirstSurvialLevel(first, firstLevel);
+        // A level outside the survival order is no survival game.
+        if (GameDataManager::singleton()->survialLevelNumberWith(pack, level) != 0 ||
+            (pack == first && level == firstLevel)) {
+            pack_ = pack;
+            level_ = level;
+            stored = true;
+        }
+    }
+    if (!stored) {
+        std::fprintf(stderr, "obel: GameScene: \"%s\" cannot be resumed: a new survival run\n", kSurvivalFile);
+        cleanSurvivalData();
+        mode_ = kModeSurvivalNew;
+        toSurvialFirstLevel();
+    }
+    gameStartNew();
+}
+
+void GameScene::gameStartBackFromStreet() {
+    // The level left for the street comes back with the level's save format; until then a stored level in
+    // play starts anew, and a stored end screen goes back to the menu.
+    Ref<NSData> data = streetBackData_;
+    streetBackData_ = nullptr;
+    StreetHeader h;
+    if (!data || !readStreetHeader(data->bytes(), data->length(), &h) || h.kind != 0) {
+        leaveForMenuHub("the street hand-over data holds no level in play");
+        return;
+    }
+    const int32_t pack = h.pack, level = h.level, mode = h.mode;
+    // The classic flag stays YES only for a classic level (mode 0), as the stored level was played.
+    mode_ = mode == kModeClassic ? kModeClassic : (mode == kModeWorld ? kModeWorld : kModeSurvivalNew);
+    startNewGameAt(pack, level);
+}
+
+// ---- pause, resume, replay ----
+
+void GameScene::doGamePause() {
+    if (!gameLayer_ || !mainContentLayer_) return;
+    if (gameMenuLayer_ && gameMenuLayer_->getChildByTag(kTagFreshHelpStartUp)) return;
+    const int32_t state = gameLayer_->gameState;
+    if (state == GameLayer::kStateHelpLife || state == GameLayer::kStateFailRequested) return;
+    gameLayer_->pause();
+    if (!gameLayer_->isClassicMode() && mode_ != kModeWorld) doSurvialGameSave();
+    gameLayer_->setVisible(false);
+    if (gameMenuLayer_) gameMenuLayer_->pause(true);
+    mainContentLayer_->addChild(GamePauseLayer::layerWithPack(pack_, level_), 1, kTagPauseMenu);
+}
+
+void GameScene::doGameResume() {
+    Ref<GameMenuLayer> bar = gameMenuLayer_;
+    CCNode* menu = mainContentLayer_ ? mainContentLayer_->getChildByTag(kTagPauseMenu) : nullptr;
+    if (menu) {
+        menu->runAction(CCSequence::actions(CCFadeTo::actionWithDuration(0.2f, 0), CCCallBlock::actionWithBlock([menu, bar] {
+            menu->removeFromParentAndCleanup(true);
+            if (bar) bar->pause(false);
+        })));
+    } else if (bar) {
+        bar->pause(false);
+    }
+    if (gameLayer_) {
+        gameLayer_->setVisible(true);
+        gameLayer_->resume();
+    }
+}
+
+void GameScene::doReplayInPauseView() {
+    // The old score bar stays until the new level is built, so the screen never shows the level without one.
+    Ref<GameMenuLayer> oldBar = gameMenuLayer_;
+    if (gameLayer_) {
+        gameLayer_->removeFromParentAndCleanup(true);
+        gameLayer_ = nullptr;
+    }
+    auto replay = [this, oldBar] {
+        doReplayWithBackGround(false);
+        if (oldBar) oldBar->removeFromParentAndCleanup(true);
+    };
+    CCNode* menu = mainContentLayer_ ? mainContentLayer_->getChildByTag(kTagPauseMenu) : nullptr;
+    if (!menu) {
+        replay();
+        return;
+    }
+    menu->runAction(CCSequence::actions(CCFadeTo::actionWithDuration(0.2f, 0), CCCallBlock::actionWithBlock([menu, replay] {
+        menu->removeFromParentAndCleanup(true);
+        replay();
+    })));
+}
+
+void GameScene::doReplayWithBackGround(bool withBackground) {
+    if (!mainContentLayer_) return;
+    const bool survival = mode_ == kModeSurvivalNew || mode_ == kModeSurvivalContinue;
+    if (survival) toSurvialFirstLevel();
+    const bool classic = !survival;
+    Ref<MapReader> map = newMap(pack_, level_);
+    if (!map) return;
+    // A survival replay goes back to the first level, whose picture is then the one to show.
+    if (withBackground || survival) {
+        // Only one background: the old one goes, with its texture when the new level shows another.
+        Ref<CCNode> old = mainContentLayer_->getChildByTag(kTagBackground);
+        auto* oldSprite = dynamic_cast<CCSprite*>(old.get());
+        CCTexture2D* oldTexture = oldSprite ? oldSprite->texture() : nullptr;  // kept alive by the cache
+        if (old) old->removeFromParentAndCleanup(true);
+        setupBackgroundWithMap(map);
+        auto* current = dynamic_cast<CCSprite*>(mainContentLayer_->getChildByTag(kTagBackground));
+        if (oldTexture && (!current || current->texture() != oldTexture))
+            CCTextureCache::sharedTextureCache()->removeTexture(oldTexture);
+    }
+    addGameLayerWithMap(map, classic);
+    addGameMenuLayer(classic);
+}
+
+// ---- revive offer and tutorial resumes ----
+
+void GameScene::doGameHelpLifeWithType(int32_t type) {
+    // The controller pauses itself right after asking; the answer comes on the next frame.
+    runAction(CCCallBlock::actionWithBlock([this, type] { refuseHelpLife(type); }));
+}
+
+void GameScene::refuseHelpLife(int32_t type) {
+    if (HelpLifeProtocol* delegate = gameLayer_.get()) delegate->didClickNoWithType(type);
+}
+
+void GameScene::doFreshHelpStartUpResume() {
+    if (!gameLayer_) return;
+    gameLayer_->resume();
+    gameLayer_->setTouchEnabled(false);
+}
+
+void GameScene::doCleanVipGuide() {
+    if (!gameLayer_) return;
+    gameLayer_->resume();
+    gameLayer_->setTouchEnabled(true);
 }
 
 void GameScene::doGameWin(WinFailLayerInfos info) {
@@ -142,4 +417,57 @@ void GameScene::doGameWin(WinFailLayerInfos info) {
 void GameScene::doGameFail(WinFailLayerInfos info) {
     lastWinFailInfo_ = info;
     gameFailEnding();
+}
+
+// ---- survival ----
+
+bool GameScene::readSurvivalHeader(const uint8_t* bytes, std::size_t length, int32_t* pack, int32_t* level) {
+    if (!bytes || length < kSurvivalHeader) return false;
+    const int32_t p = readInt32LE(bytes), l = readInt32LE(bytes + 4);
+    if (!isLevelAddress(p, l)) return false;
+    *pack = p;
+    *level = l;
+    return true;
+}
+
+bool GameScene::readStreetHeader(const uint8_t* bytes, std::size_t length, StreetHeader* out) {
+    if (!bytes || length < kStreetHeader) return false;
+    StreetHeader h;
+    h.pack = readInt32LE(bytes);
+    h.level = readInt32LE(bytes + 4);
+    h.mode = readInt32LE(bytes + 8);
+    h.kind = readInt32LE(bytes + 12);
+    const bool knownMode = h.mode == kModeClassic || h.mode == kModeSurvivalNew || h.mode == kModeSurvivalContinue ||
+                           h.mode == kModeWorld;
+    if (!isLevelAddress(h.pack, h.level) || !knownMode) return false;
+    *out = h;
+    return true;
+}
+
+std::string GameScene::survivalFilePath() { return GameDataManager::savePath(kSurvivalFile); }
+
+bool GameScene::haveSurvivalData() { return platform::isRegularFile(survivalFilePath()); }
+
+void GameScene::cleanSurvivalData() {
+    std::error_code ignored;
+    std::filesystem::remove(survivalFilePath(), ignored);
+}
+
+bool GameScene::doSurvialGameSave() {
+    // The level's own record follows the header once the level-save format exists.
+    std::vector<uint8_t> bytes;
+    writeInt32LE(bytes, pack_);
+    writeInt32LE(bytes, level_);
+    NSData* data = NSData::dataWithVector(std::move(bytes));
+    if (data->writeToFile(survivalFilePath(), true)) return true;
+    std::fprintf(stderr, "obel: GameScene: \"%s\" cannot be written\n", kSurvivalFile);
+    return false;
+}
+
+void GameScene::toSurvialFirstLevel() { GameDataManager::singleton()->goToFirstSurvialLevel(pack_, level_); }
+
+void GameScene::toSurvialNextLevel() { GameDataManager::singleton()->goToNextSurvialLevel(pack_, level_); }
+
+int32_t GameScene::getSurvialLevelFromPack(int32_t pack, int32_t level) const {
+    return GameDataManager::singleton()->survialLevelNumberWith(pack, level);
 }

@@ -1,58 +1,72 @@
-// The level scene, in its least form: the initialisers record which level to play; when the scene
-// enters it reads the level's paths, loads the ball sheets, starts the level's music and creates the level
-// controller in its content layer, with the score bar beside it. The level flow's screens (pause, win,
-// fail, second chance, guides) come later; until then a revive offer is declined at once and the end of a
-// level is only recorded.
+// The level scene: one level played in one of five modes (0 classic level, 1 new survival run, 2 survival
+// run resumed from "sur.sv", 3 back from the street, 4 world-map stage). On entering it loads the play
+// sheets, the ball frames and the clear particles, then builds its content layer: the level's background
+// (tag 11259), the level controller and the score bar (z 1). It starts play after the start-up overlays,
+// pauses under the pause menu (tag 125) and resumes, replays a level, and hosts the revive offer.
 //
 //   GameScene* s = GameScene::sceneWithClassic(0, 1);
-//   CCDirector::sharedDirector()->runWithScene(s);     // builds the level on entering
-//   s->gameLayer();                                    // the controller (nil when the level is unplayable)
+//   CCDirector::sharedDirector()->replaceScene(s);   // the controller comes on the frame after entering
+//   s->gameLayer(); s->gameMenuLayer();
+//
+// The level controller and the score bar reach the scene as the parent of their parent (the content layer).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "flow/GameMenuLayer.h"
 #include "flow/WinFailLayerInfos.h"
 #include "nodes/CCLayer.h"
 #include "nodes/CCScene.h"
+#include "play/GameLayer.h"
+#include "play/MapReader.h"
 #include "support/CCArray.h"
-
-class GameLayer;
-class GameLayerSavePack;
-class GameMenuLayer;
-class MapReader;
+#include "support/NSData.h"
 
 class GameScene : public CCScene {
 public:
     enum : int32_t { kModeClassic = 0, kModeSurvivalNew = 1, kModeSurvivalContinue = 2, kModeStreet = 3, kModeWorld = 4 };
+    enum : int32_t { kTagBackground = 11259, kTagPauseMenu = 125, kTagFreshHelpStartUp = 789 };
+    static constexpr const char* kSurvivalFile = "sur.sv";
 
     static GameScene* sceneWithClassic(int32_t pack, int32_t level);
     static GameScene* sceneWithWorld(int32_t pack, int32_t level);
-    // Any mode at a given level (tools and tests; survival modes play the level as a survival level).
+    static GameScene* sceneWithSurvival(bool resume);
+    static GameScene* sceneWithStreetSavePack(NSData* data);
+    // Any mode at a given level (tools and tests: a survival mode plays that level as a survival level).
     static GameScene* sceneWithMode(int32_t mode, int32_t pack, int32_t level);
 
+    // The classic, world and survival initialisers start the random source anew (see playSeedAtLevelStart).
     bool initClassicWithPack(int32_t pack, int32_t level);
     bool initWorldWithPack(int32_t pack, int32_t level);
-    bool initSurvival(bool continueSaved);
-    bool initWithStreetSavePack(GameLayerSavePack* pack);
+    bool initSurvival(bool resume);
+    bool initWithStreetSavePack(NSData* data);
     ~GameScene() override;
 
     void onEnter() override;
+    void onExit() override;
 
-    GameMenuLayer* gameMenuLayer() const { return gameMenuLayer_; }
-    CCArray* ballClearParticleSet() const { return ballClearParticleSet_; }
-    GameLayer* gameLayer() const { return gameLayer_; }
-    CCLayer* contentLayer() const { return contentLayer_; }
-    MapReader* mapReader() const { return map_; }
-    int32_t mode() const { return mode_; }
-    int32_t pack() const { return pack_; }
-    int32_t level() const { return level_; }
-    // Why the level could not be built ("" when it was).
-    const std::string& loadError() const { return loadError_; }
+    // ---- start ----
+    void startGame();
+    void gameStartNew();
+    void gameStartSurvivalLoad();
+    void gameStartBackFromStreet();
+    void initParticleCache();
+    void setupBackgroundWithMap(MapReader* map);
+    // A tutorial or goal overlay hands the map back: the level controller for a new game on it.
+    void didClickGuideWithMap(MapReader* map);
 
+    // ---- during play ----
+    void doGamePause();
+    void doGameResume();
+    void doReplayInPauseView();
+    void doReplayWithBackGround(bool withBackground);
     // The revive offer (0 second chance, 1 demon). Until the offer's pop-up exists it is refused through
     // the controller's HelpLifeProtocol on the next frame, after the controller has paused itself.
     virtual void doGameHelpLifeWithType(int32_t type);
+    void doFreshHelpStartUpResume();
+    void doCleanVipGuide();
     // The ends of a level: recorded until the level-end routing exists.
     virtual void doGameWin(WinFailLayerInfos info);
     virtual void doGameFail(WinFailLayerInfos info);
@@ -62,25 +76,71 @@ public:
     int32_t winEndings() const { return winEndings_; }
     const WinFailLayerInfos& lastWinFailInfo() const { return lastWinFailInfo_; }
 
-    // The seven ball sheets and the play sheets from "image.ar", and the roll-frame cache.
+    // ---- the survival file and order ----
+    // Writes "sur.sv" for the survival level in play (its pack and level, little-endian); false when not written.
+    bool doSurvialGameSave();
+    void toSurvialFirstLevel();
+    void toSurvialNextLevel();
+    int32_t getSurvialLevelFromPack(int32_t pack, int32_t level) const;
+    // The level a survival file names: its first 8 bytes, pack and level (little-endian). False when the
+    // bytes are fewer or name no level (packs 0-9, levels 0-24).
+    static bool readSurvivalHeader(const uint8_t* bytes, std::size_t length, int32_t* pack, int32_t* level);
+    // The street hand-over's first 16 bytes: pack, level, mode and kind (little-endian). False when the
+    // bytes are fewer, name no level, or hold a mode other than 0, 1, 2 or 4.
+    struct StreetHeader {
+        int32_t pack = 0, level = 0, mode = 0, kind = 0;
+    };
+    static bool readStreetHeader(const uint8_t* bytes, std::size_t length, StreetHeader* out);
+    static std::string survivalFilePath();
+    static bool haveSurvivalData();
+    static void cleanSurvivalData();
+
+    // ---- accessors ----
+    GameLayer* gameLayer() const { return gameLayer_; }
+    GameMenuLayer* gameMenuLayer() const { return gameMenuLayer_; }
+    CCLayer* mainContentLayer() const { return mainContentLayer_; }
+    CCLayer* contentLayer() const { return mainContentLayer_; }
+    CCArray* ballClearParticleSet() const { return ballClearParticleSet_; }
+    void setBallClearParticleSet(CCArray* set) { ballClearParticleSet_ = set; }
+    // The map of the level in play (the controller's).
+    MapReader* mapReader() const;
+    int32_t mode() const { return mode_; }
+    int32_t pack() const { return pack_; }
+    int32_t level() const { return level_; }
+    int32_t newMode() const { return newMode_; }
+    int32_t survialLevel() const { return 0; }
+    // The classic flag given to the controller and the score bar.
+    bool classicMode() const;
+    // Why the level could not be built ("" when it was).
+    const std::string& loadError() const { return loadError_; }
+
+    // The seven ball sheets and the play sheets from "image.ar", and the ball-frame cache.
     static void loadPlaySheets();
 
+    // Where a level that cannot be played goes: the menu hub's scene, made by the application. Without a
+    // maker the scene stays empty with the reason in `loadError`.
+    static void setMenuHubSceneMaker(std::function<CCScene*()> maker);
+
 private:
-    void buildLevel();
-    void refuseHelpLife(float dt);
+    bool initWithMode(int32_t mode, int32_t pack, int32_t level);
+    MapReader* newMap(int32_t pack, int32_t level);
+    void addGameLayerWithMap(MapReader* map, bool classic);
+    void addGameMenuLayer(bool classic);
+    void startNewGameAt(int32_t pack, int32_t level);
+    void startAfterDelay(float dt);
+    void leaveForMenuHub(const std::string& reason);
+    void refuseHelpLife(int32_t type);
 
     int32_t mode_ = kModeClassic;
     int32_t pack_ = 0, level_ = 0;
-    bool continueSurvival_ = false;
-    bool built_ = false;
-    Ref<GameLayerSavePack> savePack_;
-    Ref<MapReader> map_;
+    int32_t newMode_ = 0;
+    Ref<CCLayer> mainContentLayer_;
+    Ref<GameLayer> gameLayer_;          // a child of the content layer while in play
+    Ref<GameMenuLayer> gameMenuLayer_;  // a child of the content layer
     Ref<CCArray> ballClearParticleSet_;
-    CCLayer* contentLayer_ = nullptr;       // a child
-    GameMenuLayer* gameMenuLayer_ = nullptr;  // a child
-    GameLayer* gameLayer_ = nullptr;          // a child of the content layer
+    Ref<NSData> streetBackData_;
+    Ref<MapReader> startMap_;  // the new game's map until play starts
     std::string loadError_;
     int32_t failEndings_ = 0, winEndings_ = 0;
-    int32_t helpLifeType_ = 0;
     WinFailLayerInfos lastWinFailInfo_;
 };

@@ -240,7 +240,7 @@ bool Harness::afterFrame(CCGLView* view) {
     ++_frame;
     CCScene* running = CCDirector::sharedDirector()->runningScene();
     GameLayer* layer = gameLayerOf(running);
-    if (auto* scene = dynamic_cast<GameScene*>(running); scene && !layer && scene->isRunning() && _o.soakMinutes <= 0) {
+    if (auto* scene = dynamic_cast<GameScene*>(running); scene && !scene->loadError().empty() && _o.soakMinutes <= 0) {
         std::fprintf(stderr, "harness: the level cannot be played: %s\n", scene->loadError().c_str());
         _status = 1;
         return false;
@@ -299,7 +299,7 @@ void Harness::soakStep() {
     GameLayer* layer = gameLayerOf(running);
     auto* scene = dynamic_cast<GameScene*>(running);
     const bool ended = layer && (layer->gameState == GameLayer::kStateWon || layer->gameState == GameLayer::kStateFailed);
-    const bool unplayable = scene && !layer && scene->isRunning();
+    const bool unplayable = scene && !scene->loadError().empty();
     if ((ended || unplayable) && _soakEndFrame < 0) {
         _soakEndFrame = _frame;
         if (ended) {

@@ -397,6 +397,10 @@ public:
     virtual bool updateMainEngineForWinBoss(NodeContainer* chain);
     // The saved level in progress (autoreleased).
     virtual GameLayerSavePack* save();
+    // The level held under the pause menu: play time brought up to date, touches off, the controller's and
+    // its direct children's timers and actions stopped; `resume` starts them again.
+    virtual void pause();
+    virtual void resume();
 
     // A hash of every chain ball's path, position in tenths of a path point, colour and magic effect (FNV-1a,
     // 64 bits): equal after the same frames from the same seed, whatever the build.

@@ -9,6 +9,7 @@
 
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
+#include "anim/AeAnimation.h"
 #include "app/ArchiveExtensions.h"
 #include "app/ArchiveLoader.h"
 #include "app/GameDataManager.h"
@@ -620,9 +621,4 @@ void GameLayer::startLightFinish() {
         if (GameMenuLayer* menu = scene->gameMenuLayer()) menu->showDaojulan();
 }
 
-std::string GameLayer::iphone5FileName(const std::string& name) {
-    if (CCDirector::sharedDirector()->winSize().height != 568.0f) return name;
-    const std::size_t dot = name.rfind('.');
-    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
-    return stem + "-iphone5.json";
-}
+std::string GameLayer::iphone5FileName(const std::string& name) { return ::iphone5FileName(name); }

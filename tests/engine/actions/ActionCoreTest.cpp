@@ -6,7 +6,7 @@
 #include "actions/CCAction.h"
 
 namespace {
-class Target : public NSObject {};
+class BareTarget : public NSObject {};
 
 class MyRepeat : public CCRepeatForever {
 public:
@@ -28,7 +28,7 @@ Ref<T> own(T* p) {
 }  // namespace
 
 TEST(ActionCore, NewActionsHaveNoTagAndCopiesCarryTheTagButNotTheTarget) {
-    Target t;
+    BareTarget t;
     CCAction* a = CCAction::action<MyAction>();
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->tag(), -1);
@@ -44,7 +44,7 @@ TEST(ActionCore, NewActionsHaveNoTagAndCopiesCarryTheTagButNotTheTarget) {
 }
 
 TEST(ActionCore, StopClearsTheTargetAndKeepsTheOriginalTarget) {
-    Target t;
+    BareTarget t;
     CCAction* a = CCAction::action();
     a->startWithTarget(&t);
     EXPECT_EQ(a->target(), &t);
@@ -86,7 +86,7 @@ TEST(RepeatForever, CarriesTheOvershootIntoTheNextRound) {
         {"a 2.5-s step restarts once and runs to the end of round 2", {0.f, 2.5f}, 1.5f, 2, 1.f},
         {"the next step restarts again", {0.f, 2.5f, 0.1f}, 0.6f, 3, 0.6f},
     };
-    Target t;
+    BareTarget t;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestInterval* inner = TestInterval::actionWithDuration(1.f);
@@ -105,7 +105,7 @@ TEST(RepeatForever, CarriesTheOvershootIntoTheNextRound) {
 }
 
 TEST(RepeatForever, RestartAppliesProgressZeroThenTheOvershoot) {
-    Target t;
+    BareTarget t;
     TestInterval* inner = TestInterval::actionWithDuration(1.f);
     CCRepeatForever* rf = CCRepeatForever::actionWithAction(inner);
     rf->startWithTarget(&t);
@@ -116,7 +116,7 @@ TEST(RepeatForever, RestartAppliesProgressZeroThenTheOvershoot) {
 }
 
 TEST(RepeatForever, StopDoesNotStopTheInnerAction) {
-    Target t;
+    BareTarget t;
     TestInterval* inner = TestInterval::actionWithDuration(1.f);
     CCRepeatForever* rf = CCRepeatForever::actionWithAction(inner);
     rf->startWithTarget(&t);
@@ -172,7 +172,7 @@ TEST(Speed, ScalesEveryStep) {
         {"speed 0.5", 0.5f, 10, false, 0.5f},
         {"speed 0 never advances", 0.f, 50, false, 0.f},
     };
-    Target t;
+    BareTarget t;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestInterval* inner = TestInterval::actionWithDuration(1.f);
@@ -186,7 +186,7 @@ TEST(Speed, ScalesEveryStep) {
 }
 
 TEST(Speed, ChangingTheSpeedTakesEffectAtTheNextStep) {
-    Target t;
+    BareTarget t;
     TestInterval* inner = TestInterval::actionWithDuration(10.f);
     CCSpeed* sp = CCSpeed::actionWithAction(inner, 1.f);
     sp->startWithTarget(&t);
@@ -199,7 +199,7 @@ TEST(Speed, ChangingTheSpeedTakesEffectAtTheNextStep) {
 }
 
 TEST(Speed, StopStopsTheInnerActionFirst) {
-    Target t;
+    BareTarget t;
     TestInterval* inner = TestInterval::actionWithDuration(1.f);
     CCSpeed* sp = CCSpeed::actionWithAction(inner, 1.f);
     sp->startWithTarget(&t);
@@ -233,7 +233,7 @@ TEST(Speed, ReverseIsAlwaysASpeedAndCopyKeepsTheReceiversClass) {
 TEST(Speed, WithoutAnInnerActionIsDoneAndStepsNothing) {
     // e.g. the reverse of an action that has none: it must not hold its target forever.
     CCSpeed* sp = CCSpeed::actionWithAction(nullptr, 1.f);
-    Target t;
+    BareTarget t;
     sp->startWithTarget(&t);
     sp->step(0.1f);
     EXPECT_TRUE(sp->isDone());

@@ -46,3 +46,14 @@ protected:
     }
     CCNode* node = nullptr;
 };
+
+// Takes over a reference the caller owns.
+template <class T>
+Ref<T> adopt(T* p) {
+    return Ref<T>::adopt(p);
+}
+
+inline void expectPoint(CGPoint got, CGPoint want, float tol = 1e-3f) {
+    EXPECT_NEAR(got.x, want.x, tol);
+    EXPECT_NEAR(got.y, want.y, tol);
+}

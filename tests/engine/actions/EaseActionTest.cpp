@@ -17,10 +17,6 @@ float passed(CCActionEase* e, float t) {
     return inner->progress.back();
 }
 Recorder* rec(float d = 1.f) { return Recorder::actionWithDuration(d); }
-template <class T>
-Ref<T> adopt(T* p) {
-    return Ref<T>::adopt(p);
-}
 }  // namespace
 
 TEST(Ease, CurveSpotValues) {

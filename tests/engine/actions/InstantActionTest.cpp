@@ -45,10 +45,6 @@ public:
     int* counter = nullptr;
 };
 
-template <class T>
-Ref<T> adopt(T* p) {
-    return Ref<T>::adopt(p);
-}
 }  // namespace
 
 TEST_F(ActionRunner, CallBlockRunsOnceAtTheFirstManagerStepNeverInsideRunAction) {

@@ -17,10 +17,6 @@ class MyDelay : public CCDelayTime {
 public:
     CC_ACTION_CLASS(MyDelay)
 };
-template <class T>
-Ref<T> adopt(T* p) {
-    return Ref<T>::adopt(p);
-}
 void expectNear(const std::vector<float>& got, const std::vector<float>& want) {
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-5f) << "at " << i;

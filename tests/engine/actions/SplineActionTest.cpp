@@ -12,14 +12,6 @@ CCPointArray* points(std::initializer_list<CGPoint> list) {
     for (const CGPoint& p : list) a->addControlPoint(p);
     return a;
 }
-void expectPoint(CGPoint got, CGPoint want, float tol = 1e-3f) {
-    EXPECT_NEAR(got.x, want.x, tol);
-    EXPECT_NEAR(got.y, want.y, tol);
-}
-template <class T>
-Ref<T> adopt(T* p) {
-    return Ref<T>::adopt(p);
-}
 }  // namespace
 
 TEST(PointArray, ClampedLookupEditingAndReversal) {

@@ -10,14 +10,6 @@
 #include "nodes/CCNodeRGBA.h"
 
 namespace {
-template <class T>
-Ref<T> adopt(T* p) {
-    return Ref<T>::adopt(p);
-}
-void expectPoint(CGPoint got, CGPoint want, float tol = 1e-3f) {
-    EXPECT_NEAR(got.x, want.x, tol);
-    EXPECT_NEAR(got.y, want.y, tol);
-}
 // Starts the action on the target and applies one progress value.
 void at(CCActionInterval* a, NSObject* target, float t) {
     a->startWithTarget(target);

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "MatrixBits.h"
 #include "math/ccMatrixStack.h"
 
 namespace {
-bool sameBits(const kmMat4& a, const kmMat4& b) { return std::memcmp(a.mat, b.mat, sizeof(a.mat)) == 0; }
 kmMat4 identity() {
     kmMat4 m;
     return *mat4SetIdentity(&m);

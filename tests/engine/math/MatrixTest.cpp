@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "MatrixBits.h"
 #include "math/CGGeometry.h"
 #include "math/kmMat4.h"
 
@@ -16,7 +17,6 @@ kmMat4 fromRows(std::initializer_list<float> rowMajor) {
     }
     return m;
 }
-bool sameBits(const kmMat4& a, const kmMat4& b) { return std::memcmp(a.mat, b.mat, sizeof(a.mat)) == 0; }
 bool sameValues(const kmMat4& a, const kmMat4& b) {  // -0 equals 0
     for (int i = 0; i < 16; ++i)
         if (!(a.mat[i] == b.mat[i])) return false;

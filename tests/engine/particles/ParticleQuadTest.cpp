@@ -136,6 +136,28 @@ TEST_F(ParticleQuadTest, GrowingAndShrinking) {
               nullptr);
 }
 
+TEST_F(ParticleQuadTest, AGrownSystemKeepsItsTextureRectangleInEverySlot) {
+    // A file's system grown by the game (the laser triples its streams) must still sample its texture:
+    // cleared quads would all read the texture's corner texel, which is transparent in a soft dot.
+    CCParticleSystemQuad* s = quadSystem(10, 0, 5);
+    s->setTexture(texture, CGRectMake(16, 8, 32, 16));
+    s->setTotalParticles(30);
+    ASSERT_EQ(s->totalParticles(), 30u);
+    for (unsigned i : {0u, 9u, 10u, 29u}) {
+        const ccV3F_C4B_T2F_Quad q = s->quads()[i];
+        EXPECT_FLOAT_EQ(q.tl.texCoords.u, 0.25f) << i;
+        EXPECT_FLOAT_EQ(q.tl.texCoords.v, 0.25f) << i;
+        EXPECT_FLOAT_EQ(q.br.texCoords.u, 0.75f) << i;
+        EXPECT_FLOAT_EQ(q.br.texCoords.v, 0.75f) << i;
+    }
+    // A system without a texture grows without one and takes the whole texture when it gets it.
+    auto* bare = plainSystem<CCParticleSystemQuad>(4, 0, 5);
+    bare->setTotalParticles(8);
+    bare->setTexture(texture);
+    EXPECT_FLOAT_EQ(bare->quads()[7].br.texCoords.u, 1.0f);
+    EXPECT_FLOAT_EQ(bare->quads()[7].br.texCoords.v, 1.0f);
+}
+
 TEST_F(ParticleQuadTest, ASystemBuiltOnAnotherThreadGetsItsBuffersOnTheMainThread) {
     MainQueue::setMainThread();
     CCShaderCache::sharedShaderCache();

@@ -9,25 +9,25 @@ using namespace spritetest;
 
 namespace {
 
-constexpr int kW = 160, kH = 48;
+constexpr int kSheetW = 160, kSheetH = 48;
 
 class SpriteScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gl = headlessGL(kW, kH);
+        gl = headlessGL(kSheetW, kSheetH);
         ASSERT_TRUE(gl);
         gl->bindDefaultFramebuffer();
-        glViewport(0, 0, kW, kH);
+        glViewport(0, 0, kSheetW, kSheetH);
         glClearColor(0.1f, 0.1f, 0.3f, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        loadOrtho(kW, kH);
+        loadOrtho(kSheetW, kSheetH);
         tex = makeTexture(8, 8);
         ASSERT_NE(tex, nullptr);
         tex->setAliasTexParameters();
     }
-    platform::Image shot() { return platform::Image{kW, kH, gl->readPixels()}; }
+    platform::Image shot() { return platform::Image{kSheetW, kSheetH, gl->readPixels()}; }
     // RGB at a point measured from the lower left.
-    const uint8_t* at(const platform::Image& img, int x, int y) { return img.pixel(x, kH - 1 - y); }
+    const uint8_t* at(const platform::Image& img, int x, int y) { return img.pixel(x, kSheetH - 1 - y); }
 
     std::unique_ptr<platform::GLContext> gl;
     CCTexture2D* tex = nullptr;

@@ -3,13 +3,12 @@
 #include <climits>
 #include <cmath>
 
+#include "StringOf.h"
 #include "support/Foundation.h"
 #include "support/NSException.h"
 #include "support/NSValue.h"
 
 namespace {
-
-NSString* S(const char* s) { return NSString::stringWithUTF8String(s); }
 
 struct StringCase {
     const char* text;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "StringOf.h"
 #include "support/CCArray.h"
 #include "support/Foundation.h"
 #include "support/NSKeyedArchiver.h"
@@ -95,8 +96,6 @@ protected:
     }
     static Value layout(NSData* d) { return PropertyList::read(d->bytes(), d->length()); }
 };
-
-NSString* S(const char* s) { return NSString::stringWithUTF8String(s); }
 
 TEST_F(KeyedArchiverTest, BuiltInObjectsRoundTrip) {
     NSMutableDictionary* root = NSMutableDictionary::dictionary();

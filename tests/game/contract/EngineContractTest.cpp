@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TimedNode.h"
 #include "HeadlessGL.h"
 #include "actions/CCActionCatmullRom.h"
 #include "actions/CCActionTransform.h"
@@ -197,14 +198,6 @@ TEST(EngineContract, PauseTargetStopsItsTimersAndUpdates) {
     EXPECT_EQ(t->updates, 3);
     s->unscheduleAll();
 }
-
-namespace {
-class TimedNode : public CCNode {
-public:
-    void tick(float) { ++ticks; }
-    int ticks = 0;
-};
-}  // namespace
 
 TEST(EngineContract, RemovingANodeWithCleanupStopsItsActionsAndTimers) {
     CCDirector* director = CCDirector::sharedDirector();

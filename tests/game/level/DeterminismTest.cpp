@@ -60,11 +60,12 @@ protected:
         AutoreleasePool pool;
         Ref<GameScene> scene = GameScene::sceneWithClassic(pack, level);
         scene->onEnter();
-        EXPECT_NE(scene->gameLayer(), nullptr) << scene->loadError();
-        if (!scene->gameLayer()) return out;
         CCScheduler* scheduler = CCDirector::sharedDirector()->scheduler();
         for (int i = 0; i < frameCount; ++i) {
             scheduler->update(1.0f / 60.0f);
+            // The controller comes on the first frame after entering and takes its first step in it.
+            EXPECT_NE(scene->gameLayer(), nullptr) << scene->loadError();
+            if (!scene->gameLayer()) return out;
             const int32_t s = scene->gameLayer()->gameState;
             if (out.states.empty() || out.states.back() != s) out.states.push_back(s);
         }
@@ -102,11 +103,11 @@ TEST_F(LevelPlayTest, TheChainsHashTheSameOnEveryRunAndMatchTheirGoldenValues) {
 
 TEST_F(LevelPlayTest, TheFailLevelRollsIntoItsHoleAfterTheDeclinedReviveOffer) {
     const Outcome fail = play(0, 2, 7, 900);
-    // Start light, fast entry, play, the revive offer, declined, the roll, in the hole.
+    // Start light, fast entry, play, the revive offer, the roll, in the hole. The offer is declined at the
+    // start of a frame (state 6), whose step starts the roll, so no frame ends in state 6.
     const std::vector<int32_t> expected = {GameLayer::kStateStartLight, GameLayer::kStateFastEnter,
                                            GameLayer::kStatePlay,       GameLayer::kStateHelpLife,
-                                           GameLayer::kStateFailRequested, GameLayer::kStateFailRoll,
-                                           GameLayer::kStateFailed};
+                                           GameLayer::kStateFailRoll,   GameLayer::kStateFailed};
     EXPECT_EQ(fail.states, expected);
     EXPECT_EQ(fail.failEndings, 1);
     EXPECT_EQ(sounds->effectCount("rollin.mp3"), 2);  // the fast entry's and the fail roll's

@@ -18,9 +18,7 @@ using scenetest::SceneFixture;
 using scenetest::TallSceneFixture;
 
 namespace {
-bool hasFrame(const std::string& name) {
-    return CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(name) != nullptr;
-}
+using scenetest::hasFrame;
 // The only sprite child of the scene's only layer.
 CCSprite* launchPicture(CCScene* scene) {
     if (!scene || scene->children() == nullptr || scene->children()->count() != 1) return nullptr;

@@ -9,7 +9,6 @@
 
 #include "SceneTestSupport.h"
 #include "app/LoadingScene.h"
-#include "flow/GameLayerSavePack.h"
 #include "flow/GameScene.h"
 #include "labels/CCLabelBMFont.h"
 #include "math/CGPointExtension.h"
@@ -26,9 +25,7 @@ using scenetest::TallSceneFixture;
 
 namespace {
 
-bool hasFrame(const std::string& name) {
-    return CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(name) != nullptr;
-}
+using scenetest::hasFrame;
 
 std::vector<std::string> names(CCArray* a) {
     std::vector<std::string> out;
@@ -58,7 +55,6 @@ class TallLoadingSceneTest : public TallSceneFixture {};
 
 // Each initialiser builds its destination at once (before the screen is drawn) and names its sheets.
 TEST_F(LoadingSceneTest, EachInitialiserBuildsItsDestinationAndNamesItsSheets) {
-    Ref<GameLayerSavePack> savePack = GameLayerSavePack::pack();
     NSData* data = NSData::dataWithBytes("ab", 2);
     NSObject* back = NSString::stringWithUTF8String("back");
     struct Case {
@@ -78,7 +74,7 @@ TEST_F(LoadingSceneTest, EachInitialiserBuildsItsDestinationAndNamesItsSheets) {
          kGameSheets},
         {"survival", [] { return LoadingScene::sceneToGameSurvival(false); },
          [](CCScene* s) { auto* g = dynamic_cast<GameScene*>(s); return g && g->mode() == GameScene::kModeSurvivalNew; }, kGameSheets},
-        {"street level", [&] { return LoadingScene::sceneToGameWithStreetSavePack(savePack); },
+        {"street level", [&] { return LoadingScene::sceneToGameWithStreetSavePack(data); },
          [](CCScene* s) { auto* g = dynamic_cast<GameScene*>(s); return g && g->mode() == GameScene::kModeStreet; }, kGameSheets},
         {"street", [&] { return LoadingScene::sceneToStreetLastScene(3, data); },
          [&](CCScene* s) { auto* t = dynamic_cast<StreetScene*>(s); return t && t->lastScene() == 3 && t->saveData() == data; },
@@ -100,11 +96,6 @@ TEST_F(LoadingSceneTest, EachInitialiserBuildsItsDestinationAndNamesItsSheets) {
         EXPECT_EQ(names(s->resInfos()), c.sheets);
         EXPECT_EQ(s->resInfos()->capacity(), 10u);
     }
-}
-
-// A destination that cannot be built fails the loading scene too, so no screen waits for nothing.
-TEST_F(LoadingSceneTest, DestinationThatCannotBeBuiltGivesNoLoadingScene) {
-    EXPECT_EQ(LoadingScene::sceneToGameWithStreetSavePack(nullptr), nullptr);
 }
 
 // A level: nothing before 0.15 s; then one sheet a frame, last name first; the destination in the tenth.

@@ -21,6 +21,7 @@
 #include "app/SoundSink.h"
 #include "platform/CCDirectorDisplayLink.h"
 #include "platform/ImageIO.h"
+#include "sprites/CCSpriteFrameCache.h"
 #include "support/CCFileUtils.h"
 
 namespace scenetest {
@@ -94,5 +95,10 @@ class TallSceneFixture : public SceneFixture {
 protected:
     TallSceneFixture() : SceneFixture(568) {}
 };
+
+// Whether the sprite-frame cache holds a frame of the name.
+inline bool hasFrame(const std::string& name) {
+    return CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(name) != nullptr;
+}
 
 }  // namespace scenetest

@@ -124,12 +124,9 @@ TEST_F(ShootTest, ClearParticlesTakeTheirTexturesAndTheSceneKeepsTheLastColour) 
     frame();
     GameLayer* level = gameScene->gameLayer();
     ASSERT_NE(level, nullptr);
+    // The scene read "c2.plist" and "c3.plist" when it entered.
     CCArray* set = gameScene->ballClearParticleSet();
-    for (const char* file : {"c2.plist", "c3.plist"}) {
-        NSDictionary* d = NSDictionary::dictionaryWithContentsOfFile(CCFileUtils::sharedFileUtils()->fullPathForFilename(file));
-        ASSERT_NE(d, nullptr) << file;
-        set->addObject(NSMutableDictionary::dictionaryWithDictionary(d));
-    }
+    ASSERT_EQ(set->count(), 2u);
     auto texture = [&](unsigned k) {
         auto* s = dynamic_cast<NSString*>(static_cast<NSDictionary*>(set->objectAtIndex(k))->objectForKey("textureFileName"));
         return s ? s->str() : std::string();

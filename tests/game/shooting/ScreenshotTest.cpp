@@ -1,6 +1,7 @@
 // Headless pictures of a level: each aim-pointer look, a clear with its labels and particles, and the board
 // pieces (end heads and warning sign, balloons, a bonus drop, a cloud). Written to OBEL_SCREENSHOT_DIR (or
 // the test's temporary folder) to be looked at; the tests check that each piece changes the picture.
+#include <cmath>
 #include <cstdlib>
 
 #include "ShootingTestSupport.h"
@@ -47,9 +48,6 @@ protected:
         frame();
         GameLayer* l = gameScene->gameLayer();
         EXPECT_NE(l, nullptr);
-        for (const char* file : {"c2.plist", "c3.plist"})
-            if (NSDictionary* d = NSDictionary::dictionaryWithContentsOfFile(CCFileUtils::sharedFileUtils()->fullPathForFilename(file)))
-                gameScene->ballClearParticleSet()->addObject(NSMutableDictionary::dictionaryWithDictionary(d));
         l->startLightFinish();
         advance(3.0);
         l->unscheduleAllSelectors();
@@ -78,18 +76,55 @@ TEST_F(ScreenshotTest, EachPointerTypeOverALevel) {
     l->pointerStretchTo(200);
     const platform::Image arrow = shoot("pointer-0-arrow.png");
     EXPECT_GT(differing(plain, arrow), 300);
-    // 1: the laser's line, 2: the big gun, 3: the single-point laser.
+    // 1: the laser's line, 2: the big gun, 3: the single-point laser, each aimed at the same ball; a second
+    // lets the laser's streams (0.8 s a particle) reach the target.
     const int states[] = {2, 1, 3};
     const char* names[] = {"pointer-1-line.png", "pointer-2-biggun.png", "pointer-3-laser.png"};
     for (int i = 0; i < 3; ++i) {
         l->turnGunWithType(states[i]);
         l->pointer->setOpacity(255);
-        l->setPointerScaleY(7.0f);
-        advance(0.6);
+        l->pointerStretchTo(200);
+        advance(1.0);
         const platform::Image img = shoot(names[i]);
         EXPECT_GT(differing(plain, img), 300) << names[i];
         EXPECT_GT(differing(arrow, img), 100) << names[i];
     }
+    l->changeGunStateNormal();
+}
+
+// The single-point gun's laser is a beam: its colour lies along the aim from beyond the arrow up to the aim
+// target, and neither beside the aim nor past the target.
+TEST_F(ScreenshotTest, TheLaserIsABeamAlongTheAimUpToItsTarget) {
+    GameLayer* l = playing(0, 1);
+    const float a = 1.2f;
+    l->gunAngle = a;
+    l->updateGunElementPosition(-90.0f - a * 57.29578f);
+    l->setPointerRotation(90.0f - a * 57.29578f);
+    const platform::Image plain = shoot("laser-none.png");
+    l->turnGunWithType(3);
+    const float target = 200;  // streams of 100 × 200 / 80 points a second, 0.8 s a particle
+    l->pointerStretchTo(target);
+    advance(1.0);
+    const platform::Image beam = shoot("laser-beam.png");
+    ASSERT_EQ(beam.width, plain.width);
+
+    const CGPoint shooter = l->mapData->obelPosition();
+    const CGPoint along = ccp(std::cos(a), std::sin(a)), across = ccp(-along.y, along.x);
+    // The mean rise of the red channel over a 3 × 3 patch around a point (GL points, y up; one pixel a point).
+    auto redRise = [&](float t, float side) {
+        const CGPoint p = ccpAdd(shooter, ccpAdd(ccpMult(along, t), ccpMult(across, side)));
+        const int cx = static_cast<int>(std::lround(p.x)), cy = beam.height - 1 - static_cast<int>(std::lround(p.y));
+        int sum = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) sum += beam.pixel(cx + dx, cy + dy)[0] - plain.pixel(cx + dx, cy + dy)[0];
+        return sum / 9;
+    };
+    // On this level the aim crosses the track up to 175 points out, then passes under a ball (drawn above the
+    // pointer) and comes out on the background at 195.
+    for (float t : {95.0f, 120.0f, 145.0f, 170.0f, 197.0f}) EXPECT_GT(redRise(t, 0), 60) << "on the aim at " << t;
+    for (float t : {100.0f, 130.0f, 160.0f})
+        for (float side : {-25.0f, 25.0f}) EXPECT_LT(redRise(t, side), 12) << "beside the aim at " << t << " " << side;
+    for (float t : {target + 15, target + 30}) EXPECT_LT(redRise(t, 0), 12) << "past the target at " << t;
     l->changeGunStateNormal();
 }
 

@@ -2,16 +2,9 @@
 
 #include <set>
 
+#include "KitShapes.h"
 #include "LevelGen.h"
 
-namespace {
-std::vector<content::Shape> shapes() {
-    std::vector<content::Shape> s;
-    std::string error;
-    EXPECT_TRUE(content::readShapes(std::string(OBEL_SOURCE_DIR) + "/tools/content/shapes.json", &s, &error)) << error;
-    return s;
-}
-}  // namespace
 
 TEST(LevelGen, TheSameLevelIsGeneratedTheSameWay) {
     const auto s = shapes();

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "KitShapes.h"
 #include "LevelGen.h"
 #include "LevelTraps.h"
 #include "TestBundle.h"
@@ -19,12 +20,6 @@ using content::Trap;
 
 namespace {
 
-std::vector<content::Shape> shapes() {
-    std::vector<content::Shape> s;
-    std::string error;
-    EXPECT_TRUE(content::readShapes(std::string(OBEL_SOURCE_DIR) + "/tools/content/shapes.json", &s, &error)) << error;
-    return s;
-}
 
 class LevelTrapsTest : public ::testing::Test {
 protected:

@@ -174,6 +174,16 @@ Picture drawBar(const std::string& name, int w, int h, int scale) {
     return c.picture();
 }
 
+// A bar's frame drawn over its filling: a rim with a clear middle, so the filling shows through.
+Picture drawBarFrame(int w, int h, int scale) {
+    Canvas c(w, h, scale);
+    roundedRect(c.cr, 1.5, 1.5, w - 3, h - 3, (h - 3) / 2.0);
+    cairo_set_source_rgb(c.cr, 0.95, 0.9, 0.75);
+    cairo_set_line_width(c.cr, 2.0);
+    cairo_stroke(c.cr);
+    return c.picture();
+}
+
 // The overlay's alert box: a light panel with rounded corners and a hairline rim, drawn to be cut into nine
 // parts (12-point corners, the middle one flat colour).
 Picture drawAlertBox(int w, int h, int scale) {
@@ -431,6 +441,7 @@ Picture drawNamed(const std::string& name, int w, int h, int scale) {
     if (stem == "pointer" || stem == "xian") return drawPointer(name, w, h, scale);
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".jpg") == 0)
         return drawBackdrop(stem, w, h, scale, hueColour(stableHash(name)), {20, 24, 40}, stableHash(name));
+    if (stem == "jindu1") return drawBarFrame(w, h, scale);
     if (startsWith(stem, "jindu") || startsWith(stem, "dpxl_xulitiao") || startsWith(stem, "caomeibiaochi_huang") ||
         startsWith(stem, "boss_xuetiao"))
         return drawBar(name, w, h, scale);

@@ -116,12 +116,64 @@ std::u32string glyphsFor(const Entry& font) {
     return out;
 }
 
+namespace {
+// The single-point gun's beam, two endless streams straight up the aim pointer: "jiguang 1-3.plist" a thin,
+// nearly white core and "jiguang 1-4.plist" a wider red glow around it. Both fly at kLaserSpeed for exactly
+// kLaserLife: speed × life is the pointer's height (80 points), so when the pointer stretches the streams'
+// speed by its vertical scale the beam ends at the aim target. Enough particles a lifetime that neighbours
+// overlap at the longest aim (about 600 points), so the beam reads as a line, not as dots.
+constexpr double kLaserSpeed = 100, kLaserLife = 0.8;
+
+Value laserStreamDefinition(bool core) {
+    Value d = Value::dictionary();
+    auto set = [&d](const char* k, double v) { d.set(k, v); };
+    set("maxParticles", core ? 110 : 70);
+    set("angle", 90);
+    set("angleVariance", core ? 0 : 0.4);
+    set("duration", -1);
+    set("blendFuncSource", 770);  // additive: the beam brightens what it crosses
+    set("blendFuncDestination", 1);
+    const double start[4] = {core ? 1.0 : 0.95, core ? 0.92 : 0.12, core ? 0.95 : 0.28, core ? 1.0 : 0.6};
+    const double finish[4] = {1.0, core ? 0.55 : 0.3, core ? 0.7 : 0.4, core ? 0.7 : 0.3};
+    const char* channels[4] = {"Red", "Green", "Blue", "Alpha"};
+    for (int c = 0; c < 4; ++c) {
+        d.set(std::string("startColor") + channels[c], start[c]);
+        d.set(std::string("finishColor") + channels[c], finish[c]);
+        d.set(std::string("startColorVariance") + channels[c], 0.0);
+        d.set(std::string("finishColorVariance") + channels[c], 0.0);
+    }
+    set("startParticleSize", core ? 9 : 24);
+    set("startParticleSizeVariance", core ? 1 : 3);
+    set("finishParticleSize", core ? 7 : 18);
+    set("finishParticleSizeVariance", core ? 1 : 2);
+    set("sourcePositionx", 0);
+    set("sourcePositiony", 0);
+    set("sourcePositionVariancex", core ? 0.5 : 1.5);
+    set("sourcePositionVariancey", 0);
+    for (const char* k : {"rotationStart", "rotationStartVariance", "rotationEnd", "rotationEndVariance"}) set(k, 0);
+    set("emitterType", 0);
+    set("gravityx", 0);
+    set("gravityy", 0);
+    set("speed", kLaserSpeed);
+    set("speedVariance", 0);
+    for (const char* k : {"radialAcceleration", "radialAccelVariance", "tangentialAcceleration",
+                          "tangentialAccelVariance", "maxRadius", "maxRadiusVariance", "minRadius",
+                          "rotatePerSecond", "rotatePerSecondVariance"})
+        set(k, 0);
+    set("particleLifespan", kLaserLife);
+    set("particleLifespanVariance", 0);
+    d.set("textureFileName", std::string(kParticleTexture));
+    return d;
+}
+}  // namespace
+
 Value particleDefinition(const std::string& name) {
+    if (name == "jiguang 1-3.plist" || name == "jiguang 1-4.plist") return laserStreamDefinition(name == "jiguang 1-3.plist");
     const uint32_t h = stableHash(name);
     // Emitters the game keeps until it removes them run forever; every other one is a burst.
-    static const char* kKept[] = {"sccpointed.plist", "sccpointed2.plist", "paodan_fire.plist", "jiguang 1-3.plist",
-                                  "jiguang 1-4.plist", "magicBonusLighteff.plist", "gamestar-play.plist",
-                                  "dapaojiansu.plist", "effClothesGirlBack.plist"};
+    static const char* kKept[] = {"sccpointed.plist", "sccpointed2.plist", "paodan_fire.plist",
+                                  "magicBonusLighteff.plist", "gamestar-play.plist", "dapaojiansu.plist",
+                                  "effClothesGirlBack.plist"};
     bool kept = false;
     for (const char* k : kKept) kept = kept || name == k;
     const bool small = name.rfind("sccpointed", 0) == 0;

@@ -1,0 +1,23 @@
+// Pausing and resuming a level under the pause menu.
+#include "play/GameLayer.h"
+#include "play/MapReader.h"
+#include "support/NSDate.h"
+
+void GameLayer::pause() {
+    if (gameTimer) sInfo.gameTime += static_cast<float>(-gameTimer->timeIntervalSinceNow());
+    setTouchEnabled(false);
+    pauseSchedulerAndActions();
+    if (CCArray* kids = children())
+        for (NSObject* o : *kids) static_cast<CCNode*>(o)->pauseSchedulerAndActions();
+}
+
+void GameLayer::resume() {
+    gameTimer = NSDate::date();
+    const bool firstLevel = isClassicMode_ && mapData && mapData->packNumber() == 0 && mapData->levelNumber() == 0;
+    if (((gameState == kStatePlay || gameState == kStateFastEnter) && !isGunRotated_) ||
+        (gameState == kStateStartLight && !firstLevel))
+        setTouchEnabled(true);
+    resumeSchedulerAndActions();
+    if (CCArray* kids = children())
+        for (NSObject* o : *kids) static_cast<CCNode*>(o)->resumeSchedulerAndActions();
+}

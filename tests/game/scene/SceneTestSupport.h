@@ -1,0 +1,125 @@
+// The level scene on the content kit's bundle: a temporary home, a headless view of 320 × 480 (or 568)
+// points on the shared director, a recording sound sink and time in exact frames of 1/64 s.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "HeadlessView.h"
+#include "TempAppHome.h"
+#include "app/ArchiveExtensions.h"
+#include "app/ArchiveLoader.h"
+#include "app/GameDataManager.h"
+#include "app/Helper.h"
+#include "app/MapDiffcultyReader.h"
+#include "app/NewGameModeReader.h"
+#include "app/SoundManager.h"
+#include "app/SoundSink.h"
+#include "flow/GameMenuLayer.h"
+#include "flow/GameScene.h"
+#include "platform/CCDirectorDisplayLink.h"
+#include "play/GameLayer.h"
+#include "play/PlayRandom.h"
+#include "support/CCFileUtils.h"
+#include "support/ccRandom.h"
+
+namespace scenetest {
+
+class SceneFixture : public ::testing::Test {
+protected:
+    static constexpr double kFrame = 1.0 / 64;
+
+    virtual float windowHeight() const { return 480; }
+
+    void SetUp() override {
+        CCFileUtils::sharedFileUtils()->setBundlePath(OBEL_CONTENT_BUNDLE_DIR);
+        view.emplace(320, windowHeight());
+        ASSERT_TRUE(*view) << "no headless GL view";
+        director = static_cast<CCDirectorDisplayLink*>(CCDirector::sharedDirector());
+        // The file lookup follows the device the view makes (plain phone or tall phone at scale 1).
+        CCFileUtils::sharedFileUtils()->buildSearchResolutionsOrder();
+        ArchiveLoader* loader = ArchiveLoader::singleton();
+        ASSERT_TRUE(loader->openArchiveFile(resourceArchivePath("image.ar")));
+        ASSERT_TRUE(loader->openArchiveFile(resourceArchivePath("map.ar")));
+        NewGameModeReader::endSignleton();
+        MapDiffcultyReader::endSignleton();
+        GameDataManager::singleton()->loadAll();
+        sounds = RecordingSoundSink::sink();
+        SoundManager::setSoundSink(sounds.get());
+        SoundManager::setSwitchStore(MemorySoundSwitchStore::store());
+        random.emplace(7);
+        director->runWithScene(CCScene::node());
+        frame();  // the first frame has no delta time
+    }
+    void TearDown() override {
+        GameScene::setMenuHubSceneMaker(nullptr);
+        playSetStartSeed(std::nullopt);
+        view.reset();  // ends the director: the scenes go while the services still exist
+        director = nullptr;
+        random.reset();
+        SoundManager::end();
+        SoundManager::setSoundSink(nullptr);
+        SoundManager::setSwitchStore(nullptr);
+        GameDataManager::end();
+        NewGameModeReader::endSignleton();
+        MapDiffcultyReader::endSignleton();
+        Helper::end();
+    }
+
+    void frame(double dt = kFrame) {
+        now += dt;
+        director->mainLoop(now);
+    }
+    void advance(double seconds, double dt = kFrame) {
+        for (double end = now + seconds - 1e-9; now < end;) frame(dt);
+    }
+
+    // The scene made running: one frame enters it, the next starts play.
+    GameScene* enter(GameScene* s) {
+        director->replaceScene(s);
+        frame();
+        return s;
+    }
+    GameScene* play(GameScene* s) {
+        enter(s);
+        frame();
+        return s;
+    }
+
+    // Levels of the first pack whose definition matches.
+    template <class Pred>
+    std::vector<int> levelsWhere(Pred pred) {
+        std::vector<int> out;
+        for (int level = 0; level < 25; ++level)
+            if (NewGameModeInfo* m = NewGameModeReader::getSingleton()->getNewGameModeInfoWithPack(0, level))
+                if (pred(m)) out.push_back(level);
+        return out;
+    }
+
+    static int countWithTag(CCNode* parent, int tag) {
+        int n = 0;
+        for (NSObject* o : *parent->children())
+            if (static_cast<CCNode*>(o)->tag() == tag) ++n;
+        return n;
+    }
+    template <class T>
+    static int countOf(CCNode* parent) {
+        int n = 0;
+        for (NSObject* o : *parent->children())
+            if (dynamic_cast<T*>(o)) ++n;
+        return n;
+    }
+
+    TempAppHome home{OBEL_CONTENT_BUNDLE_DIR};
+    std::optional<HeadlessView> view;
+    CCDirectorDisplayLink* director = nullptr;
+    Ref<RecordingSoundSink> sounds;
+    std::optional<ccScopedRandomSource> random;
+    AutoreleasePool pool;
+    double now = 1.0;
+};
+
+}  // namespace scenetest

@@ -1,0 +1,283 @@
+// The score bar: counting in nine ticks, star marks lighting and unlighting, the finished notification,
+// the bar's parts by kind of level, freezing, the pause button and the background event.
+#include <functional>
+
+#include "SceneTestSupport.h"
+#include "actions/CCActionInterval.h"
+#include "app/BubbleMenuItem.h"
+#include "effects/CCProgressTimer.h"
+#include "labels/CCLabelBMFont.h"
+#include "particles/CCParticleSystemQuad.h"
+#include "sprites/CCSpriteFrameCache.h"
+#include "support/CCScheduler.h"
+#include "support/NSNotificationCenter.h"
+#include "support/NSNumber.h"
+
+using scenetest::SceneFixture;
+
+namespace {
+class ScoreBarTest : public SceneFixture {
+protected:
+    void SetUp() override {
+        SceneFixture::SetUp();
+        GameScene::loadPlaySheets();
+    }
+    void TearDown() override {
+        if (finishedObserver) NSNotificationCenter::defaultCenter()->removeObserver(finishedObserver);
+        SceneFixture::TearDown();
+    }
+    // A bar on its own on the running scene, as the level scene builds it.
+    GameMenuLayer* bar(int pack, int level, bool classic) {
+        GameMenuLayer* b = GameMenuLayer::layerWithPack(pack, level, classic);
+        director->runningScene()->addChild(b, 1);
+        return b;
+    }
+    static void post(const char* name, int score) {
+        NSNotificationCenter::defaultCenter()->postNotificationName(name, NSNumber::numberWithInt(score));
+    }
+    static std::string text(int n) { return Helper::singleton()->stringWithComma(n); }
+    static bool shows(CCNode* node, const char* frameName) {
+        auto* s = dynamic_cast<CCSprite*>(node);
+        CCSpriteFrame* f = CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(frameName);
+        return s && f && s->isFrameDisplayed(f);
+    }
+    // Lit marks and pointers, from the one-star mark up.
+    std::string lit(GameMenuLayer* b) {
+        std::string out;
+        for (int tag : {100, 200, 300}) out += shows(b->getChildByTag(tag), "caomei1.png") ? '1' : '0';
+        for (int tag : {400, 500}) out += shows(b->getChildByTag(tag), "chi1.png") ? '1' : '0';
+        return out;
+    }
+    void listenForFinished() {
+        finishedObserver = NSNotificationCenter::defaultCenter()->addObserverForName(
+            "notification_update_score_finished", nullptr, [this](NSNotification* n) {
+                auto* v = dynamic_cast<NSNumber*>(n->object());
+                finished.push_back(v ? v->intValue() : -1);
+            });
+    }
+    std::vector<int> finished;
+    NSObject* finishedObserver = nullptr;
+};
+}  // namespace
+
+TEST_F(ScoreBarTest, AScoreIsCountedInNineTicksOfAFifthOfAHundredth) {
+    GameMenuLayer* b = bar(0, 1, true);
+    b->forceSetBarScore(100);
+    EXPECT_EQ(b->barScore()->string(), text(100));
+    post("notification_update_score_bar_display", 1000);
+    EXPECT_FLOAT_EQ(b->dBarScore(), 100.0f);
+    for (int i = 2; i <= 10; ++i) {
+        b->updateBarScore(GameMenuLayer::kTickInterval);
+        EXPECT_EQ(b->barScore()->string(), text(i * 100)) << "tick " << i - 1;
+    }
+    EXPECT_EQ(b->currentBarScore(), 1000.0f);
+    b->updateBarScore(GameMenuLayer::kTickInterval);
+    EXPECT_EQ(b->currentBarScore(), 1000.0f) << "held at the target";
+    // Scheduled every 0.05 s: in frames of 0.05 s (the first starts the timer's clock) the ninth tick
+    // reaches the new score.
+    post("notification_update_score_bar_display", 2350);
+    frame(0.05);
+    for (int i = 1; i <= 8; ++i) frame(0.05);
+    EXPECT_EQ(b->barScore()->string(), text(2200));
+    frame(0.05);
+    EXPECT_EQ(b->barScore()->string(), text(2350));
+}
+
+TEST_F(ScoreBarTest, OnlyTheHighestNewlyPassedMarkLightsAndALowerScoreUnlightsThoseAbove) {
+    GameMenuLayer* b = bar(0, 1, true);  // stars at 1020, 2040, 3060
+    ASSERT_EQ(b->threeStarScore(), 3060);
+    EXPECT_EQ(lit(b), "00000");
+    b->forceSetBarScore(1019);
+    b->updateBarScore(0.05f);
+    EXPECT_EQ(lit(b), "00000");
+    b->forceSetBarScore(1020);
+    b->updateBarScore(0.05f);
+    EXPECT_EQ(lit(b), "10010");
+    EXPECT_EQ(sounds->effectCount("star_explore.mp3"), 1);
+    EXPECT_EQ(countOf<CCParticleSystemQuad>(b), 1);
+    // Past the two- and three-star scores in one tick: only the three-star mark lights.
+    b->forceSetBarScore(3100);
+    b->updateBarScore(0.05f);
+    EXPECT_EQ(lit(b), "10110");
+    EXPECT_EQ(b->laststarTag(), 300);
+    EXPECT_EQ(sounds->effectCount("star_explore.mp3"), 2);
+    EXPECT_FLOAT_EQ(b->scoreProgressBar()->percentage(), 100.0f);
+    // A score-loss ball: 3100 → 1500 counts down in nine ticks and unlights the marks above one star.
+    post("notification_update_score_bar_display", 1500);
+    for (int i = 0; i < 8; ++i) b->updateBarScore(0.05f);
+    EXPECT_GT(b->currentBarScore(), 1500.0f);
+    b->updateBarScore(0.05f);
+    EXPECT_EQ(b->barScore()->string(), text(1500));
+    EXPECT_EQ(lit(b), "10010");
+    EXPECT_EQ(b->laststarTag(), 100);
+    EXPECT_EQ(sounds->effectCount("star_explore.mp3"), 2) << "unlighting is silent";
+    EXPECT_NEAR(b->scoreProgressBar()->percentage(), 1500.0f / 3060 * 100, 1e-3);
+    // Down below one star: every mark unlit.
+    b->forceSetBarScore(0);
+    b->updateBarScore(0.05f);
+    EXPECT_EQ(lit(b), "00000");
+    EXPECT_EQ(b->laststarTag(), 0);
+}
+
+TEST_F(ScoreBarTest, TheMarksSitAlongTheBarAtTheirShareOfTheThreeStarScore) {
+    GameMenuLayer* b = bar(0, 1, true);
+    CCProgressTimer* p = b->scoreProgressBar();
+    ASSERT_NE(p, nullptr);
+    const float width = p->sprite()->contentSize().width;
+    const float left = p->position().x - width / 2;
+    EXPECT_FLOAT_EQ(b->getChildByTag(400)->position().x, left + 1020.0f / 3060 * width);
+    EXPECT_FLOAT_EQ(b->getChildByTag(500)->position().x, left + 2040.0f / 3060 * width);
+    EXPECT_FLOAT_EQ(b->getChildByTag(300)->position().x, left + width);
+    EXPECT_EQ(b->getChildByTag(100)->position(), ccp(b->getChildByTag(400)->position().x, 3));
+    EXPECT_EQ(b->getChildByTag(400)->position().y, 13.0f);
+    EXPECT_EQ(b->getChildByTag(100)->scale(), 0.7f);
+    EXPECT_EQ(b->levelLabel()->string(), "2");
+    EXPECT_EQ(b->levelLabel()->position(), ccp(173.75f, 28.5f));
+    EXPECT_EQ(b->barScore()->position(), ccp(227.25f, 30.25f));
+    EXPECT_EQ(b->pauseButton()->position(), ccp(282, 19));
+    EXPECT_EQ(p->position(), ccp(203.5f, 12.75f));
+}
+
+TEST_F(ScoreBarTest, AnEndScoreEqualToTheShownScorePostsFinishedOnTheNextTickOnce) {
+    listenForFinished();
+    GameMenuLayer* b = bar(0, 1, true);
+    b->forceSetBarScore(2000);
+    post("notification_update_score_bar_display_win", 2000);
+    EXPECT_TRUE(finished.empty());
+    b->updateBarScore(0.05f);
+    EXPECT_EQ(finished, std::vector<int>{1});
+    for (int i = 0; i < 5; ++i) b->updateBarScore(0.05f);
+    EXPECT_EQ(finished, std::vector<int>{1}) << "once per end score";
+    // A play score is no end: nothing is posted.
+    post("notification_update_score_bar_display", 2500);
+    for (int i = 0; i < 10; ++i) b->updateBarScore(0.05f);
+    EXPECT_EQ(finished.size(), 1u);
+    // A failed end score is posted with NO when reached, after its nine ticks.
+    post("notification_update_score_bar_display_failed", 2950);
+    for (int i = 0; i < 8; ++i) b->updateBarScore(0.05f);
+    EXPECT_EQ(finished.size(), 1u);
+    b->updateBarScore(0.05f);
+    EXPECT_EQ(finished, (std::vector<int>{1, 0}));
+}
+
+TEST_F(ScoreBarTest, GoldModeAndSurvivalLevelsShowTheScoreWithoutBarOrMarks) {
+    const std::vector<int> gold = levelsWhere([](NewGameModeInfo* m) { return m->mode() == 1; });
+    ASSERT_FALSE(gold.empty());
+    struct Case {
+        const char* name;
+        int level;
+        bool classic, hasBar;
+    };
+    const Case cases[] = {{"classic", 1, true, true}, {"gold mode", gold[0], true, false}, {"survival", 1, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameMenuLayer* b = bar(0, c.level, c.classic);
+        EXPECT_EQ(b->scoreProgressBar() != nullptr, c.hasBar);
+        for (int tag : {100, 200, 300, 400, 500}) EXPECT_EQ(b->getChildByTag(tag) != nullptr, c.hasBar) << tag;
+        post("notification_update_score_bar_display", 9000);
+        for (int i = 0; i < 9; ++i) b->updateBarScore(0.05f);
+        EXPECT_EQ(b->barScore()->string(), text(9000));
+        EXPECT_EQ(b->laststarTag(), c.hasBar ? 300 : 0);
+        b->removeFromParentAndCleanup(true);
+    }
+}
+
+TEST_F(ScoreBarTest, FreezingStopsTheBarAndItsChildrenAndSilencesTheLevel) {
+    GameMenuLayer* b = bar(0, 1, true);
+    post("notification_update_score_bar_display", 900);
+    CCNode* mark = b->getChildByTag(100);
+    mark->runAction(CCDelayTime::actionWithDuration(1.2f));
+    b->pause(true);
+    EXPECT_FALSE(b->pauseButton()->isEnabled());
+    EXPECT_EQ(sounds->musicVolume(), 0.0f);
+    EXPECT_EQ(sounds->effectsVolume(), 0.0f);
+    advance(0.5);
+    EXPECT_EQ(b->currentBarScore(), 0.0f) << "no tick while frozen";
+    b->pause(false);
+    EXPECT_TRUE(b->pauseButton()->isEnabled());
+    EXPECT_EQ(sounds->musicVolume(), 1.0f);
+    advance(1.0);
+    EXPECT_EQ(b->currentBarScore(), 900.0f);
+    EXPECT_EQ(mark->numberOfRunningActions(), 1u) << "the mark's action waited while frozen";
+    // With music switched off, thawing keeps it silent.
+    SoundManager::switchStore()->setMusicEnable(false);
+    b->pause(true);
+    b->pause(false);
+    EXPECT_EQ(sounds->musicVolume(), 0.0f);
+    EXPECT_EQ(sounds->effectsVolume(), 1.0f);
+}
+
+TEST_F(ScoreBarTest, LosingFocusPausesOnlyAPausableLevelAndOnlyOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(GameLayer*)> setUp;
+        bool pauses;
+    };
+    const Case cases[] = {
+        {"play", [](GameLayer* l) { l->gameState = GameLayer::kStatePlay; }, true},
+        {"revive offer", [](GameLayer* l) { l->gameState = GameLayer::kStateHelpLife; }, false},
+        {"revive refused", [](GameLayer* l) { l->gameState = GameLayer::kStateFailRequested; }, false},
+        {"prop purchase", [](GameLayer* l) {
+             l->gameState = GameLayer::kStatePlay;
+             l->setIsShowBuyProp(true);
+         }, false},
+        {"fail roll", [](GameLayer* l) { l->gameState = GameLayer::kStateFailRoll; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameScene* s = play(GameScene::sceneWithClassic(0, 1));
+        c.setUp(s->gameLayer());
+        sounds->clear();
+        NSNotificationCenter::defaultCenter()->postNotificationName("notification_app_enter_background", nullptr);
+        EXPECT_EQ(countWithTag(s->mainContentLayer(), GameScene::kTagPauseMenu), c.pauses ? 1 : 0);
+        EXPECT_EQ(sounds->effectCount("menuClick2.mp3"), c.pauses ? 1 : 0);
+        // A second event finds the pause button disabled.
+        NSNotificationCenter::defaultCenter()->postNotificationName("notification_app_enter_background", nullptr);
+        EXPECT_EQ(countWithTag(s->mainContentLayer(), GameScene::kTagPauseMenu), c.pauses ? 1 : 0);
+        EXPECT_EQ(sounds->effectCount("menuClick2.mp3"), c.pauses ? 1 : 0);
+    }
+}
+
+TEST_F(ScoreBarTest, ThePauseButtonDoesNothingWithoutALevelController) {
+    GameScene* s = enter(GameScene::sceneWithClassic(0, 1));
+    ASSERT_EQ(s->gameLayer(), nullptr);
+    s->gameMenuLayer()->pauseButton()->activate();
+    NSNotificationCenter::defaultCenter()->postNotificationName("notification_app_enter_background", nullptr);
+    EXPECT_EQ(countWithTag(s->mainContentLayer(), GameScene::kTagPauseMenu), 0);
+    EXPECT_EQ(sounds->effectCount("menuClick2.mp3"), 0);
+    frame();
+    ASSERT_NE(s->gameLayer(), nullptr);
+    s->gameLayer()->gameState = GameLayer::kStatePlay;
+    s->gameMenuLayer()->pauseButton()->activate();
+    EXPECT_EQ(countWithTag(s->mainContentLayer(), GameScene::kTagPauseMenu), 1);
+}
+
+TEST_F(ScoreBarTest, TutorialEntriesAndConfirm) {
+    GameScene* s = play(GameScene::sceneWithClassic(0, 1));
+    GameMenuLayer* b = s->gameMenuLayer();
+    GameLayer* level = s->gameLayer();
+    // confirm: without the help bubble's child 11598 nothing happens.
+    level->pause();
+    b->confirm(nullptr);
+    EXPECT_FALSE(level->isTouchEnabled());
+    EXPECT_EQ(director->scheduler()->isTargetPaused(level), true);
+    b->addChild(CCNode::node(), 0, GameMenuLayer::kTagConfirmedHelp);
+    b->confirm(nullptr);
+    EXPECT_EQ(b->getChildByTag(GameMenuLayer::kTagConfirmedHelp), nullptr);
+    EXPECT_FALSE(director->scheduler()->isTargetPaused(level)) << "the level resumes";
+    EXPECT_FALSE(level->isTouchEnabled()) << "with touches off";
+    // The start-up overlay: tag 789 at z 10 while it is up.
+    b->showFreshHelpStartUp();
+    EXPECT_TRUE(b->processingFreshHelp);
+    EXPECT_EQ(b->getChildByTag(789)->zOrder(), 10);
+    b->freshHelpStartUpProcessEnd();
+    EXPECT_FALSE(b->processingFreshHelp);
+    level->pause();
+    b->cleanHitVipGuide();
+    EXPECT_TRUE(level->isTouchEnabled());
+    b->showFreshHelpCustomer();
+    EXPECT_EQ(b->getChildByTag(GameMenuLayer::kTagFreshHelpShade)->zOrder(), 1);
+    const unsigned before = b->children()->count();
+    b->showDaojulan();
+    EXPECT_EQ(b->children()->count(), before);
+}
