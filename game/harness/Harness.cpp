@@ -21,6 +21,7 @@
 #include "play/NodeContainer.h"
 #include "platform/UITouch.h"
 #include "play/ObelNode.h"
+#include "play/PlayRandom.h"
 #include "support/NSObject.h"
 #include "support/ccRandom.h"
 
@@ -82,6 +83,7 @@ Harness::Harness(HarnessOptions options) : _o(std::move(options)) {
 
 Harness::~Harness() {
     if (_logs) _logs->uninstall();
+    playSetStartSeed(std::nullopt);
     _random.reset();
     if (!_tempHome.empty()) {
         std::error_code ec;
@@ -114,7 +116,12 @@ bool Harness::prepare(std::string* error) {
         std::string e;
         if (!_script->loadFile(_o.touches, &e)) return fail(_o.touches + ": " + e);
     }
-    if (_o.fixedClock || _o.seedGiven) _random = std::make_unique<ccScopedRandomSource>(_o.seed);
+    if (_o.fixedClock || _o.seedGiven) {
+        _random = std::make_unique<ccScopedRandomSource>(_o.seed);
+        // Every level starts from the run's seed (in place of the time a level scene would seed with), so
+        // a level plays the same whatever the screens before it drew from the source.
+        playSetStartSeed(static_cast<unsigned int>(_o.seed));
+    }
     if (_o.soakMinutes > 0) {
         _soakStart = platform::FrameTimer::steadyNow();
         _soakNextReport = _soakStart + 60;
@@ -245,10 +252,9 @@ bool Harness::afterFrame(CCGLView* view) {
         _status = 1;
         return false;
     }
-    // The frame a level scene enters in does not step its controller yet; level frames count the frames
-    // after it, each of which steps play once.
-    if (layer && _levelShown) ++_levelFrames;
-    _levelShown = layer != nullptr;
+    // The level scene makes its controller in the first frame after it entered, and the controller takes
+    // its first step in that frame: every frame with a controller stepped play once.
+    if (layer) ++_levelFrames;
     const std::string name = sceneName(running);
     if (_o.states && name != _lastScene) std::printf("%7.3fs frame %5ld: scene %s\n", time(), _frame, name.c_str());
     _lastScene = name;

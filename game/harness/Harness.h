@@ -88,7 +88,6 @@ private:
     HarnessOptions _o;
     std::string _tempHome, _dataFolder;
     long _levelFrames = 0;
-    bool _levelShown = false;
     std::unique_ptr<CCTouchScript> _script;
     std::size_t _nextScripted = 0;
     std::unique_ptr<ccScopedRandomSource> _random;

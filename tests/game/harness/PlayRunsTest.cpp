@@ -95,11 +95,16 @@ std::string hashOf(const std::string& out) {
 TEST(HarnessCiRuns, TheWinLevelReplaysItsScriptToTheClear) {
     const std::string dir = artefacts("win");
     const ProgramRun r = play({"--bundle", kTestBundle, "--start", "classic:0-1", "--seed", "7", "--touches",
-                               kData + "/win_0-1.txt", "--until", "state=9", "--states", "--shot", "1:" + dir + "/start.png",
+                               kData + "/win_0-1.txt", "--until", "end=win", "--states", "--shot", "1:" + dir + "/start.png",
                                "--shot", "7:" + dir + "/mid.png", "--shot-on", "state=9:" + dir + "/clear.png"});
     ASSERT_EQ(r.exitCode, 0) << r.out;
     EXPECT_GT(transitionFrame(r.out, 0, 9), 303) << r.out;
     EXPECT_TRUE(contains(r.out, "scene GameScene, state 9")) << r.out;
+    // The win run, the letters and the score bar's count end in the scene's win hand-over with the
+    // finished-level record: three stars and their 8 gold on the one-colour level.
+    EXPECT_TRUE(contains(r.out, "endings won 1, failed 0")) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("harness: record stars 3 bonus [1-9][0-9]* .* gold 8 score [1-9][0-9]* level 0-1 ")))
+        << r.out;
     expectMatchesGolden(dir + "/start.png", "win_start.png");
     expectMatchesGolden(dir + "/mid.png", "win_mid.png");
     expectMatchesGolden(dir + "/clear.png", "win_clear.png");
@@ -111,12 +116,12 @@ TEST(HarnessCiRuns, TheFailLevelRollsIntoItsHoleAfterTheRefusedReviveOfferAndHan
                                kData + "/empty.txt", "--until", "end=fail", "--states", "--shot", "1:" + dir + "/start.png",
                                "--shot", "3.5:" + dir + "/mid.png", "--shot-on", "state=8:" + dir + "/clear.png"});
     ASSERT_EQ(r.exitCode, 0) << r.out;
-    // Play, the revive offer (refused at once), the fail asked for, the roll, in the hole.
+    // Play, the revive offer, refused at the start of the next frame, whose step then asks for the fail and
+    // starts the roll (so no frame ends in the asking state), and the balls in the hole.
     const long offer = transitionFrame(r.out, 0, 5);
     ASSERT_GT(offer, 0) << r.out;
-    EXPECT_EQ(transitionFrame(r.out, 5, 6), offer + 1) << r.out;
-    EXPECT_EQ(transitionFrame(r.out, 6, 7), offer + 2) << r.out;
-    EXPECT_GT(transitionFrame(r.out, 7, 8), offer + 2) << r.out;
+    EXPECT_EQ(transitionFrame(r.out, 5, 7), offer + 1) << r.out;
+    EXPECT_GT(transitionFrame(r.out, 7, 8), offer + 1) << r.out;
     // The fail ending 0.3 s (18 frames, and the frames the delay and the hand-off start on) after the hole,
     // with the finished-level record of level 0-2.
     std::smatch end;
