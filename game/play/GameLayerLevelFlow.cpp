@@ -83,7 +83,11 @@ void GameLayer::moveBackward() {
 }
 
 void GameLayer::ballsBack(NodeContainer* chain) {
-    if (!chain) return;
+    // The balls-back effect belongs to play. It can still come once the level is decided: the pull-back
+    // queued 0.7 s after the last ball entered, or a back ball cleared during the fail roll. It would set
+    // the locked main engine to 0, and with no back engine stepping after play nothing would ever free it:
+    // the roll would stand still short of the hole.
+    if (!chain || gameIsOver() || gameState == kStateFailed) return;
     setTouchEnabled(false);
     chain->activeObelEngine();
 }

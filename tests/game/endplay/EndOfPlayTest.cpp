@@ -139,6 +139,17 @@ protected:
         l->update(1.0f / 60.0f);
     }
     static void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
+    // The level's own chains may have pulled back while the gun came in: no pull-back done or queued, the
+    // back engines off and the main engines free.
+    static void freshEngines(GameLayer* l) {
+        l->stopAllActions();
+        l->haveDoneObelVoiceBack = false;
+        for (NodeContainer* chain : {l->path1.get(), l->path2.get()}) {
+            if (!chain) continue;
+            chain->unLockMainEngine();
+            chain->stopObelEngine();
+        }
+    }
     // The end letters on the controller, in the order they were added.
     static std::vector<CCNode*> letters(GameLayer* l) {
         std::vector<CCNode*> out;
@@ -387,6 +398,85 @@ TEST_F(EndPlayTest, TheFailIsReportedWithItsRecordAfterTheBallsAreIn) {
     EXPECT_EQ(levelScene->fails[0], expected);
     seconds(1.0);
     EXPECT_EQ(levelScene->fails.size(), 1u);
+}
+
+// The pull-back that the entry of a chain's last ball queues for 0.7 s later may come due after the level is
+// lost; the roll must still run every ball into the hole and hand the fail on.
+TEST_F(EndPlayTest, APullBackComingDueDuringTheFailRollLeavesTheRollToEndInTheHole) {
+    {
+        EndLayer* l = level(true);
+        freshEngines(l);
+        const int pullBacksBefore = l->moveBackwards;
+        const int32_t end = l->mapData->lengthOfPath(1) - 1;
+        ASSERT_GT(end, 5000);  // a roll of well over 0.7 s
+        // A touching chain: its front 5 points short of the hole, its core at 129, one ball still waiting.
+        for (int32_t at = end - 5; at >= 130; at -= 130) addBall(l, l->path1, 1 + (at / 130) % 3, at);
+        ObelNode* core = addBall(l, l->path1, 4, 129);
+        ObelNode* waiting = addBall(l, l->path1, 1, 0);
+        l->path1->assignMainEngine(core, 100);
+        const int32_t rollForce = GameLayer::failRollForce(l->path1->length());
+        l->schedulePlay();
+
+        // One step: the last ball enters (the pull-back is queued) and the front reaches the hole.
+        frames(1);
+        ASSERT_TRUE(l->haveDoneObelVoiceBack);
+        ASSERT_EQ(l->gameState, GameLayer::kStateHelpLife);
+        l->didClickNoWithType(0);
+        int32_t stateAtPullBack = -1;
+        bool forceKept = true;
+        for (int i = 0; i < 600 && levelScene->fails.empty(); ++i) {
+            frames(1);
+            if (l->moveBackwards > pullBacksBefore && stateAtPullBack < 0) stateAtPullBack = l->gameState;
+            if (l->gameState == GameLayer::kStateFailRoll && l->path1->mainEngine()->pushForce() != rollForce)
+                forceKept = false;
+        }
+        EXPECT_EQ(l->moveBackwards, pullBacksBefore + 1);
+        EXPECT_EQ(stateAtPullBack, GameLayer::kStateFailRoll);  // the case this test is about
+        EXPECT_TRUE(forceKept);
+        EXPECT_EQ(l->path1->obelEngine()->pushForce(), 0);  // no back engine was started
+        EXPECT_TRUE(waiting->inGameOverHole());
+        EXPECT_EQ(levelScene->fails.size(), 1u);
+        EXPECT_FALSE(SoundManager::singleton()->rollSoundPlay());
+        scene->onExit();
+        scene->cleanup();
+        scene = nullptr;
+        sounds->clear();
+        SoundManager::singleton()->endFailRoll();
+    }
+}
+
+// The balls-back effect (the pull-back, a back ball cleared) acts only while the level is played; after
+// that it would leave the chain's locked main engine at 0 for good.
+TEST_F(EndPlayTest, TheBallsBackEffectStartsOnlyWhileTheLevelIsPlayed) {
+    struct Case {
+        int32_t state;
+        bool starts;
+    } cases[] = {{GameLayer::kStatePlay, true},      {GameLayer::kStateFastEnter, true},
+                 {GameLayer::kStateHelpLife, true},  {GameLayer::kStateFailRoll, false},
+                 {GameLayer::kStateFailed, false},   {GameLayer::kStateWon, false},
+                 {GameLayer::kStateBossRunOut, false}, {GameLayer::kStateIdle, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        EndLayer* l = level(true, 0, graded(0), true);
+        freshEngines(l);
+        for (NodeContainer* chain : {l->path1.get(), l->path2.get()}) {
+            ObelNode* b = addBall(l, chain, 1, 1000);
+            chain->assignMainEngine(b, 640);
+            chain->lockMainEngine();
+        }
+        l->setTouchEnabled(true);
+        l->gameState = c.state;
+        l->moveBackward();
+        for (NodeContainer* chain : {l->path1.get(), l->path2.get()}) {
+            EXPECT_EQ(chain->obelEngine()->pushForce(), c.starts ? 35 : 0);
+            EXPECT_EQ(chain->mainEngine()->pushForce(), c.starts ? 0 : 640);
+            EXPECT_TRUE(chain->mainEngine()->lockPushForce());
+        }
+        EXPECT_EQ(l->isTouchEnabled(), !c.starts);
+        scene->onExit();
+        scene->cleanup();
+        scene = nullptr;
+    }
 }
 
 // ---- the win run -------------------------------------------------------------------------------------------
