@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "ScreenshotFiles.h"
 #include "ShootingTestSupport.h"
 #include "flow/GameScene.h"
 #include "platform/ImageIO.h"
@@ -15,28 +16,6 @@
 #include "support/NSValue.h"
 
 using shoottest::ShootTest;
-
-namespace {
-std::string shotPath(const std::string& name) {
-    const char* dir = std::getenv("OBEL_SCREENSHOT_DIR");
-    return std::string(dir && *dir ? dir : ::testing::TempDir().c_str()) + "/" + name;
-}
-// Pixels that differ by more than a few steps in some channel.
-int differing(const platform::Image& a, const platform::Image& b) {
-    int n = 0;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x) {
-            const uint8_t* p = a.pixel(x, y);
-            const uint8_t* q = b.pixel(x, y);
-            for (int c = 0; c < 3; ++c)
-                if (std::abs(p[c] - q[c]) > 6) {
-                    ++n;
-                    break;
-                }
-        }
-    return n;
-}
-}  // namespace
 
 class ScreenshotTest : public ShootTest {
 protected:
@@ -56,8 +35,7 @@ protected:
     platform::Image shoot(const std::string& name) {
         frame();
         platform::Image img = view.view->readPixels();
-        std::string error;
-        EXPECT_TRUE(platform::writePNG(shotPath(name), img, &error)) << error;
+        obeltest::writeShot(img, name);
         return img;
     }
     GameScene* gameScene = nullptr;
@@ -75,7 +53,7 @@ TEST_F(ScreenshotTest, EachPointerTypeOverALevel) {
     l->pointerChangeColorTo(l->readyBullet->color());
     l->pointerStretchTo(200);
     const platform::Image arrow = shoot("pointer-0-arrow.png");
-    EXPECT_GT(differing(plain, arrow), 300);
+    EXPECT_GT(obeltest::differingPixels(plain, arrow), 300);
     // 1: the laser's line, 2: the big gun, 3: the single-point laser, each aimed at the same ball; a second
     // lets the laser's streams (0.8 s a particle) reach the target.
     const int states[] = {2, 1, 3};
@@ -86,8 +64,8 @@ TEST_F(ScreenshotTest, EachPointerTypeOverALevel) {
         l->pointerStretchTo(200);
         advance(1.0);
         const platform::Image img = shoot(names[i]);
-        EXPECT_GT(differing(plain, img), 300) << names[i];
-        EXPECT_GT(differing(arrow, img), 100) << names[i];
+        EXPECT_GT(obeltest::differingPixels(plain, img), 300) << names[i];
+        EXPECT_GT(obeltest::differingPixels(arrow, img), 100) << names[i];
     }
     l->changeGunStateNormal();
 }
@@ -152,7 +130,7 @@ TEST_F(ScreenshotTest, AClearWithItsLabelsAndParticles) {
         advance(t - at);
         at = t;
         const platform::Image img = shoot("clear-" + std::to_string(i++) + ".png");
-        EXPECT_GT(differing(before, img), 200) << t;
+        EXPECT_GT(obeltest::differingPixels(before, img), 200) << t;
     }
 }
 
@@ -175,6 +153,6 @@ TEST_F(ScreenshotTest, BoardPiecesOnALevel) {
     l->addCloudWithPos(ccpAdd(l->mapData->obelPosition(), ccp(0, 100)));
     advance(2.0);
     const platform::Image img = shoot("board-pieces.png");
-    EXPECT_GT(differing(plain, img), 1000);
+    EXPECT_GT(obeltest::differingPixels(plain, img), 1000);
     EXPECT_EQ(l->endHeadLayer1->currentState(), 0);
 }
