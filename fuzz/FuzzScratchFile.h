@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace fuzzfile {
@@ -39,5 +40,19 @@ inline const std::string& write(const char* tag, const char* suffix, const uint8
     std::fclose(f);
     return p;
 }
+
+// A folder of this process under the system's temporary folder, removed with what it holds when the
+// object goes (a static one: at exit). Fuzz targets whose readers look files up in a bundle build one.
+struct Folder {
+    std::string dir;
+    explicit Folder(const std::string& tag)
+        : dir(std::filesystem::temp_directory_path().string() + "/" + tag + "_" + std::to_string(::getpid())) {
+        std::filesystem::create_directories(dir);
+    }
+    ~Folder() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
 
 }  // namespace fuzzfile

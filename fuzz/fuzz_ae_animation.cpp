@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzScratchFile.h"
 #include "FuzzGL.h"
 #include "anim/AeAnimation.h"
 #include "app/ArchiveLoader.h"
@@ -41,10 +42,8 @@ std::vector<uint8_t> png(uint32_t w, uint32_t h, uint8_t r) {
 }
 
 // A bundle folder of this process with its image.ar, removed when it ends.
-struct Bundle {
-    std::string dir = std::filesystem::temp_directory_path().string() + "/fuzz_anim_" + std::to_string(::getpid());
-    Bundle() {
-        std::filesystem::create_directories(dir);
+struct Bundle : fuzzfile::Folder {
+    Bundle() : Folder("fuzz_anim") {
         ArchivePacker packer;
         packer.addMember("a.png", png(8, 8, 255));
         packer.addMember("b.png", png(4, 6, 0));
@@ -54,10 +53,6 @@ struct Bundle {
             std::fwrite(bytes.data(), 1, bytes.size(), f);
             std::fclose(f);
         }
-    }
-    ~Bundle() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 };
 const std::string& bundle() {

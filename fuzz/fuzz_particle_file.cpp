@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "FuzzScratchFile.h"
 #include "FuzzGL.h"
 #include "particles/CCParticleSystemQuad.h"
 #include "platform/CCDirector.h"
@@ -26,13 +27,8 @@
 namespace {
 
 // A bundle folder of this process, removed when it ends.
-struct Bundle {
-    std::string dir = std::filesystem::temp_directory_path().string() + "/fuzz_particle_" + std::to_string(::getpid());
-    Bundle() { std::filesystem::create_directories(dir + "/fx"); }
-    ~Bundle() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+struct Bundle : fuzzfile::Folder {
+    Bundle() : Folder("fuzz_particle") { std::filesystem::create_directories(dir + "/fx"); }
 };
 const std::string& bundle() {
     static const Bundle b;
