@@ -214,6 +214,11 @@ void CCFileUtils::purgeCachedEntries() {
     _removeSuffixCache.clear();
 }
 
+std::size_t CCFileUtils::cachedEntryCount() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _fullPathCache.size() + _fullPathNoResolutionsCache.size() + _removeSuffixCache.size();
+}
+
 void CCFileUtils::buildSearchResolutionsOrder() {
     int device = 1;
     {

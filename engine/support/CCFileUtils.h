@@ -74,6 +74,8 @@ public:
     bool init() override;
 
     void purgeCachedEntries();
+    // Entries in the lookup caches (a diagnostic for memory reports).
+    std::size_t cachedEntryCount() const;
     void buildSearchResolutionsOrder();
 
     // The bundle folder every relative name is looked up in. Changing it empties the caches.

@@ -36,6 +36,10 @@ bool RecordingSoundSink::initWithForward(SoundSink* forward) {
 RecordingSoundSink::Request& RecordingSoundSink::record(Kind kind, const std::string& name) {
     Request r{kind, name};
     r.time = _clock ? _clock() : 0;
+    if (!_keepsRequests) {
+        _dropped = r;
+        return _dropped;
+    }
     _requests.push_back(r);
     return _requests.back();
 }

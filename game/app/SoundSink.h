@@ -78,6 +78,13 @@ public:
     const std::vector<Request>& requests() const { return _requests; }
     // Forgets the requests; the music and volumes stay as they are.
     void clear() { _requests.clear(); }
+    // Whether requests are kept (by default they are). A sink that only stands in for the speakers of a
+    // long run keeps none, so it does not grow; it still answers ids and follows the music and volumes.
+    void setKeepsRequests(bool keep) {
+        _keepsRequests = keep;
+        if (!keep) _requests.clear();
+    }
+    bool keepsRequests() const { return _keepsRequests; }
     // Effect plays of the file (with or without pitch).
     int effectCount(const std::string& file) const;
     // The names of the effects played, in order.
@@ -95,6 +102,8 @@ private:
     Request& record(Kind kind, const std::string& name = std::string());
 
     std::vector<Request> _requests;
+    bool _keepsRequests = true;
+    Request _dropped{Kind::Effect, {}};  // the request being answered when none are kept
     std::function<double()> _clock;
     Ref<SoundSink> _forward;
     std::map<uint32_t, uint32_t> _forwardIds;  // recorded id → the forward sink's id

@@ -1,6 +1,7 @@
 #include "harness/EventLogs.h"
 
 #include <fstream>
+#include <iterator>
 
 #include "app/SoundManager.h"
 #include "app/SoundSink.h"
@@ -80,7 +81,16 @@ EventLogs::EventLogs(std::function<long()> frame) : _frame(std::move(frame)) {}
 
 EventLogs::~EventLogs() { uninstall(); }
 
+void EventLogs::keepOnly(const std::set<std::string>& kinds) {
+    _kept = kinds;
+    for (auto it = _text.begin(); it != _text.end();)
+        it = kinds.count(it->first) ? std::next(it) : _text.erase(it);
+    if (!kinds.count("notifications")) _notificationLines.clear();
+    if (_sounds) _sounds->setKeepsRequests(kinds.count("sounds") != 0);
+}
+
 void EventLogs::addLine(const std::string& kind, const std::string& json) {
+    if (_kept && !_kept->count(kind)) return;
     std::string& text = _text[kind];
     text += json;
     text += '\n';
@@ -91,6 +101,7 @@ void EventLogs::install(SoundSink* soundForward) {
     if (_installed) return;
     _installed = true;
     _sounds = RecordingSoundSink::sink(soundForward);
+    _sounds->setKeepsRequests(!_kept || _kept->count("sounds"));
     SoundManager::setSoundSink(_sounds.get());
     _observer = NSNotificationCenter::defaultCenter()->addObserverForName("", nullptr, [this](NSNotification* n) {
         Value v = Value::dictionary({{"frame", Value(_frame())}, {"name", Value(n->name())}});

@@ -1,5 +1,6 @@
 // What a harness run heard, posted, reported, showed and opened, recorded while it runs and written as
-// JSON lines (one object a line, each with the frame it happened in) when the run ends:
+// JSON lines (one object a line, each with the frame it happened in) when the run ends; a run records only
+// the kinds it writes (see keepOnly):
 //   sounds         the sound manager's requests (effects with pitch, music, stops, volumes), with the time
 //   notifications  every notification posted, by name, with the posting object's class
 //   analytics      usage-analytics events, timed events and errors
@@ -15,6 +16,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,10 @@ public:
     void install(SoundSink* soundForward = nullptr);
     void uninstall();
 
+    // From now on records only these kinds (those the run writes); the others are dropped as they come, so
+    // a long run keeps nothing it will not write. Until called, every kind is recorded.
+    void keepOnly(const std::set<std::string>& kinds);
+
     // The JSON lines of one kind ("" for an unknown kind).
     std::string lines(const std::string& kind) const;
     // Writes the kinds asked for; false with a message when a file cannot be written.
@@ -54,6 +61,7 @@ private:
     NSObject* _observer = nullptr;  // the centre keeps the registration
     std::map<std::string, std::string> _text;  // kind → lines written as they came
     std::vector<std::string> _notificationLines;
+    std::optional<std::set<std::string>> _kept;  // nullopt: every kind
     bool _installed = false;
 };
 

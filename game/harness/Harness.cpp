@@ -1,11 +1,13 @@
 #include "harness/Harness.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "app/LoadingScene.h"
 #include "flow/GameLayerSavePack.h"
@@ -22,6 +24,12 @@
 #include "platform/UITouch.h"
 #include "play/ObelNode.h"
 #include "play/PlayRandom.h"
+#include "sound/CDAudioManager.h"
+#include "sound/SimpleAudioEngine.h"
+#include "sprites/CCAnimationCache.h"
+#include "sprites/CCSpriteFrameCache.h"
+#include "render/CCTextureCache.h"
+#include "support/CCFileUtils.h"
 #include "support/NSObject.h"
 #include "support/ccRandom.h"
 
@@ -73,7 +81,22 @@ MemoryFigures memoryFigures() {
         else if (key == "VmHWM:") f >> m.peakKB;
         else f.ignore(1 << 12, '\n');
     }
+    const struct mallinfo2 heap = ::mallinfo2();
+    m.heapInUseKB = static_cast<long>((heap.uordblks + heap.hblkhd) / 1024);
+    m.heapFreeKB = static_cast<long>(heap.fordblks / 1024);
+    m.heapMappedKB = static_cast<long>(heap.hblkhd / 1024);
     return m;
+}
+
+CacheFigures cacheFigures() {
+    CacheFigures c;
+    CCTextureCache::sharedTextureCache()->dumpCachedTextureInfo(&c.textures, &c.textureKB);
+    c.textureKB /= 1024;
+    c.spriteFrames = CCSpriteFrameCache::sharedSpriteFrameCache()->frameCount();
+    c.animations = CCAnimationCache::sharedAnimationCache()->animationCount();
+    c.fileLookups = CCFileUtils::sharedFileUtils()->cachedEntryCount();
+    if (CDBufferManager* buffers = SimpleAudioEngine::bufferManager()) c.soundBuffers = buffers->loadedCount();
+    return c;
 }
 
 Harness::Harness(HarnessOptions options) : _o(std::move(options)) {
@@ -146,6 +169,11 @@ bool Harness::afterLaunch(std::string* error) {
 
 void Harness::installSinks() {
     _logs = std::make_unique<EventLogs>([this] { return _frame; });
+    // Only what the run writes is kept: a soak without logs would otherwise keep every sound and
+    // notification of the hour.
+    std::set<std::string> kinds;
+    for (const auto& [kind, file] : _o.logs) kinds.insert(kind);
+    _logs->keepOnly(kinds);
     _logs->install();
 }
 
@@ -306,6 +334,13 @@ void Harness::soakStep() {
     auto* scene = dynamic_cast<GameScene*>(running);
     const bool ended = layer && (layer->gameState == GameLayer::kStateWon || layer->gameState == GameLayer::kStateFailed);
     const bool unplayable = scene && !scene->loadError().empty();
+    if (layer && !_soakLevelStarted) {
+        _soakLevelStarted = true;
+        _soakStartedLevel = _soakLevel;
+        const long objects = NSObject::liveObjectCount();
+        _soakFirstStartObjects.emplace(_soakLevel, objects);
+        _soakLastStartObjects[_soakLevel] = objects;
+    }
     if ((ended || unplayable) && _soakEndFrame < 0) {
         _soakEndFrame = _frame;
         if (ended) {
@@ -320,17 +355,32 @@ void Harness::soakStep() {
         _soakLevel = unplayable ? 1 : _soakLevel + 1;
         const int32_t pack = _o.start.kind == StartKind::Classic ? _o.start.pack : 0;
         director->replaceScene(LoadingScene::sceneToGameClassicWithPack(pack, _soakLevel));
+        _soakLevelStarted = false;
     }
     const double now = platform::FrameTimer::steadyNow();
     if (now >= _soakNextReport) {
         _soakNextReport += 60;
         const MemoryFigures m = memoryFigures();
+        const CacheFigures c = cacheFigures();
+        const int32_t pack = _o.start.kind == StartKind::Classic ? _o.start.pack : 0;
         std::printf("harness: soak %.0f min: frame %ld, levels %ld (won %ld, failed %ld), resident %ld kB, peak %ld kB, "
-                    "live objects %ld\n",
+                    "heap in use %ld kB, heap free %ld kB, live objects %ld",
                     (now - _soakStart) / 60, _frame, _soakLevels, _soakWins, _soakFails, m.residentKB, m.peakKB,
-                    NSObject::liveObjectCount());
+                    m.heapInUseKB, m.heapFreeKB, NSObject::liveObjectCount());
+        if (_soakLevelStarted)
+            std::printf(", level %d-%d started with %ld (first start %ld)", pack, _soakStartedLevel,
+                        _soakLastStartObjects[_soakStartedLevel], _soakFirstStartObjects[_soakStartedLevel]);
+        std::printf(", objects gained at level starts %+ld", soakObjectsGained());
+        std::printf(", textures %u (%lu kB), sprite frames %zu, animations %zu, file lookups %zu, sound buffers %zu\n",
+                    c.textures, c.textureKB, c.spriteFrames, c.animations, c.fileLookups, c.soundBuffers);
         std::fflush(stdout);
     }
+}
+
+long Harness::soakObjectsGained() const {
+    long gained = 0;
+    for (const auto& [level, objects] : _soakLastStartObjects) gained += objects - _soakFirstStartObjects.at(level);
+    return gained;
 }
 
 int Harness::finish(CCGLView* view) {

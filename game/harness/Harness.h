@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,12 +106,30 @@ private:
     long _soakLevels = 0, _soakWins = 0, _soakFails = 0;
     int32_t _soakLevel = 1;
     long _soakEndFrame = -1;
+    // Live objects on the first frame of each level's play, the first time and the latest time it
+    // started: a level that starts with more objects on a later visit left something behind (or a
+    // cache took more), and their sum over the levels grows with every round when something leaks.
+    bool _soakLevelStarted = false;
+    int32_t _soakStartedLevel = 0;
+    std::map<int32_t, long> _soakFirstStartObjects, _soakLastStartObjects;
+    long soakObjectsGained() const;
 };
 
-// Resident and peak memory of the process in kilobytes (0 when unknown).
+// Resident and peak memory of the process in kilobytes (0 when unknown), and the allocator's view:
+// bytes in use by the program, bytes it holds free for reuse, and bytes in its own mappings.
 struct MemoryFigures {
     long residentKB = 0, peakKB = 0;
+    long heapInUseKB = 0, heapFreeKB = 0, heapMappedKB = 0;
 };
 MemoryFigures memoryFigures();
+
+// What the shared caches hold: textures (and their pixel bytes), sprite frames, animations, file-lookup
+// entries, sound buffers.
+struct CacheFigures {
+    unsigned int textures = 0;
+    unsigned long textureKB = 0;
+    std::size_t spriteFrames = 0, animations = 0, fileLookups = 0, soundBuffers = 0;
+};
+CacheFigures cacheFigures();
 
 }  // namespace harness

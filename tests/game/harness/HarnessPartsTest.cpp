@@ -1,8 +1,9 @@
 // The harness's parts in process: its options as rows of the program's option table, the node-tree dump's
 // lines and order, the simple player's search for an overlay's OK button, and the JSON lines of the
-// recording sinks.
+// recording sinks (and that a run keeps only the kinds it writes).
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "app/SoundManager.h"
 #include "app/SoundSink.h"
 #include "harness/EventLogs.h"
+#include "harness/Harness.h"
 #include "harness/NodeTreeDump.h"
 #include "harness/PlayBot.h"
 #include "labels/CCLabelProtocol.h"
@@ -239,6 +241,61 @@ TEST(HarnessEventLogs, TheRecordersWriteOneJsonLineAnEventAndGoAwayCleanly) {
         EXPECT_NE(SoundManager::soundSink(), logs.sounds());
     }
     EXPECT_FALSE(platform::openURL("https://example.com/b")) << "no opener is left behind";
+    SoundManager::setSoundSink(nullptr);
+}
+
+// A run keeps only the kinds of events it writes: a soak without --log, which plays for an hour, keeps
+// none of the sounds and notifications it causes (they once grew its heap all hour long), while a run with
+// --log keeps exactly the kinds it names.
+TEST(HarnessEventLogs, ARunKeepsOnlyTheKindsItWrites) {
+    AutoreleasePool pool;
+    struct Case {
+        std::map<std::string, std::string> logs;
+        bool notifications, sounds;
+    };
+    for (const Case& c : {Case{{}, false, false}, Case{{{"notifications", "n.jsonl"}}, true, false},
+                          Case{{{"sounds", "s.jsonl"}}, false, true},
+                          Case{{{"sounds", "s.jsonl"}, {"notifications", "n.jsonl"}}, true, true}}) {
+        harness::HarnessOptions o;
+        o.soakMinutes = 60;
+        o.bot = true;
+        o.logs = c.logs;
+        harness::Harness h(o);
+        h.installSinks();
+        for (int i = 0; i < 100; ++i) {
+            NSNotificationCenter::defaultCenter()->postNotificationName("notification_x", nullptr);
+            SoundManager::soundSink()->playEffect("pop.mp3");
+        }
+        const harness::EventLogs& logs = h.logs();
+        EXPECT_EQ(logs.notifications().size(), c.notifications ? 100u : 0u) << c.logs.size();
+        EXPECT_EQ(logs.lines("notifications").empty(), !c.notifications) << c.logs.size();
+        EXPECT_EQ(logs.sounds()->requests().size(), c.sounds ? 100u : 0u) << c.logs.size();
+        EXPECT_EQ(logs.sounds()->effectCount("pop.mp3"), c.sounds ? 100 : 0) << c.logs.size();
+        // A sink that keeps nothing still answers a fresh id for each effect.
+        EXPECT_EQ(SoundManager::soundSink()->playEffect("pop.mp3"), 101u) << c.logs.size();
+        h.uninstallSinks();
+    }
+    SoundManager::setSoundSink(nullptr);
+}
+
+// Dropping a kind later forgets what it kept; the recorders' default is to keep every kind.
+TEST(HarnessEventLogs, KeepOnlyForgetsTheKindsItDrops) {
+    AutoreleasePool pool;
+    long frame = 3;
+    harness::EventLogs logs([&] { return frame; });
+    logs.install();
+    NSNotificationCenter::defaultCenter()->postNotificationName("notification_x", nullptr);
+    logs.sounds()->playEffect("pop.mp3");
+    EXPECT_TRUE(logs.sounds()->keepsRequests());
+    logs.keepOnly({"sounds"});
+    EXPECT_TRUE(logs.notifications().empty());
+    EXPECT_EQ(logs.lines("notifications"), "");
+    EXPECT_EQ(logs.sounds()->requests().size(), 1u);
+    logs.keepOnly({});
+    EXPECT_FALSE(logs.sounds()->keepsRequests());
+    EXPECT_TRUE(logs.sounds()->requests().empty());
+    EXPECT_EQ(logs.lines("sounds"), "");
+    logs.uninstall();
     SoundManager::setSoundSink(nullptr);
 }
 
