@@ -337,9 +337,9 @@ void Harness::soakStep() {
     if (layer && !_soakLevelStarted) {
         _soakLevelStarted = true;
         _soakStartedLevel = _soakLevel;
-        const long objects = NSObject::liveObjectCount();
-        _soakFirstStartObjects.emplace(_soakLevel, objects);
-        _soakLastStartObjects[_soakLevel] = objects;
+        const LevelStart start{NSObject::liveObjectCount(), memoryFigures().heapInUseKB};
+        _soakFirstStarts.emplace(_soakLevel, start);
+        _soakLastStarts[_soakLevel] = start;
     }
     if ((ended || unplayable) && _soakEndFrame < 0) {
         _soakEndFrame = _frame;
@@ -367,9 +367,12 @@ void Harness::soakStep() {
                     "heap in use %ld kB, heap free %ld kB, live objects %ld",
                     (now - _soakStart) / 60, _frame, _soakLevels, _soakWins, _soakFails, m.residentKB, m.peakKB,
                     m.heapInUseKB, m.heapFreeKB, NSObject::liveObjectCount());
-        if (_soakLevelStarted)
-            std::printf(", level %d-%d started with %ld (first start %ld)", pack, _soakStartedLevel,
-                        _soakLastStartObjects[_soakStartedLevel], _soakFirstStartObjects[_soakStartedLevel]);
+        if (_soakLevelStarted) {
+            const LevelStart& last = _soakLastStarts[_soakStartedLevel];
+            const LevelStart& first = _soakFirstStarts[_soakStartedLevel];
+            std::printf(", level %d-%d started with %ld objects and %ld kB heap (first start %ld, %ld kB)", pack,
+                        _soakStartedLevel, last.objects, last.heapKB, first.objects, first.heapKB);
+        }
         std::printf(", objects gained at level starts %+ld", soakObjectsGained());
         std::printf(", textures %u (%lu kB), sprite frames %zu, animations %zu, file lookups %zu, sound buffers %zu\n",
                     c.textures, c.textureKB, c.spriteFrames, c.animations, c.fileLookups, c.soundBuffers);
@@ -379,7 +382,7 @@ void Harness::soakStep() {
 
 long Harness::soakObjectsGained() const {
     long gained = 0;
-    for (const auto& [level, objects] : _soakLastStartObjects) gained += objects - _soakFirstStartObjects.at(level);
+    for (const auto& [level, start] : _soakLastStarts) gained += start.objects - _soakFirstStarts.at(level).objects;
     return gained;
 }
 

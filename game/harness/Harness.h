@@ -109,9 +109,13 @@ private:
     // Live objects on the first frame of each level's play, the first time and the latest time it
     // started: a level that starts with more objects on a later visit left something behind (or a
     // cache took more), and their sum over the levels grows with every round when something leaks.
+    // The heap in use at those moments is measured the same way.
+    struct LevelStart {
+        long objects = 0, heapKB = 0;
+    };
     bool _soakLevelStarted = false;
     int32_t _soakStartedLevel = 0;
-    std::map<int32_t, long> _soakFirstStartObjects, _soakLastStartObjects;
+    std::map<int32_t, LevelStart> _soakFirstStarts, _soakLastStarts;
     long soakObjectsGained() const;
 };
 
