@@ -1,5 +1,5 @@
 // The bundle the build made: sounds decode through the platform codec and play on the loopback device, two
-// effects differ in pitch, the movie has pictures and sound, and the test bundle holds its three levels.
+// effects differ in pitch, the movie has pictures and sound, and the test bundle holds its four levels.
 #include <gtest/gtest.h>
 
 #include <cmath>
