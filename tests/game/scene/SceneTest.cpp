@@ -96,6 +96,7 @@ TEST_F(SceneTest, ALevelWithoutStartPropsStartsPlayOnTheNextFrameWithoutAnOverla
         EXPECT_EQ(s->children()->count(), 1u) << "no tutorial or goal overlay";
     }
     EXPECT_TRUE(typeSeen[1]);
+    EXPECT_TRUE(typeSeen[2]);
 }
 
 TEST_F(SceneTest, PauseIsIgnoredDuringTheStartUpTutorialAndTheReviveOffer) {
