@@ -6,6 +6,14 @@ function(obel_glob_sources out dir)
   set(${out} ${_srcs} PARENT_SCOPE)
 endfunction()
 
+# Compiles a target's sources together in batches of OBEL_UNITY_BATCH_SIZE.
+function(obel_unity_batches target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+    UNITY_BUILD_BATCH_SIZE ${OBEL_UNITY_BATCH_SIZE})
+  # A type in an unnamed namespace is no fault when its source is included into the batch file.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
 # Environment every test and headless run gets: no display, no sound card, Mesa's software rasteriser,
 # known leaks of Mesa, fontconfig and D-Bus suppressed (they are not ours).
 set(OBEL_TEST_ENV
@@ -43,10 +51,7 @@ function(obel_add_test_dir dir subsystem)
   add_executable(${_name} ${_srcs} $<TARGET_OBJECTS:obel_test_main>)
   if(OBEL_UNITY_BUILD)
     # The folder's sources compile together in batches (see tests/CMakeLists.txt for the rule this sets).
-    set_target_properties(${_name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-      UNITY_BUILD_BATCH_SIZE ${OBEL_UNITY_BATCH_SIZE})
-    # A fixture in an unnamed namespace is no fault when its source is included into the batch file.
-    target_compile_options(${_name} PRIVATE -Wno-subobject-linkage)
+    obel_unity_batches(${_name})
   endif()
   target_include_directories(${_name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   if(OBEL_SANITIZE)

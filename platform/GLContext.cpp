@@ -18,7 +18,7 @@ namespace platform {
 namespace {
 thread_local GLContext* tCurrent = nullptr;
 
-void setError(std::string* error, const std::string& text) {
+void setContextError(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
@@ -38,12 +38,12 @@ struct EGLDisplayHolder {
             EGLDisplay d = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA,
                                                  reinterpret_cast<void*>(EGL_DEFAULT_DISPLAY), nullptr);
             if (d == EGL_NO_DISPLAY) {
-                setError(error, "no surfaceless EGL display");
+                setContextError(error, "no surfaceless EGL display");
                 return EGL_NO_DISPLAY;
             }
             EGLint major = 0, minor = 0;
             if (!eglInitialize(d, &major, &minor)) {
-                setError(error, "eglInitialize failed: 0x" + std::to_string(eglGetError()));
+                setContextError(error, "eglInitialize failed: 0x" + std::to_string(eglGetError()));
                 return EGL_NO_DISPLAY;
             }
             display = d;
@@ -103,18 +103,18 @@ public:
         if (_display == EGL_NO_DISPLAY) return false;
         _ownsDisplay = true;
         if (!eglBindAPI(EGL_OPENGL_ES_API)) {
-            setError(error, "eglBindAPI(ES) failed");
+            setContextError(error, "eglBindAPI(ES) failed");
             return false;
         }
         _config = chooseConfig(_display);
         const EGLint ctxAttrs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
         _context = eglCreateContext(_display, _config, EGL_NO_CONTEXT, ctxAttrs);
         if (_context == EGL_NO_CONTEXT) {
-            setError(error, "eglCreateContext(ES 2.0) failed");
+            setContextError(error, "eglCreateContext(ES 2.0) failed");
             return false;
         }
         if (!makeCurrent()) {
-            setError(error, "eglMakeCurrent without a surface failed");
+            setContextError(error, "eglMakeCurrent without a surface failed");
             return false;
         }
         glext::load(&eglProc);
@@ -122,7 +122,7 @@ public:
         glGenRenderbuffers(1, &_color);
         if (_depthBits > 0 || _stencilBits > 0) glGenRenderbuffers(1, &_depth);
         if (!allocate(o.width, o.height)) {
-            setError(error, "the offscreen framebuffer is not complete");
+            setContextError(error, "the offscreen framebuffer is not complete");
             return false;
         }
         glViewport(0, 0, _width, _height);
@@ -236,7 +236,7 @@ class WindowContext final : public GLContext {
 public:
     bool init(const GLContextOptions& o, std::string* error) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            setError(error, std::string("SDL video: ") + SDL_GetError());
+            setContextError(error, std::string("SDL video: ") + SDL_GetError());
             return false;
         }
         _sdlStarted = true;
@@ -257,16 +257,16 @@ public:
         _window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    o.width, o.height, flags);
         if (!_window) {
-            setError(error, std::string("SDL window: ") + SDL_GetError());
+            setContextError(error, std::string("SDL window: ") + SDL_GetError());
             return false;
         }
         _context = SDL_GL_CreateContext(_window);
         if (!_context) {
-            setError(error, std::string("SDL GL ES 2.0 context: ") + SDL_GetError());
+            setContextError(error, std::string("SDL GL ES 2.0 context: ") + SDL_GetError());
             return false;
         }
         if (!makeCurrent()) {
-            setError(error, std::string("SDL make current: ") + SDL_GetError());
+            setContextError(error, std::string("SDL make current: ") + SDL_GetError());
             return false;
         }
         SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);

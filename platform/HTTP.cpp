@@ -36,7 +36,7 @@ HttpSettings& settingsStore() {
     return s;
 }
 
-std::string lower(std::string_view s) {
+std::string lowerASCII(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
@@ -46,7 +46,7 @@ std::string lower(std::string_view s) {
 bool splitScheme(std::string_view url, std::string& scheme, std::string_view& rest) {
     const std::size_t p = url.find("://");
     if (p == std::string_view::npos || p == 0) return false;
-    scheme = lower(url.substr(0, p));
+    scheme = lowerASCII(url.substr(0, p));
     rest = url.substr(p + 3);
     return true;
 }
@@ -115,9 +115,9 @@ std::string hostOfURL(std::string_view url) {
     if (!authority.empty() && authority.front() == '[') {
         const std::size_t close = authority.find(']');
         if (close == std::string_view::npos) return {};
-        return lower(authority.substr(1, close - 1));
+        return lowerASCII(authority.substr(1, close - 1));
     }
-    return lower(authority.substr(0, authority.find(':')));
+    return lowerASCII(authority.substr(0, authority.find(':')));
 }
 
 bool isAllowedURL(std::string_view url, const HttpSettings& settings) {
@@ -166,7 +166,7 @@ HttpResponse httpPerform(const HttpRequest& request) {
         Transfer transfer{&response.body, settings.maxResponseBytes};
         curl_slist* headers = nullptr;
         for (const auto& [name, value] : request.headers) {
-            if (!body && lower(name) == "content-length") continue;
+            if (!body && lowerASCII(name) == "content-length") continue;
             headers = curl_slist_append(headers, (name + ": " + value).c_str());
         }
         // No "Expect: 100-continue" round trip, and no default Content-Type that the caller did not set.

@@ -13,7 +13,7 @@
 namespace platform {
 
 namespace {
-void setError(std::string* error, const std::string& text) {
+void setImageError(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
@@ -21,13 +21,13 @@ bool finishRead(png_image& img, Image& out, std::string* error) {
     if (img.width > static_cast<png_uint_32>(kMaxImageSide) || img.height > static_cast<png_uint_32>(kMaxImageSide) ||
         !decodeSizeAllowed(img.width, img.height)) {
         png_image_free(&img);
-        setError(error, "PNG size out of range: " + std::to_string(img.width) + "x" + std::to_string(img.height));
+        setImageError(error, "PNG size out of range: " + std::to_string(img.width) + "x" + std::to_string(img.height));
         return false;
     }
     img.format = PNG_FORMAT_RGBA;
     std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(img));
     if (!png_image_finish_read(&img, nullptr, pixels.data(), 0, nullptr)) {
-        setError(error, std::string("PNG decode: ") + img.message);
+        setImageError(error, std::string("PNG decode: ") + img.message);
         png_image_free(&img);
         return false;
     }
@@ -40,7 +40,7 @@ bool finishRead(png_image& img, Image& out, std::string* error) {
 
 bool writePNG(const std::string& path, const Image& image, std::string* error) {
     if (image.empty() || image.rgba.size() < static_cast<size_t>(image.width) * image.height * 4) {
-        setError(error, "no pixels to write");
+        setImageError(error, "no pixels to write");
         return false;
     }
     png_image img;
@@ -50,7 +50,7 @@ bool writePNG(const std::string& path, const Image& image, std::string* error) {
     img.height = static_cast<png_uint_32>(image.height);
     img.format = PNG_FORMAT_RGBA;
     if (!png_image_write_to_file(&img, path.c_str(), 0, image.rgba.data(), 0, nullptr)) {
-        setError(error, std::string("PNG write ") + path + ": " + img.message);
+        setImageError(error, std::string("PNG write ") + path + ": " + img.message);
         png_image_free(&img);
         return false;
     }
@@ -61,7 +61,7 @@ bool readPNG(const std::string& path, Image& out, std::string* error) {
     std::vector<uint8_t> bytes;
     const FileRead r = readFile(path, kMaxImageFileBytes, bytes);
     if (r != FileRead::Ok) {
-        setError(error, std::string("PNG read ") + path + ": " + describe(r));
+        setImageError(error, std::string("PNG read ") + path + ": " + describe(r));
         return false;
     }
     return readPNGFromMemory(bytes.data(), bytes.size(), out, error);
@@ -69,14 +69,14 @@ bool readPNG(const std::string& path, Image& out, std::string* error) {
 
 bool readPNGFromMemory(const void* data, size_t size, Image& out, std::string* error) {
     if (!data || size == 0) {
-        setError(error, "PNG read: no data");
+        setImageError(error, "PNG read: no data");
         return false;
     }
     png_image img;
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&img, data, size)) {
-        setError(error, std::string("PNG read: ") + img.message);
+        setImageError(error, std::string("PNG read: ") + img.message);
         png_image_free(&img);
         return false;
     }
@@ -120,10 +120,10 @@ bool matchesGolden(const Image& actual, const std::string& goldenPath, int toler
         const char* update = std::getenv("OBEL_UPDATE_GOLDEN");
         if (update && std::strcmp(update, "1") == 0) {
             const bool ok = writePNG(goldenPath, actual, message);
-            if (ok) setError(message, "golden written: " + goldenPath);
+            if (ok) setImageError(message, "golden written: " + goldenPath);
             return ok;
         }
-        setError(message, "golden image missing: " + goldenPath + " (run with OBEL_UPDATE_GOLDEN=1 to create it)");
+        setImageError(message, "golden image missing: " + goldenPath + " (run with OBEL_UPDATE_GOLDEN=1 to create it)");
         return false;
     }
     Image expected;
@@ -132,7 +132,7 @@ bool matchesGolden(const Image& actual, const std::string& goldenPath, int toler
     if (d.matches()) return true;
     fs::path actualPath = fs::current_path() / fs::path(goldenPath).filename().replace_extension(".actual.png");
     writePNG(actualPath.string(), actual);
-    setError(message, d.describe() + "; actual image written to " + actualPath.string());
+    setImageError(message, d.describe() + "; actual image written to " + actualPath.string());
     return false;
 }
 

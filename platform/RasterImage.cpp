@@ -16,7 +16,7 @@ namespace platform {
 
 namespace {
 
-void setError(std::string* error, const std::string& text) {
+void setRasterError(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
@@ -58,15 +58,15 @@ bool decodePNG(const uint8_t* data, size_t size, PngDecoded& out, std::string* e
     PngErrorState st{};
     PngSource src{data, size, 0};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &st, pngError, pngWarning);
-    if (!png) return setError(error, "out of memory"), false;
+    if (!png) return setRasterError(error, "out of memory"), false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        return setError(error, "out of memory"), false;
+        return setRasterError(error, "out of memory"), false;
     }
     if (setjmp(st.jump)) {
         png_destroy_read_struct(&png, &info, nullptr);
-        setError(error, std::string("PNG: ") + st.message);
+        setRasterError(error, std::string("PNG: ") + st.message);
         return false;
     }
     png_set_read_fn(png, &src, pngRead);
@@ -149,7 +149,7 @@ bool decodeJPEG(const uint8_t* data, size_t size, JpegDecoded& out, std::string*
     err.mgr.emit_message = jpegEmit;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
-        setError(error, std::string("JPEG: ") + err.message);
+        setRasterError(error, std::string("JPEG: ") + err.message);
         return false;
     }
     jpeg_create_decompress(&cinfo);
@@ -160,7 +160,7 @@ bool decodeJPEG(const uint8_t* data, size_t size, JpegDecoded& out, std::string*
     jpeg_read_header(&cinfo, TRUE);
     if (!decodeSizeAllowed(cinfo.image_width, cinfo.image_height)) {
         jpeg_destroy_decompress(&cinfo);
-        return setError(error, "JPEG: image size beyond limits"), false;
+        return setRasterError(error, "JPEG: image size beyond limits"), false;
     }
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     out.gray = cinfo.jpeg_color_space == JCS_GRAYSCALE;
@@ -170,7 +170,7 @@ bool decodeJPEG(const uint8_t* data, size_t size, JpegDecoded& out, std::string*
     const int comps = cinfo.output_components;
     if (!decodeSizeAllowed(w, h) || (comps != 1 && comps != 3 && comps != 4)) {
         jpeg_destroy_decompress(&cinfo);
-        return setError(error, "JPEG: unexpected output layout"), false;
+        return setRasterError(error, "JPEG: unexpected output layout"), false;
     }
     out.width = w;
     out.height = h;
@@ -200,7 +200,7 @@ bool decodeJPEG(const uint8_t* data, size_t size, JpegDecoded& out, std::string*
     const bool complete = cinfo.output_scanline == h && !err.truncated;
     if (complete) jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    if (!complete) return setError(error, "JPEG: truncated data"), false;
+    if (!complete) return setRasterError(error, "JPEG: truncated data"), false;
     out.row.clear();
     return true;
 }
@@ -261,7 +261,7 @@ std::unique_ptr<RasterImage> RasterImage::alphaMask(uint32_t width, uint32_t hei
 
 std::unique_ptr<RasterImage> RasterImage::fromBytes(const uint8_t* data, size_t size, std::string* error) {
     if (!data || size == 0) {
-        setError(error, "empty image data");
+        setRasterError(error, "empty image data");
         return nullptr;
     }
     switch (sniff(data, size)) {
@@ -278,7 +278,7 @@ std::unique_ptr<RasterImage> RasterImage::fromBytes(const uint8_t* data, size_t 
                         d.gray ? ImageColorSpace::Gray : ImageColorSpace::RGB);
     }
     default:
-        setError(error, "not a PNG or JPEG image");
+        setRasterError(error, "not a PNG or JPEG image");
         return nullptr;
     }
 }
@@ -287,11 +287,11 @@ std::unique_ptr<RasterImage> RasterImage::fromFile(const std::string& path, std:
     std::vector<uint8_t> bytes;
     const FileRead r = readFile(path, kMaxImageFileBytes, bytes);
     if (r != FileRead::Ok) {
-        setError(error, std::string(describe(r)) + " " + path);
+        setRasterError(error, std::string(describe(r)) + " " + path);
         return nullptr;
     }
     if (bytes.empty()) {
-        setError(error, "empty file " + path);
+        setRasterError(error, "empty file " + path);
         return nullptr;
     }
     return fromBytes(bytes.data(), bytes.size(), error);

@@ -41,7 +41,7 @@ bool writeAll(int fd, const uint8_t* p, std::size_t n) {
     return true;
 }
 
-void setError(std::string* error, const std::string& what) {
+void setSystemError(std::string* error, const std::string& what) {
     if (error) *error = what + ": " + std::strerror(errno);
 }
 
@@ -62,37 +62,37 @@ bool writeFileAtomically(const std::string& path, const void* bytes, std::size_t
                          std::string* error) {
     if (path.empty() || path.find('\0') != std::string::npos || (length > 0 && !bytes)) {
         errno = EINVAL;
-        setError(error, "bad arguments");
+        setSystemError(error, "bad arguments");
         return false;
     }
     const std::string folder = folderOf(path);
     std::string temp = folder + "/" + atomicWriteTemporaryPrefix(nameOf(path)) + "XXXXXX";
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
-        setError(error, "cannot create a temporary file in " + folder);
+        setSystemError(error, "cannot create a temporary file in " + folder);
         return false;
     }
     const auto* p = static_cast<const uint8_t*>(bytes);
     bool ok = ::fchmod(fd, mode) == 0;
-    if (!ok) setError(error, "cannot set the mode");
+    if (!ok) setSystemError(error, "cannot set the mode");
     if (ok) {
         ok = writeAll(fd, p, length / 2);
         if (ok) runHook("temporary-half-written");
         ok = ok && writeAll(fd, p + length / 2, length - length / 2);
-        if (!ok) setError(error, "cannot write the temporary file");
+        if (!ok) setSystemError(error, "cannot write the temporary file");
     }
     if (ok) {
         runHook("temporary-written");
         ok = ::fsync(fd) == 0;
-        if (!ok) setError(error, "cannot flush the temporary file");
+        if (!ok) setSystemError(error, "cannot flush the temporary file");
     }
     if (::close(fd) != 0 && ok) {
         ok = false;
-        setError(error, "cannot close the temporary file");
+        setSystemError(error, "cannot close the temporary file");
     }
     if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
         ok = false;
-        setError(error, "cannot rename the temporary file into place");
+        setSystemError(error, "cannot rename the temporary file into place");
     }
     if (!ok) {
         int saved = errno;

@@ -22,7 +22,7 @@
 
 namespace {
 
-KXPushMessageEngine* g_shared = nullptr;
+KXPushMessageEngine* g_sharedPushMessageEngine = nullptr;
 
 // The text cut to at most `max` bytes without splitting a UTF-8 sequence.
 std::string cut(const std::string& s, std::size_t max) {
@@ -37,17 +37,17 @@ std::string enc(const std::string& v) { return NSString_KXURLEncodingDecoding::U
 }  // namespace
 
 KXPushMessageEngine* KXPushMessageEngine::sharedInstance() {
-    if (!g_shared) {
-        g_shared = new KXPushMessageEngine();
-        g_shared->init();
+    if (!g_sharedPushMessageEngine) {
+        g_sharedPushMessageEngine = new KXPushMessageEngine();
+        g_sharedPushMessageEngine->init();
         SharedInstances::registerReset("KXPushMessageEngine", 100, [] { purgeSharedInstance(); });
     }
-    return g_shared;
+    return g_sharedPushMessageEngine;
 }
 
 void KXPushMessageEngine::purgeSharedInstance() {
-    KXPushMessageEngine* e = g_shared;
-    g_shared = nullptr;
+    KXPushMessageEngine* e = g_sharedPushMessageEngine;
+    g_sharedPushMessageEngine = nullptr;
     SharedInstances::unregisterReset("KXPushMessageEngine");
     if (e) e->release();
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-KXStatisticsEngine* g_shared = nullptr;
+KXStatisticsEngine* g_sharedStatisticsEngine = nullptr;
 
 struct Observation {
     const char* name;
@@ -47,17 +47,17 @@ std::string exceptionReason(std::exception_ptr e) {
 }  // namespace
 
 KXStatisticsEngine* KXStatisticsEngine::sharedInstance() {
-    if (!g_shared) {
-        g_shared = new KXStatisticsEngine();
-        g_shared->init();
+    if (!g_sharedStatisticsEngine) {
+        g_sharedStatisticsEngine = new KXStatisticsEngine();
+        g_sharedStatisticsEngine->init();
         SharedInstances::registerReset("KXStatisticsEngine", 0, [] { purgeSharedInstance(); });
     }
-    return g_shared;
+    return g_sharedStatisticsEngine;
 }
 
 void KXStatisticsEngine::purgeSharedInstance() {
-    KXStatisticsEngine* e = g_shared;
-    g_shared = nullptr;
+    KXStatisticsEngine* e = g_sharedStatisticsEngine;
+    g_sharedStatisticsEngine = nullptr;
     SharedInstances::unregisterReset("KXStatisticsEngine");
     if (e) e->release();
 }

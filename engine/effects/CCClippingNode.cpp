@@ -6,6 +6,7 @@
 #include "platform/GL.h"
 #include "render/CCGLProgram.h"
 #include "render/CCShaderCache.h"
+#include "render/ccQuadBatch.h"
 
 namespace {
 int gStencilBits = -1;
@@ -87,6 +88,8 @@ void CCClippingNode::visit() {
         return;
     }
 
+    // Quads drawn before this node must not meet its stencil state.
+    ccQuadBatchFlush();
     const int layer = ++gLayer;
     const GLuint maskLayer = 1u << layer;
     const GLuint maskLayerLE = maskLayer | (maskLayer - 1);
@@ -134,6 +137,7 @@ void CCClippingNode::visit() {
     transform();
     _stencil->visit();
     ccMatrixPop();
+    ccQuadBatchFlush();  // the stencil's quads are drawn while they only write the bit
 
     glDepthMask(depthWriteMask);
     // From here on a fragment is drawn only where this bit and every enclosing node's bit are set.
@@ -141,6 +145,7 @@ void CCClippingNode::visit() {
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 
     CCNode::visit();
+    ccQuadBatchFlush();  // the children's quads are drawn while the test holds
 
     glStencilFunc(static_cast<GLenum>(func), ref, static_cast<GLuint>(valueMask));
     glStencilOp(static_cast<GLenum>(fail), static_cast<GLenum>(depthFail), static_cast<GLenum>(depthPass));

@@ -14,6 +14,7 @@
 #include "render/CCGLProgram.h"
 #include "render/CCShaderCache.h"
 #include "render/ccGLStateCache.h"
+#include "render/ccQuadBatch.h"
 #include "support/NSException.h"
 #include "support/ccGlobals.h"
 #include "support/ccUtils.h"
@@ -149,12 +150,14 @@ void CCGridBase::set2DProjection() {
 }
 
 void CCGridBase::beforeDraw() {
+    ccQuadBatchFlush();  // what was drawn before goes to the old target
     _directorProjection = CCDirector::sharedDirector()->projection();
     set2DProjection();
     _grabber->beforeRender(_texture);
 }
 
 void CCGridBase::afterDraw(CCNode* target) {
+    ccQuadBatchFlush();  // the subtree's quads go to the grid's texture
     _grabber->afterRender(_texture);
     CCDirector::sharedDirector()->setProjection(static_cast<ccDirectorProjection>(_directorProjection));
     if (target) {

@@ -13,6 +13,7 @@
 #include "platform/GL.h"
 #include "platform/RasterImage.h"
 #include "render/CCTexture2D.h"
+#include "render/ccQuadBatch.h"
 #include "sprites/CCSprite.h"
 #include "support/NSData.h"
 #include "support/ccGlobals.h"
@@ -127,6 +128,7 @@ void CCRenderTexture::setSprite(CCSprite* sprite) {
 // ---- Drawing into the texture -----------------------------------------------------------------------
 
 void CCRenderTexture::begin() {
+    ccQuadBatchFlush();  // what was drawn before goes to the old target
     ccMatrixSelectMode(CC_GL_PROJECTION);
     ccMatrixPush();
     ccMatrixSelectMode(CC_GL_MODELVIEW);
@@ -151,6 +153,7 @@ void CCRenderTexture::begin() {
 
 void CCRenderTexture::clearWith(float r, float g, float b, float a, float depthValue, int stencilValue,
                                 unsigned int flags) {
+    ccQuadBatchFlush();
     GLfloat oldColor[4] = {0, 0, 0, 0};
     GLfloat oldDepth = 0;
     GLint oldStencil = 0;
@@ -192,6 +195,7 @@ void CCRenderTexture::beginWithClear(float r, float g, float b, float a, float d
 }
 
 void CCRenderTexture::end() {
+    ccQuadBatchFlush();
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
     CCDirector::sharedDirector()->setViewport();
     ccMatrixSelectMode(CC_GL_PROJECTION);

@@ -11,6 +11,7 @@
 #include "math/ccMatrixStack.h"
 #include "nodes/CCCamera.h"
 #include "platform/CCDirector.h"
+#include "render/ccQuadBatch.h"
 #include "support/CCScheduler.h"
 
 namespace {
@@ -294,6 +295,7 @@ void CCNode::cleanup() {
 
 void CCNode::visit() {
     if (!_visible) return;
+    ccQuadBatchScope batching;  // the sprites' quads of a whole visit may share draw calls
     ccMatrixPush();
     if (isGridActive()) gridBeforeDraw();
     transform();

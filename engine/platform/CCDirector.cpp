@@ -14,6 +14,7 @@
 #include "nodes/CCNode.h"
 #include "nodes/CCScene.h"
 #include "nodes/CCTouchDispatcher.h"
+#include "render/ccQuadBatch.h"
 #include "support/CCFileUtils.h"
 #include "platform/CCDirectorDisplayLink.h"
 #include "platform/CCConfiguration.h"
@@ -521,6 +522,7 @@ void CCDirector::reshapeProjection(CGSize newWindowSize) {
 
 void CCDirector::setViewport() {
     if (!hasGL()) return;
+    ccQuadBatchFlush();  // waiting quads belong to the old viewport (and projection)
     glViewport(0, 0, static_cast<GLsizei>(_winSizeInPixels.width), static_cast<GLsizei>(_winSizeInPixels.height));
 }
 
@@ -586,6 +588,7 @@ void CCDirector::setAlphaBlending(bool on) {
 
 void CCDirector::setDepthTest(bool on) {
     if (!hasGL()) return;
+    ccQuadBatchFlush();
     if (on) {
         glClearDepthf(1.0f);
         glEnable(GL_DEPTH_TEST);

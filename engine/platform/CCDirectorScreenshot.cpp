@@ -5,6 +5,7 @@
 #include "platform/CCDirector.h"
 #include "platform/GL.h"
 #include "platform/ImageIO.h"
+#include "render/ccQuadBatch.h"
 
 platform::Image CCDirector::takeScreenAsImage() {
     return takeScreenAsImage(CGRectMake(0, 0, _winSizeInPixels.width, _winSizeInPixels.height));
@@ -30,6 +31,7 @@ platform::Image CCDirector::readFramebufferRect(CGRect pixelRect, CGSize windowP
     const int w = static_cast<int>(x1 - x0), h = static_cast<int>(y1 - y0);
 
     std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 4);
+    ccQuadBatchFlush();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
     // GL gives the bottom row first; the image is top row first.

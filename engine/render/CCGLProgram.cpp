@@ -12,6 +12,7 @@
 #include "platform/FileRead.h"
 #include "platform/GL.h"
 #include "render/ccGLStateCache.h"
+#include "render/ccQuadBatch.h"
 #include "support/CCFileUtils.h"
 #include "support/NSString.h"
 #include "support/ccRandom.h"
@@ -181,11 +182,14 @@ bool CCGLProgram::updateUniformLocation(int location, const void* data, unsigned
     const auto* p = static_cast<const uint8_t*>(data);
     auto it = _hashForUniforms.find(location);
     if (it == _hashForUniforms.end()) {
+        if (ccQuadBatchUsesProgram(this)) ccQuadBatchFlush();
         _hashForUniforms.emplace(location, std::vector<uint8_t>(p, p + bytes));
         return true;
     }
     std::vector<uint8_t>& cached = it->second;
     if (cached.size() == bytes && std::memcmp(cached.data(), p, bytes) == 0) return false;
+    // Sprite quads of this program still waiting for their draw call are drawn with the old value.
+    if (ccQuadBatchUsesProgram(this)) ccQuadBatchFlush();
     cached.assign(p, p + bytes);
     return true;
 }

@@ -37,6 +37,10 @@ void CCShaderCache::purgeSharedShaderCache() {
 
 CCShaderCache::~CCShaderCache() = default;
 
+bool CCShaderCache::isSpriteProgram(const CCGLProgram* program) {
+    return program && s_sharedShaderCache && program == s_sharedShaderCache->_spriteProgram;
+}
+
 bool CCShaderCache::init() {
     loadDefaultShaders();
     return true;
@@ -73,6 +77,7 @@ void CCShaderCache::loadDefaultShaders() {
         _programs[b.key] = p;
         p->release();
     }
+    _spriteProgram = programForKey(kCCShader_PositionTextureColor);
 }
 
 CCGLProgram* CCShaderCache::programForKey(const std::string& key) const {
@@ -80,4 +85,8 @@ CCGLProgram* CCShaderCache::programForKey(const std::string& key) const {
     return it == _programs.end() ? nullptr : it->second.get();
 }
 
-void CCShaderCache::addProgram(CCGLProgram* program, const std::string& key) { _programs[key] = program; }
+void CCShaderCache::addProgram(CCGLProgram* program, const std::string& key) {
+    _programs[key] = program;
+    // Another program under the sprites' key may read positions in its own way: it is not batched.
+    if (key == kCCShader_PositionTextureColor && program != _spriteProgram) _spriteProgram = nullptr;
+}

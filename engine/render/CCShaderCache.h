@@ -28,7 +28,12 @@ public:
     CCGLProgram* programForKey(const std::string& key) const;
     void addProgram(CCGLProgram* program, const std::string& key);
     size_t count() const { return _programs.size(); }
+    // Whether `program` is the built-in kCCShader_PositionTextureColor of the shared cache, still kept under
+    // its key (the sprites' program: its vertex shader moves positions by the model-view-projection matrix
+    // alone). Makes no cache: false while none exists.
+    static bool isSpriteProgram(const CCGLProgram* program);
 
 private:
     std::map<std::string, Ref<CCGLProgram>> _programs;
+    const CCGLProgram* _spriteProgram = nullptr;  // held by _programs
 };

@@ -4,6 +4,7 @@
 #include "platform/CCDirector.h"
 #include "platform/GL.h"
 #include "platform/GLContext.h"
+#include "render/ccQuadBatch.h"
 
 namespace {
 // The switches as last set, valid for the context whose serial is s_context while s_known: a context made
@@ -28,10 +29,19 @@ void registerResetHook() {
 
 ccGLStateCallCounts& ccGLStateCounters() { return s_counts; }
 
-void ccUseProgram(unsigned program) { glUseProgram(program); }
-void ccDeleteProgram(unsigned program) { glDeleteProgram(program); }
+// Every function here that changes what the next draw call draws with first draws the sprite quads still
+// waiting in the quad batch (which uses these functions itself while it draws).
+void ccUseProgram(unsigned program) {
+    ccQuadBatchFlush();
+    glUseProgram(program);
+}
+void ccDeleteProgram(unsigned program) {
+    ccQuadBatchFlush();
+    glDeleteProgram(program);
+}
 
 void ccApplyBlendFunc(unsigned sfactor, unsigned dfactor) {
+    ccQuadBatchFlush();
     if (sfactor == GL_ONE && dfactor == GL_ZERO) {
         glDisable(GL_BLEND);
     } else {
@@ -41,21 +51,25 @@ void ccApplyBlendFunc(unsigned sfactor, unsigned dfactor) {
 }
 
 void ccBindTextureUnit0(unsigned texture) {
+    ccQuadBatchFlush();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
 }
 void ccBindTexture2D(unsigned texture) { ccBindTextureUnit0(texture); }
 
 void ccDeleteTexture(unsigned texture) {
+    ccQuadBatchFlush();
     GLuint name = texture;
     glDeleteTextures(1, &name);
 }
 
 void ccBindVertexArray(unsigned vertexArray) {
+    ccQuadBatchFlush();
     if (platform::glext::BindVertexArrayOES) glBindVertexArrayOES(vertexArray);
 }
 
 void ccEnableVertexAttributes(unsigned flags) {
+    ccQuadBatchFlush();
     registerResetHook();
     ccBindVertexArray(0);
     const uint64_t context = currentContextSerial();

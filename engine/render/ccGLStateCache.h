@@ -1,5 +1,5 @@
-// The small functions through which drawing code touches GL state. Only the three vertex-attribute
-// switches are remembered (so repeated calls cost nothing); everything else goes to GL each time.
+// The small functions through which drawing code touches GL state (each first draws what waits in ccQuadBatch.h).
+// Only the three vertex-attribute switches are remembered; everything else goes to GL each time.
 //
 //   ccUseProgram(p->program());
 //   ccApplyBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -10,6 +10,7 @@
 #include "render/CCTextureAtlas.h"
 #include "render/CCTextureCache.h"
 #include "render/ccGLStateCache.h"
+#include "render/ccQuadBatch.h"
 #include "sprites/CCAnimation.h"
 #include "sprites/CCAnimationCache.h"
 #include "sprites/CCSpriteBatchNode.h"
@@ -221,8 +222,11 @@ void CCSprite::updateTransform() {
 // ---- Drawing ----------------------------------------------------------------------------------------
 
 void CCSprite::draw() {
-    ccApplyServerState(static_cast<unsigned>(_glServerState));
     auto* program = static_cast<CCGLProgram*>(_shaderProgram.get());
+    // Joins the sprites drawn just before it when they share texture, blend function and program.
+    if (ccQuadBatchAppend(program, _texture ? _texture->name() : 0, _blendFunc.src, _blendFunc.dst, _quad)) return;
+    ccQuadBatchFlush();
+    ccApplyServerState(static_cast<unsigned>(_glServerState));
     if (program) {
         program->use();
         program->setUniformsForBuiltins();

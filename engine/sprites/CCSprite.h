@@ -1,6 +1,6 @@
 // A textured rectangle: one quad showing a rectangle of a texture, placed by the node transform.
-// Self-drawn (one draw call of its own) or batched (its quad lives in a CCSpriteBatchNode's atlas and is
-// rewritten there when the sprite is dirty).
+// Self-drawn (its quad joins the quad batch of ccQuadBatch.h, one draw call with like sprites drawn just before
+// it) or batched (its quad lives in a CCSpriteBatchNode's atlas and is rewritten there when it is dirty).
 //   CCSprite* s = CCSprite::spriteWithFile("ball.png");              // nil when the image cannot load
 //   CCSprite* f = CCSprite::spriteWithSpriteFrameName("red_01.png");  // empty sprite for an unknown name
 //   s->setFlipX(true); s->setOpacity(128); s->setDisplayFrame(frame);

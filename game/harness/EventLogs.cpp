@@ -5,6 +5,7 @@
 
 #include "app/SoundManager.h"
 #include "app/SoundSink.h"
+#include "meta/zozedIAPSales.h"
 #include "platform/Analytics.h"
 #include "platform/SystemAlert.h"
 #include "platform/URLOpener.h"
@@ -114,6 +115,10 @@ void EventLogs::install(SoundSink* soundForward) {
         addLine("urls", Value::dictionary({{"frame", Value(_frame())}, {"url", Value(url)}}).toJSONString());
         return true;
     });
+    zozedIAPSales::setCallRecorder([this](const std::string& operation, const std::string& argument) {
+        addLine("store", Value::dictionary({{"frame", Value(_frame())}, {"call", Value(operation)}, {"argument", Value(argument)}})
+                             .toJSONString());
+    });
 }
 
 void EventLogs::uninstall() {
@@ -125,6 +130,7 @@ void EventLogs::uninstall() {
     platform::Analytics::setSink(nullptr);
     platform::setAlertPresenter(nullptr);
     platform::setURLOpenerBackend({});
+    zozedIAPSales::setCallRecorder({});
 }
 
 std::string EventLogs::lines(const std::string& kind) const {

@@ -6,7 +6,7 @@
 //   analytics      usage-analytics events, timed events and errors
 //   alerts         system alerts with their buttons (never answered: the run goes on without them)
 //   urls           addresses the game asked to open (none is handed to a browser)
-//   store          calls of the store front (none exist in this build: the file stays empty)
+//   store          calls of the store front: its operation and argument (product, user id or delegate)
 //
 //   harness::EventLogs logs([&] { return frame; });
 //   logs.install();  ... run ...  logs.write({{"sounds", "sounds.jsonl"}}, &error);  logs.uninstall();
@@ -36,7 +36,8 @@ public:
     EventLogs& operator=(const EventLogs&) = delete;
 
     // Puts the recorders in place of the sound sink (forwarding to `soundForward` when given), the
-    // notification centre's observers, the analytics sink, the alert presenter and the address opener.
+    // notification centre's observers, the analytics sink, the alert presenter, the address opener and the
+    // store front's call recorder.
     void install(SoundSink* soundForward = nullptr);
     void uninstall();
 

@@ -18,6 +18,7 @@
 #include "platform/CCTouchInput.h"
 #include "platform/FrameTimer.h"
 #include "platform/ImageIO.h"
+#include "platform/WallClock.h"
 #include "play/GameLayer.h"
 #include "play/MapReader.h"
 #include "play/NodeContainer.h"
@@ -106,6 +107,7 @@ Harness::Harness(HarnessOptions options) : _o(std::move(options)) {
 
 Harness::~Harness() {
     if (_logs) _logs->uninstall();
+    if (_ownsWallClock) platform::setWallClock({});
     playSetStartSeed(std::nullopt);
     _random.reset();
     if (!_tempHome.empty()) {
@@ -144,6 +146,14 @@ bool Harness::prepare(std::string* error) {
         // Every level starts from the run's seed (in place of the time a level scene would seed with), so
         // a level plays the same whatever the screens before it drew from the source.
         playSetStartSeed(static_cast<unsigned int>(_o.seed));
+    }
+    if (_o.drivesRun() && (_o.headless || _o.fixedClock)) {
+        // Dates follow the fixed clock from the whole second the run starts at, so what the game measures
+        // with dates (the play time of a level and its time bonus, lives refilling) is the same in every
+        // run and does not depend on how fast the machine draws.
+        const double start = std::floor(platform::wallClockNow());
+        platform::setWallClock([this, start] { return start + time(); });
+        _ownsWallClock = true;
     }
     if (_o.soakMinutes > 0) {
         _soakStart = platform::FrameTimer::steadyNow();

@@ -101,6 +101,7 @@ private:
     std::vector<bool> _stateShotDone, _dumpDone;
     bool _conditionMet = false;
     int _status = 0;
+    bool _ownsWallClock = false;  // the wall clock follows the fixed clock (put back when the run goes)
     // Soak: wall-clock start, the next report, levels played.
     double _soakStart = 0, _soakNextReport = 0;
     long _soakLevels = 0, _soakWins = 0, _soakFails = 0;

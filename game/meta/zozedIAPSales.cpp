@@ -7,7 +7,16 @@
 
 namespace {
 zozedIAPSales* gShared = nullptr;
+
+zozedIAPSales::CallRecorder& callRecorder() {
+    static zozedIAPSales::CallRecorder recorder;
+    return recorder;
 }
+
+void record(const char* operation, const std::string& argument) {
+    if (callRecorder()) callRecorder()(operation, argument);
+}
+}  // namespace
 
 zozedIAPSales* zozedIAPSales::sharedInstance() {
     if (!gShared) {
@@ -21,7 +30,21 @@ zozedIAPSales* zozedIAPSales::sharedInstance() {
     return gShared;
 }
 
+void zozedIAPSales::setCallRecorder(CallRecorder recorder) { callRecorder() = std::move(recorder); }
+
+void zozedIAPSales::setDelegate(zozedIAPSalesDelegate* delegate) {
+    _delegate = delegate;
+    auto* object = dynamic_cast<NSObject*>(delegate);
+    record("setDelegate", !delegate ? std::string() : object ? object->className() : std::string("delegate"));
+}
+
+void zozedIAPSales::sale(const std::string& productId) {
+    record("sale", productId);
+    // No store channel: the player is not logged in, and its login pages do not exist here.
+}
+
 void zozedIAPSales::getAllScores(const std::string& userId) {
+    record("getAllScores", userId);
     FaceBook::getSingleton()->myFbInfo()->setFBId(userId);
     Ref<KXScoredb> db(obelCreate<KXScoredb>());
     if (!db) return;

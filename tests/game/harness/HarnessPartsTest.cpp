@@ -14,9 +14,17 @@
 #include "harness/Harness.h"
 #include "harness/NodeTreeDump.h"
 #include "harness/PlayBot.h"
+#include "HeadlessView.h"
+#include "MenuTouches.h"
+#include "nodes/CCLayer.h"
+#include "nodes/CCScene.h"
+#include "platform/RasterImage.h"
+#include "render/CCTextureCache.h"
+#include "sprites/CCSprite.h"
 #include "labels/CCLabelProtocol.h"
 #include "menus/CCMenu.h"
 #include "menus/CCMenuItem.h"
+#include "meta/zozedIAPSales.h"
 #include "nodes/CCNode.h"
 #include "platform/Analytics.h"
 #include "platform/CCTouchInput.h"
@@ -47,6 +55,13 @@ public:
 
 private:
     std::string _text;
+};
+
+// A purchase delegate that counts the purchases it is told of.
+class StoreDelegate : public NSObject, public zozedIAPSalesDelegate {
+public:
+    void sales(zozedIAPSales*, const std::string&) override { ++purchases; }
+    int purchases = 0;
 };
 
 }  // namespace
@@ -213,8 +228,110 @@ TEST(HarnessPlayBot, TheOkButtonOfAnOverlayIsFoundThroughTheTree) {
     EXPECT_EQ(harness::gameLayerOf(root), nullptr);
 }
 
+// The simple player on an overlay through the real touch path (bot → touch input → view → dispatcher →
+// menu): buttons that log their runs, the OK button placed where a turned-over y would hit another one.
+namespace {
+class BotOverlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(view);
+        scene = CCScene::node();
+        overlay = CCLayer::node();
+        scene->addChild(overlay, 4);
+        menu = CCMenu::menuWithItems({});
+        menu->setPosition(ccp(0, 0));
+        overlay->addChild(menu);
+        view.frame(scene);  // running: the menu takes touches
+        input = std::make_unique<CCTouchInput>(view.view);
+    }
+    // A button at a point of the window (from the bottom left) showing a text or a picture.
+    menutest::LoggingItem* button(const std::string& name, CGPoint at, CCNode* face) {
+        menutest::LoggingItem* item = menutest::LoggingItem::make(name, &log, at);
+        item->addChild(face);
+        menu->addChild(item);
+        return item;
+    }
+    // A sprite of a small picture kept in the texture cache under `file`.
+    CCSprite* picture(const std::string& file) {
+        auto image = platform::RasterImage::fromRGBA(4, 4, std::vector<uint8_t>(64, 200));
+        CCTexture2D* t = CCTextureCache::sharedTextureCache()->addUIImage(image.get(), file);
+        return CCSprite::spriteWithTexture(t);
+    }
+    // Frames of the bot deciding and the director dispatching, as the harness runs them.
+    void run(long frames) {
+        for (long i = 0; i < frames; ++i, ++frame) {
+            for (const platform::WindowEvent& e : bot.step(CCDirector::sharedDirector()->runningScene(), frame))
+                input->handlePointer(e);
+            view.frame();
+        }
+    }
+    static menutest::Log pressed(const std::string& name) { return {name + ":selected", name + ":unselected", name + ":run"}; }
+
+    HeadlessView view{320, 480};
+    AutoreleasePool pool;
+    menutest::Log log;
+    CCScene* scene = nullptr;
+    CCLayer* overlay = nullptr;
+    CCMenu* menu = nullptr;
+    std::unique_ptr<CCTouchInput> input;
+    harness::PlayBot bot;
+    long frame = 0;
+};
+}  // namespace
+
+TEST_F(BotOverlay, TheOkButtonIsPressedOnceAndNoOtherButton) {
+    // Cancel stands where the OK button's y turned over would land; "Later" beside OK.
+    button("Cancel", ccp(220, 380), TextNode::withText("Cancel"));
+    menutest::LoggingItem* ok = button("OK", ccp(220, 100), TextNode::withText("OK"));
+    button("Later", ccp(100, 100), TextNode::withText("Later"));
+    ok->setBlock([this](NSObject*) {
+        log.push_back("OK:run");
+        overlay->removeFromParentAndCleanup(true);  // the overlay goes, as a goal overlay does
+    });
+    run(2);
+    EXPECT_EQ(log, pressed("OK"));
+    EXPECT_EQ(bot.presses(), 1);
+    run(3 * harness::PlayBot::kDecisionGap);
+    EXPECT_EQ(log, pressed("OK")) << "nothing else to press once the overlay is gone";
+    EXPECT_EQ(bot.presses(), 1);
+    EXPECT_EQ(bot.shots() + bot.swaps(), 0) << "no level to aim at";
+}
+
+TEST_F(BotOverlay, TheOkButtonKnownByItsPictureAndNotByAWordHoldingOk) {
+    button("Book", ccp(220, 380), picture("book.png"));
+    button("Token", ccp(100, 380), picture("btn_token-hd.png"));
+    run(harness::PlayBot::kDecisionGap + 2);
+    EXPECT_TRUE(log.empty()) << "no OK button shows";
+    EXPECT_EQ(bot.presses(), 0);
+    button("OK", ccp(220, 100), picture("ui/btn_ok-hd.png"));
+    run(2);
+    EXPECT_EQ(log, pressed("OK"));
+}
+
+TEST_F(BotOverlay, ADisabledOrHiddenOkButtonIsLeftAlone) {
+    menutest::LoggingItem* ok = button("OK", ccp(220, 100), TextNode::withText("ok"));
+    ok->setIsEnabled(false);
+    run(harness::PlayBot::kDecisionGap + 2);
+    EXPECT_TRUE(log.empty());
+    ok->setIsEnabled(true);
+    overlay->setVisible(false);
+    run(harness::PlayBot::kDecisionGap + 2);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(bot.presses(), 0);
+    overlay->setVisible(true);
+    run(2);
+    EXPECT_EQ(log, pressed("OK")) << "the word in any case";
+    // The button stays: the bot presses it again after its pause between decisions, not before.
+    run(harness::PlayBot::kDecisionGap - 2);
+    EXPECT_EQ(bot.presses(), 1);
+    run(2);
+    EXPECT_EQ(bot.presses(), 2);
+    EXPECT_EQ(log.size(), 6u);
+}
+
 TEST(HarnessEventLogs, TheRecordersWriteOneJsonLineAnEventAndGoAwayCleanly) {
     AutoreleasePool pool;
+    Ref<StoreDelegate> storeDelegate(obelCreate<StoreDelegate>());
     long frame = 12;
     {
         harness::EventLogs logs([&] { return frame; });
@@ -234,8 +351,22 @@ TEST(HarnessEventLogs, TheRecordersWriteOneJsonLineAnEventAndGoAwayCleanly) {
         EXPECT_EQ(logs.lines("alerts"),
                   "{\"frame\":12,\"title\":\"Title\",\"message\":\"Text\",\"buttons\":[\"Cancel\",\"OK\"]}\n");
         EXPECT_EQ(logs.lines("urls"), "{\"frame\":13,\"url\":\"https://example.com/a\"}\n");
-        EXPECT_EQ(logs.lines("store"), "");
+        // The store front's calls, each with its argument; an unset delegate has none.
+        frame = 14;
+        zozedIAPSales* store = zozedIAPSales::sharedInstance();
+        store->setDelegate(storeDelegate.get());
+        store->sale("com.quillaby.iphone.quillabyobel7");
+        store->getAllScores("player-7");
+        store->setDelegate(nullptr);
+        EXPECT_EQ(logs.lines("store"),
+                  "{\"frame\":14,\"call\":\"setDelegate\",\"argument\":\"StoreDelegate\"}\n"
+                  "{\"frame\":14,\"call\":\"sale\",\"argument\":\"com.quillaby.iphone.quillabyobel7\"}\n"
+                  "{\"frame\":14,\"call\":\"getAllScores\",\"argument\":\"player-7\"}\n"
+                  "{\"frame\":14,\"call\":\"setDelegate\",\"argument\":\"\"}\n");
+        EXPECT_EQ(storeDelegate->purchases, 0) << "no purchase completes without a store channel";
         logs.uninstall();
+        store->sale("com.quillaby.iphone.quillabyobel8");
+        EXPECT_EQ(logs.lines("store").find("obel8"), std::string::npos) << "nor is a store call recorded";
         NSNotificationCenter::defaultCenter()->postNotificationName("notification_after", nullptr);
         EXPECT_EQ(logs.notifications().size(), 1u) << "nothing is recorded once the recorders are gone";
         EXPECT_NE(SoundManager::soundSink(), logs.sounds());

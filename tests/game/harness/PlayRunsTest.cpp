@@ -96,18 +96,52 @@ TEST(HarnessCiRuns, TheWinLevelReplaysItsScriptToTheClear) {
     const std::string dir = artefacts("win");
     const ProgramRun r = play({"--bundle", kTestBundle, "--start", "classic:0-1", "--seed", "7", "--touches",
                                kData + "/win_0-1.txt", "--until", "end=win", "--states", "--shot", "1:" + dir + "/start.png",
-                               "--shot", "7:" + dir + "/mid.png", "--shot-on", "state=9:" + dir + "/clear.png"});
+                               "--shot", "7:" + dir + "/mid.png", "--shot-on", "state=9:" + dir + "/clear.png",
+                               "--shot", "10.9:" + dir + "/letters.png", "--dump-tree", "10.9:" + dir + "/letters.txt"});
     ASSERT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_GT(transitionFrame(r.out, 0, 9), 303) << r.out;
+    const long clear = transitionFrame(r.out, 0, 9);
     EXPECT_TRUE(contains(r.out, "scene GameScene, state 9")) << r.out;
+    // 1.35 s after the clear (state 9 at 9.55 s) the four end letters stand at full size across the middle.
+    EXPECT_EQ(clear, 574) << r.out;
+    const std::string tree = slurp(dir + "/letters.txt");
+    for (const char* at : {"(91.25,231.75)", "(134.75,226.25)", "(183.75,240.25)", "(233.00,232.75)"})
+        EXPECT_TRUE(contains(tree, std::string("CCSprite tag=-1 z=20 pos=") + at +
+                                       " anchor=(0.50,0.50) scale=(1.00,1.00) opacity=255 visible"))
+            << at << "\n" << tree;
     // The win run, the letters and the score bar's count end in the scene's win hand-over with the
-    // finished-level record: three stars and their 8 gold on the one-colour level.
+    // finished-level record: three stars and their 8 gold on the one-colour level, the time bonus of the
+    // seconds played on the fixed clock ((62 - 6) x 20), and no gun fields on a classic level.
     EXPECT_TRUE(contains(r.out, "endings won 1, failed 0")) << r.out;
-    EXPECT_TRUE(std::regex_search(r.out, std::regex("harness: record stars 3 bonus [1-9][0-9]* .* gold 8 score [1-9][0-9]* level 0-1 ")))
+    EXPECT_TRUE(contains(r.out, "harness: record stars 3 bonus 1120 time 6 gifts 0 combos 1/0 gold 8 score 5810 "
+                                "level 0-1 colours 0/0 angle 0.000 gun (0.0, 0.0)\n"))
         << r.out;
     expectMatchesGolden(dir + "/start.png", "win_start.png");
     expectMatchesGolden(dir + "/mid.png", "win_mid.png");
     expectMatchesGolden(dir + "/clear.png", "win_clear.png");
+    expectMatchesGolden(dir + "/letters.png", "win_letters.png");
+}
+
+// The test bundle's level 0-3 is the "win" level without its background pictures: it is played, from the
+// same script, on a plain background to the same win.
+TEST(HarnessCiRuns, ALevelWithoutItsPictureIsPlayedOnAPlainBackground) {
+    const std::string dir = artefacts("plain");
+    const ProgramRun r = play({"--bundle", kTestBundle, "--start", "classic:0-3", "--seed", "7", "--touches",
+                               kData + "/win_0-1.txt", "--until", "end=win", "--states", "--shot", "1:" + dir + "/start.png"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(transitionFrame(r.out, 0, 9), 574) << r.out;
+    EXPECT_TRUE(contains(r.out, "endings won 1, failed 0")) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("harness: record stars 3 .* level 0-3 "))) << r.out;
+    // Where the level's picture would show its sky and title, the plain colour.
+    platform::Image plain;
+    std::string error;
+    ASSERT_TRUE(platform::readPNG(dir + "/start.png", plain, &error)) << error;
+    int plainPixels = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 280; x < 320; ++x) {
+            const uint8_t* p = plain.pixel(x, y);
+            if (std::abs(p[0] - 38) <= 8 && std::abs(p[1] - 44) <= 8 && std::abs(p[2] - 56) <= 8) ++plainPixels;
+        }
+    EXPECT_EQ(plainPixels, 40 * 40);
 }
 
 TEST(HarnessCiRuns, TheFailLevelRollsIntoItsHoleAfterTheRefusedReviveOfferAndHandsOverTheFail) {

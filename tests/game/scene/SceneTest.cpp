@@ -96,6 +96,7 @@ TEST_F(SceneTest, ALevelWithoutStartPropsStartsPlayOnTheNextFrameWithoutAnOverla
         EXPECT_EQ(s->children()->count(), 1u) << "no tutorial or goal overlay";
     }
     EXPECT_TRUE(typeSeen[1]);
+    EXPECT_TRUE(typeSeen[2]);
 }
 
 TEST_F(SceneTest, PauseIsIgnoredDuringTheStartUpTutorialAndTheReviveOffer) {
@@ -155,7 +156,9 @@ TEST_F(SceneTest, PausingASurvivalLevelRewritesTheSurvivalFileAndOthersWriteNoth
         s->doGamePause();
         ASSERT_TRUE(pausedMenuShows(s));
         EXPECT_EQ(GameScene::haveSurvivalData(), c.writes);
-        if (c.writes) EXPECT_EQ(survivalBytes(), (std::vector<uint8_t>{0, 0, 0, 0, 3, 0, 0, 0}));
+        if (c.writes) {
+            EXPECT_EQ(survivalBytes(), (std::vector<uint8_t>{0, 0, 0, 0, 3, 0, 0, 0}));
+        }
     }
 }
 
@@ -399,4 +402,100 @@ TEST_F(SceneTest, BackFromTheStreetALevelInPlayStartsAgainAndAnEndScreenGoesToTh
     EXPECT_FALSE(s->loadError().empty());
     frame();
     EXPECT_EQ(director->runningScene(), hub);
+}
+
+// The test bundle's level 0-3 is the one-colour "win" level without its background pictures in "map.ar".
+namespace {
+class PlainBackgroundTest : public SceneFixture {
+protected:
+    std::string bundleDir() const override { return OBEL_CONTENT_TEST_BUNDLE_DIR; }
+
+    // The level's background: a plain layer filling the window, first in the content layer at z 0.
+    CCLayerColor* plainBackground(GameScene* s) {
+        CCNode* bg = s->mainContentLayer()->getChildByTag(GameScene::kTagBackground);
+        EXPECT_NE(bg, nullptr);
+        EXPECT_EQ(countWithTag(s->mainContentLayer(), GameScene::kTagBackground), 1);
+        auto* plain = dynamic_cast<CCLayerColor*>(bg);
+        EXPECT_NE(plain, nullptr) << "a plain layer, not a sprite without a picture";
+        if (!plain) return nullptr;
+        EXPECT_EQ(s->mainContentLayer()->children()->objectAtIndex(0), plain);
+        EXPECT_EQ(plain->zOrder(), 0);
+        EXPECT_EQ(plain->position(), ccp(0, 0));
+        EXPECT_EQ(plain->contentSize(), CCDirector::sharedDirector()->winSize());
+        EXPECT_EQ(plain->opacity(), 255);
+        return plain;
+    }
+    // Every pixel of the window drawn with the level's controller and score bar hidden has the plain colour.
+    void expectOnlyThePlainColour(GameScene* s, CCLayerColor* plain) {
+        director->pause();
+        s->gameLayer()->setVisible(false);
+        s->gameMenuLayer()->setVisible(false);
+        director->drawScene();
+        const platform::Image img = view->view->readPixels();
+        s->gameLayer()->setVisible(true);
+        s->gameMenuLayer()->setVisible(true);
+        director->resume();
+        ASSERT_EQ(img.height, static_cast<int>(windowHeight()));
+        const ccColor3B c = plain->color();
+        EXPECT_GT(c.r + c.g + c.b, 0) << "not the empty black of a missing picture";
+        int off = 0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) {
+                const uint8_t* p = img.pixel(x, y);
+                // The view keeps 5 or 6 bits a channel.
+                if (std::abs(p[0] - c.r) > 8 || std::abs(p[1] - c.g) > 8 || std::abs(p[2] - c.b) > 8) ++off;
+            }
+        EXPECT_EQ(off, 0) << "the plain background covers the whole window";
+    }
+    void playsOnAPlainBackground() {
+        ASSERT_EQ(ArchiveLoader::singleton()->getData(hdFileName("0-3/0-3.jpg"), resourceArchivePath("map.ar"))->length(), 0u)
+            << "the fixture level has no picture";
+        ::testing::internal::CaptureStderr();
+        GameScene* s = play(GameScene::sceneWithClassic(0, 3));
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("the background \"0-3/0-3.jpg\" cannot be shown: a plain one instead"), std::string::npos) << log;
+        EXPECT_TRUE(s->loadError().empty()) << s->loadError();
+        EXPECT_EQ(director->runningScene(), s);
+        CCLayerColor* plain = plainBackground(s);
+        ASSERT_NE(plain, nullptr);
+        ASSERT_NE(s->gameLayer(), nullptr);
+        ASSERT_NE(s->gameMenuLayer(), nullptr);
+        EXPECT_EQ(s->mainContentLayer()->children()->count(), 3u);
+        EXPECT_EQ(s->gameMenuLayer()->zOrder(), 1);
+        expectOnlyThePlainColour(s, plain);
+        // Play starts and the chain rolls in.
+        Ref<GameLayer> level = s->gameLayer();  // held, so that the replay's controller is told apart
+        level->startLightFinish();
+        advance(3.0);
+        EXPECT_EQ(level->gameState, GameLayer::kStatePlay);
+        ASSERT_GT(level->path1->length(), 0);
+        EXPECT_GT(level->path1->firstBall()->realIndex(), 0);
+        // An end-screen replay builds the plain background again, still one; the old one has no texture to
+        // take out of the cache.
+        Ref<CCNode> old = plain;
+        s->gameLayer()->removeFromParentAndCleanup(true);  // the end of the level took them away
+        s->gameMenuLayer()->removeFromParentAndCleanup(true);
+        s->doReplayWithBackGround(true);
+        frame();
+        CCLayerColor* again = plainBackground(s);
+        EXPECT_NE(again, old.get());
+        EXPECT_EQ(old->parent(), nullptr);
+        ASSERT_NE(s->gameLayer(), nullptr);
+        EXPECT_NE(s->gameLayer(), level.get());
+        EXPECT_EQ(s->mainContentLayer()->children()->count(), 3u);
+        director->replaceScene(CCScene::node());
+        frame();
+        frame();
+    }
+};
+class TallPlainBackgroundTest : public PlainBackgroundTest {
+protected:
+    float windowHeight() const override { return 568; }
+};
+}  // namespace
+
+TEST_F(PlainBackgroundTest, ALevelWithoutItsPictureIsPlayedOnAPlainBackground) { playsOnAPlainBackground(); }
+
+TEST_F(TallPlainBackgroundTest, ALevelWithoutItsPictureIsPlayedOnAPlainBackgroundOnATallWindow) {
+    playsOnAPlainBackground();
 }

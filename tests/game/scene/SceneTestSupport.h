@@ -1,4 +1,4 @@
-// The level scene on the content kit's bundle: a temporary home, a headless view of 320 × 480 (or 568)
+// The level scene on the content kit's bundle (or its test bundle): a temporary home, a headless view of 320 × 480 (or 568)
 // points on the shared director, a recording sound sink and time in exact frames of 1/64 s.
 #pragma once
 
@@ -18,6 +18,7 @@
 #include "app/NewGameModeReader.h"
 #include "app/SoundManager.h"
 #include "app/SoundSink.h"
+#include "platform/AppFolders.h"
 #include "flow/GameMenuLayer.h"
 #include "flow/GameScene.h"
 #include "platform/CCDirectorDisplayLink.h"
@@ -33,9 +34,12 @@ protected:
     static constexpr double kFrame = 1.0 / 64;
 
     virtual float windowHeight() const { return 480; }
+    // The content kit's bundle, or its test bundle (its own levels).
+    virtual std::string bundleDir() const { return OBEL_CONTENT_BUNDLE_DIR; }
 
     void SetUp() override {
-        CCFileUtils::sharedFileUtils()->setBundlePath(OBEL_CONTENT_BUNDLE_DIR);
+        CCFileUtils::sharedFileUtils()->setBundlePath(bundleDir());
+        platform::setBundleResourcePath(bundleDir());  // the home's scope puts the old one back
         view.emplace(320, windowHeight());
         ASSERT_TRUE(*view) << "no headless GL view";
         director = static_cast<CCDirectorDisplayLink*>(CCDirector::sharedDirector());

@@ -1,5 +1,5 @@
 // The bundle the build made: sounds decode through the platform codec and play on the loopback device, two
-// effects differ in pitch, the movie has pictures and sound, and the test bundle holds its three levels.
+// effects differ in pitch, the movie has pictures and sound, and the test bundle holds its four levels.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -82,20 +82,26 @@ TEST(BuiltBundle, TheMovieHasASoundTrack) {
     EXPECT_GT(pcm.frames(), static_cast<std::size_t>(pcm.sampleRate));  // more than a second
 }
 
-TEST(BuiltBundle, TheTestBundleHoldsItsThreeLevels) {
+TEST(BuiltBundle, TheTestBundleHoldsItsFourLevels) {
     AutoreleasePool pool;
     CCFileUtils::sharedFileUtils()->setBundlePath(OBEL_CONTENT_TEST_BUNDLE_DIR);
     ASSERT_TRUE(ArchiveLoader::singleton()->openArchiveFile(resourceArchivePath("map.ar")));
     MapDiffcultyReader::endSignleton();
     NewGameModeReader::endSignleton();
-    for (int l = 0; l <= 2; ++l) {
+    for (int l = 0; l <= 3; ++l) {
         EXPECT_GT(ArchiveLoader::singleton()->getData(levelPathFileName(0, l), resourceArchivePath("map.ar"))->length(), 0u);
         EXPECT_EQ(NewGameModeReader::getSingleton()->getNewGameModeInfoWithPack(0, l)->getGuideKind(), 2) << l;
     }
     MapDiffcultyInfo* win = MapDiffcultyReader::getSingleton()->getMapDiffcultyInfoWithPack(0, 1);
     EXPECT_EQ(win->colorInfo()->color_start1(), 1);
     EXPECT_EQ(win->colorInfo()->color_end1(), 1);
-    EXPECT_EQ(ArchiveLoader::singleton()->getData(levelPathFileName(0, 3), resourceArchivePath("map.ar"))->length(), 0u);
+    // The "plain" level 0-3 is the "win" level without its background pictures.
+    MapDiffcultyInfo* plain = MapDiffcultyReader::getSingleton()->getMapDiffcultyInfoWithPack(0, 3);
+    EXPECT_EQ(plain->colorInfo()->color_end1(), 1);
+    for (const char* picture : {"0-3/0-3.jpg", "0-3/0-3-hd.jpg"})
+        EXPECT_EQ(ArchiveLoader::singleton()->getData(picture, resourceArchivePath("map.ar"))->length(), 0u) << picture;
+    EXPECT_GT(ArchiveLoader::singleton()->getData("0-1/0-1.jpg", resourceArchivePath("map.ar"))->length(), 0u);
+    EXPECT_EQ(ArchiveLoader::singleton()->getData(levelPathFileName(0, 4), resourceArchivePath("map.ar"))->length(), 0u);
     ArchiveLoader::end();
     MapDiffcultyReader::endSignleton();
     NewGameModeReader::endSignleton();

@@ -2,6 +2,7 @@
 
 #include "LoadingArt.h"
 
+#include <numbers>
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -15,13 +16,12 @@
 namespace content {
 
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    constexpr double kPi = 3.14159265358979323846;
     r = std::min({r, w / 2, h / 2});
     cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-    cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
+    cairo_arc(cr, x + w - r, y + r, r, -std::numbers::pi / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, std::numbers::pi / 2);
+    cairo_arc(cr, x + r, y + h - r, r, std::numbers::pi / 2, std::numbers::pi);
+    cairo_arc(cr, x + r, y + r, r, std::numbers::pi, 3 * std::numbers::pi / 2);
     cairo_close_path(cr);
 }
 
@@ -38,8 +38,6 @@ PangoLayout* unhintedLayout(cairo_t* cr) {
 }
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Writes `text` centred in the box, shrinking the font until it fits (down to a floor).
 void centredText(cairo_t* cr, const std::string& text, double x, double y, double w, double h, RGB colour) {
@@ -296,7 +294,7 @@ Picture drawBall(int colour, int frame, int scale) {
     const int size = kBallPoints * scale;
     Picture p(size, size);
     const RGB base = ballColor(colour);
-    const double angle = frame * 2 * kPi / kRollFrames;
+    const double angle = frame * 2 * std::numbers::pi / kRollFrames;
     const double ca = std::cos(angle), sa = std::sin(angle);
     const double radius = size / 2.0 - 0.5 * scale;
     // The light comes from the upper left, slightly in front.
@@ -354,7 +352,7 @@ Picture drawLabelled(const std::string& name, int w, int h, int scale, bool roun
         cairo_save(cr);
         cairo_translate(cr, w / 2.0, h / 2.0);
         cairo_scale(cr, w / 2.0 - inset, h / 2.0 - inset);
-        cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
         cairo_restore(cr);
     } else {
         roundedRect(cr, inset, inset, w - 2 * inset, h - 2 * inset, std::min(w, h) * 0.22);
@@ -387,7 +385,7 @@ void paintBackdrop(cairo_t* cr, const std::string& title, int w, int h, RGB top,
     };
     for (int i = 0; i < 14; ++i) {
         const double x = next() * w, y = next() * h, r = 10 + next() * 50;
-        cairo_arc(cr, x, y, r, 0, 2 * kPi);
+        cairo_arc(cr, x, y, r, 0, 2 * std::numbers::pi);
         cairo_set_source_rgba(cr, 1, 1, 1, 0.05 + next() * 0.08);
         cairo_fill(cr);
     }

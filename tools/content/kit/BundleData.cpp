@@ -1,5 +1,6 @@
 #include "BundleData.h"
 
+#include <numbers>
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -10,7 +11,6 @@
 namespace content {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 }
 
 std::vector<std::string> stringKeys() {
@@ -240,7 +240,7 @@ platform::PCM16 synthesizeEffect(int index) {
     for (int i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / rate;
         const double envelope = std::min(1.0, t / 0.005) * std::exp(-t * 9.0);
-        const double v = std::sin(2 * kPi * f * t) * 0.8 + std::sin(4 * kPi * f * t) * 0.15;
+        const double v = std::sin(2 * std::numbers::pi * f * t) * 0.8 + std::sin(4 * std::numbers::pi * f * t) * 0.15;
         pcm.samples[i] = static_cast<int16_t>(std::lround(v * envelope * 0.7 * 32767));
     }
     return pcm;
@@ -265,7 +265,7 @@ platform::PCM16 synthesizeMusic(const std::string& name) {
             double v = 0;
             for (int k = 0; k < 3; ++k) {
                 const double f = root * std::pow(2.0, kChords[c][k] / 12.0);
-                v += std::sin(2 * kPi * f * t) / 3;
+                v += std::sin(2 * std::numbers::pi * f * t) / 3;
             }
             const auto s = static_cast<int16_t>(std::lround(v * envelope * 0.5 * 32767));
             const std::size_t at = (static_cast<std::size_t>(c) * perChord + i) * 2;

@@ -289,6 +289,12 @@ Level testWinLevel(const std::vector<Shape>& shapes, int pack, int level) {
     return out;
 }
 
+Level testPlainLevel(const std::vector<Shape>& shapes, int pack, int level) {
+    Level out = testWinLevel(shapes, pack, level);
+    out.background = false;
+    return out;
+}
+
 Level testFailLevel(const std::vector<Shape>& shapes, int pack, int level) {
     // The spiral cut to its last eight waypoints: a short track the chain runs down at speed.
     const Shape* spiral = &shapes.front();

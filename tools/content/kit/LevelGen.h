@@ -43,6 +43,8 @@ struct Level {
     std::vector<std::pair<int, int>> tunnelPictureSizes;
     // The anchor lists (design space), for drawing the background's track.
     std::vector<std::vector<Point>> anchors;
+    // Whether "P-L/P-L.jpg" and its "-hd" twin are written (the test bundle's "plain" level has none).
+    bool background = true;
 };
 
 constexpr int kPacks = 10;
@@ -51,10 +53,12 @@ constexpr int kLevelsPerPack = 25;
 // The classic level (pack, level).
 Level generateLevel(const std::vector<Shape>& shapes, int pack, int level);
 
-// The test bundle's levels: "win" (one colour, few balls: any shot clears) and "fail" (a short, fast path
-// that reaches its hole within seconds), both starting play at once (guide type 1).
+// The test bundle's levels: "win" (one colour, few balls: any shot clears), "fail" (a short, fast path
+// that reaches its hole within seconds) and "plain" (the "win" level without its background pictures), all
+// starting play at once (guide type 1).
 Level testWinLevel(const std::vector<Shape>& shapes, int pack, int level);
 Level testFailLevel(const std::vector<Shape>& shapes, int pack, int level);
+Level testPlainLevel(const std::vector<Shape>& shapes, int pack, int level);
 
 // The gentle cubic anchor list through the waypoints (entry 0 unused, then start, control, control, end,
 // and three entries for every further segment).

@@ -1,5 +1,6 @@
 #include "LoadingArt.h"
 
+#include <numbers>
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -12,7 +13,6 @@ namespace content {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 struct Colour {
     double r, g, b, a = 1.0;
@@ -34,7 +34,7 @@ void glow(cairo_t* cr, double x, double y, double radius, Colour c) {
     cairo_pattern_t* g = cairo_pattern_create_radial(x, y, 0, x, y, radius);
     cairo_pattern_add_color_stop_rgba(g, 0, c.r, c.g, c.b, c.a);
     cairo_pattern_add_color_stop_rgba(g, 1, c.r, c.g, c.b, 0);
-    cairo_arc(cr, x, y, radius, 0, 2 * kPi);
+    cairo_arc(cr, x, y, radius, 0, 2 * std::numbers::pi);
     cairo_set_source(cr, g);
     cairo_fill(cr);
     cairo_pattern_destroy(g);
@@ -48,11 +48,11 @@ void ball(cairo_t* cr, double x, double y, double r, int colour) {
     cairo_pattern_add_color_stop_rgb(g, 0, std::min(1.0, R + 0.45), std::min(1.0, G + 0.45), std::min(1.0, B + 0.45));
     cairo_pattern_add_color_stop_rgb(g, 0.55, R, G, B);
     cairo_pattern_add_color_stop_rgb(g, 1, R * 0.45, G * 0.45, B * 0.45);
-    cairo_arc(cr, x, y, r, 0, 2 * kPi);
+    cairo_arc(cr, x, y, r, 0, 2 * std::numbers::pi);
     cairo_set_source(cr, g);
     cairo_fill(cr);
     cairo_pattern_destroy(g);
-    cairo_arc(cr, x - r * 0.35, y - r * 0.4, r * 0.22, 0, 2 * kPi);
+    cairo_arc(cr, x - r * 0.35, y - r * 0.4, r * 0.22, 0, 2 * std::numbers::pi);
     cairo_set_source_rgba(cr, 1, 1, 1, 0.7);
     cairo_fill(cr);
 }
@@ -102,7 +102,7 @@ Picture drawLaunch(int w, int h, int scale) {
     glow(cr, w * 0.5, h * 0.36, w * 0.7, {0.25, 0.55, 0.85, 0.45});
     for (int i = 0; i < 40; ++i) {  // a few quiet stars
         const double sx = std::fmod(i * 73.3, w), sy = std::fmod(i * 41.7, h * 0.5);
-        cairo_arc(cr, sx, sy, 0.6 + (i % 3) * 0.3, 0, 2 * kPi);
+        cairo_arc(cr, sx, sy, 0.6 + (i % 3) * 0.3, 0, 2 * std::numbers::pi);
         cairo_set_source_rgba(cr, 1, 1, 0.9, 0.35 + (i % 4) * 0.1);
         cairo_fill(cr);
     }
@@ -115,7 +115,7 @@ Picture drawLaunch(int w, int h, int scale) {
     cairo_set_source_rgba(cr, 0, 0, 0, 0.25);
     cairo_stroke(cr);
     glow(cr, w * 0.84, baseY + 8, 26, {1.0, 0.8, 0.3, 0.8});
-    cairo_arc(cr, w * 0.84, baseY + 8, 13, 0, 2 * kPi);
+    cairo_arc(cr, w * 0.84, baseY + 8, 13, 0, 2 * std::numbers::pi);
     cairo_set_source_rgb(cr, 0.08, 0.04, 0.02);
     cairo_fill(cr);
     const int order[] = {1, 1, 4, 3, 3, 3, 2, 5, 5, 6, 2, 2, 7, 4};
@@ -141,7 +141,7 @@ Picture drawLogo(int w, int h, int scale) {
     verticalGradient(cr, w, h, {0.99, 0.97, 0.93}, {0.95, 0.91, 0.84});
     const double cx = w / 2.0, cy = h / 2.0 - 40;
     glow(cr, cx, cy, 90, {0.85, 0.6, 0.95, 0.35});
-    cairo_arc(cr, cx, cy, 54, 0, 2 * kPi);
+    cairo_arc(cr, cx, cy, 54, 0, 2 * std::numbers::pi);
     cairo_pattern_t* g = cairo_pattern_create_radial(cx - 18, cy - 22, 6, cx, cy, 54);
     cairo_pattern_add_color_stop_rgb(g, 0, 0.55, 0.27, 0.64);
     cairo_pattern_add_color_stop_rgb(g, 1, 0.26, 0.09, 0.33);
@@ -160,7 +160,7 @@ Picture drawLogo(int w, int h, int scale) {
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_set_line_width(cr, 11);
     cairo_stroke(cr);
-    cairo_arc(cr, cx + 28, cy - 30, 5, 0, 2 * kPi);  // a gold dot on the stroke's end
+    cairo_arc(cr, cx + 28, cy - 30, 5, 0, 2 * std::numbers::pi);  // a gold dot on the stroke's end
     cairo_set_source_rgb(cr, 0.98, 0.8, 0.32);
     cairo_fill(cr);
     text(cr, "Velmora", "DejaVu Serif Bold", 40, cx, cy + 92, {0.36, 0.14, 0.44}, {0.22, 0.07, 0.28}, {1, 1, 1, 0}, 0, 1);
@@ -181,7 +181,7 @@ Picture drawLoadingBackground(int w, int h, int scale) {
     glow(cr, w * 0.5, h * 0.38, w * 0.62, {0.35, 0.6, 0.95, 0.4});
     for (int i = 0; i < 9; ++i) {  // faint bubbles
         const double bx = std::fmod(37.0 + i * 91.7, w), by = std::fmod(60.0 + i * 157.3, h * 0.9);
-        cairo_arc(cr, bx, by, 6 + (i % 4) * 5, 0, 2 * kPi);
+        cairo_arc(cr, bx, by, 6 + (i % 4) * 5, 0, 2 * std::numbers::pi);
         cairo_set_source_rgba(cr, 0.7, 0.85, 1.0, 0.06);
         cairo_fill(cr);
     }
@@ -211,7 +211,7 @@ Picture drawLoadingBorder(int w, int h, int scale, bool top) {
     cairo_stroke(cr);
     for (int i = 0; i < 16; ++i) {
         const double x = 10 + i * 20;
-        cairo_arc(cr, x, top ? h / 2.0 - 2 : h / 2.0 + 2, 3, 0, 2 * kPi);
+        cairo_arc(cr, x, top ? h / 2.0 - 2 : h / 2.0 + 2, 3, 0, 2 * std::numbers::pi);
         cairo_set_source_rgba(cr, 0.93, 0.74, 0.3, i % 2 ? 0.5 : 0.9);
         cairo_fill(cr);
     }
@@ -269,10 +269,10 @@ Picture drawLoadingLetter(int i, int w, int h, int scale) {
     const char ch = kLoadingLetters[i];
     if (ch == '.') {
         const double x = w / 2.0, y = h / 2.0, r = 3.4;
-        cairo_arc(cr, x, y, r + 1.3, 0, 2 * kPi);
+        cairo_arc(cr, x, y, r + 1.3, 0, 2 * std::numbers::pi);
         setColour(cr, kInk);
         cairo_fill(cr);
-        cairo_arc(cr, x, y, r, 0, 2 * kPi);
+        cairo_arc(cr, x, y, r, 0, 2 * std::numbers::pi);
         cairo_set_source_rgb(cr, 1.0, 0.78, 0.25);
         cairo_fill(cr);
     } else {

@@ -552,7 +552,7 @@ int main(int argc, char** argv) {
     if (!animSheet.empty() && !writeAnimationSheet(manifest, view, animSheet)) return 1;
     if (!mapPicture.empty() && !writeMapPicture(mapPicture)) return 1;
 
-    // The test bundle: its three levels through the same readers and traps.
+    // The test bundle: its levels with pictures (0-0 to 0-2; 0-3 has none on purpose) through the same readers and traps.
     if (!testBundle.empty()) {
         ArchiveLoader::end();
         NewGameModeReader::endSignleton();

@@ -1,8 +1,8 @@
 // Generates the classic campaign from the hand-authored shapes: every level of packs 0–9 × levels 0–24 (path
 // file, background and its "-hd" twin, tunnel pictures) below --map-dir, the difficulty table "1.plist" beside
 // them, and the mode table "new.plist" in --bundle-dir. With --test-dir it also writes the test bundle's
-// levels there: 0-0 as the campaign's, 0-1 "win" and 0-2 "fail" (map members below TEST/map, "new.plist" in
-// TEST).
+// levels there: 0-0 as the campaign's, 0-1 "win", 0-2 "fail" and 0-3 "plain" (no background pictures) (map
+// members below TEST/map, "new.plist" in TEST).
 //
 //   levelgen --shapes tools/content/shapes.json --map-dir STAGE/map --bundle-dir BUNDLE [--test-dir DIR]
 //            [--levels P-L,...] [--stamp FILE]
@@ -29,8 +29,10 @@ bool writeLevelFiles(const std::string& dir, const Level& level) {
     const std::string key = keyOf(level.pack, level.level);
     const std::string prefix = dir + "/" + key + "/" + key;
     bool ok = writeOutput(prefix + ".txt", level.pathFile.toJSONString(1) + "\n");
-    ok = writeOutput(prefix + ".jpg", encodeJPEG(drawLevelBackground(level, 1))) && ok;
-    ok = writeOutput(prefix + "-hd.jpg", encodeJPEG(drawLevelBackground(level, 2))) && ok;
+    if (level.background) {
+        ok = writeOutput(prefix + ".jpg", encodeJPEG(drawLevelBackground(level, 1))) && ok;
+        ok = writeOutput(prefix + "-hd.jpg", encodeJPEG(drawLevelBackground(level, 2))) && ok;
+    }
     for (std::size_t k = 0; k < level.tunnelPictureSizes.size(); ++k) {
         const std::string name = prefix + "-" + std::to_string(k);
         ok = writeOutput(name + ".png", encodePNG(drawTunnelPicture(level, static_cast<int>(k), 1))) && ok;
@@ -92,7 +94,8 @@ int main(int argc, char** argv) {
         for (int l = 0; l < kLevelsPerPack; ++l) levels.push_back(generateLevel(shapes, p, l));
     bool ok = writeAll(levels, mapDir) && writeTables(levels, mapDir + "/1.plist", bundleDir + "/new.plist");
     if (!testDir.empty()) {
-        const std::vector<Level> test = {levels[0], testWinLevel(shapes, 0, 1), testFailLevel(shapes, 0, 2)};
+        const std::vector<Level> test = {levels[0], testWinLevel(shapes, 0, 1), testFailLevel(shapes, 0, 2),
+                                         testPlainLevel(shapes, 0, 3)};
         ok = writeAll(test, testDir + "/map") && writeTables(test, testDir + "/map/1.plist", testDir + "/new.plist") && ok;
     }
     if (!ok) return 1;

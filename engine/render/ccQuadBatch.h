@@ -1,0 +1,51 @@
+// Self-drawn sprites that follow one another with the same texture, blend function and program go to GL as
+// one draw call. A sprite's draw appends its quad, moved into eye space by the current model-view matrix;
+// the quads wait until something else is about to touch GL and are then drawn together, in the order they
+// came, with the projection they were appended under.
+//
+//   ccQuadBatchScope scope;                  // CCNode::visit opens one; the outermost one flushes on exit
+//   if (!ccQuadBatchAppend(program, texture->name(), blend.src, blend.dst, quad)) drawAlone();
+//   ccQuadBatchFlush();                      // before any GL call that is not one of the state functions
+//
+// Who must flush: every drawing routine flushes before its first GL call (the state functions of
+// ccGLStateCache.h flush by themselves, so drawing that goes through them first is safe); code that binds
+// a framebuffer, clears, reads pixels back or changes stencil, depth, scissor or viewport state inside a
+// visit flushes first as well. Outside any visit an appended quad is drawn at once, so a lone sprite's
+// draw() still draws before it returns.
+//
+// Pixels: a batch of one quad is drawn exactly as a lone sprite draws (its own model-view in the
+// matrix, a strip of four vertices); longer batches carry eye-space vertices, which may differ from the
+// lone drawing by the rasteriser's rounding.
+#pragma once
+
+#include <cstdint>
+
+#include "support/ccTypes.h"
+
+class CCGLProgram;
+
+// Appends one sprite quad (positions in the current model-view's space) to the pending batch; a batch of
+// another texture, blend function, program or projection is drawn first, and so is a full one. Answers
+// false, appending nothing, when the quad cannot be batched (a program other than the built-in sprite
+// program, a model-view that is not affine, batching switched off): the caller then draws it itself.
+bool ccQuadBatchAppend(CCGLProgram* program, unsigned texture, unsigned blendSrc, unsigned blendDst,
+                       const ccV3F_C4B_T2F_Quad& quad);
+// Draws the pending quads (one draw call, counted in ccDrawCallCount); nothing when none wait.
+void ccQuadBatchFlush();
+// Quads waiting to be drawn, and whether the pending batch uses `program` (test and uniform-cache seams).
+unsigned ccQuadBatchPendingQuads();
+bool ccQuadBatchUsesProgram(const CCGLProgram* program);
+// On by default; off, every sprite draws alone (the engine as it was, for comparisons). Flushes first.
+void ccQuadBatchSetEnabled(bool enabled);
+bool ccQuadBatchIsEnabled();
+
+// The most quads one draw call takes (16-bit indices).
+constexpr unsigned kCCQuadBatchCapacity = 4096;
+
+// Marks a visit in progress: quads may wait while one is open; the outermost scope flushes when it ends.
+struct ccQuadBatchScope {
+    ccQuadBatchScope();
+    ~ccQuadBatchScope();
+    ccQuadBatchScope(const ccQuadBatchScope&) = delete;
+    ccQuadBatchScope& operator=(const ccQuadBatchScope&) = delete;
+};

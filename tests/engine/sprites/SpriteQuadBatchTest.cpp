@@ -1,0 +1,420 @@
+// Self-drawn sprites share draw calls: consecutive sprites of one texture, blend function and program are
+// drawn together, and whatever else draws (another texture, a colour layer, a line, a particle system, a
+// render texture, a clipping node's stencil) keeps its place in the drawing order. Checked by the draw-call
+// count and by the pixels read back, against the same scene drawn with every sprite alone.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "HeadlessGL.h"
+#include "HeadlessView.h"
+#include "effects/CCClippingNode.h"
+#include "effects/CCRenderTexture.h"
+#include "math/ccMatrixStack.h"
+#include "nodes/CCLayer.h"
+#include "particles/CCParticleSystemQuad.h"
+#include "platform/GL.h"
+#include "render/CCDrawingPrimitives.h"
+#include "render/CCGLProgram.h"
+#include "render/CCShaderCache.h"
+#include "render/CCTexture2D.h"
+#include "render/ccQuadBatch.h"
+#include "sprites/CCSprite.h"
+#include "support/CCScheduler.h"
+#include "support/Foundation.h"
+#include "support/ccGlobals.h"
+
+namespace {
+
+constexpr float kSize = 64;
+
+// A 2 × 2 texture of one straight-alpha colour (autoreleased).
+CCTexture2D* solidTexture(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
+    const uint8_t px[16] = {r, g, b, a, r, g, b, a, r, g, b, a, r, g, b, a};
+    CCTexture2D* t = obelCreate<CCTexture2D>([&](CCTexture2D* x) {
+        return x->initWithData(px, kCCTexture2DPixelFormat_RGBA8888, 2, 2, CGSizeMake(2, 2));
+    });
+    if (t) t->setAliasTexParameters();
+    return t;
+}
+
+// A square sprite of `side` points centred at (x, y).
+CCSprite* square(CCTexture2D* texture, float x, float y, float side) {
+    CCSprite* s = CCSprite::spriteWithTexture(texture);
+    s->setScaleX(side / texture->contentSize().width);
+    s->setScaleY(side / texture->contentSize().height);
+    s->setPosition(ccp(x, y));
+    return s;
+}
+
+// A node that draws through a function of the test (a line, a render texture pass, a state probe).
+class DrawHook : public CCNode {
+public:
+    std::function<void()> onDraw;
+    void draw() override {
+        if (onDraw) onDraw();
+    }
+};
+
+class SpriteQuadBatchTest : public ::testing::Test {
+protected:
+    SpriteQuadBatchTest() : view(kSize, kSize, GL_DEPTH24_STENCIL8_OES) {}
+    void SetUp() override {
+        ASSERT_TRUE(view);
+        ccQuadBatchSetEnabled(true);
+        scene = CCScene::node<CCScene>();
+        scene->addChild(CCLayerColor::layerWithColor(ccc4(0, 0, 64, 255)), -10);
+        red = solidTexture(255, 0, 0);
+        green = solidTexture(0, 255, 0);
+        ASSERT_TRUE(red && green);
+        view.frame(scene);  // the scene runs (its first frame is drawn twice), the view's target is bound
+    }
+    void TearDown() override {
+        ccQuadBatchSetEnabled(true);
+        CCDirector::sharedDirector()->scheduler()->unscheduleAll();
+        pool.drain();
+    }
+    // One frame of the scene; `draws` gets the draw calls it made (the background layer's one included).
+    platform::Image frame(unsigned long* draws = nullptr) {
+        const unsigned long before = ccDrawCallCount;
+        view.frame(scene);
+        if (draws) *draws = ccDrawCallCount - before;
+        EXPECT_EQ(ccQuadBatchPendingQuads(), 0u) << "quads left waiting after the frame";
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        return view.view->readPixels();
+    }
+    // The RGB at (x, y) from the lower left, with the tolerance of the 565 target.
+    static ::testing::AssertionResult rgbAt(const platform::Image& img, int x, int y, int r, int g, int b) {
+        const uint8_t* p = img.pixel(x, img.height - 1 - y);
+        if (std::abs(p[0] - r) <= 8 && std::abs(p[1] - g) <= 8 && std::abs(p[2] - b) <= 8)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is (" << int(p[0]) << ", " << int(p[1])
+                                             << ", " << int(p[2]) << "), not (" << r << ", " << g << ", " << b << ")";
+    }
+
+    HeadlessView view;
+    AutoreleasePool pool;
+    CCScene* scene = nullptr;
+    CCTexture2D* red = nullptr;
+    CCTexture2D* green = nullptr;
+};
+
+}  // namespace
+
+// Twelve sprites of one texture, each with its own transform, flip, colour and opacity, one of them
+// hidden: one draw call, and the picture of twelve sprites drawn alone.
+TEST_F(SpriteQuadBatchTest, SpritesOfOneTextureShareOneDrawCallAndLookAsAlone) {
+    CCTexture2D* picture = obeltest::quadrantTexture(8, 8);
+    picture->setAliasTexParameters();
+    CCNode* group = CCNode::node();
+    scene->addChild(group);
+    for (int i = 0; i < 12; ++i) {
+        CCSprite* s = CCSprite::spriteWithTexture(picture);
+        s->setPosition(ccp(8 + 16 * (i % 4), 10 + 20 * (i / 4)));
+        s->setScale(1.5f + 0.25f * static_cast<float>(i % 3));
+        s->setRotation(static_cast<float>(i * 30));
+        s->setFlipX(i % 2 == 1);
+        s->setFlipY(i % 5 == 2);
+        s->setColor(ccc3(255, static_cast<uint8_t>(255 - 20 * i), static_cast<uint8_t>(40 * (i % 6))));
+        s->setOpacity(static_cast<uint8_t>(255 - 15 * i));
+        if (i == 6) s->setVisible(false);
+        group->addChild(s, i % 3);  // the z order mixes the arrival order
+    }
+    group->setPosition(ccp(0.5f, -0.25f));  // a parent transform under every sprite
+
+    unsigned long batchedDraws = 0, aloneDraws = 0;
+    const platform::Image batched = frame(&batchedDraws);
+    ccQuadBatchSetEnabled(false);
+    const platform::Image alone = frame(&aloneDraws);
+    EXPECT_EQ(batchedDraws, 1u + 1u);  // the background, then the eleven shown sprites
+    EXPECT_EQ(aloneDraws, 1u + 11u);
+    const platform::ImageDiff diff = platform::compareImages(batched, alone, 1);
+    EXPECT_TRUE(diff.matches()) << diff.describe();
+    int drawn = 0;
+    for (int y = 0; y < batched.height; ++y)
+        for (int x = 0; x < batched.width; ++x) drawn += !rgbAt(batched, x, y, 0, 0, 64);
+    EXPECT_GT(drawn, 1000) << "the sprites drew little";
+}
+
+// Three overlapping squares, largest first: the middle one is something other than a sprite of the outer
+// ones' texture, so the outer two may not be drawn together.
+TEST_F(SpriteQuadBatchTest, WhateverDrawsBetweenTwoSpritesStaysBetweenThem) {
+    struct Case {
+        const char* what;
+        std::function<CCNode*(CCTexture2D* other)> middle;
+        int r, g, b;  // the middle's colour
+        unsigned long draws;  // the background's and the three squares'
+    };
+    const std::vector<Case> cases = {
+        {"a sprite of another texture", [](CCTexture2D* other) { return square(other, 32, 32, 36); }, 0, 255, 0, 4},
+        {"an invisible sprite of another texture",
+         [](CCTexture2D* other) {
+             CCSprite* s = square(other, 32, 32, 36);
+             s->setVisible(false);
+             return s;
+         },
+         255, 0, 0, 2},  // the two red squares join
+        {"a colour layer",
+         [](CCTexture2D*) {
+             CCLayerColor* l = CCLayerColor::layerWithColor(ccc4(0, 0, 255, 255), 36, 36);
+             l->setPosition(ccp(14, 14));
+             return l;
+         },
+         0, 0, 255, 4},
+        {"a node drawing lines through the state functions",
+         [](CCTexture2D*) {
+             auto* n = CCNode::node<DrawHook>();
+             n->onDraw = [] {
+                 for (float y = 14.5f; y < 50; y += 1) ccStrokeSegment(ccp(14, y), ccp(50, y));
+             };
+             return n;
+         },
+         255, 255, 255, 3 + 36},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCNode* group = CCNode::node();
+        group->addChild(square(red, 32, 32, 60));
+        group->addChild(c.middle(green));
+        group->addChild(square(red, 32, 32, 12));
+        scene->addChild(group);
+        unsigned long draws = 0;
+        const platform::Image img = frame(&draws);
+        EXPECT_EQ(draws, c.draws);
+        EXPECT_TRUE(rgbAt(img, 4, 4, 255, 0, 0));        // the outer square
+        EXPECT_TRUE(rgbAt(img, 20, 20, c.r, c.g, c.b));  // the middle, over the outer one
+        EXPECT_TRUE(rgbAt(img, 32, 32, 255, 0, 0));      // the inner square, over the middle
+        scene->removeChild(group, true);
+    }
+}
+
+// What the batch keys on: another blend function or program starts a new draw call; a sprite of the same
+// texture, blend function and program joins. The second square half covers the first.
+TEST_F(SpriteQuadBatchTest, AnotherBlendFunctionOrProgramStartsANewDrawCall) {
+    struct Case {
+        const char* what;
+        std::function<void(CCSprite*)> change;
+        unsigned long draws;  // background and the squares' draw calls
+        int overlap[3];       // where the second square covers the first
+        int second[3];        // the second square over the background alone
+    };
+    CCTexture2D* half = solidTexture(0, 128, 0);
+    const std::vector<Case> cases = {
+        {"the same state", [](CCSprite*) {}, 2, {0, 128, 0}, {0, 128, 0}},
+        {"an additive blend", [](CCSprite* s) { s->setBlendFunc({GL_ONE, GL_ONE}); }, 3, {0, 255, 0}, {0, 128, 64}},
+        {"the alpha-test program",
+         [](CCSprite* s) {
+             s->setShaderProgram(
+                 CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColorAlphaTest));
+         },
+         3, {0, 128, 0}, {0, 128, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCNode* group = CCNode::node();
+        CCSprite* second = square(half, 40, 32, 32);
+        c.change(second);
+        group->addChild(square(half, 24, 32, 32));
+        group->addChild(second);
+        scene->addChild(group);
+        unsigned long draws = 0;
+        const platform::Image img = frame(&draws);
+        EXPECT_EQ(draws, c.draws);
+        EXPECT_TRUE(rgbAt(img, 12, 32, 0, 128, 0)) << "the first square alone";
+        EXPECT_TRUE(rgbAt(img, 32, 32, c.overlap[0], c.overlap[1], c.overlap[2]));
+        EXPECT_TRUE(rgbAt(img, 52, 32, c.second[0], c.second[1], c.second[2]));
+        scene->removeChild(group, true);
+    }
+}
+
+// A batched sprite that changes between frames is drawn as it is now: moved, recoloured, faded, flipped,
+// given another part of its texture or hidden.
+TEST_F(SpriteQuadBatchTest, ASpriteChangedBetweenFramesIsDrawnAsItIsNow) {
+    CCTexture2D* picture = obeltest::quadrantTexture(8, 8);
+    picture->setAliasTexParameters();
+    CCNode* group = CCNode::node();
+    CCSprite* a = CCSprite::spriteWithTexture(picture);
+    CCSprite* b = CCSprite::spriteWithTexture(picture);
+    a->setScale(2);
+    b->setScale(2);
+    a->setPosition(ccp(16, 16));
+    b->setPosition(ccp(48, 48));
+    group->addChild(a);
+    group->addChild(b);
+    scene->addChild(group);
+    unsigned long draws = 0;
+    platform::Image img = frame(&draws);
+    EXPECT_EQ(draws, 2u);
+    EXPECT_TRUE(rgbAt(img, 12, 20, 255, 0, 0));  // a's red quarter, top left
+    EXPECT_TRUE(rgbAt(img, 52, 44, 255, 255, 255));
+
+    a->setPosition(ccp(16, 48));
+    a->setFlipX(true);                 // green now top left
+    b->setColor(ccc3(255, 0, 0));      // white becomes red
+    b->setTextureRect(CGRectMake(4, 4, 4, 4));  // the white quarter alone
+    b->setPosition(ccp(48, 16));
+    img = frame(&draws);
+    EXPECT_EQ(draws, 2u);
+    EXPECT_TRUE(rgbAt(img, 12, 20, 0, 0, 64)) << "a is still drawn where it was";
+    EXPECT_TRUE(rgbAt(img, 12, 52, 0, 255, 0));
+    EXPECT_TRUE(rgbAt(img, 48, 16, 255, 0, 0));
+    EXPECT_TRUE(rgbAt(img, 52, 44, 0, 0, 64));
+
+    b->setOpacity(0);
+    a->setVisible(false);
+    img = frame(&draws);
+    EXPECT_EQ(draws, 2u);  // b still drawn (transparent)
+    EXPECT_TRUE(rgbAt(img, 12, 52, 0, 0, 64));
+    EXPECT_TRUE(rgbAt(img, 48, 16, 0, 0, 64));
+}
+
+// Quads wait only while a visit is open: a sprite drawn outside any visit is drawn before draw() returns;
+// inside one, it waits for the outermost visit's end, or for the next drawing that is not a sprite's.
+TEST_F(SpriteQuadBatchTest, QuadsWaitOnlyWhileAVisitIsOpen) {
+    obeltest::loadOrtho(kSize, kSize);
+    CCSprite* s = square(red, 32, 32, 8);
+    ccMatrixPush();
+    s->transform();
+    const unsigned long before = ccDrawCallCount;
+    s->draw();
+    ccMatrixPop();
+    EXPECT_EQ(ccQuadBatchPendingQuads(), 0u);
+    EXPECT_EQ(ccDrawCallCount, before + 1);
+
+    unsigned waitingInside = 0, waitingAtLine = 99;
+    auto* probe = CCNode::node<DrawHook>();
+    probe->onDraw = [&] {
+        waitingInside = ccQuadBatchPendingQuads();
+        ccStrokeSegment(ccp(0, 0), ccp(1, 1));
+        waitingAtLine = ccQuadBatchPendingQuads();
+    };
+    CCNode* group = CCNode::node();
+    group->addChild(square(red, 10, 10, 8));
+    group->addChild(square(red, 20, 10, 8));
+    group->addChild(probe);
+    group->addChild(square(red, 30, 10, 8));
+    {
+        ccQuadBatchScope outer;
+        group->visit();
+        EXPECT_EQ(ccQuadBatchPendingQuads(), 1u) << "the last square waits for the outer visit's end";
+    }
+    EXPECT_EQ(waitingInside, 2u);
+    EXPECT_EQ(waitingAtLine, 0u);
+    EXPECT_EQ(ccQuadBatchPendingQuads(), 0u);
+}
+
+// A full batch is drawn and a new one started: capacity + 1 sprites take two draw calls.
+TEST_F(SpriteQuadBatchTest, AFullBatchIsDrawnAndANewOneStarted) {
+    CCNode* group = CCNode::node();
+    for (unsigned i = 0; i <= kCCQuadBatchCapacity; ++i)
+        group->addChild(square(red, static_cast<float>(i % 60) + 2, 32, 2));
+    scene->addChild(group);
+    unsigned long draws = 0;
+    const platform::Image img = frame(&draws);
+    EXPECT_EQ(draws, 1u + 2u);
+    EXPECT_TRUE(rgbAt(img, 30, 32, 255, 0, 0));
+}
+
+// A quad keeps the projection it was appended under: a projection change between two sprites splits the
+// batch; a model-view that is not affine draws its sprite alone, after what waits.
+TEST_F(SpriteQuadBatchTest, ProjectionChangesAndNonAffineTransformsAreNotMerged) {
+    obeltest::loadOrtho(kSize, kSize);
+    glClearColor(0, 0, 0.25f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // the view has a depth test
+    CCSprite* s = square(red, 8, 32, 8);  // 4 … 12 across
+    const unsigned long before = ccDrawCallCount;
+    {
+        ccQuadBatchScope scope;
+        s->visit();
+        obeltest::loadOrtho(kSize / 2, kSize / 2);  // from here on drawn twice as large: 8 … 24 across
+        s->visit();
+        EXPECT_EQ(ccQuadBatchPendingQuads(), 1u);
+        ccMatrixPush();
+        kmMat4 perspective;
+        mat4SetIdentity(&perspective);
+        perspective.mat[3] = 0.001f;
+        ccMatrixLoadMatrix(&perspective);
+        s->draw();
+        EXPECT_EQ(ccQuadBatchPendingQuads(), 0u);
+        ccMatrixPop();
+    }
+    EXPECT_EQ(ccDrawCallCount, before + 3);
+    const platform::Image img = view.view->readPixels();
+    EXPECT_TRUE(rgbAt(img, 6, 32, 255, 0, 0));   // the first square, under the first projection
+    EXPECT_TRUE(rgbAt(img, 20, 60, 255, 0, 0));  // the second, under the second
+    EXPECT_TRUE(rgbAt(img, 20, 32, 0, 0, 64));
+    obeltest::loadOrtho(kSize, kSize);
+}
+
+// Off, every sprite draws alone (the comparison the first case makes); the switch drains what waits.
+TEST_F(SpriteQuadBatchTest, SwitchingOffDrawsWhatWaitsFirst) {
+    obeltest::loadOrtho(kSize, kSize);
+    ccQuadBatchScope scope;
+    square(red, 10, 10, 8)->visit();
+    square(red, 20, 10, 8)->visit();
+    EXPECT_EQ(ccQuadBatchPendingQuads(), 2u);
+    const unsigned long before = ccDrawCallCount;
+    ccQuadBatchSetEnabled(false);
+    EXPECT_EQ(ccQuadBatchPendingQuads(), 0u);
+    EXPECT_EQ(ccDrawCallCount, before + 1);
+    square(red, 30, 10, 8)->visit();
+    square(red, 40, 10, 8)->visit();
+    EXPECT_EQ(ccQuadBatchPendingQuads(), 0u);
+    EXPECT_EQ(ccDrawCallCount, before + 3);
+    EXPECT_FALSE(ccQuadBatchIsEnabled());
+}
+
+// A node that renders into a render texture in the middle of a visit: the sprites before it go to the
+// screen, its own sprites into the texture, the sprites after it to the screen again.
+TEST_F(SpriteQuadBatchTest, ARenderTextureInsideAVisitGetsOnlyItsOwnSprites) {
+    CCRenderTexture* target = CCRenderTexture::renderTextureWithWidth(32, 32);
+    ASSERT_NE(target, nullptr);
+    CCSprite* inside = square(red, 24, 24, 8);  // same texture as the screen's sprites
+    inside->retain();
+    auto* pass = CCNode::node<DrawHook>();
+    pass->onDraw = [&] {
+        target->beginWithClear(0, 0, 0, 0);
+        inside->visit();
+        target->end();
+    };
+    CCNode* group = CCNode::node();
+    group->addChild(square(red, 8, 8, 8));
+    group->addChild(pass);
+    group->addChild(square(red, 56, 56, 8));
+    scene->addChild(group);
+    const platform::Image img = frame();
+    EXPECT_TRUE(rgbAt(img, 8, 8, 255, 0, 0));
+    EXPECT_TRUE(rgbAt(img, 56, 56, 255, 0, 0));
+    EXPECT_TRUE(rgbAt(img, 24, 24, 0, 0, 64)) << "the texture's sprite reached the screen";
+
+    const auto picture = target->newCGImage();  // upright, 32 × 32 pixels
+    ASSERT_TRUE(picture);
+    auto alphaAt = [&](int x, int yFromBottom) {
+        const size_t row = picture->height() - 1 - static_cast<size_t>(yFromBottom);
+        return picture->pixels()[(row * picture->width() + static_cast<size_t>(x)) * 4 + 3];
+    };
+    EXPECT_EQ(alphaAt(24, 24), 255) << "the texture lacks its sprite";
+    EXPECT_EQ(alphaAt(8, 8), 0) << "a screen sprite reached the texture";
+    inside->release();
+}
+
+// Sprites of one texture before, inside and after a clipping node: only the ones inside are clipped,
+// and the stencil's own sprite is not drawn.
+TEST_F(SpriteQuadBatchTest, AClippingNodeClipsOnlyItsChildren) {
+    CCSprite* stencil = square(red, 32, 32, 16);
+    CCClippingNode* clip = CCClippingNode::clippingNodeWithStencil(stencil);
+    clip->addChild(square(red, 32, 32, 40));
+    CCNode* group = CCNode::node();
+    group->addChild(square(red, 8, 32, 12));   // before: not clipped
+    group->addChild(clip);
+    group->addChild(square(red, 56, 32, 12));  // after: not clipped
+    scene->addChild(group);
+    const platform::Image img = frame();
+    EXPECT_TRUE(rgbAt(img, 4, 32, 255, 0, 0));
+    EXPECT_TRUE(rgbAt(img, 60, 32, 255, 0, 0));
+    EXPECT_TRUE(rgbAt(img, 32, 32, 255, 0, 0));   // inside the stencil
+    EXPECT_TRUE(rgbAt(img, 32, 18, 0, 0, 64));    // the clipped child outside the stencil
+    EXPECT_TRUE(rgbAt(img, 32, 46, 0, 0, 64));
+}
