@@ -81,6 +81,10 @@ bool MapReader::initWithPathFileData(int32_t pack, int32_t level, const NSData* 
         file = Value::fromJSONString(std::string_view(reinterpret_cast<const char*>(data->bytes()), data->length()));
     } else if (data && data->length() > kMaxPathFileBytes) {
         fail("the path file is larger than a path file may be");
+    } else if (!data || data->length() == 0) {
+        // Said apart from a broken file: a level number past the pack's last level lands here (the archive
+        // gives empty data for a member it does not hold).
+        fail("its path file is missing or empty");
     }
     if (!file.isDictionary()) file = Value();  // every key then reads as 0, empty or (0, 0)
 

@@ -359,7 +359,7 @@ TEST_F(PathTest, LevelsThatCannotBePlayedAreRefusedCleanly) {
         {"anchors of the wrong kind", "{\"anchor_points1\": \"1,2,3\"}", "fewer than five"},
         {"malformed JSON", "{\"anchor_points1\": [ {\"x\": 1,", "fewer than five"},
         {"a JSON array", "[1, 2, 3]", "fewer than five"},
-        {"an empty file", "", "fewer than five"},
+        {"an empty file", "", "missing or empty"},
         {"two paths claimed, one given", Value::dictionary({{"path_count", 2}, {"anchor_points1", good}}).toJSONString(), "path 2 has fewer"},
         {"more anchors than a path may have", Value::dictionary({{"anchor_points1", tooMany}}).toJSONString(), "more anchor points"},
         {"huge coordinates", Value::dictionary({{"anchor_points1", straight({{-1e30, 0}, {1e30, 0}})}}).toJSONString(), "longer than"},
@@ -383,6 +383,7 @@ TEST_F(PathTest, LevelsThatCannotBePlayedAreRefusedCleanly) {
     bool ok = true;
     MapReader* missing = read(3, 7, &ok);
     EXPECT_FALSE(ok);
+    EXPECT_NE(missing->loadError().find("path file is missing or empty"), std::string::npos) << missing->loadError();
     EXPECT_EQ(missing->lengthOfPath(1), 0);
     EXPECT_EQ(missing->infoOf(0, 1)->position(), CGPointZero);
     ArchiveLoader::end();
