@@ -64,16 +64,6 @@ ccV3F_C4B_T2F toEyeSpace(const kmMat4& m, const ccV3F_C4B_T2F& v) {
     return out;
 }
 
-void pointAttributesAt(const ccV3F_C4B_T2F* vertices) {
-    const auto* base = reinterpret_cast<const uint8_t*>(vertices);
-    constexpr GLsizei stride = sizeof(ccV3F_C4B_T2F);
-    glVertexAttribPointer(kCCVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, stride,
-                          base + offsetof(ccV3F_C4B_T2F, vertices));
-    glVertexAttribPointer(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, stride,
-                          base + offsetof(ccV3F_C4B_T2F, texCoords));
-    glVertexAttribPointer(kCCVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          base + offsetof(ccV3F_C4B_T2F, colors));
-}
 
 // The built-in matrices for vertices already moved by `modelView`, as setUniformsForBuiltins sets them.
 void setMatrices(CCGLProgram* program, const kmMat4& projection, const kmMat4& modelView) {
@@ -134,14 +124,14 @@ void ccQuadBatchFlush() {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     if (b.quads == 1) {
         setMatrices(program, b.projection, b.firstModelView);
-        pointAttributesAt(&b.firstQuad.tl);
+        ccPointSpriteAttributesAt(&b.firstQuad.tl);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     } else {
         kmMat4 identity;
         mat4SetIdentity(&identity);
         setMatrices(program, b.projection, identity);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        pointAttributesAt(b.eyeVertices.data());
+        ccPointSpriteAttributesAt(b.eyeVertices.data());
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quads * 6), GL_UNSIGNED_SHORT, quadIndices());
     }
     ++ccDrawCallCount;
@@ -167,4 +157,15 @@ ccQuadBatchScope::ccQuadBatchScope() { ++s_depth; }
 
 ccQuadBatchScope::~ccQuadBatchScope() {
     if (s_depth > 0 && --s_depth == 0) ccQuadBatchFlush();
+}
+
+void ccPointSpriteAttributesAt(const ccV3F_C4B_T2F* vertices) {
+    const auto* base = reinterpret_cast<const uint8_t*>(vertices);
+    constexpr GLsizei stride = sizeof(ccV3F_C4B_T2F);
+    glVertexAttribPointer(kCCVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, stride,
+                          base + offsetof(ccV3F_C4B_T2F, vertices));
+    glVertexAttribPointer(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, stride,
+                          base + offsetof(ccV3F_C4B_T2F, texCoords));
+    glVertexAttribPointer(kCCVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          base + offsetof(ccV3F_C4B_T2F, colors));
 }

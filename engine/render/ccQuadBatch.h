@@ -39,6 +39,10 @@ bool ccQuadBatchUsesProgram(const CCGLProgram* program);
 void ccQuadBatchSetEnabled(bool enabled);
 bool ccQuadBatchIsEnabled();
 
+// Points the position, texture-coordinate and colour attributes at interleaved sprite vertices (client
+// memory, no buffer bound): the one layout a lone sprite and a batch both draw from.
+void ccPointSpriteAttributesAt(const ccV3F_C4B_T2F* vertices);
+
 // The most quads one draw call takes (16-bit indices).
 constexpr unsigned kCCQuadBatchCapacity = 4096;
 

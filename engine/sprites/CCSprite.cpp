@@ -235,14 +235,7 @@ void CCSprite::draw() {
     ccBindTexture2D(_texture ? _texture->name() : 0);
     ccBindVertexArray(0);
     ccEnableVertexAttributes(kCCVertexAttribFlag_PosColorTex);
-    const auto* base = reinterpret_cast<const uint8_t*>(&_quad);
-    constexpr GLsizei stride = sizeof(ccV3F_C4B_T2F);
-    glVertexAttribPointer(kCCVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, stride,
-                          base + offsetof(ccV3F_C4B_T2F, vertices));
-    glVertexAttribPointer(kCCVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, stride,
-                          base + offsetof(ccV3F_C4B_T2F, texCoords));
-    glVertexAttribPointer(kCCVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          base + offsetof(ccV3F_C4B_T2F, colors));
+    ccPointSpriteAttributesAt(&_quad.tl);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     ++ccDrawCallCount;
 }
