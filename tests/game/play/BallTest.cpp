@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "HeadlessGL.h"
+#include "ScreenshotFiles.h"
 #include "TestBundle.h"
 #include "app/ArchiveLoader.h"
 #include "app/Helper.h"
@@ -421,7 +422,7 @@ TEST_F(BallTest, TheGalleryPicture) {
     gl->bindDefaultFramebuffer();
     BallGallery::draw(0.55f);
     const platform::Image img{static_cast<int>(size.width), static_cast<int>(size.height), gl->readPixels()};
-    platform::writePNG("ballgallery.png", img);
+    obeltest::writeShot(img, "ballgallery.png");
     // Row 1, column "roll 0": a red ball in the middle of its cell (top-left cell; image rows run top-down).
     const uint8_t* red = img.pixel(16, 16 + 5);
     EXPECT_GT(red[0], 150);
