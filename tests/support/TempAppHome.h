@@ -83,12 +83,13 @@ struct ProgramRun {
     std::string out;    // standard output
 };
 
-// Runs a program (found on PATH when the name has no "/") with its standard output collected and its
-// standard error passed through.
-inline ProgramRun runProgram(const std::vector<std::string>& args) {
-    ProgramRun run;
+// Starts a program (found on PATH when the name has no "/") with its standard output into a pipe and its
+// standard error passed through. Answers the pipe's read end (the caller closes it) and sets `*pid`; -1 and
+// pid -1 when the pipe or the start fails.
+inline int spawnWithPipedOutput(const std::vector<std::string>& args, pid_t* pid) {
+    *pid = -1;
     int fds[2];
-    if (args.empty() || ::pipe(fds) != 0) return run;
+    if (args.empty() || ::pipe(fds) != 0) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
@@ -96,15 +97,23 @@ inline ProgramRun runProgram(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    if (posix_spawnp(pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) *pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
+    return fds[0];
+}
+
+// Runs a program to its end with its standard output collected and its standard error passed through.
+inline ProgramRun runProgram(const std::vector<std::string>& args) {
+    ProgramRun run;
+    pid_t pid = -1;
+    const int out = spawnWithPipedOutput(args, &pid);
+    if (out < 0) return run;
     char buf[4096];
     ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) run.out.append(buf, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    if (rc != 0) return run;
+    while ((n = ::read(out, buf, sizeof buf)) > 0) run.out.append(buf, static_cast<std::size_t>(n));
+    ::close(out);
+    if (pid < 0) return run;
     int status = 0;
     if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
     return run;

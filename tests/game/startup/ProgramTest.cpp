@@ -27,21 +27,7 @@ namespace {
 // A running program with its standard output read through a pipe.
 class Child {
 public:
-    explicit Child(const std::vector<std::string>& args) {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        if (posix_spawnp(&_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) _pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        _out = fds[0];
-    }
+    explicit Child(const std::vector<std::string>& args) : _out(spawnWithPipedOutput(args, &_pid)) {}
     ~Child() {
         if (_pid > 0 && !_reaped) {
             ::kill(_pid, SIGKILL);
