@@ -363,8 +363,7 @@ void Harness::soakStep() {
     if (_soakEndFrame >= 0 && (_frame - _soakEndFrame >= std::lround(1.0 / _o.clockStep) || unplayable)) {
         _soakEndFrame = -1;
         _soakLevel = unplayable ? 1 : _soakLevel + 1;
-        const int32_t pack = _o.start.kind == StartKind::Classic ? _o.start.pack : 0;
-        director->replaceScene(LoadingScene::sceneToGameClassicWithPack(pack, _soakLevel));
+        director->replaceScene(LoadingScene::sceneToGameClassicWithPack(soakPack(), _soakLevel));
         _soakLevelStarted = false;
     }
     const double now = platform::FrameTimer::steadyNow();
@@ -372,7 +371,6 @@ void Harness::soakStep() {
         _soakNextReport += 60;
         const MemoryFigures m = memoryFigures();
         const CacheFigures c = cacheFigures();
-        const int32_t pack = _o.start.kind == StartKind::Classic ? _o.start.pack : 0;
         std::printf("harness: soak %.0f min: frame %ld, levels %ld (won %ld, failed %ld), resident %ld kB, peak %ld kB, "
                     "heap in use %ld kB, heap free %ld kB, live objects %ld",
                     (now - _soakStart) / 60, _frame, _soakLevels, _soakWins, _soakFails, m.residentKB, m.peakKB,
@@ -380,7 +378,7 @@ void Harness::soakStep() {
         if (_soakLevelStarted) {
             const LevelStart& last = _soakLastStarts[_soakStartedLevel];
             const LevelStart& first = _soakFirstStarts[_soakStartedLevel];
-            std::printf(", level %d-%d started with %ld objects and %ld kB heap (first start %ld, %ld kB)", pack,
+            std::printf(", level %d-%d started with %ld objects and %ld kB heap (first start %ld, %ld kB)", soakPack(),
                         _soakStartedLevel, last.objects, last.heapKB, first.objects, first.heapKB);
         }
         std::printf(", objects gained at level starts %+ld", soakObjectsGained());
@@ -389,6 +387,9 @@ void Harness::soakStep() {
         std::fflush(stdout);
     }
 }
+
+// The soak plays the pack a classic start names, else pack 0.
+int32_t Harness::soakPack() const { return _o.start.kind == StartKind::Classic ? _o.start.pack : 0; }
 
 long Harness::soakObjectsGained() const {
     long gained = 0;

@@ -117,6 +117,7 @@ private:
     bool _soakLevelStarted = false;
     int32_t _soakStartedLevel = 0;
     std::map<int32_t, LevelStart> _soakFirstStarts, _soakLastStarts;
+    int32_t soakPack() const;
     long soakObjectsGained() const;
 };
 
