@@ -14,8 +14,8 @@
 
 #include <cstdint>
 
-#include "platform/overlay/UIAlertView.h"
-#include "platform/overlay/UITextField.h"
+#include "overlay/UIAlertView.h"
+#include "overlay/UITextField.h"
 
 class KXUIAlertDialog : public UIAlertView {
 public:

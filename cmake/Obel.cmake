@@ -35,13 +35,18 @@ if(OBEL_SANITIZE)
   endif()
 endif()
 
-# One GoogleTest binary for every folder below tests/<subsystem>/<area>, labelled by subsystem.
-function(obel_add_test_dir dir subsystem)
-  get_filename_component(_area ${dir} NAME)
+# One GoogleTest binary for the folder tests/<subsystem>/<area>, labelled by subsystem:
+#   obel_add_test_dir(<subsystem>/<area> [NEEDS_CONTENT] LIBS <libraries>...)
+# NEEDS_CONTENT: the tests read the bundles the content kit makes (built first; their folders are passed in).
+function(obel_add_test_dir folder)
+  cmake_parse_arguments(PARSE_ARGV 1 _arg "NEEDS_CONTENT" "" "LIBS")
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+  get_filename_component(_area ${folder} NAME)
+  get_filename_component(subsystem ${folder} DIRECTORY)
   set(_name test_${subsystem}_${_area})
   file(GLOB _srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
   if(NOT _srcs)
-    return()
+    message(FATAL_ERROR "tests/${folder} holds no test sources")
   endif()
   # The entry point is compiled once for every test binary.
   if(NOT TARGET obel_test_main)
@@ -59,8 +64,13 @@ function(obel_add_test_dir dir subsystem)
     # assertion macros compile twice as fast without optimisation (CI builds this on two cores).
     target_compile_options(${_name} PRIVATE -O0)
   endif()
-  target_link_libraries(${_name} PRIVATE ${ARGN} GTest::gtest GTest::gmock)
+  target_link_libraries(${_name} PRIVATE ${_arg_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${_name} PRIVATE OBEL_TEST_DATA_DIR="${dir}/data")
+  if(_arg_NEEDS_CONTENT)
+    add_dependencies(${_name} content)
+    target_compile_definitions(${_name} PRIVATE OBEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      OBEL_CONTENT_BUNDLE_DIR="${OBEL_CONTENT_BUNDLE_DIR}" OBEL_CONTENT_TEST_BUNDLE_DIR="${OBEL_CONTENT_TEST_BUNDLE_DIR}")
+  endif()
   if(NOT OBEL_TEST_PER_CASE)
     # One CTest test per binary: every case of the binary runs in one process, which saves the process and
     # GL start-up per case (the sanitizer build in CI spends most of its time there otherwise).

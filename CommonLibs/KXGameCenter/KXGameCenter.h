@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "GameKit.h"
-#include "platform/overlay/OverlayRoot.h"
+#include "overlay/OverlayRoot.h"
 #include "support/NSObject.h"
 
 class KXGameCenterFloatBox;

@@ -3,7 +3,7 @@
 #include "KXUtility/KXDevice.h"
 #include "render/CCTexture2D.h"
 #include "render/CCTextureCache.h"
-#include "platform/overlay/OverlayRoot.h"
+#include "overlay/OverlayRoot.h"
 
 KXGameCenterFloatBox* KXGameCenterFloatBox::floatBoxWithTitle(const std::string& title, const std::string& message,
                                                               int32_t icon) {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/overlay/UIView.h"
+#include "overlay/UIView.h"
 
 class KXGameCenterFloatBox : public UIView {
 public:

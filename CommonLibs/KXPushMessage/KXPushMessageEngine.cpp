@@ -12,7 +12,7 @@
 #include "KXUtility/NSString+KXCategories.h"
 #include "platform/HTTP.h"
 #include "platform/URLOpener.h"
-#include "platform/overlay/OverlayRoot.h"
+#include "overlay/OverlayRoot.h"
 #include "support/NSData.h"
 #include "support/NSString.h"
 #include "support/PropertyList.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "KXUtility/KXRemoteData.h"
-#include "platform/overlay/UIAlertView.h"
+#include "overlay/UIAlertView.h"
 #include "support/NSObject.h"
 
 // A message read from a reply: the alert's attachment.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/overlay/OverlayRoot.h"
+#include "overlay/OverlayRoot.h"
 #include "render/CCTexture2D.h"
 #include "render/CCTextureCache.h"
 

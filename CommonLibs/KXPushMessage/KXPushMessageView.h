@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/overlay/UIView.h"
+#include "overlay/UIView.h"
 
 class KXPushMessageButton : public UIView {
 public:

@@ -22,7 +22,7 @@
 #include "platform/CCDirector.h"
 #include "platform/CCGLView.h"
 #include "platform/Environment.h"
-#include "platform/overlay/UIWindow.h"
+#include "overlay/UIWindow.h"
 #include "render/CCTexture2D.h"
 #include "sound/CDAudioManager.h"
 #include "support/CCFileUtils.h"

@@ -26,8 +26,8 @@
 
 #include "meta/KXScoredb.h"
 #include "meta/zozedIAPSales.h"
-#include "platform/overlay/UIAlertView.h"
-#include "platform/overlay/UIApplication.h"
+#include "overlay/UIAlertView.h"
+#include "overlay/UIApplication.h"
 #include "support/NSObject.h"
 
 class CCDirector;

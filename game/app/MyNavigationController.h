@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/CCDirector.h"
-#include "platform/overlay/UIWindow.h"
+#include "overlay/UIWindow.h"
 
 class MyNavigationController : public UINavigationController, public CCDirectorDelegate {
 public:

@@ -28,8 +28,8 @@
 #include "platform/URLOpener.h"
 #include "platform/CCTouchInput.h"
 #include "platform/UITouch.h"
-#include "platform/overlay/UIAlertView.h"
-#include "platform/overlay/UIApplication.h"
+#include "overlay/UIAlertView.h"
+#include "overlay/UIApplication.h"
 #include "support/NSObject.h"
 #include "support/SharedInstances.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/overlay/UIWindow.h"
+#include "overlay/UIWindow.h"
 
 class RootViewController : public UIViewController {
 public:

@@ -9,7 +9,7 @@
 #include "KXUtility/NSError.h"
 #include "platform/DeviceProfile.h"
 #include "platform/ImageIO.h"
-#include "platform/overlay/UIAlertView.h"
+#include "overlay/UIAlertView.h"
 #include "support/CCFileUtils.h"
 #include "support/MainQueue.h"
 #include "support/NSObject.h"

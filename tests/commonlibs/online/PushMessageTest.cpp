@@ -13,7 +13,7 @@
 #include "TempAppHome.h"
 #include "platform/Keychain.h"
 #include "platform/URLOpener.h"
-#include "platform/overlay/OverlayRoot.h"
+#include "overlay/OverlayRoot.h"
 #include "support/PropertyList.h"
 
 namespace {

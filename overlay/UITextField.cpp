@@ -1,11 +1,11 @@
-#include "platform/overlay/UITextField.h"
+#include "overlay/UITextField.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 
 #include "math/CGGeometry.h"
-#include "platform/overlay/OverlayRoot.h"
+#include "overlay/OverlayRoot.h"
 #include "support/NSNotificationCenter.h"
 #include "support/NSString.h"
 

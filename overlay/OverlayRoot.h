@@ -26,7 +26,7 @@
 #include "nodes/CCNode.h"
 #include "nodes/CCTouchDelegateProtocol.h"
 #include "platform/GLContext.h"
-#include "platform/overlay/UITextField.h"
+#include "overlay/UITextField.h"
 
 class UIView;
 class UITextField;

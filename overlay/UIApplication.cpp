@@ -1,4 +1,4 @@
-#include "platform/overlay/UIApplication.h"
+#include "overlay/UIApplication.h"
 
 #include <chrono>
 #include <thread>
@@ -14,8 +14,8 @@
 #include "platform/GLContext.h"
 #include "platform/HTTP.h"
 #include "platform/WallClock.h"
-#include "platform/overlay/OverlayRoot.h"
-#include "platform/overlay/UIWindow.h"
+#include "overlay/OverlayRoot.h"
+#include "overlay/UIWindow.h"
 #include "support/NSNotificationCenter.h"
 #include "support/SharedInstances.h"
 

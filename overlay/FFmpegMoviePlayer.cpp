@@ -1,4 +1,4 @@
-#include "platform/overlay/FFmpegMoviePlayer.h"
+#include "overlay/FFmpegMoviePlayer.h"
 
 #include "platform/GL.h"
 #include "platform/StreamingPlayer.h"

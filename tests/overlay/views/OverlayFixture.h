@@ -8,8 +8,8 @@
 
 #include "HeadlessView.h"
 #include "MenuTouches.h"
-#include "platform/overlay/OverlayRoot.h"
-#include "platform/overlay/UIAlertView.h"
+#include "overlay/OverlayRoot.h"
+#include "overlay/UIAlertView.h"
 #include "support/CCFileUtils.h"
 
 class OverlayFixture : public ::testing::Test {

@@ -1,4 +1,4 @@
-#include "platform/overlay/UIAlertView.h"
+#include "overlay/UIAlertView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include "platform/SystemAlert.h"
 #include "platform/SystemLog.h"
 #include "math/CGGeometry.h"
-#include "platform/overlay/OverlayRoot.h"
-#include "platform/overlay/UITextField.h"
+#include "overlay/OverlayRoot.h"
+#include "overlay/UITextField.h"
 #include "support/CCFileUtils.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/overlay/UIView.h"
+#include "overlay/UIView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include "labels/CCLabelTTF.h"
 #include "nodes/CCLayer.h"
 #include "platform/TextRenderer.h"
-#include "platform/overlay/OverlayRoot.h"
-#include "platform/overlay/UITextField.h"
+#include "overlay/OverlayRoot.h"
+#include "overlay/UITextField.h"
 #include "render/CCTexture2D.h"
 #include "render/CCTextureCache.h"
 #include "sprites/CCSprite.h"

@@ -4,7 +4,7 @@
 
 #include "OverlayFixture.h"
 #include "platform/ImageIO.h"
-#include "platform/overlay/UITextField.h"
+#include "overlay/UITextField.h"
 #include "support/NSNotificationCenter.h"
 #include "support/NSString.h"
 

@@ -1,4 +1,4 @@
-#include "platform/overlay/OverlayRoot.h"
+#include "overlay/OverlayRoot.h"
 
 #include <SDL.h>
 
@@ -12,8 +12,8 @@
 #include "platform/CCFrameClock.h"
 #include "platform/CCGLView.h"
 #include "platform/UITouch.h"
-#include "platform/overlay/UITextField.h"
-#include "platform/overlay/UIView.h"
+#include "overlay/UITextField.h"
+#include "overlay/UIView.h"
 #include "support/CCArray.h"
 
 namespace {

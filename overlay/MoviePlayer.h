@@ -21,7 +21,7 @@
 
 #include <string>
 
-#include "platform/overlay/UIView.h"
+#include "overlay/UIView.h"
 
 inline constexpr const char* kMPMoviePlayerPlaybackDidFinishNotification = "MPMoviePlayerPlaybackDidFinishNotification";
 

@@ -15,7 +15,7 @@
 
 #include <string>
 
-#include "platform/overlay/UIView.h"
+#include "overlay/UIView.h"
 #include "support/NSRange.h"
 
 class UITextField;

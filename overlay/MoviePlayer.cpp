@@ -1,4 +1,4 @@
-#include "platform/overlay/MoviePlayer.h"
+#include "overlay/MoviePlayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,8 @@
 
 #include "platform/MovieDecoder.h"
 #include "platform/SystemLog.h"
-#include "platform/overlay/FFmpegMoviePlayer.h"
-#include "platform/overlay/OverlayRoot.h"
+#include "overlay/FFmpegMoviePlayer.h"
+#include "overlay/OverlayRoot.h"
 #include "support/NSNotificationCenter.h"
 
 namespace {

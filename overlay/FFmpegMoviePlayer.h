@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/MovieDecoder.h"
-#include "platform/overlay/MoviePlayer.h"
+#include "overlay/MoviePlayer.h"
 
 namespace platform {
 class StreamingPlayer;

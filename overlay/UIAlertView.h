@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/overlay/UIView.h"
+#include "overlay/UIView.h"
 
 class UIAlertView;
 

@@ -5,7 +5,7 @@
 #include "OverlayFixture.h"
 #include "platform/ImageIO.h"
 #include "platform/SystemAlert.h"
-#include "platform/overlay/UIView.h"
+#include "overlay/UIView.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "platform/overlay/UIWindow.h"
+#include "overlay/UIWindow.h"
 
 #include "platform/CCDirector.h"
 #include "platform/CCGLView.h"
 #include "platform/DeviceProfile.h"
-#include "platform/overlay/UIApplication.h"
+#include "overlay/UIApplication.h"
 
 CGRect UIScreen::mainScreenBounds() {
     const platform::DeviceProfile& p = platform::currentProfile();
