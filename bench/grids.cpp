@@ -7,10 +7,10 @@
 
 #include "actions/CCActionGrid3D.h"
 #include "actions/CCActionTiledGrid.h"
+#include "director/CCDirector.h"
+#include "director/CCGLView.h"
 #include "nodes/CCLayer.h"
 #include "nodes/CCScene.h"
-#include "platform/CCDirector.h"
-#include "platform/CCGLView.h"
 #include "platform/GL.h"
 
 namespace {

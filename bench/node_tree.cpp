@@ -2,10 +2,10 @@
 // and one director frame without a view (scheduler pass, visit, no GL).
 #include <benchmark/benchmark.h>
 
+#include "director/CCDirector.h"
+#include "director/CCDirectorDisplayLink.h"
 #include "nodes/CCNode.h"
 #include "nodes/CCScene.h"
-#include "platform/CCDirector.h"
-#include "platform/CCDirectorDisplayLink.h"
 #include "support/SharedInstances.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "director/CCDirector.h"
 #include "particles/CCParticleBatchNode.h"
 #include "particles/CCParticleSystemQuad.h"
 #include "platform/GL.h"
 #include "platform/GLContext.h"
-#include "platform/CCDirector.h"
 #include "render/CCTexture2D.h"
 #include "support/ccGlobals.h"
 #include "support/ccRandom.h"

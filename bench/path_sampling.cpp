@@ -9,7 +9,7 @@
 #include "BenchPaths.h"
 #include "app/ArchiveLoader.h"
 #include "app/ArchivePacker.h"
-#include "platform/CCDirector.h"
+#include "director/CCDirector.h"
 #include "play/MapReader.h"
 #include "support/Foundation.h"
 #include "support/Value.h"

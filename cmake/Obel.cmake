@@ -65,11 +65,10 @@ function(obel_add_test_dir folder)
     target_compile_options(${_name} PRIVATE -O0)
   endif()
   target_link_libraries(${_name} PRIVATE ${_arg_LIBS} GTest::gtest GTest::gmock)
-  target_compile_definitions(${_name} PRIVATE OBEL_TEST_DATA_DIR="${dir}/data")
+  target_compile_definitions(${_name} PRIVATE OBEL_TEST_DATA_DIR="${dir}/data" OBEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   if(_arg_NEEDS_CONTENT)
     add_dependencies(${_name} content)
-    target_compile_definitions(${_name} PRIVATE OBEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      OBEL_CONTENT_BUNDLE_DIR="${OBEL_CONTENT_BUNDLE_DIR}" OBEL_CONTENT_TEST_BUNDLE_DIR="${OBEL_CONTENT_TEST_BUNDLE_DIR}")
+    target_compile_definitions(${_name} PRIVATE OBEL_CONTENT_BUNDLE_DIR="${OBEL_CONTENT_BUNDLE_DIR}" OBEL_CONTENT_TEST_BUNDLE_DIR="${OBEL_CONTENT_TEST_BUNDLE_DIR}")
   endif()
   if(NOT OBEL_TEST_PER_CASE)
     # One CTest test per binary: every case of the binary runs in one process, which saves the process and

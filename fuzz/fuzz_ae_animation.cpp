@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "FuzzScratchFile.h"
 #include "FuzzGL.h"
+#include "FuzzScratchFile.h"
 #include "anim/AeAnimation.h"
 #include "app/ArchiveLoader.h"
 #include "app/ArchivePacker.h"
 #include "app/SoundManager.h"
 #include "app/SoundSink.h"
+#include "director/CCDirector.h"
 #include "nodes/CCLayer.h"
 #include "nodes/CCScene.h"
-#include "platform/CCDirector.h"
 #include "platform/GLContext.h"
 #include "platform/RasterImage.h"
 #include "sprites/CCSprite.h"

@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "FuzzScratchFile.h"
 #include "FuzzGL.h"
+#include "FuzzScratchFile.h"
+#include "director/CCDirector.h"
 #include "particles/CCParticleSystemQuad.h"
-#include "platform/CCDirector.h"
 #include "platform/GLContext.h"
 #include "render/CCTextureCache.h"
 #include "support/CCFileUtils.h"

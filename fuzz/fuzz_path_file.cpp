@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "director/CCDirector.h"
 #include "play/MapReader.h"
 #include "play/ObelPointInfo.h"
-#include "platform/CCDirector.h"
 #include "support/CCArray.h"
 #include "support/Foundation.h"
 #include "support/SharedInstances.h"

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/CCTouchInput.h"
-#include "platform/UITouch.h"
+#include "director/CCTouchInput.h"
+#include "director/UITouch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/MovieDecoder.h"
 #include "overlay/MoviePlayer.h"
+#include "platform/MovieDecoder.h"
 
 namespace platform {
 class StreamingPlayer;

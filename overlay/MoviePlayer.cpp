@@ -6,10 +6,10 @@
 #include "sprites/CCSprite.h"
 #include "support/CCArray.h"
 
-#include "platform/MovieDecoder.h"
-#include "platform/SystemLog.h"
 #include "overlay/FFmpegMoviePlayer.h"
 #include "overlay/OverlayRoot.h"
+#include "platform/MovieDecoder.h"
+#include "platform/SystemLog.h"
 #include "support/NSNotificationCenter.h"
 
 namespace {

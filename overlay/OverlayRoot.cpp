@@ -6,12 +6,12 @@
 #include <chrono>
 #include <cmath>
 
+#include "director/CCDirector.h"
+#include "director/CCDirectorDisplayLink.h"
+#include "director/CCFrameClock.h"
+#include "director/CCGLView.h"
+#include "director/UITouch.h"
 #include "nodes/CCTouchDispatcher.h"
-#include "platform/CCDirector.h"
-#include "platform/CCDirectorDisplayLink.h"
-#include "platform/CCFrameClock.h"
-#include "platform/CCGLView.h"
-#include "platform/UITouch.h"
 #include "overlay/UITextField.h"
 #include "overlay/UIView.h"
 #include "support/CCArray.h"

@@ -25,8 +25,8 @@
 
 #include "nodes/CCNode.h"
 #include "nodes/CCTouchDelegateProtocol.h"
-#include "platform/GLContext.h"
 #include "overlay/UITextField.h"
+#include "platform/GLContext.h"
 
 class UIView;
 class UITextField;

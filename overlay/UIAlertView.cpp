@@ -4,11 +4,11 @@
 #include <cmath>
 #include <mutex>
 
-#include "platform/SystemAlert.h"
-#include "platform/SystemLog.h"
 #include "math/CGGeometry.h"
 #include "overlay/OverlayRoot.h"
 #include "overlay/UITextField.h"
+#include "platform/SystemAlert.h"
+#include "platform/SystemLog.h"
 #include "support/CCFileUtils.h"
 
 namespace {

@@ -4,18 +4,18 @@
 #include <thread>
 #include <vector>
 
-#include "platform/CCDirector.h"
-#include "platform/CCDirectorDisplayLink.h"
-#include "platform/CCFrameClock.h"
-#include "platform/CCGLView.h"
-#include "platform/CCTouchInput.h"
-#include "platform/UITouch.h"
+#include "director/CCDirector.h"
+#include "director/CCDirectorDisplayLink.h"
+#include "director/CCFrameClock.h"
+#include "director/CCGLView.h"
+#include "director/CCTouchInput.h"
+#include "director/UITouch.h"
+#include "overlay/OverlayRoot.h"
+#include "overlay/UIWindow.h"
 #include "platform/FrameTimer.h"
 #include "platform/GLContext.h"
 #include "platform/HTTP.h"
 #include "platform/WallClock.h"
-#include "overlay/OverlayRoot.h"
-#include "overlay/UIWindow.h"
 #include "support/NSNotificationCenter.h"
 #include "support/SharedInstances.h"
 

@@ -5,9 +5,9 @@
 
 #include "labels/CCLabelTTF.h"
 #include "nodes/CCLayer.h"
-#include "platform/TextRenderer.h"
 #include "overlay/OverlayRoot.h"
 #include "overlay/UITextField.h"
+#include "platform/TextRenderer.h"
 #include "render/CCTexture2D.h"
 #include "render/CCTextureCache.h"
 #include "sprites/CCSprite.h"

@@ -1,9 +1,9 @@
 #include "overlay/UIWindow.h"
 
-#include "platform/CCDirector.h"
-#include "platform/CCGLView.h"
-#include "platform/DeviceProfile.h"
+#include "director/CCDirector.h"
+#include "director/CCGLView.h"
 #include "overlay/UIApplication.h"
+#include "platform/DeviceProfile.h"
 
 CGRect UIScreen::mainScreenBounds() {
     const platform::DeviceProfile& p = platform::currentProfile();

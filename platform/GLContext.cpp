@@ -12,6 +12,7 @@
 #include "platform/Allocator.h"
 #include "platform/Environment.h"
 #include "platform/GL.h"
+#include "platform/SystemLog.h"
 
 namespace platform {
 
@@ -435,7 +436,7 @@ std::unique_ptr<GLContext> GLContext::create(const GLContextOptions& options, st
         auto w = std::make_unique<WindowContext>();
         if (w->init(options, error)) return w;
         if (previous) previous->makeCurrent();
-        std::fprintf(stderr, "No window (%s); rendering headless\n", error ? error->c_str() : "?");
+        platform::systemLogf("No window (%s); rendering headless", error ? error->c_str() : "?");
     }
     auto h = std::make_unique<HeadlessContext>();
     if (h->init(options, error)) return h;

@@ -15,6 +15,7 @@
 
 #include "platform/AudioCodec.h"
 #include "platform/AudioDevice.h"
+#include "platform/SystemLog.h"
 
 namespace platform {
 
@@ -142,7 +143,7 @@ struct StreamingPlayer::Impl : AudioDeviceClient {
     // already, and the music should not cut off mid-buffer), but the pass ends there, unlooped, and the
     // finish reports failure.
     void stopOnDecodeError() {
-        std::fprintf(stderr, "obel: music %s: %s; stopping after the part before it\n", path.c_str(),
+        platform::systemLogf("music %s: %s; stopping after the part before it", path.c_str(),
                      dec.error().empty() ? "cannot read it again" : dec.error().c_str());
         decodeFailed = true;
         decoderEnded = true;
@@ -150,7 +151,7 @@ struct StreamingPlayer::Impl : AudioDeviceClient {
 
     // Uncompressed music cut short plays the frames before the cut, on every pass; said once a pass.
     void noteKeptPrefix() {
-        std::fprintf(stderr, "obel: music %s ends inside its sample data; playing the part before the cut\n",
+        platform::systemLogf("music %s ends inside its sample data; playing the part before the cut",
                      path.c_str());
     }
 
@@ -255,7 +256,7 @@ bool StreamingPlayer::load(const std::string& path) {
         s.loaded = s.playing = false;
         s.dec.close();
         if (!s.dec.open(path)) {
-            std::fprintf(stderr, "obel: music %s refused: %s\n", path.c_str(), s.dec.error().c_str());
+            platform::systemLogf("music %s refused: %s", path.c_str(), s.dec.error().c_str());
             return false;
         }
         s.path = path;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -36,6 +37,19 @@ void systemLog(std::string_view message) {
         p += w;
         left -= static_cast<std::size_t>(w);
     }
+}
+
+void systemLogf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string message(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(message.data(), message.size() + 1, format, again);
+    va_end(again);
+    systemLog(message);
 }
 
 }  // namespace platform

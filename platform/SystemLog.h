@@ -5,6 +5,9 @@
 #include <string_view>
 
 namespace platform {
-// Writes the line with a single write, so lines of several threads never interleave.
+// Writes the line with a single write, so lines of several threads never interleave. Every diagnostic of
+// the program's libraries goes this one way; command-line tools print their usage and results themselves.
 void systemLog(std::string_view message);
+// The same with the message formatted as printf does.
+void systemLogf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 }  // namespace platform

@@ -1,9 +1,9 @@
 #include "KXGameCenterFloatBox.h"
 
 #include "KXUtility/KXDevice.h"
+#include "overlay/OverlayRoot.h"
 #include "render/CCTexture2D.h"
 #include "render/CCTextureCache.h"
-#include "overlay/OverlayRoot.h"
 
 KXGameCenterFloatBox* KXGameCenterFloatBox::floatBoxWithTitle(const std::string& title, const std::string& message,
                                                               int32_t icon) {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "director/CCDirector.h"
 #include "effects/CCGrid.h"
-#include "platform/CCDirector.h"
 #include "support/ccRandom.h"
 
 namespace {

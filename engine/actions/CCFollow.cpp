@@ -1,8 +1,8 @@
 #include "actions/CCFollow.h"
 
+#include "director/CCDirector.h"
 #include "math/CGPointExtension.h"
 #include "nodes/CCNode.h"
-#include "platform/CCDirector.h"
 
 CCFollow::CCFollow() = default;
 CCFollow::~CCFollow() = default;

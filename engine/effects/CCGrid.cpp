@@ -5,12 +5,13 @@
 #include <cstdlib>
 #include <new>
 
+#include "director/CCDirector.h"
+#include "director/CCGLView.h"
 #include "math/ccMatrixStack.h"
 #include "math/kmMat4.h"
 #include "nodes/CCCamera.h"
-#include "platform/CCDirector.h"
-#include "platform/CCGLView.h"
 #include "platform/GL.h"
+#include "platform/SystemLog.h"
 #include "render/CCGLProgram.h"
 #include "render/CCShaderCache.h"
 #include "render/ccGLStateCache.h"
@@ -75,7 +76,7 @@ bool CCGridBase::fitsIndices(CGSize size, bool tiled) {
 bool CCGridBase::initWithSize(CGSize size, CCTexture2D* texture, bool flipped) {
     if (!NSObject::init()) return false;
     if (!fitsIndices(size, dynamic_cast<CCTiledGrid3D*>(this) != nullptr)) {
-        std::fprintf(stderr, "obel: %s: a grid of %gx%g cells does not fit 16-bit indices\n", className().c_str(),
+        platform::systemLogf("%s: a grid of %gx%g cells does not fit 16-bit indices", className().c_str(),
                      static_cast<double>(size.width), static_cast<double>(size.height));
         return false;
     }

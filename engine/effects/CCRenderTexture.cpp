@@ -6,12 +6,13 @@
 #include <new>
 #include <vector>
 
+#include "director/CCDirector.h"
 #include "math/ccMatrixStack.h"
 #include "math/kmMat4.h"
-#include "platform/CCDirector.h"
 #include "platform/Environment.h"
 #include "platform/GL.h"
 #include "platform/RasterImage.h"
+#include "platform/SystemLog.h"
 #include "render/CCTexture2D.h"
 #include "render/ccQuadBatch.h"
 #include "sprites/CCSprite.h"
@@ -103,7 +104,7 @@ bool CCRenderTexture::initWithWidth(int w, int h, CCTexture2DPixelFormat format,
     glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(oldRBO));
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
     if (!complete) {
-        std::fprintf(stderr, "cocos2d: CCRenderTexture: could not attach the texture to the framebuffer\n");
+        platform::systemLogf("CCRenderTexture: could not attach the texture to the framebuffer");
         texture->release();
         return false;
     }

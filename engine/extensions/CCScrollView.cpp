@@ -6,8 +6,8 @@
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
 #include "actions/CCActionTransform.h"
+#include "director/UITouch.h"
 #include "math/CGGeometry.h"
-#include "platform/UITouch.h"
 #include "support/NSSet.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/UITouch.h"
+#include "director/UITouch.h"
 #include "support/NSSet.h"
 
 namespace {

@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/CCDirector.h"
+#include "director/CCDirector.h"
 #include "platform/FileRead.h"
+#include "platform/SystemLog.h"
 #include "support/CCFileUtils.h"
 #include "support/NSString.h"
 #include "support/SharedInstances.h"
@@ -77,7 +78,7 @@ bool CCBMFontConfiguration::parseConfigFile(const std::string& fntFile, std::u16
     const platform::FileRead read =
         path.empty() ? platform::FileRead::Missing : platform::readFile(path, kMaxFileSize, bytes);
     if (read != platform::FileRead::Ok) {
-        std::fprintf(stderr, "CCBMFontConfiguration: '%s': %s\n", fntFile.c_str(), platform::describe(read));
+        platform::systemLogf("CCBMFontConfiguration: '%s': %s", fntFile.c_str(), platform::describe(read));
         return false;
     }
     return parseConfigText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), fntFile,
@@ -87,7 +88,7 @@ bool CCBMFontConfiguration::parseConfigFile(const std::string& fntFile, std::u16
 bool CCBMFontConfiguration::parseConfigText(std::string_view text, const std::string& fntFile,
                                             std::u16string* validCharacters) {
     if (!NSString::isValidUTF8(text)) {
-        std::fprintf(stderr, "CCBMFontConfiguration: '%s' is not UTF-8 text\n", fntFile.c_str());
+        platform::systemLogf("CCBMFontConfiguration: '%s' is not UTF-8 text", fntFile.c_str());
         return false;
     }
     validCharacters->clear();
@@ -132,7 +133,7 @@ void CCBMFontConfiguration::parseImageFileName(std::string_view line, const std:
     // The name comes from the file: it is joined to the descriptor's folder and may not leave the bundle.
     const std::string page = CCFileUtils::sharedFileUtils()->pathForNameInFile(std::string(name), fntFile);
     if (page.empty()) {
-        std::fprintf(stderr, "CCBMFontConfiguration: page name in '%s' refused\n", fntFile.c_str());
+        platform::systemLogf("CCBMFontConfiguration: page name in '%s' refused", fntFile.c_str());
         return;
     }
     _atlasName = page;

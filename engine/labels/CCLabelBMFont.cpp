@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/SystemLog.h"
 #include "render/CCTexture2D.h"
 #include "render/CCTextureAtlas.h"
 #include "render/CCTextureCache.h"
@@ -63,7 +64,7 @@ bool CCLabelBMFont::initWithString(const std::string& string, const std::string&
         // A font whose page image is missing cannot show anything: refused like an unreadable descriptor.
         texture = pageTexture(configuration);
         if (!texture) {
-            std::fprintf(stderr, "CCLabelBMFont: page image '%s' of '%s' cannot be loaded\n",
+            platform::systemLogf("CCLabelBMFont: page image '%s' of '%s' cannot be loaded",
                          configuration->atlasName().c_str(), fntFile.c_str());
             return false;
         }

@@ -4,7 +4,7 @@
 // again with every new view and content scale after that.
 #pragma once
 
-#include "platform/CCDirector.h"
+#include "director/CCDirector.h"
 #include "support/NSObject.h"
 
 class CCLabelAtlas;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "director/CCDirector.h"
+#include "director/UITouch.h"
 #include "math/CGGeometry.h"
 #include "nodes/CCTouchDispatcher.h"
-#include "platform/CCDirector.h"
 #include "platform/DeviceProfile.h"
-#include "platform/UITouch.h"
 #include "support/CCArray.h"
 #include "support/NSArray.h"
 #include "support/NSNumber.h"

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "director/CCDirector.h"
 #include "math/CGPointExtension.h"
 #include "nodes/CCTouchDispatcher.h"
-#include "platform/CCDirector.h"
 #include "platform/GL.h"
 #include "render/CCGLProgram.h"
 #include "render/CCShaderCache.h"

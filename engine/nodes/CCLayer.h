@@ -17,9 +17,9 @@
 #include <initializer_list>
 #include <vector>
 
+#include "director/UIAccelerometer.h"
 #include "nodes/CCNodeRGBA.h"
 #include "nodes/CCTouchDelegateProtocol.h"
-#include "platform/UIAccelerometer.h"
 
 enum { kCCTouchesAllAtOnce = 0, kCCTouchesOneByOne = 1 };
 

@@ -7,10 +7,11 @@
 
 #include "actions/CCAction.h"
 #include "actions/CCActionManager.h"
+#include "director/CCDirector.h"
 #include "math/CGGeometry.h"
 #include "math/ccMatrixStack.h"
 #include "nodes/CCCamera.h"
-#include "platform/CCDirector.h"
+#include "platform/SystemLog.h"
 #include "render/ccQuadBatch.h"
 #include "support/CCScheduler.h"
 
@@ -23,7 +24,7 @@ constexpr float kNodeDegToRad = 0.017453292f;
 
 // A caller error that would corrupt the tree: refused, and fatal in debug builds so it is found early.
 void refuse(const char* what) {
-    std::fprintf(stderr, "obel: CCNode: %s\n", what);
+    platform::systemLogf("CCNode: %s", what);
 #ifndef NDEBUG
     std::abort();
 #endif

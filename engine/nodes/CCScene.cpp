@@ -1,6 +1,6 @@
 #include "nodes/CCScene.h"
 
-#include "platform/CCDirector.h"
+#include "director/CCDirector.h"
 
 bool CCScene::init() {
     if (!CCNode::init()) return false;

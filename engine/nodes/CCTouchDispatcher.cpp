@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "director/UITouch.h"
 #include "nodes/CCTouchHandler.h"
-#include "platform/UITouch.h"
 #include "support/NSSet.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "math/ccMatrixStack.h"
 #include "particles/CCParticleSystem.h"
 #include "platform/GL.h"
+#include "platform/SystemLog.h"
 #include "render/CCGLProgram.h"
 #include "render/CCShaderCache.h"
 #include "render/CCTexture2D.h"
@@ -178,7 +179,7 @@ void CCParticleBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
 
 void CCParticleBatchNode::increaseAtlasCapacityTo(unsigned int quantity) {
     if (!_textureAtlas->resizeCapacity(quantity))
-        std::fprintf(stderr, "cocos2d: WARNING: Not enough memory to resize the particle batch atlas\n");
+        platform::systemLogf("CCParticleBatchNode: not enough memory to resize the particle batch atlas");
 }
 
 void CCParticleBatchNode::disableParticle(unsigned int particleIndex) {

@@ -1,6 +1,6 @@
 #include "particles/CCParticleExamples.h"
 
-#include "platform/CCDirector.h"
+#include "director/CCDirector.h"
 #include "render/CCTextureCache.h"
 
 void ccApplyParticlePreset(CCParticleSystemQuad* s, const ccParticlePreset& p) {

@@ -11,6 +11,7 @@
 #include "platform/FileRead.h"
 #include "platform/GL.h"
 #include "platform/RasterImage.h"
+#include "platform/SystemLog.h"
 #include "render/CCTexture2D.h"
 #include "render/CCTextureCache.h"
 #include "support/CCFileUtils.h"
@@ -155,7 +156,7 @@ CCTexture2D* CCParticleSystem::textureFromDictionary(NSDictionary* d, const std:
     std::string name = ccStringValue(d->objectForKey("textureFileName"));
     // Names from the file stay beside the list: absolute names, NULs and climbs out are refused.
     if (!CCFileUtils::isSafeDataName(name)) {
-        if (!name.empty()) std::fprintf(stderr, "cocos2d: particle texture name refused\n");
+        if (!name.empty()) platform::systemLogf("CCParticleSystem: particle texture name refused");
         name.clear();
     } else if (directoryPart(name) != dirname && !dirname.empty()) {
         name = dirname + "/" + name;
@@ -172,7 +173,7 @@ CCTexture2D* CCParticleSystem::textureFromDictionary(NSDictionary* d, const std:
         ccDecodeBase64(reinterpret_cast<const unsigned char*>(text.data()), static_cast<unsigned int>(text.size()), &decoded);
     if (decodedLength <= 0 || !decoded) {
         std::free(decoded);
-        std::fprintf(stderr, "Base64Utils: error decoding\n");
+        platform::systemLogf("Base64Utils: error decoding");
         return nullptr;
     }
     unsigned char* inflated = nullptr;

@@ -1,6 +1,6 @@
 #include "render/CCDrawingPrimitives.h"
 
-#include "platform/CCDirector.h"
+#include "director/CCDirector.h"
 #include "platform/GL.h"
 #include "render/CCGLProgram.h"
 #include "render/CCShaderCache.h"

@@ -7,10 +7,11 @@
 #include <sstream>
 #include <vector>
 
+#include "director/CCDirector.h"
 #include "math/ccMatrixStack.h"
-#include "platform/CCDirector.h"
 #include "platform/FileRead.h"
 #include "platform/GL.h"
+#include "platform/SystemLog.h"
 #include "render/ccGLStateCache.h"
 #include "render/ccQuadBatch.h"
 #include "support/CCFileUtils.h"
@@ -135,7 +136,7 @@ bool CCGLProgram::compileShader(unsigned* shader, unsigned type, const char* sou
     GLint status = 0;
     glGetShaderiv(*shader, GL_COMPILE_STATUS, &status);
     if (status == 1) return true;
-    std::fprintf(stderr, "obel: CCGLProgram: %s shader did not compile:\n%s\n",
+    platform::systemLogf("CCGLProgram: %s shader did not compile:\n%s",
                  type == GL_VERTEX_SHADER ? "vertex" : "fragment", logText(infoLog(*shader, false)).c_str());
     return false;
 }
@@ -152,7 +153,7 @@ bool CCGLProgram::link() {
     GLint status = 0;
     glGetProgramiv(_program, GL_LINK_STATUS, &status);
     if (status == GL_TRUE) return true;
-    std::fprintf(stderr, "obel: CCGLProgram: program %u did not link:\n%s\n", _program,
+    platform::systemLogf("CCGLProgram: program %u did not link:\n%s", _program,
                  logText(programLog()).c_str());
     return false;
 }

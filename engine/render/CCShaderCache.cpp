@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/CCDirector.h"
+#include "director/CCDirector.h"
+#include "platform/SystemLog.h"
 #include "render/CCGLProgram.h"
 #include "render/ccGLStateCache.h"
 #include "render/ccShaders.h"
@@ -13,7 +14,7 @@ namespace {
 CCShaderCache* s_sharedShaderCache = nullptr;
 
 [[noreturn]] void builtinFailed(const char* key, const char* what) {
-    std::fprintf(stderr, "obel: CCShaderCache: built-in program %s did not %s\n", key, what);
+    platform::systemLogf("CCShaderCache: built-in program %s did not %s", key, what);
     std::abort();
 }
 }  // namespace

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "director/CCDirector.h"
 #include "platform/RasterImage.h"
-#include "platform/CCDirector.h"
 #include "support/CCFileUtils.h"
 #include "support/MainQueue.h"
 #include "support/SharedInstances.h"

@@ -1,7 +1,7 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/CCConfiguration.h"
+#include "director/CCConfiguration.h"
 #include "render/CCTexturePixelFormat.h"
 
 namespace {

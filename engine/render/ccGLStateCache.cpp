@@ -1,7 +1,7 @@
 #include "render/ccGLStateCache.h"
 
+#include "director/CCDirector.h"
 #include "math/ccMatrixStack.h"
-#include "platform/CCDirector.h"
 #include "platform/GL.h"
 #include "platform/GLContext.h"
 #include "render/ccQuadBatch.h"

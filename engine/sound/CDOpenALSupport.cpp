@@ -13,6 +13,7 @@
 
 #include "platform/AudioCodec.h"
 #include "platform/FileRead.h"
+#include "platform/SystemLog.h"
 
 namespace {
 uint16_t rd16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -26,7 +27,7 @@ constexpr std::size_t kMaxWaveBytes = 256u * 1024u * 1024u;
 
 // Uncompressed sound cut short keeps the whole frames before the cut; said once per load.
 void logKeptPrefix(const std::string& path, long long bytes) {
-    std::fprintf(stderr, "obel: sound %s ends inside its sample data; keeping the %lld bytes before the cut\n",
+    platform::systemLogf("sound %s ends inside its sample data; keeping the %lld bytes before the cut",
                  path.c_str(), bytes);
 }
 
@@ -114,7 +115,7 @@ void* CDDecodeAudioFileToPCM(const std::string& path, CDALsizei* outDataSize, CD
     platform::PCM16 pcm;
     std::string error;
     if (!platform::decodeAudioFile(path, pcm, &error)) {
-        std::fprintf(stderr, "obel: sound %s refused: %s\n", path.c_str(), error.c_str());
+        platform::systemLogf("sound %s refused: %s", path.c_str(), error.c_str());
         return nullptr;
     }
     if (pcm.channels < 1 || pcm.channels > 2) return nullptr;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/CCDirector.h"
+#include "director/CCDirector.h"
 #include "sprites/CCAnimation.h"
 #include "sprites/CCSpriteFrame.h"
 #include "sprites/CCSpriteFrameCache.h"

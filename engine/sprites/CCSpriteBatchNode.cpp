@@ -5,6 +5,7 @@
 
 #include "math/ccMatrixStack.h"
 #include "platform/GL.h"
+#include "platform/SystemLog.h"
 #include "render/CCGLProgram.h"
 #include "render/CCShaderCache.h"
 #include "render/CCTexture2D.h"
@@ -197,7 +198,7 @@ bool CCSpriteBatchNode::reserveQuads(uint64_t count) {
         const unsigned int before = atlas->capacity();
         increaseAtlasCapacity();
         if (atlas->capacity() <= before) {
-            std::fprintf(stderr, "CCSpriteBatchNode: no room for %llu more quads (capacity %u)\n",
+            platform::systemLogf("CCSpriteBatchNode: no room for %llu more quads (capacity %u)",
                          static_cast<unsigned long long>(count), before);
             return false;
         }

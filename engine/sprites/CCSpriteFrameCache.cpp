@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "director/CCDirector.h"
 #include "math/CGGeometry.h"
-#include "platform/CCDirector.h"
+#include "platform/SystemLog.h"
 #include "render/CCTexture2D.h"
 #include "sprites/CCSpriteFrame.h"
 #include "support/CCFileUtils.h"
@@ -83,7 +84,7 @@ void CCSpriteFrameCache::addSpriteFramesWithDictionary(NSDictionary* dictionary,
     auto* metadata = dynamic_cast<NSDictionary*>(dictionary->objectForKey("metadata"));
     const int format = metadata ? intOf(metadata, "format") : 0;
     if (format < 0 || format > 3) {
-        std::fprintf(stderr, "CCSpriteFrameCache: sprite sheet format %d is not supported; sheet skipped\n", format);
+        platform::systemLogf("CCSpriteFrameCache: sprite sheet format %d is not supported; sheet skipped", format);
         return;
     }
     auto* frames = dynamic_cast<NSDictionary*>(dictionary->objectForKey("frames"));
@@ -132,7 +133,7 @@ void CCSpriteFrameCache::addSpriteFramesWithDictionary(NSDictionary* dictionary,
         }
         if (!saneRect(rect) || !sane(offset.x) || !sane(offset.y) || !sane(original.width) ||
             !sane(original.height)) {
-            std::fprintf(stderr, "CCSpriteFrameCache: frame '%s' has an impossible rectangle; skipped\n",
+            platform::systemLogf("CCSpriteFrameCache: frame '%s' has an impossible rectangle; skipped",
                          name.c_str());
             continue;
         }

@@ -1,4 +1,5 @@
 #include "support/NSObject.h"
+#include "platform/SystemLog.h"
 
 #include <atomic>
 #include <cstdio>
@@ -84,7 +85,7 @@ long NSObject::liveObjectCount() { return g_liveObjects.load(std::memory_order_r
 
 void NSObject::release() {
     if (_retainCount == 0) {
-        std::fprintf(stderr, "obel: release of an object that is already freed (%p)\n", static_cast<void*>(this));
+        platform::systemLogf("release of an object that is already freed (%p)", static_cast<void*>(this));
         std::abort();
     }
     if (--_retainCount == 0) {
@@ -101,7 +102,7 @@ NSObject* NSObject::autorelease() {
         static thread_local bool warned = false;
         if (!warned) {
             warned = true;
-            std::fprintf(stderr, "obel: %s autoreleased with no pool in place; kept until the thread ends\n",
+            platform::systemLogf("%s autoreleased with no pool in place; kept until the thread ends",
                          className().c_str());
         }
         t_orphans.objects.push_back(this);

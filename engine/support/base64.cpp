@@ -1,4 +1,5 @@
 #include "support/base64.h"
+#include "platform/SystemLog.h"
 
 #include <array>
 #include <cstdint>
@@ -69,7 +70,7 @@ int ccBase64DecodeInto(const unsigned char* in, unsigned int inLength, unsigned 
         } else if (pending == 2) {
             if (!emit(bits >> 4)) result = 2;
         } else if (pending == 1) {
-            std::fprintf(stderr, "base64Decode: encoding incomplete: at least 2 bits missing\n");
+            platform::systemLogf("base64Decode: encoding incomplete: at least 2 bits missing");
             result = 1;
         }
     }

@@ -9,12 +9,13 @@
 #include "actions/CCActionInterval.h"
 #include "actions/CCActionTiledGrid.h"
 #include "actions/CCActionTransform.h"
+#include "director/CCDirector.h"
 #include "effects/CCRenderTexture.h"
 #include "nodes/CCCamera.h"
 #include "nodes/CCLayer.h"
 #include "nodes/CCTouchDispatcher.h"
-#include "platform/CCDirector.h"
 #include "platform/GL.h"
+#include "platform/SystemLog.h"
 #include "sprites/CCSprite.h"
 
 namespace {
@@ -54,11 +55,11 @@ bool CCTransitionScene::initWithDuration(float t, CCScene* scene) {
     // A transition to nothing would never hand over (touches would stay off for good), and one to the
     // running scene would send that scene its enter messages a second time while it runs.
     if (!scene) {
-        std::fprintf(stderr, "obel: %s: no incoming scene; transition refused\n", className().c_str());
+        platform::systemLogf("%s: no incoming scene; transition refused", className().c_str());
         return false;
     }
     if (scene == director->runningScene()) {
-        std::fprintf(stderr, "obel: %s: the incoming scene is the running scene; transition refused\n",
+        platform::systemLogf("%s: the incoming scene is the running scene; transition refused",
                      className().c_str());
         return false;
     }

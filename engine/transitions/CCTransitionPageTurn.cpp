@@ -4,7 +4,7 @@
 #include "actions/CCActionGrid3D.h"
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
-#include "platform/CCDirector.h"
+#include "director/CCDirector.h"
 
 bool CCTransitionPageTurn::initWithDuration(float t, CCScene* scene, bool backwards) {
     // Set before the base initialiser, which asks for the scene order.

@@ -5,9 +5,9 @@
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
 #include "actions/CCActionProgressTimer.h"
+#include "director/CCDirector.h"
 #include "effects/CCProgressTimer.h"
 #include "effects/CCRenderTexture.h"
-#include "platform/CCDirector.h"
 #include "sprites/CCSprite.h"
 
 void CCTransitionProgress::sceneOrder() { _inSceneOnTop = false; }

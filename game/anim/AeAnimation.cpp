@@ -9,11 +9,12 @@
 #include "actions/CCActionInterval.h"
 #include "app/BubbleMenuItem.h"
 #include "app/CheatSprite.h"
+#include "director/CCDirector.h"
 #include "menus/CCMenu.h"
 #include "nodes/CCLayer.h"
 #include "particles/CCParticleSystemQuad.h"
-#include "platform/CCDirector.h"
 #include "platform/FileRead.h"
+#include "platform/SystemLog.h"
 #include "sprites/CCSprite.h"
 #include "support/CCArray.h"
 #include "support/CCFileUtils.h"
@@ -81,7 +82,7 @@ bool AeAnimation::initWithJsonFile(const std::string& path, int initType) {
     if (r == platform::FileRead::Ok) {
         load(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     } else {
-        std::fprintf(stderr, "obel: AeAnimation: %s: %s\n", path.c_str(), platform::describe(r));
+        platform::systemLogf("AeAnimation: %s: %s", path.c_str(), platform::describe(r));
     }
     buildNodes(initType);
     return true;
@@ -103,14 +104,14 @@ void AeAnimation::load(std::string_view text) {
     bool ok = false;
     const Value root = Value::fromJSONString(text, &ok);
     if (!ok || !root.isArray()) {
-        std::fprintf(stderr, "obel: AeAnimation: not an animation file (a JSON array of tracks)\n");
+        platform::systemLogf("AeAnimation: not an animation file (a JSON array of tracks)");
         return;
     }
     std::size_t tracks = 0;
     for (const Value& element : root.asArray()) {
         if (!element.isDictionary()) continue;  // not a track
         if (++tracks > kMaxTracks) {
-            std::fprintf(stderr, "obel: AeAnimation: tracks after the first %zu are left out\n", kMaxTracks);
+            platform::systemLogf("AeAnimation: tracks after the first %zu are left out", kMaxTracks);
             break;
         }
         Ref<AeAnimationTimeLine> t = AeAnimationTimeLine::timeLineWithDictonary(element);
@@ -174,7 +175,7 @@ void AeAnimation::buildNodes(int initType) {
             }
             if (CCNode* node = makeNode(track, initType)) dict_->setObject(node, aeIndexKey(track->index()));
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "obel: AeAnimation: track %s skipped: %s\n", track->fileName().c_str(), e.what());
+            platform::systemLogf("AeAnimation: track %s skipped: %s", track->fileName().c_str(), e.what());
         }
     }
 }
@@ -275,7 +276,7 @@ CCMenuItem* AeAnimation::setMenuItemWithFileName(CCNode* sprite, const std::stri
     const int i = findTrack(holderName);
     if (i < 0) {
         if (loggedHolders_.insert(holderName).second)
-            std::fprintf(stderr, "obel: AeAnimation: no layer named %s for a button\n", holderName.c_str());
+            platform::systemLogf("AeAnimation: no layer named %s for a button", holderName.c_str());
         return nullptr;
     }
     BubbleMenuItem* item = BubbleMenuItem::itemWithNormalSprite<BubbleMenuItem>(sprite, nullptr, std::move(block));

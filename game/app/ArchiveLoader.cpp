@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/SystemLog.h"
 #include "support/CCFileUtils.h"
 #include "support/NSData.h"
 #include "support/NSDictionary.h"
@@ -20,7 +21,7 @@ namespace {
 ArchiveLoader* gLoader = nullptr;
 
 void logRefusal(const std::string& path, const std::string& why) {
-    std::fprintf(stderr, "obel: ArchiveLoader: %s not opened: %s\n", path.c_str(), why.c_str());
+    platform::systemLogf("ArchiveLoader: %s not opened: %s", path.c_str(), why.c_str());
 }
 
 }  // namespace
@@ -195,7 +196,7 @@ NSData* ArchiveLoader::getData(const std::string& name, const std::string& archi
     // The entry was checked when the archive was opened; the read checks it against the file again, since
     // the index can be replaced and the file can change underneath.
     if (length > kMaxMemberBytes || !bundle->handle()->readAt(offset, length, bytes)) {
-        std::fprintf(stderr, "obel: ArchiveLoader: %s: member %s could not be read\n", archive.c_str(), name.c_str());
+        platform::systemLogf("ArchiveLoader: %s: member %s could not be read", archive.c_str(), name.c_str());
         return nullptr;
     }
     return NSData::dataWithVector(std::move(bytes));

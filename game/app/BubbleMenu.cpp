@@ -3,11 +3,11 @@
 #include <string>
 
 #include "app/BubbleMenuItem.h"
+#include "director/CCDirector.h"
+#include "director/UITouch.h"
 #include "math/CGPointExtension.h"
 #include "menus/CCMenuItem.h"
 #include "nodes/CCTouchDispatcher.h"
-#include "platform/CCDirector.h"
-#include "platform/UITouch.h"
 #include "support/CCArray.h"
 
 namespace {

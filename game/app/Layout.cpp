@@ -1,6 +1,6 @@
 #include "app/Layout.h"
 
-#include "platform/CCDirector.h"
+#include "director/CCDirector.h"
 
 bool isTallScreen() { return CCDirector::sharedDirector()->winSize().height == 568.0f; }
 

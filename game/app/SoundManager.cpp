@@ -3,7 +3,7 @@
 #include "app/GameDataManager.h"
 #include "app/NewGameModeReader.h"
 #include "app/SoundSink.h"
-#include "platform/CCDirector.h"
+#include "director/CCDirector.h"
 #include "support/CCScheduler.h"
 #include "support/SharedInstances.h"
 

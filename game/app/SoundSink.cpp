@@ -1,6 +1,6 @@
 #include "app/SoundSink.h"
 
-#include "platform/CCDirectorDisplayLink.h"
+#include "director/CCDirectorDisplayLink.h"
 #include "sound/SimpleAudioEngine.h"
 
 // ---- EngineSoundSink ----------------------------------------------------------------------------------

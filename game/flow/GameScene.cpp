@@ -15,11 +15,12 @@
 #include "app/MorvantSettingEngine.h"
 #include "app/NewGameModeReader.h"
 #include "app/SoundManager.h"
+#include "director/CCDirector.h"
 #include "flow/GameMenuLayer.h"
 #include "flow/GamePauseLayer.h"
 #include "flow/HelpLifeProtocol.h"
-#include "platform/CCDirector.h"
 #include "platform/FileRead.h"
+#include "platform/SystemLog.h"
 #include "play/GameLayer.h"
 #include "play/MapReader.h"
 #include "play/PlayRandom.h"
@@ -162,7 +163,7 @@ void GameScene::initParticleCache() {
     for (const char* file : {"c2.plist", "c3.plist"}) {
         NSDictionary* d = NSDictionary::dictionaryWithContentsOfFile(CCFileUtils::sharedFileUtils()->fullPathForFilename(file));
         if (d) set->addObject(NSMutableDictionary::dictionaryWithDictionary(d));
-        else std::fprintf(stderr, "obel: GameScene: the clear particles \"%s\" cannot be read\n", file);
+        else platform::systemLogf("GameScene: the clear particles \"%s\" cannot be read", file);
     }
     ballClearParticleSet_ = set;
 }
@@ -195,7 +196,7 @@ MapReader* GameScene::newMap(int32_t pack, int32_t level) {
 
 void GameScene::leaveForMenuHub(const std::string& reason) {
     loadError_ = reason;
-    std::fprintf(stderr, "obel: GameScene: level %d-%d cannot be played (%s): back to the menu\n", pack_, level_,
+    platform::systemLogf("GameScene: level %d-%d cannot be played (%s): back to the menu", pack_, level_,
                  reason.c_str());
     if (menuHubSceneMaker())
         if (CCScene* hub = menuHubSceneMaker()()) CCDirector::sharedDirector()->replaceScene(hub);
@@ -211,7 +212,7 @@ void GameScene::setupBackgroundWithMap(MapReader* map) {
     CCNode* background = picture;
     if (!picture || !picture->texture()) {
         // A level whose picture is missing or unreadable is played on a plain background.
-        std::fprintf(stderr, "obel: GameScene: the background \"%s\" cannot be shown: a plain one instead\n", name);
+        platform::systemLogf("GameScene: the background \"%s\" cannot be shown: a plain one instead", name);
         background = CCLayerColor::layerWithColor(ccc4(38, 44, 56, 255), win.width, win.height);
     } else {
         background->setPosition(CGPointMake(win.width / 2, win.height / 2));
@@ -286,7 +287,7 @@ void GameScene::gameStartSurvivalLoad() {
         }
     }
     if (!stored) {
-        std::fprintf(stderr, "obel: GameScene: \"%s\" cannot be resumed: a new survival run\n", kSurvivalFile);
+        platform::systemLogf("GameScene: \"%s\" cannot be resumed: a new survival run", kSurvivalFile);
         cleanSurvivalData();
         mode_ = kModeSurvivalNew;
         toSurvialFirstLevel();
@@ -460,7 +461,7 @@ bool GameScene::doSurvialGameSave() {
     writeInt32LE(bytes, level_);
     NSData* data = NSData::dataWithVector(std::move(bytes));
     if (data->writeToFile(survivalFilePath(), true)) return true;
-    std::fprintf(stderr, "obel: GameScene: \"%s\" cannot be written\n", kSurvivalFile);
+    platform::systemLogf("GameScene: \"%s\" cannot be written", kSurvivalFile);
     return false;
 }
 

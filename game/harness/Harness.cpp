@@ -9,27 +9,26 @@
 #include <fstream>
 #include <set>
 
-#include "app/LoadingScene.h"
+#include "director/CCDirector.h"
+#include "director/CCGLView.h"
+#include "director/CCTouchInput.h"
+#include "director/UITouch.h"
 #include "flow/GameLayerSavePack.h"
 #include "flow/GameScene.h"
 #include "harness/NodeTreeDump.h"
-#include "platform/CCDirector.h"
-#include "platform/CCGLView.h"
-#include "platform/CCTouchInput.h"
 #include "platform/FrameTimer.h"
 #include "platform/ImageIO.h"
 #include "platform/WallClock.h"
 #include "play/GameLayer.h"
 #include "play/MapReader.h"
 #include "play/NodeContainer.h"
-#include "platform/UITouch.h"
 #include "play/ObelNode.h"
 #include "play/PlayRandom.h"
+#include "render/CCTextureCache.h"
 #include "sound/CDAudioManager.h"
 #include "sound/SimpleAudioEngine.h"
 #include "sprites/CCAnimationCache.h"
 #include "sprites/CCSpriteFrameCache.h"
-#include "render/CCTextureCache.h"
 #include "support/CCFileUtils.h"
 #include "support/NSObject.h"
 #include "support/ccRandom.h"
@@ -100,7 +99,7 @@ CacheFigures cacheFigures() {
     return c;
 }
 
-Harness::Harness(HarnessOptions options) : _o(std::move(options)) {
+Harness::Harness(HarnessOptions options, SceneMaker scenes) : _o(std::move(options)), _scenes(std::move(scenes)) {
     _stateShotDone.assign(_o.stateShots.size(), false);
     _dumpDone.assign(_o.dumps.size(), false);
 }
@@ -192,18 +191,8 @@ void Harness::uninstallSinks() {
 }
 
 CCScene* Harness::startScene(std::string* error) {
-    const StartTarget& s = _o.start;
-    CCScene* scene = nullptr;
-    switch (s.kind) {
-        case StartKind::Default: return nullptr;
-        case StartKind::Classic: scene = LoadingScene::sceneToGameClassicWithPack(s.pack, s.level); break;
-        case StartKind::World: scene = LoadingScene::sceneToGameWorldWithPack(s.pack, s.level); break;
-        case StartKind::Survival: scene = LoadingScene::sceneToGameSurvival(false); break;
-        case StartKind::SurvivalResume: scene = LoadingScene::sceneToGameSurvival(true); break;
-        case StartKind::Menu: scene = LoadingScene::sceneToMenuMain(); break;
-        case StartKind::Map: scene = LoadingScene::sceneToBigMapSceneWithIsPass(false, 0); break;
-        case StartKind::Street: scene = LoadingScene::sceneToStreetLastScene(s.street, nullptr); break;
-    }
+    if (_o.start.kind == StartKind::Default) return nullptr;
+    CCScene* scene = _scenes ? _scenes(_o.start) : nullptr;
     if (!scene && error) *error = "the --start scene cannot be built";
     return scene;
 }
@@ -363,7 +352,11 @@ void Harness::soakStep() {
     if (_soakEndFrame >= 0 && (_frame - _soakEndFrame >= std::lround(1.0 / _o.clockStep) || unplayable)) {
         _soakEndFrame = -1;
         _soakLevel = unplayable ? 1 : _soakLevel + 1;
-        director->replaceScene(LoadingScene::sceneToGameClassicWithPack(soakPack(), _soakLevel));
+        StartTarget next;
+        next.kind = StartKind::Classic;
+        next.pack = soakPack();
+        next.level = _soakLevel;
+        if (CCScene* scene = _scenes ? _scenes(next) : nullptr) director->replaceScene(scene);
         _soakLevelStarted = false;
     }
     const double now = platform::FrameTimer::steadyNow();

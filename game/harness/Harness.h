@@ -9,7 +9,7 @@
 //
 // Times count frame time: frame n (from 1) is drawn at (n − 1) × the clock's step.
 //
-//   harness::Harness h(options);
+//   harness::Harness h(options, sceneForStartTarget);
 //   if (!h.prepare(&error)) ...;                       // before the program's start-up
 //   platform::setApplicationHomePath(h.dataFolder());  // when not empty
 //   ... start-up: director, view, archives, saved state ...
@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,7 +40,11 @@ namespace harness {
 
 class Harness {
 public:
-    explicit Harness(HarnessOptions options);
+    // The loading scene that leads to a start target: the program's own routing, handed in so the harness
+    // stays below it.
+    using SceneMaker = std::function<CCScene*(const StartTarget&)>;
+
+    Harness(HarnessOptions options, SceneMaker scenes);
     ~Harness();
     Harness(const Harness&) = delete;
     Harness& operator=(const Harness&) = delete;
@@ -87,6 +92,7 @@ private:
     bool writeShot(CCGLView* view, const std::string& file);
 
     HarnessOptions _o;
+    SceneMaker _scenes;
     std::string _tempHome, _dataFolder;
     long _levelFrames = 0;
     std::unique_ptr<CCTouchScript> _script;

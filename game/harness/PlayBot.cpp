@@ -4,15 +4,15 @@
 #include <cctype>
 #include <string>
 
+#include "director/CCDirector.h"
+#include "director/UITouch.h"
 #include "flow/GameLayerSavePack.h"
 #include "flow/GameScene.h"
 #include "labels/CCLabelProtocol.h"
 #include "menus/CCMenuItem.h"
-#include "platform/CCDirector.h"
 #include "play/Ball.h"
 #include "play/GameLayer.h"
 #include "play/MapReader.h"
-#include "platform/UITouch.h"
 #include "play/NodeContainer.h"
 #include "play/ObelNode.h"
 #include "render/CCTextureCache.h"

@@ -1,13 +1,12 @@
 #include "menu/MenuScene.h"
 
 #include "app/CheatSprite.h"
-#include "app/LoadingScene.h"
 #include "app/SoundManager.h"
+#include "director/CCDirector.h"
 #include "labels/CCLabelBMFont.h"
 #include "menus/CCMenu.h"
 #include "menus/CCMenuItem.h"
 #include "nodes/CCLayer.h"
-#include "platform/CCDirector.h"
 
 bool MenuScene::init() { return CCScene::init() && build(kModeMain); }
 
@@ -45,7 +44,18 @@ void MenuScene::onEnter() {
     SoundManager::singleton()->playBG();
 }
 
+namespace {
+std::function<CCScene*(int32_t, int32_t)>& classicLevelSceneMaker() {
+    static std::function<CCScene*(int32_t, int32_t)> maker;
+    return maker;
+}
+}  // namespace
+
+void MenuScene::setClassicLevelSceneMaker(std::function<CCScene*(int32_t pack, int32_t level)> maker) {
+    classicLevelSceneMaker() = std::move(maker);
+}
+
 void MenuScene::play() {
-    if (LoadingScene* next = LoadingScene::sceneToGameClassicWithPack(kPlayPack, kPlayLevel))
-        CCDirector::sharedDirector()->replaceScene(next);
+    const auto& maker = classicLevelSceneMaker();
+    if (CCScene* next = maker ? maker(kPlayPack, kPlayLevel) : nullptr) CCDirector::sharedDirector()->replaceScene(next);
 }

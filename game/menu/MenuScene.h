@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "nodes/CCScene.h"
 
@@ -34,8 +35,12 @@ public:
     int32_t mode() const { return mode_; }
     NSObject* gameSceneObject() const { return object_; }
     CCMenuItem* playItem() const { return playItem_; }
-    // Replaces the running scene with a loading scene whose destination is classic level 0-1.
+    // Replaces the running scene with the scene that leads to classic level 0-1 (the loading scene).
     void play();
+
+    // The scene that leads to a classic level: the program's routing (the loading scene), handed in so
+    // the menus stay below it. Without a maker the play button does nothing.
+    static void setClassicLevelSceneMaker(std::function<CCScene*(int32_t pack, int32_t level)> maker);
 
 private:
     bool build(int32_t mode);

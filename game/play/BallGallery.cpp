@@ -1,9 +1,9 @@
 #include "play/BallGallery.h"
 
+#include "director/CCDirector.h"
 #include "math/ccMatrixStack.h"
 #include "math/kmMat4.h"
 #include "nodes/CCNode.h"
-#include "platform/CCDirector.h"
 #include "platform/GL.h"
 #include "play/Ball.h"
 #include "support/CCScheduler.h"

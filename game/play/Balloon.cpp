@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "director/CCDirector.h"
 #include "math/CGGeometry.h"
 #include "math/CGPointExtension.h"
-#include "platform/CCDirector.h"
 #include "play/PlayRandom.h"
 #include "support/NSDictionary.h"
 #include "support/NSNumber.h"

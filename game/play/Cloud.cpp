@@ -2,7 +2,7 @@
 
 #include "actions/CCActionInterval.h"
 #include "actions/CCActionTransform.h"
-#include "platform/CCDirector.h"
+#include "director/CCDirector.h"
 #include "play/BallColor.h"
 #include "play/PlayRandom.h"
 #include "support/CCFileUtils.h"

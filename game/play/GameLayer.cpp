@@ -3,9 +3,9 @@
 #include "play/GameLayer.h"
 
 #include "app/SoundManager.h"
+#include "director/CCDirector.h"
 #include "flow/GameLayerSavePack.h"
 #include "nodes/CCTouchDispatcher.h"
-#include "platform/CCDirector.h"
 #include "play/MapReader.h"
 #include "play/Shadow.h"
 #include "sprites/CCSpriteBatchNode.h"

@@ -5,12 +5,12 @@
 #include <algorithm>
 
 #include "app/SoundManager.h"
-#include "flow/EruptLayer.h"
+#include "director/CCDirector.h"
 #include "math/CGGeometry.h"
 #include "math/CGPointExtension.h"
-#include "platform/CCDirector.h"
 #include "play/Ball.h"
 #include "play/Cloud.h"
+#include "play/EruptLayer.h"
 #include "play/GameLayer.h"
 #include "play/MagicBonus.h"
 #include "play/MapReader.h"

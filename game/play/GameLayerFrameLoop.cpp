@@ -6,21 +6,21 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/GamePropInfo.h"
 #include "app/MapDiffcultyReader.h"
 #include "app/MorvantSettingEngine.h"
-#include "app/GamePropInfo.h"
 #include "app/NewGameModeReader.h"
 #include "app/SoundManager.h"
-#include "flow/BossLayer.h"
-#include "flow/TimeLayer.h"
+#include "director/CCDirector.h"
 #include "math/CGPointExtension.h"
 #include "particles/CCParticleSystem.h"
-#include "sprites/CCAnimate.h"
-#include "platform/CCDirector.h"
 #include "play/Ball.h"
 #include "play/BallColor.h"
+#include "play/BossLayer.h"
 #include "play/GameLayer.h"
 #include "play/MapReader.h"
+#include "play/TimeLayer.h"
+#include "sprites/CCAnimate.h"
 
 namespace {
 

@@ -8,8 +8,9 @@
 #include "app/DataValues.h"
 #include "app/MapDiffcultyReader.h"
 #include "app/NewGameModeReader.h"
+#include "director/CCDirector.h"
 #include "math/CGPointExtension.h"
-#include "platform/CCDirector.h"
+#include "platform/SystemLog.h"
 #include "play/Bezier.h"
 #include "play/ObelPointInfo.h"
 #include "play/Shadow.h"
@@ -145,7 +146,7 @@ bool MapReader::initWithPathFileData(int32_t pack, int32_t level, const NSData* 
 bool MapReader::fail(const std::string& why) {
     if (_loadError.empty()) {
         _loadError = why;
-        std::fprintf(stderr, "obel: MapReader: level %d-%d cannot be played: %s\n", static_cast<int>(_packNumber),
+        platform::systemLogf("MapReader: level %d-%d cannot be played: %s", static_cast<int>(_packNumber),
                      static_cast<int>(_levelNumber), why.c_str());
     }
     return false;

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "director/CCDirector.h"
 #include "math/CGPointExtension.h"
-#include "platform/CCDirector.h"
 
 ShadowPointInfo* ShadowPointInfo::infoWithPosition(CGPoint position) {
     return obelCreate<ShadowPointInfo>([&](ShadowPointInfo* p) { return p->initWithPosition(position); });

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "director/CCDirector.h"
+#include "director/CCGLView.h"
 #include "nodes/CCScene.h"
-#include "platform/CCDirector.h"
-#include "platform/CCGLView.h"
 #include "platform/GLContext.h"
 #include "platform/ImageIO.h"
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "director/CCTouchInput.h"
+#include "director/UITouch.h"
 #include "menus/CCMenuItem.h"
 #include "nodes/CCLayer.h"
-#include "platform/CCTouchInput.h"
-#include "platform/UITouch.h"
 
 namespace menutest {
 

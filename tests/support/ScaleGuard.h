@@ -3,7 +3,7 @@
 // cache compiles its programs in the current context.
 #pragma once
 
-#include "platform/CCDirector.h"
+#include "director/CCDirector.h"
 #include "render/CCShaderCache.h"
 #include "support/ccGlobals.h"
 

@@ -15,7 +15,7 @@
 
 #include "app/ArchiveLoader.h"
 #include "app/Helper.h"
-#include "platform/CCDirector.h"
+#include "director/CCDirector.h"
 #include "platform/GLContext.h"
 #include "platform/ImageIO.h"
 #include "play/BallGallery.h"

@@ -11,17 +11,17 @@
 #include <cstring>
 #include <string>
 
+#include "director/CCDirector.h"
+#include "director/CCDirectorDisplayLink.h"
+#include "director/CCGLView.h"
+#include "director/CCTouchInput.h"
+#include "director/UITouch.h"
 #include "labels/CCLabelBMFont.h"
 #include "labels/CCLabelTTF.h"
 #include "menus/CCMenu.h"
 #include "nodes/CCLayer.h"
 #include "nodes/CCNode.h"
 #include "nodes/CCScene.h"
-#include "platform/CCDirector.h"
-#include "platform/CCDirectorDisplayLink.h"
-#include "platform/CCGLView.h"
-#include "platform/CCTouchInput.h"
-#include "platform/UITouch.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Environment.h"
 #include "platform/FrameTimer.h"

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "HeadlessGL.h"
+#include "director/CCDirector.h"
 #include "math/CGGeometry.h"
 #include "math/ccMatrixStack.h"
 #include "math/kmMat4.h"
-#include "platform/CCDirector.h"
 #include "platform/DeviceProfile.h"
 #include "platform/GL.h"
 #include "platform/ImageIO.h"

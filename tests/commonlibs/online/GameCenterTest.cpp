@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "HeadlessView.h"
-#include "nodes/CCLayer.h"
 #include "KXGameCenter/KXGameCenter.h"
 #include "KXGameCenter/KXGameCenterFloatBox.h"
 #include "KXUtility/NSError.h"
+#include "nodes/CCLayer.h"
+#include "overlay/UIAlertView.h"
 #include "platform/DeviceProfile.h"
 #include "platform/ImageIO.h"
-#include "overlay/UIAlertView.h"
 #include "support/CCFileUtils.h"
 #include "support/MainQueue.h"
 #include "support/NSObject.h"

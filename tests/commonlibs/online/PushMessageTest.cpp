@@ -11,9 +11,9 @@
 #include <fstream>
 #include "OnlineFixture.h"
 #include "TempAppHome.h"
+#include "overlay/OverlayRoot.h"
 #include "platform/Keychain.h"
 #include "platform/URLOpener.h"
-#include "overlay/OverlayRoot.h"
 #include "support/PropertyList.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "actions/CCActionInterval.h"
+#include "director/CCDirector.h"
 #include "nodes/CCNode.h"
-#include "platform/CCDirector.h"
 #include "support/CCScheduler.h"
 
 // An interval action that records every progress value it is updated with.

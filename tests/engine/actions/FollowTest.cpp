@@ -2,8 +2,8 @@
 
 #include "actions/CCActionManager.h"
 #include "actions/CCFollow.h"
+#include "director/CCDirector.h"
 #include "nodes/CCNode.h"
-#include "platform/CCDirector.h"
 
 namespace {
 class FollowTest : public ::testing::Test {

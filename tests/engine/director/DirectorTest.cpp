@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "SceneLog.h"
+#include "director/CCDirector.h"
+#include "director/CCDirectorDisplayLink.h"
+#include "director/CCFrameClock.h"
 #include "nodes/CCScene.h"
 #include "nodes/CCTouchDispatcher.h"
-#include "platform/CCDirector.h"
-#include "platform/CCDirectorDisplayLink.h"
-#include "platform/CCFrameClock.h"
 #include "support/CCScheduler.h"
 #include "support/MainQueue.h"
 #include "support/SharedInstances.h"

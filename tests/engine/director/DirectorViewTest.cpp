@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "director/CCDirector.h"
+#include "director/CCGLView.h"
 #include "nodes/CCScene.h"
-#include "platform/CCDirector.h"
-#include "platform/CCGLView.h"
 #include "platform/DeviceProfile.h"
 #include "platform/GL.h"
 #include "platform/ImageIO.h"

@@ -2,8 +2,8 @@
 // at content scale 1 and 2, conversions between view and GL coordinates, and the eye distance.
 #include <gtest/gtest.h>
 
+#include "director/CCDirector.h"
 #include "math/ccMatrixStack.h"
-#include "platform/CCDirector.h"
 #include "support/ccGlobals.h"
 
 namespace {

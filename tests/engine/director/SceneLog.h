@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "director/CCDirectorDisplayLink.h"
 #include "nodes/CCScene.h"
-#include "platform/CCDirectorDisplayLink.h"
 #include "support/SharedInstances.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "HeadlessGL.h"
-#include "platform/CCDirector.h"
+#include "director/CCDirector.h"
 #include "platform/GL.h"
 #include "platform/GLContext.h"
 #include "platform/ImageIO.h"

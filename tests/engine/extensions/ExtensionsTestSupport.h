@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "HeadlessView.h"
+#include "director/CCDirectorDisplayLink.h"
+#include "director/CCTouchInput.h"
+#include "director/UITouch.h"
 #include "math/CGGeometry.h"
 #include "nodes/CCScene.h"
 #include "nodes/CCTouchDispatcher.h"
-#include "platform/CCDirectorDisplayLink.h"
-#include "platform/CCTouchInput.h"
-#include "platform/UITouch.h"
 #include "support/NSSet.h"
 
 namespace exttest {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/CCConfiguration.h"
+#include "director/CCConfiguration.h"
 #include "platform/DeviceProfile.h"
 #include "platform/GL.h"
 #include "platform/GLContext.h"

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "platform/CCConfiguration.h"
-#include "platform/CCDirector.h"
-#include "platform/CCGLView.h"
+#include "director/CCConfiguration.h"
+#include "director/CCDirector.h"
+#include "director/CCGLView.h"
 #include "nodes/CCTouchDelegateProtocol.h"
 #include "platform/DeviceProfile.h"
 #include "platform/GL.h"

@@ -10,9 +10,9 @@
 
 #include "HeadlessGL.h"
 #include "HeadlessView.h"
+#include "director/CCDirector.h"
 #include "effects/CCGrid.h"
 #include "nodes/CCScene.h"
-#include "platform/CCDirector.h"
 #include "render/CCTexture2D.h"
 #include "support/CCScheduler.h"
 #include "support/NSException.h"

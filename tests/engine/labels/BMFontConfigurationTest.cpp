@@ -3,9 +3,9 @@
 #include <string>
 
 #include "LabelTestSupport.h"
+#include "director/CCDirector.h"
 #include "labels/CCBMFontConfiguration.h"
 #include "labels/CCLabelBMFont.h"
-#include "platform/CCDirector.h"
 #include "support/NSObject.h"
 
 using namespace labeltest;

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "director/CCDirector.h"
 #include "nodes/CCLayer.h"
 #include "nodes/CCScene.h"
 #include "nodes/CCTouchDispatcher.h"
 #include "nodes/CCTouchHandler.h"
-#include "platform/CCDirector.h"
 
 namespace {
 

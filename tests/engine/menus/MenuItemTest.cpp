@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "HeadlessGL.h"
+#include "director/CCDirector.h"
 #include "labels/CCLabelAtlas.h"
 #include "labels/CCLabelProtocol.h"
 #include "labels/CCLabelTTF.h"
 #include "menus/CCMenuItem.h"
-#include "platform/CCDirector.h"
 #include "platform/ImageIO.h"
 #include "sprites/CCSprite.h"
 #include "support/CCArray.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "director/CCDirector.h"
 #include "menus/CCMenu.h"
-#include "platform/CCDirector.h"
 #include "platform/DeviceProfile.h"
 #include "support/NSArray.h"
 #include "support/NSNumber.h"

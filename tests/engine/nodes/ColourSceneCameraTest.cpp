@@ -3,11 +3,11 @@
 
 #include <cfloat>
 
+#include "director/CCDirector.h"
 #include "math/ccMatrixStack.h"
 #include "nodes/CCCamera.h"
 #include "nodes/CCNodeRGBA.h"
 #include "nodes/CCScene.h"
-#include "platform/CCDirector.h"
 
 TEST(ColourNode, DefaultsAreOpaqueWhiteWithoutCascading) {
     auto* n = CCNodeRGBA::node();

@@ -8,9 +8,9 @@
 
 #include "actions/CCAction.h"
 #include "actions/CCActionManager.h"
+#include "director/CCDirector.h"
 #include "math/ccMatrixStack.h"
 #include "nodes/CCNode.h"
-#include "platform/CCDirector.h"
 #include "support/CCScheduler.h"
 
 namespace {

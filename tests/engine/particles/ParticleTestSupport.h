@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "HeadlessGL.h"
+#include "director/CCDirector.h"
 #include "particles/CCParticleSystem.h"
 #include "particles/CCParticleSystemQuad.h"
-#include "platform/CCDirector.h"
 #include "platform/GL.h"
 #include "platform/GLContext.h"
 #include "platform/ImageIO.h"

@@ -2,8 +2,8 @@
 // that draw through the engine and read the frame back.
 #pragma once
 
-#include "platform/CCDirector.h"
-#include "platform/CCGLView.h"
+#include "director/CCDirector.h"
+#include "director/CCGLView.h"
 #include "platform/GLContext.h"
 #include "platform/ImageIO.h"
 #include "render/CCDrawingPrimitives.h"

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <random>
 
+#include "LogLines.h"
 #include "SoundTestSupport.h"
 #include "platform/AudioSession.h"
 #include "sound/CDAudioManager.h"
@@ -342,11 +343,11 @@ TEST_F(HostileSoundFileTest, MusicCutShortPlaysItsStartThenFinishesAndSaysHow) {
         {whole, 0, true, 40000, 48000, ""},
         // A compressed file cut at 0.6 s: heard up to the cut, then it ends although it loops forever.
         {cut, -1, false, 20000, 34000,
-         "obel: music " + cut + ": damaged packet: a frame cut short; stopping after the part before it\n"},
+         "music " + cut + ": damaged packet: a frame cut short; stopping after the part before it\n"},
         // Uncompressed data cut at 0.5 s: the part before the cut is the music, looped like a whole file.
         {cutWav, 1, true, 40000, 48000,
-         "obel: music " + cutWav + " ends inside its sample data; playing the part before the cut\n"
-         "obel: music " + cutWav + " ends inside its sample data; playing the part before the cut\n"},
+         "music " + cutWav + " ends inside its sample data; playing the part before the cut\n"
+         "music " + cutWav + " ends inside its sample data; playing the part before the cut\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -367,7 +368,7 @@ TEST_F(HostileSoundFileTest, MusicCutShortPlaysItsStartThenFinishesAndSaysHow) {
             if (level > 0.1) lastLoud = static_cast<double>(rendered);
             p.pump();
         }
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.log);
+        EXPECT_EQ(obeltest::logMessages(testing::internal::GetCapturedStderr()), c.log);
         EXPECT_GT(firstLevel, 0.2);  // the start is heard
         ASSERT_EQ(finishes.size(), 1u);
         EXPECT_EQ(finishes[0], c.finishedOk);

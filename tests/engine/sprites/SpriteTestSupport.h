@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "math/CGGeometry.h"
-#include "math/ccMatrixStack.h"
-#include "platform/GL.h"
-#include "math/kmMat4.h"
-#include "platform/CCDirector.h"
 #include "HeadlessGL.h"
 #include "ScaleGuard.h"
+#include "director/CCDirector.h"
+#include "math/CGGeometry.h"
+#include "math/ccMatrixStack.h"
+#include "math/kmMat4.h"
+#include "platform/GL.h"
 #include "platform/GLContext.h"
-#include "render/CCShaderCache.h"
 #include "platform/ImageIO.h"
+#include "render/CCShaderCache.h"
 #include "render/CCTexture2D.h"
 #include "support/Foundation.h"
 #include "support/PropertyList.h"

@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "HeadlessView.h"
-#include "render/CCTextureCache.h"
-#include "platform/CCDirectorDisplayLink.h"
+#include "director/CCDirectorDisplayLink.h"
 #include "platform/ImageIO.h"
+#include "render/CCTextureCache.h"
 #include "support/ccGlobals.h"
 
 namespace {

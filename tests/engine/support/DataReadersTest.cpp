@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "LogLines.h"
 #include "support/ZipUtils.h"
 #include "support/base64.h"
 #include "support/ccUtils.h"
@@ -236,7 +237,7 @@ TEST(DataReaders, Base64Decode) {
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(err.empty(), c.result == 0) << c.in;
         if (c.result == 1) {
-            EXPECT_EQ(err, "base64Decode: encoding incomplete: at least 2 bits missing\n");
+            EXPECT_EQ(obeltest::logMessages(err), "base64Decode: encoding incomplete: at least 2 bits missing\n");
         }
         EXPECT_EQ(std::string(reinterpret_cast<char*>(out), len), c.bytes) << c.in;
     }

@@ -6,8 +6,8 @@
 
 #include "HeadlessGL.h"
 #include "TileMapTestSupport.h"
+#include "director/CCDirector.h"
 #include "math/CGGeometry.h"
-#include "platform/CCDirector.h"
 #include "render/CCGLProgram.h"
 #include "render/CCShaderCache.h"
 #include "render/CCTexture2D.h"

@@ -6,13 +6,13 @@
 
 #include "HeadlessGL.h"
 #include "TileMapTestSupport.h"
+#include "director/CCDirector.h"
 #include "math/ccMatrixStack.h"
-#include "platform/GL.h"
-#include "support/ccGlobals.h"
 #include "math/kmMat4.h"
-#include "platform/CCDirector.h"
+#include "platform/GL.h"
 #include "render/CCShaderCache.h"
 #include "render/CCTextureCache.h"
+#include "support/ccGlobals.h"
 #include "tilemaps/CCTMXTiledMap.h"
 
 using namespace tmtest;

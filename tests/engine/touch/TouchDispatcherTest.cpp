@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "director/UITouch.h"
 #include "nodes/CCTouchDispatcher.h"
 #include "nodes/CCTouchHandler.h"
-#include "platform/UITouch.h"
 #include "support/NSSet.h"
 
 namespace {

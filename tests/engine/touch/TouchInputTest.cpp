@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "director/CCGLView.h"
+#include "director/CCTouchInput.h"
+#include "director/UITouch.h"
 #include "nodes/CCTouchDispatcher.h"
-#include "platform/CCGLView.h"
-#include "platform/CCTouchInput.h"
-#include "platform/UITouch.h"
 #include "support/NSSet.h"
 
 namespace {

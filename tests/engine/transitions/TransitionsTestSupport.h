@@ -11,10 +11,10 @@
 
 #include "HeadlessGL.h"
 #include "HeadlessView.h"
+#include "director/CCDirectorDisplayLink.h"
 #include "nodes/CCLayer.h"
 #include "nodes/CCScene.h"
 #include "nodes/CCTouchDispatcher.h"
-#include "platform/CCDirectorDisplayLink.h"
 #include "sprites/CCSprite.h"
 #include "support/CCScheduler.h"
 #include "transitions/CCTransition.h"

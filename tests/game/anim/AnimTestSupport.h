@@ -14,9 +14,9 @@
 #include "app/ArchiveLoader.h"
 #include "app/SoundManager.h"
 #include "app/SoundSink.h"
+#include "director/CCDirectorDisplayLink.h"
 #include "nodes/CCLayer.h"
 #include "nodes/CCScene.h"
-#include "platform/CCDirectorDisplayLink.h"
 #include "support/NSDictionary.h"
 
 namespace animtest {

@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "TimedNode.h"
 #include "HeadlessGL.h"
+#include "TimedNode.h"
 #include "actions/CCActionCatmullRom.h"
 #include "actions/CCActionTransform.h"
+#include "director/CCDirector.h"
+#include "director/CCGLView.h"
+#include "director/UITouch.h"
 #include "math/CGPointExtension.h"
 #include "nodes/CCLayer.h"
 #include "nodes/CCScene.h"
 #include "nodes/CCTouchDispatcher.h"
-#include "platform/CCDirector.h"
-#include "platform/CCGLView.h"
 #include "platform/RasterImage.h"
-#include "platform/UITouch.h"
 #include "render/CCTexture2D.h"
 #include "sprites/CCSpriteFrame.h"
 #include "sprites/CCSpriteFrameCache.h"

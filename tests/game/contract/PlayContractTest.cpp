@@ -5,8 +5,8 @@
 
 #include "../level/LevelTestSupport.h"
 #include "anim/AeAnimation.h"
-#include "flow/DpxlLayer.h"
 #include "math/CGPointExtension.h"
+#include "play/DpxlLayer.h"
 #include "sprites/CCSprite.h"
 #include "support/NSNotificationCenter.h"
 

@@ -10,9 +10,9 @@
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
 #include "actions/CCActionTransform.h"
+#include "director/CCDirector.h"
 #include "math/CGPointExtension.h"
 #include "nodes/CCScene.h"
-#include "platform/CCDirector.h"
 #include "support/CCScheduler.h"
 #include "support/Foundation.h"
 

@@ -7,30 +7,30 @@
 #include <string>
 #include <vector>
 
-#include "app/LaunchOptions.h"
+#include "HeadlessView.h"
+#include "MenuTouches.h"
 #include "app/SoundManager.h"
 #include "app/SoundSink.h"
+#include "director/CCTouchInput.h"
+#include "director/UITouch.h"
 #include "harness/EventLogs.h"
 #include "harness/Harness.h"
 #include "harness/NodeTreeDump.h"
 #include "harness/PlayBot.h"
-#include "HeadlessView.h"
-#include "MenuTouches.h"
-#include "nodes/CCLayer.h"
-#include "nodes/CCScene.h"
-#include "platform/RasterImage.h"
-#include "render/CCTextureCache.h"
-#include "sprites/CCSprite.h"
 #include "labels/CCLabelProtocol.h"
 #include "menus/CCMenu.h"
 #include "menus/CCMenuItem.h"
 #include "meta/zozedIAPSales.h"
+#include "nodes/CCLayer.h"
 #include "nodes/CCNode.h"
+#include "nodes/CCScene.h"
 #include "platform/Analytics.h"
-#include "platform/CCTouchInput.h"
-#include "platform/UITouch.h"
+#include "platform/RasterImage.h"
 #include "platform/SystemAlert.h"
 #include "platform/URLOpener.h"
+#include "program/LaunchOptions.h"
+#include "render/CCTextureCache.h"
+#include "sprites/CCSprite.h"
 #include "support/NSNotificationCenter.h"
 
 namespace {
@@ -391,7 +391,7 @@ TEST(HarnessEventLogs, ARunKeepsOnlyTheKindsItWrites) {
         o.soakMinutes = 60;
         o.bot = true;
         o.logs = c.logs;
-        harness::Harness h(o);
+        harness::Harness h(o, nullptr);  // no start scene: only the sinks are used
         h.installSinks();
         for (int i = 0; i < 100; ++i) {
             NSNotificationCenter::defaultCenter()->postNotificationName("notification_x", nullptr);

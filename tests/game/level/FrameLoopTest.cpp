@@ -4,8 +4,8 @@
 
 #include "LevelTestSupport.h"
 #include "app/GamePropInfo.h"
-#include "flow/BossLayer.h"
 #include "math/CGPointExtension.h"
+#include "play/BossLayer.h"
 
 using namespace leveltest;
 

@@ -13,7 +13,7 @@
 #include "app/ArchiveLoader.h"
 #include "app/MapDiffcultyReader.h"
 #include "app/NewGameModeReader.h"
-#include "platform/CCDirector.h"
+#include "director/CCDirector.h"
 #include "play/MapReader.h"
 #include "play/ObelPointInfo.h"
 #include "support/PropertyList.h"

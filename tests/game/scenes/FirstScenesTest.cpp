@@ -3,13 +3,13 @@
 #include <string>
 
 #include "SceneTestSupport.h"
-#include "app/LoadingScene.h"
-#include "app/Logo2Scene.h"
-#include "app/PreLoadingScene.h"
 #include "flow/GameScene.h"
 #include "map/BigMapLayer.h"
 #include "menu/MenuScene.h"
 #include "menus/CCMenuItem.h"
+#include "program/LoadingScene.h"
+#include "program/Logo2Scene.h"
+#include "program/PreLoadingScene.h"
 #include "render/CCTextureCache.h"
 #include "sprites/CCSprite.h"
 #include "sprites/CCSpriteFrameCache.h"

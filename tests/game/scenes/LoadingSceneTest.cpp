@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "SceneTestSupport.h"
-#include "app/LoadingScene.h"
 #include "flow/GameScene.h"
 #include "labels/CCLabelBMFont.h"
-#include "math/CGPointExtension.h"
 #include "map/BigMapScene.h"
+#include "math/CGPointExtension.h"
 #include "menu/MenuScene.h"
+#include "program/LoadingScene.h"
 #include "sprites/CCSprite.h"
 #include "sprites/CCSpriteFrameCache.h"
 #include "street/StreetScene.h"

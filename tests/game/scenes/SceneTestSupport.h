@@ -19,7 +19,7 @@
 #include "app/Localized.h"
 #include "app/SoundManager.h"
 #include "app/SoundSink.h"
-#include "platform/CCDirectorDisplayLink.h"
+#include "director/CCDirectorDisplayLink.h"
 #include "platform/ImageIO.h"
 #include "sprites/CCSpriteFrameCache.h"
 #include "support/CCFileUtils.h"

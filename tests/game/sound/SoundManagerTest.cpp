@@ -11,7 +11,7 @@
 #include "app/NewGameModeReader.h"
 #include "app/SoundManager.h"
 #include "app/SoundSink.h"
-#include "platform/CCDirectorDisplayLink.h"
+#include "director/CCDirectorDisplayLink.h"
 #include "support/PropertyList.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "OverlayFixture.h"
+#include "overlay/UIView.h"
 #include "platform/ImageIO.h"
 #include "platform/SystemAlert.h"
-#include "overlay/UIView.h"
 
 namespace {
 

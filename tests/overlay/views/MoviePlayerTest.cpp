@@ -7,13 +7,13 @@
 #include <fstream>
 
 #include "OverlayFixture.h"
-#include "platform/AudioCodec.h"
-#include "platform/AudioDevice.h"
-#include "platform/StreamingPlayer.h"
-#include "platform/ImageIO.h"
-#include "platform/MovieDecoder.h"
 #include "overlay/FFmpegMoviePlayer.h"
 #include "overlay/MoviePlayer.h"
+#include "platform/AudioCodec.h"
+#include "platform/AudioDevice.h"
+#include "platform/ImageIO.h"
+#include "platform/MovieDecoder.h"
+#include "platform/StreamingPlayer.h"
 #include "sprites/CCSprite.h"
 #include "support/MainQueue.h"
 #include "support/NSNotificationCenter.h"

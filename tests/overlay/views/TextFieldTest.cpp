@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "OverlayFixture.h"
-#include "platform/ImageIO.h"
 #include "overlay/UITextField.h"
+#include "platform/ImageIO.h"
 #include "support/NSNotificationCenter.h"
 #include "support/NSString.h"
 

@@ -11,7 +11,7 @@
 #include "app/ArchiveLoader.h"
 #include "app/MapDiffcultyReader.h"
 #include "app/NewGameModeReader.h"
-#include "platform/CCDirector.h"
+#include "director/CCDirector.h"
 #include "play/MapReader.h"
 #include "support/PropertyList.h"
 

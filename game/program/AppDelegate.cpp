@@ -1,4 +1,4 @@
-#include "app/AppDelegate.h"
+#include "program/AppDelegate.h"
 
 #include <cstdio>
 
@@ -10,19 +10,19 @@
 #include "KXStatistics/KXStatisticsEngine.h"
 #include "app/ArchiveLoader.h"
 #include "app/GameDataManager.h"
-#include "app/LoadingScene.h"
 #include "app/Localized.h"
 #include "app/MorvantSettingEngine.h"
-#include "app/MyNavigationController.h"
-#include "app/RootViewController.h"
 #include "app/SoundManager.h"
-#include "flow/GameScene.h"
+#include "director/CCDirector.h"
+#include "director/CCGLView.h"
 #include "meta/FaceBook.h"
 #include "meta/ShareWeixin.h"
-#include "platform/CCDirector.h"
-#include "platform/CCGLView.h"
-#include "platform/Environment.h"
 #include "overlay/UIWindow.h"
+#include "platform/Environment.h"
+#include "platform/SystemLog.h"
+#include "program/LoadingScene.h"
+#include "program/MyNavigationController.h"
+#include "program/RootViewController.h"
 #include "render/CCTexture2D.h"
 #include "sound/CDAudioManager.h"
 #include "support/CCFileUtils.h"
@@ -80,7 +80,7 @@ void AppDelegate::openArchives() {
 bool AppDelegate::openArchive(const std::string& name) {
     const std::string path = resourceArchivePath(name);
     if (ArchiveLoader::singleton()->openArchiveFile(path)) return true;
-    std::fprintf(stderr, "obel: the resource archive %s cannot be opened\n", path.c_str());
+    platform::systemLogf("the resource archive %s cannot be opened", path.c_str());
     return false;
 }
 
@@ -94,7 +94,7 @@ void AppDelegate::createGLView() {
     // RGB565 is asked for and reported; the Linux surface itself is RGBA8 (see CCGLView).
     glView_ = CCGLView::viewWithFrame(window_ ? window_->bounds() : UIScreen::mainScreenBounds(), kEAGLColorFormatRGB565,
                                       0, false, nullptr, false, 0);
-    if (!glView_) std::fprintf(stderr, "obel: no OpenGL ES 2.0 view could be made\n");
+    if (!glView_) platform::systemLogf("no OpenGL ES 2.0 view could be made");
 }
 
 void AppDelegate::setUpDirector() {
@@ -132,8 +132,7 @@ void AppDelegate::createNavigationController() {
     nav->setNavigationBarHidden(true);
     navController_ = nav;
     if (director_) director_->setDelegate(nav);
-    // A level that cannot be played goes back to the main menu through the loading screen.
-    GameScene::setMenuHubSceneMaker([] { return static_cast<CCScene*>(LoadingScene::sceneToMenuMain()); });
+    LoadingScene::installRoutes();
 }
 
 void AppDelegate::showWindow() {

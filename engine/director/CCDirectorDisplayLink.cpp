@@ -1,9 +1,9 @@
-#include "platform/CCDirectorDisplayLink.h"
+#include "director/CCDirectorDisplayLink.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "platform/CCFrameClock.h"
+#include "director/CCFrameClock.h"
 #include "support/MainQueue.h"
 
 CCDirectorDisplayLink::CCDirectorDisplayLink() = default;

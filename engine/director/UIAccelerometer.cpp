@@ -1,4 +1,4 @@
-#include "platform/UIAccelerometer.h"
+#include "director/UIAccelerometer.h"
 
 UIAccelerometer* UIAccelerometer::sharedAccelerometer() {
     static UIAccelerometer shared;

@@ -1,6 +1,6 @@
-#include "app/MyNavigationController.h"
+#include "program/MyNavigationController.h"
 
-#include "app/PreLoadingScene.h"
+#include "program/PreLoadingScene.h"
 
 uint32_t MyNavigationController::supportedInterfaceOrientations() const {
     return UIInterfaceOrientationMaskPortrait | UIInterfaceOrientationMaskPortraitUpsideDown;

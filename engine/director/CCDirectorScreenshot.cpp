@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/CCDirector.h"
+#include "director/CCDirector.h"
 #include "platform/GL.h"
 #include "platform/ImageIO.h"
 #include "render/ccQuadBatch.h"

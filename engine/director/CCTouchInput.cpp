@@ -1,4 +1,4 @@
-#include "platform/CCTouchInput.h"
+#include "director/CCTouchInput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "platform/CCGLView.h"
+#include "director/CCGLView.h"
+#include "director/UITouch.h"
 #include "platform/FileRead.h"
-#include "platform/UITouch.h"
 #include "support/NSSet.h"
 
 using platform::WindowEvent;

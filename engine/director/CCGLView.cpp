@@ -1,11 +1,11 @@
-#include "platform/CCGLView.h"
+#include "director/CCGLView.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "platform/CCConfiguration.h"
-#include "platform/CCDirector.h"
+#include "director/CCConfiguration.h"
+#include "director/CCDirector.h"
 #include "nodes/CCTouchDelegateProtocol.h"
 #include "platform/GL.h"
 #include "platform/GLContext.h"

@@ -1,10 +1,10 @@
-// The least forms of the level flow's layers that the level controller uses: boss, countdown, charge bar,
-// cannon transform.
+// The least forms of the layers that give a level its mode, as the level controller uses them: boss,
+// countdown, charge bar, cannon transform.
 #include "app/NewGameModeReader.h"
-#include "flow/BossLayer.h"
-#include "flow/DpxlLayer.h"
-#include "flow/EruptLayer.h"
-#include "flow/TimeLayer.h"
+#include "play/BossLayer.h"
+#include "play/DpxlLayer.h"
+#include "play/EruptLayer.h"
+#include "play/TimeLayer.h"
 #include "support/NSNotificationCenter.h"
 #include "support/NSNumber.h"
 

@@ -1,4 +1,4 @@
-#include "platform/CCConfiguration.h"
+#include "director/CCConfiguration.h"
 
 #include <cstdlib>
 

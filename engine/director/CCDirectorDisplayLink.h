@@ -5,7 +5,7 @@
 // first frame after every start, restart (interval change, pause, resume) and `setNextDeltaTimeZero`.
 #pragma once
 
-#include "platform/CCDirector.h"
+#include "director/CCDirector.h"
 
 class CCFrameClock;
 

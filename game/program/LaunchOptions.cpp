@@ -1,4 +1,4 @@
-#include "app/LaunchOptions.h"
+#include "program/LaunchOptions.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,10 +1,11 @@
-#include "platform/CCES2Renderer.h"
+#include "director/CCES2Renderer.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/GL.h"
 #include "platform/GLContext.h"
+#include "platform/SystemLog.h"
 
 namespace {
 void checkGLError(const char* op, int line) {
@@ -51,7 +52,7 @@ bool CCES2Renderer::initWithDepthFormat(unsigned depthFormat, unsigned pixelForm
     std::string error;
     _context = platform::GLContext::create(o, &error);
     if (!_context || !_context->makeCurrent()) {
-        if (!error.empty()) std::fprintf(stderr, "obel: no OpenGL ES 2.0 context: %s\n", error.c_str());
+        if (!error.empty()) platform::systemLogf("no OpenGL ES 2.0 context: %s", error.c_str());
         return false;
     }
     _depthFormat = depthFormat;

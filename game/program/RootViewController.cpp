@@ -1,6 +1,6 @@
-#include "app/RootViewController.h"
+#include "program/RootViewController.h"
 
-#include "app/MyNavigationController.h"
+#include "program/MyNavigationController.h"
 
 bool RootViewController::shouldAutorotateToInterfaceOrientation(int32_t orientation) const {
     return MyNavigationController::isPortrait(orientation);

@@ -1,4 +1,4 @@
-#include "platform/UITouch.h"
+#include "director/UITouch.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
-#include "app/Logo2Scene.h"
+#include "program/Logo2Scene.h"
 
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
-#include "app/PreLoadingScene.h"
+#include "director/CCDirector.h"
 #include "menu/MenuScene.h"
-#include "platform/CCDirector.h"
+#include "program/PreLoadingScene.h"
 
 void Logo2Scene::onEnter() {
     CCScene::onEnter();

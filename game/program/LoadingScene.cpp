@@ -1,4 +1,4 @@
-#include "app/LoadingScene.h"
+#include "program/LoadingScene.h"
 
 #include <cstdio>
 #include <string>
@@ -12,11 +12,11 @@
 #include "app/GameDataManager.h"
 #include "app/GameSaveInfos.h"
 #include "app/Localized.h"
+#include "director/CCDirector.h"
 #include "flow/GameScene.h"
 #include "labels/CCLabelBMFont.h"
 #include "map/BigMapScene.h"
 #include "menu/MenuScene.h"
-#include "platform/CCDirector.h"
 #include "play/MapReader.h"
 #include "sprites/CCSprite.h"
 #include "sprites/CCSpriteFrameCache.h"
@@ -126,6 +126,17 @@ LoadingScene* LoadingScene::sceneToMenuClassicBack(NSObject* object) {
 }
 LoadingScene* LoadingScene::sceneToMenuMain() {
     return create([](LoadingScene* s) { return s->initToMenuMain(); });
+}
+
+void LoadingScene::installRoutes() {
+    GameScene::setMenuHubSceneMaker([] { return static_cast<CCScene*>(sceneToMenuMain()); });
+    MenuScene::setClassicLevelSceneMaker(
+        [](int32_t pack, int32_t level) { return static_cast<CCScene*>(sceneToGameClassicWithPack(pack, level)); });
+}
+
+void LoadingScene::removeRoutes() {
+    GameScene::setMenuHubSceneMaker(nullptr);
+    MenuScene::setClassicLevelSceneMaker(nullptr);
 }
 
 void LoadingScene::loadGameRes() {

@@ -1,11 +1,11 @@
-#include "app/PreLoadingScene.h"
+#include "program/PreLoadingScene.h"
 
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
-#include "app/Logo2Scene.h"
+#include "director/CCDirector.h"
 #include "map/BigMapLayer.h"
 #include "menu/MenuScene.h"
-#include "platform/CCDirector.h"
+#include "program/Logo2Scene.h"
 #include "sprites/CCSprite.h"
 
 void addLaunchPicture(CCNode* parent, const char* normal, const char* tall) {

@@ -1,4 +1,4 @@
-#include "platform/CCFrameClock.h"
+#include "director/CCFrameClock.h"
 
 #include <thread>
 

@@ -1,4 +1,4 @@
-#include "platform/CCDirector.h"
+#include "director/CCDirector.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,21 +8,22 @@
 
 #include "actions/CCAction.h"
 #include "actions/CCActionManager.h"
+#include "director/CCConfiguration.h"
+#include "director/CCDirectorDisplayLink.h"
+#include "director/CCGLView.h"
 #include "labels/CCStatsLabels.h"
 #include "math/ccMatrixStack.h"
 #include "math/kmMat4.h"
 #include "nodes/CCNode.h"
 #include "nodes/CCScene.h"
 #include "nodes/CCTouchDispatcher.h"
-#include "render/ccQuadBatch.h"
-#include "support/CCFileUtils.h"
-#include "platform/CCDirectorDisplayLink.h"
-#include "platform/CCConfiguration.h"
-#include "platform/CCGLView.h"
 #include "platform/DeviceProfile.h"
 #include "platform/GL.h"
-#include "render/ccGLStateCache.h"
+#include "platform/SystemLog.h"
 #include "render/CCTextureCache.h"
+#include "render/ccGLStateCache.h"
+#include "render/ccQuadBatch.h"
+#include "support/CCFileUtils.h"
 #include "support/CCScheduler.h"
 #include "support/MainQueue.h"
 #include "support/SharedInstances.h"
@@ -197,7 +198,7 @@ void CCDirector::pushScene(CCScene* scene) {
 void CCDirector::replaceScene(CCScene* scene) {
     if (!scene) return;
     if (_scenesStack.empty()) {
-        std::fprintf(stderr, "obel: CCDirector: replaceScene with no scene running; pushing it instead\n");
+        platform::systemLogf("CCDirector: replaceScene with no scene running; pushing it instead");
         pushScene(scene);
         return;
     }
@@ -342,7 +343,7 @@ void CCDirector::pause() {
 void CCDirector::resume() {
     if (!_isPaused) return;
     setAnimationInterval(_oldAnimationInterval);
-    if (gettimeofday(&_lastUpdate, nullptr) != 0) std::fprintf(stderr, "obel: CCDirector: error in gettimeofday\n");
+    if (gettimeofday(&_lastUpdate, nullptr) != 0) platform::systemLogf("CCDirector: error in gettimeofday");
     _isPaused = false;
     _dt = 0;
 }
@@ -563,7 +564,7 @@ void CCDirector::setProjection(ccDirectorProjection kind) {
             if (_delegate) _delegate->updateProjection();
             break;
         default:
-            std::fprintf(stderr, "obel: CCDirector: unrecognised projection %d\n", static_cast<int>(kind));
+            platform::systemLogf("CCDirector: unrecognised projection %d", static_cast<int>(kind));
             break;
     }
     _projection = kind;

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/CCES2Renderer.h"
+#include "director/CCES2Renderer.h"
 #include "support/NSObject.h"
 #include "support/ccTypes.h"
 

@@ -53,6 +53,12 @@ public:
     static LoadingScene* sceneToMenuClassicBack(NSObject* object);
     static LoadingScene* sceneToMenuMain();
 
+    // Hands the scenes below the program their ways into routing, both through this loading screen: a level
+    // that cannot be played goes to the menu hub, the main menu's play button to its level. `removeRoutes`
+    // takes them back.
+    static void installRoutes();
+    static void removeRoutes();
+
     // The sheet operations: append the destination's sheet names to resInfos.
     void loadBigMapRes() {}
     void loadGameRes();

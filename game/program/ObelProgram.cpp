@@ -1,4 +1,4 @@
-#include "app/ObelProgram.h"
+#include "program/ObelProgram.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -9,16 +9,18 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/AppDelegate.h"
-#include "app/LaunchOptions.h"
+#include "director/CCDirector.h"
+#include "director/CCDirectorDisplayLink.h"
+#include "director/CCGLView.h"
+#include "director/CCTouchInput.h"
+#include "director/UITouch.h"
 #include "harness/Harness.h"
-#include "menu/MenuScene.h"
 #include "math/ccMatrixStack.h"
+#include "menu/MenuScene.h"
 #include "nodes/CCScene.h"
+#include "overlay/UIAlertView.h"
+#include "overlay/UIApplication.h"
 #include "platform/AppFolders.h"
-#include "platform/CCDirector.h"
-#include "platform/CCDirectorDisplayLink.h"
-#include "platform/CCGLView.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Environment.h"
 #include "platform/FrameTimer.h"
@@ -26,10 +28,9 @@
 #include "platform/GLContext.h"
 #include "platform/ImageIO.h"
 #include "platform/URLOpener.h"
-#include "platform/CCTouchInput.h"
-#include "platform/UITouch.h"
-#include "overlay/UIAlertView.h"
-#include "overlay/UIApplication.h"
+#include "program/AppDelegate.h"
+#include "program/LaunchOptions.h"
+#include "program/LoadingScene.h"
 #include "support/NSObject.h"
 #include "support/SharedInstances.h"
 
@@ -42,6 +43,22 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr long kHeadlessFrames = 90;
+
+// The loading scene that leads to a harness start target: the same routes the game's own buttons take.
+CCScene* sceneForStartTarget(const harness::StartTarget& s) {
+    using harness::StartKind;
+    switch (s.kind) {
+        case StartKind::Default: return nullptr;
+        case StartKind::Classic: return LoadingScene::sceneToGameClassicWithPack(s.pack, s.level);
+        case StartKind::World: return LoadingScene::sceneToGameWorldWithPack(s.pack, s.level);
+        case StartKind::Survival: return LoadingScene::sceneToGameSurvival(false);
+        case StartKind::SurvivalResume: return LoadingScene::sceneToGameSurvival(true);
+        case StartKind::Menu: return LoadingScene::sceneToMenuMain();
+        case StartKind::Map: return LoadingScene::sceneToBigMapSceneWithIsPass(false, 0);
+        case StartKind::Street: return LoadingScene::sceneToStreetLastScene(s.street, nullptr);
+    }
+    return nullptr;
+}
 
 bool holdsArchives(const std::string& folder) {
     std::error_code ec;
@@ -148,7 +165,7 @@ int runGame(int argc, char** argv) {
     platform::setBundleResourcePath(bundle);
     // The play harness: a run it drives gets a data folder of its own (a temporary one unless --data or
     // --home names one), the seeded random source and, after the launch, its sinks and first scene.
-    harness::Harness h(o.harness);
+    harness::Harness h(o.harness, sceneForStartTarget);
     const bool driven = o.harness.drivesRun();
     if (!h.prepare(&error)) {
         std::fprintf(stderr, "obel: %s\n", error.c_str());

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/CCDirector.h"
+#include "director/CCDirector.h"
 #include "overlay/UIWindow.h"
 
 class MyNavigationController : public UINavigationController, public CCDirectorDelegate {
