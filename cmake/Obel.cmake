@@ -59,6 +59,10 @@ function(obel_add_test_dir folder)
     obel_unity_batches(${_name})
   endif()
   target_include_directories(${_name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+  # Helpers the test folders of one subsystem share.
+  if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/${subsystem}/support)
+    target_include_directories(${_name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/${subsystem}/support)
+  endif()
   if(OBEL_SANITIZE)
     # Test code itself is not optimised in the sanitizer build: the code under test keeps -O1, and the
     # assertion macros compile twice as fast without optimisation (CI builds this on two cores).

@@ -8,14 +8,18 @@
 //   player.play(menutest::tap(140, 160));     // log: "A:selected", "A:unselected", "A:run"
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "HeadlessView.h"
 #include "director/CCTouchInput.h"
 #include "director/UITouch.h"
 #include "menus/CCMenuItem.h"
 #include "nodes/CCLayer.h"
+#include "nodes/CCScene.h"
 
 namespace menutest {
 
@@ -102,6 +106,26 @@ public:
 
 private:
     std::unique_ptr<CCTouchInput> _input;
+};
+
+// A 480 × 320 headless view with a scene; `start` runs the scene (its touch-enabled layers register with the
+// dispatcher) and `play` feeds touches through the real path.
+class TouchFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(view);
+        scene = CCScene::node();
+    }
+    void start() {
+        view.frame(scene);
+        player = std::make_unique<TouchPlayer>(view.view);
+    }
+    void play(const std::vector<Step>& steps) { player->play(steps); }
+
+    HeadlessView view{480, 320};
+    std::unique_ptr<TouchPlayer> player;
+    Log log;
+    CCScene* scene = nullptr;
 };
 
 }  // namespace menutest

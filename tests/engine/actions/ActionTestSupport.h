@@ -7,53 +7,30 @@
 #include <vector>
 
 #include "actions/CCAction.h"
+#include "actions/CCActionInterval.h"
 
-// A minimal timed action with the interval timing rules: the first step after a start is the first
-// tick (elapsed 0), later steps add dt; progress = elapsed / duration clamped to 0..1; done at the end.
-class TestInterval : public CCFiniteTimeAction {
+// A timed action that records its progress: the interval action's own timing (the first step after a start
+// is the first tick at progress 0, later steps add dt, progress = elapsed / duration clamped to 0..1), with
+// counts of its starts and stops and a reverse that says it is one.
+class TestInterval : public CCActionInterval {
 public:
     CC_ACTION_CLASS(TestInterval)
 
-    static TestInterval* actionWithDuration(float d) {
-        return obelCreate<TestInterval>([&](TestInterval* a) { return a->initWithDuration(d); });
-    }
-    bool initWithDuration(float d) {
-        if (!init()) return false;
-        _duration = d == 0.f ? FLT_EPSILON : d;
-        _elapsed = 0.f;
-        _firstTick = true;
-        return true;
-    }
+    static TestInterval* actionWithDuration(float d) { return CCActionInterval::actionWithDuration<TestInterval>(d); }
     TestInterval* copy() const override {
-        TestInterval* c = ccNewOfSameClass(this);
-        c->initWithDuration(_duration);
+        auto* c = static_cast<TestInterval*>(CCActionInterval::copy());
         c->reversed = reversed;
         return c;
     }
     void startWithTarget(NSObject* t) override {
-        CCFiniteTimeAction::startWithTarget(t);
-        _elapsed = 0.f;
-        _firstTick = true;
+        CCActionInterval::startWithTarget(t);
         ++starts;
     }
     void stop() override {
         ++stops;
-        CCFiniteTimeAction::stop();
+        CCActionInterval::stop();
     }
-    void step(float dt) override {
-        if (_firstTick) {
-            _firstTick = false;
-            _elapsed = 0.f;
-        } else {
-            _elapsed += dt;
-        }
-        float t = _elapsed / std::max(_duration, FLT_EPSILON);
-        t = std::min(1.f, t);
-        update(t > 0.f ? t : 0.f);
-    }
-    bool isDone() const override { return _elapsed >= _duration; }
     void update(float t) override { progress.push_back(t); }
-    float elapsed() const override { return _elapsed; }
     CCFiniteTimeAction* reverse() const override {
         TestInterval* r = actionWithDuration(_duration);
         r->reversed = !reversed;
@@ -64,10 +41,6 @@ public:
     int starts = 0;
     int stops = 0;
     bool reversed = false;
-
-private:
-    float _elapsed = 0.f;
-    bool _firstTick = true;
 };
 
 // An action driven by hooks: counts its steps and stops, runs `onStep` from its step, done after

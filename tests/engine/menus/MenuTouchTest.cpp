@@ -19,11 +19,10 @@ using namespace menutest;
 // y 140…180. B: menu point (100, 0) → view x 300…380.
 constexpr float kAx = 140, kBx = 340, kY = 160;
 
-class MenuTouch : public ::testing::Test {
+class MenuTouch : public TouchFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(view);
-        scene = CCScene::node();
+        TouchFixture::SetUp();
         holder = CCLayer::node();
         scene->addChild(holder, 1);
         under = Under::make("under", &log);
@@ -32,15 +31,9 @@ protected:
         b = LoggingItem::make("B", &log, ccp(100, 0));
         menu = CCMenu::menuWithItems({a, b});
         holder->addChild(menu);
-        view.frame(scene);  // running: the menu and the layer register
-        player = std::make_unique<TouchPlayer>(view.view);
+        start();  // running: the menu and the layer register
     }
-    void play(const std::vector<Step>& steps) { player->play(steps); }
 
-    HeadlessView view{480, 320};
-    std::unique_ptr<TouchPlayer> player;
-    Log log;
-    CCScene* scene = nullptr;
     CCLayer* holder = nullptr;
     Under* under = nullptr;
     LoggingItem* a = nullptr;

@@ -21,15 +21,10 @@ using namespace tmtest;
 
 namespace {
 
-class TMXLayerTest : public ::testing::Test {
+class TMXLayerTest : public GLFixture {
 protected:
     void SetUp() override {
-        gl = obeltest::headlessGL();
-        ASSERT_TRUE(gl);
-        CCDirector::sharedDirector();
-        CCShaderCache::sharedShaderCache();
-        CCTextureCache::sharedTextureCache();
-        dir = tempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        startGL();
         // 4 × 2 tiles of 32 × 32: GIDs 1 … 8.
         ASSERT_TRUE(writeTilesetPNG(dir + "/tiles.png", 4, 2, 32, 32));
     }
@@ -49,9 +44,6 @@ protected:
         const ccV3F_C4B_T2F_Quad& q = l->textureAtlas()->quads()[i];
         return ccp(q.bl.vertices.x, q.bl.vertices.y);
     }
-
-    std::unique_ptr<platform::GLContext> gl;
-    std::string dir;
 };
 
 std::vector<uint32_t> filled(int n, uint32_t gid) { return std::vector<uint32_t>(static_cast<size_t>(n), gid); }

@@ -231,7 +231,7 @@ TEST(TMXTileset, TileOffsetSetsTheAnchorPoint) {
 
 class TMXExternalTileset : public ::testing::Test {
 protected:
-    void SetUp() override { dir = tempDir(::testing::UnitTest::GetInstance()->current_test_info()->name()); }
+    void SetUp() override { dir = testDir(); }
     std::string writeMap(const std::string& body) {
         const std::string path = dir + "/map.tmx";
         writeFile(path, mapDocument("orthogonal", 2, 1, 16, 16, body));

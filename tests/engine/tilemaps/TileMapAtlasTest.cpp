@@ -18,15 +18,10 @@ using namespace tmtest;
 
 namespace {
 
-class TileMapAtlasTest : public ::testing::Test {
+class TileMapAtlasTest : public GLFixture {
 protected:
     void SetUp() override {
-        gl = obeltest::headlessGL();
-        ASSERT_TRUE(gl);
-        CCDirector::sharedDirector();
-        CCShaderCache::sharedShaderCache();
-        CCTextureCache::sharedTextureCache();
-        dir = tempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        startGL();
         // 4 items per row and 2 rows of 16 × 16.
         ASSERT_TRUE(writeTilesetPNG(dir + "/items.png", 4, 2, 16, 16));
     }
@@ -39,9 +34,6 @@ protected:
         const ccV3F_C4B_T2F_Quad& q = a->textureAtlas()->quads()[i];
         return ccp(q.bl.vertices.x / 16, q.bl.vertices.y / 16);
     }
-
-    std::unique_ptr<platform::GLContext> gl;
-    std::string dir;
 };
 
 }  // namespace

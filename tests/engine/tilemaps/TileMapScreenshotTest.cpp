@@ -19,15 +19,6 @@ using namespace tmtest;
 
 namespace {
 
-void loadOrtho(float w, float h) {
-    kmMat4 ortho;
-    mat4MakeOrthographic(&ortho, 0, w, 0, h, -1024, 1024);
-    ccMatrixSelectMode(CC_GL_PROJECTION);
-    ccMatrixLoadMatrix(&ortho);
-    ccMatrixSelectMode(CC_GL_MODELVIEW);
-    ccMatrixLoadIdentity();
-}
-
 // Diamond tiles for an isometric map: 4 × 2 tiles of tw × th, each a filled diamond with a dark rim and
 // transparent corners.
 platform::Image diamondPicture(int columns, int rows, int tw, int th) {
@@ -50,21 +41,17 @@ platform::Image diamondPicture(int columns, int rows, int tw, int th) {
     return img;
 }
 
-class TileMapScreenshot : public ::testing::Test {
+class TileMapScreenshot : public GLFixture {
 protected:
     void start(int w, int h) {
         W = w;
         H = h;
-        gl = obeltest::headlessGL(w, h);
-        ASSERT_TRUE(gl);
-        CCDirector::sharedDirector();
-        CCShaderCache::sharedShaderCache();
+        startGL(w, h);
         gl->bindDefaultFramebuffer();
         glViewport(0, 0, w, h);
         glClearColor(0.05f, 0.05f, 0.1f, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        loadOrtho(static_cast<float>(w), static_cast<float>(h));
-        dir = tempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        obeltest::loadOrtho(static_cast<float>(w), static_cast<float>(h));
     }
     platform::Image shot() { return platform::Image{W, H, gl->readPixels()}; }
     // RGB at a point measured from the lower left.
@@ -79,8 +66,6 @@ protected:
         EXPECT_TRUE(platform::matchesGolden(img, std::string(OBEL_TEST_DATA_DIR) + "/" + name, 3, &message)) << message;
     }
 
-    std::unique_ptr<platform::GLContext> gl;
-    std::string dir;
     int W = 0, H = 0;
 };
 

@@ -12,7 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessGL.h"
+#include "director/CCDirector.h"
 #include "platform/ImageIO.h"
+#include "render/CCShaderCache.h"
+#include "render/CCTextureCache.h"
 #include "support/SharedInstances.h"
 
 namespace tmtest {
@@ -23,6 +27,26 @@ inline std::string tempDir(const std::string& name) {
     std::filesystem::create_directories(dir);
     return dir;
 }
+
+// A temporary folder named for the running test.
+inline std::string testDir() { return tempDir(::testing::UnitTest::GetInstance()->current_test_info()->name()); }
+
+// A headless GL context of w × h pixels with the director and the shader and texture caches in place, and
+// a temporary folder for the test's files.
+class GLFixture : public ::testing::Test {
+protected:
+    void startGL(int w = 64, int h = 64) {
+        gl = obeltest::headlessGL(w, h);
+        ASSERT_TRUE(gl);
+        CCDirector::sharedDirector();
+        CCShaderCache::sharedShaderCache();
+        CCTextureCache::sharedTextureCache();
+        dir = testDir();
+    }
+
+    std::unique_ptr<platform::GLContext> gl;
+    std::string dir;
+};
 
 inline void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);

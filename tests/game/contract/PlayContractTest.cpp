@@ -3,7 +3,7 @@
 // transform overlay and the notifications a new game listens to (and stops hearing when it goes).
 #include <string>
 
-#include "../level/LevelTestSupport.h"
+#include "LevelTestSupport.h"
 #include "anim/AeAnimation.h"
 #include "math/CGPointExtension.h"
 #include "play/DpxlLayer.h"

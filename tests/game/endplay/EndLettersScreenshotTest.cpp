@@ -3,8 +3,8 @@
 // "+100" sparkles of the run bonus rise along the emptied paths. Written to OBEL_SCREENSHOT_DIR (or the
 // test's temporary folder) to be looked at; the test checks that the letters change the picture where
 // they stand.
-#include "../shooting/ShootingTestSupport.h"
 #include "ScreenshotFiles.h"
+#include "ShootingTestSupport.h"
 #include "flow/GameScene.h"
 #include "platform/ImageIO.h"
 #include "play/GameLayer.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../level/LevelTestSupport.h"
+#include "LevelTestSupport.h"
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
 #include "app/LifeInfo.h"

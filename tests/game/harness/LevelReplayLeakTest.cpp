@@ -1,7 +1,7 @@
 // What a soak run relies on: a level played to its end and left frees all it made, so a second play of
 // the same level ends with exactly as many live objects and cached textures as the first. The first play
 // fills the shared caches (the level's sheets, fonts and pictures); the second must add nothing.
-#include "../scene/SceneTestSupport.h"
+#include "SceneFixture.h"
 #include "render/CCTextureCache.h"
 #include "sprites/CCSpriteFrameCache.h"
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "GoldenHashes.h"
 #include "TempAppHome.h"
 #include "platform/ImageIO.h"
 
@@ -231,8 +232,8 @@ TEST(HarnessLevelTimeline, TheChainsHashToTheirGoldenValues) {
                                  "level-frames=600", "--hash"});
     const ProgramRun fail = play({"--bundle", kTestBundle, "--start", "classic:0-2", "--seed", "7", "--until",
                                   "level-frames=600", "--hash"});
-    EXPECT_EQ(hashOf(win.out), "5c8c6875351e7b5f") << win.out;
-    EXPECT_EQ(hashOf(fail.out), "61d90ab998317e29") << fail.out;
+    EXPECT_EQ(hashOf(win.out), goldens::hex(goldens::kWinLevelHash)) << win.out;
+    EXPECT_EQ(hashOf(fail.out), goldens::hex(goldens::kFailLevelHash)) << fail.out;
 }
 
 // The state timeline of level 0-1: the start light ends, 2.5 s of fast entry, then play, with the front

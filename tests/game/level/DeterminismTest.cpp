@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "GoldenHashes.h"
 #include "HeadlessGL.h"
 #include "LevelTestSupport.h"
 #include "TempAppHome.h"
@@ -84,19 +85,14 @@ protected:
 
 }  // namespace
 
-// The golden hashes of the test levels after 600 frames from seed 7. A change of a rule of play (the
-// generator, an engine, the frame loop) changes them: update them on purpose and say so.
-constexpr uint64_t kWinLevelHash = 0x5c8c6875351e7b5full;
-constexpr uint64_t kFailLevelHash = 0x61d90ab998317e29ull;
-
 TEST_F(LevelPlayTest, TheChainsHashTheSameOnEveryRunAndMatchTheirGoldenValues) {
     const Outcome win = play(0, 1, 7, 600);
     const Outcome again = play(0, 1, 7, 600);
     EXPECT_EQ(win.hash, again.hash);
     EXPECT_EQ(win.states, again.states);
     const Outcome fail = play(0, 2, 7, 600);
-    EXPECT_EQ(win.hash, kWinLevelHash);
-    EXPECT_EQ(fail.hash, kFailLevelHash);
+    EXPECT_EQ(win.hash, goldens::kWinLevelHash);
+    EXPECT_EQ(fail.hash, goldens::kFailLevelHash);
     // The hash follows the balls: one frame more moves them.
     EXPECT_NE(play(0, 1, 7, 601).hash, win.hash);
 }

@@ -1,4 +1,4 @@
-// A 480 × 320 headless view with a scene, and touches played through the real dispatcher.
+// Touches played through the real dispatcher on a 480 × 320 headless view (menutest::TouchFixture).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,24 +14,5 @@
 namespace popuptest {
 
 using namespace menutest;
-
-class TouchFixture : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(view);
-        scene = CCScene::node();
-    }
-    // Runs the scene: touch-enabled layers on it register with the dispatcher.
-    void start() {
-        view.frame(scene);
-        player = std::make_unique<TouchPlayer>(view.view);
-    }
-    void play(const std::vector<Step>& steps) { player->play(steps); }
-
-    HeadlessView view{480, 320};
-    std::unique_ptr<TouchPlayer> player;
-    Log log;
-    CCScene* scene = nullptr;
-};
 
 }  // namespace popuptest

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "SceneTestSupport.h"
+#include "SceneFixture.h"
 #include "TestBundle.h"
 #include "map/BigMapLayer.h"
 #include "sprites/CCSpriteFrameCache.h"

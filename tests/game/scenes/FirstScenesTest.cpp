@@ -2,7 +2,7 @@
 // the logo for 0.5 s, then the menu; the least menu starts the music and its button leads to level 0-1.
 #include <string>
 
-#include "SceneTestSupport.h"
+#include "SceneFixture.h"
 #include "flow/GameScene.h"
 #include "map/BigMapLayer.h"
 #include "menu/MenuScene.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "SceneTestSupport.h"
+#include "SceneFixture.h"
 #include "flow/GameScene.h"
 #include "labels/CCLabelBMFont.h"
 #include "map/BigMapScene.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <functional>
 
-#include "SceneTestSupport.h"
+#include "SceneFixture.h"
 #include "app/BubbleMenuItem.h"
 #include "flow/GamePauseLayer.h"
 #include "play/MapReader.h"

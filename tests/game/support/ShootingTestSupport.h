@@ -16,7 +16,6 @@
 #include "app/Helper.h"
 #include "math/CGGeometry.h"
 #include "math/CGPointExtension.h"
-#include "support/NSString.h"
 #include "nodes/CCLayer.h"
 #include "play/Ball.h"
 #include "play/GameLayer.h"
@@ -24,6 +23,7 @@
 #include "play/ObelPointInfo.h"
 #include "sprites/CCSpriteBatchNode.h"
 #include "support/NSNotificationCenter.h"
+#include "support/NSString.h"
 
 namespace shoottest {
 

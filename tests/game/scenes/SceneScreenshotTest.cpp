@@ -3,7 +3,7 @@
 // positions and that the score bar shows where it is placed.
 #include <cstdlib>
 
-#include "SceneTestSupport.h"
+#include "SceneFixture.h"
 #include "app/BubbleMenuItem.h"
 #include "app/Layout.h"
 #include "effects/CCProgressTimer.h"

@@ -2,7 +2,7 @@
 // the bar's parts by kind of level, freezing, the pause button and the background event.
 #include <functional>
 
-#include "SceneTestSupport.h"
+#include "SceneFixture.h"
 #include "actions/CCActionInterval.h"
 #include "app/BubbleMenuItem.h"
 #include "effects/CCProgressTimer.h"

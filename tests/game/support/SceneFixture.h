@@ -1,9 +1,16 @@
-// The level scene on the content kit's bundle (or its test bundle): a temporary home, a headless view of 320 × 480 (or 568)
-// points on the shared director, a recording sound sink and time in exact frames of 1/64 s.
+// A scene of the game on the content kit's bundle (or its test bundle): a temporary application home (the
+// save record), a headless view of 320 × 480 (or 568) points on the shared director, the archives open, the
+// program's routes between scenes, a recording sound sink, one seeded random source, and time stepped in
+// exact frames of 1/64 s on the director's own frame loop.
+//
+//   class T : public scenetest::SceneFixture {};
+//   TEST_F(T, X) { start(LoadingScene::sceneToMenuMain());  advance(0.2);  … }
+//   class Tall : public scenetest::TallSceneFixture {};   // the 568-point phone
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,7 +20,9 @@
 #include "app/ArchiveExtensions.h"
 #include "app/ArchiveLoader.h"
 #include "app/GameDataManager.h"
+#include "app/GameSaveInfos.h"
 #include "app/Helper.h"
+#include "app/Localized.h"
 #include "app/MapDiffcultyReader.h"
 #include "app/NewGameModeReader.h"
 #include "app/SoundManager.h"
@@ -22,8 +31,11 @@
 #include "flow/GameMenuLayer.h"
 #include "flow/GameScene.h"
 #include "platform/AppFolders.h"
+#include "platform/ImageIO.h"
 #include "play/GameLayer.h"
 #include "play/PlayRandom.h"
+#include "program/LoadingScene.h"
+#include "sprites/CCSpriteFrameCache.h"
 #include "support/CCFileUtils.h"
 #include "support/ccRandom.h"
 
@@ -40,6 +52,7 @@ protected:
     void SetUp() override {
         CCFileUtils::sharedFileUtils()->setBundlePath(bundleDir());
         platform::setBundleResourcePath(bundleDir());  // the home's scope puts the old one back
+        Localized::setLanguages({"en"});
         view.emplace(320, windowHeight());
         ASSERT_TRUE(*view) << "no headless GL view";
         director = static_cast<CCDirectorDisplayLink*>(CCDirector::sharedDirector());
@@ -50,16 +63,18 @@ protected:
         ASSERT_TRUE(loader->openArchiveFile(resourceArchivePath("map.ar")));
         NewGameModeReader::endSignleton();
         MapDiffcultyReader::endSignleton();
-        GameDataManager::singleton()->loadAll();
+        GameDataManager::singleton()->loadAll();  // a fresh record, as the start-up makes it
+        ASSERT_NE(save(), nullptr);
         sounds = RecordingSoundSink::sink();
         SoundManager::setSoundSink(sounds.get());
         SoundManager::setSwitchStore(MemorySoundSwitchStore::store());
+        LoadingScene::installRoutes();
         random.emplace(7);
         director->runWithScene(CCScene::node());
         frame();  // the first frame has no delta time
     }
     void TearDown() override {
-        GameScene::setMenuHubSceneMaker(nullptr);
+        LoadingScene::removeRoutes();
         playSetStartSeed(std::nullopt);
         view.reset();  // ends the director: the scenes go while the services still exist
         director = nullptr;
@@ -73,24 +88,43 @@ protected:
         Helper::end();
     }
 
+    GameSaveInfos* save() { return GameDataManager::singleton()->saveInfo(); }
+    CCScene* running() const { return director->runningScene(); }
+
     void frame(double dt = kFrame) {
         now += dt;
         director->mainLoop(now);
     }
+    // Whole frames until `seconds` have passed.
     void advance(double seconds, double dt = kFrame) {
         for (double end = now + seconds - 1e-9; now < end;) frame(dt);
     }
 
-    // The scene made running: one frame enters it, the next starts play.
-    GameScene* enter(GameScene* s) {
-        director->replaceScene(s);
+    // Replaces the running scene; it enters in the frame this draws (after that frame's timers ran).
+    void start(CCScene* scene) {
+        director->replaceScene(scene);
         frame();
+    }
+    // The level scene made running: one frame enters it, the next starts play.
+    GameScene* enter(GameScene* s) {
+        start(s);
         return s;
     }
     GameScene* play(GameScene* s) {
         enter(s);
         frame();
         return s;
+    }
+
+    // Draws a frame and writes it to OBEL_SCREENSHOT_DIR (or the test's temporary folder).
+    platform::Image shoot(const std::string& name) {
+        view->frame();
+        platform::Image img = view->view->readPixels();
+        const char* dir = std::getenv("OBEL_SCREENSHOT_DIR");
+        const std::string path = std::string(dir && *dir ? dir : ::testing::TempDir().c_str()) + "/" + name;
+        std::string error;
+        EXPECT_TRUE(platform::writePNG(path, img, &error)) << error;
+        return img;
     }
 
     // Levels of the first pack whose definition matches.
@@ -125,5 +159,15 @@ protected:
     AutoreleasePool pool;
     double now = 1.0;
 };
+
+class TallSceneFixture : public SceneFixture {
+protected:
+    float windowHeight() const override { return 568; }
+};
+
+// Whether the sprite-frame cache holds a frame of the name.
+inline bool hasFrame(const std::string& name) {
+    return CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(name) != nullptr;
+}
 
 }  // namespace scenetest

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "../play/PlayTestSupport.h"
 #include "HeadlessGL.h"
+#include "PlayTestSupport.h"
 #include "TempAppHome.h"
 #include "app/GameDataManager.h"
 #include "app/MorvantSettingEngine.h"
