@@ -2,12 +2,15 @@
 
 #include <cstdio>
 
+#include "nodes/CCNode.h"
+#include "nodes/CCNodeRGBA.h"
+
 // CCAction -----------------------------------------------------------------------------------------
 
 bool CCAction::init() {
     if (!NSObject::init()) return false;
     _originalTarget = nullptr;
-    _target = nullptr;
+    setTargetOf(nullptr);
     _tag = -1;
     return true;
 }
@@ -21,10 +24,16 @@ CCAction* CCAction::copy() const {
 
 void CCAction::startWithTarget(NSObject* target) {
     _originalTarget = target;
-    _target = target;
+    setTargetOf(target);
 }
 
-void CCAction::stop() { _target = nullptr; }
+void CCAction::stop() { setTargetOf(nullptr); }
+
+void CCAction::setTargetOf(NSObject* target) {
+    _target = target;
+    _targetNode = dynamic_cast<CCNode*>(target);
+    _targetRGBA = dynamic_cast<CCRGBAProtocol*>(target);
+}
 
 std::string CCAction::description() const {
     char buf[48];

@@ -19,6 +19,9 @@
 
 #include "support/NSObject.h"
 
+class CCNode;
+class CCRGBAProtocol;
+
 // Declares the hook that makes an uninitialised instance of the declaring class.
 #define CC_ACTION_CLASS(ClassName) \
     CCAction* newInstance() const override { return new ClassName(); }
@@ -51,6 +54,10 @@ public:
     void setTag(int tag) { _tag = tag; }
     NSObject* target() const { return _target; }
     NSObject* originalTarget() const { return _originalTarget; }
+    // The target as a node and as a coloured object (nil when it is not one), found once when the action
+    // starts: an action's step is on every frame's path and must not look its target's class up again.
+    CCNode* targetNode() const { return _targetNode; }
+    CCRGBAProtocol* targetRGBA() const { return _targetRGBA; }
 
     // "<Class = 0x… | Tag = n>"
     std::string description() const override;
@@ -59,8 +66,13 @@ public:
     virtual CCAction* newInstance() const { return new CCAction(); }
 
 protected:
+    // Sets `target` and the views of it above.
+    void setTargetOf(NSObject* target);
+
     NSObject* _originalTarget = nullptr;  // not owned
     NSObject* _target = nullptr;          // not owned
+    CCNode* _targetNode = nullptr;        // _target as a node, while it is set
+    CCRGBAProtocol* _targetRGBA = nullptr;  // _target as a coloured object, while it is set
     int _tag = -1;
 };
 

@@ -108,7 +108,7 @@ void CCCardinalSplineTo::update(float t) {
     CGPoint pp3 = _points->getControlPointAtIndex(p + 2);
     CGPoint next = ccCardinalSplineAt(pp0, pp1, pp2, pp3, _tension, lt);
 
-    if (CCNode* node = dynamic_cast<CCNode*>(_target)) {
+    if (CCNode* node = targetNode()) {
         CGPoint diff = ccpSub(node->position(), _previousPosition);
         if (diff.x != 0 || diff.y != 0) {
             _accumulatedDiff = ccpAdd(_accumulatedDiff, diff);
@@ -119,7 +119,7 @@ void CCCardinalSplineTo::update(float t) {
 }
 
 void CCCardinalSplineTo::updatePosition(const CGPoint& p) {
-    if (CCNode* node = dynamic_cast<CCNode*>(_target)) node->setPosition(p);
+    if (CCNode* node = targetNode()) node->setPosition(p);
     _previousPosition = p;
 }
 
@@ -137,7 +137,7 @@ void CCCardinalSplineBy::startWithTarget(NSObject* target) {
 
 void CCCardinalSplineBy::updatePosition(const CGPoint& p) {
     CGPoint next = ccpAdd(p, _startPosition);
-    if (CCNode* node = dynamic_cast<CCNode*>(_target)) node->setPosition(next);
+    if (CCNode* node = targetNode()) node->setPosition(next);
     _previousPosition = next;
 }
 

@@ -31,7 +31,7 @@ bool CCGridAction::initWithDuration(float d, CGSize gridSize) {
 }
 
 CCGridBase* CCGridAction::targetGrid() const {
-    auto* node = dynamic_cast<CCNode*>(_target);
+    auto* node = targetNode();
     return node ? dynamic_cast<CCGridBase*>(node->grid()) : nullptr;
 }
 

@@ -26,7 +26,6 @@ void CCActionInstant::step(float dt) {
 
 CCFiniteTimeAction* CCActionInstant::reverse() const { return ccAutorelease(copy()); }
 
-CCNode* CCActionInstant::targetNode() const { return dynamic_cast<CCNode*>(_target); }
 
 // Visibility ---------------------------------------------------------------------------------------
 

@@ -37,10 +37,6 @@ public:
     void update(float t) override { (void)t; }
     // A copy of the receiver (autoreleased) unless a subclass has its own reverse.
     CCFiniteTimeAction* reverse() const override;
-
-protected:
-    // The node the action runs on, if it is one.
-    CCNode* targetNode() const;
 };
 
 class CCShow : public CCActionInstant {

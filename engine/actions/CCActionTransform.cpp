@@ -7,12 +7,7 @@
 #include "nodes/CCNodeRGBA.h"
 
 namespace {
-CCNode* asNode(NSObject* o) { return dynamic_cast<CCNode*>(o); }
-CCRGBAProtocol* asRGBA(NSObject* o) { return dynamic_cast<CCRGBAProtocol*>(o); }
-CGPoint positionOf(NSObject* o) {
-    CCNode* n = asNode(o);
-    return n ? n->position() : CGPointZero;
-}
+CGPoint positionOf(const CCNode* n) { return n ? n->position() : CGPointZero; }
 // Brings a start angle into (-period, period) and the difference to it into -180..180.
 void shortestWay(float start, float destination, float period, float& outStart, float& outDiff) {
     start = start > 0 ? std::fmod(start, period) : std::fmod(start, -period);
@@ -46,12 +41,12 @@ CCRotateTo* CCRotateTo::copy() const {
 }
 void CCRotateTo::startWithTarget(NSObject* target) {
     CCActionInterval::startWithTarget(target);
-    CCNode* n = asNode(target);
+    CCNode* n = targetNode();
     shortestWay(n ? n->rotationX() : 0.f, _dstAngleX, 360.f, _startAngleX, _diffAngleX);
     shortestWay(n ? n->rotationY() : 0.f, _dstAngleY, 360.f, _startAngleY, _diffAngleY);
 }
 void CCRotateTo::update(float t) {
-    if (CCNode* n = asNode(_target)) {
+    if (CCNode* n = targetNode()) {
         n->setRotationX(_startAngleX + _diffAngleX * t);
         n->setRotationY(_startAngleY + _diffAngleY * t);
     }
@@ -70,12 +65,12 @@ CCRotateBy* CCRotateBy::copy() const {
 }
 void CCRotateBy::startWithTarget(NSObject* target) {
     CCActionInterval::startWithTarget(target);
-    CCNode* n = asNode(target);
+    CCNode* n = targetNode();
     _startAngleX = n ? n->rotationX() : 0.f;
     _startAngleY = n ? n->rotationY() : 0.f;
 }
 void CCRotateBy::update(float t) {
-    if (CCNode* n = asNode(_target)) {
+    if (CCNode* n = targetNode()) {
         n->setRotationX(_startAngleX + _angleX * t);
         n->setRotationY(_startAngleY + _angleY * t);
     }
@@ -100,7 +95,7 @@ CCMoveBy* CCMoveBy::copy() const {
 }
 void CCMoveBy::startWithTarget(NSObject* target) {
     CCActionInterval::startWithTarget(target);
-    _previousPos = _startPos = positionOf(target);
+    _previousPos = _startPos = positionOf(targetNode());
 }
 CCMoveBy* CCMoveBy::reverse() const {
     CCMoveBy* r = ccNewOfSameClass(this);
@@ -108,7 +103,7 @@ CCMoveBy* CCMoveBy::reverse() const {
     return ccAutorelease(r);
 }
 void CCMoveBy::update(float t) {
-    CCNode* n = asNode(_target);
+    CCNode* n = targetNode();
     if (!n) return;
     CGPoint current = n->position();
     _startPos = ccpAdd(_startPos, ccpSub(current, _previousPos));
@@ -129,7 +124,7 @@ CCMoveTo* CCMoveTo::copy() const {
 }
 void CCMoveTo::startWithTarget(NSObject* target) {
     CCMoveBy::startWithTarget(target);
-    _positionDelta = ccpSub(_endPosition, positionOf(target));
+    _positionDelta = ccpSub(_endPosition, positionOf(targetNode()));
 }
 
 // Skew ---------------------------------------------------------------------------------------------
@@ -147,13 +142,13 @@ CCSkewTo* CCSkewTo::copy() const {
 }
 void CCSkewTo::startWithTarget(NSObject* target) {
     CCActionInterval::startWithTarget(target);
-    CCNode* n = asNode(target);
+    CCNode* n = targetNode();
     // x is reduced modulo 180, y modulo 360.
     shortestWay(n ? n->skewX() : 0.f, _endSkewX, 180.f, _startSkewX, _deltaX);
     shortestWay(n ? n->skewY() : 0.f, _endSkewY, 360.f, _startSkewY, _deltaY);
 }
 void CCSkewTo::update(float t) {
-    if (CCNode* n = asNode(_target)) {
+    if (CCNode* n = targetNode()) {
         n->setSkewX(_startSkewX + _deltaX * t);
         n->setSkewY(_startSkewY + _deltaY * t);
     }
@@ -194,10 +189,10 @@ CCJumpBy* CCJumpBy::copy() const {
 }
 void CCJumpBy::startWithTarget(NSObject* target) {
     CCActionInterval::startWithTarget(target);
-    _previousPos = _startPosition = positionOf(target);
+    _previousPos = _startPosition = positionOf(targetNode());
 }
 void CCJumpBy::update(float t) {
-    CCNode* n = asNode(_target);
+    CCNode* n = targetNode();
     if (!n) return;
     float frac = std::fmod(t * static_cast<float>(_jumps), 1.f);
     float y = _height * 4 * frac * (1 - frac) + _delta.y * t;
@@ -240,10 +235,10 @@ CCBezierBy* CCBezierBy::copy() const {
 }
 void CCBezierBy::startWithTarget(NSObject* target) {
     CCActionInterval::startWithTarget(target);
-    _previousPosition = _startPosition = positionOf(target);
+    _previousPosition = _startPosition = positionOf(targetNode());
 }
 void CCBezierBy::update(float t) {
-    CCNode* n = asNode(_target);
+    CCNode* n = targetNode();
     if (!n) return;
     float x = bezierAt(0, _config.controlPoint_1.x, _config.controlPoint_2.x, _config.endPosition.x, t);
     float y = bezierAt(0, _config.controlPoint_1.y, _config.controlPoint_2.y, _config.endPosition.y, t);
@@ -295,14 +290,14 @@ CCScaleTo* CCScaleTo::copy() const {
 }
 void CCScaleTo::startWithTarget(NSObject* target) {
     CCActionInterval::startWithTarget(target);
-    CCNode* n = asNode(target);
+    CCNode* n = targetNode();
     _startScaleX = n ? n->scaleX() : 0.f;
     _startScaleY = n ? n->scaleY() : 0.f;
     _deltaX = _endScaleX - _startScaleX;
     _deltaY = _endScaleY - _startScaleY;
 }
 void CCScaleTo::update(float t) {
-    if (CCNode* n = asNode(_target)) {
+    if (CCNode* n = targetNode()) {
         n->setScaleX(_startScaleX + _deltaX * t);
         n->setScaleY(_startScaleY + _deltaY * t);
     }
@@ -333,18 +328,18 @@ CCBlink* CCBlink::copy() const {
 }
 void CCBlink::startWithTarget(NSObject* target) {
     CCActionInterval::startWithTarget(target);
-    CCNode* n = asNode(target);
+    CCNode* n = targetNode();
     _originalState = n ? n->visible() : true;
 }
 void CCBlink::update(float t) {
-    CCNode* n = asNode(_target);
+    CCNode* n = targetNode();
     if (!n || isDone()) return;
     float slice = 1.f / static_cast<float>(_times);
     float m = std::fmod(t, slice);
     n->setVisible(m > slice / 2);
 }
 void CCBlink::stop() {
-    if (CCNode* n = asNode(_target)) n->setVisible(_originalState);
+    if (CCNode* n = targetNode()) n->setVisible(_originalState);
     CCActionInterval::stop();
 }
 CCBlink* CCBlink::reverse() const {
@@ -356,12 +351,12 @@ CCBlink* CCBlink::reverse() const {
 // Fades --------------------------------------------------------------------------------------------
 
 void CCFadeIn::update(float t) {
-    if (CCRGBAProtocol* c = asRGBA(_target)) c->setOpacity(ccClampToByte(255 * t));
+    if (CCRGBAProtocol* c = targetRGBA()) c->setOpacity(ccClampToByte(255 * t));
 }
 CCFiniteTimeAction* CCFadeIn::reverse() const { return CCFadeOut::actionWithDuration(_duration); }
 
 void CCFadeOut::update(float t) {
-    if (CCRGBAProtocol* c = asRGBA(_target)) c->setOpacity(ccClampToByte(255 * (1 - t)));
+    if (CCRGBAProtocol* c = targetRGBA()) c->setOpacity(ccClampToByte(255 * (1 - t)));
 }
 CCFiniteTimeAction* CCFadeOut::reverse() const { return CCFadeIn::actionWithDuration(_duration); }
 
@@ -377,10 +372,10 @@ CCFadeTo* CCFadeTo::copy() const {
 }
 void CCFadeTo::startWithTarget(NSObject* target) {
     CCActionInterval::startWithTarget(target);
-    if (CCRGBAProtocol* c = asRGBA(target)) _fromOpacity = c->opacity();
+    if (CCRGBAProtocol* c = targetRGBA()) _fromOpacity = c->opacity();
 }
 void CCFadeTo::update(float t) {
-    if (CCRGBAProtocol* c = asRGBA(_target))
+    if (CCRGBAProtocol* c = targetRGBA())
         c->setOpacity(ccClampToByte(_fromOpacity + static_cast<float>(_toOpacity - _fromOpacity) * t));
 }
 
@@ -398,10 +393,10 @@ CCTintTo* CCTintTo::copy() const {
 }
 void CCTintTo::startWithTarget(NSObject* target) {
     CCActionInterval::startWithTarget(target);
-    if (CCRGBAProtocol* c = asRGBA(target)) _from = c->color();
+    if (CCRGBAProtocol* c = targetRGBA()) _from = c->color();
 }
 void CCTintTo::update(float t) {
-    CCRGBAProtocol* c = asRGBA(_target);
+    CCRGBAProtocol* c = targetRGBA();
     if (!c) return;
     auto channel = [t](uint8_t from, uint8_t to) { return ccClampToByte(from + static_cast<float>(to - from) * t); };
     c->setColor(ccc3(channel(_from.r, _to.r), channel(_from.g, _to.g), channel(_from.b, _to.b)));
@@ -421,7 +416,7 @@ CCTintBy* CCTintBy::copy() const {
 }
 void CCTintBy::startWithTarget(NSObject* target) {
     CCActionInterval::startWithTarget(target);
-    if (CCRGBAProtocol* c = asRGBA(target)) {
+    if (CCRGBAProtocol* c = targetRGBA()) {
         ccColor3B col = c->color();
         _fromR = col.r;
         _fromG = col.g;
@@ -429,7 +424,7 @@ void CCTintBy::startWithTarget(NSObject* target) {
     }
 }
 void CCTintBy::update(float t) {
-    CCRGBAProtocol* c = asRGBA(_target);
+    CCRGBAProtocol* c = targetRGBA();
     if (!c) return;
     c->setColor(ccc3(ccClampToByte(_fromR + _deltaR * t), ccClampToByte(_fromG + _deltaG * t),
                      ccClampToByte(_fromB + _deltaB * t)));

@@ -42,7 +42,7 @@ CCFollow* CCFollow::copy() const {
 
 void CCFollow::step(float dt) {
     (void)dt;
-    auto* target = dynamic_cast<CCNode*>(_target);
+    auto* target = targetNode();
     if (!target || !_followedNode) return;
     const CGPoint followed = _followedNode->position();
     if (_boundarySet) {
@@ -61,6 +61,5 @@ bool CCFollow::isDone() const {
 }
 
 void CCFollow::stop() {
-    _target = nullptr;
     CCAction::stop();
 }
