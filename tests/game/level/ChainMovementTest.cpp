@@ -257,48 +257,52 @@ TEST_F(ChainMovementTest, TheBackEngineRunsItsTimeThenReturnsTheChainSlowly) {
 }
 
 TEST_F(ChainMovementTest, TheBackEnginePullsOnlyTheTouchingPartUntilItMeetsTheBallsBehindAGap) {
-    // F G touch; a gap of 2.8 spacings to H; another of 1.5 to C (the core). The back engine pulls F back, G
-    // with it; H and C are only marked until G comes within a spacing of H, which then snaps to one spacing
-    // behind G with a click and goes back with it; C, still beyond a spacing from H, stays.
+    // F G touch; a gap of 2.8 spacings; H J touch; a gap of 1.7 spacings; K, the core. The back engine pulls
+    // F back, G with it; H, J and K are only marked (though J touches H) until G comes within a spacing of
+    // H: H then snaps to one spacing behind G with a click, J to one behind H, and both go back with G; K,
+    // still beyond a spacing from J, stays.
     RecordingLayer* layer = playLayer();
-    std::vector<ObelNode*> b = chainOf(layer, layer->path1, {{1, 1000}, {2, 870}, {3, 500}, {4, 300}}, 50);
-    ObelNode *f = b[0], *g = b[1], *h = b[2], *c = b[3];
+    std::vector<ObelNode*> b =
+        chainOf(layer, layer->path1, {{1, 1000}, {2, 870}, {3, 500}, {4, 370}, {1, 150}}, 50);
+    ObelNode *f = b[0], *g = b[1], *h = b[2], *j = b[3], *k = b[4];
     layer->ballsBack(layer->path1);
     const float step = 1.0f / 60.0f;
     layer->updateObelEnginePath(layer->path1, step);
     EXPECT_EQ(f->postionIndexSmall(), 10000 - 35);
     EXPECT_EQ(g->postionIndexSmall(), 8700 - 35);
-    EXPECT_EQ(h->postionIndexSmall(), 5000);
-    EXPECT_EQ(c->postionIndexSmall(), 3000);
-    EXPECT_EQ(h->align(), 2);
-    EXPECT_EQ(c->align(), 2);
+    for (ObelNode* marked : {h, j, k}) {
+        EXPECT_EQ(marked->align(), 2);
+    }
     int steps = 1;
     while (h->postionIndexSmall() == 5000 && steps < 200) {
         const int32_t gBefore = g->postionIndexSmall();
         const int clicks = sounds->effectCount("ballhitball.mp3");
+        EXPECT_EQ(j->postionIndexSmall(), 3700) << steps;
+        EXPECT_EQ(k->postionIndexSmall(), 1500) << steps;
         layer->updateObelEnginePath(layer->path1, step);
         ++steps;
         if (h->postionIndexSmall() != 5000) {
-            // G came within a spacing of H at this step: H snaps one spacing behind G's new place.
+            // G came within a spacing of H at this step: H snaps one spacing behind G's new place, J one
+            // behind H; one click (the sound manager lets one through at a time).
             EXPECT_EQ(g->postionIndexSmall(), gBefore - 35);
             EXPECT_LT(gBefore - 35 - 5000, 1301);
             EXPECT_GE(gBefore - 5000, 1301);
             EXPECT_EQ(h->postionIndexSmall(), g->postionIndexSmall() - 1300);
+            EXPECT_EQ(j->postionIndexSmall(), h->postionIndexSmall() - 1300);
             EXPECT_EQ(h->align(), 0);
+            EXPECT_EQ(j->align(), 0);
             EXPECT_EQ(sounds->effectCount("ballhitball.mp3"), clicks + 1);
-            // C, still more than a spacing behind H's new place, stays marked where it was.
-            EXPECT_EQ(c->postionIndexSmall(), 3000);
-            EXPECT_EQ(c->align(), 2);
-        } else {
-            EXPECT_EQ(c->postionIndexSmall(), 3000) << steps;
+            EXPECT_EQ(k->postionIndexSmall(), 1500);
+            EXPECT_EQ(k->align(), 2);
         }
     }
     EXPECT_EQ(steps, 69);  // 8665 − 35·k − 5000 < 1301 first at k = 68
-    // From now on H goes back with G.
-    const int32_t hBefore = h->postionIndexSmall();
+    // From now on H and J go back with G.
+    const int32_t hBefore = h->postionIndexSmall(), jBefore = j->postionIndexSmall();
     layer->updateObelEnginePath(layer->path1, step);
     EXPECT_EQ(h->postionIndexSmall(), hBefore - 35);
-    EXPECT_EQ(h->postionIndexSmall(), g->postionIndexSmall() - 1300);
+    EXPECT_EQ(j->postionIndexSmall(), jBefore - 35);
+    EXPECT_EQ(k->postionIndexSmall(), 1500);
 }
 
 TEST_F(ChainMovementTest, AnInertiaEngineWhoseCoreWasRemovedEndsAtOnceAndMovesNothing) {
