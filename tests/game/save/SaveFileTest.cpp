@@ -109,7 +109,6 @@ public:
     ~FileModesHold() {
         if (_held) ::syscall(SYS_capset, &_header, _saved);
     }
-    bool held() const { return _held; }
 
 private:
     __user_cap_header_struct _header{};
