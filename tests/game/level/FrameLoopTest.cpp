@@ -304,7 +304,7 @@ TEST_F(FrameLoopTest, TheGameIsOverInTheFailRollTheWinAndAfterTheBoss) {
 }
 
 TEST_F(FrameLoopTest, TheEaterTakesAtMostEightBallsOneEveryFifthOfASecond) {
-    // The eater at the front with n touching balls behind it; each frame of 0.2 s is one step.
+    // The eater at the front with n touching balls behind it; a step waits for 0.2 s of frames.
     const struct {
         int behind;
         int eaten, steps;  // the steps until the eater is over
