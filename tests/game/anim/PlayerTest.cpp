@@ -3,6 +3,8 @@
 // and bad files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "AnimTestSupport.h"
 #include "ScaleGuard.h"
 #include "app/BubbleMenuItem.h"
@@ -115,6 +117,24 @@ TEST_F(AnimFixture, ButtonsGroupedIntoMenusByParent) {
     EXPECT_EQ(b1->parent(), top);
     EXPECT_EQ(c1->parent(), inner);
     frames(2);
+}
+
+TEST_F(AnimFixture, TracksUpToTheCapAreReadAndTheOneAfterIsLeftOut) {
+    // The composition counts as a track; elements that are not objects are no tracks and do not count.
+    constexpr std::size_t kCap = AeAnimation::kMaxTracks;
+    static_assert(kCap == 2048);
+    for (std::size_t layers : {kCap - 2, kCap - 1, kCap}) {
+        SCOPED_TRACE(layers);
+        std::string text = "[" + comp(1) + ",7,\"no track\"";
+        for (std::size_t i = 1; i <= layers; ++i) text += "," + layer("#h.png", static_cast<int>(i));
+        text += "]";
+        Ref<AeAnimation> a = Ref<AeAnimation>::adopt(new AeAnimation());
+        ASSERT_TRUE(a->initWithJsonText(text, AeAnimation::kArchiveImage));
+        const std::size_t kept = std::min(layers, kCap - 1);
+        ASSERT_EQ(a->listTimeLines().size(), kept);
+        EXPECT_EQ(a->listTimeLines().back()->index(), static_cast<int>(kept));
+        EXPECT_FLOAT_EQ(a->endPoint(), 1.0f);
+    }
 }
 
 TEST_F(AnimFixture, LaterSameNamedTrackWinsAndReplaceAnswersTheListPosition) {

@@ -73,6 +73,26 @@ TEST_F(AnimFixture, StraightOrBezierByTheControlPoints) {
     EXPECT_NEAR(n->position().y, 10, 1e-3);
 }
 
+TEST_F(AnimFixture, ACurvedMoveLeavesOnTheLastPointsOutgoingControlAndArrivesOnTheNextPointsIncoming) {
+    // From (10, 10) to (110, 20): the first control point is the earlier keyframe's cp2, the second the
+    // later keyframe's cp1; the earlier keyframe's cp1 and the later one's cp2 take no part. All four
+    // differ, so a control point taken from the wrong place, or the two swapped, moves the node elsewhere
+    // at a quarter and at three quarters of the way.
+    const Key from = {0, 10, 10, -300, 400, 10, 90};
+    const Key to = {1, 110, 20, 60, -50, 500, -500};
+    Ref<AeAnimation> a = play(file({comp(2), layer("a.png", 1, 0, 0, 100, ",\"position\":" + positions({from, to}))}));
+    CCNode* n = nodeAt(a, 1);
+    ASSERT_TRUE(n);
+    auto bezier = [](float p0, float c1, float c2, float p3, float t) {
+        return (1 - t) * (1 - t) * (1 - t) * p0 + 3 * t * (1 - t) * (1 - t) * c1 + 3 * t * t * (1 - t) * c2 + t * t * t * p3;
+    };
+    for (float t : {0.25f, 0.5f, 0.75f, 1.0f}) {
+        until(t);
+        EXPECT_NEAR(n->position().x, bezier(10, 10, 60, 110, t), 1e-3) << t;
+        EXPECT_NEAR(n->position().y, bezier(10, 90, -50, 20, t), 1e-3) << t;
+    }
+}
+
 TEST_F(AnimFixture, OpacityBytesAtEachKeyframe) {
     const std::pair<int, int> bytes[] = {{0, 0}, {33, 84}, {50, 127}, {100, 255}, {-5, 0}, {101, 255}, {1, 2}};
     for (const auto& [percent, byte] : bytes) {

@@ -538,6 +538,37 @@ TEST_F(EndPlayTest, TheSecondPathSparklesSilentlyAndAPathNotEmptiedByARemovalGet
     }
 }
 
+TEST_F(EndPlayTest, ClearingTheSecondChainInPlayWinsWithTheRunBonusOfTheSecondPath) {
+    // Path 1 is 3000 path points long, path 2 (the snake) more than twice that: the bonus and the sparkles
+    // count along path 2. Chain 1 is empty; a red shot into chain 2's two reds clears it in the frame loop.
+    EndLayer* l = level(true, 0, graded(0), true, path3000());
+    ASSERT_TRUE(l->path2);
+    const int32_t length1 = l->mapData->lengthOfPath(1), length2 = l->mapData->lengthOfPath(2);
+    ASSERT_EQ(length1, 3000);
+    ASSERT_GT(length2, 2 * length1);
+    ObelNode* front = addBall(l, l->path2, 1, 4000);
+    l->path2->assignMainEngine(addBall(l, l->path2, 1, 3870), 0);
+    flyingBall(l, 1, l->mapData->infoOf(3995, 2)->position());
+    for (int step = 0; l->gameState == GameLayer::kStatePlay && step < 30; ++step) l->update(1.0f / 60.0f);
+    ASSERT_EQ(l->gameState, GameLayer::kStateWon);
+    EXPECT_TRUE(front->haveRemoveFromPath());
+    EXPECT_EQ(l->path2->length(), 0);
+    EXPECT_EQ(l->winIndex1, -1);
+    const int32_t at = l->winIndex2;
+    ASSERT_GT(at, 3000);  // beyond the end of path 1
+    ASSERT_LT(at, length2);
+    const int32_t cleared = l->sInfo.basicScore;
+    l->update(1.0f / 60.0f);  // the win run starts
+    const int32_t sparkles = (length2 - at) / 130;
+    EXPECT_EQ(l->sInfo.basicScore, cleared + sparkles * 100);
+    seconds(8.0);
+    EXPECT_EQ(l->winIndex2, -1);
+    ASSERT_EQ(l->floats.size(), static_cast<size_t>(sparkles));
+    for (size_t i = 0; i < l->floats.size(); i += 7)
+        EXPECT_EQ(l->floats[i].at, l->mapData->infoOf(at + 130 * static_cast<int32_t>(i + 1), 2)->position()) << i;
+    EXPECT_EQ(sounds->effectCount("endstar.mp3"), 0);  // path 2 sparkles silently
+}
+
 TEST_F(EndPlayTest, TheTimeBonusCountsWholeSecondsAgainstTheBonusTimeAndDropsNegativeValues) {
     struct Case {
         float before;   // play time before the last start

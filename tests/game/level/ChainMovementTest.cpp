@@ -255,3 +255,112 @@ TEST_F(ChainMovementTest, TheBackEngineRunsItsTimeThenReturnsTheChainSlowly) {
     EXPECT_FLOAT_EQ(GameLayer::inertiaTime(2), 0.25f);
     EXPECT_FLOAT_EQ(GameLayer::inertiaTime(2.01f), 0.5f);
 }
+
+TEST_F(ChainMovementTest, TheBackEnginePullsOnlyTheTouchingPartUntilItMeetsTheBallsBehindAGap) {
+    // F G touch; a gap of 2.8 spacings; H J touch; a gap of 1.7 spacings; K, the core. The back engine pulls
+    // F back, G with it; H, J and K are only marked (though J touches H) until G comes within a spacing of
+    // H: H then snaps to one spacing behind G with a click, J to one behind H, and both go back with G; K,
+    // still beyond a spacing from J, stays.
+    RecordingLayer* layer = playLayer();
+    std::vector<ObelNode*> b =
+        chainOf(layer, layer->path1, {{1, 1000}, {2, 870}, {3, 500}, {4, 370}, {1, 150}}, 50);
+    ObelNode *f = b[0], *g = b[1], *h = b[2], *j = b[3], *k = b[4];
+    layer->ballsBack(layer->path1);
+    const float step = 1.0f / 60.0f;
+    layer->updateObelEnginePath(layer->path1, step);
+    EXPECT_EQ(f->postionIndexSmall(), 10000 - 35);
+    EXPECT_EQ(g->postionIndexSmall(), 8700 - 35);
+    for (ObelNode* marked : {h, j, k}) {
+        EXPECT_EQ(marked->align(), 2);
+    }
+    int steps = 1;
+    while (h->postionIndexSmall() == 5000 && steps < 200) {
+        const int32_t gBefore = g->postionIndexSmall();
+        const int clicks = sounds->effectCount("ballhitball.mp3");
+        EXPECT_EQ(j->postionIndexSmall(), 3700) << steps;
+        EXPECT_EQ(k->postionIndexSmall(), 1500) << steps;
+        layer->updateObelEnginePath(layer->path1, step);
+        ++steps;
+        if (h->postionIndexSmall() != 5000) {
+            // G came within a spacing of H at this step: H snaps one spacing behind G's new place, J one
+            // behind H; one click (the sound manager lets one through at a time).
+            EXPECT_EQ(g->postionIndexSmall(), gBefore - 35);
+            EXPECT_LT(gBefore - 35 - 5000, 1301);
+            EXPECT_GE(gBefore - 5000, 1301);
+            EXPECT_EQ(h->postionIndexSmall(), g->postionIndexSmall() - 1300);
+            EXPECT_EQ(j->postionIndexSmall(), h->postionIndexSmall() - 1300);
+            EXPECT_EQ(h->align(), 0);
+            EXPECT_EQ(j->align(), 0);
+            EXPECT_EQ(sounds->effectCount("ballhitball.mp3"), clicks + 1);
+            EXPECT_EQ(k->postionIndexSmall(), 1500);
+            EXPECT_EQ(k->align(), 2);
+        }
+    }
+    EXPECT_EQ(steps, 69);  // 8665 − 35·k − 5000 < 1301 first at k = 68
+    // From now on H and J go back with G.
+    const int32_t hBefore = h->postionIndexSmall(), jBefore = j->postionIndexSmall();
+    layer->updateObelEnginePath(layer->path1, step);
+    EXPECT_EQ(h->postionIndexSmall(), hBefore - 35);
+    EXPECT_EQ(j->postionIndexSmall(), jBefore - 35);
+    EXPECT_EQ(k->postionIndexSmall(), 1500);
+}
+
+TEST_F(ChainMovementTest, AnInertiaEngineWhoseCoreWasRemovedEndsAtOnceAndMovesNothing) {
+    RecordingLayer* layer = playLayer();
+    // X A B(core) touching; the inertia engine rolls from A, which then leaves the chain.
+    std::vector<ObelNode*> b = chainOf(layer, layer->path1, {{1, 1300}, {2, 1170}, {3, 1040}}, 0);
+    ObelNode *x = b[0], *a = b[1], *core = b[2];
+    for (bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "core removed" : "core in the chain");
+        Engine* e = Engine::engine();
+        e->setEngineCore(a);
+        e->setPushForce(75);
+        e->setLifeTime(0.5f);
+        const int32_t xBefore = x->postionIndexSmall(), aBefore = a->postionIndexSmall(),
+                      coreBefore = core->postionIndexSmall();
+        if (removed) {
+            a->setHaveRemoveFromPath(true);
+            layer->path1->removeNode(a);  // A keeps its links to its old neighbours
+        }
+        EXPECT_EQ(layer->updateInertiaEngine(e, layer->path1, 1.0f / 60.0f), removed);
+        EXPECT_EQ(x->postionIndexSmall(), xBefore);
+        EXPECT_EQ(a->postionIndexSmall(), removed ? aBefore : aBefore - 75);
+        EXPECT_EQ(core->postionIndexSmall(), removed ? coreBefore : coreBefore - 75);  // touching: pulled along
+        EXPECT_FLOAT_EQ(e->lifeTime(), 0.5f - 1.0f / 60.0f);
+    }
+    // Through the frame loop: the chain drops the engine at the first step.
+    Engine* e = Engine::engine();
+    e->setEngineCore(a);
+    e->setPushForce(75);
+    e->setLifeTime(0.5f);
+    layer->path1->addNewInertiaEngine(e);
+    const int32_t coreBefore = core->postionIndexSmall();
+    layer->update(1.0f / 60.0f);
+    EXPECT_EQ(layer->path1->inertiaEngines()->count(), 0u);
+    EXPECT_EQ(core->postionIndexSmall(), coreBefore);
+}
+
+TEST_F(ChainMovementTest, APushedBallLandingOnTheLastSampleReachesTheHole) {
+    // S is pushed by its touching core C at 100 tenths a step: landing exactly on the path's last sample it
+    // reaches the hole (the revive is offered), one sample short it does not; while a ball is being
+    // inserted the push cannot fail the level.
+    const struct {
+        int32_t landing;  // from the last sample
+        bool inserting;
+        int offers;
+    } cases[] = {{0, false, 1}, {-1, false, 0}, {0, true, 0}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.landing << (k.inserting ? " inserting" : ""));
+        RecordingLayer* layer = playLayer();
+        layer->isClassicMode_ = true;
+        const int32_t last = layer->mapData->lengthOfPath(1) - 1;
+        std::vector<ObelNode*> b = chainOf(layer, layer->path1, {{1, last + k.landing - 10}, {2, last + k.landing - 140}}, 100);
+        Ref<ObelNode> other = ObelNode::nodeWithColor(3, 3);
+        layer->insertingBullet = k.inserting ? other.get() : nullptr;
+        layer->updateMainEngine(layer->path1);
+        layer->insertingBullet = nullptr;
+        EXPECT_EQ(b[0]->postionIndex(), last + k.landing);
+        EXPECT_EQ(layer->helpLifeOffers, k.offers);
+        EXPECT_EQ(layer->gameState, k.offers ? GameLayer::kStateHelpLife : GameLayer::kStatePlay);
+    }
+}

@@ -1,4 +1,5 @@
 // The frame loop: sub-steps, game states, the aim target, the clock effects and the path-speed timer.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -6,6 +7,7 @@
 #include "app/GamePropInfo.h"
 #include "math/CGPointExtension.h"
 #include "play/BossLayer.h"
+#include "play/EndHead.h"
 
 using namespace leveltest;
 
@@ -299,4 +301,124 @@ TEST_F(FrameLoopTest, TheGameIsOverInTheFailRollTheWinAndAfterTheBoss) {
     EXPECT_EQ(offsetof(GameScoreInfos, basicScore), 12u);
     EXPECT_EQ(offsetof(GameScoreInfos, gameTime), 32u);
     EXPECT_EQ(offsetof(GameScoreInfos, maxSystemCombo), 40u);
+}
+
+TEST_F(FrameLoopTest, TheEaterTakesAtMostEightBallsOneEveryFifthOfASecond) {
+    // The eater at the front with n touching balls behind it; a step waits for 0.2 s of frames.
+    const struct {
+        int behind;
+        int eaten, steps;  // the steps until the eater is over
+    } cases[] = {{12, 8, 8}, {9, 8, 8}, {8, 8, 8}, {7, 7, 8}, {3, 3, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.behind);
+        RecordingLayer* layer = playLayer();
+        ObelNode* eater = addBall(layer, layer->path1, 5, 3000);
+        ObelNode* last = eater;
+        for (int i = 1; i <= c.behind; ++i) last = addBall(layer, layer->path1, 1 + i % 4, 3000 - 130 * i);
+        layer->path1->assignMainEngine(last, 0);
+        layer->gameState = GameLayer::kStateEatBall;
+        layer->eatBallNode_ = eater;
+        int steps = 0;
+        while (layer->gameState == GameLayer::kStateEatBall && steps < 20) {
+            const int32_t before = layer->path1->length();
+            layer->update(0.1f);  // 0.1 s since the last step: nothing yet
+            EXPECT_EQ(layer->path1->length(), before);
+            EXPECT_EQ(layer->gameState, GameLayer::kStateEatBall);
+            layer->update(0.1f);  // 0.2 s: one step
+            ++steps;
+            if (layer->gameState == GameLayer::kStateEatBall) {
+                EXPECT_EQ(layer->path1->length(), 1 + c.behind - std::min(steps, c.eaten)) << steps;
+            }
+        }
+        EXPECT_EQ(steps, c.steps);
+        EXPECT_EQ(layer->path1->length(), 1 + c.behind - c.eaten);
+        EXPECT_EQ(layer->gameState, GameLayer::kStatePlay);
+        EXPECT_EQ(layer->eatBallNode_, nullptr);
+        EXPECT_EQ(layer->path1->firstBall(), eater);
+    }
+}
+
+TEST_F(FrameLoopTest, OnTwoPathsTheBulletIsTestedAgainstTheSecondChainAndGoesIntoIt) {
+    RecordingLayer* layer = playLayer(true);
+    ASSERT_TRUE(layer->path2);
+    // Chain 1 far from the shot; chain 2 two touching balls, the shot next to its front ball.
+    ObelNode* one = addBall(layer, layer->path1, 4, 600);
+    layer->path1->assignMainEngine(one, 0);
+    ObelNode* front = addBall(layer, layer->path2, 1, 3000);
+    ObelNode* core = addBall(layer, layer->path2, 2, 2870);
+    layer->path2->assignMainEngine(core, 0);
+    const CGPoint at = layer->mapData->infoOf(3000, 2)->position();
+    ASSERT_GT(ccPointDistance(at, one->body()->position()), 60.0f);
+    // Beside the front ball, towards the hole: it goes in front of it.
+    const CGPoint ahead = layer->mapData->infoOf(3010, 2)->position();
+    ObelNode* shot = flyingBall(layer, 3, ccpAdd(at, ccpMult(ccpSub(ahead, at), 0.5f)));
+    layer->update(1.0f / 60.0f);
+    EXPECT_EQ(layer->bullet.get(), nullptr);
+    EXPECT_EQ(layer->insertingBullet, shot);
+    EXPECT_EQ(shot->parentPath(), layer->path2.get());
+    EXPECT_EQ(layer->path1->length(), 1);
+    ASSERT_EQ(layer->path2->length(), 3);
+    EXPECT_EQ(layer->path2->firstBall(), shot);
+    EXPECT_EQ(shot->nextNode(), front);
+    EXPECT_EQ(shot->postionIndex(), 3130);
+    // Ten steps bring it near its place on path 2, which lies 14 points from the same place on path 1.
+    for (int i = 0; i < 9; ++i) layer->update(1.0f / 60.0f);
+    const CGPoint slot2 = layer->mapData->infoOf(shot->realIndex(), 2)->position();
+    const CGPoint slot1 = layer->mapData->infoOf(shot->realIndex(), 1)->position();
+    ASSERT_GT(ccPointDistance(slot1, slot2), 10.0f);
+    EXPECT_LT(ccPointDistance(shot->body()->position(), slot2), 1.5f);
+    layer->update(1.0f / 60.0f);  // the insertion ends: no match, the combo ends
+    EXPECT_EQ(layer->insertingBullet, nullptr);
+    EXPECT_EQ(layer->path2->length(), 3);
+}
+
+TEST_F(FrameLoopTest, ThePathSpeedTimerShowsEachPathsEndHeadsByItsOwnPathsLength) {
+    // Path 1 is about 2,700 path points long, path 2 (the snake) near 7,500: each chain's end heads show
+    // once its front's drawn index is 9.5 spacings or less from its own path's last sample.
+    const Value shortPath = straight({{50, 100}, {700, 100}, {700, 600}});
+    for (int32_t path : {1, 2}) {
+        for (int32_t offset : {0, -1, 40}) {
+            SCOPED_TRACE(testing::Message() << "path " << path << ", offset " << offset);
+            ccScopedRandomSource random(31);
+            RecordingLayer* layer = inPlayWithEmptyChains(
+                newGame(makeLevel(0, 1, true, difficulty(2), Value(), false, shortPath), false));
+            ASSERT_NE(layer->mapData->lengthOfPath(1), layer->mapData->lengthOfPath(2));
+            ASSERT_TRUE(layer->endHeadLayer1 && layer->endHeadLayer2);
+            for (int32_t p : {1, 2}) {
+                NodeContainer* chain = p == 1 ? layer->path1.get() : layer->path2.get();
+                const int32_t threshold = layer->mapData->lengthOfPath(p) - 1 - 1235;
+                ObelNode* front = addBall(layer, chain, 1, p == path ? threshold + offset : 500);
+                chain->assignMainEngine(front, 0);
+            }
+            layer->updatePathSpeed(0.05f);
+            const bool shown = offset >= 0;
+            EXPECT_EQ(layer->endHeadLayer1->currentState(), path == 1 && shown ? 0 : 1);
+            EXPECT_EQ(layer->endHeadLayer2->currentState(), path == 2 && shown ? 0 : 1);
+        }
+    }
+}
+
+TEST_F(FrameLoopTest, AnInsertionPushingTheFrontBallOntoTheLastSampleReachesTheHole) {
+    // A shot lands behind F and takes its place: F and the front ball A ahead of it move one spacing over
+    // the ten steps. A landing on the path's last sample offers the revive when the insertion ends; one
+    // sample short it does not.
+    for (int32_t landing : {0, -1}) {
+        SCOPED_TRACE(landing);
+        RecordingLayer* layer = playLayer();
+        layer->isClassicMode_ = true;
+        const int32_t last = layer->mapData->lengthOfPath(1) - 1;
+        ObelNode* a = addBall(layer, layer->path1, 1, last - 130 + landing);
+        ObelNode* f = addBall(layer, layer->path1, 2, last - 260 + landing);
+        ObelNode* c = addBall(layer, layer->path1, 3, last - 390 + landing);
+        layer->path1->assignMainEngine(c, 0);
+        const CGPoint at = f->body()->position();
+        const CGPoint toward = layer->mapData->infoOf(c->realIndex(), 1)->position();
+        flyingBall(layer, 4, ccpAdd(at, ccpMult(ccVectorNormalized(ccpSub(toward, at)), 12)));
+        for (int step = 0; step < 11; ++step) layer->update(1.0f / 60.0f);
+        EXPECT_EQ(layer->insertingBullet, nullptr);
+        EXPECT_EQ(layer->path1->length(), 4);
+        EXPECT_EQ(a->postionIndex(), last + landing);
+        EXPECT_EQ(layer->helpLifeOffers, landing == 0 ? 1 : 0);
+        EXPECT_EQ(layer->gameState, landing == 0 ? GameLayer::kStateHelpLife : GameLayer::kStatePlay);
+    }
 }

@@ -148,19 +148,32 @@ TEST(LinkedList, ArchiveRoundTripKeepsNodesInOrderWithoutSentinels) {
     }
 }
 
+// An array of `count` distinct nodes.
+static NSArray* distinctNodes(std::size_t count) {
+    NSMutableArray* a = NSMutableArray::arrayWithCapacity(count);
+    for (std::size_t i = 0; i < count; ++i) a->addObject(node());
+    return a;
+}
+
 TEST(LinkedList, ArchivesThatWouldCorruptTheListDoNotDecode) {
     AutoreleasePool pool;
-    // The same node twice, a string instead of a node, and a non-array all refuse the whole list.
+    // The same node twice, a string instead of a node, a non-array and more nodes than a list may hold all
+    // refuse the whole list; the limit itself is accepted.
     DoublyLinkedListNode* n = node();
+    constexpr std::size_t kLimit = DoublyLinkedList::kMaxArchivedNodes;
+    static_assert(kLimit == 10000);
     struct Case {
         const char* what;
         NSObject* kData;
         bool decodes;
+        std::size_t length;
     } cases[] = {
-        {"one node twice", NSArray::arrayWithObjects({n, n}), false},
-        {"a string among nodes", NSArray::arrayWithObjects({node(), NSString::stringWithUTF8String("x")}), false},
-        {"not an array", NSString::stringWithUTF8String("x"), false},
-        {"two distinct nodes", NSArray::arrayWithObjects({node(), node()}), true},
+        {"one node twice", NSArray::arrayWithObjects({n, n}), false, 0},
+        {"a string among nodes", NSArray::arrayWithObjects({node(), NSString::stringWithUTF8String("x")}), false, 0},
+        {"not an array", NSString::stringWithUTF8String("x"), false, 0},
+        {"two distinct nodes", NSArray::arrayWithObjects({node(), node()}), true, 2},
+        {"exactly the limit", distinctNodes(kLimit), true, kLimit},
+        {"one above the limit", distinctNodes(kLimit + 1), false, 0},
     };
     for (const Case& c : cases) {
         // A coder stand-in that answers the one key.
@@ -174,7 +187,10 @@ TEST(LinkedList, ArchivesThatWouldCorruptTheListDoNotDecode) {
         coder.value = c.kData;
         DoublyLinkedList* l = new DoublyLinkedList();
         EXPECT_EQ(l->initWithCoder(&coder), c.decodes) << c.what;
-        if (c.decodes) { EXPECT_EQ(l->length(), 2); }
+        if (c.decodes) {
+            EXPECT_EQ(l->length(), static_cast<int32_t>(c.length)) << c.what;
+            EXPECT_EQ(walk(l).size(), c.length) << c.what;
+        }
         l->release();
     }
 }

@@ -352,6 +352,25 @@ TEST_F(ChainTest, IdentitiesAreUniqueAndStayAboveRestoredOnes) {
     EXPECT_NE(a->description().find(" 0]"), std::string::npos);
 }
 
+TEST_F(ChainTest, ARestoredIdAtOrAboveTheNextOneMovesTheNextOnePastIt) {
+    // Four new balls hand out 1 to 4, so 5 is the next id. A restored ball below it changes nothing; one
+    // at it or above moves the next id one past it (without overflow at the top of the range).
+    const struct {
+        int32_t restored, next;
+    } cases[] = {{3, 5}, {4, 5}, {5, 6}, {6, 7}, {1000, 1001}, {INT32_MAX - 1, INT32_MAX}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.restored);
+        ObelNode::resetUniqueIDs();
+        for (int32_t id = 1; id <= 4; ++id) ASSERT_EQ(ObelNode::nodeWithColor(1, 1)->uniqueID(), id);
+        KeyCoder coder;
+        coder.ints = {{"k-color", 2}, {"k-uniqueid", c.restored}};
+        Ref<ObelNode> back = Ref<ObelNode>::adopt(new ObelNode());
+        ASSERT_TRUE(back->initWithCoder(&coder));
+        EXPECT_EQ(back->uniqueID(), c.restored);
+        EXPECT_EQ(ObelNode::nodeWithColor(1, 1)->uniqueID(), c.next);
+    }
+}
+
 TEST_F(ChainTest, ARestoredBallKeepsItsRecordAndStartsItsInsertionAgain) {
     ObelNode* n = ObelNode::nodeWithColor(3, 6);
     n->setMagicTag(4);

@@ -203,6 +203,36 @@ TEST_F(PathTest, AReversedPathTurnsEveryAngleByExactlyHalfATurn) {
     }
 }
 
+TEST_F(PathTest, OnATwoPathLevelEachPathTurnsByItsOwnReverseFlag) {
+    const std::string json = fixture("level_two_paths.txt");
+    const struct {
+        const char* level;
+        bool reverse1, reverse2;
+    } cases[] = {{"0-2", true, false}, {"0-3", false, true}, {"0-4", true, true}};
+    Value difficulty = Value::dictionary();
+    for (const auto& c : cases)
+        difficulty.set(c.level, Value::dictionary({{"key_path1_reverse", c.reverse1}, {"key_path2_reverse", c.reverse2}}));
+    packLevels({{"0-1", json}, {"0-2", json}, {"0-3", json}, {"0-4", json}}, difficulty);
+    MapReader* normal = read(0, 1);
+    ASSERT_EQ(normal->pathCount(), 2);
+    for (int level = 2; level <= 4; ++level) {
+        const auto& c = cases[level - 2];
+        SCOPED_TRACE(c.level);
+        MapReader* m = read(0, level);
+        EXPECT_EQ(m->reverse1(), c.reverse1);
+        EXPECT_EQ(m->reverse2(), c.reverse2);
+        for (int path : {1, 2}) {
+            const float turn = (path == 1 ? c.reverse1 : c.reverse2) ? 180.0f : 0.0f;
+            ASSERT_EQ(m->lengthOfPath(path), normal->lengthOfPath(path)) << path;
+            ASSERT_GT(m->lengthOfPath(path), 0) << path;
+            for (int32_t i = 0; i < m->lengthOfPath(path); ++i) {
+                ASSERT_EQ(m->infoOf(i, path)->position(), normal->infoOf(i, path)->position()) << path << ": " << i;
+                ASSERT_EQ(m->infoOf(i, path)->angle(), normal->infoOf(i, path)->angle() + turn) << path << ": " << i;
+            }
+        }
+    }
+}
+
 TEST_F(PathTest, InfoOfClampsToCopiesOfTheBorders) {
     packLevels({{"0-1", fixture("level_two_paths.txt")}});
     bool ok = false;
@@ -388,6 +418,49 @@ TEST_F(PathTest, LevelsThatCannotBePlayedAreRefusedCleanly) {
     EXPECT_EQ(missing->infoOf(0, 1)->position(), CGPointZero);
     ArchiveLoader::end();
     EXPECT_FALSE(read(0, 1)->comput());
+}
+
+TEST_F(PathTest, EachPathMayHoldAnchorsUpToTheCapAndNotOneMore) {
+    // Straight segments of 10 design units (4.7 points, 23 samples each) along a line: the cap's worth of
+    // anchors samples well within the sample limit. Entry 0 counts towards the cap.
+    auto alongALine = [](uint32_t entries, double y) {
+        Value list = Value::array({pt(0, 0), pt(0, y)});
+        for (uint32_t i = 2; i < entries; ++i) {
+            const uint32_t segment = (i - 2) / 3, third = (i - 2) % 3 + 1;
+            list.append(pt(10.0 * segment + 10.0 * third / 3.0, y));
+        }
+        return list;
+    };
+    constexpr uint32_t kCap = MapReader::kMaxAnchorPoints;
+    static_assert(kCap == 3002);
+    const Value good = straight({{100, 200}, {600, 200}});
+    const struct {
+        const char* what;
+        uint32_t count1, count2;
+        bool accepted;
+    } cases[] = {
+        {"path 1 at the cap", kCap, 0, true},
+        {"path 1 one above", kCap + 1, 0, false},
+        {"path 2 at the cap", 0, kCap, true},
+        {"path 2 one above", 0, kCap + 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Value file = Value::dictionary({{"path_count", 2},
+                                        {"anchor_points1", c.count1 ? alongALine(c.count1, 500) : good},
+                                        {"anchor_points2", c.count2 ? alongALine(c.count2, 300) : good}});
+        bool ok = false;
+        MapReader* m = readJSON(file, &ok);
+        EXPECT_EQ(ok, c.accepted) << m->loadError();
+        if (c.accepted) {
+            const uint32_t held = c.count1 ? m->anchorPoints1()->count() : m->anchorPoints2()->count();
+            EXPECT_EQ(held, kCap);
+            EXPECT_GT(m->lengthOfPath(c.count1 ? 1 : 2), 10000);
+        } else {
+            EXPECT_NE(m->loadError().find("more anchor points"), std::string::npos) << m->loadError();
+            EXPECT_EQ(m->lengthOfPath(1), 0);
+        }
+    }
 }
 
 TEST_F(PathTest, ExtraMarksOfAPathFileAreHarmless) {

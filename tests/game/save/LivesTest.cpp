@@ -6,6 +6,8 @@
 #include "SaveTestSupport.h"
 #include "app/GameArchive.h"
 #include "app/PropInfo.h"
+#include "support/PropertyList.h"
+#include "support/Value.h"
 
 using Lives = SaveTest;
 
@@ -92,6 +94,28 @@ TEST_F(Lives, DecodingKeepsTheElapsedRemainderWhileComputRestarts) {
     EXPECT_DOUBLE_EQ(d->startTime()->timeIntervalSinceReferenceDate(), now() - 300);
 }
 
+TEST_F(Lives, RefillingStopsAtFiveWhereverTheClockStood) {
+    // Whole intervals that would carry the count past five give five, both when the screen computes and
+    // when a record is decoded; one interval short of five counts up and keeps the clock running.
+    const struct {
+        int lives;
+        double elapsed;
+        int after;
+    } cases[] = {{4, 600, 5}, {4, 1200, 5}, {3, 1800, 5}, {3, 1199, 4}, {0, 6000, 5}, {0, 3000, 5}, {0, 2999, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lives << " lives, " << c.elapsed << " s");
+        LifeInfo* l = lives(c.lives, ago(c.elapsed));
+        l->comput();
+        EXPECT_EQ(l->value(), c.after);
+        EXPECT_EQ(l->startTime() != nullptr, c.after < 5);
+        EXPECT_EQ(l->valueString(), std::to_string(c.after));
+        LifeInfo* d = roundTrip(lives(c.lives, ago(c.elapsed)));
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->value(), c.after);
+        EXPECT_EQ(d->startTime() != nullptr, c.after < 5);
+    }
+}
+
 TEST_F(Lives, DecodingKeepsACountAboveFive) {
     LifeInfo* l = lives(7, ago(1300));
     LifeInfo* d = roundTrip(l);
@@ -164,6 +188,46 @@ TEST_F(Lives, AClockSetBackRestartsTheRefill) {
     EXPECT_DOUBLE_EQ(d->startTime()->timeIntervalSinceReferenceDate(), now());
 }
 
+TEST_F(Lives, ARecordWhoseTwoDatesPointAtOneObjectOfAnUnknownClassReadsWithoutThem) {
+    // A saved lives record (3 lives, a refill clock and an unlimited period running) whose two date keys
+    // both refer to one object of a class this program does not know: the object reads as nothing at both
+    // keys, and the rest of the record still decodes.
+    LifeInfo* l = lives(3, ago(100));
+    l->setUnlimited();
+    const std::vector<uint8_t> bytes = GameArchive::archive(l);
+    bool ok = false;
+    Value archive = PropertyList::read(bytes.data(), bytes.size(), &ok);
+    ASSERT_TRUE(ok);
+    Value objects = archive["$objects"];
+    const int64_t root = archive["$top"]["root"]["CF$UID"].integerValue();
+    ASSERT_GT(root, 0);
+    Value record = objects[static_cast<std::size_t>(root)];
+    ASSERT_TRUE(record.contains("start_Time"));
+    ASSERT_TRUE(record.contains("key_unLimited_Start_Time"));
+    const int64_t classRef = static_cast<int64_t>(objects.size());
+    objects.append(Value::dictionary({{"$classname", "ObelCalendarDate"}, {"$classes", Value::array({"ObelCalendarDate", "NSObject"})}}));
+    const int64_t unknown = static_cast<int64_t>(objects.size());
+    objects.append(Value::dictionary({{"$class", Value::dictionary({{"CF$UID", classRef}})}, {"NS.time", 12.5}}));
+    const Value ref = Value::dictionary({{"CF$UID", unknown}});
+    record.set("start_Time", ref);
+    record.set("key_unLimited_Start_Time", ref);
+    objects.mutableArray()[static_cast<std::size_t>(root)] = record;
+    archive.set("$objects", objects);
+    for (PropertyList::Format format : {PropertyList::Format::Binary, PropertyList::Format::XML}) {
+        const std::vector<uint8_t> edited = PropertyList::write(archive, format, &ok);
+        ASSERT_TRUE(ok);
+        LifeInfo* back = GameArchive::unarchive<LifeInfo>(edited);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->value(), 3);
+        EXPECT_EQ(back->startTime(), nullptr);
+        EXPECT_FALSE(back->isUnlimited());  // a period without a start is over
+        back->comput();
+        EXPECT_EQ(back->value(), 3);
+        ASSERT_NE(back->startTime(), nullptr);  // the refill clock starts again at now
+        EXPECT_EQ(back->timeString(), "10:00");
+    }
+}
+
 TEST_F(Lives, AddValues) {
     LifeInfo* l = lives(3, ago(10));
     l->addValue1();
@@ -176,6 +240,19 @@ TEST_F(Lives, AddValues) {
     m->addValue5();
     EXPECT_EQ(m->value(), 5);
     EXPECT_EQ(m->startTime(), nullptr);
+    // Bought lives go past five, and the clock stays stopped there.
+    l->addValue1();
+    EXPECT_EQ(l->value(), 6);
+    EXPECT_EQ(l->startTime(), nullptr);
+    m->addValue5();
+    EXPECT_EQ(m->value(), 10);
+    LifeInfo* k = lives(4, ago(10));
+    k->addValue5();
+    EXPECT_EQ(k->value(), 9);
+    EXPECT_EQ(k->startTime(), nullptr);
+    k->comput();
+    EXPECT_EQ(k->value(), 9);
+    EXPECT_EQ(k->timeString(), "-- : --");
 }
 
 TEST_F(Lives, TwoDigitText) {

@@ -2,8 +2,11 @@
 // survival order, lives, gifts, and a writer killed at random moments.
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <fcntl.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,6 +90,40 @@ GameDataManager* load() {
 int goldInFile(const std::string& path) {
     SaveFile::Read r = SaveFile::readCurrent(path);
     return r.status == SaveFile::Read::Status::Ok ? r.record->totalGoldCount() : -1;
+}
+
+// Clears the file-permission overrides (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER) from this
+// thread's effective capabilities while it lives, so a folder's mode bits hold for a test run as root too;
+// the permitted set is untouched, so the destructor can raise them again.
+class FileModesHold {
+public:
+    FileModesHold() {
+        _header.version = _LINUX_CAPABILITY_VERSION_3;
+        _header.pid = 0;
+        if (::syscall(SYS_capget, &_header, _saved) != 0) return;
+        __user_cap_data_struct lowered[2] = {_saved[0], _saved[1]};
+        const uint32_t overrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+        lowered[0].effective &= ~overrides;
+        _held = ::syscall(SYS_capset, &_header, lowered) == 0;
+    }
+    ~FileModesHold() {
+        if (_held) ::syscall(SYS_capset, &_header, _saved);
+    }
+
+private:
+    __user_cap_header_struct _header{};
+    __user_cap_data_struct _saved[2]{};
+    bool _held = false;
+};
+
+// Whether a new file can be made in the folder (the check runs and cleans up after itself).
+bool folderTakesNewFiles(const std::string& folder) {
+    const std::string probe = folder + "/.probe";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
 }
 
 class SaveFiles : public SaveTest {
@@ -178,6 +215,35 @@ TEST_F(SaveFiles, ARecordSurvivesAProcessRestart) {
     EXPECT_EQ(m->saveInfo()->totalGoldCount(), 4321);
     EXPECT_FALSE(m->saveInfo()->soundEnable);
     EXPECT_FALSE(m->saveInfo()->levelIsLockPack(0, 1));
+}
+
+TEST_F(SaveFiles, AReadSaysWhetherTheFileWasUnderTheOlderKey) {
+    load();  // makes the save key
+    const struct {
+        const char* what;
+        Bytes key;
+        SaveFile::Read::Status status;
+        bool older;
+    } cases[] = {
+        {"the save key", storedSaveKey(), SaveFile::Read::Status::Ok, false},
+        {"the device key", uuidKey(), SaveFile::Read::Status::Ok, true},
+        {"another key", md5("another device"), SaveFile::Read::Status::Unreadable, false},
+    };
+    for (const auto& c : cases) {
+        putBytes(savePath(), evpCipher(archivedRecord(321), c.key, true));
+        const SaveFile::Read r = SaveFile::readCurrent(savePath());
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(r.underOlderKey, c.older) << c.what;
+        if (c.status == SaveFile::Read::Status::Ok) {
+            ASSERT_NE(r.record.get(), nullptr) << c.what;
+            EXPECT_EQ(r.record->totalGoldCount(), 321) << c.what;
+        }
+        const SaveDump::Result dump = SaveDump::dumpFile(savePath());
+        EXPECT_EQ(dump.ok, c.status == SaveFile::Read::Status::Ok) << c.what;
+        if (dump.ok) {
+            EXPECT_EQ(dump.value["key"].stringValue(), c.older ? "device key" : "save key") << c.what;
+        }
+    }
 }
 
 TEST_F(SaveFiles, AFileUnderTheDeviceKeyIsReadAndRewrittenUnderTheSaveKey) {
@@ -282,6 +348,112 @@ TEST_F(SaveFiles, AnOlderFileWithNoKeyIsNotHiddenByAFreshOne) {
     EXPECT_FALSE(m->saveAll());
     EXPECT_FALSE(fs::exists(savePath()));
     EXPECT_EQ(bytesOfFile(docs("savefx7.dat")), fx7);
+}
+
+TEST_F(SaveFiles, AKeychainItemOfTheWrongLengthIsNoKeyAndIsReplaced) {
+    // The item holds the key cut short, the key with a byte more, or nothing: none opens the save, which is
+    // kept aside as unreadable; the next save stores a new key of 16 bytes and writes under it.
+    struct Case {
+        const char* what;
+        std::function<Bytes(const Bytes&)> damage;
+    };
+    const Case cases[] = {
+        {"15 bytes", [](const Bytes& k) { return Bytes(k.begin(), k.end() - 1); }},
+        {"17 bytes", [](const Bytes& k) { Bytes b = k; b.push_back(0x42); return b; }},
+        {"32 bytes", [](const Bytes& k) { Bytes b = k; b.insert(b.end(), k.begin(), k.end()); return b; }},
+        {"empty", [](const Bytes&) { return Bytes(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearDocuments();
+        load()->saveInfo()->setTotalGoldCount(4321);
+        const Bytes key = storedSaveKey();
+        ASSERT_EQ(key.size(), 16u);
+        const Bytes saved = bytesOfFile(savePath());
+        const Bytes damaged = c.damage(key);
+        ASSERT_EQ(platform::Keychain::write(SaveFile::kSaveKeyService, SaveFile::kSaveKeyAccount, std::nullopt, damaged),
+                  platform::KeychainStatus::Success);
+        EXPECT_EQ(SaveFile::storedSaveKey(), std::nullopt);
+        GameDataManager* m = load();
+        EXPECT_EQ(m->saveInfo()->totalGoldCount(), 200);  // started afresh
+        const auto aside = asideFiles();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(bytesOfFile(aside[0]), saved);  // the old file kept as it was
+        const Bytes renewed = storedSaveKey();
+        ASSERT_EQ(renewed.size(), 16u);
+        EXPECT_NE(renewed, damaged);
+        EXPECT_EQ(goldInFile(savePath()), 200);
+        m->saveInfo()->setTotalGoldCount(77);
+        EXPECT_EQ(goldInFile(savePath()), 77);
+        EXPECT_EQ(storedSaveKey(), renewed);
+    }
+    // With no file yet the damaged item is replaced at the first save all the same.
+    clearDocuments();
+    fs::create_directories(platform::Keychain::folderPath());
+    ASSERT_EQ(platform::Keychain::write(SaveFile::kSaveKeyService, SaveFile::kSaveKeyAccount, std::nullopt, Bytes(15, 7)),
+              platform::KeychainStatus::Success);
+    load();
+    EXPECT_EQ(storedSaveKey().size(), 16u);
+    EXPECT_EQ(goldInFile(savePath()), 200);
+}
+
+TEST_F(SaveFiles, AKeychainThatCouldNotBeReadAtStartIsNotWrittenThroughLaterInTheRun) {
+    // The keychain cannot be read while the game starts (its folder is away for a moment) and works again
+    // later: the save, which only the stored key opens, must not be replaced by the fresh state in memory,
+    // nor its key by a new one, for the rest of the run.
+    load()->saveInfo()->setTotalGoldCount(999);
+    const Bytes before = bytesOfFile(savePath());
+    const Bytes key = storedSaveKey();
+    const std::string folder = platform::Keychain::folderPath();
+    fs::rename(folder, folder + ".away");
+    put(folder, "not a folder");
+    GameDataManager* m = load();
+    EXPECT_EQ(m->saveInfo()->totalGoldCount(), 200);
+    fs::remove(folder);
+    fs::rename(folder + ".away", folder);
+    ASSERT_EQ(storedSaveKey(), key);  // readable again
+    m->saveInfo()->setTotalGoldCount(5);
+    EXPECT_FALSE(m->saveAll());
+    EXPECT_EQ(bytesOfFile(savePath()), before);
+    EXPECT_EQ(storedSaveKey(), key);
+    EXPECT_TRUE(asideFiles().empty());
+    // The next start reads it.
+    EXPECT_EQ(load()->saveInfo()->totalGoldCount(), 999);
+}
+
+TEST_F(SaveFiles, AnUnreadableSaveThatCannotBeKeptAsideIsNeverWrittenOverThatRun) {
+    load();
+    const Bytes bad = evpCipher(archivedRecord(31), md5("another device"), true);
+    putBytes(savePath(), bad);
+    const std::string folder = platform::applicationDocumentsPath();
+    GameDataManager* m = nullptr;
+    {
+        // The documents folder takes no new name for a moment, so the file cannot be moved aside.
+        FileModesHold modes;
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        if (folderTakesNewFiles(folder)) {
+            fs::permissions(folder, fs::perms::owner_all);
+            GTEST_SKIP() << "file modes do not hold for this process";
+        }
+        testing::internal::CaptureStderr();
+        m = load();
+        const std::string log = testing::internal::GetCapturedStderr();
+        fs::permissions(folder, fs::perms::owner_all);
+        EXPECT_NE(log.find("cannot be kept aside"), std::string::npos) << log;
+    }
+    ASSERT_TRUE(folderTakesNewFiles(folder));
+    EXPECT_EQ(m->saveInfo()->totalGoldCount(), 200);  // played from a fresh state in memory
+    EXPECT_TRUE(asideFiles().empty());
+    // Later writes would succeed, yet the file stays as it was for the rest of the run.
+    m->saveInfo()->setTotalGoldCount(5);
+    EXPECT_FALSE(m->saveAll());
+    EXPECT_EQ(bytesOfFile(savePath()), bad);
+    EXPECT_TRUE(asideFiles().empty());
+    // The next start, able to keep it aside, does so and starts afresh.
+    load();
+    ASSERT_EQ(asideFiles().size(), 1u);
+    EXPECT_EQ(bytesOfFile(asideFiles()[0]), bad);
+    EXPECT_EQ(goldInFile(savePath()), 200);
 }
 
 TEST_F(SaveFiles, WhenTheSaveKeyCannotBeStoredNoFileIsWritten) {

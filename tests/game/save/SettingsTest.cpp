@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 
+#include "KeyCoder.h"
 #include "app/GameArchive.h"
 #include "app/MorvantSettingEngine.h"
 #include "SaveTestSupport.h"
@@ -193,6 +195,33 @@ TEST_F(Settings, StartPropsSelectionAndStorage) {
     EXPECT_EQ(back->unlockNumber(), 4);
     EXPECT_EQ(back->eruptTimes(), 3);
     EXPECT_FALSE(back->isBallSlow());
+}
+
+TEST_F(Settings, AStoredBallSpeedThatIsNoScaleReadsAsNormalSpeed) {
+    // The speed scale multiplies the chains' force: a stored 0 would stop them for good, a negative one
+    // would run them backwards. Only a finite positive scale is kept.
+    const struct {
+        const char* what;
+        bool stored;
+        double speed;
+        float read;
+    } cases[] = {
+        {"slow balls", true, 0.8, 0.8f},      {"normal", true, 1.0, 1.0f},
+        {"zero", true, 0.0, 1.0f},            {"negative zero", true, -0.0, 1.0f},
+        {"negative", true, -0.8, 1.0f},       {"not a number", true, NAN, 1.0f},
+        {"infinite", true, INFINITY, 1.0f},   {"missing", false, 0, 1.0f},
+    };
+    for (const auto& c : cases) {
+        obeltest::KeyCoder coder;
+        if (c.stored) coder.floats["key_BallSpeed"] = c.speed;
+        coder.ints["key_EruptTimes"] = 3;
+        coder.ints["key_Unlock_Number"] = 2;
+        GamePropInfo* p = GamePropInfo::create();
+        ASSERT_TRUE(p->initWithCoder(&coder)) << c.what;
+        EXPECT_EQ(p->speedScale(), c.read) << c.what;
+        EXPECT_EQ(p->isBallSlow(), c.read == 0.8f) << c.what;
+        EXPECT_EQ(p->unlockNumber(), 2) << c.what;
+    }
 }
 
 TEST_F(Settings, SelectArrayOrder) {

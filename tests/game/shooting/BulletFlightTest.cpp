@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ShootingTestSupport.h"
+#include "app/GameSaveInfos.h"
 #include "play/Cloud.h"
 #include "play/MagicBonus.h"
 #include "play/Shadow.h"
@@ -62,6 +63,31 @@ TEST_F(BulletFlightTest, BallsNotYetInPlayAndBehindTheCoreAreNeverHit) {
     fly(4, a->body()->position());
     layer->updateBullet(0, chain);
     EXPECT_EQ(layer->insertingBullet, nullptr);
+}
+
+TEST_F(BulletFlightTest, ACoreStillWaitingAtTheStartIsNeverHitFromAnySide) {
+    // The chain's only ball waits at position 0 as its core. A shot on it, behind it or ahead of it (where
+    // its place would be one spacing in) passes; once the ball has entered one point, the shot ahead hits.
+    ObelNode* waiting = put(chain, 1, 0);
+    core(chain, waiting);
+    const CGPoint at = pathAt(chain, 0);
+    const CGPoint ahead = pathAt(chain, 70);
+    ASSERT_LT(ccPointDistance(at, ahead), 26.0f);
+    for (CGPoint shot : {at, ahead, ccpSub(at, ccpMult(ccpSub(ahead, at), 0.5f))}) {
+        fly(2, shot);
+        layer->updateBullet(0, chain);
+        EXPECT_EQ(layer->insertingBullet, nullptr);
+        EXPECT_NE(layer->bullet.get(), nullptr);
+        EXPECT_EQ(chain->length(), 1);
+    }
+    waiting->setPostionIndexSmall(10);
+    waiting->changePositionIndex(1);
+    waiting->setRealIndex(1);
+    waiting->body()->setPosition(pathAt(chain, 1));
+    fly(2, ahead);
+    layer->updateBullet(0, chain);
+    EXPECT_NE(layer->insertingBullet, nullptr);
+    EXPECT_EQ(chain->length(), 2);
 }
 
 TEST_F(BulletFlightTest, TheFrontMostBallWithinReachIsHit) {
@@ -229,6 +255,38 @@ TEST_F(BulletFlightTest, AKindFiveDropMakesTheNextShotARainbowAndEndsASpecialGun
     EXPECT_EQ(layer->readyBullet->magicEffect(), 51);
     EXPECT_EQ(layer->sInfo.basicScore, 0);
     EXPECT_EQ(drop->body()->parent(), nullptr);
+}
+
+TEST_F(BulletFlightTest, ADropHitOutsideClassicLevelsScoresWithoutGoldOrTheVipDrop) {
+    // The player's chosen bonus is kind 2: a classic level adds the gold text and the gold drop for it; a
+    // survival level scores the same but shows no gold and no gold drop.
+    GameDataManager::singleton()->saveInfo()->setSelectedBonus(2);
+    for (bool classic : {true, false}) {
+        SCOPED_TRACE(classic ? "classic" : "survival");
+        layer->isClassicMode_ = classic;
+        layer->bonuses.clear();
+        layer->calls.clear();
+        layer->sInfo = GameScoreInfos{};
+        obeltest::KeyCoder coder;
+        shoottest::KeyCoderFor(coder, 2, ccp(150, 150));
+        auto* d = new MagicBonus();
+        ASSERT_TRUE(d->initWithCoder(&coder));
+        layer->restoreMagicBonus(d);
+        d->release();
+        sounds->clear();
+        fly(3, ccp(150, 150));
+        layer->checkGameBorderAndMagicBonus();
+        EXPECT_EQ(layer->bullet.get(), nullptr);
+        ASSERT_EQ(layer->bonuses.size(), 1u);
+        EXPECT_EQ(layer->bonuses[0].kind, 2);
+        EXPECT_EQ(layer->bonuses[0].score, 200);
+        EXPECT_EQ(layer->bonuses[0].gold, classic ? 10 : 0);
+        EXPECT_EQ(layer->sInfo.basicScore, 200);
+        EXPECT_EQ(layer->sInfo.goldShotCount, 10);  // counted for the record either way
+        EXPECT_EQ(layer->count("magic3"), 1);
+        EXPECT_EQ(sounds->effectCount("streetgolddrop.mp3"), classic ? 1 : 0);
+        EXPECT_EQ(sounds->effectCount("magicbonusclear.mp3"), 1);
+    }
 }
 
 TEST_F(BulletFlightTest, DropKindsAndTheirEffects) {

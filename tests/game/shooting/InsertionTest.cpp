@@ -123,6 +123,26 @@ TEST_F(InsertionTest, ABadNeighbourBlocksTheMatchAndEndsTheCombo) {
     EXPECT_TRUE(layer->labels.empty());
 }
 
+TEST_F(InsertionTest, ABadBallAheadBlocksTheMatchThoughAGoodOneIsBehind) {
+    // Bad ball (2000), red F (1870), red core (1740): a red shot between the bad ball and F would make three
+    // reds with F and the core, but the bad ball ahead of it ends the combo and nothing is matched, whatever
+    // the good ball behind it says.
+    layer->sInfo.playerCombo = 3;
+    ObelNode* bad = put(chain, 2, 2000, 13);
+    ObelNode* f = put(chain, 1, 1870);
+    core(chain, put(chain, 1, 1740));
+    ObelNode* b = shootAt(f, 2000, 1);
+    layer->updateBullet(0, chain);
+    ASSERT_EQ(layer->insertingBullet, b);
+    finishInsertion();
+    EXPECT_EQ(b->previousNode(), bad);
+    EXPECT_EQ(b->nextNode(), f);
+    EXPECT_EQ(colors(chain), (std::vector<int32_t>{2, 1, 1, 1}));
+    EXPECT_EQ(layer->calls, (std::vector<std::string>{"badMagic", "plainNeighbour"}));
+    EXPECT_EQ(layer->sInfo.playerCombo, 0);
+    EXPECT_TRUE(layer->labels.empty());
+}
+
 TEST_F(InsertionTest, APlainLandingMatchesAndAMissEndsTheCombo) {
     layer->sInfo.playerCombo = 3;
     put(chain, 1, 2000);

@@ -207,6 +207,23 @@ protected:
         return layer;
     }
 
+    // A ball of the colour flying at a point, standing still (speed 0): the controller's bullet, its
+    // sprites on the layer.
+    static ObelNode* flyingBall(GameLayer* layer, int32_t color, CGPoint at) {
+        ObelNode* n = ObelNode::nodeWithColor(color, color);
+        Ball* body = Ball::ballWithColor(color);
+        body->setPosition(at);
+        layer->addChild(body, GameLayer::kZBall);
+        n->setBody(body);
+        BallShadow* shadow = BallShadow::ballShadow();
+        shadow->updatePosition(at);
+        if (layer->shadowBatch) layer->shadowBatch->addChild(shadow);
+        n->setBodyShadow(shadow);
+        n->setBulletSpeed(CGPointZero);
+        layer->bullet = n;
+        return n;
+    }
+
     static std::vector<ObelNode*> balls(NodeContainer* chain) {
         std::vector<ObelNode*> out;
         if (!chain) return out;

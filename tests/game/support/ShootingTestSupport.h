@@ -52,6 +52,17 @@ public:
     using GameLayer::bigGun;
     using GameLayer::bomb;
     using GameLayer::clearSameColor;
+    using GameLayer::isClassicMode_;
+
+    // The floating texts of a drop hit: (kind, score, gold).
+    struct Bonus {
+        int32_t kind, score, gold;
+    };
+    std::vector<Bonus> bonuses;
+    void magicBonus(int32_t kind, int32_t score, int32_t gold, CGPoint at, int32_t color) override {
+        bonuses.push_back({kind, score, gold});
+        GameLayer::magicBonus(kind, score, gold, at, color);
+    }
 
     void clearLabelSet(int32_t score, int32_t combo, int32_t gap, CCArray* magics, CGPoint place, int32_t color) override {
         Label l{score, combo, gap, color, {}, place};
