@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/CommandLine.h"
 #include "platform/DeviceProfile.h"
 
 namespace {
@@ -99,38 +100,17 @@ const std::vector<LaunchOption>& launchOptionTable() {
 LaunchParse parseLaunchOptions(int argc, char** argv, LaunchOptions& options, std::string* error) {
     std::string ignored;
     if (!error) error = &ignored;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") return LaunchParse::Help;
-        std::string inlineValue;
-        bool hasInline = false;
-        if (const std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            inlineValue = arg.substr(eq + 1);
-            arg.resize(eq);
-            hasInline = true;
-        }
-        const LaunchOption* option = nullptr;
-        for (const LaunchOption& o : launchOptionTable())
-            if (arg == o.name) option = &o;
-        if (!option) {
-            *error = "unknown option " + arg;
-            return LaunchParse::Error;
-        }
-        const char* value = nullptr;
-        if (option->valueName) {
-            if (hasInline) {
-                value = inlineValue.c_str();
-            } else if (i + 1 < argc) {
-                value = argv[++i];
-            } else {
-                *error = arg + " needs " + option->valueName;
-                return LaunchParse::Error;
-            }
-        } else if (hasInline) {
-            *error = arg + " takes no value";
-            return LaunchParse::Error;
-        }
-        if (!option->apply(options, value, error)) return LaunchParse::Error;
+    // The words are read the way every program of the project reads them; the table's rows store the values.
+    platform::CommandLine commandLine("obel", printLaunchUsage);
+    for (const LaunchOption& row : launchOptionTable())
+        commandLine.option(row.name, row.valueName ? row.valueName : "",
+                           [&options, &row](const std::string& value, std::string* why) {
+                               return row.apply(options, row.valueName ? value.c_str() : nullptr, why);
+                           });
+    switch (commandLine.read(argc, argv, error)) {
+        case platform::CommandLine::Outcome::Help: return LaunchParse::Help;
+        case platform::CommandLine::Outcome::Error: return LaunchParse::Error;
+        case platform::CommandLine::Outcome::Run: break;
     }
     // What the harness needs of the program's own options, then the checks across options.
     harness::HarnessOptions& h = options.harness;

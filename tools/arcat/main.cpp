@@ -6,17 +6,20 @@
 #include <cstdio>
 #include <string>
 
+#include <vector>
+
 #include "app/ArchiveLoader.h"
+#include "platform/CommandLine.h"
 #include "support/NSData.h"
 #include "support/NSObject.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: arcat ARCHIVE.ar MEMBER\n");
-        return 2;
-    }
+    std::vector<std::string> words;
+    platform::CommandLine cl("arcat", "usage: arcat ARCHIVE.ar MEMBER\n");
+    cl.operands(&words, 2, 2);
+    if (const std::optional<int> exit = cl.parse(argc, argv)) return *exit;
     AutoreleasePool pool;
-    const std::string archive = argv[1], member = argv[2];
+    const std::string archive = words[0], member = words[1];
     ArchiveLoader* loader = ArchiveLoader::singleton();
     if (!loader->openArchiveFile(archive)) return 1;
     if (!loader->bundleForArchive(archive)->fileInfos()->objectForKey(member)) {

@@ -9,15 +9,16 @@
 #include <vector>
 
 #include "app/ArchiveLoader.h"
+#include "platform/CommandLine.h"
 #include "support/NSObject.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: arls ARCHIVE.ar\n");
-        return 2;
-    }
+    std::vector<std::string> words;
+    platform::CommandLine cl("arls", "usage: arls ARCHIVE.ar\n");
+    cl.operands(&words, 1, 1);
+    if (const std::optional<int> exit = cl.parse(argc, argv)) return *exit;
     AutoreleasePool pool;
-    const std::string archive = argv[1];
+    const std::string archive = words[0];
     ArchiveLoader* loader = ArchiveLoader::singleton();
     if (!loader->openArchiveFile(archive)) return 1;
     NSDictionary* index = loader->bundleForArchive(archive)->fileInfos();

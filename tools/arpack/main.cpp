@@ -6,24 +6,27 @@
 //
 // Members are written in name order and the index by our keyed archiver, so the same input always gives
 // the same bytes. Exits 1 (writing nothing) on an unreadable source, a duplicate name or an archive too
-// large for the format.
+// large for the format. A source starting with "-" follows "--".
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/ArchivePacker.h"
+#include "platform/CommandLine.h"
 
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: arpack OUT.ar SOURCE...   (SOURCE: a folder, FILE or NAME=FILE)\n");
-        return 2;
-    }
+    std::vector<std::string> words;
+    platform::CommandLine cl("arpack", "usage: arpack OUT.ar SOURCE...   (SOURCE: a folder, FILE or NAME=FILE)\n");
+    cl.operands(&words, 2, static_cast<std::size_t>(argc));
+    if (const std::optional<int> exit = cl.parse(argc, argv)) return *exit;
+    const std::string out = words[0];
     ArchivePacker packer;
     std::string error;
-    for (int i = 2; i < argc; ++i) {
-        const std::string source = argv[i];
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        const std::string& source = words[i];
         std::error_code ec;
         bool ok;
         if (fs::is_directory(source, ec)) {
@@ -40,10 +43,10 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    if (!packer.writeToFile(argv[1], &error)) {
+    if (!packer.writeToFile(out, &error)) {
         std::fprintf(stderr, "arpack: %s\n", error.c_str());
         return 1;
     }
-    std::printf("arpack: %s: %zu members\n", argv[1], packer.memberCount());
+    std::printf("arpack: %s: %zu members\n", out.c_str(), packer.memberCount());
     return 0;
 }

@@ -1,8 +1,10 @@
 // ballgallery: draws every ball colour with every effect the ball sprite can show into one PNG, headless.
 //
 //   ballgallery --out balls.png                 # the stand-in art drawn in code
-//   ballgallery --sheets DIR --out balls.png    # the ball sheets (*.plist with their textures) of DIR,
-//                                               # DIR being the bundle folder (single images, image.ar)
+//   ballgallery --sheets DIR --out balls.png    # the ball sheets of the bundle folder DIR: the sheets the
+//                                               # game plays with, read from DIR/image.ar as the game reads
+//                                               # them, and any sheet DIR holds as single files
+//                                               # (*.plist with their textures)
 //   ballgallery --time 0.55 ...                 # seconds of animation before the picture (default 0.55)
 //
 // Rows are the colours 1 (top) to 7; columns: roll frames at 0, 45 and 90 degrees, each effect code, the
@@ -16,6 +18,8 @@
 #include "app/ArchiveLoader.h"
 #include "app/Helper.h"
 #include "director/CCDirector.h"
+#include "flow/GameScene.h"
+#include "platform/CommandLine.h"
 #include "platform/GLContext.h"
 #include "platform/ImageIO.h"
 #include "play/BallGallery.h"
@@ -25,24 +29,14 @@
 #include "support/SharedInstances.h"
 #include "support/ccRandom.h"
 
-namespace {
-int usage() {
-    std::fprintf(stderr, "usage: ballgallery [--sheets DIR] [--time SECONDS] --out FILE.png\n");
-    return 2;
-}
-}  // namespace
-
 int main(int argc, char** argv) {
     std::string out, sheets;
-    float seconds = 0.55f;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--out" && i + 1 < argc) out = argv[++i];
-        else if (a == "--sheets" && i + 1 < argc) sheets = argv[++i];
-        else if (a == "--time" && i + 1 < argc) seconds = std::strtof(argv[++i], nullptr);
-        else return usage();
-    }
-    if (out.empty() || !(seconds >= 0 && seconds <= 60)) return usage();
+    double time = 0.55;
+    platform::CommandLine cl("ballgallery", "usage: ballgallery [--sheets DIR] [--time SECONDS] --out FILE.png\n");
+    cl.text("--out", "FILE.png", &out).text("--sheets", "DIR", &sheets).number("--time", "SECONDS", &time, 0, 60);
+    if (const std::optional<int> exit = cl.parse(argc, argv)) return *exit;
+    if (out.empty()) return cl.refuse("--out FILE.png is required");
+    const float seconds = static_cast<float>(time);
 
     const CGSize size = BallGallery::gallerySize();
     const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
@@ -80,15 +74,24 @@ int main(int argc, char** argv) {
                     entry.path().filename().string().rfind("sccpointed", 0) != 0)
                     CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(entry.path().filename().string());
         }
-        ArchiveLoader::singleton()->openArchiveFile(resourceArchivePath("image.ar"));
+        // The highlights are members of "image.ar" (the stand-in art writes one too); a bundle's play sheets
+        // are read from it the way a level loads them.
+        const bool archive = ArchiveLoader::singleton()->openArchiveFile(resourceArchivePath("image.ar"));
+        if (!sheets.empty() && archive) GameScene::loadPlaySheets();
         Helper::singleton()->updateFrameCaches();
-
-        gl->bindDefaultFramebuffer();
-        BallGallery::draw(seconds);
-        platform::Image image{w, h, gl->readPixels()};
-        if (!platform::writePNG(out, image, &error)) {
-            std::fprintf(stderr, "ballgallery: %s\n", error.c_str());
+        if (!Helper::singleton()->frame(1, 0)) {
+            // Blank balls would look like a drawing fault: say what is missing instead.
+            std::fprintf(stderr, "ballgallery: %s holds no ball sheets (no roll frame \"1_0.png\" in its image.ar or *.plist files)\n",
+                         bundle.c_str());
             status = 1;
+        } else {
+            gl->bindDefaultFramebuffer();
+            BallGallery::draw(seconds);
+            platform::Image image{w, h, gl->readPixels()};
+            if (!platform::writePNG(out, image, &error)) {
+                std::fprintf(stderr, "ballgallery: %s\n", error.c_str());
+                status = 1;
+            }
         }
         if (sheets.empty()) std::filesystem::remove_all(bundle, ec);
     }

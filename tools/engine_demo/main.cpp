@@ -5,6 +5,7 @@
 // changes the wheels' speed: a system-font label names the last item pressed, and a bitmap-font label
 // (drawn by our font tool into the bundle beside the program) shows the speed.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "nodes/CCLayer.h"
 #include "nodes/CCNode.h"
 #include "nodes/CCScene.h"
+#include "platform/CommandLine.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Environment.h"
 #include "platform/FrameTimer.h"
@@ -62,52 +64,16 @@ void usage(FILE* f) {
                  platform::kDefaultProfileName);
 }
 
-// Returns 0 to continue, or the exit code + 1.
-int parse(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](const char* what) -> const char* {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "engine_demo: %s needs a value\n", what);
-                return nullptr;
-            }
-            return argv[++i];
-        };
-        if (a == "--help" || a == "-h") {
-            usage(stdout);
-            return 1;
-        } else if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--profile") {
-            const char* v = value("--profile");
-            if (!v) return 3;
-            o.profile = v;
-        } else if (a == "--frames") {
-            const char* v = value("--frames");
-            if (!v) return 3;
-            char* end = nullptr;
-            o.frames = std::strtol(v, &end, 10);
-            if (!end || *end || o.frames < 1) {
-                std::fprintf(stderr, "engine_demo: --frames needs a positive number\n");
-                return 3;
-            }
-        } else if (a == "--stats") {
-            o.stats = true;
-        } else if (a == "--touches") {
-            const char* v = value("--touches");
-            if (!v) return 3;
-            o.touches = v;
-        } else if (a == "--screenshot") {
-            const char* v = value("--screenshot");
-            if (!v) return 3;
-            o.screenshot = v;
-        } else {
-            std::fprintf(stderr, "engine_demo: unknown option %s\n", a.c_str());
-            usage(stderr);
-            return 3;
-        }
-    }
-    return 0;
+// The command line's rows, storing into `o`.
+platform::CommandLine commandLine(Options& o) {
+    platform::CommandLine cl("engine_demo", usage);
+    cl.flag("--headless", &o.headless)
+        .text("--profile", "NAME", &o.profile)
+        .integer("--frames", "N", &o.frames, 1, LONG_MAX)
+        .flag("--stats", &o.stats)
+        .text("--touches", "FILE", &o.touches)
+        .text("--screenshot", "FILE", &o.screenshot);
+    return cl;
 }
 
 // A filled shape in one colour through the uniform-colour program.
@@ -232,7 +198,7 @@ struct Controls {
 
 int main(int argc, char** argv) {
     Options o;
-    if (int r = parse(argc, argv, o)) return r - 1;
+    if (const std::optional<int> exit = commandLine(o).parse(argc, argv)) return *exit;
     const std::string profileName =
         o.profile.empty() ? platform::envOr("OBEL_DEVICE", platform::kDefaultProfileName) : o.profile;
     auto profile = platform::profileNamed(profileName);

@@ -4,6 +4,7 @@
 //   gameserver-standin --score-prefix TESTPFX09 --bulletin-prefix TESTBULLETINPFX018 --seconds 120
 //       [--lenient] [--push-message message.plist] [--max-requests 500]
 // Prints "http://127.0.0.1:<port>" on the first line, then one line per request when it stops.
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "GameServerStandin.h"
+#include "platform/CommandLine.h"
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
@@ -21,30 +23,20 @@ void onSignal(int) { g_stop = 1; }
 
 int main(int argc, char** argv) {
     standin::GameServerStandin::Config config;
-    long seconds = 60;
+    long seconds = 60, maxRequests = static_cast<long>(config.maxRequests);
     std::string pushFile;
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (!std::strcmp(a, "--lenient")) {
-            config.strict = false;
-        } else if (v && !std::strcmp(a, "--score-prefix")) {
-            config.scorePrefix = v, ++i;
-        } else if (v && !std::strcmp(a, "--bulletin-prefix")) {
-            config.bulletinPrefix = v, ++i;
-        } else if (v && !std::strcmp(a, "--seconds")) {
-            seconds = std::strtol(v, nullptr, 10), ++i;
-        } else if (v && !std::strcmp(a, "--max-requests")) {
-            config.maxRequests = std::strtoul(v, nullptr, 10), ++i;
-        } else if (v && !std::strcmp(a, "--push-message")) {
-            pushFile = v, ++i;
-        } else {
-            std::fprintf(stderr,
-                         "usage: gameserver-standin [--score-prefix P] [--bulletin-prefix P] [--seconds N (1..3600)]\n"
-                         "                          [--max-requests N] [--lenient] [--push-message file.plist]\n");
-            return 2;
-        }
-    }
+    platform::CommandLine cl("gameserver-standin",
+                             "usage: gameserver-standin [--score-prefix P] [--bulletin-prefix P] [--seconds N (1..3600)]\n"
+                             "                          [--max-requests N] [--lenient] [--push-message file.plist]\n");
+    // A number of seconds outside 1..3600 falls back to 60, as it always has.
+    cl.flag("--lenient", [&] { config.strict = false; })
+        .text("--score-prefix", "P", &config.scorePrefix)
+        .text("--bulletin-prefix", "P", &config.bulletinPrefix)
+        .integer("--seconds", "N", &seconds, LONG_MIN, LONG_MAX)
+        .integer("--max-requests", "N", &maxRequests, 0, LONG_MAX)
+        .text("--push-message", "file.plist", &pushFile);
+    if (const std::optional<int> exit = cl.parse(argc, argv)) return *exit;
+    config.maxRequests = static_cast<decltype(config.maxRequests)>(maxRequests);
     if (seconds < 1 || seconds > 3600) seconds = 60;
     standin::GameServerStandin server(config);
     if (!pushFile.empty()) {

@@ -14,40 +14,30 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "KXUtility/KXDevice.h"
 #include "KXUtility/KXVersion.h"
 #include "platform/AppFolders.h"
+#include "platform/CommandLine.h"
 #include "platform/DeviceProfile.h"
 #include "support/NSObject.h"
 
-namespace {
-int usage() {
-    std::fprintf(stderr, "usage: kxdevice [--home DIR] [--profile NAME] [uuid|identifier|version|language]\n");
-    return 2;
-}
-}  // namespace
-
 int main(int argc, char** argv) {
     AutoreleasePool pool;
-    std::string command;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--home" && i + 1 < argc) {
-            platform::setApplicationHomePath(argv[++i]);
-        } else if (arg == "--profile" && i + 1 < argc) {
-            ++i;  // read below through the profile parser
-        } else if (arg.rfind("--profile=", 0) == 0) {
-            continue;
-        } else if (command.empty() && arg.rfind("--", 0) != 0) {
-            command = arg;
-        } else {
-            return usage();
-        }
-    }
+    std::optional<std::string> home, profileName;
+    std::vector<std::string> words;
+    platform::CommandLine cl("kxdevice", "usage: kxdevice [--home DIR] [--profile NAME] [uuid|identifier|version|language]\n");
+    cl.option("--home", "DIR", [&](const std::string& v, std::string*) { return bool(home = v); })
+        .option("--profile", "NAME", [&](const std::string& v, std::string*) { return bool(profileName = v); })
+        .operands(&words, 0, 1);
+    if (const std::optional<int> exit = cl.parse(argc, argv)) return *exit;
+    const std::string command = words.empty() ? "" : words[0];
     if (!command.empty() && command != "uuid" && command != "identifier" && command != "version" && command != "language")
-        return usage();
-    auto profile = platform::profileFromCommandLine(argc, argv);
+        return cl.refuse("unknown command '" + command + "'");
+    if (home) platform::setApplicationHomePath(*home);
+    // Without --profile: OBEL_DEVICE, else the default.
+    auto profile = profileName ? platform::profileNamed(*profileName) : platform::profileFromEnvironment();
     if (!profile) {
         std::fprintf(stderr, "kxdevice: unknown device profile\n");
         return 2;

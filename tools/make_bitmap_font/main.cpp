@@ -11,10 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
 #include "BitmapFontMaker.h"
+#include "platform/CommandLine.h"
 
 namespace {
 
@@ -35,7 +37,8 @@ void usage(FILE* f) {
                  "  --padding PX          empty pixels around every glyph (default 1)\n"
                  "  --max-page PX         largest page side (default 4096)\n"
                  "  --no-kerning          write no kerning pairs\n"
-                 "  --hd                  also write PATH-hd.fnt / PATH-hd.png at twice the size\n");
+                 "  --hd                  also write PATH-hd.fnt / PATH-hd.png at twice the size\n"
+                 "  --help                this text\n");
 }
 
 bool parseColour(const std::string& text, bmfont::Colour* c) {
@@ -98,85 +101,44 @@ int main(int argc, char** argv) {
     o.characters = bmfont::asciiCharacters();
     std::string out;
     bool hd = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "make_bitmap_font: %s needs a value\n", a.c_str());
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        auto fail = [&](const std::string& v) {
-            std::fprintf(stderr, "make_bitmap_font: bad value '%s' for %s\n", v.c_str(), a.c_str());
-            std::exit(2);
-        };
-        double number = 0;
-        if (a == "--help" || a == "-h") {
-            usage(stdout);
-            return 0;
-        } else if (a == "--font") {
-            o.font = value();
-        } else if (a == "--size") {
-            const std::string v = value();
-            if (!parseNumber(v, 1, 1024, &number)) fail(v);
-            o.size = static_cast<float>(number);
-        } else if (a == "--out") {
-            out = value();
-        } else if (a == "--chars") {
-            const std::string v = value();
-            if (!bmfont::decodeUTF8(v, &o.characters)) fail(v);
-        } else if (a == "--chars-file") {
-            const std::string v = value();
-            std::ifstream in(v, std::ios::binary);
-            std::stringstream text;
-            text << in.rdbuf();
-            if (!in || !bmfont::decodeUTF8(text.str(), &o.characters)) fail(v);
-        } else if (a == "--fill") {
-            const std::string v = value();
-            if (!parseColour(v, &o.fill)) fail(v);
-        } else if (a == "--fill-bottom") {
-            const std::string v = value();
-            if (!parseColour(v, &o.fillBottom)) fail(v);
-            o.gradient = true;
-        } else if (a == "--outline") {
-            const std::string v = value();
-            if (!parseColour(v, &o.outline)) fail(v);
-        } else if (a == "--outline-width") {
-            const std::string v = value();
-            if (!parseNumber(v, 0, 64, &number)) fail(v);
-            o.outlineWidth = static_cast<float>(number);
-        } else if (a == "--shadow") {
-            const std::string v = value();
-            if (!parseColour(v, &o.shadowColour)) fail(v);
-            o.shadow = true;
-        } else if (a == "--shadow-offset") {
-            const std::string v = value();
-            if (std::sscanf(v.c_str(), "%d,%d", &o.shadowDX, &o.shadowDY) != 2 || std::abs(o.shadowDX) > 64 ||
-                std::abs(o.shadowDY) > 64)
-                fail(v);
-        } else if (a == "--padding") {
-            const std::string v = value();
-            if (!parseNumber(v, 0, 64, &number)) fail(v);
-            o.padding = static_cast<int>(number);
-        } else if (a == "--max-page") {
-            const std::string v = value();
-            if (!parseNumber(v, 64, 16384, &number)) fail(v);
-            o.maxPageSide = static_cast<int>(number);
-        } else if (a == "--no-kerning") {
-            o.kerning = false;
-        } else if (a == "--hd") {
-            hd = true;
-        } else {
-            std::fprintf(stderr, "make_bitmap_font: unknown option %s\n", a.c_str());
-            usage(stderr);
-            return 2;
-        }
-    }
-    if (o.font.empty() || o.size <= 0 || out.empty()) {
-        usage(stderr);
-        return 2;
-    }
+    // A row whose value `read` refuses is refused as "bad value 'V' for --name".
+    auto row = [](std::function<bool(const std::string&)> read) {
+        return [read = std::move(read)](const std::string& v, std::string*) { return read(v); };
+    };
+    auto number = [&](double low, double high, auto store) {
+        return row([=](const std::string& v) {
+            double n = 0;
+            if (!parseNumber(v, low, high, &n)) return false;
+            store(n);
+            return true;
+        });
+    };
+    platform::CommandLine cl("make_bitmap_font", usage);
+    cl.text("--font", "NAME", &o.font)
+        .option("--size", "PX", number(1, 1024, [&](double n) { o.size = static_cast<float>(n); }))
+        .text("--out", "PATH", &out)
+        .option("--chars", "TEXT", row([&](const std::string& v) { return bmfont::decodeUTF8(v, &o.characters); }))
+        .option("--chars-file", "FILE", row([&](const std::string& v) {
+                    std::ifstream in(v, std::ios::binary);
+                    std::stringstream text;
+                    text << in.rdbuf();
+                    return in && bmfont::decodeUTF8(text.str(), &o.characters);
+                }))
+        .option("--fill", "RRGGBB[AA]", row([&](const std::string& v) { return parseColour(v, &o.fill); }))
+        .option("--fill-bottom", "RRGGBB[AA]", row([&](const std::string& v) { return o.gradient = parseColour(v, &o.fillBottom); }))
+        .option("--outline", "RRGGBB[AA]", row([&](const std::string& v) { return parseColour(v, &o.outline); }))
+        .option("--outline-width", "PX", number(0, 64, [&](double n) { o.outlineWidth = static_cast<float>(n); }))
+        .option("--shadow", "RRGGBB[AA]", row([&](const std::string& v) { return o.shadow = parseColour(v, &o.shadowColour); }))
+        .option("--shadow-offset", "DX,DY", row([&](const std::string& v) {
+                    return std::sscanf(v.c_str(), "%d,%d", &o.shadowDX, &o.shadowDY) == 2 && std::abs(o.shadowDX) <= 64 &&
+                           std::abs(o.shadowDY) <= 64;
+                }))
+        .option("--padding", "PX", number(0, 64, [&](double n) { o.padding = static_cast<int>(n); }))
+        .option("--max-page", "PX", number(64, 16384, [&](double n) { o.maxPageSide = static_cast<int>(n); }))
+        .flag("--no-kerning", [&] { o.kerning = false; })
+        .flag("--hd", &hd);
+    if (const std::optional<int> exit = cl.parse(argc, argv)) return *exit;
+    if (o.font.empty() || o.size <= 0 || out.empty()) return cl.refuse("--font, --size and --out are required");
     if (!writeFont(o, out)) return 1;
     if (hd) {
         bmfont::Options twice = o;

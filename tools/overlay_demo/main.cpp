@@ -6,6 +6,7 @@
 // --click presses the alert's second button at frame 40 and taps the game menu at frame 60 (both through the
 // real touch path); --screenshot writes the frame at 30 (the movie: at 1 s of play). Prints what the
 // delegate and the menu heard. In a window, click and type yourself; Return and Escape press the buttons.
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "overlay/OverlayRoot.h"
 #include "overlay/UIAlertView.h"
 #include "overlay/UITextField.h"
+#include "platform/CommandLine.h"
 #include "platform/FrameTimer.h"
 #include "platform/GLContext.h"
 #include "platform/ImageIO.h"
@@ -62,20 +64,16 @@ void pointer(CCTouchInput& input, platform::WindowEvent::Type type, CGPoint p) {
 
 int main(int argc, char** argv) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--headless") o.headless = true;
-        else if (a == "--click") o.click = true;
-        else if (a == "--movie") o.movie = true;
-        else if (a == "--field") o.field = true;
-        else if (a == "--frames" && i + 1 < argc) o.frames = std::atol(argv[++i]);
-        else if (a == "--screenshot" && i + 1 < argc) o.screenshot = argv[++i];
-        else if (a == "--bundle" && i + 1 < argc) o.bundle = argv[++i];
-        else {
-            std::fprintf(stderr, "usage: overlay_demo [--headless] [--frames N] [--screenshot PATH] [--click] [--movie] [--field] [--bundle DIR]\n");
-            return 2;
-        }
-    }
+    platform::CommandLine cl("overlay_demo",
+                             "usage: overlay_demo [--headless] [--frames N] [--screenshot PATH] [--click] [--movie] [--field] [--bundle DIR]\n");
+    cl.flag("--headless", &o.headless)
+        .flag("--click", &o.click)
+        .flag("--movie", &o.movie)
+        .flag("--field", &o.field)
+        .integer("--frames", "N", &o.frames, 0, LONG_MAX)
+        .text("--screenshot", "PATH", &o.screenshot)
+        .text("--bundle", "DIR", &o.bundle);
+    if (const std::optional<int> exit = cl.parse(argc, argv)) return *exit;
     AutoreleasePool pool;
     CCGLView::setContextDefaults(o.headless, "Obel overlay demo");
     CCGLView* view = CCGLView::viewWithFrame(CGRectMake(0, 0, 320, 480));

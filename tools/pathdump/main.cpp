@@ -22,6 +22,7 @@
 #include "director/CCGLView.h"
 #include "nodes/CCLayer.h"
 #include "nodes/CCScene.h"
+#include "platform/CommandLine.h"
 #include "platform/ImageIO.h"
 #include "platform/RasterImage.h"
 #include "play/MapReader.h"
@@ -33,11 +34,6 @@
 #include "support/NSValue.h"
 
 namespace {
-
-int usage() {
-    std::fprintf(stderr, "usage: pathdump --level P-L [--bundle DIR] [--tall] --png OUT.png\n");
-    return 2;
-}
 
 // A white disc (or ring) texture, tinted per marker.
 CCTexture2D* markerTexture(bool ring) {
@@ -68,19 +64,14 @@ void addMarker(CCNode* parent, CCTexture2D* texture, CGPoint at, float diameter,
 int main(int argc, char** argv) {
     std::string levelText, bundle, png;
     bool tall = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--level") levelText = value();
-        else if (a == "--bundle") bundle = value();
-        else if (a == "--png") png = value();
-        else if (a == "--tall") tall = true;
-        else return usage();
-    }
+    platform::CommandLine cl("pathdump", "usage: pathdump --level P-L [--bundle DIR] [--tall] --png OUT.png\n");
+    cl.text("--level", "P-L", &levelText).text("--bundle", "DIR", &bundle).text("--png", "OUT.png", &png).flag("--tall", &tall);
+    if (const std::optional<int> exit = cl.parse(argc, argv)) return *exit;
     int pack = 0, level = 0;
     char tail = 0;
-    if (levelText.empty() || png.empty() || std::sscanf(levelText.c_str(), "%d-%d%c", &pack, &level, &tail) != 2)
-        return usage();
+    if (levelText.empty() || png.empty()) return cl.refuse("--level and --png are required");
+    if (std::sscanf(levelText.c_str(), "%d-%d%c", &pack, &level, &tail) != 2)
+        return cl.refuse("--level needs P-L, not '" + levelText + "'");
 
     AutoreleasePool pool;
     if (!bundle.empty()) CCFileUtils::sharedFileUtils()->setBundlePath(bundle);

@@ -15,6 +15,7 @@
 
 #include "platform/AudioCodec.h"
 #include "platform/AudioDevice.h"
+#include "platform/CommandLine.h"
 #include "platform/StreamingPlayer.h"
 #include "sound/CDAudioManager.h"
 #include "sound/SimpleAudioEngine.h"
@@ -23,12 +24,6 @@
 #include "support/SharedInstances.h"
 
 namespace {
-int usage() {
-    std::fprintf(stderr,
-                 "usage: play_audio FILE [--seconds N] [--music] [--loop] [--volume V] [--pan P] [--out OUT.wav]\n"
-                 "       play_audio --generate-fixtures DIR\n");
-    return 2;
-}
 
 int generateFixtures(const std::string& dir) {
     std::error_code ec;
@@ -50,44 +45,27 @@ int generateFixtures(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return usage();
-    std::string file, out;
-    double seconds = 3.0;
-    float volume = 1.0f, pan = 0.0f;
+    std::string file, out, fixtures;
+    double seconds = 3.0, volumeValue = 1.0, panValue = 0.0;
     bool music = false, loop = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        if (a == "--generate-fixtures") {
-            const char* d = next();
-            return d ? generateFixtures(d) : usage();
-        } else if (a == "--seconds") {
-            const char* v = next();
-            if (!v) return usage();
-            seconds = std::atof(v);
-        } else if (a == "--volume") {
-            const char* v = next();
-            if (!v) return usage();
-            volume = static_cast<float>(std::atof(v));
-        } else if (a == "--pan") {
-            const char* v = next();
-            if (!v) return usage();
-            pan = static_cast<float>(std::atof(v));
-        } else if (a == "--out") {
-            const char* v = next();
-            if (!v) return usage();
-            out = v;
-        } else if (a == "--music") {
-            music = true;
-        } else if (a == "--loop") {
-            loop = true;
-        } else if (!a.empty() && a[0] == '-') {
-            return usage();
-        } else {
-            file = a;
-        }
-    }
-    if (file.empty() || !(seconds > 0.0) || seconds > 3600.0) return usage();
+    std::vector<std::string> words;
+    platform::CommandLine cl("play_audio",
+                             "usage: play_audio FILE [--seconds N] [--music] [--loop] [--volume V] [--pan P] [--out OUT.wav]\n"
+                             "       play_audio --generate-fixtures DIR\n");
+    cl.text("--generate-fixtures", "DIR", &fixtures)
+        .number("--seconds", "N", &seconds, 0, 3600)
+        .number("--volume", "V", &volumeValue, -1e6, 1e6)
+        .number("--pan", "P", &panValue, -1e6, 1e6)
+        .text("--out", "OUT.wav", &out)
+        .flag("--music", &music)
+        .flag("--loop", &loop)
+        .operands(&words, 0, 1);
+    if (const std::optional<int> exit = cl.parse(argc, argv)) return *exit;
+    if (!fixtures.empty()) return generateFixtures(fixtures);
+    if (words.empty()) return cl.refuse("FILE is required");
+    if (!(seconds > 0.0)) return cl.refuse("--seconds needs a number above 0");
+    file = words[0];
+    const float volume = static_cast<float>(volumeValue), pan = static_cast<float>(panValue);
     // A name on the command line is relative to the working folder, not to the bundle.
     std::error_code ec;
     std::filesystem::path absolute = std::filesystem::absolute(file, ec);

@@ -10,20 +10,24 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "app/SaveDump.h"
 #include "platform/AppFolders.h"
+#include "platform/CommandLine.h"
 #include "support/NSObject.h"
 
 int main(int argc, char** argv) {
     AutoreleasePool pool;
-    if (argc < 3 || std::string(argv[1]) != "dump" || (argc != 3 && argc != 5) ||
-        (argc == 5 && std::string(argv[3]) != "--documents")) {
-        std::fprintf(stderr, "usage: savetool dump <save file> [--documents <documents folder>]\n");
-        return 2;
-    }
-    const std::filesystem::path file = std::filesystem::absolute(argv[2]);
-    const std::filesystem::path documents = argc == 5 ? std::filesystem::absolute(argv[4]) : file.parent_path();
+    std::vector<std::string> words;
+    std::string documentsFolder;
+    platform::CommandLine cl("savetool", "usage: savetool dump <save file> [--documents <documents folder>]\n");
+    cl.text("--documents", "<documents folder>", &documentsFolder).operands(&words, 2, 2);
+    if (const std::optional<int> exit = cl.parse(argc, argv)) return *exit;
+    if (words[0] != "dump") return cl.refuse("unknown command '" + words[0] + "'");
+    const std::filesystem::path file = std::filesystem::absolute(words[1]);
+    const std::filesystem::path documents =
+        documentsFolder.empty() ? file.parent_path() : std::filesystem::absolute(documentsFolder);
     // The application home is the folder above "Documents" (the keychain lies in "Documents/keychain").
     if (documents.filename() != "Documents") {
         std::fprintf(stderr, "savetool: the documents folder must be named \"Documents\"\n");

@@ -32,12 +32,13 @@ std::string withoutComment(std::string line) {
 
 }  // namespace
 
-// The libraries write their diagnostics through platform::systemLog; the game program's command line (its
-// usage, option errors and the harness's run results) prints to its standard streams like any tool.
+// The libraries write their diagnostics through platform::systemLog; command lines (the option reader's
+// usage and refusals, the game program's option errors and the harness's run results) print to the standard
+// streams like any tool.
 TEST(Diagnostics, TheLibrariesWriteThroughTheSystemLogOnly) {
     const std::set<fs::path> commandLine = {"game/program/ObelProgram.cpp", "game/program/LaunchOptions.cpp",
                                             "game/program/LaunchOptions.h", "game/harness/Harness.cpp",
-                                            "platform/SystemLog.cpp"};
+                                            "platform/SystemLog.cpp", "platform/CommandLine.cpp"};
     int files = 0;
     for (const std::string layer : {"platform", "engine", "overlay", "CommonLibs", "game"})
         for (const auto& e : fs::recursive_directory_iterator(kTreeRoot / layer)) {

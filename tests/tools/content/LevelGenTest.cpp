@@ -89,3 +89,42 @@ TEST(LevelGen, TheTestLevelsWinAndFailQuickly) {
     EXPECT_LT(fail.pathFile["anchor_points1"].size(), content::generateLevel(s, 0, 0).pathFile["anchor_points1"].size());
     for (const content::Level* l : {&win, &fail}) EXPECT_EQ(l->mode["LEVEL_GUIDE"].intValue(), 1);
 }
+
+TEST(LevelGenLevelList, ListsAreReadWithinTheCampaignsLimits) {
+    using Levels = std::vector<std::pair<int, int>>;
+    struct Case {
+        const char* text;
+        bool accepted;
+        Levels levels;
+    };
+    const Case cases[] = {
+        {"0-0", true, {{0, 0}}},
+        {"9-24", true, {{9, 24}}},  // the last pack's last level
+        {"10-0", false, {}},        // one pack past the last
+        {"9-25", false, {}},        // one level past the last
+        {"0-24,0-25", false, {}},
+        {"3-7,0-1,3-7", true, {{0, 1}, {3, 7}}},  // campaign order, once each
+        {"", false, {}},
+        {"3-7,", false, {}},
+        {",3-7", false, {}},
+        {"-1-0", false, {}},
+        {"+1-0", false, {}},
+        {"3 -7", false, {}},
+        {"3-7x", false, {}},
+        {"37", false, {}},
+        {"3-", false, {}},
+        {"00003-7", false, {}},  // no more digits than a level needs
+        {"0003-07", true, {{3, 7}}},
+    };
+    for (const Case& c : cases) {
+        Levels levels = {{99, 99}};
+        std::string error;
+        EXPECT_EQ(content::parseLevelList(c.text, &levels, &error), c.accepted) << "'" << c.text << "'";
+        if (c.accepted) {
+            EXPECT_EQ(levels, c.levels) << c.text;
+        } else {
+            EXPECT_FALSE(error.empty()) << c.text;
+            EXPECT_EQ(levels, (Levels{{99, 99}})) << c.text << ": a refused list changes nothing";
+        }
+    }
+}

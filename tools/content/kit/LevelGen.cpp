@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace content {
@@ -223,6 +224,35 @@ Value modeRecord(int mode, int guide, int eruptNeedTimes, int unlockProps) {
 }
 
 }  // namespace
+
+bool parseLevelList(const std::string& text, std::vector<std::pair<int, int>>* levels, std::string* error) {
+    std::set<std::pair<int, int>> chosen;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        // Digits only: no signs, spaces or leading "+" that sscanf would let through.
+        const std::size_t dash = item.find('-');
+        auto digits = [](const std::string& s) {
+            return !s.empty() && s.size() <= 4 && s.find_first_not_of("0123456789") == std::string::npos;
+        };
+        if (dash == std::string::npos || !digits(item.substr(0, dash)) || !digits(item.substr(dash + 1))) {
+            *error = "'" + item + "' is not a level P-L";
+            return false;
+        }
+        const int pack = std::stoi(item.substr(0, dash)), level = std::stoi(item.substr(dash + 1));
+        if (pack >= kPacks || level >= kLevelsPerPack) {
+            *error = "no level " + item + " (packs 0-" + std::to_string(kPacks - 1) + ", levels 0-" +
+                     std::to_string(kLevelsPerPack - 1) + ")";
+            return false;
+        }
+        chosen.insert({pack, level});
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    levels->assign(chosen.begin(), chosen.end());
+    return true;
+}
 
 Level generateLevel(const std::vector<Shape>& shapes, int pack, int level) {
     // Shapes by name: 0-0 and 0-1 use the one-path spiral; two-path levels every sixth level from pack 1;

@@ -50,6 +50,10 @@ struct Level {
 constexpr int kPacks = 10;
 constexpr int kLevelsPerPack = 25;
 
+// A list of classic levels "P-L,P-L,…" (pack 0 to kPacks − 1, level 0 to kLevelsPerPack − 1), in campaign
+// order without repeats; false with a message naming the bad item for anything else (an empty list too).
+bool parseLevelList(const std::string& text, std::vector<std::pair<int, int>>* levels, std::string* error);
+
 // The classic level (pack, level).
 Level generateLevel(const std::vector<Shape>& shapes, int pack, int level);
 

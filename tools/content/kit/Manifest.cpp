@@ -1,5 +1,7 @@
 #include "Manifest.h"
 
+#include "platform/CommandLine.h"
+
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -183,26 +185,23 @@ bool readManifest(const std::string& path, Manifest* manifest, std::string* erro
     return parseManifest(text.str(), manifest, error);
 }
 
-int readStepArguments(int argc, char** argv, const char* program, const std::vector<std::string>& required,
+std::optional<int> readStepArguments(int argc, char** argv, const char* program, const std::vector<std::string>& required,
                       std::map<std::string, std::string>* values, Manifest* manifest) {
     values->clear();
-    for (int i = 1; i + 1 < argc; i += 2) (*values)[argv[i]] = argv[i + 1];
-    bool complete = true;
     std::string usage = std::string("usage: ") + program;
-    for (const std::string& name : required) {
-        complete = complete && !(*values)[name].empty();
-        usage += " " + name + (name == "--manifest" ? " FILE" : " DIR");
-    }
-    if (!complete) {
-        std::fprintf(stderr, "%s [--stamp FILE]\n", usage.c_str());
-        return 2;
-    }
+    for (const std::string& name : required) usage += " " + name + (name == "--manifest" ? " FILE" : " DIR");
+    platform::CommandLine cl(program, usage + " [--stamp FILE]\n");
+    for (const std::string& name : required) cl.text(name, name == "--manifest" ? "FILE" : "DIR", &(*values)[name]);
+    cl.text("--stamp", "FILE", &(*values)["--stamp"]);
+    if (const std::optional<int> exit = cl.parse(argc, argv)) return *exit;
+    for (const std::string& name : required)
+        if ((*values)[name].empty()) return cl.refuse(name + " is required");
     std::string error;
     if (!readManifest((*values)["--manifest"], manifest, &error)) {
         std::fprintf(stderr, "%s: %s\n", program, error.c_str());
         return 1;
     }
-    return 0;
+    return std::nullopt;
 }
 
 }  // namespace content

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,10 +39,11 @@ struct Manifest {
 bool readManifest(const std::string& path, Manifest* manifest, std::string* error);
 bool parseManifest(const std::string& text, Manifest* manifest, std::string* error);
 
-// The command line of a generator step: "--name value" pairs, of which `required` must all be given
-// ("--manifest" among them), and an optional "--stamp". Reads the manifest. Answers 0, or the exit code
-// after printing the usage (2) or the manifest's error (1), prefixed with `program`.
-int readStepArguments(int argc, char** argv, const char* program, const std::vector<std::string>& required,
+// The command line of a generator step: "--name value" options, of which `required` must all be given
+// ("--manifest" among them), and an optional "--stamp"; any other word is refused. Reads the manifest.
+// Answers nothing when the step is to run, else its exit status after printing: the usage (0 for "--help",
+// 2 for a refused command line) or the manifest's error (1), prefixed with `program`.
+std::optional<int> readStepArguments(int argc, char** argv, const char* program, const std::vector<std::string>& required,
                       std::map<std::string, std::string>* values, Manifest* manifest);
 
 }  // namespace content

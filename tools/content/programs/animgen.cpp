@@ -15,7 +15,9 @@ using namespace content;
 int main(int argc, char** argv) {
     std::map<std::string, std::string> args;
     Manifest manifest;
-    if (const int rc = readStepArguments(argc, argv, "animgen", {"--manifest", "--bundle-dir"}, &args, &manifest)) return rc;
+    if (const std::optional<int> exit =
+            readStepArguments(argc, argv, "animgen", {"--manifest", "--bundle-dir"}, &args, &manifest))
+        return *exit;
     const std::string dir = args["--bundle-dir"];
     const std::vector<const Entry*> images = manifest.ofKind("image");
     bool ok = true;

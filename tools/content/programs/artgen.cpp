@@ -34,7 +34,9 @@ bool writePicture(const std::string& dir, const Entry& e) {
 int main(int argc, char** argv) {
     std::map<std::string, std::string> args;
     Manifest manifest;
-    if (const int rc = readStepArguments(argc, argv, "artgen", {"--manifest", "--image-dir", "--bundle-dir"}, &args, &manifest)) return rc;
+    if (const std::optional<int> exit =
+            readStepArguments(argc, argv, "artgen", {"--manifest", "--image-dir", "--bundle-dir"}, &args, &manifest))
+        return *exit;
     const std::string imageDir = args["--image-dir"];
     const std::string bundleDir = args["--bundle-dir"];
     const std::string stamp = args["--stamp"];

@@ -58,7 +58,9 @@ bool writePlist(const std::string& path, const Value& v) {
 int main(int argc, char** argv) {
     std::map<std::string, std::string> args;
     Manifest manifest;
-    if (const int rc = readStepArguments(argc, argv, "bundlegen", {"--manifest", "--bundle-dir"}, &args, &manifest)) return rc;
+    if (const std::optional<int> exit =
+            readStepArguments(argc, argv, "bundlegen", {"--manifest", "--bundle-dir"}, &args, &manifest))
+        return *exit;
     const std::string bundleDir = args["--bundle-dir"];
     const std::string stamp = args["--stamp"];
     bool ok = true;

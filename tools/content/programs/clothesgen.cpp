@@ -16,7 +16,9 @@ using namespace content;
 int main(int argc, char** argv) {
     std::map<std::string, std::string> args;
     Manifest manifest;
-    if (const int rc = readStepArguments(argc, argv, "clothesgen", {"--manifest", "--bundle-dir"}, &args, &manifest)) return rc;
+    if (const std::optional<int> exit =
+            readStepArguments(argc, argv, "clothesgen", {"--manifest", "--bundle-dir"}, &args, &manifest))
+        return *exit;
     const std::string dir = args["--bundle-dir"];
     ArchivePacker packer;
     for (const ClothesMember& m : clothesMembers(clothesCatalogue())) {

@@ -37,6 +37,7 @@
 #include "particles/CCParticleSystemQuad.h"
 #include "platform/AppFolders.h"
 #include "platform/AudioCodec.h"
+#include "platform/CommandLine.h"
 #include "platform/ImageIO.h"
 #include "platform/RasterImage.h"
 #include "play/MapReader.h"
@@ -500,21 +501,18 @@ bool writeContactSheet(const Manifest& m, const std::string& path) {
 
 int main(int argc, char** argv) {
     std::string manifestPath, bundle, testBundle, contact, animSheet, mapPicture, stamp;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string a = argv[i], v = argv[i + 1];
-        if (a == "--manifest") manifestPath = v;
-        else if (a == "--bundle") bundle = v;
-        else if (a == "--test-bundle") testBundle = v;
-        else if (a == "--contact-sheet") contact = v;
-        else if (a == "--anim-sheet") animSheet = v;
-        else if (a == "--map-picture") mapPicture = v;
-        else if (a == "--stamp") stamp = v;
-    }
-    if (manifestPath.empty() || bundle.empty()) {
-        std::fprintf(stderr, "usage: contentcheck --manifest FILE --bundle DIR [--test-bundle DIR] "
-                             "[--contact-sheet OUT.png] [--anim-sheet OUT.png] [--map-picture OUT.png] [--stamp FILE]\n");
-        return 2;
-    }
+    platform::CommandLine cl("contentcheck",
+                             "usage: contentcheck --manifest FILE --bundle DIR [--test-bundle DIR] [--contact-sheet OUT.png] "
+                             "[--anim-sheet OUT.png] [--map-picture OUT.png] [--stamp FILE]\n");
+    cl.text("--manifest", "FILE", &manifestPath)
+        .text("--bundle", "DIR", &bundle)
+        .text("--test-bundle", "DIR", &testBundle)
+        .text("--contact-sheet", "OUT.png", &contact)
+        .text("--anim-sheet", "OUT.png", &animSheet)
+        .text("--map-picture", "OUT.png", &mapPicture)
+        .text("--stamp", "FILE", &stamp);
+    if (const std::optional<int> exit = cl.parse(argc, argv)) return *exit;
+    if (manifestPath.empty() || bundle.empty()) return cl.refuse("--manifest and --bundle are required");
     Manifest manifest;
     std::string error;
     if (!readManifest(manifestPath, &manifest, &error)) {

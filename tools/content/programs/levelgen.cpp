@@ -1,8 +1,9 @@
 // Generates the classic campaign from the hand-authored shapes: every level of packs 0–9 × levels 0–24 (path
 // file, background and its "-hd" twin, tunnel pictures) below --map-dir, the difficulty table "1.plist" beside
-// them, and the mode table "new.plist" in --bundle-dir. With --test-dir it also writes the test bundle's
-// levels there: 0-0 as the campaign's, 0-1 "win", 0-2 "fail" and 0-3 "plain" (no background pictures) (map
-// members below TEST/map, "new.plist" in TEST).
+// them, and the mode table "new.plist" in --bundle-dir. With --levels only the levels listed are generated,
+// and the two tables hold only them (for looking at a few levels quickly). With --test-dir it also writes the
+// test bundle's levels there: 0-0 as the campaign's, 0-1 "win", 0-2 "fail" and 0-3 "plain" (no background
+// pictures) (map members below TEST/map, "new.plist" in TEST).
 //
 //   levelgen --shapes tools/content/shapes.json --map-dir STAGE/map --bundle-dir BUNDLE [--test-dir DIR]
 //            [--levels P-L,...] [--stamp FILE]
@@ -17,6 +18,7 @@
 
 #include "LevelGen.h"
 #include "Output.h"
+#include "platform/CommandLine.h"
 #include "support/PropertyList.h"
 
 using namespace content;
@@ -71,31 +73,38 @@ bool writeAll(const std::vector<Level>& levels, const std::string& mapDir) {
 
 int main(int argc, char** argv) {
     std::string shapesPath, mapDir, bundleDir, testDir, stamp;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string a = argv[i], v = argv[i + 1];
-        if (a == "--shapes") shapesPath = v;
-        else if (a == "--map-dir") mapDir = v;
-        else if (a == "--bundle-dir") bundleDir = v;
-        else if (a == "--test-dir") testDir = v;
-        else if (a == "--stamp") stamp = v;
-    }
-    if (shapesPath.empty() || mapDir.empty() || bundleDir.empty()) {
-        std::fprintf(stderr, "usage: levelgen --shapes FILE --map-dir DIR --bundle-dir DIR [--test-dir DIR] [--stamp FILE]\n");
-        return 2;
-    }
+    std::vector<std::pair<int, int>> chosen;  // empty: the whole campaign
+    platform::CommandLine cl("levelgen", "usage: levelgen --shapes FILE --map-dir DIR --bundle-dir DIR [--test-dir DIR] "
+                                         "[--levels P-L,...] [--stamp FILE]\n");
+    cl.text("--shapes", "FILE", &shapesPath)
+        .text("--map-dir", "DIR", &mapDir)
+        .text("--bundle-dir", "DIR", &bundleDir)
+        .text("--test-dir", "DIR", &testDir)
+        .option("--levels", "P-L,...",
+                [&](const std::string& v, std::string* error) {
+                    if (parseLevelList(v, &chosen, error)) return true;
+                    *error = "--levels: " + *error;
+                    return false;
+                })
+        .text("--stamp", "FILE", &stamp);
+    if (const std::optional<int> exit = cl.parse(argc, argv)) return *exit;
+    if (shapesPath.empty() || mapDir.empty() || bundleDir.empty())
+        return cl.refuse("--shapes, --map-dir and --bundle-dir are required");
     std::vector<Shape> shapes;
     std::string error;
     if (!readShapes(shapesPath, &shapes, &error)) {
         std::fprintf(stderr, "levelgen: %s\n", error.c_str());
         return 1;
     }
+    if (chosen.empty())
+        for (int p = 0; p < kPacks; ++p)
+            for (int l = 0; l < kLevelsPerPack; ++l) chosen.push_back({p, l});
     std::vector<Level> levels;
-    for (int p = 0; p < kPacks; ++p)
-        for (int l = 0; l < kLevelsPerPack; ++l) levels.push_back(generateLevel(shapes, p, l));
+    for (const auto& [p, l] : chosen) levels.push_back(generateLevel(shapes, p, l));
     bool ok = writeAll(levels, mapDir) && writeTables(levels, mapDir + "/1.plist", bundleDir + "/new.plist");
     if (!testDir.empty()) {
-        const std::vector<Level> test = {levels[0], testWinLevel(shapes, 0, 1), testFailLevel(shapes, 0, 2),
-                                         testPlainLevel(shapes, 0, 3)};
+        const std::vector<Level> test = {generateLevel(shapes, 0, 0), testWinLevel(shapes, 0, 1),
+                                         testFailLevel(shapes, 0, 2), testPlainLevel(shapes, 0, 3)};
         ok = writeAll(test, testDir + "/map") && writeTables(test, testDir + "/map/1.plist", testDir + "/new.plist") && ok;
     }
     if (!ok) return 1;

@@ -17,7 +17,9 @@ using namespace content;
 int main(int argc, char** argv) {
     std::map<std::string, std::string> args;
     Manifest manifest;
-    if (const int rc = readStepArguments(argc, argv, "soundgen", {"--manifest", "--bundle-dir"}, &args, &manifest)) return rc;
+    if (const std::optional<int> exit =
+            readStepArguments(argc, argv, "soundgen", {"--manifest", "--bundle-dir"}, &args, &manifest))
+        return *exit;
     const std::string bundleDir = args["--bundle-dir"];
     const std::string stamp = args["--stamp"];
     std::string error;

@@ -1,0 +1,158 @@
+// What the content programs make when told: `levelgen --levels` generates the levels asked for and no
+// others, byte for byte as the full campaign has them, and `ballgallery --sheets` draws the bundle's own
+// ball frames, which live inside its "image.ar".
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Art.h"
+#include "ProgramRuns.h"
+#include "ScreenshotFiles.h"
+#include "platform/ImageIO.h"
+#include "support/PropertyList.h"
+
+namespace {
+
+const std::string kContentSource = OBEL_SOURCE_DIR;
+const std::string kBuiltBundle = OBEL_CONTENT_BUNDLE_DIR;
+// The build's own full run of levelgen (the campaign's files before they are packed into map.ar).
+const std::string kBuiltLevels = std::filesystem::path(OBEL_CONTENT_BUNDLE_DIR).parent_path().string() + "/stage/map";
+
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST(LevelgenLevels, OnlyTheLevelsAskedForAreWrittenAsTheCampaignHasThem) {
+    ProgramTempFolder temp;
+    ASSERT_FALSE(temp.path().empty());
+    const std::string logs = temp.path() + "/logs", chosen = temp.path() + "/chosen", refused = temp.path() + "/refused";
+    std::filesystem::create_directories(logs);
+    const std::string shapes = kContentSource + "/tools/content/shapes.json";
+    auto command = [&](const std::string& out, const std::string& levels) {
+        return std::vector<std::string>{programPath("levelgen"), "--shapes", shapes, "--map-dir", out + "/map",
+                                        "--bundle-dir", out + "/bundle", "--levels", levels, "--stamp", out + "/stamp"};
+    };
+    // The last level of the last pack (at both limits), the first level, and a repeat; then one level past
+    // the last pack's end.
+    const std::vector<ProgramResult> r = runSideBySide({command(chosen, "9-24,0-0,9-24"), command(refused, "9-25")}, logs);
+
+    ASSERT_EQ(r[0].exitCode, 0) << r[0].err;
+    EXPECT_NE(r[0].out.find("levelgen: 2 levels from "), std::string::npos) << r[0].out;
+    EXPECT_EQ(namesIn(chosen + "/map"), (std::set<std::string>{"0-0", "9-24", "1.plist"}));
+    EXPECT_EQ(namesIn(chosen + "/bundle"), std::set<std::string>{"new.plist"});
+    EXPECT_TRUE(std::filesystem::exists(chosen + "/stamp"));
+    for (const std::string key : {"0-0", "9-24"}) {
+        const std::set<std::string> files = namesIn(chosen + "/map/" + key);
+        EXPECT_EQ(files, namesIn(kBuiltLevels + "/" + key)) << key;
+        for (const std::string& f : files) {
+            const std::string name = key + "/" + f;
+            EXPECT_TRUE(programruns::fileText(chosen + "/map/" + name) == programruns::fileText(kBuiltLevels + "/" + name))
+                << name << " differs from the full campaign's";
+        }
+    }
+    // The tables hold the chosen levels, each with the campaign's record.
+    const Value difficulty = PropertyList::readFile(chosen + "/map/1.plist");
+    const Value mode = PropertyList::readFile(chosen + "/bundle/new.plist");
+    const Value builtDifficulty = PropertyList::readFile(kBuiltLevels + "/1.plist");
+    const Value builtMode = PropertyList::readFile(kBuiltBundle + "/new.plist");
+    EXPECT_EQ(difficulty.size(), 2u);
+    EXPECT_EQ(mode.size(), 2u);
+    for (const char* key : {"0-0", "9-24"}) {
+        EXPECT_TRUE(difficulty.contains(key)) << key;
+        EXPECT_EQ(difficulty[key], builtDifficulty[key]) << key;
+        EXPECT_TRUE(mode.contains(key)) << key;
+        EXPECT_EQ(mode[key], builtMode[key]) << key;
+    }
+
+    EXPECT_EQ(r[1].exitCode, 2);
+    EXPECT_NE(r[1].err.find("levelgen: --levels: no level 9-25"), std::string::npos) << r[1].err;
+    EXPECT_FALSE(std::filesystem::exists(refused)) << "a refused list still wrote files";
+}
+
+// The mean colour of the pixels of a box that are not the gallery's background.
+struct BoxColour {
+    int counted = 0;
+    double r = 0, g = 0, b = 0;
+};
+
+BoxColour colourOfBox(const platform::Image& img, int x0, int y0, int side) {
+    BoxColour c;
+    for (int y = y0; y < y0 + side; ++y)
+        for (int x = x0; x < x0 + side; ++x) {
+            const uint8_t* p = img.pixel(x, y);
+            // The slate background is (41, 51, 61).
+            if (std::abs(p[0] - 41) + std::abs(p[1] - 51) + std::abs(p[2] - 61) < 40) continue;
+            ++c.counted;
+            c.r += p[0], c.g += p[1], c.b += p[2];
+        }
+    if (c.counted) c.r /= c.counted, c.g /= c.counted, c.b /= c.counted;
+    return c;
+}
+
+// The hue of a colour in degrees: shading and highlights change a ball's brightness, not its hue.
+double hueOf(double r, double g, double b) {
+    const double hi = std::max({r, g, b}), lo = std::min({r, g, b});
+    if (hi - lo < 1e-9) return 0;
+    double h = hi == r ? (g - b) / (hi - lo) : hi == g ? 2 + (b - r) / (hi - lo) : 4 + (r - g) / (hi - lo);
+    h *= 60;
+    return h < 0 ? h + 360 : h;
+}
+
+// The ball colour (1 to 7) whose hue is nearest the box's.
+int nearestBallColour(const BoxColour& c) {
+    const double hue = hueOf(c.r, c.g, c.b);
+    int best = 0;
+    double bestDistance = 1e18;
+    for (int colour = 1; colour <= 7; ++colour) {
+        const content::RGB k = content::ballColor(colour);
+        const double d = std::abs(hue - hueOf(k.r, k.g, k.b));
+        const double around = std::min(d, 360 - d);
+        if (around < bestDistance) bestDistance = around, best = colour;
+    }
+    return best;
+}
+
+TEST(BallGallerySheets, TheRollFramesAreReadFromTheBundlesImageArchive) {
+    ProgramTempFolder temp;
+    ASSERT_FALSE(temp.path().empty());
+    const std::string logs = temp.path() + "/logs", empty = temp.path() + "/empty";
+    std::filesystem::create_directories(logs);
+    std::filesystem::create_directories(empty);
+    const std::string picture = temp.path() + "/balls.png";
+    const std::vector<ProgramResult> r =
+        runSideBySide({{programPath("ballgallery"), "--sheets", kBuiltBundle, "--out", picture},
+                       {programPath("ballgallery"), "--sheets", empty, "--out", temp.path() + "/none.png"}},
+                      logs);
+
+    ASSERT_EQ(r[0].exitCode, 0) << r[0].err;
+    platform::Image img;
+    std::string error;
+    ASSERT_TRUE(platform::readPNG(picture, img, &error)) << error;
+    obeltest::writeShot(img, "ballgallery-sheets.png");
+    // Rows: colours 1 (top) to 7, 32 pixels each; the first three columns are the roll frames at 0, 45 and
+    // 90 degrees. The middle of each cell shows a ball of that row's colour.
+    ASSERT_GE(img.width, 3 * 32);
+    ASSERT_EQ(img.height, 7 * 32);
+    for (int colour = 1; colour <= 7; ++colour)
+        for (int column = 0; column < 3; ++column) {
+            const BoxColour c = colourOfBox(img, column * 32 + 8, (colour - 1) * 32 + 8, 16);
+            EXPECT_GT(c.counted, 16 * 16 * 3 / 4) << "colour " << colour << ", roll column " << column << " is blank";
+            EXPECT_EQ(nearestBallColour(c), colour) << "colour " << colour << ", roll column " << column << ": mean "
+                                                    << c.r << ", " << c.g << ", " << c.b;
+        }
+
+    // A folder without ball sheets is said to be one, not drawn blank.
+    EXPECT_EQ(r[1].exitCode, 1);
+    EXPECT_NE(r[1].err.find("holds no ball sheets"), std::string::npos) << r[1].err;
+    EXPECT_FALSE(std::filesystem::exists(temp.path() + "/none.png"));
+}
+
+}  // namespace
