@@ -63,6 +63,10 @@ TEST(TransformAction, RotateToTurnsTheShortestWay) {
         {270, 0, 270, 360, 315},     // +90, not -270
         {-450, 0, -90, 0, -45},      // start reduced to -90
         {190, 10, 190, 10, 100},     // -180 is not wrapped
+        {10, 190, 10, 190, 100},     // +180 is not wrapped either
+        {0, 180, 0, 180, 90},
+        {0, 181, 0, -179, -89.5f},   // one past +180: the other way round
+        {0, -181, 0, 179, 89.5f},    // one past -180
         {10, 350, 10, -10, 0},       // -20 the short way
         {0, 90, 0, 90, 45},
     };
@@ -129,6 +133,20 @@ TEST(TransformAction, RotateBySkewAndScale) {
     EXPECT_EQ(typeid(*sr), typeid(CCScaleBy));
     at(sr, n, 1.f);
     EXPECT_FLOAT_EQ(n->scaleX(), 1.5f);
+    // A scale-by with two different factors scales each axis by its own, both ways.
+    n->setScaleX(1.5f);
+    n->setScaleY(0.5f);
+    CCScaleBy* s2 = CCScaleBy::actionWithDuration(1.f, 2.f, 3.f);
+    at(s2, n, 0.5f);
+    EXPECT_FLOAT_EQ(n->scaleX(), 2.25f);
+    EXPECT_FLOAT_EQ(n->scaleY(), 1.f);
+    s2->update(1.f);
+    EXPECT_FLOAT_EQ(n->scaleX(), 3.f);
+    EXPECT_FLOAT_EQ(n->scaleY(), 1.5f);
+    at(s2->reverse(), n, 1.f);
+    EXPECT_FLOAT_EQ(n->scaleX(), 1.5f);
+    EXPECT_FLOAT_EQ(n->scaleY(), 0.5f);
+    n->setScale(1.5f);
     CCScaleTo* sto = CCScaleTo::actionWithDuration(1.f, 2.f, 4.f);
     at(sto, n, 0.5f);
     EXPECT_FLOAT_EQ(n->scaleX(), 1.75f);
@@ -301,6 +319,22 @@ TEST_F(ActionRunner, BlinkHidesTheFirstHalfOfEachSliceAndRestoresOnStop) {
     tick(1.f);  // ends: stop restores the visibility of the start
     EXPECT_EQ(node->numberOfRunningActions(), 0u);
     EXPECT_TRUE(node->visible());
+}
+
+// Within each slice the node is hidden up to and including the slice's middle, visible strictly after it.
+TEST(TransformAction, BlinkAtTheMiddleOfASliceIsStillHidden) {
+    CCNode* n = CCNode::node();
+    CCBlink* b = CCBlink::actionWithDuration(1.f, 2);  // slices of 0.5, middles at 0.25 and 0.75
+    b->startWithTarget(n);
+    const struct {
+        float t;
+        bool visible;
+    } steps[] = {{0.f, false}, {0.25f, false}, {0.2500001f, true}, {0.4999f, true},
+                 {0.5f, false}, {0.75f, false}, {0.7500001f, true}};
+    for (const auto& st : steps) {
+        b->update(st.t);
+        EXPECT_EQ(n->visible(), st.visible) << st.t;
+    }
 }
 
 TEST(ColourAction, FadesAndTintsTruncate) {
