@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <mutex>
 
 #include "platform/AppFolders.h"
 #include "platform/FileRead.h"
@@ -24,6 +25,23 @@ constexpr char kMagic[4] = {'O', 'B', 'K', 'C'};
 constexpr uint8_t kVersion = 1;
 
 void logFailure(const std::string& what) { systemLog("keychain: " + what); }
+
+std::mutex& readFaultMutex() {
+    static std::mutex m;
+    return m;
+}
+std::function<bool(std::string_view)>& readFaultStorage() {
+    static std::function<bool(std::string_view)> f;
+    return f;
+}
+bool readFaultFor(std::string_view service) {
+    std::function<bool(std::string_view)> f;
+    {
+        std::lock_guard<std::mutex> lock(readFaultMutex());
+        f = readFaultStorage();
+    }
+    return f && f(service);
+}
 
 // --- encoding -------------------------------------------------------------------------------------------
 
@@ -286,6 +304,10 @@ KeychainStatus Keychain::read(std::string_view service, std::string_view account
                               const std::optional<std::string>& accessGroup, std::vector<uint8_t>* data) {
     if (data) data->clear();
     const std::string fileName = fileNameForService(service);
+    if (readFaultFor(service)) {
+        logFailure("cannot read \"" + fileName + "\" (a fault set by a test)");
+        return KeychainStatus::Failure;
+    }
     std::vector<KeychainItem> items;
     switch (load(folderPath() + "/" + fileName, service, items)) {
         case Load::Ok: break;
@@ -354,5 +376,12 @@ KeychainStatus Keychain::removeAll(std::string_view service, const std::optional
         return changed ? KeychainStatus::Success : KeychainStatus::ItemNotFound;
     });
 }
+
+namespace testing {
+void setKeychainReadFault(std::function<bool(std::string_view service)> fault) {
+    std::lock_guard<std::mutex> lock(readFaultMutex());
+    readFaultStorage() = std::move(fault);
+}
+}  // namespace testing
 
 }  // namespace platform

@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,5 +76,12 @@ public:
     static constexpr std::size_t kMaxFileSize = 1u << 20;
     static constexpr std::size_t kMaxItems = 4096;
 };
+
+namespace testing {
+// While the hook answers true for a service, `Keychain::read` of that service answers Failure, as it does
+// for a file it cannot read; writes are untouched. Tests use it to try a read that fails beside a write that
+// succeeds (a transient I/O error), which no file on disk can produce. Empty function: no fault.
+void setKeychainReadFault(std::function<bool(std::string_view service)> fault);
+}  // namespace testing
 
 }  // namespace platform

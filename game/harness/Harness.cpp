@@ -297,7 +297,9 @@ bool Harness::afterFrame(CCGLView* view) {
     }
     _lastState = layer ? layer->gameState : -1;
     for (std::size_t i = 0; i < _o.stateShots.size(); ++i) {
-        if (_stateShotDone[i] || !layer || layer->gameState != _o.stateShots[i].state) continue;
+        const StateOutput& shot = _o.stateShots[i];
+        const bool now = shot.scene.empty() ? layer && layer->gameState == shot.state : name == shot.scene;
+        if (_stateShotDone[i] || !now) continue;
         _stateShotDone[i] = true;
         writeShot(view, _o.stateShots[i].file);
     }
@@ -396,8 +398,11 @@ int Harness::finish(CCGLView* view) {
     GameLayer* layer = gameLayerOf(running);
     for (std::size_t i = 0; i < _o.stateShots.size(); ++i)
         if (!_stateShotDone[i]) {
-            std::fprintf(stderr, "harness: state %d never came for %s\n", _o.stateShots[i].state,
-                         _o.stateShots[i].file.c_str());
+            const StateOutput& shot = _o.stateShots[i];
+            if (shot.scene.empty())
+                std::fprintf(stderr, "harness: state %d never came for %s\n", shot.state, shot.file.c_str());
+            else
+                std::fprintf(stderr, "harness: scene %s never ran for %s\n", shot.scene.c_str(), shot.file.c_str());
             _status = 1;
         }
     for (std::size_t i = 0; i < _o.dumps.size(); ++i)

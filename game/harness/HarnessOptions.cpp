@@ -183,14 +183,15 @@ std::vector<HarnessOptionRow> makeRows() {
     t.push_back(valueRow("--until", "COND", "stop at state=N, end=win|fail, scene=NAME, time=T or level-frames=N",
                          "--until is state=N, end=win, end=fail, scene=NAME, time=T or level-frames=N",
                          [](HarnessOptions& o, const std::string& v) { return parseCondition(v, o.until); }));
-    t.push_back(valueRow("--shot-on", "state=N:FILE", "a PNG of the first frame in game state N (repeatable)",
-                         "--shot-on wants state=N:FILE", [](HarnessOptions& o, const std::string& v) {
+    t.push_back(valueRow("--shot-on", "COND:FILE",
+                         "a PNG of the first frame in game state N (state=N) or with scene NAME running (scene=NAME) (repeatable)",
+                         "--shot-on wants state=N:FILE or scene=NAME:FILE", [](HarnessOptions& o, const std::string& v) {
                              const std::size_t colon = v.find(':');
                              Condition c;
                              if (colon == std::string::npos || colon + 1 >= v.size() || !parseCondition(v.substr(0, colon), c) ||
-                                 c.kind != Condition::Kind::State)
+                                 (c.kind != Condition::Kind::State && c.kind != Condition::Kind::Scene))
                                  return false;
-                             o.stateShots.push_back({c.state, v.substr(colon + 1)});
+                             o.stateShots.push_back({c.state, v.substr(colon + 1), c.scene});
                              return true;
                          }));
     t.push_back(valueRow("--dump-tree", "T:FILE", "the running scene's node tree at T seconds as text (repeatable)",

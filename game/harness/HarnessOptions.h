@@ -41,9 +41,12 @@ struct TimedOutput {
     double time = 0;
     std::string file;
 };
+// A screenshot of the first frame in a game state, or (when `scene` is set) the first frame drawn with that
+// scene running.
 struct StateOutput {
     int32_t state = 0;
     std::string file;
+    std::string scene;
 };
 
 // The kinds of --log: sounds, notifications, analytics, alerts, urls (opened addresses), store.

@@ -86,6 +86,47 @@ TEST_F(DeviceUUID, StoredTextIsCheckedAndNormalised) {
     }
 }
 
+// An identity one character short or long of the 36 of a UUID is no identity, whatever its characters.
+TEST_F(DeviceUUID, AStoredIdentityOfTheWrongLengthIsNone) {
+    const string good = "0a1b2c3d-4e5f-4a7b-8c9d-0e1f2a3b4c5d";
+    for (const string& bad : {good.substr(0, 35), good + "e", good + "-", string(good).insert(8, "0")}) {
+        forgetCachedUUID();
+        Keychain::write(KXDevice::kUUIDService, KXDevice::kUUIDAccount, nullopt, std::vector<uint8_t>(bad.begin(), bad.end()));
+        EXPECT_EQ(KXDevice::uuidForVelmora(), nullopt) << bad.size() << " characters: " << bad;
+        EXPECT_EQ(storedUUID(), optional<string>(bad)) << "left alone";
+    }
+}
+
+// A read that fails while writes would succeed (a passing I/O error): the identity is not known, so none is
+// answered and none is made; the stored one is neither replaced nor cached, and answers once reads work again.
+TEST_F(DeviceUUID, AFailedReadNeitherInventsNorReplacesTheIdentity) {
+    struct FaultGuard {
+        ~FaultGuard() { platform::testing::setKeychainReadFault(nullptr); }
+    } guard;
+    const string stored = "0A1B2C3D-4E5F-4A7B-8C9D-0E1F2A3B4C5D";
+    for (const bool present : {true, false}) {
+        forgetCachedUUID();
+        Keychain::removeAll(KXDevice::kUUIDService, nullopt);
+        if (present) {
+            ASSERT_EQ(Keychain::write(KXDevice::kUUIDService, KXDevice::kUUIDAccount, nullopt,
+                                      std::vector<uint8_t>(stored.begin(), stored.end())),
+                      KeychainStatus::Success);
+        }
+        int reads = 0;
+        platform::testing::setKeychainReadFault([&](std::string_view service) {
+            if (service == KXDevice::kUUIDService) ++reads;
+            return service == KXDevice::kUUIDService;
+        });
+        EXPECT_EQ(KXDevice::uuidForVelmora(), nullopt) << present;
+        EXPECT_GE(reads, 1) << present;
+        platform::testing::setKeychainReadFault(nullptr);
+        EXPECT_EQ(storedUUID(), present ? optional<string>(stored) : nullopt) << "nothing written: " << present;
+        if (present) {
+            EXPECT_EQ(KXDevice::uuidForVelmora(), optional<string>("0A1B2C3D4E5F4A7B8C9D0E1F2A3B4C5D"));
+        }
+    }
+}
+
 TEST_F(DeviceUUID, AnUnusableKeychainGivesNoIdentity) {
     fs::create_directories(fs::path(Keychain::folderPath()).parent_path());
     std::ofstream(Keychain::folderPath()) << "in the way";

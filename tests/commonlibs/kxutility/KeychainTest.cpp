@@ -89,6 +89,39 @@ TEST_F(KeychainStore, TypedFormsAndTheirMissingAnswers) {
     EXPECT_EQ(KXKeyChainStore::dataForKey("empty")->length(), 0u);  // present, though empty
 }
 
+// Typed reads at the edge of their width: an item one byte short of an integer or a float reads as
+// missing (never four bytes from a three-byte item), one of exactly four bytes or longer reads its first four.
+TEST_F(KeychainStore, TypedReadsAtTheirWidth) {
+    struct Case {
+        std::vector<uint8_t> stored;
+        int32_t asInt;
+        optional<uint32_t> floatBits;  // none: the missing answer −1.0
+        bool asBool;
+    };
+    const Case cases[] = {
+        {{0x01, 0x02, 0x03}, -1, nullopt, true},                     // one short: missing
+        {{0x00, 0x00, 0x80}, -1, nullopt, false},                    // one short, first byte 0
+        {{0x01, 0x02, 0x03, 0x04}, 0x04030201, 0x04030201u, true},   // exactly four
+        {{0x00, 0x00, 0x00, 0x3F, 0x7F}, 0x3F000000, 0x3F000000u, false},  // one more: the first four
+        {{0xFE, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00}, -2, 0xFFFFFFFEu, true},
+    };
+    for (const Case& c : cases) {
+        const string bytes = ::testing::PrintToString(c.stored);
+        ASSERT_TRUE(KXKeyChainStore::setData(NSData::dataWithBytes(c.stored.data(), c.stored.size()), "k")) << bytes;
+        EXPECT_EQ(KXKeyChainStore::intForKey("k"), c.asInt) << bytes;
+        const float f = KXKeyChainStore::floatForKey("k");
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        if (c.floatBits) {
+            EXPECT_EQ(bits, *c.floatBits) << bytes;
+        } else {
+            EXPECT_EQ(f, -1.0f) << bytes;
+        }
+        EXPECT_EQ(KXKeyChainStore::boolForKey("k"), c.asBool) << bytes;
+        EXPECT_EQ(KXKeyChainStore::dataForKey("k")->vector(), c.stored) << "reading changes nothing: " << bytes;
+    }
+}
+
 TEST_F(KeychainStore, NilValuesRemoveAndNilKeysAreRefused) {
     KXKeyChainStore::setBool(true, "b");
     EXPECT_TRUE(KXKeyChainStore::removeItemForKey("b"));
@@ -320,6 +353,84 @@ TEST_F(KeychainStore, AddRefusesDuplicates) {
     EXPECT_EQ(Keychain::remove("svc", "k", nullopt), KeychainStatus::Success);  // every group
     EXPECT_EQ(Keychain::read("svc", "k", string("grp"), &out), KeychainStatus::ItemNotFound);
     EXPECT_EQ(Keychain::remove("svc", "k", nullopt), KeychainStatus::ItemNotFound);
+}
+
+// The file's size limit holds its last byte: a file of exactly the limit is written and read, one byte more
+// is refused and the value before stays.
+TEST_F(KeychainStore, AFileOfExactlyTheSizeLimitIsKept) {
+    ASSERT_EQ(Keychain::write("svc", "k", nullopt, vec("old")), KeychainStatus::Success);
+    const std::size_t overhead = Keychain::encode("svc", {{"k", nullopt, {}}}).size();
+    const std::vector<uint8_t> fits(Keychain::kMaxFileSize - overhead, 'f');
+    ASSERT_EQ(Keychain::write("svc", "k", nullopt, fits), KeychainStatus::Success);
+    EXPECT_EQ(fs::file_size(file("svc")), Keychain::kMaxFileSize);
+    std::vector<uint8_t> out;
+    ASSERT_EQ(Keychain::read("svc", "k", nullopt, &out), KeychainStatus::Success);
+    EXPECT_EQ(out, fits);
+    EXPECT_EQ(Keychain::write("svc", "k", nullopt, std::vector<uint8_t>(fits.size() + 1, 'o')), KeychainStatus::Failure);
+    EXPECT_EQ(Keychain::add("svc", "other", nullopt, vec("x")), KeychainStatus::Failure);
+    ASSERT_EQ(Keychain::read("svc", "k", nullopt, &out), KeychainStatus::Success);
+    EXPECT_EQ(out, fits);
+    EXPECT_FALSE(fs::exists(file("svc") + ".damaged"));
+}
+
+// A service holds up to kMaxItems items: a full one still takes updates, not one item more.
+TEST_F(KeychainStore, AFullServiceTakesUpdatesButNoNewItem) {
+    std::vector<platform::KeychainItem> items;
+    for (std::size_t i = 0; i < Keychain::kMaxItems; ++i) items.push_back({"a" + std::to_string(i), nullopt, vec("v")});
+    fs::create_directories(Keychain::folderPath());
+    const std::vector<uint8_t> full = Keychain::encode("svc", items);
+    put(file("svc"), string(full.begin(), full.end()));
+    std::vector<uint8_t> out;
+    const string last = "a" + std::to_string(Keychain::kMaxItems - 1);
+    ASSERT_EQ(Keychain::read("svc", last, nullopt, &out), KeychainStatus::Success);
+    EXPECT_EQ(Keychain::write("svc", last, nullopt, vec("changed")), KeychainStatus::Success);
+    EXPECT_EQ(Keychain::write("svc", "one-more", nullopt, vec("v")), KeychainStatus::Failure);
+    EXPECT_EQ(Keychain::read("svc", "one-more", nullopt, &out), KeychainStatus::ItemNotFound);
+    ASSERT_EQ(Keychain::read("svc", last, nullopt, &out), KeychainStatus::Success);
+    EXPECT_EQ(out, vec("changed"));
+    // Removing one makes room for one.
+    EXPECT_EQ(Keychain::remove("svc", "a0", nullopt), KeychainStatus::Success);
+    EXPECT_EQ(Keychain::add("svc", "one-more", nullopt, vec("v")), KeychainStatus::Success);
+}
+
+// Account and group names are stored with 16-bit lengths: 65,535 bytes are kept whole, 65,536 refused.
+TEST_F(KeychainStore, NamesUpToTheirSixteenBitLength) {
+    const string longest(0xFFFF, 'n'), tooLong(0x10000, 'n');
+    std::vector<uint8_t> out;
+    EXPECT_EQ(Keychain::write("svc", longest, nullopt, vec("a")), KeychainStatus::Success);
+    EXPECT_EQ(Keychain::read("svc", longest, nullopt, &out), KeychainStatus::Success);
+    EXPECT_EQ(Keychain::read("svc", longest.substr(1), nullopt, &out), KeychainStatus::ItemNotFound);
+    EXPECT_EQ(Keychain::write("svc", "g", longest, vec("b")), KeychainStatus::Success);
+    EXPECT_EQ(Keychain::read("svc", "g", longest, &out), KeychainStatus::Success);
+    EXPECT_EQ(out, vec("b"));
+    EXPECT_EQ(Keychain::write("svc", tooLong, nullopt, vec("c")), KeychainStatus::Failure);
+    EXPECT_EQ(Keychain::add("svc", "g2", tooLong, vec("c")), KeychainStatus::Failure);
+    EXPECT_EQ(Keychain::read("svc", tooLong.substr(0, 0xFFFF), nullopt, &out), KeychainStatus::Success);
+    EXPECT_EQ(out, vec("a")) << "the refused write did not land cut short on the longest name";
+}
+
+TEST(KeychainFile, ItemCountAndSizeLimitsAreInclusive) {
+    std::vector<platform::KeychainItem> items(Keychain::kMaxItems, platform::KeychainItem{"a", nullopt, {}});
+    std::vector<uint8_t> bytes = Keychain::encode("s", items);
+    auto parsed = Keychain::parse("s", bytes.data(), bytes.size());
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->size(), Keychain::kMaxItems);
+    items.push_back(items.back());
+    bytes = Keychain::encode("s", items);
+    EXPECT_FALSE(Keychain::parse("s", bytes.data(), bytes.size()));
+
+    const std::size_t overhead = Keychain::encode("s", {{"a", nullopt, {}}}).size();
+    bytes = Keychain::encode("s", {{"a", nullopt, std::vector<uint8_t>(Keychain::kMaxFileSize - overhead, 1)}});
+    ASSERT_EQ(bytes.size(), Keychain::kMaxFileSize);
+    EXPECT_TRUE(Keychain::parse("s", bytes.data(), bytes.size()));
+    bytes = Keychain::encode("s", {{"a", nullopt, std::vector<uint8_t>(Keychain::kMaxFileSize - overhead + 1, 1)}});
+    EXPECT_FALSE(Keychain::parse("s", bytes.data(), bytes.size()));
+    // The smallest file: no items.
+    bytes = Keychain::encode("", {});
+    ASSERT_EQ(bytes.size(), 4u + 1 + 2 + 4 + 4);
+    parsed = Keychain::parse("", bytes.data(), bytes.size());
+    ASSERT_TRUE(parsed);
+    EXPECT_TRUE(parsed->empty());
 }
 
 TEST(KeychainFile, EncodeParseRoundTripAndLimits) {

@@ -136,7 +136,20 @@ INSTANTIATE_TEST_SUITE_P(Table, URLDecoding,
                                            DecodeCase{"%E4%BD", nullopt},  // cut-short sequence
                                            DecodeCase{"%", nullopt}, DecodeCase{"%4", nullopt},
                                            DecodeCase{"a%G0", nullopt}, DecodeCase{"%%41", nullopt},
-                                           DecodeCase{"\xFF", nullopt}));
+                                           DecodeCase{"\xFF", nullopt},
+                                           // A bad second digit, at the end and inside.
+                                           DecodeCase{"%4G", nullopt}, DecodeCase{"%4Gx", nullopt},
+                                           DecodeCase{"a%4", nullopt}, DecodeCase{"%41%4", nullopt},
+                                           // An escape ending exactly at the end of the text.
+                                           DecodeCase{"a%41", "aA"}, DecodeCase{"%41", "A"},
+                                           // Each digit range at its ends, and the characters just outside.
+                                           DecodeCase{"%09%0a%0f%0A%0F", "\x09\x0a\x0f\x0a\x0f"},
+                                           DecodeCase{"%0/", nullopt}, DecodeCase{"%0:", nullopt},
+                                           DecodeCase{"%0@", nullopt}, DecodeCase{"%0`", nullopt},
+                                           DecodeCase{"%0g", nullopt}, DecodeCase{"%/0", nullopt},
+                                           DecodeCase{":0", ":0"}, DecodeCase{"%:0", nullopt},
+                                           DecodeCase{"%@0", nullopt}, DecodeCase{"%`0", nullopt},
+                                           DecodeCase{"%g0", nullopt}, DecodeCase{"%7F", "\x7F"}));
 
 TEST(StringCategories, URLTextRoundTrips) {
     using namespace NSString_KXURLEncodingDecoding;

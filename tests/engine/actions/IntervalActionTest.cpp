@@ -7,6 +7,7 @@
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
 #include "support/CCArray.h"
+#include "support/NSNumber.h"
 
 namespace {
 class MySequence : public CCSequence {
@@ -159,6 +160,50 @@ TEST(Sequence, FoldsListsFromTheLeft) {
     auto* fromArray = dynamic_cast<CCSequence*>(CCSequence::actionsWithArray(CCArray::arrayWithObjects({a, b, c})));
     ASSERT_NE(fromArray, nullptr);
     EXPECT_FLOAT_EQ(fromArray->duration(), 6.f);
+}
+
+// An array given to the list constructors holds finite-time actions; the list ends at its first element that
+// is not one (an action without an end, any other object), as it ends at a null pointer.
+TEST(Sequence, AnArrayEndsAtItsFirstElementThatIsNoFiniteAction) {
+    TestInterval* a = TestInterval::actionWithDuration(1.f);
+    TestInterval* b = TestInterval::actionWithDuration(2.f);
+    TestInterval* c = TestInterval::actionWithDuration(4.f);
+    CCAction* forever = CCRepeatForever::actionWithAction(TestInterval::actionWithDuration(1.f));
+    CCNode* node = CCNode::node();
+    struct Case {
+        const char* what;
+        std::initializer_list<NSObject*> items;
+        float sequence, spawn;  // the durations; −1: nothing made
+        CCFiniteTimeAction* alone;
+    };
+    const Case cases[] = {
+        {"actions only", {a, b, c}, 7.f, 4.f, nullptr},
+        {"a node second", {a, node, b}, 1.f, 1.f, a},
+        {"a node first", {node, a, b}, -1.f, -1.f, nullptr},
+        {"an endless action third", {a, b, forever, c}, 3.f, 2.f, nullptr},
+        {"an endless action first", {forever, a}, -1.f, -1.f, nullptr},
+        {"a number last", {a, b, NSNumber::numberWithInt(1)}, 3.f, 2.f, nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        CCArray* array = CCArray::arrayWithObjects(k.items);
+        CCFiniteTimeAction* seq = CCSequence::actionWithArray(array);
+        CCFiniteTimeAction* spawn = CCSpawn::actionWithArray(array);
+        EXPECT_EQ(CCSequence::actionsWithArray(array) != nullptr, seq != nullptr);
+        if (k.sequence < 0) {
+            EXPECT_EQ(seq, nullptr);
+            EXPECT_EQ(spawn, nullptr);
+            continue;
+        }
+        ASSERT_NE(seq, nullptr);
+        ASSERT_NE(spawn, nullptr);
+        EXPECT_FLOAT_EQ(seq->duration(), k.sequence);
+        EXPECT_FLOAT_EQ(spawn->duration(), k.spawn);
+        if (k.alone) {
+            EXPECT_EQ(seq, k.alone);
+            EXPECT_EQ(spawn, k.alone);
+        }
+    }
 }
 
 TEST(Sequence, LaidEndToEndTimingOfAFold) {

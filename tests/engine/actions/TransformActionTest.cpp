@@ -63,6 +63,10 @@ TEST(TransformAction, RotateToTurnsTheShortestWay) {
         {270, 0, 270, 360, 315},     // +90, not -270
         {-450, 0, -90, 0, -45},      // start reduced to -90
         {190, 10, 190, 10, 100},     // -180 is not wrapped
+        {10, 190, 10, 190, 100},     // +180 is not wrapped either
+        {0, 180, 0, 180, 90},
+        {0, 181, 0, -179, -89.5f},   // one past +180: the other way round
+        {0, -181, 0, 179, 89.5f},    // one past -180
         {10, 350, 10, -10, 0},       // -20 the short way
         {0, 90, 0, 90, 45},
     };
@@ -129,6 +133,20 @@ TEST(TransformAction, RotateBySkewAndScale) {
     EXPECT_EQ(typeid(*sr), typeid(CCScaleBy));
     at(sr, n, 1.f);
     EXPECT_FLOAT_EQ(n->scaleX(), 1.5f);
+    // A scale-by with two different factors scales each axis by its own, both ways.
+    n->setScaleX(1.5f);
+    n->setScaleY(0.5f);
+    CCScaleBy* s2 = CCScaleBy::actionWithDuration(1.f, 2.f, 3.f);
+    at(s2, n, 0.5f);
+    EXPECT_FLOAT_EQ(n->scaleX(), 2.25f);
+    EXPECT_FLOAT_EQ(n->scaleY(), 1.f);
+    s2->update(1.f);
+    EXPECT_FLOAT_EQ(n->scaleX(), 3.f);
+    EXPECT_FLOAT_EQ(n->scaleY(), 1.5f);
+    at(s2->reverse(), n, 1.f);
+    EXPECT_FLOAT_EQ(n->scaleX(), 1.5f);
+    EXPECT_FLOAT_EQ(n->scaleY(), 0.5f);
+    n->setScale(1.5f);
     CCScaleTo* sto = CCScaleTo::actionWithDuration(1.f, 2.f, 4.f);
     at(sto, n, 0.5f);
     EXPECT_FLOAT_EQ(n->scaleX(), 1.75f);
@@ -193,6 +211,99 @@ TEST(TransformAction, BezierCoversOneMinusTheCubeOfTheRest) {
     expectPoint(m->position(), ccp(50, 50));
 }
 
+namespace {
+// The cubic Bezier from `a` through the control points `b`, `c` to `d`, worked out here in double precision.
+CGPoint cubicAt(CGPoint a, CGPoint b, CGPoint c, CGPoint d, double t) {
+    const double u = 1 - t;
+    const double w0 = u * u * u, w1 = 3 * t * u * u, w2 = 3 * t * t * u, w3 = t * t * t;
+    return ccp(static_cast<float>(w0 * a.x + w1 * b.x + w2 * c.x + w3 * d.x),
+               static_cast<float>(w0 * a.y + w1 * b.y + w2 * c.y + w3 * d.y));
+}
+}  // namespace
+
+// The curve's points themselves, with control points that differ from each other and from the end and a
+// start away from the origin: each control point pulls its own part of the curve, the relative form is taken
+// from the start, the absolute form from the points given, and a reverse runs the same curve backwards.
+TEST(TransformAction, BezierPositionsFollowTheirOwnControlPoints) {
+    const CGPoint start = ccp(10, 20);
+    const ccBezierConfig rel{ccp(100, 40), ccp(30, 90), ccp(80, -50)};  // end, control 1, control 2
+    const CGPoint end = ccpAdd(start, rel.endPosition);
+    auto along = [&](double t) {
+        return cubicAt(start, ccpAdd(start, rel.controlPoint_1), ccpAdd(start, rel.controlPoint_2), end, t);
+    };
+    const float times[] = {0.f, 0.1f, 0.25f, 0.5f, 0.75f, 0.9f, 1.f};
+
+    CCNode* n = CCNode::node();
+    n->setPosition(start);
+    CCBezierBy* by = CCBezierBy::actionWithDuration(2.f, rel);
+    by->startWithTarget(n);
+    for (float t : times) {
+        by->update(t);
+        SCOPED_TRACE(t);
+        expectPoint(n->position(), along(t));
+    }
+    // The reverse starts at the end and passes the same points backwards.
+    CCBezierBy* back = by->reverse();
+    EXPECT_EQ(typeid(*back), typeid(CCBezierBy));
+    EXPECT_FLOAT_EQ(back->duration(), 2.f);
+    back->startWithTarget(n);
+    for (float t : times) {
+        back->update(t);
+        SCOPED_TRACE(t);
+        expectPoint(n->position(), along(1.0 - t));
+    }
+    // A copy keeps the curve.
+    auto copy = adopt(by->copy());
+    n->setPosition(start);
+    copy->startWithTarget(n);
+    copy->update(0.25f);
+    expectPoint(n->position(), along(0.25));
+
+    // The absolute form: the same points given absolutely from a start away from the origin.
+    const ccBezierConfig abs{end, ccpAdd(start, rel.controlPoint_1), ccpAdd(start, rel.controlPoint_2)};
+    CCBezierTo* to = CCBezierTo::actionWithDuration(1.f, abs);
+    CCNode* m = CCNode::node();
+    m->setPosition(start);
+    to->startWithTarget(m);
+    for (float t : times) {
+        to->update(t);
+        SCOPED_TRACE(t);
+        expectPoint(m->position(), along(t));
+    }
+    // Started elsewhere it still ends at the absolute end, bending towards the same absolute control points.
+    const CGPoint elsewhere = ccp(-40, 60);
+    m->setPosition(elsewhere);
+    to->startWithTarget(m);
+    to->update(0.25f);
+    expectPoint(m->position(), cubicAt(elsewhere, abs.controlPoint_1, abs.controlPoint_2, abs.endPosition, 0.25));
+    to->update(1.f);
+    expectPoint(m->position(), abs.endPosition);
+    // Its reverse is an absolute curve again, whose points are the reversed relative points of that start:
+    // end −(end − start), control 1 = control 2 − end, control 2 = control 1 − end.
+    CCBezierBy* toBack = to->reverse();
+    EXPECT_EQ(typeid(*toBack), typeid(CCBezierTo));
+    m->setPosition(abs.endPosition);
+    toBack->startWithTarget(m);
+    toBack->update(0.25f);
+    expectPoint(m->position(), cubicAt(abs.endPosition, ccpSub(abs.controlPoint_2, abs.endPosition),
+                                       ccpSub(abs.controlPoint_1, abs.endPosition), ccpSub(elsewhere, abs.endPosition), 0.25));
+}
+
+// A curve stacks with an outside move like the other position actions: the displacement since its previous
+// update is carried along.
+TEST(TransformAction, BezierCarriesAnOutsideMove) {
+    const ccBezierConfig rel{ccp(100, 0), ccp(0, 60), ccp(100, 60)};
+    CCNode* n = CCNode::node();
+    CCBezierBy* by = CCBezierBy::actionWithDuration(1.f, rel);
+    by->startWithTarget(n);
+    by->update(0.25f);
+    const CGPoint at25 = cubicAt(CGPointZero, rel.controlPoint_1, rel.controlPoint_2, rel.endPosition, 0.25);
+    expectPoint(n->position(), at25);
+    n->setPosition(ccpAdd(n->position(), ccp(7, -3)));
+    by->update(0.75f);
+    expectPoint(n->position(), ccpAdd(cubicAt(CGPointZero, rel.controlPoint_1, rel.controlPoint_2, rel.endPosition, 0.75), ccp(7, -3)));
+}
+
 TEST_F(ActionRunner, BlinkHidesTheFirstHalfOfEachSliceAndRestoresOnStop) {
     node->setVisible(true);
     node->runAction(CCBlink::actionWithDuration(3.f, 3));
@@ -208,6 +319,22 @@ TEST_F(ActionRunner, BlinkHidesTheFirstHalfOfEachSliceAndRestoresOnStop) {
     tick(1.f);  // ends: stop restores the visibility of the start
     EXPECT_EQ(node->numberOfRunningActions(), 0u);
     EXPECT_TRUE(node->visible());
+}
+
+// Within each slice the node is hidden up to and including the slice's middle, visible strictly after it.
+TEST(TransformAction, BlinkAtTheMiddleOfASliceIsStillHidden) {
+    CCNode* n = CCNode::node();
+    CCBlink* b = CCBlink::actionWithDuration(1.f, 2);  // slices of 0.5, middles at 0.25 and 0.75
+    b->startWithTarget(n);
+    const struct {
+        float t;
+        bool visible;
+    } steps[] = {{0.f, false}, {0.25f, false}, {0.2500001f, true}, {0.4999f, true},
+                 {0.5f, false}, {0.75f, false}, {0.7500001f, true}};
+    for (const auto& st : steps) {
+        b->update(st.t);
+        EXPECT_EQ(n->visible(), st.visible) << st.t;
+    }
 }
 
 TEST(ColourAction, FadesAndTintsTruncate) {

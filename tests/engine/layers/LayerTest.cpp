@@ -69,6 +69,42 @@ TEST_F(Layers, OneByOneModeRegistersATargetedSwallowingHandler) {
     l->onExit();
 }
 
+// Priority, mode and swallowing changed while touch is on re-register the layer with the new setting (one
+// handler, in the list of its mode); while touch is off they are only stored; an unchanged value keeps the
+// very handler it has.
+TEST_F(Layers, TouchSettingsChangedWhileEnabledReRegister) {
+    CCLayer* l = CCLayer::node();
+    l->onEnter();
+    l->setTouchEnabled(true);
+    ASSERT_EQ(dispatcher->standardHandlers().size(), 1u);
+    CCTouchHandler* first = dispatcher->standardHandlers()[0].get();
+    l->setTouchPriority(0);
+    EXPECT_EQ(dispatcher->standardHandlers()[0].get(), first) << "unchanged priority";
+    l->setTouchPriority(7);
+    ASSERT_EQ(dispatcher->standardHandlers().size(), 1u);
+    EXPECT_EQ(dispatcher->standardHandlers()[0]->priority(), 7);
+    l->setTouchMode(kCCTouchesOneByOne);
+    EXPECT_TRUE(dispatcher->standardHandlers().empty());
+    ASSERT_EQ(dispatcher->targetedHandlers().size(), 1u);
+    EXPECT_EQ(dispatcher->targetedHandlers()[0]->priority(), 7);
+    l->setTouchPriority(-3);
+    ASSERT_EQ(dispatcher->targetedHandlers().size(), 1u);
+    EXPECT_EQ(dispatcher->targetedHandlers()[0]->priority(), -3);
+    EXPECT_TRUE(static_cast<CCTargetedTouchHandler*>(dispatcher->targetedHandlers()[0].get())->swallowsTouches());
+
+    l->setTouchEnabled(false);
+    EXPECT_TRUE(dispatcher->targetedHandlers().empty());
+    l->setTouchPriority(11);  // touch off: stored only
+    l->setTouchSwallow(false);
+    EXPECT_TRUE(dispatcher->targetedHandlers().empty());
+    EXPECT_TRUE(dispatcher->standardHandlers().empty());
+    l->setTouchEnabled(true);
+    ASSERT_EQ(dispatcher->targetedHandlers().size(), 1u);
+    EXPECT_EQ(dispatcher->targetedHandlers()[0]->priority(), 11);
+    EXPECT_FALSE(static_cast<CCTargetedTouchHandler*>(dispatcher->targetedHandlers()[0].get())->swallowsTouches());
+    l->onExit();
+}
+
 TEST_F(Layers, ColourLayerKeepsColourOpacityAndVertices) {
     CCLayerColor* l = CCLayerColor::layerWithColor(ccc4(255, 0, 0, 128), 100, 50);
     EXPECT_EQ(l->opacity(), 128);

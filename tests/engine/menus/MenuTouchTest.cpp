@@ -182,6 +182,30 @@ TEST_F(MenuTouch, AnItemTakenOutUnderTheFingerIsNotActivated) {
     EXPECT_EQ(log, (Log{"A:selected", "A:unselected"}));
 }
 
+// Without clean-up the item keeps its action, so only the menu's own test of the item's parent stands
+// between the lift and the action: taken out, or moved into another menu, it is not activated by this one.
+TEST_F(MenuTouch, AnItemTakenOutWithoutCleanupIsNotActivatedEither) {
+    Ref<LoggingItem> keepA(a), keepB(b);  // the menu held them alone
+    play({{kDown, kAx, kY}});
+    a->removeFromParentAndCleanup(false);
+    play({{kUp, kAx, kY}});
+    EXPECT_EQ(log, (Log{"A:selected", "A:unselected"}));
+    // It still has its action: activated directly it runs.
+    log.clear();
+    a->activate();
+    EXPECT_EQ(log, (Log{"A:run"}));
+
+    log.clear();
+    CCMenu* other = CCMenu::menuWithItems({});
+    holder->addChild(other);
+    play({{kDown, kBx, kY}});
+    b->removeFromParentAndCleanup(false);
+    other->addChild(b);
+    play({{kUp, kBx, kY}});
+    EXPECT_EQ(log, (Log{"B:selected", "B:unselected"}));
+    EXPECT_EQ(menu->state(), kCCMenuStateWaiting);
+}
+
 TEST_F(MenuTouch, AMenuOfANilFirstItemHasNoItems) {
     CCMenu* empty = CCMenu::menuWithItems({nullptr, a});
     ASSERT_NE(empty, nullptr);

@@ -112,6 +112,29 @@ TEST(NodeTree, ReorderToASiblingsZGoesAfterItAndVisitResetsArrival) {
     EXPECT_EQ(log, (std::vector<std::string>{"b", "a", "c"}));
 }
 
+// Once drawn, siblings of equal z share the arrival 0; a later sibling of that z sorts after them, and the
+// sort leaves the equal ones in their order (it never swaps equal keys).
+TEST(NodeTree, ALaterSiblingOfZeroGoesAfterDrawnEquals) {
+    std::vector<std::string> log;
+    auto* parent = CCNode::node();
+    auto* a = RecordingNode::make(&log, "a");
+    auto* b = RecordingNode::make(&log, "b");
+    parent->addChild(a, 0);
+    parent->addChild(b, 0);
+    parent->visit();
+    ASSERT_EQ(a->orderOfArrival(), 0u);
+    ASSERT_EQ(b->orderOfArrival(), 0u);
+    parent->addChild(RecordingNode::make(&log, "c"), 0);
+    parent->addChild(RecordingNode::make(&log, "m"), -1);
+    log.clear();
+    parent->visit();
+    EXPECT_EQ(log, (std::vector<std::string>{"m", "a", "b", "c"}));
+    log.clear();
+    parent->addChild(RecordingNode::make(&log, "d"), 0);
+    parent->visit();
+    EXPECT_EQ(log, (std::vector<std::string>{"m", "a", "b", "c", "d"}));
+}
+
 TEST(NodeTree, NegativeZBeatsArrivalAndSortIsStableForEqualKeys) {
     std::vector<std::string> log;
     auto* parent = CCNode::node();

@@ -266,6 +266,15 @@ TEST_F(ParticleQuadTest, BatchZOrderPositions) {
     EXPECT_EQ(s[0]->atlasIndex(), 0u);
     EXPECT_EQ(s[2]->atlasIndex(), 10u);
     EXPECT_EQ(s[1]->atlasIndex(), 40u);
+    // A reorder to the z a child already has moves nothing, even the first of two equal children.
+    batch->reorderChild(s[0], 5);
+    EXPECT_EQ(batch->children()->objectAtIndex(0), s[0]);
+    EXPECT_EQ(batch->children()->objectAtIndex(1), s[2]);
+    EXPECT_EQ(s[0]->atlasIndex(), 0u);
+    EXPECT_EQ(s[2]->atlasIndex(), 10u);
+    s[0]->setZOrder(5);  // through the property: the same
+    EXPECT_EQ(batch->children()->objectAtIndex(0), s[0]);
+    EXPECT_EQ(s[0]->atlasIndex(), 0u);
     EXPECT_EQ(CCParticleBatchNode::batchNodeWithTexture(texture, kCCTextureAtlasMaxCapacity + 1), nullptr);
 }
 

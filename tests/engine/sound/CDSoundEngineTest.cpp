@@ -130,6 +130,67 @@ TEST_F(SoundEngineTest, AFullNonInterruptibleGroupAnswersSourceNone) {
     EXPECT_EQ(engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, true), a);
 }
 
+// Groups take consecutive runs of the sources; an interruptible group rotates through its own run and never
+// reaches one past its last slot (the first source of the next group), and stopping or silencing a group
+// stops only its own run.
+TEST_F(SoundEngineTest, EachGroupRotatesThroughItsOwnSourcesOnly) {
+    ASSERT_TRUE(engine->loadBuffer(0, tone));
+    engine->defineSourceGroups(std::vector<int>{3, 1, 28});
+    ASSERT_EQ(engine->sourceGroupTotal(), 3u);
+    auto source = [&](int index) { return engine->_sourceIdAtIndex(index); };
+    std::vector<CDALuint> group0;
+    for (int i = 0; i < 7; ++i) group0.push_back(engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, true));
+    EXPECT_EQ(group0, (std::vector<CDALuint>{source(0), source(1), source(2), source(0), source(1), source(2), source(0)}));
+    // The one-source group always answers its one source; the last group starts right after it.
+    EXPECT_EQ(engine->playSound(0, 1, 1.0f, 0.0f, 1.0f, true), source(3));
+    EXPECT_EQ(engine->playSound(0, 1, 1.0f, 0.0f, 1.0f, true), source(3));
+    EXPECT_EQ(engine->playSound(0, 2, 1.0f, 0.0f, 1.0f, true), source(4));
+    std::vector<CDALuint> last;
+    for (int i = 0; i < 28; ++i) last.push_back(engine->playSound(0, 2, 1.0f, 0.0f, 1.0f, true));
+    EXPECT_EQ(last.back(), source(4)) << "the 29th play of a group of 28 comes round to its first source";
+    EXPECT_EQ(last[26], source(31)) << "the group's last source is the engine's last";
+
+    auto playing = [](CDALuint id) {
+        ALint state = 0;
+        alGetSourcei(id, AL_SOURCE_STATE, &state);
+        return state == AL_PLAYING;
+    };
+    ASSERT_TRUE(playing(source(2)));
+    ASSERT_TRUE(playing(source(3)));
+    engine->stopSourceGroup(0);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(playing(source(i))) << i;
+    EXPECT_TRUE(playing(source(3))) << "the next group's source plays on";
+    engine->setSourceGroupEnabled(1, true);  // silences group 1 alone
+    EXPECT_FALSE(playing(source(3)));
+    EXPECT_TRUE(playing(source(4)));
+    EXPECT_TRUE(isSource(engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, false)));
+    EXPECT_EQ(engine->playSound(0, 1, 1.0f, 0.0f, 1.0f, false), CD_PLAY_REFUSED);
+    EXPECT_EQ(engine->playSound(0, 3, 1.0f, 0.0f, 1.0f, false), CD_SOURCE_NONE) << "one past the last group";
+    EXPECT_FALSE(engine->sourceGroupEnabled(3));
+    engine->setSourceGroupEnabled(3, true);  // out of range: nothing
+    engine->setSourceGroupNonInterruptible(3, true);
+    EXPECT_TRUE(isSource(engine->playSound(0, 2, 1.0f, 0.0f, 1.0f, false)));
+}
+
+// A reserved source is found in its own group's slots: reserving the last slot of a group leaves the first
+// slot of the next group free, and the group's slot one past its last answers "not reserved".
+TEST_F(SoundEngineTest, ReservingTheLastSourceOfAGroupLeavesTheNextGroupAlone) {
+    ASSERT_TRUE(engine->loadBuffer(0, tone));
+    engine->defineSourceGroups(std::vector<int>{2, 2, 28});
+    AutoreleasePool pool;
+    CDSoundSource* first = engine->soundSourceForSound(0, 0);
+    CDSoundSource* second = engine->soundSourceForSound(0, 0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->sourceId(), engine->_sourceIdAtIndex(1));
+    EXPECT_TRUE(engine->_sourceGroupSlotReserved(0, 1));
+    EXPECT_FALSE(engine->_sourceGroupSlotReserved(0, 2));
+    EXPECT_FALSE(engine->_sourceGroupSlotReserved(1, 0));
+    EXPECT_EQ(engine->soundSourceForSound(0, 0), nullptr) << "both of its sources reserved";
+    EXPECT_EQ(engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, false), CD_SOURCE_NONE);
+    EXPECT_EQ(engine->playSound(0, 1, 1.0f, 0.0f, 1.0f, false), engine->_sourceIdAtIndex(2));
+}
+
 TEST_F(SoundEngineTest, ASilencedGroupRefusesUntilEnabledAgain) {
     ASSERT_TRUE(engine->loadBuffer(0, tone));
     CDALuint id = engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, true);

@@ -46,8 +46,10 @@ protected:
     void listen() {
         observer = NSNotificationCenter::defaultCenter()->addObserverForName(
             CCAnimationFrameDisplayedNotification, nullptr, [this](NSNotification* n) {
+                // A post without user information is recorded as −1 (there should be none).
                 auto* info = n->userInfo();
-                posted.push_back(static_cast<NSNumber*>(info->objectForKey("frame"))->intValue());
+                auto* frame = info ? dynamic_cast<NSNumber*>(info->objectForKey("frame")) : nullptr;
+                posted.push_back(frame ? frame->intValue() : -1);
                 objects.push_back(n->object());
             });
     }

@@ -112,6 +112,17 @@ TEST_F(SpriteTest, TrimmedFrameOffsetsAndFlip) {
     s->setFlipX(true);
     EXPECT_EQ(s->offsetPosition().x, 2);
     EXPECT_EQ(s->offsetPosition().y, 3);
+    // Flipped vertically too: the y of the offset turns round, (3, −2) → (−3, 2), so 5 + 2.
+    s->setFlipY(true);
+    EXPECT_EQ(s->offsetPosition().x, 2);
+    EXPECT_EQ(s->offsetPosition().y, 7);
+    EXPECT_EQ(s->quad().bl.vertices.y, 7);
+    EXPECT_EQ(s->quad().tr.vertices.y, 37);
+    s->setFlipX(false);
+    EXPECT_EQ(s->offsetPosition().x, 8);
+    EXPECT_EQ(s->offsetPosition().y, 7);
+    s->setFlipY(false);
+    EXPECT_EQ(s->offsetPosition().y, 3);
     EXPECT_TRUE(s->isFrameDisplayed(f));
     CCSpriteFrame* shown = s->displayFrame();
     EXPECT_TRUE(CGRectEqualToRect(shown->rect(), f->rect()));

@@ -498,6 +498,44 @@ TEST_F(CCArrayTest, SendingReachesEveryObjectAndRereadsTheCount) {
     EXPECT_EQ(item('E')->args, (std::vector<NSObject*>{item('A'), item('B'), item('C'), item('D')}));
 }
 
+// The C routine under makeObjectPerformSelectorWithArrayObjects: one message to the target per object, first
+// to last, the count read again after every send (objects the target appends are reached too); a null target
+// gets nothing; an empty array sends nothing.
+TEST_F(CCArrayTest, SendEachToReachesTheTargetOncePerObjectAndRereadsTheCount) {
+    ccArray* arr = ccArrayCreate(2);
+    for (char c : std::string("ABC")) ccArrayAppend(arr, item(c));
+    Item* target = item('E');
+    // The target appends D when it hears B: D is sent too, once.
+    struct Grower : Item {
+        using Item::Item;
+        ccArray* grow = nullptr;
+        NSObject* growAfter = nullptr;
+        NSObject* extraItem = nullptr;
+        void hearWith(NSObject* o) {
+            args.push_back(o);
+            if (o == growAfter) ccArrayAppend(grow, extraItem);
+        }
+    };
+    Ref<Grower> grower = Ref<Grower>::adopt(new Grower("G", 9));
+    grower->grow = arr;
+    grower->growAfter = item('B');
+    grower->extraItem = item('D');
+    ccArraySendEachTo(arr, grower, callfuncO_selector(Grower::hearWith));
+    EXPECT_EQ(grower->args, (std::vector<NSObject*>{item('A'), item('B'), item('C'), item('D')}));
+    EXPECT_EQ(arr->count, 4u);
+    for (char c : std::string("ABCD")) EXPECT_TRUE(item(c)->args.empty()) << "the objects themselves hear nothing: " << c;
+
+    ccArraySendEachTo(arr, target, callfuncO_selector(Item::hitWith));
+    EXPECT_EQ(target->args, (std::vector<NSObject*>{item('A'), item('B'), item('C'), item('D')}));
+    target->args.clear();
+    ccArraySendEachTo(arr, nullptr, callfuncO_selector(Item::hitWith));  // nothing, no crash
+    EXPECT_TRUE(target->args.empty());
+    ccArrayClear(arr);
+    ccArraySendEachTo(arr, target, callfuncO_selector(Item::hitWith));
+    EXPECT_TRUE(target->args.empty());
+    ccArrayDestroy(arr);
+}
+
 TEST_F(CCArrayTest, DescriptionListsEveryObject) {
     CCArray* a = make("AB");
     EXPECT_EQ(a->description(), a->descriptionPrefix() + "> = ( A, B, )");

@@ -3,6 +3,7 @@
 #include <plist/plist.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 
 #include "StringOf.h"
@@ -393,6 +394,64 @@ TEST_F(KeyedArchiverTest, HostileArchivesAnswerNil) {
     Value shallow = Value::array({"$null", Value::dictionary({{"NS.objects", Value::array({ref(2)})}, {"$class", ref(3)}}), "leaf", cls("NSArray")});
     auto ok = archiveOf(shallow);
     EXPECT_NE(NSKeyedUnarchiver::unarchiveObjectWithBytes(ok.data(), ok.size()), nullptr);
+}
+
+// A reference is a dictionary whose one key is "CF$UID" with an integer. The same archive decodes with a
+// plain reference and not with one that carries an extra key (or a number that is not an integer), wherever
+// the reference stands: the root, an array element, a dictionary key or value, an object's class, a field.
+TEST_F(KeyedArchiverTest, AUidWithAnExtraKeyIsNoReference) {
+    const Value bad[] = {Value::dictionary({{"CF$UID", 1}, {"x", 0}}), Value::dictionary({{"x", 0}, {"CF$UID", 1}}),
+                         Value::dictionary({{"CF$UID", 1.0}})};
+    // Each archive with its one reference made from `r` (which points at object 1's place of that case).
+    struct Case {
+        const char* what;
+        std::function<std::vector<uint8_t>(Value r)> make;
+    };
+    auto at = [](Value r, int n) {
+        r.set("CF$UID", r["CF$UID"].isInteger() ? Value(n) : Value(static_cast<double>(n)));
+        return r;
+    };
+    const Case cases[] = {
+        {"root", [&](Value r) { return archiveOf(Value::array({"$null", "x"}), at(r, 1)); }},
+        {"array element",
+         [&](Value r) {
+             return archiveOf(Value::array({"$null", Value::dictionary({{"NS.objects", Value::array({at(r, 3)})}, {"$class", ref(2)}}),
+                                            cls("NSArray"), "e"}));
+         }},
+        {"dictionary key",
+         [&](Value r) {
+             return archiveOf(Value::array({"$null",
+                                            Value::dictionary({{"NS.keys", Value::array({at(r, 3)})}, {"NS.objects", Value::array({ref(3)})},
+                                                               {"$class", ref(2)}}),
+                                            cls("NSDictionary"), "k"}));
+         }},
+        {"dictionary value",
+         [&](Value r) {
+             return archiveOf(Value::array({"$null",
+                                            Value::dictionary({{"NS.keys", Value::array({ref(3)})}, {"NS.objects", Value::array({at(r, 3)})},
+                                                               {"$class", ref(2)}}),
+                                            cls("NSDictionary"), "k"}));
+         }},
+        {"class", [&](Value r) { return archiveOf(Value::array({"$null", Value::dictionary({{"$class", at(r, 2)}}), cls("NSNull")})); }},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> good = c.make(ref(0));
+        EXPECT_NE(NSKeyedUnarchiver::unarchiveObjectWithBytes(good.data(), good.size()), nullptr) << c.what;
+        for (const Value& r : bad) {
+            const std::vector<uint8_t> bytes = c.make(r);
+            ASSERT_FALSE(bytes.empty()) << c.what;
+            EXPECT_EQ(NSKeyedUnarchiver::unarchiveObjectWithBytes(bytes.data(), bytes.size()), nullptr)
+                << c.what << " with " << r.size() << " keys";
+        }
+    }
+    // A field: the custom object decodes, its field is no object.
+    for (const Value& r : {ref(0), bad[0], bad[1], bad[2]}) {
+        const std::vector<uint8_t> bytes =
+            archiveOf(Value::array({"$null", Value::dictionary({{"child", at(r, 3)}, {"$class", ref(2)}}), cls("Holder"), "c"}));
+        auto* h = dynamic_cast<Holder*>(NSKeyedUnarchiver::unarchiveObjectWithBytes(bytes.data(), bytes.size()));
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->child != nullptr, r.size() == 1 && r["CF$UID"].isInteger());
+    }
 }
 
 TEST_F(KeyedArchiverTest, GarbageAndTruncatedDataAnswerNil) {

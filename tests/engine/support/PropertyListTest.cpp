@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <plist/plist.h>
 
 #include <cstring>
 #include <random>
@@ -119,6 +120,45 @@ TEST(PropertyListTest, UidsReadAsCFUIDDictionariesAndWriteBack) {
     Value again = PropertyList::read(xml.data(), xml.size());
     std::vector<uint8_t> bin2 = PropertyList::write(again, PropertyList::Format::Binary);
     EXPECT_EQ(bin, bin2);
+}
+
+// Only a dictionary whose one key is "CF$UID" with an integer in 0 .. 2^32 − 1 is written as a UID; any
+// other dictionary that holds that key (an extra key, a negative or too large number, text, a real) stays a
+// dictionary with all its keys, in both formats.
+TEST(PropertyListTest, OnlyALoneIntegerCFUIDIsWrittenAsAUid) {
+    struct Case {
+        const char* what;
+        Value dict;
+        bool uid;
+    };
+    const Case cases[] = {
+        {"lone", Value::dictionary({{"CF$UID", 3}}), true},
+        {"zero", Value::dictionary({{"CF$UID", 0}}), true},
+        {"largest", Value::dictionary({{"CF$UID", int64_t{4294967295}}}), true},
+        {"extra key after", Value::dictionary({{"CF$UID", 3}, {"x", 1}}), false},
+        {"extra key before", Value::dictionary({{"a", 1}, {"CF$UID", 3}}), false},
+        {"negative", Value::dictionary({{"CF$UID", -1}}), false},
+        {"one past the largest", Value::dictionary({{"CF$UID", int64_t{4294967296}}}), false},
+        {"text", Value::dictionary({{"CF$UID", "3"}}), false},
+        {"real", Value::dictionary({{"CF$UID", 3.0}}), false},
+    };
+    for (const Case& c : cases) {
+        for (auto format : {PropertyList::Format::Binary, PropertyList::Format::XML}) {
+            const bool binary = format == PropertyList::Format::Binary;
+            SCOPED_TRACE(std::string(c.what) + (binary ? " (binary)" : " (XML)"));
+            const std::vector<uint8_t> bytes = PropertyList::write(Value::array({c.dict}), format);
+            ASSERT_FALSE(bytes.empty());
+            if (binary) {  // the object's kind as written
+                plist_t root = nullptr;
+                plist_from_bin(reinterpret_cast<const char*>(bytes.data()), static_cast<uint32_t>(bytes.size()), &root);
+                ASSERT_NE(root, nullptr);
+                EXPECT_EQ(plist_get_node_type(plist_array_get_item(root, 0)) == PLIST_UID, c.uid);
+                plist_free(root);
+            }
+            const Value back = PropertyList::read(bytes.data(), bytes.size());
+            EXPECT_TRUE(back[0] == c.dict) << back[0].size() << " keys back";
+        }
+    }
 }
 
 TEST(PropertyListTest, NullCannotBeWritten) {

@@ -98,6 +98,23 @@ TEST_F(Texture2DTest, ImageWithAlphaIsPremultipliedAtItsOwnSize) {
     EXPECT_EQ(px[3], 128);
 }
 
+// Premultiplied channels are rounded to the nearest value, not cut down: 200 × 127 / 255 = 99.6 gives 100,
+// 254 × 127 / 255 = 126.5 gives 127, 1 × 127 / 255 = 0.498 gives 0.
+TEST_F(Texture2DTest, PremultipliedChannelsAreRounded) {
+    auto img = solidImage(4, 4, 200, 1, 254, 127);
+    CCTexture2D* t = fromImage(img.get());
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->pixelFormat(), kCCTexture2DPixelFormat_RGBA8888);
+    auto px = readTexture(t->name(), 4, 4);
+    EXPECT_EQ(px[0], 100);
+    EXPECT_EQ(px[1], 0);
+    EXPECT_EQ(px[2], 127);
+    EXPECT_EQ(px[3], 127);
+    auto opaque = solidImage(4, 4, 200, 1, 254, 255);  // alpha 255 keeps every value
+    px = readTexture(fromImage(opaque.get())->name(), 4, 4);
+    EXPECT_EQ(std::vector<uint8_t>(px.begin(), px.begin() + 4), (std::vector<uint8_t>{200, 1, 254, 255}));
+}
+
 TEST_F(Texture2DTest, PremultipliedPngFixtureDecodesAndUploadsInPlace) {
     // 3 × 2 PNG: top row red, half-transparent green, clear; bottom row opaque white, blue at 64, black.
     const std::vector<uint8_t> src = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 0, 0,

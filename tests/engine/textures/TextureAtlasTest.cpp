@@ -103,6 +103,102 @@ TEST_F(TextureAtlasTest, QuadTables) {
     }
 }
 
+// Every range check at its edge: the run or index that ends exactly at the end of the used range (or at the
+// capacity) is taken, one more is refused and changes nothing. The atlases hold 8 quads.
+TEST_F(TextureAtlasTest, RangesAtTheirLastQuad) {
+    struct Case {
+        const char* what;
+        std::string start;
+        std::function<void(CCTextureAtlas*)> op;
+        std::string expected;
+    };
+    const ccV3F_C4B_T2F_Quad xy[2] = {tagged('x'), tagged('y')};
+    const auto z = tagged('z');
+    const std::string nul(1, '\0');
+    const std::vector<Case> cases = {
+        {"remove the run up to the last quad", "ABCDE", [](CCTextureAtlas* a) { a->removeQuadsAtIndex(3, 2); }, "ABC"},
+        {"remove a run one past the last quad", "ABCDE", [](CCTextureAtlas* a) { a->removeQuadsAtIndex(3, 3); }, "ABCDE"},
+        {"remove every quad as one run", "ABCDE", [](CCTextureAtlas* a) { a->removeQuadsAtIndex(0, 5); }, ""},
+        {"remove the last quad", "ABCDE", [](CCTextureAtlas* a) { a->removeQuadAtIndex(4); }, "ABCD"},
+        {"remove one past the last quad", "ABCDE", [](CCTextureAtlas* a) { a->removeQuadAtIndex(5); }, "ABCDE"},
+        {"insert into the last free slot", "ABCDEFG", [&](CCTextureAtlas* a) { a->insertQuad(&z, 3); }, "ABCzDEFG"},
+        {"insert one past the end", "ABC", [&](CCTextureAtlas* a) { a->insertQuad(&z, 4); }, "ABC"},
+        {"insert a run filling the capacity", "ABCDEF", [&](CCTextureAtlas* a) { a->insertQuads(xy, 6, 2); }, "ABCDEFxy"},
+        {"insert a run one past the capacity", "ABCDEFG", [&](CCTextureAtlas* a) { a->insertQuads(xy, 0, 2); }, "ABCDEFG"},
+        {"insert a run one past the end", "ABC", [&](CCTextureAtlas* a) { a->insertQuads(xy, 4, 2); }, "ABC"},
+        {"update the last slot", "AB", [&](CCTextureAtlas* a) { a->updateQuad(&z, 7); }, "AB" + std::string(5, '\0') + "z"},
+        {"move a run that ends at the last quad", "ABCDEF", [](CCTextureAtlas* a) { a->moveQuadsFromIndex(4, 2, 0); }, "EFABCD"},
+        {"move a run to end at the last quad", "ABCDEF", [](CCTextureAtlas* a) { a->moveQuadsFromIndex(0, 2, 4); }, "CDEFAB"},
+        {"move a run to end one past the last quad", "ABCDEF", [](CCTextureAtlas* a) { a->moveQuadsFromIndex(0, 2, 5); }, "ABCDEF"},
+        {"move the last quad to the front", "ABCD", [](CCTextureAtlas* a) { a->insertQuadFromIndex(3, 0); }, "DABC"},
+        {"move the front quad to the last place", "ABCD", [](CCTextureAtlas* a) { a->insertQuadFromIndex(0, 3); }, "BCDA"},
+        {"move to one past the last quad", "ABCD", [](CCTextureAtlas* a) { a->insertQuadFromIndex(0, 4); }, "ABCD"},
+        {"move from one past the last quad", "ABCD", [](CCTextureAtlas* a) { a->insertQuadFromIndex(4, 0); }, "ABCD"},
+        {"grow the total to the capacity", "AB", [](CCTextureAtlas* a) { a->increaseTotalQuadsWith(6); }, "AB" + std::string(6, '\0')},
+        {"grow the total past the capacity", "AB", [](CCTextureAtlas* a) { a->increaseTotalQuadsWith(7); }, "AB" + std::string(6, '\0')},
+        {"empty quads up to the capacity", "ABCDEFGH", [](CCTextureAtlas* a) { a->fillWithEmptyQuadsFromIndex(6, 2); }, "ABCDEF" + nul + nul},
+        {"empty quads past the capacity", "ABCDEFGH", [](CCTextureAtlas* a) { a->fillWithEmptyQuadsFromIndex(6, 3); }, "ABCDEFGH"},
+        {"shift the tail to end at the capacity", "ABCDEF", [](CCTextureAtlas* a) { a->moveQuadsFromIndex(4, 6); }, "ABCDEF"},
+        {"shift the tail past the capacity", "ABCDEF", [](CCTextureAtlas* a) { a->moveQuadsFromIndex(4, 7); }, "ABCDEF"},
+    };
+    for (const auto& c : cases) {
+        CCTextureAtlas* a = atlasWith(c.start);
+        c.op(a);
+        EXPECT_EQ(letters(a), c.expected) << c.what;
+    }
+    // The tail shifted to end exactly at the capacity lands there (beyond the used range, so seen in the array).
+    CCTextureAtlas* a = atlasWith("ABCDEF");
+    a->moveQuadsFromIndex(4, 6);
+    EXPECT_EQ(static_cast<char>(a->quads()[6].tl.vertices.x), 'E');
+    EXPECT_EQ(static_cast<char>(a->quads()[7].tl.vertices.x), 'F');
+}
+
+// Growing past the capacity: after a resize the new slots take quads, the ones before keep theirs, and a draw
+// uploads and draws every quad, the new ones included.
+TEST_F(TextureAtlasTest, GrownAtlasTakesAndDrawsQuadsPastItsOldCapacity) {
+    TestProgram program(64, 64, true);
+    gl->bindDefaultFramebuffer();
+    glViewport(0, 0, 64, 64);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    auto square = [](float x, float y, ccColor4B c) {
+        ccV3F_C4B_T2F_Quad q{};
+        q.bl.vertices = {x, y, 0};
+        q.br.vertices = {x + 16, y, 0};
+        q.tl.vertices = {x, y + 16, 0};
+        q.tr.vertices = {x + 16, y + 16, 0};
+        q.bl.colors = q.br.colors = q.tl.colors = q.tr.colors = c;
+        return q;
+    };
+    CCTextureAtlas* a = CCTextureAtlas::textureAtlasWithTexture(texture, 2);
+    const auto red = square(0, 0, {255, 0, 0, 255});
+    const auto green = square(24, 0, {0, 255, 0, 255});
+    const auto blue = square(48, 0, {0, 0, 255, 255});
+    a->updateQuad(&red, 0);
+    a->updateQuad(&green, 1);
+    a->drawQuads();  // uploads the two
+    a->insertQuad(&blue, 2);
+    EXPECT_EQ(a->totalQuads(), 2u) << "full: refused";
+    ASSERT_TRUE(a->resizeCapacity(3));
+    EXPECT_EQ(a->capacity(), 3u);
+    a->insertQuad(&blue, 2);
+    ASSERT_EQ(a->totalQuads(), 3u);
+    EXPECT_EQ(a->indices()[2 * 6 + 3], 11);
+    const unsigned long calls = ccDrawCallCount;
+    a->drawQuads();
+    EXPECT_EQ(ccDrawCallCount, calls + 1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    auto px = gl->readPixels();  // top row first
+    auto at = [&](int x, int yFromBottom) { return &px[(size_t(63 - yFromBottom) * 64 + x) * 4]; };
+    EXPECT_EQ(at(8, 8)[0], 255);
+    EXPECT_EQ(at(32, 8)[1], 255);
+    EXPECT_EQ(at(56, 8)[2], 255) << "the quad past the old capacity is drawn";
+    // Shrinking keeps the quads that fit.
+    ASSERT_TRUE(a->resizeCapacity(1));
+    EXPECT_EQ(a->totalQuads(), 1u);
+    EXPECT_EQ(a->quads()[0].bl.colors.r, 255);
+}
+
 TEST_F(TextureAtlasTest, ResizeAndCapacityLimit) {
     CCTextureAtlas* a = atlasWith("ABCDE");
     EXPECT_TRUE(a->resizeCapacity(2));

@@ -272,6 +272,80 @@ TEST_F(TouchDispatch, SetPriorityResortsAtOnce) {
     EXPECT_EQ(ccTouchHandlerCompare(dispatcher->findHandler(b), dispatcher->findHandler(a)), -1);
 }
 
+// Priority changes reach the standard list too, at once and in both directions.
+TEST_F(TouchDispatch, SetPriorityResortsTheStandardHandlers) {
+    auto* s1 = make<Standard>("s1", &log);
+    auto* s2 = make<Standard>("s2", &log);
+    auto* s3 = make<Standard>("s3", &log);
+    dispatcher->addStandardDelegate(s1, 0);
+    dispatcher->addStandardDelegate(s2, 10);
+    dispatcher->addStandardDelegate(s3, 20);
+    dispatcher->setPriority(30, s1);
+    EXPECT_EQ(dispatcher->findHandler(s1)->priority(), 30);
+    phase(kCCTouchBegan, {touchA});
+    EXPECT_EQ(log, (Log{"s2:began:1", "s3:began:1", "s1:began:1"}));
+    log.clear();
+    dispatcher->setPriority(-5, s3);
+    phase(kCCTouchMoved, {touchA});
+    EXPECT_EQ(log, (Log{"s3:moved:1", "s2:moved:1", "s1:moved:1"}));
+    // A delegate that is not registered changes nothing.
+    log.clear();
+    dispatcher->setPriority(-100, make<Standard>("stranger", &log));
+    phase(kCCTouchEnded, {touchA});
+    EXPECT_EQ(log, (Log{"s3:ended:1", "s2:ended:1", "s1:ended:1"}));
+}
+
+// A handler added during a dispatch can have its priority changed before it is inserted: it is inserted
+// where its new priority puts it.
+TEST_F(TouchDispatch, SetPriorityOnAHandlerWaitingToBeAdded) {
+    auto* t = make<Targeted>("t", &log, false);
+    auto* s1 = make<Standard>("s1", &log);
+    auto* late = make<Standard>("late", &log);
+    dispatcher->addTargetedDelegate(t, 0, false);
+    dispatcher->addStandardDelegate(s1, 10);
+    t->onBegan = [&] {
+        dispatcher->addStandardDelegate(late, 0);
+        dispatcher->setPriority(50, late);
+    };
+    phase(kCCTouchBegan, {touchA});
+    t->onBegan = nullptr;
+    ASSERT_EQ(dispatcher->standardHandlers().size(), 2u);
+    EXPECT_EQ(dispatcher->findHandler(late)->priority(), 50);
+    log.clear();
+    phase(kCCTouchBegan, {touchA});
+    EXPECT_EQ(log, (Log{"t:began", "s1:began:1", "late:began:1"}));
+}
+
+namespace {
+// Takes touches both ways: one at a time and as sets.
+class BothKinds : public NSObject, public CCTouchOneByOneDelegate, public CCTouchAllAtOnceDelegate {
+public:
+    explicit BothKinds(Log* log) : log(log) {}
+    bool ccTouchBegan(UITouch*, UIEvent*) override {
+        log->push_back("both:began");
+        return false;
+    }
+    void ccTouchesBegan(NSSet*, UIEvent*) override { log->push_back("both:set"); }
+    Log* log;
+};
+}  // namespace
+
+// A delegate registered in both lists: its targeted handler is the one found, so only that one moves.
+TEST_F(TouchDispatch, SetPriorityOfADelegateInBothListsMovesItsTargetedHandler) {
+    auto* both = make<BothKinds>(&log);
+    auto* t = make<Targeted>("t", &log, false);
+    auto* s = make<Standard>("s", &log);
+    dispatcher->addTargetedDelegate(both, 0, false);
+    dispatcher->addStandardDelegate(both, 0);
+    dispatcher->addTargetedDelegate(t, 5, false);
+    dispatcher->addStandardDelegate(s, 5);
+    dispatcher->setPriority(10, both);
+    phase(kCCTouchBegan, {touchA});
+    EXPECT_EQ(log, (Log{"t:began", "both:began", "both:set", "s:began:1"}));
+    EXPECT_EQ(dispatcher->targetedHandlers()[1]->priority(), 10);
+    EXPECT_EQ(dispatcher->standardHandlers()[0]->priority(), 0);
+}
+
 TEST_F(TouchDispatch, DelegateOfTheWrongKindIsNotRegistered) {
     auto* s = make<Standard>("std", &log);
     dispatcher->addTargetedDelegate(s, 0, true);  // not a one-by-one delegate

@@ -69,6 +69,25 @@ TEST_F(TouchInputTest, OneTouchObjectLivesFromPressToRelease) {
     EXPECT_EQ(input.activeTouchCount(), 0u);
 }
 
+// A second press of a pointer that is already down is not a new touch: the touch in progress goes on and
+// its release ends it.
+TEST_F(TouchInputTest, ASecondPressOfAPressedPointerIsIgnored) {
+    CCTouchInput input(view);
+    input.handlePointer(pointer(WindowEvent::Type::PointerDown, 10, 20, 3));
+    input.handlePointer(pointer(WindowEvent::Type::PointerDown, 40, 50, 3));
+    EXPECT_EQ(input.activeTouchCount(), 1u);
+    input.handlePointer(pointer(WindowEvent::Type::PointerMoved, 11, 21, 3));
+    input.handlePointer(pointer(WindowEvent::Type::PointerUp, 12, 22, 3));
+    ASSERT_EQ(recorder.entries.size(), 3u);
+    EXPECT_EQ(recorder.entries[0].phase, "began");
+    EXPECT_EQ(recorder.entries[0].location, CGPointMake(10, 20));
+    EXPECT_EQ(recorder.entries[1].phase, "moved");
+    EXPECT_EQ(recorder.entries[2].phase, "ended");
+    EXPECT_EQ(recorder.entries[1].touch, recorder.entries[0].touch);
+    EXPECT_EQ(recorder.entries[2].touch, recorder.entries[0].touch);
+    EXPECT_EQ(input.activeTouchCount(), 0u);
+}
+
 TEST_F(TouchInputTest, FingersAreTrackedApartAndStrayEventsIgnored) {
     CCTouchInput input(view);
     input.handlePointer(pointer(WindowEvent::Type::PointerMoved, 1, 1, 7));  // never pressed

@@ -70,7 +70,8 @@ TEST(HarnessOptions, EveryOptionIsReadIntoTheRunsOptions) {
     LaunchOptions o;
     std::string error;
     ASSERT_EQ(parse({"--headless", "--data", "/d", "--seed", "42", "--clock", "fixed:0.02", "--touches", "t.txt",
-                     "--start", "world:3-14", "--until", "state=9", "--shot-on", "state=8:f.png", "--dump-tree",
+                     "--start", "world:3-14", "--until", "state=9", "--shot-on", "state=8:f.png", "--shot-on",
+                     "scene=MenuScene:m.png", "--dump-tree",
                      "2.5s:tree.txt", "--dump-tree=3:b.txt", "--log", "sounds:s.jsonl", "--log", "urls:u.jsonl",
                      "--record", "r.txt", "--states", "--hash", "--frames", "100"},
                     o, &error),
@@ -89,9 +90,12 @@ TEST(HarnessOptions, EveryOptionIsReadIntoTheRunsOptions) {
     EXPECT_EQ(h.start.level, 14);
     EXPECT_EQ(h.until.kind, harness::Condition::Kind::State);
     EXPECT_EQ(h.until.state, 9);
-    ASSERT_EQ(h.stateShots.size(), 1u);
+    ASSERT_EQ(h.stateShots.size(), 2u);
     EXPECT_EQ(h.stateShots[0].state, 8);
     EXPECT_EQ(h.stateShots[0].file, "f.png");
+    EXPECT_EQ(h.stateShots[0].scene, "");
+    EXPECT_EQ(h.stateShots[1].scene, "MenuScene");
+    EXPECT_EQ(h.stateShots[1].file, "m.png");
     ASSERT_EQ(h.dumps.size(), 2u);
     EXPECT_DOUBLE_EQ(h.dumps[0].time, 2.5);
     EXPECT_EQ(h.dumps[1].file, "b.txt");
@@ -158,7 +162,8 @@ TEST(HarnessOptions, BadValuesAndClashesAreRefusedWithAReason) {
     const std::vector<std::vector<std::string>> bad = {
         {"--seed", "-1"},          {"--seed", "1x"},           {"--clock", "real"},     {"--clock", "fixed:0"},
         {"--clock", "fixed:0.0009"}, {"--clock", "fixed:2"},   {"--touches", ""},       {"--start", "classic:x"},
-        {"--until", "state=12"},   {"--shot-on", "time=1:a.png"}, {"--shot-on", "state=9"}, {"--dump-tree", "a.txt"},
+        {"--until", "state=12"},   {"--shot-on", "time=1:a.png"}, {"--shot-on", "state=9"}, {"--shot-on", "scene=:a.png"},
+        {"--shot-on", "scene=Menu Scene:a.png"}, {"--dump-tree", "a.txt"},
         {"--dump-tree", "x:a.txt"}, {"--log", "smells:x"},     {"--log", "sounds:"},    {"--soak", "0"},
         {"--record"},              {"--bot=yes"},              {"--touches", "t.txt", "--bot"},
         {"--soak", "5", "--touches", "t.txt"}};
