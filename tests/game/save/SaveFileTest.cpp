@@ -421,6 +421,34 @@ TEST_F(SaveFiles, AKeychainThatCouldNotBeReadAtStartIsNotWrittenThroughLaterInTh
     EXPECT_EQ(load()->saveInfo()->totalGoldCount(), 999);
 }
 
+// The keychain answers reads with a failure while its writes still go through: a save in that state must
+// neither replace the stored key with a new one (every earlier save would become unreadable) nor write the
+// file under any key.
+TEST_F(SaveFiles, AKeychainWhoseReadsFailWhileItsWritesWorkNeitherReplacesTheKeyNorTheSave) {
+    GameDataManager* m = load();
+    m->saveInfo()->setTotalGoldCount(777);
+    ASSERT_TRUE(m->saveAll());
+    const Bytes before = bytesOfFile(savePath());
+    const Bytes key = storedSaveKey();
+    ASSERT_EQ(key.size(), 16u);
+    struct ReadFault {
+        ReadFault() {
+            platform::testing::setKeychainReadFault([](std::string_view service) { return service == SaveFile::kSaveKeyService; });
+        }
+        ~ReadFault() { platform::testing::setKeychainReadFault(nullptr); }
+    };
+    {
+        ReadFault fault;
+        m->saveInfo()->setTotalGoldCount(5);
+        EXPECT_FALSE(m->saveAll());
+        EXPECT_EQ(SaveFile::readCurrent(savePath()).status, SaveFile::Read::Status::NoKey);
+    }
+    EXPECT_EQ(storedSaveKey(), key);
+    EXPECT_EQ(bytesOfFile(savePath()), before);
+    EXPECT_TRUE(asideFiles().empty());
+    EXPECT_EQ(load()->saveInfo()->totalGoldCount(), 777);
+}
+
 TEST_F(SaveFiles, AnUnreadableSaveThatCannotBeKeptAsideIsNeverWrittenOverThatRun) {
     load();
     const Bytes bad = evpCipher(archivedRecord(31), md5("another device"), true);
