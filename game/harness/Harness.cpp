@@ -291,6 +291,8 @@ bool Harness::afterFrame(CCGLView* view) {
                 std::printf("%7.3fs frame %5ld: state %d\n", time(), _frame, layer->gameState);
             else
                 std::printf("%7.3fs frame %5ld: state %d -> %d\n", time(), _frame, _lastState, layer->gameState);
+            // A reader of the timeline (a test stalling the run at a state) sees each change as it comes.
+            std::fflush(stdout);
         }
         if (_frame % std::max(1L, std::lround(1.0 / _o.clockStep)) == 0)
             std::printf("%7.3fs frame %5ld: %s\n", time(), _frame, fronts(layer).c_str());
