@@ -221,16 +221,19 @@ int removeStaleTemporaries(const std::string& folder) {
     int removed = 0;
     while (dirent* e = ::readdir(dir)) {
         if (!isAtomicWriteTemporaryName(e->d_name)) continue;
-        const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat st {}, again {};
-        const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        // Looked at before it is opened: only a regular file is opened (never a device or a FIFO someone
+        // named like a temporary).
+        struct stat st {}, opened {}, again {};
+        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
         // Young in either direction: a clock set back makes a live writer's file look as if from the future.
         const long age = static_cast<long>(now.tv_sec - st.st_mtim.tv_sec);
-        const bool old = age >= kStaleTemporarySeconds || age <= -kStaleTemporarySeconds;
-        if (regular && old && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::fstatat(dfd, e->d_name, &again, AT_SYMLINK_NOFOLLOW) == 0 && again.st_dev == st.st_dev &&
-            again.st_ino == st.st_ino && ::unlinkat(dfd, e->d_name, 0) == 0)
+        if (age < kStaleTemporarySeconds && age > -kStaleTemporarySeconds) continue;
+        const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        // The same file still, unlocked, and still under that name when it goes.
+        if (::fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dfd, e->d_name, &again, AT_SYMLINK_NOFOLLOW) == 0 &&
+            again.st_dev == st.st_dev && again.st_ino == st.st_ino && ::unlinkat(dfd, e->d_name, 0) == 0)
             ++removed;
         ::close(fd);
     }

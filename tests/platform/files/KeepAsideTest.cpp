@@ -66,7 +66,9 @@ TEST_F(KeepAsideFiles, TheNewestByModificationTimeStayBesideTheOneJustKept) {
         const auto all = platform::keptAsideFiles(save(), "unreadable");
         ASSERT_EQ(all.size(), keep);
         EXPECT_EQ(all.front(), *kept);  // oldest by its time, kept all the same
-        if (keep >= 2) EXPECT_EQ(slurp(all.back()), "newest");
+        if (keep >= 2) {
+            EXPECT_EQ(slurp(all.back()), "newest");
+        }
     }
 }
 

@@ -67,7 +67,10 @@ TEST_F(StaleTemporaries, OnlyOldUnlockedTemporariesGo) {
             locks.push_back(fd);
         }
     }
-    // Old, but not a regular file: a folder and a link named like temporaries.
+    // Old, but not a regular file: a folder, a link and a FIFO named like temporaries (the FIFO is never
+    // opened: that would wait for a writer).
+    ASSERT_EQ(::mkfifo(at(".save.tmp-fifo00").c_str(), 0600), 0);
+    ASSERT_TRUE(setModificationAge(at(".save.tmp-fifo00"), -3600));
     fs::create_directory(at(".save.tmp-folder"));
     ASSERT_TRUE(setModificationAge(at(".save.tmp-folder"), -3600));
     fs::create_symlink(at("savezr.dat"), at(".save.tmp-link00"));
@@ -78,6 +81,7 @@ TEST_F(StaleTemporaries, OnlyOldUnlockedTemporariesGo) {
     EXPECT_EQ(platform::removeStaleTemporaries(home.root()), goes);
     for (const Case& c : cases) EXPECT_EQ(fs::exists(fs::symlink_status(at(c.name))), !c.goes) << c.name;
     EXPECT_TRUE(fs::is_directory(at(".save.tmp-folder")));
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(at(".save.tmp-fifo00"))));
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(at(".save.tmp-link00"))));
     EXPECT_EQ(slurp(at("savezr.dat")), "t");
     // Once its writer has gone, the locked one goes too.

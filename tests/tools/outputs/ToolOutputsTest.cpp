@@ -69,8 +69,11 @@ TEST(ToolOutputs, NoToolWritesThroughALinkOrIntoAFIFO) {
             put(dir + "/in/member.txt", "member");
             put(dir + "/victim", "not ours");
             const std::string out = dir + "/" + t.outputName;
-            if (fifo) ASSERT_EQ(::mkfifo(out.c_str(), 0600), 0);
-            else fs::create_symlink(dir + "/victim", out);
+            if (fifo) {
+                ASSERT_EQ(::mkfifo(out.c_str(), 0600), 0);
+            } else {
+                fs::create_symlink(dir + "/victim", out);
+            }
             std::vector<std::string> args = {kToolsDir + "/" + t.tool};
             for (std::string& a : t.args(out, dir)) args.push_back(std::move(a));
             const LimitedProgram r =
@@ -79,8 +82,7 @@ TEST(ToolOutputs, NoToolWritesThroughALinkOrIntoAFIFO) {
             EXPECT_NE(r.err.find(out), std::string::npos) << r.err;
             EXPECT_NE(r.err.find(fifo ? "a FIFO" : "a symbolic link"), std::string::npos) << r.err;
             EXPECT_EQ(slurp(dir + "/victim"), "not ours");
-            if (fifo) EXPECT_TRUE(fs::is_fifo(fs::symlink_status(out)));
-            else EXPECT_TRUE(fs::is_symlink(fs::symlink_status(out)));
+            EXPECT_TRUE(fifo ? fs::is_fifo(fs::symlink_status(out)) : fs::is_symlink(fs::symlink_status(out)));
         }
     }
 }
