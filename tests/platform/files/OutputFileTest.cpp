@@ -139,7 +139,11 @@ TEST_F(OutputFiles, NothingButARegularFileIsWrittenIntoOrReplaced) {
             put(victim, "not ours");
             const std::string path = at("target");
             if (!t.make(path, victim)) {
-                EXPECT_EQ(t.kind, std::string("a device")) << "cannot make the target";
+                // Only a device node may be out of the test's reach (it needs the right to make one), and a
+                // socket whose path is longer than a socket address holds.
+                const bool mayFail = t.kind == std::string("a device") ||
+                                     (t.kind == std::string("a socket") && path.size() >= sizeof(sockaddr_un::sun_path));
+                EXPECT_TRUE(mayFail) << "cannot make the target";
                 continue;
             }
             // In a child with a time limit: an old writer opening a FIFO would wait for a reader for ever.
