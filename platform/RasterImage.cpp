@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #include <jpeglib.h>
 #include <jerror.h>
 #include <png.h>
 
 #include "platform/FileRead.h"
+#include "platform/SafeFile.h"
 
 namespace platform {
 
@@ -369,10 +369,7 @@ bool RasterImage::encodeJPEG(uint32_t width, uint32_t height, const uint8_t* rgb
 bool RasterImage::writePNG(const std::string& path, uint32_t width, uint32_t height, const uint8_t* rgba) {
     std::vector<uint8_t> bytes;
     if (!encodePNG(width, height, rgba, bytes)) return false;
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(f);
+    return writeOutputFile(path, bytes.data(), bytes.size());
 }
 
 }  // namespace platform

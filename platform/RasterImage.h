@@ -64,6 +64,7 @@ public:
 
     // Encodes 8-bit RGBA (top row first) as PNG, into memory or a file. Answer false on any failure.
     static bool encodePNG(uint32_t width, uint32_t height, const uint8_t* rgba, std::vector<uint8_t>& out);
+    // The file is written through platform::writeOutputFile (SafeFile.h).
     static bool writePNG(const std::string& path, uint32_t width, uint32_t height, const uint8_t* rgba);
     // Encodes the RGB of 8-bit RGBA pixels (top row first) as a baseline JPEG of quality 0 … 100.
     static bool encodeJPEG(uint32_t width, uint32_t height, const uint8_t* rgba, int quality, std::vector<uint8_t>& out);

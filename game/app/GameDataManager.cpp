@@ -109,11 +109,9 @@ void GameDataManager::loadAll() {
     _writeBlocked = false;
     const std::string path = savePath(kSaveFileName);
 
-    // Temporary files of writes that were cut off are never the save; they go.
-    const std::string tmpPrefix = platform::atomicWriteTemporaryPrefix(kSaveFileName);
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(platform::applicationDocumentsPath(), ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().filename().string().rfind(tmpPrefix, 0) == 0) std::filesystem::remove(it->path(), ec);
+    // Temporary files of writes that were cut off are never the save; they go, by the one rule that spares
+    // a temporary another running game is still writing (SafeFile.h).
+    platform::removeStaleTemporaries(platform::applicationDocumentsPath());
 
     if (exists(path)) {
         SaveFile::Read r = SaveFile::readCurrent(path);

@@ -1,12 +1,10 @@
 #include "harness/EventLogs.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "app/SoundManager.h"
 #include "app/SoundSink.h"
 #include "meta/zozedIAPSales.h"
 #include "platform/Analytics.h"
+#include "platform/SafeFile.h"
 #include "platform/SystemAlert.h"
 #include "platform/URLOpener.h"
 #include "support/NSNotificationCenter.h"
@@ -157,16 +155,17 @@ std::string EventLogs::lines(const std::string& kind) const {
 }
 
 bool EventLogs::write(const std::map<std::string, std::string>& kindToFile, std::string* error) const {
+    // Every kind is tried, so one unwritable file does not cost the others; the message names each failure.
+    std::string failures;
     for (const auto& [kind, file] : kindToFile) {
-        std::ofstream f(file, std::ios::binary | std::ios::trunc);
-        const std::string text = lines(kind);
-        f.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!f) {
-            if (error) *error = "cannot write the " + kind + " log " + file;
-            return false;
-        }
+        std::string e;
+        if (platform::writeOutputFile(file, lines(kind), &e)) continue;
+        if (!failures.empty()) failures += "; ";
+        failures += "the " + kind + " log not written: " + e;
     }
-    return true;
+    if (failures.empty()) return true;
+    if (error) *error = failures;
+    return false;
 }
 
 }  // namespace harness

@@ -47,7 +47,8 @@ public:
 
     // The JSON lines of one kind ("" for an unknown kind).
     std::string lines(const std::string& kind) const;
-    // Writes the kinds asked for; false with a message when a file cannot be written.
+    // Writes the kinds asked for through platform::writeOutputFile; false with a message naming every file
+    // that could not be written (the others are written all the same).
     bool write(const std::map<std::string, std::string>& kindToFile, std::string* error) const;
 
     RecordingSoundSink* sounds() const { return _sounds.get(); }

@@ -18,6 +18,7 @@
 #include "harness/NodeTreeDump.h"
 #include "platform/FrameTimer.h"
 #include "platform/ImageIO.h"
+#include "platform/SafeFile.h"
 #include "platform/WallClock.h"
 #include "play/GameLayer.h"
 #include "play/MapReader.h"
@@ -262,7 +263,7 @@ bool Harness::checkCondition(const Condition& c) const {
 bool Harness::writeShot(CCGLView* view, const std::string& file) {
     std::string e;
     if (!view || !platform::writePNG(file, view->readPixels(), &e)) {
-        std::fprintf(stderr, "harness: %s\n", view ? e.c_str() : "no view to read");
+        std::fprintf(stderr, "harness: frame not written: %s\n", view ? e.c_str() : (file + ": no view to read").c_str());
         _status = 1;
         return false;
     }
@@ -308,11 +309,9 @@ bool Harness::afterFrame(CCGLView* view) {
     for (std::size_t i = 0; i < _o.dumps.size(); ++i) {
         if (_dumpDone[i] || time() + kTimeEpsilon < _o.dumps[i].time) continue;
         _dumpDone[i] = true;
-        std::ofstream f(_o.dumps[i].file, std::ios::binary | std::ios::trunc);
-        const std::string text = dumpNodeTree(running);
-        f.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!f) {
-            std::fprintf(stderr, "harness: cannot write %s\n", _o.dumps[i].file.c_str());
+        std::string e;
+        if (!platform::writeOutputFile(_o.dumps[i].file, dumpNodeTree(running), &e)) {
+            std::fprintf(stderr, "harness: node tree not written: %s\n", e.c_str());
             _status = 1;
         } else {
             std::printf("harness: node tree of frame %ld (%.3fs) written to %s\n", _frame, time(),
@@ -442,11 +441,9 @@ int Harness::finish(CCGLView* view) {
         }
     }
     if (!_o.record.empty()) {
-        std::ofstream f(_o.record, std::ios::binary | std::ios::trunc);
-        const std::string text = recordedScript();
-        f.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!f) {
-            std::fprintf(stderr, "harness: cannot write %s\n", _o.record.c_str());
+        std::string e;
+        if (!platform::writeOutputFile(_o.record, recordedScript(), &e)) {
+            std::fprintf(stderr, "harness: recorded touches not written: %s\n", e.c_str());
             _status = 1;
         }
     }

@@ -79,14 +79,19 @@ void redrawForCapture(CCDirector* d) {
     ccMatrixPop();
 }
 
+// Writes the frame to the file the user named; a failure says so on standard error and the caller makes
+// the program's exit status say it too.
 bool writeShot(const std::string& file, const char* what) {
     CCDirector* d = CCDirector::hasSharedDirector() ? CCDirector::sharedDirector() : nullptr;
     CCGLView* view = d ? d->view() : nullptr;
-    if (!view || !view->context()) return false;
+    if (!view || !view->context()) {
+        std::fprintf(stderr, "obel: %s not written to %s: no view to read\n", what, file.c_str());
+        return false;
+    }
     if (!view->context()->isHeadless()) redrawForCapture(d);
     std::string error;
     if (!platform::writePNG(file, view->readPixels(), &error)) {
-        std::fprintf(stderr, "obel: %s\n", error.c_str());
+        std::fprintf(stderr, "obel: %s not written: %s\n", what, error.c_str());
         return false;
     }
     std::printf("obel: %s written to %s\n", what, file.c_str());
@@ -184,6 +189,8 @@ int runGame(int argc, char** argv) {
     run.maxFrames = driven ? h.frameLimit()
                            : o.frames < 0 ? (headless ? kHeadlessFrames : -1) : (o.frames == 0 ? -1 : o.frames);
     int harnessStatus = 0;
+    // Set when an output the user asked for (a screenshot) could not be written: the run then fails.
+    bool outputMissing = false;
     if (driven) {
         run.afterLaunch = [&] {
             std::string startError;
@@ -219,7 +226,7 @@ int runGame(int argc, char** argv) {
             shot.taken = true;
             char what[64];
             std::snprintf(what, sizeof what, "frame %ld (%.3f s)", frame, seconds);
-            writeShot(shot.file, what);
+            if (!writeShot(shot.file, what)) outputMissing = true;
         }
         if (!menuSeen && dynamic_cast<MenuScene*>(CCDirector::sharedDirector()->runningScene())) {
             menuSeen = true;
@@ -232,7 +239,7 @@ int runGame(int argc, char** argv) {
         if (driven && !h.afterFrame(d->view())) UIApplication::sharedApplication()->terminate(0);
     };
     run.beforeTerminate = [&] {
-        if (!o.screenshot.empty()) writeShot(o.screenshot, "the last frame");
+        if (!o.screenshot.empty() && !writeShot(o.screenshot, "the last frame")) outputMissing = true;
         if (driven && harnessStatus == 0) harnessStatus = h.finish(CCDirector::sharedDirector()->view());
         h.uninstallSinks();
     };
@@ -241,9 +248,13 @@ int runGame(int argc, char** argv) {
     std::fflush(stdout);
     const int code = UIApplicationMain(argc, argv, [] { return new AppDelegate; }, run);
     for (const LaunchOptions::TimedShot& shot : o.shots)
-        if (!shot.taken) std::fprintf(stderr, "obel: no frame at %.3f s for %s\n", shot.seconds, shot.file.c_str());
+        if (!shot.taken) {
+            std::fprintf(stderr, "obel: no frame at %.3f s for %s; not written\n", shot.seconds, shot.file.c_str());
+            outputMissing = true;
+        }
     std::printf("obel: quit after %ld frames\n", UIApplication::sharedApplication()->framesDrawn());
-    return harnessStatus != 0 ? harnessStatus : code;
+    if (harnessStatus != 0) return harnessStatus;
+    return code != 0 ? code : outputMissing ? 1 : 0;
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 // The file is read with the keychain of the documents folder (by default the folder holding the file),
 // so a copy of a player's documents folder can be read as it is. Reading may add the device identity to
 // that keychain when it has none. Exit status 0 on success, 1 when the
-// file cannot be read, 2 for wrong usage.
+// file cannot be read or the JSON cannot be written to standard output (a full disk, a closed pipe), 2 for
+// wrong usage.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "savetool: %s: %s\n", file.string().c_str(), r.error.c_str());
         return 1;
     }
-    std::cout << r.value.toJSONString(2) << "\n";
+    const std::string json = r.value.toJSONString(2) + "\n";
+    if (std::fwrite(json.data(), 1, json.size(), stdout) != json.size() || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "savetool: cannot write the dump to standard output: %s\n", std::strerror(errno));
+        return 1;
+    }
     return 0;
 }

@@ -10,9 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <random>
 
+#include "FileAge.h"
 #include "SaveTestSupport.h"
 #include "app/GameArchive.h"
 #include "app/GameDataManager.h"
@@ -21,6 +23,7 @@
 #include "platform/DeviceProfile.h"
 #include "platform/KeepAside.h"
 #include "platform/Keychain.h"
+#include "platform/SafeFile.h"
 #include "platform/SystemAlert.h"
 #include "KXUtility/KXDevice.h"
 #include "support/NSNotificationCenter.h"
@@ -729,12 +732,46 @@ TEST_F(SaveFiles, AKilledWriterLeavesTheOldOrTheNewState) {
         lastSeen = gold;
     }
     EXPECT_GE(lastSeen, 200 + kKills);  // every child saved at least once
-    // Leftover temporary files are never taken for the save, and the next start removes them.
+    // Leftover temporary files are never taken for the save, and a start removes them once they are a
+    // minute old (a younger one may be another running game's).
+    m = load();
+    EXPECT_EQ(m->saveInfo()->totalGoldCount(), lastSeen);
+    ageAtomicWriteTemporaries(platform::applicationDocumentsPath(), -2 * platform::kStaleTemporarySeconds);
     m = load();
     EXPECT_EQ(m->saveInfo()->totalGoldCount(), lastSeen);
     EXPECT_TRUE(asideFiles().empty());
     for (const auto& e : fs::directory_iterator(platform::applicationDocumentsPath()))
         EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
+TEST_F(SaveFiles, AStartingGameLeavesTheSaveTemporaryOfAnotherRunningGameAlone) {
+    GameDataManager* m = load();
+    int toParent[2], toChild[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    ASSERT_EQ(::pipe(toChild), 0);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The running game: its save stops once the temporary is written, until the other game started.
+        platform::testing::setAtomicWriteHook([&](const char* stage) {
+            if (std::strcmp(stage, "temporary-written") != 0) return;
+            char c = 'w';
+            if (::write(toParent[1], &c, 1) != 1 || ::read(toChild[0], &c, 1) != 1) ::_exit(3);
+        });
+        m->saveInfo()->setTotalGoldCount(777);
+        ::_exit(goldInFile(savePath()) == 777 ? 0 : 1);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+    load();  // a second game starting on the same data folder
+    ASSERT_EQ(::write(toChild[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the running game's save was not written";
+    EXPECT_EQ(goldInFile(savePath()), 777);
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
 }
 
 TEST_F(SaveFiles, DumpShowsTheRecordWithoutTheKey) {
