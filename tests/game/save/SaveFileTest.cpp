@@ -20,6 +20,7 @@
 #include "platform/Keychain.h"
 #include "platform/SystemAlert.h"
 #include "KXUtility/KXDevice.h"
+#include "support/NSArray.h"
 #include "support/NSNotificationCenter.h"
 #include "support/PropertyList.h"
 
@@ -535,6 +536,29 @@ TEST_F(SaveFiles, AKilledWriterLeavesTheOldOrTheNewState) {
     EXPECT_TRUE(asideFiles().empty());
     for (const auto& e : fs::directory_iterator(platform::applicationDocumentsPath()))
         EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
+TEST_F(SaveFiles, DumpRefusesARecordWhoseSharedArraysWouldCopyOutWithoutBound) {
+    GameDataManager* m = load();
+    // Arrays that each hold the one below twice, 30 deep: a save of a few kilobytes that is 2^30 leaves
+    // when copied out as a tree.
+    NSObject* level = NSString::stringWithUTF8String("leaf");
+    for (int i = 0; i < 30; ++i) level = NSArray::arrayWithObjects({level, level});
+    m->saveInfo()->setOtherInfo("shared", level);
+    ASSERT_TRUE(m->saveAll());
+    EXPECT_LT(fs::file_size(savePath()), 64u << 10);
+    SaveDump::Result r = SaveDump::dumpFile(savePath());
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("shares its parts"), std::string::npos) << r.error;
+    EXPECT_TRUE(r.value.isNull());
+    // The same sharing a few levels deep is shown, every copy whole.
+    NSObject* shallow = NSString::stringWithUTF8String("leaf");
+    for (int i = 0; i < 3; ++i) shallow = NSArray::arrayWithObjects({shallow, shallow});
+    m->saveInfo()->setOtherInfo("shared", shallow);
+    ASSERT_TRUE(m->saveAll());
+    r = SaveDump::dumpFile(savePath());
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.value["record"]["allOtherInfos"]["shared"][1][0][1].stringValue(), "leaf");
 }
 
 TEST_F(SaveFiles, DumpShowsTheRecordWithoutTheKey) {
