@@ -13,6 +13,7 @@
 #include "support/NSData.h"
 #include "support/NSDictionary.h"
 #include "support/NSKeyedArchiver.h"
+#include "support/PropertyList.h"
 #include "support/SharedInstances.h"
 
 namespace {
@@ -141,8 +142,11 @@ NSDictionary* ArchiveLoader::readIndex(ArchiveFileHandle* handle, std::string* e
     const uint64_t membersEnd = size - 4 - indexLength;
     if (!handle->readAt(membersEnd, indexLength, bytes)) return refuse("index unreadable");
 
+    if (PropertyList::binaryObjectCount(bytes.data(), bytes.size()) > kMaxIndexObjects)
+        return refuse("index written with more objects than an index of the member limit holds");
     auto* index = dynamic_cast<NSDictionary*>(NSKeyedUnarchiver::unarchiveObjectWithBytes(bytes.data(), bytes.size()));
     if (!index) return refuse("index is no keyed archive of a dictionary");
+    if (index->count() > kMaxMembers) return refuse("more members than the member limit");
     std::vector<std::pair<uint64_t, uint64_t>> ranges;
     ranges.reserve(index->count());
     for (const auto& [name, entry] : *index) {
