@@ -9,7 +9,8 @@
 // Outside data is untrusted: empty, truncated or corrupt input and images beyond the hard limits
 // (kMaxDecodeSide per side, kMaxDecodePixels in all) are refused before any pixel buffer is made. A cheap
 // file may not ask for an expensive decode: a PNG whose compressed data could not hold the pixels it
-// declares is refused before decoding, and a JPEG with more than kMaxJpegScans scans while decoding.
+// declares is refused before decoding, and so is a JPEG with more than kMaxJpegScans scans (counted from
+// its markers, so the decoder never starts on it).
 #pragma once
 
 #include <cstddef>
@@ -89,5 +90,8 @@ private:
 // Checks a size against the limits before anything is allocated.
 bool decodeSizeAllowed(uint64_t width, uint64_t height);
 
+// The JPEG scans the decoder has begun to decode since the process started, all threads together: a test
+// reads it before and after a decode to see how often the decoder went over a file.
+uint64_t jpegScansDecoded();
 
 }  // namespace platform

@@ -26,6 +26,7 @@
 #include "platform/SafeFile.h"
 #include "platform/SystemAlert.h"
 #include "KXUtility/KXDevice.h"
+#include "support/NSArray.h"
 #include "support/NSNotificationCenter.h"
 #include "support/PropertyList.h"
 
@@ -772,6 +773,29 @@ TEST_F(SaveFiles, AStartingGameLeavesTheSaveTemporaryOfAnotherRunningGameAlone) 
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the running game's save was not written";
     EXPECT_EQ(goldInFile(savePath()), 777);
     for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
+}
+
+TEST_F(SaveFiles, DumpRefusesARecordWhoseSharedArraysWouldCopyOutWithoutBound) {
+    GameDataManager* m = load();
+    // Arrays that each hold the one below twice, 30 deep: a save of a few kilobytes that is 2^30 leaves
+    // when copied out as a tree.
+    NSObject* level = NSString::stringWithUTF8String("leaf");
+    for (int i = 0; i < 30; ++i) level = NSArray::arrayWithObjects({level, level});
+    m->saveInfo()->setOtherInfo("shared", level);
+    ASSERT_TRUE(m->saveAll());
+    EXPECT_LT(fs::file_size(savePath()), 64u << 10);
+    SaveDump::Result r = SaveDump::dumpFile(savePath());
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("shares its parts"), std::string::npos) << r.error;
+    EXPECT_TRUE(r.value.isNull());
+    // The same sharing a few levels deep is shown, every copy whole.
+    NSObject* shallow = NSString::stringWithUTF8String("leaf");
+    for (int i = 0; i < 3; ++i) shallow = NSArray::arrayWithObjects({shallow, shallow});
+    m->saveInfo()->setOtherInfo("shared", shallow);
+    ASSERT_TRUE(m->saveAll());
+    r = SaveDump::dumpFile(savePath());
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.value["record"]["allOtherInfos"]["shared"][1][0][1].stringValue(), "leaf");
 }
 
 TEST_F(SaveFiles, DumpShowsTheRecordWithoutTheKey) {
