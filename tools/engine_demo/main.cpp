@@ -43,11 +43,14 @@ struct Options {
     std::string profile;
     std::string touches;
     bool stats = false;
+    bool fullscreen = false;
+    float windowScale = 0;  // 0: the largest whole or half scale that fits the screen
 };
 
 void usage(FILE* f) {
     std::fprintf(f,
                  "usage: engine_demo [--headless] [--profile NAME] [--frames N] [--screenshot FILE] [--touches FILE] [--stats]\n"
+                 "                   [--fullscreen] [--window-scale S]\n"
                  "  --headless         render offscreen even when a display exists\n"
                  "  --profile NAME     device profile:");
     for (const auto& n : platform::profileNames()) std::fprintf(f, " %s", n.c_str());
@@ -58,6 +61,9 @@ void usage(FILE* f) {
                  "  --touches FILE     play a scripted-touch file: lines '<frame|seconds>s down|move|up|cancel x y [id]'\n"
                  "                     in view points from the top left\n"
                  "  --stats            show frames per second, seconds per frame and draw calls\n"
+                 "  --fullscreen       fill the screen with the picture (F11 switches in a window)\n"
+                 "  --window-scale S   screen pixels per point of the window, 0.25 to 8 (default: the\n"
+                 "                     largest whole or half scale that fits the screen)\n"
                  "  --help             this text\n",
                  platform::kDefaultProfileName);
 }
@@ -93,6 +99,18 @@ int parse(int argc, char** argv, Options& o) {
             }
         } else if (a == "--stats") {
             o.stats = true;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--window-scale") {
+            const char* v = value("--window-scale");
+            if (!v) return 3;
+            char* end = nullptr;
+            const double scale = std::strtod(v, &end);
+            if (end == v || *end || !std::isfinite(scale) || scale < 0.25 || scale > 8) {
+                std::fprintf(stderr, "engine_demo: --window-scale needs a number from 0.25 to 8\n");
+                return 3;
+            }
+            o.windowScale = static_cast<float>(scale);
         } else if (a == "--touches") {
             const char* v = value("--touches");
             if (!v) return 3;
@@ -245,6 +263,7 @@ int main(int argc, char** argv) {
     AutoreleasePool pool;
 
     CCGLView::setContextDefaults(o.headless, "Obel engine demo (" + profile->name + ")");
+    CCGLView::setWindowDefaults(o.windowScale, o.fullscreen);
     CCGLView* view = CCGLView::viewWithFrame(
         CGRectMake(0, 0, static_cast<float>(profile->pointsWidth), static_cast<float>(profile->pointsHeight)),
         kEAGLColorFormatRGB565, 0, false, nullptr, false, 0);
@@ -342,8 +361,8 @@ int main(int argc, char** argv) {
         o.frames);
 
     if (!o.screenshot.empty()) {
-        // Headless, the frame stays in the offscreen framebuffer after presenting; in a window this reads
-        // whatever the back buffer holds after the last swap.
+        // The frame stays in the view's framebuffer after presenting, in a window too (the window shows a
+        // scaled copy): the picture has the profile's pixels whatever the window's size.
         platform::Image shot = view->readPixels();
         std::string error;
         if (!platform::writePNG(o.screenshot, shot, &error)) {
