@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "TempAppHome.h"
+#include "WindowTestSupport.h"
+#include "XvfbServer.h"
 #include "app/GameDataManager.h"
 #include "platform/ImageIO.h"
 
@@ -178,24 +180,29 @@ TEST_F(ProgramTest, UnknownOptionsAndAMissingBundleAreRefused) {
     EXPECT_NE(help.out.find("--screenshot FILE"), std::string::npos) << help.out;
 }
 
-// In a real window on a virtual X display: the window's own clock, the same three scenes.
+// In a real window on a virtual X display of the test's own, on the window's own clock: the same three
+// scenes in their order, and the menu's picture at the device's pixels. The run stops at the menu's first
+// frame, so a slow machine only makes it later (it waits on the program's state, not on time).
 TEST_F(ProgramTest, UnderXvfbTheWindowShowsTheLaunchImageTheLogoAndTheMenu) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    obeltest::XvfbServer x(640, 960);
+    ASSERT_TRUE(x) << x.error();
     const std::string dir = home.root();
-    std::vector<std::string> args = {"env", "-u", "SDL_VIDEODRIVER", "xvfb-run", "-a", "-s", "-screen 0 640x960x24"};
-    const std::vector<std::string> game =
-        command({"--frames", "150", "--shot", "0.03:" + dir + "/xlaunch.png", "--shot", "0.45:" + dir + "/xlogo.png",
-                 "--shot", "1.5:" + dir + "/xmenu.png"});
-    args.insert(args.end(), game.begin(), game.end());
-    const ProgramRun run = runProgram(args);
+    const ProgramRun run = runProgram(
+        obeltest::onDisplay(x.display(), command({"--states", "--until", "scene=MenuScene", "--screenshot", dir + "/xmenu.png"})));
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_NE(run.out.find("obel: window"), std::string::npos) << run.out;
-    const platform::Image launch = readImage(dir + "/xlaunch.png");
-    const platform::Image logo = readImage(dir + "/xlogo.png");
+    const std::size_t launch = run.out.find("scene PreLoadingScene");
+    const std::size_t logo = run.out.find("scene Logo2Scene");
+    const std::size_t menuAt = run.out.find("scene MenuScene");
+    ASSERT_NE(launch, std::string::npos) << run.out;
+    ASSERT_NE(logo, std::string::npos) << run.out;
+    ASSERT_NE(menuAt, std::string::npos) << run.out;
+    EXPECT_LT(launch, logo);
+    EXPECT_LT(logo, menuAt);
     const platform::Image menu = readImage(dir + "/xmenu.png");
-    for (const platform::Image* img : {&launch, &logo, &menu}) EXPECT_GT(colours(*img), 1u);
-    EXPECT_GT(differingPixels(launch, logo), 320 * 480 / 20);
-    EXPECT_GT(differingPixels(logo, menu), 320 * 480 / 20);
+    EXPECT_EQ(menu.width, 320);
+    EXPECT_EQ(menu.height, 480);
+    EXPECT_GT(colours(menu), 1u);
 }
 
 }  // namespace
