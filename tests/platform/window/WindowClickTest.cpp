@@ -44,7 +44,8 @@ struct ClickCase {
 void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
 
 
-class WindowClickTest : public ::testing::TestWithParam<ClickCase> {
+// A window on the suite's X server with the buttons in it, clicks through SDL's queue.
+class WindowClickFixture : public ::testing::Test {
 public:
     static void SetUpTestSuite() { server = std::make_unique<obeltest::XvfbServer>(kClickScreenW, kClickScreenH); }
     static void TearDownTestSuite() { server.reset(); }
@@ -169,7 +170,9 @@ protected:
     menutest::Log log;
     menutest::LoggingItem* item = nullptr;
 };
-std::unique_ptr<obeltest::XvfbServer> WindowClickTest::server;
+std::unique_ptr<obeltest::XvfbServer> WindowClickFixture::server;
+
+class WindowClickTest : public WindowClickFixture, public ::testing::WithParamInterface<ClickCase> {};
 
 TEST_P(WindowClickTest, AClickAtTheButtonsDrawnCentreHitsIt) {
     const ClickCase& c = GetParam();
@@ -239,6 +242,64 @@ INSTANTIATE_TEST_SUITE_P(
                       ClickCase{"phone2x_fullscreen", "phone@2x", 0, 0, 0, true},
                       ClickCase{"tall_fullscreen", "tall", 0, 0, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// F11 switches to full screen and back: the picture fills the screen the same way as with --fullscreen,
+// and the window comes back to its own size and place; the button is hit where it is drawn each time.
+class WindowFullScreenKeyTest : public WindowClickFixture {
+protected:
+    void pressF11() {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = SDL_GetWindowID(window);
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = SDLK_F11;
+        e.key.keysym.scancode = SDL_SCANCODE_F11;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    void clickTheButton(const char* when) {
+        log.clear();
+        int wx = 0, wy = 0;
+        windowPosition(buttonPointX(), buttonPointY(), &wx, &wy);
+        click(wx, wy);
+        EXPECT_EQ(log, (menutest::Log{"B:selected", "B:unselected", "B:run"})) << when;
+    }
+};
+
+TEST_F(WindowFullScreenKeyTest, F11SwitchesFullScreenAndBack) {
+    ASSERT_NO_FATAL_FAILURE(open(ClickCase{"phone2x_at_1_5", "phone@2x", 1.5f, 0, 0, false}));
+    const auto before = obeltest::findWindow(server->display(), "^click test$");
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->width, 480);
+    EXPECT_EQ(before->height, 720);
+    clickTheButton("in the window");
+
+    ASSERT_NO_FATAL_FAILURE(pressF11());
+    ASSERT_TRUE(waitForWindowSize(kClickScreenW, kClickScreenH));
+    EXPECT_TRUE(view->context()->isFullscreen());
+    const auto full = obeltest::findWindow(server->display(), "^click test$");
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->x, 0);
+    EXPECT_EQ(full->y, 0);
+    EXPECT_EQ(full->width, kClickScreenW);
+    EXPECT_EQ(full->height, kClickScreenH);
+    director->drawScene();
+    clickTheButton("full screen");
+    // The device's screen is what it was.
+    EXPECT_EQ(view->context()->width(), 640);
+    EXPECT_EQ(view->surfaceSize().height, 960);
+
+    ASSERT_NO_FATAL_FAILURE(pressF11());
+    ASSERT_TRUE(waitForWindowSize(480, 720));
+    EXPECT_FALSE(view->context()->isFullscreen());
+    const auto back = obeltest::findWindow(server->display(), "^click test$");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->x, before->x);
+    EXPECT_EQ(back->y, before->y);
+    EXPECT_EQ(back->width, 480);
+    EXPECT_EQ(back->height, 720);
+    director->drawScene();
+    clickTheButton("back in the window");
+}
 
 // With no scale asked for, the window opens at the largest whole or half scale of the profile's points
 // that fits the screen, centred on it; the profile's pixels stay what they are.
