@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -367,10 +368,7 @@ private:
 class WindowContext final : public GLContext {
 public:
     bool init(const GLContextOptions& o, std::string* error) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            setContextError(error, std::string("SDL video: ") + SDL_GetError());
-            return false;
-        }
+        if (!startVideo(error)) return false;
         _sdlStarted = true;
         _depthBits = o.depthBits;
         _stencilBits = o.stencilBits;
@@ -651,6 +649,26 @@ public:
     }
 
 private:
+    // SDL falls back to its offscreen driver, silently, when the display refuses the connection (a busy X
+    // server does so now and then, and the next connection goes through). With a display present and no
+    // driver asked for, that is a failed attempt: SDL is started again, a few times at most.
+    static bool startVideo(std::string* error) {
+        constexpr int kAttempts = 10;
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        const bool driverAsked = asked && *asked;
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+                setContextError(error, std::string("SDL video: ") + SDL_GetError());
+                return false;
+            }
+            const char* driver = SDL_GetCurrentVideoDriver();
+            const bool standIn = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+            if (!standIn || driverAsked) return true;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+        setContextError(error, "the display refused every connection (SDL fell back to its offscreen driver)");
+        return false;
+    }
     static SDL_Rect usableBounds(int display) {
         SDL_Rect r{0, 0, 0, 0};
         if (SDL_GetDisplayUsableBounds(display, &r) != 0 || r.w <= 0 || r.h <= 0) SDL_GetDisplayBounds(display, &r);

@@ -4,7 +4,7 @@
 //
 //   obeltest::XvfbServer x(800, 1100);
 //   ASSERT_TRUE(x) << x.error();
-//   ScopedEnv display("DISPLAY", x.display());   // ":3" (TempAppHome.h)
+//   obeltest::ScopedVirtualDisplay on(x.display());   // windows of this process go to ":3"
 //
 // and the X server's windows through xdotool: a window found by name with its place and size as the server
 // has it (not as a toolkit believes it), and the real pointer moved and clicked.
@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -114,18 +115,43 @@ inline std::vector<std::string> onDisplay(const std::string& display, std::vecto
     return args;
 }
 
+// The same for this process, for a scope: windows it opens go to the virtual display.
+class ScopedVirtualDisplay {
+public:
+    explicit ScopedVirtualDisplay(const std::string& display) {
+        _env.emplace_back(std::make_unique<ScopedEnv>("DISPLAY", display));
+        _env.emplace_back(std::make_unique<ScopedEnv>("SDL_VIDEODRIVER", std::nullopt));
+    }
+
+private:
+    std::vector<std::unique_ptr<ScopedEnv>> _env;
+};
+
 struct ScreenRect {
     long x = 0, y = 0, width = 0, height = 0;
 };
 
 // The first mapped window whose name matches `namePattern` (xdotool's search), with its place and size on
 // the screen; nullopt when there is none.
+// A busy Xvfb now and then refuses a connection (the next one goes through): xdotool is asked again, a few
+// times at most, when it could not talk to the server.
+inline ProgramRun runXdotool(const std::string& display, const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {"xdotool"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ProgramRun run;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        run = runProgram(onDisplay(display, command));
+        if (run.exitCode == 0) break;
+    }
+    return run;
+}
+
 inline std::optional<ScreenRect> findWindow(const std::string& display, const std::string& namePattern) {
-    const ProgramRun search = runProgram(onDisplay(display, {"xdotool", "search", "--onlyvisible", "--name", namePattern}));
+    const ProgramRun search = runXdotool(display, {"search", "--onlyvisible", "--name", namePattern});
     std::istringstream ids(search.out);
     std::string id;
     if (search.exitCode != 0 || !(ids >> id)) return std::nullopt;
-    const ProgramRun geometry = runProgram(onDisplay(display, {"xdotool", "getwindowgeometry", "--shell", id}));
+    const ProgramRun geometry = runXdotool(display, {"getwindowgeometry", "--shell", id});
     if (geometry.exitCode != 0) return std::nullopt;
     ScreenRect r;
     std::istringstream lines(geometry.out);
@@ -147,9 +173,7 @@ inline std::optional<ScreenRect> findWindow(const std::string& display, const st
 
 // Moves the real pointer there (waiting until the server has moved it) and clicks the left button.
 inline bool clickAt(const std::string& display, long x, long y) {
-    return runProgram(onDisplay(display, {"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y),
-                                          "click", "1"}))
-               .exitCode == 0;
+    return runXdotool(display, {"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"}).exitCode == 0;
 }
 
 }  // namespace obeltest

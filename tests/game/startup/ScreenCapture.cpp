@@ -11,7 +11,9 @@ namespace wintest {
 
 platform::Image captureScreen(const std::string& display) {
     platform::Image img;
-    Display* d = XOpenDisplay(display.c_str());
+    // A busy Xvfb now and then refuses a connection; the next one goes through.
+    Display* d = nullptr;
+    for (int attempt = 0; attempt < 5 && !d; ++attempt) d = XOpenDisplay(display.c_str());
     if (!d) return img;
     const Window root = DefaultRootWindow(d);
     XWindowAttributes a{};

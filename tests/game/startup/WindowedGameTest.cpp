@@ -10,12 +10,14 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "HeadlessView.h"
 #include "ScreenshotFiles.h"
 #include "TempAppHome.h"
 #include "WindowTestSupport.h"
 #include "XvfbServer.h"
+#include "app/LaunchOptions.h"
 #include "menu/MenuScene.h"
 #include "menus/CCMenuItem.h"
 #include "platform/DeviceProfile.h"
@@ -70,6 +72,45 @@ bool allBlack(const platform::Image& img, long x0, long y0, long x1, long y1) {
             if (p[0] || p[1] || p[2]) return false;
         }
     return true;
+}
+
+LaunchParse parseWindowOptions(std::vector<std::string> args, LaunchOptions& o) {
+    args.insert(args.begin(), "obel");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    std::string error;
+    return parseLaunchOptions(static_cast<int>(argv.size()), argv.data(), o, &error);
+}
+
+// The window's options: full screen is a switch; a window scale from a quarter to eight, both ends in.
+TEST(WindowOptions, FullScreenAndAWindowScaleWithinItsLimits) {
+    LaunchOptions none;
+    ASSERT_EQ(parseWindowOptions({}, none), LaunchParse::Run);
+    EXPECT_FALSE(none.fullscreen);
+    EXPECT_EQ(none.windowScale, 0.0f);
+    LaunchOptions o;
+    ASSERT_EQ(parseWindowOptions({"--fullscreen", "--window-scale", "1.5"}, o), LaunchParse::Run);
+    EXPECT_TRUE(o.fullscreen);
+    EXPECT_EQ(o.windowScale, 1.5f);
+    struct Case {
+        const char* value;
+        bool accepted;
+        float scale;
+    };
+    for (const Case& c : {Case{"0.25", true, 0.25f}, Case{"8", true, 8.0f}, Case{"2", true, 2.0f},
+                          Case{"0.24", false, 0}, Case{"8.01", false, 0}, Case{"0", false, 0}, Case{"-1", false, 0},
+                          Case{"nan", false, 0}, Case{"inf", false, 0}, Case{"2x", false, 0}, Case{"", false, 0}}) {
+        LaunchOptions w;
+        EXPECT_EQ(parseWindowOptions({std::string("--window-scale=") + c.value}, w),
+                  c.accepted ? LaunchParse::Run : LaunchParse::Error)
+            << c.value;
+        if (c.accepted) {
+            EXPECT_EQ(w.windowScale, c.scale) << c.value;
+        }
+    }
+    LaunchOptions missing;
+    EXPECT_EQ(parseWindowOptions({"--window-scale"}, missing), LaunchParse::Error);
+    EXPECT_EQ(parseWindowOptions({"--fullscreen=yes"}, missing), LaunchParse::Error);
 }
 
 class WindowedGameTest : public ::testing::TestWithParam<WindowedCase> {};

@@ -53,8 +53,7 @@ public:
 protected:
     void SetUp() override {
         ASSERT_TRUE(*server) << server->error();
-        display.emplace("DISPLAY", server->display());
-        driver.emplace("SDL_VIDEODRIVER", std::nullopt);
+        display.emplace(server->display());
     }
     void TearDown() override {
         if (director) director->end();
@@ -161,7 +160,7 @@ protected:
     float buttonPointY() const { return static_cast<float>(platform::currentProfile().pointsHeight) - kButtonY; }
 
     static std::unique_ptr<obeltest::XvfbServer> server;
-    std::optional<ScopedEnv> display, driver;
+    std::optional<obeltest::ScopedVirtualDisplay> display;
     std::optional<platform::ScopedDeviceProfile> profile;
     CCGLView* view = nullptr;
     CCDirector* director = nullptr;
@@ -306,8 +305,7 @@ TEST_F(WindowFullScreenKeyTest, F11SwitchesFullScreenAndBack) {
 TEST(WindowPlacement, OpensAtTheLargestHalfScaleThatFitsCentred) {
     obeltest::XvfbServer x(1366, 768);
     ASSERT_TRUE(x) << x.error();
-    ScopedEnv display("DISPLAY", x.display());
-    ScopedEnv driver("SDL_VIDEODRIVER", std::nullopt);
+    obeltest::ScopedVirtualDisplay on(x.display());
     struct Case {
         const char* profile;
         int w, h;
