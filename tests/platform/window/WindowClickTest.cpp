@@ -155,6 +155,23 @@ protected:
         }
         view->processEvents();
     }
+    // A finger's touch and lift at a window position; fingers come as fractions of the window.
+    void tap(int wx, int wy) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        for (Uint32 type : {SDL_FINGERDOWN, SDL_FINGERUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.tfinger.touchId = 1;
+            e.tfinger.fingerId = 3;
+            e.tfinger.x = (static_cast<float>(wx) + 0.5f) / static_cast<float>(ww);
+            e.tfinger.y = (static_cast<float>(wy) + 0.5f) / static_cast<float>(wh);
+            e.tfinger.pressure = 1;
+            e.tfinger.windowID = SDL_GetWindowID(window);
+            ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        }
+        view->processEvents();
+    }
     // The button's centre in view points.
     float buttonPointX() const { return kButtonX; }
     float buttonPointY() const { return static_cast<float>(platform::currentProfile().pointsHeight) - kButtonY; }
@@ -191,6 +208,16 @@ TEST_P(WindowClickTest, AClickAtTheButtonsDrawnCentreHitsIt) {
     windowPosition(buttonPointX() + kButtonW / 2 + 1.5f, buttonPointY(), &wx, &wy);
     click(wx, wy);
     EXPECT_TRUE(log.empty()) << c.name << " past the right edge";
+}
+
+TEST_P(WindowClickTest, AFingerAtTheButtonsDrawnCentreHitsIt) {
+    const ClickCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(open(c));
+    int wx = 0, wy = 0;
+    windowPosition(buttonPointX(), buttonPointY(), &wx, &wy);
+    tap(wx, wy);
+    EXPECT_EQ(log, (menutest::Log{"B:selected", "B:unselected", "B:run"})) << c.name << " at window " << wx << "," << wy;
+    EXPECT_EQ(input->activeTouchCount(), 0u);
 }
 
 // Windows with bars: a press on the bar beside the corner button (or below it) is no touch, although
