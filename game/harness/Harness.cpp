@@ -284,7 +284,12 @@ bool Harness::afterFrame(CCGLView* view) {
     // its first step in that frame: every frame with a controller stepped play once.
     if (layer) ++_levelFrames;
     const std::string name = sceneName(running);
-    if (_o.states && name != _lastScene) std::printf("%7.3fs frame %5ld: scene %s\n", time(), _frame, name.c_str());
+    if (_o.states && name != _lastScene) {
+        // Out at once, also into a pipe: whoever watches a run (a person, a test driving a window) acts on
+        // the scene it reports.
+        std::printf("%7.3fs frame %5ld: scene %s\n", time(), _frame, name.c_str());
+        std::fflush(stdout);
+    }
     _lastScene = name;
     if (_o.states && layer) {
         if (layer->gameState != _lastState) {

@@ -15,7 +15,6 @@
 #include "director/CCTouchInput.h"
 #include "director/UITouch.h"
 #include "harness/Harness.h"
-#include "math/ccMatrixStack.h"
 #include "menu/MenuScene.h"
 #include "nodes/CCScene.h"
 #include "overlay/UIAlertView.h"
@@ -24,7 +23,6 @@
 #include "platform/DeviceProfile.h"
 #include "platform/Environment.h"
 #include "platform/FrameTimer.h"
-#include "platform/GL.h"
 #include "platform/GLContext.h"
 #include "platform/ImageIO.h"
 #include "platform/URLOpener.h"
@@ -65,22 +63,6 @@ bool holdsArchives(const std::string& folder) {
     return !folder.empty() && fs::is_regular_file(fs::path(folder) / "map.ar", ec);
 }
 
-// In a window the frame is gone once presented (the back buffer's contents are undefined after a swap):
-// the running scene and the overlay are drawn once more, without presenting, to be read. Drawing moves no
-// time. Headless, the presented frame stays in the offscreen framebuffer.
-void redrawForCapture(CCDirector* d) {
-    CCGLView* view = d->view();
-    view->makeCurrent();
-    view->context()->bindDefaultFramebuffer();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    ccMatrixPush();
-    if (CCScene* scene = d->runningScene()) scene->visit();
-    if (CCNode* overlay = d->notificationNode()) overlay->visit();
-    ccMatrixPop();
-}
-
-// Writes the frame to the file the user named; a failure says so on standard error and the caller makes
-// the program's exit status say it too.
 bool writeShot(const std::string& file, const char* what) {
     CCDirector* d = CCDirector::hasSharedDirector() ? CCDirector::sharedDirector() : nullptr;
     CCGLView* view = d ? d->view() : nullptr;
@@ -88,7 +70,8 @@ bool writeShot(const std::string& file, const char* what) {
         std::fprintf(stderr, "obel: %s not written to %s: no view to read\n", what, file.c_str());
         return false;
     }
-    if (!view->context()->isHeadless()) redrawForCapture(d);
+    // The frame stays in the view's framebuffer after it was shown (in a window too, which shows a scaled
+    // copy): the picture is the device's pixels whatever the window's size.
     std::string error;
     if (!platform::writePNG(file, view->readPixels(), &error)) {
         std::fprintf(stderr, "obel: %s not written: %s\n", what, error.c_str());
@@ -182,6 +165,7 @@ int runGame(int argc, char** argv) {
     platform::installBrowserURLOpener();
     installOverlayAlertPresenter();
     CCGLView::setContextDefaults(headless, "Obel");
+    CCGLView::setWindowDefaults(o.windowScale, o.fullscreen);
 
     UIApplicationRunOptions run;
     run.fixedStep = headless || o.harness.fixedClock;
