@@ -16,6 +16,13 @@
 // Pixels: a batch of one quad is drawn exactly as a lone sprite draws (its own model-view in the
 // matrix, a strip of four vertices); longer batches carry eye-space vertices, which may differ from the
 // lone drawing by the rasteriser's rounding.
+//
+// Additive quads: blending that only adds to the target (destination factor GL_ONE, source factor GL_ONE
+// or GL_SRC_ALPHA, as clear sparks use) gives the same pixels in any order. While every waiting batch is
+// additive, an additive quad of another texture starts a batch beside them instead of drawing them, and a
+// later quad joins whichever waiting batch matches it: a run of additive particle systems alternating
+// between two textures is two draw calls. Anything else (another blend function, a flush) draws what waits
+// first, in the order the batches began.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +39,10 @@ bool ccQuadBatchAppend(CCGLProgram* program, unsigned texture, unsigned blendSrc
                        const ccV3F_C4B_T2F_Quad& quad);
 // Draws the pending quads (one draw call, counted in ccDrawCallCount); nothing when none wait.
 void ccQuadBatchFlush();
-// Quads waiting to be drawn, and whether the pending batch uses `program` (test and uniform-cache seams).
+// Quads and batches waiting to be drawn, and whether a waiting batch uses `program` (test and
+// uniform-cache seams).
 unsigned ccQuadBatchPendingQuads();
+unsigned ccQuadBatchPendingBatches();
 bool ccQuadBatchUsesProgram(const CCGLProgram* program);
 // On by default; off, every sprite draws alone (the engine as it was, for comparisons). Flushes first.
 void ccQuadBatchSetEnabled(bool enabled);

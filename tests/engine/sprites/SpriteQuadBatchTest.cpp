@@ -58,6 +58,23 @@ public:
     }
 };
 
+// A particle system holding particles placed by the test, which its updates leave alone.
+class PlacedParticles : public CCParticleSystemQuad {
+public:
+    void place(const std::vector<CGPoint>& at, float size) {
+        for (unsigned i = 0; i < at.size(); ++i) {
+            sCCParticle p;
+            p.size = size;
+            p.color = ccc4f(1, 1, 1, 1);
+            _particleIdx = i;
+            updateQuadWithParticle(&p, at[i]);
+        }
+        _particleIdx = _particleCount = static_cast<unsigned>(at.size());
+        postStep();
+    }
+    void update(float) override {}
+};
+
 class SpriteQuadBatchTest : public ::testing::Test {
 protected:
     SpriteQuadBatchTest() : view(kSize, kSize, GL_DEPTH24_STENCIL8_OES) {}
@@ -417,4 +434,98 @@ TEST_F(SpriteQuadBatchTest, AClippingNodeClipsOnlyItsChildren) {
     EXPECT_TRUE(rgbAt(img, 32, 32, 255, 0, 0));   // inside the stencil
     EXPECT_TRUE(rgbAt(img, 32, 18, 0, 0, 64));    // the clipped child outside the stencil
     EXPECT_TRUE(rgbAt(img, 32, 46, 0, 0, 64));
+}
+
+// Quads that only add to the target (GL_SRC_ALPHA or GL_ONE, GL_ONE) give the same pixels in any order, so
+// while only such batches wait, one of another texture waits beside them and later quads join the batch of
+// their own texture: an alternating run of two textures is two draw calls. Anything else between them
+// keeps its place. Pixels are compared, exactly, with the scene drawn with every sprite alone.
+TEST_F(SpriteQuadBatchTest, AdditiveQuadsWaitBesideEachOtherByTexture) {
+    const ccBlendFunc add{GL_SRC_ALPHA, GL_ONE}, addPremultiplied{GL_ONE, GL_ONE}, over{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, ccBlendFunc>> squares;  // texture (0 red, 1 green, 2 blue) and blend, in order
+        unsigned long draws;                                // the squares' draw calls
+    };
+    const std::vector<Case> cases = {
+        {"additive, alternating", {{0, add}, {1, add}, {0, add}, {1, add}, {0, add}, {1, add}}, 2},
+        {"additive of both kinds", {{0, add}, {1, addPremultiplied}, {0, addPremultiplied}, {1, add}}, 4},
+        {"one kind joins its batch", {{0, addPremultiplied}, {1, add}, {0, addPremultiplied}, {1, add}}, 2},
+        {"over, alternating", {{0, over}, {1, over}, {0, over}, {1, over}}, 4},
+        {"an over square ends the run", {{0, add}, {1, add}, {2, over}, {0, add}, {1, add}}, 5},
+        {"an additive square after an over one", {{2, over}, {0, add}, {2, over}}, 3},
+        {"three textures", {{0, add}, {1, add}, {2, add}, {1, add}, {0, add}, {2, add}}, 3},
+    };
+    CCTexture2D* textures[] = {solidTexture(255, 0, 0, 96), solidTexture(0, 255, 0, 96), solidTexture(0, 0, 255, 160)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCNode* group = CCNode::node();
+        int i = 0;
+        for (const auto& [texture, blend] : c.squares) {
+            CCSprite* s = square(textures[texture], 20 + 4 * i, 20 + 2 * i, 24);  // each overlapping the last
+            s->setBlendFunc(blend);
+            group->addChild(s);
+            ++i;
+        }
+        scene->addChild(group);
+        unsigned long draws = 0;
+        const platform::Image batched = frame(&draws);
+        EXPECT_EQ(draws, 1 + c.draws);
+        ccQuadBatchSetEnabled(false);
+        const platform::Image alone = frame(&draws);
+        EXPECT_EQ(draws, 1 + c.squares.size());
+        ccQuadBatchSetEnabled(true);
+        EXPECT_TRUE(batched.rgba == alone.rgba) << "the same pixels as every square drawn alone";
+        EXPECT_FALSE(rgbAt(batched, 30, 26, 0, 0, 64)) << "the squares were drawn";
+        scene->removeChild(group, true);
+    }
+}
+
+// At most eight additive batches of different textures wait together; the ninth texture draws them first.
+TEST_F(SpriteQuadBatchTest, AtMostEightAdditiveBatchesWait) {
+    std::vector<unsigned> waiting;
+    CCNode* group = CCNode::node();
+    for (int t = 0; t < 9; ++t) {
+        CCSprite* s = square(solidTexture(static_cast<uint8_t>(20 * t), 40, 40, 128), 8 + 6 * t, 32, 6);
+        s->setBlendFunc({GL_SRC_ALPHA, GL_ONE});
+        group->addChild(s);
+        auto* probe = CCNode::node<DrawHook>();
+        probe->onDraw = [&] { waiting.push_back(ccQuadBatchPendingBatches()); };
+        group->addChild(probe);
+    }
+    scene->addChild(group);
+    unsigned long draws = 0;
+    frame(&draws);
+    EXPECT_EQ(draws, 1u + 9u);
+    EXPECT_EQ(waiting, (std::vector<unsigned>{1, 2, 3, 4, 5, 6, 7, 8, 1}));
+}
+
+// Particle systems draw through the same batch: two additive systems of one texture with one of another
+// between them take two draw calls, and look as when each system draws alone from its vertex buffer.
+TEST_F(SpriteQuadBatchTest, AdditiveParticleSystemsShareDrawCallsByTexture) {
+    CCTexture2D* dimRed = solidTexture(255, 0, 0, 96);
+    CCTexture2D* dimGreen = solidTexture(0, 255, 0, 96);
+    CCNode* group = CCNode::node();
+    CCTexture2D* order[] = {dimRed, dimGreen, dimRed};
+    for (int k = 0; k < 3; ++k) {
+        auto* p = CCParticleSystemQuad::particleWithTotalParticles<PlacedParticles>(4);
+        ASSERT_NE(p, nullptr);
+        p->setTexture(order[k]);
+        p->setBlendFunc({GL_SRC_ALPHA, GL_ONE});
+        p->setPosition(ccp(0, 0));
+        std::vector<CGPoint> at;
+        for (int i = 0; i < 4; ++i) at.push_back(ccp(16 + 10 * i + 2 * k, 24 + 6 * k));
+        p->place(at, 16);
+        group->addChild(p);
+    }
+    scene->addChild(group);
+    unsigned long draws = 0;
+    const platform::Image batched = frame(&draws);
+    EXPECT_EQ(draws, 1u + 2u);
+    ccQuadBatchSetEnabled(false);
+    const platform::Image alone = frame(&draws);
+    EXPECT_EQ(draws, 1u + 3u);
+    ccQuadBatchSetEnabled(true);
+    EXPECT_TRUE(batched.rgba == alone.rgba);
+    EXPECT_FALSE(rgbAt(batched, 30, 30, 0, 0, 64)) << "the particles were drawn";
 }

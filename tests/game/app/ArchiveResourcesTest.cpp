@@ -292,8 +292,9 @@ TEST(ArchiveSheetTextureName, FollowedWhenAMemberOfTheSameArchive) {
         // A refused or missing name decodes nothing; the given member is not read when the named one serves.
         for (const char* never : {"../evil.png", "/abs.png", "~home.png", "absent.png", "broken.png"})
             EXPECT_EQ(textures->textureForKey(archiveTextureKey(never, imageAr)), nullptr) << c.sheet << " " << never;
-        if (std::string(c.texture) != "sheet.png")
+        if (std::string(c.texture) != "sheet.png") {
             EXPECT_EQ(textures->textureForKey(archiveTextureKey("sheet.png", imageAr)), nullptr) << c.sheet;
+        }
     }
     // The name is looked up in the archive the sheet came from: the same sheet in an archive without the
     // named member keeps its image member.
