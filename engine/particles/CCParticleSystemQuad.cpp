@@ -279,9 +279,11 @@ void CCParticleSystemQuad::draw() {
     // The live particles join the engine's sprite batch, as sprites do: neighbouring systems and sprites of
     // one texture and blend function (additive ones even with other additive ones between) share a call.
     ccQuadBatchScope together;  // outside a visit too, the system's quads wait for one another
-    if (_quads && _particleIdx > 0 && ccQuadBatchAppend(program, texture, _blendFunc.src, _blendFunc.dst, _quads[0])) {
+    const bool opaque = _texture && _texture->isOpaque();
+    if (_quads && _particleIdx > 0 &&
+        ccQuadBatchAppend(program, texture, _blendFunc.src, _blendFunc.dst, _quads[0], opaque)) {
         for (unsigned int i = 1; i < _particleIdx; ++i)
-            ccQuadBatchAppend(program, texture, _blendFunc.src, _blendFunc.dst, _quads[i]);
+            ccQuadBatchAppend(program, texture, _blendFunc.src, _blendFunc.dst, _quads[i], opaque);
         return;
     }
     // Not batchable (another program, a transform that is not affine, batching off): one draw call of its own

@@ -27,6 +27,8 @@ struct PendingBatch {
     kmMat4 firstModelView;
     std::vector<ccV3F_C4B_T2F> eyeVertices;  // four a quad, in the quads' memory order (tl, bl, tr, br)
     unsigned quads = 0;
+    bool white = true;           // every quad's colour is opaque white
+    bool opaqueTexture = false;  // every texel is opaque
 };
 
 // The batches waiting to be drawn, in drawing order; only the first `s_pending` are in use (their vertex
@@ -99,8 +101,18 @@ void setMatrices(CCGLProgram* program, const kmMat4& projection, const kmMat4& m
 
 }  // namespace
 
+bool ccQuadIsOpaqueWhite(const ccV3F_C4B_T2F_Quad& q) {
+    auto white = [](const ccColor4B& c) { return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255; };
+    return white(q.tl.colors) && white(q.bl.colors) && white(q.tr.colors) && white(q.br.colors);
+}
+
+CCGLProgram* ccProgramForOpaqueWhiteQuads(CCGLProgram* program) {
+    CCGLProgram* textureOnly = CCShaderCache::textureOnlyProgram();
+    return textureOnly && CCShaderCache::isSpriteProgram(program) ? textureOnly : program;
+}
+
 bool ccQuadBatchAppend(CCGLProgram* program, unsigned texture, unsigned blendSrc, unsigned blendDst,
-                       const ccV3F_C4B_T2F_Quad& quad) {
+                       const ccV3F_C4B_T2F_Quad& quad, bool opaqueTexture) {
     if (!s_enabled || s_flushing || !program) return false;
     if (!CCShaderCache::isSpriteProgram(program)) return false;
     const kmMat4& modelView = *ccMatrixStackForMode(CC_GL_MODELVIEW)->top;
@@ -136,7 +148,10 @@ bool ccQuadBatchAppend(CCGLProgram* program, unsigned texture, unsigned blendSrc
         b.firstQuad = quad;
         b.firstModelView = modelView;
         b.eyeVertices.clear();
+        b.white = true;
+        b.opaqueTexture = opaqueTexture;
     }
+    b.white = b.white && ccQuadIsOpaqueWhite(quad);
     b.eyeVertices.push_back(toEyeSpace(modelView, quad.tl));
     b.eyeVertices.push_back(toEyeSpace(modelView, quad.bl));
     b.eyeVertices.push_back(toEyeSpace(modelView, quad.tr));
@@ -148,10 +163,19 @@ bool ccQuadBatchAppend(CCGLProgram* program, unsigned texture, unsigned blendSrc
 
 namespace {
 
+// Blending that keeps an opaque source as it is: with texels and vertex colours of alpha 1 it writes the
+// source unchanged, exactly as with blending off.
+bool coversWithOpaque(unsigned src, unsigned dst) {
+    return dst == GL_ONE_MINUS_SRC_ALPHA && (src == GL_SRC_ALPHA || src == GL_ONE);
+}
+
 void drawBatch(PendingBatch& b) {
-    CCGLProgram* program = b.program;
+    // Opaque white quads are drawn without the colour multiply (a multiply by 1), and over an opaque
+    // texture without blending as well: the same pixels, less work for the rasteriser a fragment.
+    CCGLProgram* program = b.white ? ccProgramForOpaqueWhiteQuads(b.program) : b.program;
     program->use();
-    ccApplyBlendFunc(b.blendSrc, b.blendDst);
+    if (b.white && b.opaqueTexture && coversWithOpaque(b.blendSrc, b.blendDst)) ccApplyBlendFunc(GL_ONE, GL_ZERO);
+    else ccApplyBlendFunc(b.blendSrc, b.blendDst);
     ccBindTextureUnit0(b.texture);
     ccEnableVertexAttributes(kCCVertexAttribFlag_PosColorTex);
     // Vertices and indices come from client memory.
