@@ -86,7 +86,8 @@ public:
     virtual unsigned depthRenderbuffer() const { return 0; }
     void bindDefaultFramebuffer() const;
     // Shows the frame: swaps in a window; headless, flushes (the rasteriser finishes it while the caller
-    // goes on). Read-backs need no finish first: glReadPixels waits for the drawing it reads.
+    // goes on) and waits for the frame presented before it, so that at most two frames are being drawn.
+    // Read-backs need no finish first: glReadPixels waits for the drawing it reads.
     virtual void present() = 0;
     virtual int depthBits() const = 0;
     virtual int stencilBits() const = 0;
