@@ -68,6 +68,16 @@ EGLDisplayHolder& eglDisplayHolder() {
 
 void* eglProc(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
 
+// Whether the display names `extension` among its extensions (a whole word of the list).
+bool eglHasExtension(EGLDisplay display, const char* extension) {
+    const char* list = eglQueryString(display, EGL_EXTENSIONS);
+    if (!list) return false;
+    const std::size_t n = std::strlen(extension);
+    for (const char* p = std::strstr(list, extension); p; p = std::strstr(p + n, extension))
+        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
+    return false;
+}
+
 EGLConfig chooseConfig(EGLDisplay d) {
     const EGLint attrs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_NONE};
     EGLConfig config = nullptr;
@@ -192,6 +202,11 @@ public:
             setContextError(error, "eglMakeCurrent without a surface failed");
             return false;
         }
+        if (eglHasExtension(_display, "EGL_KHR_fence_sync")) {
+            _fences.create = reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(eglProc("eglCreateSyncKHR"));
+            _fences.wait = reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(eglProc("eglClientWaitSyncKHR"));
+            _fences.destroy = reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(eglProc("eglDestroySyncKHR"));
+        }
         glext::load(&eglProc);
         _target.create(_depthBits, _stencilBits, false);
         if (!_target.allocate(o.width, o.height)) {
@@ -206,6 +221,7 @@ public:
         GLContext* previous = current();
         if (_context != EGL_NO_CONTEXT) {
             makeCurrent();
+            waitForEarlierFrame();
             _target.destroy();
             eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             eglDestroyContext(_display, _context);
@@ -228,8 +244,20 @@ public:
     unsigned colorRenderbuffer() const override { return _target.color; }
     unsigned depthRenderbuffer() const override { return _target.depth; }
     // Hands the frame to the rasteriser without waiting for it, so the next frame's work overlaps its
-    // drawing. Whoever reads pixels back waits where it reads (glReadPixels waits for the drawing).
-    void present() override { glFlush(); }
+    // drawing, and then waits for the frame before it, as a window's two buffers would: at most two frames
+    // are in the rasteriser's hands. Unbounded, a loop that draws flat out queues frame after frame, each
+    // holding its binned scene and vertex data (tens of megabytes). Whoever reads pixels back waits where
+    // it reads (glReadPixels waits for the drawing).
+    void present() override {
+        if (!_fences.usable()) {
+            glFlush();
+            return;
+        }
+        EGLSyncKHR fence = _fences.create(_display, EGL_SYNC_FENCE_KHR, nullptr);  // flushes the frame
+        if (fence == EGL_NO_SYNC_KHR) glFlush();
+        waitForEarlierFrame();
+        _earlierFrame = fence;
+    }
     int depthBits() const override { return _depthBits; }
     int stencilBits() const override { return _stencilBits; }
     void* procAddress(const char* name) const override { return eglProc(name); }
@@ -247,7 +275,23 @@ public:
     }
 
 private:
+    void waitForEarlierFrame() {
+        if (_earlierFrame == EGL_NO_SYNC_KHR) return;
+        _fences.wait(_display, _earlierFrame, 0, EGL_FOREVER_KHR);
+        _fences.destroy(_display, _earlierFrame);
+        _earlierFrame = EGL_NO_SYNC_KHR;
+    }
+
+    struct FenceCalls {
+        PFNEGLCREATESYNCKHRPROC create = nullptr;
+        PFNEGLCLIENTWAITSYNCKHRPROC wait = nullptr;
+        PFNEGLDESTROYSYNCKHRPROC destroy = nullptr;
+        bool usable() const { return create && wait && destroy; }
+    };
+
     EGLDisplay _display = EGL_NO_DISPLAY;
+    FenceCalls _fences;
+    EGLSyncKHR _earlierFrame = EGL_NO_SYNC_KHR;  // the fence after the frame presented last
     bool _ownsDisplay = false;
     EGLConfig _config = nullptr;
     EGLContext _context = EGL_NO_CONTEXT;

@@ -114,8 +114,9 @@ public:
     virtual unsigned depthRenderbuffer() const { return 0; }
     void bindDefaultFramebuffer() const;
     // Shows the frame: in a window, draws the picture into the window and swaps; headless, flushes (the
-    // rasteriser finishes it while the caller goes on). Either way the framebuffer keeps the frame, and
-    // read-backs need no finish first: glReadPixels waits for the drawing it reads.
+    // rasteriser finishes it while the caller goes on) and waits for the frame presented before it, so that
+    // at most two frames are being drawn. Either way the framebuffer keeps the frame, and read-backs need no
+    // finish first: glReadPixels waits for the drawing it reads.
     virtual void present() = 0;
     virtual int depthBits() const = 0;
     virtual int stencilBits() const = 0;
