@@ -90,7 +90,7 @@ std::string conditionText(const Condition& c) {
         case Condition::Kind::Node: return "node " + c.nodeClass + (c.anyTag ? "" : "#" + std::to_string(c.tag));
         case Condition::Kind::Notification: return "notification " + c.notification;
         case Condition::Kind::Alert: return "alert";
-        case Condition::Kind::End: return c.won ? "end=win" : "end=fail";
+        case Condition::Kind::End: return c.anyEnd ? "end" : c.won ? "end=win" : "end=fail";
         case Condition::Kind::Time: return "time " + fixed2(c.time);
         case Condition::Kind::LevelFrames: return "level-frames " + std::to_string(c.levelFrames);
         case Condition::Kind::None: break;
@@ -318,7 +318,7 @@ bool Harness::checkCondition(const Condition& c) {
         case Condition::Kind::Scene: return sceneName(running) == c.scene;
         case Condition::Kind::Time: return time() + kTimeEpsilon >= c.time;
         case Condition::Kind::LevelFrames: return _levelFrames >= c.levelFrames;
-        case Condition::Kind::End: return (c.won ? _winEndings : _failEndings) > 0;
+        case Condition::Kind::End: return (c.anyEnd ? _winEndings + _failEndings : c.won ? _winEndings : _failEndings) > 0;
         case Condition::Kind::Node:
             return _stage.findNode(director, c.nodeClass, c.anyTag ? std::nullopt : std::optional<int32_t>(c.tag)) != nullptr;
         case Condition::Kind::Notification: return _posted && _posted->posted(c.notification);

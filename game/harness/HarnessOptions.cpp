@@ -151,9 +151,10 @@ bool parseShotOn(const std::string& text, StateOutput& out) {
 }
 
 bool parseCondition(const std::string& text, Condition& out) {
-    if (text == "alert") {
+    if (text == "alert" || text == "end") {
         out = Condition{};
-        out.kind = Condition::Kind::Alert;
+        out.kind = text == "end" ? Condition::Kind::End : Condition::Kind::Alert;
+        out.anyEnd = text == "end";
         return true;
     }
     const std::size_t eq = text.find('=');
@@ -237,9 +238,9 @@ std::vector<HarnessOptionRow> makeRows() {
                          "--start is classic:P-L, world:P-L, survival, survival:resume, menu, map or street:N",
                          [](HarnessOptions& o, const std::string& v) { return parseStartTarget(v, o.start); }));
     t.push_back(valueRow("--until", "COND",
-                         "stop at state=N, end=win|fail, scene=NAME, time=T, level-frames=N, node=CLASS[#TAG], "
+                         "stop at state=N, end[=win|fail], scene=NAME, time=T, level-frames=N, node=CLASS[#TAG], "
                          "notification=NAME or alert",
-                         "--until is state=N, end=win, end=fail, scene=NAME, time=T, level-frames=N, node=CLASS[#TAG], "
+                         "--until is state=N, end, end=win, end=fail, scene=NAME, time=T, level-frames=N, node=CLASS[#TAG], "
                          "notification=NAME or alert",
                          [](HarnessOptions& o, const std::string& v) { return parseCondition(v, o.until); }));
     t.push_back(valueRow("--shot-on", "COND:FILE",

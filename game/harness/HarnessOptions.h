@@ -34,6 +34,7 @@ struct Condition {
     double time = 0;
     long levelFrames = 0;  // frames that stepped the level scene's controller
     bool won = false;      // End: the level scene was handed a win (else a fail)
+    bool anyEnd = false;   // End: a win or a fail
     // Node: a node of this class (its runtime name, as `scene` is) on the stage, the overlay included, with
     // this tag when `anyTag` is false.
     std::string nodeClass;

@@ -140,6 +140,14 @@ TEST(HarnessStageOptions, NodeNotificationAndAlertConditionsAtTheirLimits) {
     EXPECT_EQ(n.notification, "game.over-1");
     ASSERT_TRUE(harness::parseCondition("alert", n));
     EXPECT_EQ(n.kind, harness::Condition::Kind::Alert);
+    // end: a win or a fail.
+    ASSERT_TRUE(harness::parseCondition("end", n));
+    EXPECT_EQ(n.kind, harness::Condition::Kind::End);
+    EXPECT_TRUE(n.anyEnd);
+    ASSERT_TRUE(harness::parseCondition("end=win", n));
+    EXPECT_FALSE(n.anyEnd);
+    EXPECT_FALSE(harness::parseCondition("end=", n));
+    EXPECT_FALSE(harness::parseCondition("ends", n));
 }
 
 TEST(HarnessStageOptions, ShotOnTakesEveryStageConditionAndStallTakesSeconds) {
