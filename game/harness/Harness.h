@@ -9,6 +9,12 @@
 //
 // Times count frame time: frame n (from 1) is drawn at (n − 1) × the clock's step.
 //
+// Conditions look at the stage after each frame (see StageWatch): what happened before afterFrame(n) —
+// a node added, a notification posted, an alert shown, in the director's frame or before it — is met at
+// frame n. Finished levels are counted from the level scene's hand-over hook, wherever the scene routes
+// next. A fixed-clock run whose stage stays the same for the stall time fails (a soak goes on with the
+// next level).
+//
 //   harness::Harness h(options, sceneForStartTarget);
 //   if (!h.prepare(&error)) ...;                       // before the program's start-up
 //   platform::setApplicationHomePath(h.dataFolder());  // when not empty
