@@ -60,6 +60,7 @@ class AlertRecorder : public platform::AlertPresenter {
 public:
     explicit AlertRecorder(EventLogs* logs, std::function<long()> frame) : _logs(logs), _frame(std::move(frame)) {}
     void present(platform::AlertRequest r) override {
+        _logs->countAlert();
         Value buttons = Value::array({Value(r.cancelButtonTitle)});
         for (const std::string& b : r.otherButtonTitles) buttons.append(Value(b));
         _logs->addLine("alerts", Value::dictionary({{"frame", Value(_frame())},

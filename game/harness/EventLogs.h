@@ -56,6 +56,9 @@ public:
 
     // Called by the recorders.
     void addLine(const std::string& kind, const std::string& json);
+    // Alerts presented since install, whether or not the run keeps their lines.
+    long alertsPresented() const { return _alertsPresented; }
+    void countAlert() { ++_alertsPresented; }
 
 private:
     std::function<long()> _frame;
@@ -65,6 +68,7 @@ private:
     std::vector<std::string> _notificationLines;
     std::optional<std::set<std::string>> _kept;  // nullopt: every kind
     bool _installed = false;
+    long _alertsPresented = 0;
 };
 
 }  // namespace harness

@@ -100,7 +100,63 @@ bool parseStartTarget(const std::string& text, StartTarget& out) {
     return true;
 }
 
+namespace {
+
+// A C++ identifier: a letter or '_' first, then letters, digits and '_'.
+bool isIdentifier(const std::string& s) {
+    if (s.empty() || s.size() > 200 || (s[0] >= '0' && s[0] <= '9')) return false;
+    for (char ch : s)
+        if (!((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_')) return false;
+    return true;
+}
+
+// node=CLASS[#TAG], notification=NAME and alert.
+bool parseStageCondition(const std::string& key, const std::string& value, Condition& c) {
+    if (key == "node") {
+        const std::size_t hash = value.find('#');
+        const std::string cls = value.substr(0, hash);
+        if (!isIdentifier(cls)) return false;
+        c.kind = Condition::Kind::Node;
+        c.nodeClass = cls;
+        if (hash != std::string::npos) {
+            long long n = 0;
+            if (!parseInteger(value.substr(hash + 1), INT32_MIN, INT32_MAX, &n)) return false;
+            c.anyTag = false;
+            c.tag = static_cast<int32_t>(n);
+        }
+        return true;
+    }
+    if (key == "notification") {
+        // Any printable name without spaces (names are the game's own, some with dots or dashes).
+        if (value.size() > 200) return false;
+        for (unsigned char ch : value)
+            if (ch <= ' ' || ch >= 0x7F) return false;
+        c.kind = Condition::Kind::Notification;
+        c.notification = value;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool parseShotOn(const std::string& text, StateOutput& out) {
+    const std::size_t colon = text.find(':');
+    Condition c;
+    if (colon == std::string::npos || colon + 1 >= text.size() || !parseCondition(text.substr(0, colon), c)) return false;
+    if (c.kind == Condition::Kind::Time || c.kind == Condition::Kind::LevelFrames || c.kind == Condition::Kind::End)
+        return false;
+    out = StateOutput{c.state, text.substr(colon + 1), c.scene, c};
+    return true;
+}
+
 bool parseCondition(const std::string& text, Condition& out) {
+    if (text == "alert" || text == "end") {
+        out = Condition{};
+        out.kind = text == "end" ? Condition::Kind::End : Condition::Kind::Alert;
+        out.anyEnd = text == "end";
+        return true;
+    }
     const std::size_t eq = text.find('=');
     if (eq == std::string::npos || eq + 1 >= text.size()) return false;
     const std::string key = text.substr(0, eq), value = text.substr(eq + 1);
@@ -129,6 +185,7 @@ bool parseCondition(const std::string& text, Condition& out) {
         if (!parseInteger(value, 1, 100000000, &n)) return false;
         c.kind = Condition::Kind::LevelFrames;
         c.levelFrames = static_cast<long>(n);
+    } else if (parseStageCondition(key, value, c)) {
     } else {
         return false;
     }
@@ -180,18 +237,22 @@ std::vector<HarnessOptionRow> makeRows() {
     t.push_back(valueRow("--start", "WHAT", "classic:P-L, world:P-L, survival[:resume], menu, map or street:N (through the loading scene)",
                          "--start is classic:P-L, world:P-L, survival, survival:resume, menu, map or street:N",
                          [](HarnessOptions& o, const std::string& v) { return parseStartTarget(v, o.start); }));
-    t.push_back(valueRow("--until", "COND", "stop at state=N, end=win|fail, scene=NAME, time=T or level-frames=N",
-                         "--until is state=N, end=win, end=fail, scene=NAME, time=T or level-frames=N",
+    t.push_back(valueRow("--until", "COND",
+                         "stop at state=N, end[=win|fail], scene=NAME, time=T, level-frames=N, node=CLASS[#TAG], "
+                         "notification=NAME or alert",
+                         "--until is state=N, end, end=win, end=fail, scene=NAME, time=T, level-frames=N, node=CLASS[#TAG], "
+                         "notification=NAME or alert",
                          [](HarnessOptions& o, const std::string& v) { return parseCondition(v, o.until); }));
     t.push_back(valueRow("--shot-on", "COND:FILE",
-                         "a PNG of the first frame in game state N (state=N) or with scene NAME running (scene=NAME) (repeatable)",
-                         "--shot-on wants state=N:FILE or scene=NAME:FILE", [](HarnessOptions& o, const std::string& v) {
-                             const std::size_t colon = v.find(':');
-                             Condition c;
-                             if (colon == std::string::npos || colon + 1 >= v.size() || !parseCondition(v.substr(0, colon), c) ||
-                                 (c.kind != Condition::Kind::State && c.kind != Condition::Kind::Scene))
-                                 return false;
-                             o.stateShots.push_back({c.state, v.substr(colon + 1), c.scene});
+                         "a PNG of the first frame in game state N (state=N), with scene NAME running (scene=NAME), with a "
+                         "node of class CLASS (and tag) on the stage or the overlay (node=CLASS[#TAG]), once a notification "
+                         "was posted (notification=NAME) or an alert shows (alert) (repeatable)",
+                         "--shot-on wants state=N:FILE, scene=NAME:FILE, node=CLASS[#TAG]:FILE, notification=NAME:FILE or "
+                         "alert:FILE",
+                         [](HarnessOptions& o, const std::string& v) {
+                             StateOutput shot;
+                             if (!parseShotOn(v, shot)) return false;
+                             o.stateShots.push_back(shot);
                              return true;
                          }));
     t.push_back(valueRow("--dump-tree", "T:FILE", "the running scene's node tree at T seconds as text (repeatable)",
@@ -224,6 +285,12 @@ std::vector<HarnessOptionRow> makeRows() {
                          }));
     t.push_back(switchRow("--states", "print the game-state timeline and each chain's front every second", &HarnessOptions::states));
     t.push_back(switchRow("--hash", "print the chains' determinism hash at the end", &HarnessOptions::hash));
+    t.push_back(valueRow("--stall", "SECONDS",
+                         "fail a fixed-clock run when state, scene, overlay and node count stay the same this long "
+                         "(default 20; 0: never)",
+                         "--stall wants seconds from 0 (0: no stall check)", [](HarnessOptions& o, const std::string& v) {
+                             return parseSeconds(v, kMaxSeconds, &o.stallSeconds);
+                         }));
     return t;
 }
 

@@ -28,12 +28,20 @@ struct StartTarget {
 
 // A condition that ends a run (--until) or names when to act (--shot-on).
 struct Condition {
-    enum class Kind { None, State, Scene, Time, LevelFrames, End } kind = Kind::None;
+    enum class Kind { None, State, Scene, Time, LevelFrames, End, Node, Notification, Alert } kind = Kind::None;
     int32_t state = 0;
     std::string scene;
     double time = 0;
     long levelFrames = 0;  // frames that stepped the level scene's controller
     bool won = false;      // End: the level scene was handed a win (else a fail)
+    bool anyEnd = false;   // End: a win or a fail
+    // Node: a node of this class (its runtime name, as `scene` is) on the stage, the overlay included, with
+    // this tag when `anyTag` is false.
+    std::string nodeClass;
+    bool anyTag = true;
+    int32_t tag = 0;
+    // Notification: posted in this frame or before.
+    std::string notification;
 };
 
 // Something to do at a fixed-clock time: a screenshot or a node-tree dump.
@@ -47,6 +55,7 @@ struct StateOutput {
     int32_t state = 0;
     std::string file;
     std::string scene;
+    Condition on;  // the whole condition (state and scene above repeat its fields)
 };
 
 // The kinds of --log: sounds, notifications, analytics, alerts, urls (opened addresses), store.
@@ -72,6 +81,9 @@ struct HarnessOptions {
     double soakMinutes = 0;
     bool states = false;          // print the game-state timeline and each chain's front every second
     bool hash = false;            // print the chains' determinism hash at the end
+    // Fixed-clock runs fail (the soak goes on with the next level) when the game state, the scene, the
+    // overlay and the node count stay the same for this many seconds of run time; 0: never.
+    double stallSeconds = 20;
 
     // Any harness behaviour asked for (a run the program drives itself rather than a player's session).
     bool drivesRun() const;
@@ -91,5 +103,7 @@ bool checkHarnessOptions(HarnessOptions& options, std::string* error);
 // Pieces of the parser, for tests and for the runner.
 bool parseStartTarget(const std::string& text, StartTarget& out);
 bool parseCondition(const std::string& text, Condition& out);
+// "T:FILE" of --shot-on: a condition other than time, level-frames or end, and the file.
+bool parseShotOn(const std::string& text, StateOutput& out);
 
 }  // namespace harness
