@@ -70,7 +70,8 @@ const std::vector<std::string>& logKinds() {
 bool HarnessOptions::drivesRun() const {
     return until.kind != Condition::Kind::None || !touches.empty() || bot ||
            soakMinutes > 0 || !stateShots.empty() || !dumps.empty() || !record.empty() ||
-           start.kind != StartKind::Default || states || hash || !logs.empty() || seedGiven;
+           start.kind != StartKind::Default || states || hash || !logs.empty() || seedGiven ||
+           presetsState();
 }
 
 bool parseStartTarget(const std::string& text, StartTarget& out) {
@@ -224,6 +225,16 @@ std::vector<HarnessOptionRow> makeRows() {
                          }));
     t.push_back(switchRow("--states", "print the game-state timeline and each chain's front every second", &HarnessOptions::states));
     t.push_back(switchRow("--hash", "print the chains' determinism hash at the end", &HarnessOptions::hash));
+    t.push_back(valueRow("--save", "FILE.json", "start from this player record (the JSON savetool dump prints)",
+                         "--save needs a file", [](HarnessOptions& o, const std::string& v) {
+                             o.saveFile = v;
+                             return !v.empty();
+                         }));
+    t.push_back(valueRow("--defaults", "FILE.plist", "start from these user defaults (start props, tutorial, login days, easy mode, switches)",
+                         "--defaults needs a file", [](HarnessOptions& o, const std::string& v) {
+                             o.defaultsFile = v;
+                             return !v.empty();
+                         }));
     return t;
 }
 

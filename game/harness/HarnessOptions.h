@@ -72,6 +72,11 @@ struct HarnessOptions {
     double soakMinutes = 0;
     bool states = false;          // print the game-state timeline and each chain's front every second
     bool hash = false;            // print the chains' determinism hash at the end
+    // The player's state the run starts from (harness/StatePresets.h): a record as `savetool dump` prints
+    // it, and a user-defaults property list.
+    std::string saveFile;
+    std::string defaultsFile;
+    bool presetsState() const { return !saveFile.empty() || !defaultsFile.empty(); }
 
     // Any harness behaviour asked for (a run the program drives itself rather than a player's session).
     bool drivesRun() const;
