@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <variant>
 #include <vector>
 
 #include "GameDataManager.h"
@@ -23,7 +22,14 @@
 namespace SaveLoad {
 namespace {
 
-using PathPart = std::variant<std::string, std::size_t>;
+// A step of a path: a member's key, or a list's index.
+struct PathPart {
+    PathPart(std::string k) : key(std::move(k)) {}
+    PathPart(std::size_t i) : index(i), isIndex(true) {}
+    std::string key;
+    std::size_t index = 0;
+    bool isIndex = false;
+};
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 constexpr int32_t kLevelCount = GameSaveInfos::kWorldCount * GameSaveInfos::kLevelsPerWorld;
 // Dates from 1970 to 2100, as seconds since 1970.
@@ -139,26 +145,25 @@ private:
     // Moves _i to the value of the member or element; false (with _i on its container) when absent.
     bool enter(const PathPart& part) {
         const std::size_t container = _i;
-        if (const std::string* key = std::get_if<std::string>(&part)) {
+        if (!part.isIndex) {
+            const std::string* key = &part.key;
             if (!at('{')) return false;
             ++_i;
             for (;;) {
                 space();
                 if (!at('"')) break;
-                const std::size_t keyAt = _i;
                 const std::string k = text();
                 space();
                 if (at(':')) ++_i;
                 space();
                 if (k == *key) return true;
-                (void)keyAt;
                 skip();
                 space();
                 if (!at(',')) break;
                 ++_i;
             }
         } else {
-            const std::size_t index = std::get<std::size_t>(part);
+            const std::size_t index = part.index;
             if (!at('[')) return false;
             ++_i;
             for (std::size_t n = 0;; ++n) {
@@ -225,11 +230,11 @@ public:
         if (!_error.empty()) return false;
         std::string path;
         for (const PathPart& p : _path) {
-            if (const std::string* k = std::get_if<std::string>(&p)) {
-                if (isIdentifier(*k)) path += (path.empty() ? "" : ".") + *k;
-                else path += "[" + Value(*k).toJSONString() + "]";
+            if (!p.isIndex) {
+                if (isIdentifier(p.key)) path += (path.empty() ? "" : ".") + p.key;
+                else path += "[" + Value(p.key).toJSONString() + "]";
             } else {
-                path += "[" + std::to_string(std::get<std::size_t>(p)) + "]";
+                path += "[" + std::to_string(p.index) + "]";
             }
         }
         _error = (path.empty() ? std::string("the top level") : path) + " (line " +
