@@ -219,7 +219,30 @@ bool GameDataManager::saveAll() {
         _writeBlockedLogged = true;
         return false;
     }
+    if (_transactionDepth > 0) {
+        _writeDeferred = true;
+        return true;
+    }
     return SaveFile::write(savePath(kSaveFileName), _saveInfo);
+}
+
+GameDataManager::Transaction::Transaction() : Transaction(GameDataManager::singleton()) {}
+
+GameDataManager::Transaction::Transaction(GameDataManager* manager) : _manager(manager) {
+    if (manager) ++manager->_transactionDepth;
+}
+
+GameDataManager::Transaction::~Transaction() {
+    GameDataManager* m = _manager;
+    if (!m || --m->_transactionDepth > 0 || !m->_writeDeferred) return;
+    m->_writeDeferred = false;
+    // A destructor must not throw, and may run while an exception unwinds: a failure to write is logged
+    // by the writer and the record stays in memory for the next save, as with any failed write.
+    try {
+        m->saveAll();
+    } catch (...) {
+        platform::systemLog("Save at the end of a transaction failed unexpectedly; kept in memory until the next change");
+    }
 }
 
 void GameDataManager::buildSurvivalOrder() {

@@ -16,6 +16,7 @@
 #include "flow/GameLayerSavePack.h"
 #include "flow/GameScene.h"
 #include "harness/NodeTreeDump.h"
+#include "harness/StatePresets.h"
 #include "overlay/OverlayRoot.h"
 #include "platform/FrameTimer.h"
 #include "platform/ImageIO.h"
@@ -164,6 +165,7 @@ bool Harness::prepare(std::string* error) {
         std::filesystem::create_directories(_dataFolder, ec);
         if (!std::filesystem::is_directory(_dataFolder, ec)) return fail("cannot use the data folder " + _dataFolder);
     }
+    if (!presetPlayerState(_o, _dataFolder, error)) return false;
     if (!_o.touches.empty()) {
         _script = std::make_unique<CCTouchScript>();
         _script->setSecondsPerFrame(_o.clockStep);

@@ -70,7 +70,8 @@ const std::vector<std::string>& logKinds() {
 bool HarnessOptions::drivesRun() const {
     return until.kind != Condition::Kind::None || !touches.empty() || bot ||
            soakMinutes > 0 || !stateShots.empty() || !dumps.empty() || !record.empty() ||
-           start.kind != StartKind::Default || states || hash || !logs.empty() || seedGiven;
+           start.kind != StartKind::Default || states || hash || !logs.empty() || seedGiven ||
+           presetsState();
 }
 
 bool parseStartTarget(const std::string& text, StartTarget& out) {
@@ -290,6 +291,16 @@ std::vector<HarnessOptionRow> makeRows() {
                          "(default 20; 0: never)",
                          "--stall wants seconds from 0 (0: no stall check)", [](HarnessOptions& o, const std::string& v) {
                              return parseSeconds(v, kMaxSeconds, &o.stallSeconds);
+                         }));
+    t.push_back(valueRow("--save", "FILE.json", "start from this player record (the JSON savetool dump prints)",
+                         "--save needs a file", [](HarnessOptions& o, const std::string& v) {
+                             o.saveFile = v;
+                             return !v.empty();
+                         }));
+    t.push_back(valueRow("--defaults", "FILE.plist", "start from these user defaults (start props, tutorial, login days, easy mode, switches)",
+                         "--defaults needs a file", [](HarnessOptions& o, const std::string& v) {
+                             o.defaultsFile = v;
+                             return !v.empty();
                          }));
     return t;
 }

@@ -84,6 +84,11 @@ struct HarnessOptions {
     // Fixed-clock runs fail (the soak goes on with the next level) when the game state, the scene, the
     // overlay and the node count stay the same for this many seconds of run time; 0: never.
     double stallSeconds = 20;
+    // The player's state the run starts from (harness/StatePresets.h): a record as `savetool dump` prints
+    // it, and a user-defaults property list.
+    std::string saveFile;
+    std::string defaultsFile;
+    bool presetsState() const { return !saveFile.empty() || !defaultsFile.empty(); }
 
     // Any harness behaviour asked for (a run the program drives itself rather than a player's session).
     bool drivesRun() const;
