@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,19 @@ struct StateOutput {
     std::string scene;
 };
 
+// A civil date and time as written on the command line (YYYY-MM-DDTHH:MM:SS), not yet placed in a zone.
+struct LocalDateTime {
+    int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+// A life-cycle event at a fixed-clock time, delivered the way a window's focus and the signals reach the
+// application: background (minimised), foreground (restored, then focus), memory-warning (SIGUSR1),
+// terminate (SIGTERM).
+struct LifeCycleEvent {
+    enum class Kind { Background, Foreground, MemoryWarning, Terminate } kind = Kind::Background;
+    double time = 0;
+};
+const char* lifeCycleEventName(LifeCycleEvent::Kind kind);
+
 // The kinds of --log: sounds, notifications, analytics, alerts, urls (opened addresses), store.
 const std::vector<std::string>& logKinds();
 
@@ -73,6 +87,13 @@ struct HarnessOptions {
     bool states = false;          // print the game-state timeline and each chain's front every second
     bool hash = false;            // print the chains' determinism hash at the end
 
+    // The world around the run: the calendar, the server, the life cycle.
+    std::optional<LocalDateTime> date;  // --date: the fixed clock's calendar starts there
+    std::string timeZone;               // --tz: a zone of the system's tz database ("" : UTC with --date, else the local one)
+    bool serverStandin = false;         // --server standin[:FIXTURE]
+    std::string serverFixture;          // the fixture file ("" : the stand-in's plain answers)
+    std::vector<LifeCycleEvent> events; // --event T:KIND, in the order of their times
+
     // Any harness behaviour asked for (a run the program drives itself rather than a player's session).
     bool drivesRun() const;
 };
@@ -91,5 +112,9 @@ bool checkHarnessOptions(HarnessOptions& options, std::string* error);
 // Pieces of the parser, for tests and for the runner.
 bool parseStartTarget(const std::string& text, StartTarget& out);
 bool parseCondition(const std::string& text, Condition& out);
+// "YYYY-MM-DDTHH:MM:SS" with a real calendar day (leap years), years 1970 to 2100.
+bool parseLocalDateTime(const std::string& text, LocalDateTime& out);
+// "T:KIND" with T in seconds (like --shot) and KIND background, foreground, memory-warning or terminate.
+bool parseLifeCycleEvent(const std::string& text, LifeCycleEvent& out);
 
 }  // namespace harness
