@@ -156,6 +156,7 @@ private:
     std::size_t _serverSeen = 0;
     std::vector<std::string> _serverLines;
     std::size_t _nextEvent = 0;
+    std::size_t _nextStart = 0;
     long _lastTurnFrame = -1;
     std::map<std::string, std::string> _writtenLogs;  // kind → the lines written at the end
 };

@@ -74,7 +74,7 @@ bool HarnessOptions::drivesRun() const {
     return until.kind != Condition::Kind::None || !touches.empty() || bot ||
            soakMinutes > 0 || !stateShots.empty() || !dumps.empty() || !record.empty() ||
            start.kind != StartKind::Default || states || hash || !logs.empty() || seedGiven || date ||
-           !timeZone.empty() || serverStandin || !events.empty();
+           !timeZone.empty() || serverStandin || !events.empty() || !nextStarts.empty();
 }
 
 bool parseStartTarget(const std::string& text, StartTarget& out) {
@@ -306,6 +306,21 @@ std::vector<HarnessOptionRow> makeRows() {
                              auto at = o.events.begin();
                              while (at != o.events.end() && at->time <= e.time) ++at;
                              o.events.insert(at, e);
+                             return true;
+                         }));
+    t.push_back(valueRow("--next-start", "T:WHAT",
+                         "at T seconds, go on to another --start target through its loading scene (repeatable), so "
+                         "one run visits several screens",
+                         "--next-start wants T:WHAT with T in seconds and WHAT a --start target",
+                         [](HarnessOptions& o, const std::string& v) {
+                             TimedOutput timed;
+                             HarnessOptions::TimedStart next;
+                             if (!parseTimed(v, timed) || !parseStartTarget(timed.file, next.target)) return false;
+                             next.time = timed.time;
+                             next.text = timed.file;
+                             auto at = o.nextStarts.begin();
+                             while (at != o.nextStarts.end() && at->time <= next.time) ++at;
+                             o.nextStarts.insert(at, next);
                              return true;
                          }));
     return t;

@@ -93,6 +93,12 @@ struct HarnessOptions {
     bool serverStandin = false;         // --server standin[:FIXTURE]
     std::string serverFixture;          // the fixture file ("" : the stand-in's plain answers)
     std::vector<LifeCycleEvent> events; // --event T:KIND, in the order of their times
+    struct TimedStart {
+        double time = 0;
+        StartTarget target;
+        std::string text;
+    };
+    std::vector<TimedStart> nextStarts; // --next-start T:WHAT, in the order of their times
 
     // Any harness behaviour asked for (a run the program drives itself rather than a player's session).
     bool drivesRun() const;

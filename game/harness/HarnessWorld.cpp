@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "KXUtility/KXDevice.h"
+#include "director/CCDirector.h"
 #include "harness/Harness.h"
 #include "overlay/UIApplication.h"
 #include "platform/FrameTimer.h"
@@ -134,6 +135,22 @@ void Harness::worldBeforeFrame() {
             std::printf("harness: no frame is drawn and no event is left (the application stays in the background): "
                         "the run ends\n");
             app->terminate(0);
+        }
+    }
+    // The next screen of a run that visits several.
+    while (_nextStart < _o.nextStarts.size() && _o.nextStarts[_nextStart].time <= upcoming + 1e-9) {
+        const HarnessOptions::TimedStart& next = _o.nextStarts[_nextStart++];
+        std::printf("harness: start %s before frame %ld (%.3fs)\n", next.text.c_str(), _frame + 1, upcoming);
+        std::fflush(stdout);
+        CCScene* scene = _scenes ? _scenes(next.target) : nullptr;
+        CCDirector* director = CCDirector::sharedDirector();
+        if (!scene) {
+            std::fprintf(stderr, "harness: the scene of %s cannot be built\n", next.text.c_str());
+            _status = 1;
+        } else if (director->runningScene()) {
+            director->replaceScene(scene);
+        } else {
+            director->runWithScene(scene);
         }
     }
     if (_server) collectServerRequests();

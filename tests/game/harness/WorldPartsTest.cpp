@@ -124,6 +124,30 @@ TEST(HarnessWorldOptions, BadDatesZonesServersAndEventsAreRefusedWithAReason) {
     }
 }
 
+TEST(HarnessWorldOptions, NextStartsAreKeptInTimeOrderAndABadOneIsRefused) {
+    LaunchOptions o;
+    std::string error;
+    ASSERT_EQ(parseWorld({"--start", "menu", "--next-start", "6:classic:0-1", "--next-start", "3:map", "--next-start",
+                          "6:survival:resume", "--next-start", "0.5s:street:2"},
+                         o, &error),
+              LaunchParse::Run)
+        << error;
+    const auto& next = o.harness.nextStarts;
+    ASSERT_EQ(next.size(), 4u);
+    EXPECT_EQ(next[0].text, "street:2");
+    EXPECT_DOUBLE_EQ(next[0].time, 0.5);
+    EXPECT_EQ(next[0].target.kind, harness::StartKind::Street);
+    EXPECT_EQ(next[0].target.street, 2);
+    EXPECT_EQ(next[1].target.kind, harness::StartKind::Map);
+    EXPECT_EQ(next[2].target.kind, harness::StartKind::Classic);  // the same time: in the order given
+    EXPECT_EQ(next[3].target.kind, harness::StartKind::SurvivalResume);
+    EXPECT_TRUE(o.harness.drivesRun());
+    for (const char* bad : {"map", "3:", "3:endless", "x:map", "-1:map", "3:classic:0"}) {
+        LaunchOptions b;
+        EXPECT_EQ(parseWorld({"--next-start", bad}, b, &error), LaunchParse::Error) << bad;
+    }
+}
+
 TEST(HarnessWorldZones, TheTzDatabaseIsReadAndTheMachinesZoneDoesNotCount) {
     // Whatever zone the machine (or the test's environment) has, the run's zone decides.
     for (const char* machineZone : {":America/New_York", ":Pacific/Kiritimati", "UTC"}) {
