@@ -13,6 +13,7 @@
 #include "overlay/UIApplication.h"
 #include "platform/FrameTimer.h"
 #include "platform/HTTP.h"
+#include "platform/SystemLog.h"
 #include "platform/WallClock.h"
 #include "support/MainQueue.h"
 #include "support/Value.h"
@@ -145,7 +146,7 @@ void Harness::worldBeforeFrame() {
         CCScene* scene = _scenes ? _scenes(next.target) : nullptr;
         CCDirector* director = CCDirector::sharedDirector();
         if (!scene) {
-            std::fprintf(stderr, "harness: the scene of %s cannot be built\n", next.text.c_str());
+            platform::systemLog("harness: the scene of " + next.text + " cannot be built");
             _status = 1;
         } else if (director->runningScene()) {
             director->replaceScene(scene);
