@@ -213,6 +213,14 @@ void Harness::collectServerRequests() {
 }
 
 void Harness::worldFinish() {
+    // An event asked for and never delivered fails the run, as a screenshot never taken does.
+    for (std::size_t i = _nextEvent; i < _o.events.size(); ++i) {
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "harness: the run ended before the event %s at %.3fs",
+                      lifeCycleEventName(_o.events[i].kind), _o.events[i].time);
+        platform::systemLog(buf);
+        _status = 1;
+    }
     if (_dateStart)
         std::printf("harness: the calendar ends at %s\n",
                     localText(platform::wallClockNow(), _o.timeZone.empty() ? std::string("UTC") : _o.timeZone).c_str());

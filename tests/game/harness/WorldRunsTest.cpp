@@ -191,6 +191,12 @@ TEST(HarnessWorldRuns, LifeCycleEventsReachTheApplicationDelegateAtTheirFrames) 
     EXPECT_TRUE(holds(terminate[0], "\"frame\":121")) << terminate[0];
 }
 
+// An event the run never reached fails it, as a screenshot never taken does.
+TEST(HarnessWorldRuns, AnEventTheRunNeverReachesFailsIt) {
+    EXPECT_EQ(playWorld({"--frames", "30", "--event", "0.48:memory-warning"}).exitCode, 0);  // before frame 30
+    EXPECT_EQ(playWorld({"--frames", "30", "--event", "0.5:memory-warning"}).exitCode, 1);   // frame 31 never comes
+}
+
 // A run left in the background with no event to come ends (rather than waiting for a frame forever), and
 // its --until condition then fails it.
 TEST(HarnessWorldRuns, ARunLeftInTheBackgroundEnds) {
