@@ -122,15 +122,17 @@ void Harness::worldBeforeFrame() {
     const double upcoming = static_cast<double>(_frame) * _o.clockStep;
     const bool idle = _frame == _lastTurnFrame;
     _lastTurnFrame = _frame;
+    bool delivered = false;
     while (_nextEvent < _o.events.size()) {
         const LifeCycleEvent& e = _o.events[_nextEvent];
         // While no frame is drawn the clock stands still: the next event comes at once, one a turn.
         if (!idle && e.time > upcoming + 1e-9) break;
         ++_nextEvent;
         deliverEvent(e);
+        delivered = true;
         if (idle) break;
     }
-    if (idle && _nextEvent >= _o.events.size() && !_o.events.empty()) {
+    if (idle && !delivered && _nextEvent >= _o.events.size() && !_o.events.empty()) {
         UIApplication* app = UIApplication::sharedApplication();
         if (!app->isTerminateRequested()) {
             std::printf("harness: no frame is drawn and no event is left (the application stays in the background): "

@@ -191,10 +191,17 @@ TEST(HarnessWorldRuns, LifeCycleEventsReachTheApplicationDelegateAtTheirFrames) 
     EXPECT_TRUE(holds(terminate[0], "\"frame\":121")) << terminate[0];
 }
 
+// The foreground coming as the last event brings the frames back: the run goes on to its end.
+TEST(HarnessWorldRuns, TheForegroundAsTheLastEventLetsTheRunGoOn) {
+    const ProgramRun r = playWorld({"--frames", "30", "--event", "0.2:background", "--event", "0.3:foreground"});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_TRUE(holds(r.out, "obel: quit after 30 frames")) << r.out;
+}
+
 // An event the run never reached fails it, as a screenshot never taken does.
 TEST(HarnessWorldRuns, AnEventTheRunNeverReachesFailsIt) {
-    EXPECT_EQ(playWorld({"--frames", "30", "--event", "0.48:memory-warning"}).exitCode, 0);  // before frame 30
-    EXPECT_EQ(playWorld({"--frames", "30", "--event", "0.5:memory-warning"}).exitCode, 1);   // frame 31 never comes
+    EXPECT_EQ(playWorld({"--frames", "30", "--event", "0.48:terminate"}).exitCode, 0);  // before frame 30
+    EXPECT_EQ(playWorld({"--frames", "30", "--event", "0.5:terminate"}).exitCode, 1);   // frame 31 never comes
 }
 
 // A run left in the background with no event to come ends (rather than waiting for a frame forever), and
