@@ -26,6 +26,8 @@ PACKAGES=(
   zlib1g-dev uthash-dev libminizip-dev
   # tests: virtual network interfaces in a namespace of their own, the system gzip
   iproute2 gzip
+  # the time zones of harness runs (--tz)
+  tzdata
 )
 
 missing=()

@@ -137,6 +137,12 @@ Harness::~Harness() {
     if (_logs) _logs->uninstall();
     if (_hookInstalled) GameScene::setLevelEndHook({});
     _posted.reset();
+    if (_server) _server->stop();
+    if (_savedHttp) platform::setHttpSettings(*_savedHttp);
+    if (_zoneChanged) {
+        platform::restoreLocalTimeZone();
+        platform::setTimeZoneOffset(std::nullopt);
+    }
     if (_ownsWallClock) platform::setWallClock({});
     playSetStartSeed(std::nullopt);
     _random.reset();
@@ -172,6 +178,7 @@ bool Harness::prepare(std::string* error) {
         std::string e;
         if (!_script->loadFile(_o.touches, &e)) return fail(_o.touches + ": " + e);
     }
+    if (!prepareWorld(error)) return false;
     if (_o.fixedClock || _o.seedGiven) {
         _random = std::make_unique<ccScopedRandomSource>(_o.seed);
         // Every level starts from the run's seed (in place of the time a level scene would seed with), so
@@ -182,7 +189,7 @@ bool Harness::prepare(std::string* error) {
         // Dates follow the fixed clock from the whole second the run starts at, so what the game measures
         // with dates (the play time of a level and its time bonus, lives refilling) is the same in every
         // run and does not depend on how fast the machine draws.
-        const double start = std::floor(platform::wallClockNow());
+        const double start = _dateStart ? *_dateStart : std::floor(platform::wallClockNow());
         platform::setWallClock([this, start] { return start + time(); });
         _ownsWallClock = true;
     }
@@ -284,6 +291,7 @@ std::string Harness::recordedScript() const {
 }
 
 void Harness::beforeFrame(CCTouchInput& input) {
+    worldBeforeFrame();
     if (_script) {
         const auto& events = _script->events();
         while (_nextScripted < events.size() && events[_nextScripted].frame <= _frame) {
@@ -551,7 +559,9 @@ int Harness::finish(CCGLView* view) {
         std::printf("harness: soak done: levels %ld (won %ld, failed %ld), stalls %ld, resident %ld kB, peak %ld kB\n",
                     _soakLevels, _soakWins, _soakFails, _soakStalls, m.residentKB, m.peakKB);
     }
+    worldFinish();
     if (_logs && !_o.logs.empty()) {
+        for (const auto& [kind, file] : _o.logs) _writtenLogs[kind] = _logs->lines(kind);
         std::string e;
         if (!_logs->write(_o.logs, &e)) {
             std::fprintf(stderr, "harness: %s\n", e.c_str());

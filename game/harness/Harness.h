@@ -28,15 +28,18 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "flow/WinFailLayerInfos.h"
 #include "harness/EventLogs.h"
 #include "harness/HarnessOptions.h"
-#include "flow/WinFailLayerInfos.h"
 #include "harness/PlayBot.h"
+#include "harness/ServerStandin.h"
 #include "harness/StageWatch.h"
 #include "platform/GLContext.h"
+#include "platform/HTTP.h"
 
 class CCGLView;
 class CCScene;
@@ -103,6 +106,21 @@ public:
     // The touches delivered so far, as a script (frame numbers).
     std::string recordedScript() const;
 
+    // ---- The world around the run (HarnessWorld.cpp) ------------------------------------------------
+    // The zone, the calendar's start and the server settings (the stand-in started); false with a
+    // message (exit status 2). Part of prepare.
+    bool prepareWorld(std::string* error);
+    // Where the calendar starts (seconds since 1970 UTC) when --date gives it.
+    std::optional<double> dateStart() const { return _dateStart; }
+    // The server stand-in's address ("" without --server).
+    std::string serverBase() const;
+    // After the application ended (its will-terminate included): the logs written again when the last
+    // moments added to them; false with a message when that write fails.
+    bool rewriteLogsAfterRun(std::string* error);
+    // Before each frame (beforeFrame calls it): the life-cycle events due, then the server's answers
+    // handed back and its requests stamped with the frame.
+    void worldBeforeFrame();
+
 private:
     void deliver(CCTouchInput& input, const platform::WindowEvent& event);
     bool checkCondition(const Condition& c);
@@ -113,6 +131,10 @@ private:
     bool checkStall(int32_t gameState);
     void reportStall(bool toStderr);
     bool alertShowing() const;
+    void deliverEvent(const LifeCycleEvent& event);
+    void collectServerRequests();
+    // At the end: the recorded requests into the logs.
+    void worldFinish();
     bool writeShot(CCGLView* view, const std::string& file);
 
     HarnessOptions _o;
@@ -162,6 +184,18 @@ private:
     std::map<int32_t, LevelStart> _soakFirstStarts, _soakLastStarts;
     int32_t soakPack() const;
     long soakObjectsGained() const;
+
+    // The world around the run.
+    std::optional<double> _dateStart;
+    bool _zoneChanged = false;
+    std::unique_ptr<ServerStandin> _server;
+    std::optional<platform::HttpSettings> _savedHttp;
+    std::size_t _serverSeen = 0;
+    std::vector<std::string> _serverLines;
+    std::size_t _nextEvent = 0;
+    std::size_t _nextStart = 0;
+    long _lastTurnFrame = -1;
+    std::map<std::string, std::string> _writtenLogs;  // kind → the lines written at the end
 };
 
 // Resident and peak memory of the process in kilobytes (0 when unknown), and the allocator's view:

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,19 @@ struct StateOutput {
     Condition on;  // the whole condition (state and scene above repeat its fields)
 };
 
+// A civil date and time as written on the command line (YYYY-MM-DDTHH:MM:SS), not yet placed in a zone.
+struct LocalDateTime {
+    int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+// A life-cycle event at a fixed-clock time, delivered the way a window's focus and the signals reach the
+// application: background (minimised), foreground (restored, then focus), memory-warning (SIGUSR1),
+// terminate (SIGTERM).
+struct LifeCycleEvent {
+    enum class Kind { Background, Foreground, MemoryWarning, Terminate } kind = Kind::Background;
+    double time = 0;
+};
+const char* lifeCycleEventName(LifeCycleEvent::Kind kind);
+
 // The kinds of --log: sounds, notifications, analytics, alerts, urls (opened addresses), store.
 const std::vector<std::string>& logKinds();
 
@@ -90,6 +104,19 @@ struct HarnessOptions {
     std::string defaultsFile;
     bool presetsState() const { return !saveFile.empty() || !defaultsFile.empty(); }
 
+    // The world around the run: the calendar, the server, the life cycle.
+    std::optional<LocalDateTime> date;  // --date: the fixed clock's calendar starts there
+    std::string timeZone;               // --tz: a zone of the system's tz database ("" : UTC with --date, else the local one)
+    bool serverStandin = false;         // --server standin[:FIXTURE]
+    std::string serverFixture;          // the fixture file ("" : the stand-in's plain answers)
+    std::vector<LifeCycleEvent> events; // --event T:KIND, in the order of their times
+    struct TimedStart {
+        double time = 0;
+        StartTarget target;
+        std::string text;
+    };
+    std::vector<TimedStart> nextStarts; // --next-start T:WHAT, in the order of their times
+
     // Any harness behaviour asked for (a run the program drives itself rather than a player's session).
     bool drivesRun() const;
 };
@@ -110,5 +137,9 @@ bool parseStartTarget(const std::string& text, StartTarget& out);
 bool parseCondition(const std::string& text, Condition& out);
 // "T:FILE" of --shot-on: a condition other than time, level-frames or end, and the file.
 bool parseShotOn(const std::string& text, StateOutput& out);
+// "YYYY-MM-DDTHH:MM:SS" with a real calendar day (leap years), years 1970 to 2100.
+bool parseLocalDateTime(const std::string& text, LocalDateTime& out);
+// "T:KIND" with T in seconds (like --shot) and KIND background, foreground, memory-warning or terminate.
+bool parseLifeCycleEvent(const std::string& text, LifeCycleEvent& out);
 
 }  // namespace harness

@@ -225,12 +225,17 @@ int runGame(int argc, char** argv) {
     run.beforeTerminate = [&] {
         if (!o.screenshot.empty() && !writeShot(o.screenshot, "the last frame")) outputMissing = true;
         if (driven && harnessStatus == 0) harnessStatus = h.finish(CCDirector::sharedDirector()->view());
-        h.uninstallSinks();
     };
     std::printf("obel: %s, profile %s, bundle %s\n", headless ? "headless" : "window", profile->name.c_str(),
                 bundle.c_str());
     std::fflush(stdout);
     const int code = UIApplicationMain(argc, argv, [] { return new AppDelegate; }, run);
+    // The logs written at the end hear the application's last words too (its will-terminate comes after).
+    if (std::string logError; driven && !h.rewriteLogsAfterRun(&logError)) {
+        std::fprintf(stderr, "harness: %s\n", logError.c_str());
+        if (harnessStatus == 0) harnessStatus = 1;
+    }
+    h.uninstallSinks();
     for (const LaunchOptions::TimedShot& shot : o.shots)
         if (!shot.taken) {
             std::fprintf(stderr, "obel: no frame at %.3f s for %s; not written\n", shot.seconds, shot.file.c_str());
