@@ -104,6 +104,7 @@ CacheFigures cacheFigures() {
 Harness::Harness(HarnessOptions options, SceneMaker scenes) : _o(std::move(options)), _scenes(std::move(scenes)) {
     _stateShotDone.assign(_o.stateShots.size(), false);
     _dumpDone.assign(_o.dumps.size(), false);
+    _bot.setSecondsPerFrame(_o.clockStep);
 }
 
 Harness::~Harness() {
@@ -448,6 +449,9 @@ int Harness::finish(CCGLView* view) {
         std::printf("harness: hash %016llx after %ld level frames, state %d\n",
                     static_cast<unsigned long long>(layer->determinismHash()), _levelFrames, layer->gameState);
     if (_o.bot) std::printf("harness: bot shots %ld, swaps %ld, buttons %ld\n", _bot.shots(), _bot.swaps(), _bot.presses());
+    if (_o.bot && _bot.popUpsLeft() > 0)
+        std::printf("harness: bot left %ld pop-ups it does not know (%ld taken off the screen)\n", _bot.popUpsLeft(),
+                    _bot.popUpsRemoved());
     if (_o.soakMinutes > 0) {
         const MemoryFigures m = memoryFigures();
         std::printf("harness: soak done: levels %ld (won %ld, failed %ld), resident %ld kB, peak %ld kB\n", _soakLevels,
