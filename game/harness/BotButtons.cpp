@@ -8,6 +8,7 @@
 #include "render/CCTextureCache.h"
 #include "sprites/CCSprite.h"
 #include "sprites/CCSpriteFrameCache.h"
+#include "support/CCFileUtils.h"
 
 namespace harness {
 namespace {
@@ -54,12 +55,21 @@ bool holdsWord(const std::string& text, const std::string& word) {
     return false;
 }
 
+// A frame's texture when it is in memory; a frame that knows only its file is never made to load it (the
+// bot looks, it does not change what the caches hold).
+CCTexture2D* loadedTextureOf(CCSpriteFrame* f) {
+    if (CCTexture2D* t = f->textureField()) return t;
+    if (f->textureFilename().empty()) return nullptr;
+    return CCTextureCache::sharedTextureCache()->textureForKey(
+        CCFileUtils::sharedFileUtils()->standarizePath(f->textureFilename()));
+}
+
 // The names of the sprite frames `sprite` shows (several when frames share a picture).
 std::vector<std::string> frameNamesShownBy(CCSprite* sprite) {
     std::vector<std::string> names;
     if (!sprite->texture()) return names;
     CCSpriteFrameCache::sharedSpriteFrameCache()->forEachSpriteFrame([&](const std::string& name, CCSpriteFrame* f) {
-        if (f->texture() == sprite->texture() && sprite->isFrameDisplayed(f)) names.push_back(name);
+        if (loadedTextureOf(f) == sprite->texture() && sprite->isFrameDisplayed(f)) names.push_back(name);
     });
     return names;
 }

@@ -14,6 +14,9 @@
 #include "HeadlessView.h"
 #include "MenuTouches.h"
 #include "SceneFixture.h"
+#include "TempAppHome.h"
+#include "platform/ImageIO.h"
+#include "support/CCFileUtils.h"
 #include "app/BubbleMenuItem.h"
 #include "app/TopLayer.h"
 #include "director/CCTouchInput.h"
@@ -202,6 +205,32 @@ TEST_F(ButtonPictures, EachKindOfRowKnowsItsButtons) {
     EXPECT_EQ(harness::buttonPictureNames(item(frame("toushi-clo.png"))), std::vector<std::string>{"toushi-clo.png"});
     EXPECT_EQ(harness::buttonPictureNames(item(picture("arch-image.arxsjc-qd-hd.png"))), std::vector<std::string>{"xsjc-qd.png"});
     EXPECT_EQ(harness::botButtonRowFor(nullptr), nullptr);
+}
+
+TEST_F(ButtonPictures, LookingAtButtonsLoadsNoPicture) {
+    // A frame that knows only its picture's file, which is there to be read: the bot's look-up must not
+    // read it into the texture cache.
+    TempAppHome folder;
+    platform::Image image;
+    image.width = image.height = 4;
+    image.rgba.assign(64, 90);
+    std::string error;
+    ASSERT_TRUE(platform::writePNG(folder.bundle() + "/unloaded.png", image, &error)) << error;
+    CCFileUtils::sharedFileUtils()->setBundlePath(folder.bundle());
+    CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(
+        CCSpriteFrame::frameWithTextureFilename("unloaded.png", CGRectMake(0, 0, 4, 4)), "unloaded-frame.png");
+    unsigned before = 0, after = 0;
+    CCTextureCache::sharedTextureCache()->dumpCachedTextureInfo(&before);
+    const harness::BotButtonRow* row = harness::botButtonRowFor(item(frame("x-clo.png")));
+    CCTextureCache::sharedTextureCache()->dumpCachedTextureInfo(&after);
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(row->name, "x-clo.png");
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(CCTextureCache::sharedTextureCache()->textureForKey("unloaded.png"), nullptr);
+    // Once its picture is in memory, the frame is known by its name like any other.
+    CCSprite* shown = frame("unloaded-frame.png");
+    ASSERT_NE(shown->texture(), nullptr);
+    EXPECT_EQ(harness::buttonPictureNames(item(shown)), std::vector<std::string>{"unloaded-frame.png"});
 }
 
 TEST_F(ButtonPictures, TheMeaningDecidesBetweenButtonsAndDrawingOrderBetweenEquals) {
