@@ -219,7 +219,14 @@ std::vector<platform::WindowEvent> PlayBot::step(CCNode* running, long frame) {
     }
     if (!running) return out;
     CGPoint at;
-    CCMenuItem* button = findButton(running);
+    // An alert takes every touch: nothing under it is pressed. A pop-up takes the touches of the screen
+    // under it: only its own buttons are.
+    CCMenuItem* button = nullptr;
+    if (!showingAlert()) {
+        std::vector<TopLayer*> layers;
+        popUps(running, layers);
+        button = findButton(layers.empty() ? running : layers.back());
+    }
     if (!button) {
         // An unknown pop-up's clock runs every frame; when the bot leaves it with a tap, the tap goes at once.
         bool tap = false;

@@ -1,7 +1,8 @@
 // A simple player for headless runs: each decision is a tap (a press, and the release on the next frame)
 // in view points, delivered through the real touch path like a finger's.
 //   - a button of the bot's table (BotButtons.h: a visible, enabled menu item known by its picture,
-//     holder or word) is pressed first, the one whose meaning the table prefers;
+//     holder or word) is pressed first, the one whose meaning the table prefers; while a pop-up shows,
+//     only a button of the topmost pop-up, and none while an alert shows;
 //   - a pop-up it does not know (a visible TopLayer holding no button of the table, or an alert) stops
 //     its aiming; after kPopUpPatience seconds of run time it leaves it with a report line: a tap beside
 //     the pop-up's buttons (which closes a pop-up that closes on any touch), an alert answered with its

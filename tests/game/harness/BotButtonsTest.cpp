@@ -349,6 +349,33 @@ TEST_F(BotPopUps, AnAlertIsAnsweredWithItsCancelButtonAfterThreeSeconds) {
     a->dismissWithClickedButtonIndex(0, false);
 }
 
+TEST_F(BotPopUps, AButtonUnderAPopUpOrAnAlertIsNotPressed) {
+    // A continue button of the screen under a pop-up the bot does not know: the pop-up takes the touches,
+    // so the bot leaves the pop-up rather than pressing into it.
+    button(scene, "continue", ccp(160, 100), frame("continue.png"));
+    StrangePopUp* p = popUp(true);
+    run(181);
+    EXPECT_EQ(bot.presses(), 0);
+    ASSERT_EQ(reports.size(), 1u);
+    run(1);
+    EXPECT_EQ(p->touches, 1);
+    EXPECT_TRUE(log.empty());
+    run(harness::PlayBot::kDecisionGap);  // the bot's pause after its tap
+    EXPECT_EQ(log, (menutest::Log{"continue:selected", "continue:unselected", "continue:run"}))
+        << "once the pop-up has gone, the screen's button";
+    // An alert over the screen: answered, and the button under it left alone until it has gone.
+    OverlayRoot::sharedOverlay();
+    std::vector<int> answers;
+    UIAlertView* a = UIAlertView::alertWithTitle("Sure?", "", nullptr, "No", {"Yes"});
+    a->setClickHandler([&](UIAlertView*, int i) { answers.push_back(i); });
+    a->show();
+    const long pressesBefore = bot.presses();
+    run(181);
+    EXPECT_EQ(bot.presses(), pressesBefore);
+    EXPECT_EQ(answers, std::vector<int>{0});
+    a->dismissWithClickedButtonIndex(0, false);
+}
+
 namespace {
 // The test bundle's one-colour level 0-1 played by the bot, with a pop-up the bot does not know shown as
 // the level starts.
