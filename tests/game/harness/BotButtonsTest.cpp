@@ -157,8 +157,12 @@ TEST(BotButtonTable, PictureNamesLoseTheirFolderArchiveAndScaleMarks) {
     // Every row names a meaning; pictures carry an extension, holders their '#'.
     for (const harness::BotButtonRow& row : harness::botButtonRows()) {
         const std::string name = row.name;
-        if (row.match == harness::BotButtonRow::Match::Picture) EXPECT_TRUE(name.ends_with(".png")) << name;
-        if (row.match == harness::BotButtonRow::Match::Holder) EXPECT_EQ(name[0], '#') << name;
+        if (row.match == harness::BotButtonRow::Match::Picture) {
+            EXPECT_TRUE(name.ends_with(".png")) << name;
+        }
+        if (row.match == harness::BotButtonRow::Match::Holder) {
+            EXPECT_EQ(name[0], '#') << name;
+        }
         EXPECT_STRNE(harness::buttonMeaningName(row.meaning), "?") << name;
     }
 }
