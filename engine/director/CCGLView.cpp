@@ -175,32 +175,34 @@ void CCGLView::touchesCancelled(NSSet* touches, UIEvent* event) {
 
 bool CCGLView::processEvents() {
     if (!_context) return false;
-    using T = platform::WindowEvent::Type;
-    for (const auto& e : _context->pollEvents()) {
-        switch (e.type) {
-            case T::FocusLost: if (_callbacks.focusLost) _callbacks.focusLost(); break;
-            case T::FocusGained: if (_callbacks.focusGained) _callbacks.focusGained(); break;
-            case T::Minimized: if (_callbacks.minimized) _callbacks.minimized(); break;
-            case T::Restored: if (_callbacks.restored) _callbacks.restored(); break;
-            case T::CloseRequested:
-                _closeRequested = true;
-                if (_callbacks.closeRequested) _callbacks.closeRequested();
-                break;
-            case T::Resized:
-                // The window shows the view's picture fitted into its new size: the view's points and
-                // pixels (the device's screen) stay as they are.
-                break;
-            case T::KeyDown:
-            case T::TextInput:
-            case T::TextEditing:
-                if (_callbacks.keyboard) _callbacks.keyboard(e);
-                break;
-            default:
-                if (_callbacks.pointer) _callbacks.pointer(e);
-                break;
-        }
-    }
+    for (const auto& e : _context->pollEvents()) dispatchWindowEvent(e);
     return !_closeRequested;
+}
+
+void CCGLView::dispatchWindowEvent(const platform::WindowEvent& e) {
+    using T = platform::WindowEvent::Type;
+    switch (e.type) {
+        case T::FocusLost: if (_callbacks.focusLost) _callbacks.focusLost(); break;
+        case T::FocusGained: if (_callbacks.focusGained) _callbacks.focusGained(); break;
+        case T::Minimized: if (_callbacks.minimized) _callbacks.minimized(); break;
+        case T::Restored: if (_callbacks.restored) _callbacks.restored(); break;
+        case T::CloseRequested:
+            _closeRequested = true;
+            if (_callbacks.closeRequested) _callbacks.closeRequested();
+            break;
+        case T::Resized:
+            // The window shows the view's picture fitted into its new size: the view's points and
+            // pixels (the device's screen) stay as they are.
+            break;
+        case T::KeyDown:
+        case T::TextInput:
+        case T::TextEditing:
+            if (_callbacks.keyboard) _callbacks.keyboard(e);
+            break;
+        default:
+            if (_callbacks.pointer) _callbacks.pointer(e);
+            break;
+    }
 }
 
 platform::Image CCGLView::readPixels() const {

@@ -107,6 +107,9 @@ public:
     // view: the window fits the view's picture into itself). Answers false once the window was asked to
     // close.
     bool processEvents();
+    // One window event handed to its callback, as processEvents does with each polled event (a script
+    // types through here, so its keys and text take the window's own road to the overlay).
+    void dispatchWindowEvent(const platform::WindowEvent& event);
 
     // The current framebuffer as RGBA8, top row first (screenshots and tests).
     platform::Image readPixels() const;

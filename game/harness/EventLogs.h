@@ -4,7 +4,8 @@
 //   sounds         the sound manager's requests (effects with pitch, music, stops, volumes), with the time
 //   notifications  every notification posted, by name, with the posting object's class
 //   analytics      usage-analytics events, timed events and errors
-//   alerts         system alerts with their buttons (never answered: the run goes on without them)
+//   alerts         every alert the overlay shows, with its buttons in the order their indices count
+//                  (drawn as in the game; a script answers one with `alert N`)
 //   urls           addresses the game asked to open (none is handed to a browser)
 //   store          calls of the store front: its operation and argument (product, user id or delegate)
 //
@@ -23,8 +24,13 @@
 
 #include "support/NSObject.h"
 
+class AlertSink;
 class RecordingSoundSink;
 class SoundSink;
+
+namespace platform {
+class AlertPresenter;
+}
 
 namespace harness {
 
@@ -36,8 +42,9 @@ public:
     EventLogs& operator=(const EventLogs&) = delete;
 
     // Puts the recorders in place of the sound sink (forwarding to `soundForward` when given), the
-    // notification centre's observers, the analytics sink, the alert presenter, the address opener and the
-    // store front's call recorder.
+    // notification centre's observers, the analytics sink, the alert sink (alerts are drawn on the overlay:
+    // its presenter shows the platform's alerts), the address opener and the store front's call recorder.
+    // Uninstalling puts the alert presenter and sink that were there back.
     void install(SoundSink* soundForward = nullptr);
     void uninstall();
 
@@ -69,6 +76,8 @@ private:
     std::optional<std::set<std::string>> _kept;  // nullopt: every kind
     bool _installed = false;
     long _alertsPresented = 0;
+    std::shared_ptr<platform::AlertPresenter> _previousAlertPresenter;
+    std::shared_ptr<AlertSink> _alertRecorder;
 };
 
 }  // namespace harness

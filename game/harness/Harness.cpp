@@ -16,6 +16,7 @@
 #include "flow/GameLayerSavePack.h"
 #include "flow/GameScene.h"
 #include "harness/NodeTreeDump.h"
+#include "harness/ScriptedInput.h"
 #include "harness/StatePresets.h"
 #include "overlay/OverlayRoot.h"
 #include "platform/FrameTimer.h"
@@ -131,6 +132,7 @@ CacheFigures cacheFigures() {
 Harness::Harness(HarnessOptions options, SceneMaker scenes) : _o(std::move(options)), _scenes(std::move(scenes)) {
     _stateShotDone.assign(_o.stateShots.size(), false);
     _dumpDone.assign(_o.dumps.size(), false);
+    _bot.setSecondsPerFrame(_o.clockStep);
 }
 
 Harness::~Harness() {
@@ -284,8 +286,28 @@ void Harness::deliver(CCTouchInput& input, const platform::WindowEvent& event) {
     input.handlePointer(e);
 }
 
+void Harness::playScripted(CCTouchInput& input, std::size_t index) {
+    const CCTouchScript::Event& ev = _script->events()[index];
+    if (!ev.isAlert() && !ev.isKeyboard()) {
+        deliver(input, ev.windowEvent());
+        return;
+    }
+    if (!_o.record.empty()) _recorded.push_back(std::to_string(_frame) + " " + ev.scriptText());
+    if (ev.isKeyboard()) {
+        input.handleKeyboard(ev.windowEvent(time()));
+        return;
+    }
+    std::string why;
+    if (!pressShowingAlert(ev.alertButton, &why)) {
+        std::fprintf(stderr, "harness: %s line %d (alert %d) at frame %ld: %s\n", _o.touches.c_str(), ev.line,
+                     ev.alertButton, _frame, why.c_str());
+        _status = 1;
+        _scriptFailed = true;
+    }
+}
+
 std::string Harness::recordedScript() const {
-    std::string out = "# touches recorded by the harness: <frame> <phase> <x> <y> [<pointer>]\n";
+    std::string out = "# touches recorded by the harness: <frame> <phase> <x> <y> [<pointer>] (and the script's keys, text and alert presses)\n";
     for (const std::string& l : _recorded) out += l + "\n";
     return out;
 }
@@ -294,15 +316,8 @@ void Harness::beforeFrame(CCTouchInput& input) {
     worldBeforeFrame();
     if (_script) {
         const auto& events = _script->events();
-        while (_nextScripted < events.size() && events[_nextScripted].frame <= _frame) {
-            const CCTouchScript::Event& ev = events[_nextScripted++];
-            platform::WindowEvent we{};
-            we.type = ev.type;
-            we.x = ev.x;
-            we.y = ev.y;
-            we.pointerId = ev.pointerId;
-            deliver(input, we);
-        }
+        while (!_scriptFailed && _nextScripted < events.size() && events[_nextScripted].frame <= _frame)
+            playScripted(input, _nextScripted++);
     }
     if (_o.bot)
         for (const platform::WindowEvent& e : _bot.step(CCDirector::sharedDirector()->runningScene(), _frame))
@@ -350,6 +365,7 @@ bool Harness::writeShot(CCGLView* view, const std::string& file) {
 
 bool Harness::afterFrame(CCGLView* view) {
     ++_frame;
+    if (_scriptFailed) return false;
     CCScene* running = CCDirector::sharedDirector()->runningScene();
     GameLayer* layer = gameLayerOf(running);
     if (auto* scene = dynamic_cast<GameScene*>(running); scene && !scene->loadError().empty() && _o.soakMinutes <= 0) {
@@ -554,6 +570,9 @@ int Harness::finish(CCGLView* view) {
         std::printf("harness: hash %016llx after %ld level frames, state %d\n",
                     static_cast<unsigned long long>(layer->determinismHash()), _levelFrames, layer->gameState);
     if (_o.bot) std::printf("harness: bot shots %ld, swaps %ld, buttons %ld\n", _bot.shots(), _bot.swaps(), _bot.presses());
+    if (_o.bot && _bot.popUpsLeft() > 0)
+        std::printf("harness: bot left %ld pop-ups it does not know (%ld taken off the screen)\n", _bot.popUpsLeft(),
+                    _bot.popUpsRemoved());
     if (_o.soakMinutes > 0) {
         const MemoryFigures m = memoryFigures();
         std::printf("harness: soak done: levels %ld (won %ld, failed %ld), stalls %ld, resident %ld kB, peak %ld kB\n",

@@ -123,6 +123,9 @@ public:
 
 private:
     void deliver(CCTouchInput& input, const platform::WindowEvent& event);
+    // The script's event at `index`: a touch, a key or text for the focused field, or an alert press (a
+    // press with no alert or no such button fails the run, naming the script's line).
+    void playScripted(CCTouchInput& input, std::size_t index);
     bool checkCondition(const Condition& c);
     void soakStep(bool stalled);
     // Hook and notification watch (once).
@@ -143,6 +146,7 @@ private:
     long _levelFrames = 0;
     std::unique_ptr<CCTouchScript> _script;
     std::size_t _nextScripted = 0;
+    bool _scriptFailed = false;  // a line of the script could not be played: the run stops
     std::unique_ptr<ccScopedRandomSource> _random;
     std::unique_ptr<EventLogs> _logs;
     PlayBot _bot;

@@ -287,6 +287,10 @@ TEST_F(StageRun, AnAlertCountsFromTheFrameItShows) {
                   if (n == 9) platform::showAlert({"Title", "Text", "Cancel", {"OK"}, nullptr});
               }),
               9);
+    // The platform's alert is drawn on the overlay and stays until answered: answer it before the next run.
+    for (UIView* v : OverlayRoot::sharedOverlay()->subviews())
+        if (auto* alert = dynamic_cast<UIAlertView*>(v)) alert->dismissWithClickedButtonIndex(0, false);
+    ASSERT_FALSE(OverlayRoot::sharedOverlay()->isModalShowing());
     EXPECT_EQ(run(20, [](long n) {
                   if (n == 12) UIAlertView::alertWithTitle("Title", "Text", nullptr, "OK", {})->show();
               }),

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "LogLines.h"
 #include "TempAppHome.h"
 
 namespace {
@@ -25,8 +26,6 @@ long framesRun(const std::string& out) {
     return std::regex_search(out, m, std::regex("harness: ([0-9]+) frames")) ? std::stol(m[1]) : -1;
 }
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 }  // namespace
 
 // The level controller (GameLayer) comes in the frame that first steps play: the run stops at the frame
@@ -38,7 +37,7 @@ TEST(HarnessStageRuns, ANodeStopsTheRunInTheFrameItComes) {
     ASSERT_EQ(byFrames.exitCode, 0) << byFrames.out;
     EXPECT_GT(framesRun(byNode.out), 1) << byNode.out;
     EXPECT_EQ(framesRun(byNode.out), framesRun(byFrames.out)) << byNode.out << byFrames.out;
-    EXPECT_FALSE(has(byNode.out, "warning")) << byNode.out;
+    EXPECT_FALSE(obeltest::has(byNode.out, "warning")) << byNode.out;
     // The background sprite by its tag, the same frame or later.
     const ProgramRun byTag = playJoined({"--start", "classic:0-1", "--until", "node=CCSprite#11259"});
     ASSERT_EQ(byTag.exitCode, 0) << byTag.out;
@@ -54,13 +53,13 @@ TEST(HarnessStageRuns, ANotificationOfTheLaunchCountsFromTheFirstFrame) {
 TEST(HarnessStageRuns, AClassNoClassHasIsWarnedOfAndFailsOnlyWhenItNeverShows) {
     const ProgramRun r = playJoined({"--start", "menu", "--until", "node=NoSuchLayerAnywhere", "--frames", "30"});
     EXPECT_EQ(r.exitCode, 1) << r.out;
-    EXPECT_TRUE(has(r.out, "harness: warning: this program has no class NoSuchLayerAnywhere")) << r.out;
-    EXPECT_TRUE(has(r.out, "harness: the run ended before the --until condition (node NoSuchLayerAnywhere)")) << r.out;
+    EXPECT_TRUE(obeltest::has(r.out, "harness: warning: this program has no class NoSuchLayerAnywhere")) << r.out;
+    EXPECT_TRUE(obeltest::has(r.out, "harness: the run ended before the --until condition (node NoSuchLayerAnywhere)")) << r.out;
     EXPECT_EQ(framesRun(r.out), 30) << "the warning does not stop the run\n" << r.out;
     const ProgramRun shot = playJoined({"--start", "menu", "--until", "scene=MenuScene", "--shot-on",
                                         "node=NoSuchLayerAnywhere#2:never.png"});
     EXPECT_EQ(shot.exitCode, 1) << shot.out;
-    EXPECT_TRUE(has(shot.out, "harness: node NoSuchLayerAnywhere#2 never came for never.png")) << shot.out;
+    EXPECT_TRUE(obeltest::has(shot.out, "harness: node NoSuchLayerAnywhere#2 never came for never.png")) << shot.out;
 }
 
 // The main menu left alone stays the same: with a stall time of 2 s the run fails 2 s after its last change,
@@ -75,7 +74,7 @@ TEST(HarnessStageRuns, AMenuLeftAloneStallsTheRun) {
         << r.out;
     EXPECT_EQ(std::stol(m[2]) - std::stol(m[1]), 120);
     EXPECT_EQ(framesRun(r.out), std::stol(m[2]));
-    EXPECT_TRUE(has(r.out, "harness: the stage at frame " + m[2].str() + ":\nMenuScene tag=")) << r.out;
+    EXPECT_TRUE(obeltest::has(r.out, "harness: the stage at frame " + m[2].str() + ":\nMenuScene tag=")) << r.out;
     const ProgramRun off = playJoined({"--start", "menu", "--frames", "300", "--stall", "0"});
     EXPECT_EQ(off.exitCode, 0) << off.out;
     EXPECT_EQ(framesRun(off.out), 300) << off.out;
