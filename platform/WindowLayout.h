@@ -15,6 +15,10 @@
 
 namespace platform {
 
+// The window scales a user may force (--window-scale), in screen pixels per point: from a quarter (a
+// tablet's picture on a small screen) to eight times.
+inline constexpr double kMinWindowScale = 0.25, kMaxWindowScale = 8;
+
 // A rectangle of drawable pixels, measured from the top left.
 struct PictureRect {
     int x = 0, y = 0, width = 0, height = 0;

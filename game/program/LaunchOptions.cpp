@@ -7,11 +7,9 @@
 
 #include "platform/CommandLine.h"
 #include "platform/DeviceProfile.h"
+#include "platform/WindowLayout.h"
 
 namespace {
-
-// A window's scale: from a quarter of the points (a tablet's picture on a small screen) to eight times.
-constexpr double kMinWindowScale = 0.25, kMaxWindowScale = 8;
 
 bool parseCount(const char* text, long min, long max, long* out) {
     if (!text || !*text) return false;
@@ -91,7 +89,7 @@ std::vector<LaunchOption> makeTable() {
                  [](LaunchOptions& o, const char* v, std::string* error) {
                      char* end = nullptr;
                      const double s = std::strtod(v, &end);
-                     if (end == v || *end || !std::isfinite(s) || s < kMinWindowScale || s > kMaxWindowScale) {
+                     if (end == v || *end || !std::isfinite(s) || s < platform::kMinWindowScale || s > platform::kMaxWindowScale) {
                          *error = "--window-scale needs a number from 0.25 to 8";
                          return false;
                      }

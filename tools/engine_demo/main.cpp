@@ -30,6 +30,7 @@
 #include "platform/GL.h"
 #include "platform/GLContext.h"
 #include "platform/ImageIO.h"
+#include "platform/WindowLayout.h"
 #include "render/CCDrawingPrimitives.h"
 #include "render/CCGLProgram.h"
 #include "render/CCShaderCache.h"
@@ -78,7 +79,7 @@ platform::CommandLine commandLine(Options& o) {
         .integer("--frames", "N", &o.frames, 1, LONG_MAX)
         .flag("--stats", &o.stats)
         .flag("--fullscreen", &o.fullscreen)
-        .number("--window-scale", "S", &o.windowScale, 0.25, 8)
+        .number("--window-scale", "S", &o.windowScale, platform::kMinWindowScale, platform::kMaxWindowScale)
         .text("--touches", "FILE", &o.touches)
         .text("--screenshot", "FILE", &o.screenshot);
     return cl;
