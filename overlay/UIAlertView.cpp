@@ -239,6 +239,35 @@ int UIAlertView::buttonAt(const CGPoint& p) const {
 
 // ---- Showing and closing ----------------------------------------------------------------------------------
 
+namespace {
+// Alerts shown while there was no view, until the view comes.
+std::vector<WeakRef<UIAlertView>>& alertsShownWithoutView() {
+    static std::vector<WeakRef<UIAlertView>> list;
+    return list;
+}
+}  // namespace
+
+void UIAlertView::finishAlertsShownWithoutView() {
+    if (!OverlayRoot::canDraw()) return;
+    std::vector<WeakRef<UIAlertView>> shown;
+    shown.swap(alertsShownWithoutView());
+    for (WeakRef<UIAlertView>& weak : shown) {
+        UIAlertView* a = weak.get();
+        if (!a || !a->_showing || a->_dismissing) continue;
+        Ref<UIAlertView> keep(a);
+        // The box is made again from its picture, which loads now.
+        if (a->_background) a->_background->removeFromParentAndCleanup(true);
+        a->_background = nullptr;
+        a->buildViews();
+        a->layoutSubviews();
+        if (!a->_sinkTold)
+            if (auto sink = alertSink()) {
+                sink->alertShown(a);
+                a->_sinkTold = true;
+            }
+    }
+}
+
 void UIAlertView::show() {
     if (_showing) return;
     OverlayRoot* overlay = OverlayRoot::sharedOverlay();
@@ -253,7 +282,12 @@ void UIAlertView::show() {
     overlay->addSubview(_veil.get());
     overlay->addSubview(this);
     layoutSubviews();
-    if (auto sink = alertSink()) sink->alertShown(this);
+    _sinkTold = false;
+    if (auto sink = alertSink()) {
+        sink->alertShown(this);
+        _sinkTold = true;
+    }
+    if (!OverlayRoot::canDraw()) alertsShownWithoutView().emplace_back(this);
     // The veil fades in while the box settles from a little larger.
     overlay->cancelAll(this);
     setScale(1.15f);

@@ -81,6 +81,11 @@ public:
 
     // Shows the alert on the overlay (once; a second call while it shows does nothing).
     virtual void show();
+    // Alerts shown before the application had a view (one raised while it launches) are modal and answer
+    // presses, but their box picture could not be loaded then and no recorder heard them: once there is a
+    // view, this gives the ones still showing their box and tells the alert sink of them. The application
+    // calls it when its launch is over; nothing happens while there is still no view.
+    static void finishAlertsShownWithoutView();
     // Closes the alert as if the button had been pressed, without telling the click to the delegate.
     virtual void dismissWithClickedButtonIndex(int buttonIndex, bool animated);
     // A press of the button: the delegate hears the click, then the alert closes. False when the index is
@@ -123,6 +128,7 @@ private:
     int _cancelButtonIndex = -1;
     bool _showing = false;
     bool _dismissing = false;
+    bool _sinkTold = false;  // the alert sink heard of this showing
     int _pressed = -1;  // the button under the touch
     WeakRef<UIView> _touchedSubview;  // a subview that claimed the touch (a text field)
 

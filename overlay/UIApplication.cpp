@@ -11,6 +11,7 @@
 #include "director/CCTouchInput.h"
 #include "director/UITouch.h"
 #include "overlay/OverlayRoot.h"
+#include "overlay/UIAlertView.h"
 #include "overlay/UIWindow.h"
 #include "platform/FrameTimer.h"
 #include "platform/GLContext.h"
@@ -247,6 +248,9 @@ int UIApplication::run(const UIApplicationRunOptions& options) {
         AutoreleasePool pool;
         launch(nullptr);
         if (options.afterLaunch) options.afterLaunch();
+        // An alert raised while the application launched had no view to load its box in, and a run's
+        // recorders were not yet listening: both are put right before the first frame.
+        UIAlertView::finishAlertsShownWithoutView();
     }
     auto* link = dynamic_cast<CCDirectorDisplayLink*>(CCDirector::hasSharedDirector() ? CCDirector::sharedDirector()
                                                                                        : nullptr);

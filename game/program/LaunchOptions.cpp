@@ -30,6 +30,22 @@ bool parseSeconds(const char* text, double* out) {
     return true;
 }
 
+// One to three whole numbers of at most four digits joined by dots ("7", "6.1", "7.0.4").
+bool isSystemVersion(const std::string& text) {
+    int parts = 0, digits = 0;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            if (++digits > 4) return false;
+        } else if (c == '.' && digits > 0 && parts < 2) {
+            ++parts;
+            digits = 0;
+        } else {
+            return false;
+        }
+    }
+    return digits > 0;
+}
+
 std::vector<LaunchOption> makeTable() {
     std::vector<LaunchOption> t;
     t.push_back({"--headless", nullptr, "draw offscreen even when a display exists (frames of exactly 1/60 s)",
@@ -41,6 +57,16 @@ std::vector<LaunchOption> makeTable() {
                          return false;
                      }
                      o.profile = v;
+                     return true;
+                 }});
+    t.push_back({"--system-version", "X[.Y[.Z]]",
+                 "the system version the device reports (default the profile's); the game treats some systems apart",
+                 [](LaunchOptions& o, const char* v, std::string* error) {
+                     if (!isSystemVersion(v)) {
+                         *error = "--system-version wants whole numbers joined by dots, at most three (7.0.4)";
+                         return false;
+                     }
+                     o.systemVersion = v;
                      return true;
                  }});
     t.push_back({"--frames", "N", "quit after N frames (headless default 90; 0: no limit)",

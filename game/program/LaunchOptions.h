@@ -26,6 +26,7 @@ struct LaunchOptions {
 
     bool headless = false;        // offscreen even when a display exists
     std::string profile;          // device profile name (empty: OBEL_DEVICE, else the default)
+    std::string systemVersion;    // the system version the device reports (empty: the profile's own)
     long frames = -1;             // frames to draw before quitting (-1: window until closed, headless 90; 0: no limit)
     std::string screenshot;       // the last frame as a PNG
     std::vector<TimedShot> shots; // --shot SECONDS:FILE

@@ -143,7 +143,9 @@ int runGame(int argc, char** argv) {
         std::fprintf(stderr, "obel: unknown profile '%s'\n", profileName.c_str());
         return 2;
     }
-    platform::setCurrentProfile(*profile);
+    platform::DeviceProfile device = *profile;
+    if (!o.systemVersion.empty()) device.systemVersion = o.systemVersion;
+    platform::setCurrentProfile(device);
     const std::string bundle = findBundleFolder(o.bundle, argc > 0 ? argv[0] : "");
     if (bundle.empty()) {
         std::fprintf(stderr, "obel: no bundle folder with map.ar found%s%s (give one with --bundle DIR)\n",

@@ -513,7 +513,7 @@ LaunchParse parse(std::vector<std::string> args, LaunchOptions& o, std::string* 
 TEST(LaunchOptionsTest, ValuesAreReadInBothFormsAndRepeatedShotsAccumulate) {
     LaunchOptions o;
     ASSERT_EQ(parse({"--headless", "--profile", "tall", "--frames=0", "--shot", "0.5:a.png", "--shot=1:b.png",
-                     "--home", "/h", "--bundle=/b", "--screenshot", "s.png", "--timing"},
+                     "--home", "/h", "--bundle=/b", "--screenshot", "s.png", "--timing", "--system-version", "7.0.4"},
                     o),
               LaunchParse::Run);
     EXPECT_TRUE(o.headless);
@@ -526,17 +526,25 @@ TEST(LaunchOptionsTest, ValuesAreReadInBothFormsAndRepeatedShotsAccumulate) {
     EXPECT_EQ(o.bundle, "/b");
     EXPECT_EQ(o.screenshot, "s.png");
     EXPECT_TRUE(o.timing);
+    EXPECT_EQ(o.systemVersion, "7.0.4");
     LaunchOptions none;
     EXPECT_EQ(parse({}, none), LaunchParse::Run);
     EXPECT_EQ(none.frames, -1);
     EXPECT_EQ(parse({"--frames", "3", "-h"}, none), LaunchParse::Help);
+    for (const char* good : {"7", "6.1", "10.3.1", "9999.0.0"}) {
+        LaunchOptions v;
+        EXPECT_EQ(parse({"--system-version", good}, v), LaunchParse::Run) << good;
+        EXPECT_EQ(v.systemVersion, good);
+    }
 }
 
 TEST(LaunchOptionsTest, BadOptionsAreRefusedWithAReason) {
     const std::vector<std::vector<std::string>> bad = {
         {"--frames", "-1"}, {"--frames", "12x"}, {"--frames"},         {"--profile", "watch"},
         {"--shot", "1.png"}, {"--shot", "x:1.png"}, {"--shot", "nan:a"}, {"--shot", "1:"},
-        {"--headless=yes"},  {"--fly"},           {"frames"}};
+        {"--headless=yes"},  {"--fly"},           {"frames"},
+        {"--system-version", ""}, {"--system-version", "7."}, {"--system-version", ".7"}, {"--system-version", "7..1"},
+        {"--system-version", "1.2.3.4"}, {"--system-version", "7a"}, {"--system-version", "12345"}};
     for (const auto& args : bad) {
         LaunchOptions o;
         std::string error;

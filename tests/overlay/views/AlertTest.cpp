@@ -345,3 +345,50 @@ TEST_F(OverlayFixture, AfterTheWindowChangesSizeTheAlertIsCentredAndTheVeilCover
     EXPECT_EQ(views[0]->frame().size.width, 480);  // the veil
     EXPECT_EQ(views[0]->frame().size.height, 320);
 }
+
+// An alert raised while the application launches (before there is a view) is modal at once, but its box
+// picture cannot load and no recorder listens yet: once there is a view, the ones still showing get their
+// box and the sink hears of them (once); one answered meanwhile is left alone.
+TEST(AlertBeforeAView, OnceThereIsAViewTheAlertsStillShowingGetTheirBoxAndAreRecordedOnce) {
+    CCFileUtils::sharedFileUtils()->setBundlePath(OBEL_CONTENT_BUNDLE_DIR);
+    ASSERT_FALSE(OverlayRoot::canDraw()) << "this case starts without a view";
+    Ref<RecordingAlertDelegate> delegate(obelCreate<RecordingAlertDelegate>());
+    Ref<UIAlertView> early(UIAlertView::alertWithTitle("Save", "Lost", delegate.get(), "Replay", {"Accept"}));
+    Ref<UIAlertView> answered(UIAlertView::alertWithTitle("Gone", "", nullptr, "OK", {}));
+    early->show();
+    answered->show();
+    EXPECT_TRUE(early->isModal());
+    answered->dismissWithClickedButtonIndex(0, false);
+    UIAlertView::finishAlertsShownWithoutView();  // still no view: nothing to do yet
+
+    auto sink = std::make_shared<RecordingAlertSink>();
+    setAlertSink(sink);
+    {
+        HeadlessView view(320, 480);
+        ASSERT_TRUE(view);
+        double now = 0;
+        OverlayRoot* overlay = OverlayRoot::sharedOverlay();
+        overlay->setClock([&now] { return now; });
+        UIAlertView::finishAlertsShownWithoutView();
+        UIAlertView::finishAlertsShownWithoutView();  // a second call finds nothing more to do
+        ASSERT_EQ(sink->shown.size(), 1u) << "the sink hears of the alert still showing, once";
+        EXPECT_EQ(sink->shown[0].alert.get(), early.get());
+        EXPECT_EQ(answered->parent(), nullptr);
+
+        CCScene* scene = CCScene::node();
+        scene->addChild(CCLayerColor::layerWithColor(ccColor4B{60, 160, 90, 255}));
+        view.frame(scene);
+        now += 1;
+        view.frame();
+        // The alert is drawn with its box picture: light inside the box.
+        const CGRect box = early->frameInOverlay();
+        const platform::Image shot = view.view->readPixels();
+        const uint8_t* inside = shot.pixel(static_cast<int>(box.origin.x + 20), static_cast<int>(box.origin.y + 10));
+        EXPECT_GT(inside[0], 200);
+        EXPECT_GT(inside[2], 200);
+        EXPECT_TRUE(sink->press(0, 1));
+        EXPECT_EQ(delegate->clicks, std::vector<int>{1});
+        early->dismissWithClickedButtonIndex(1, false);
+    }
+    setAlertSink(nullptr);
+}
