@@ -380,7 +380,7 @@ Picture drawLoadingLetter(int i, int w, int h, int scale) {
     cairo_t* cr = c.cr;
     const char ch = kLoadingLetters[i];
     if (ch == '.') {
-        const double x = w / 2.0, y = h / 2.0 + 6, r = 3.6;
+        const double x = w / 2.0, y = h / 2.0 + 5, r = 3;
         cairo_arc(cr, x + d::kShadowDX, y + d::kShadowDY, r + d::kOutline, 0, kTau);
         d::setSource(cr, d::withAlpha(d::kInk, 0.5));
         cairo_fill(cr);
@@ -391,7 +391,13 @@ Picture drawLoadingLetter(int i, int w, int h, int scale) {
         d::setSource(cr, d::kAccent);
         cairo_fill(cr);
     } else {
-        d::title(cr, std::string(1, ch), {0, 0, double(w), double(h)});
+        // One size for every letter (they stand 12 to 18 points apart): the same cap height on one line.
+        d::TextStyle st;
+        st.size = 19;
+        st.outline = 2;
+        st.top = d::hex(0xFFF3B0);
+        st.bottom = d::kAccentDeep;
+        d::text(cr, std::string(1, ch), {0, 0, double(w), double(h)}, st);
     }
     return c.picture();
 }

@@ -31,22 +31,14 @@ Picture drawSheet() {
     cairo_t* cr = c.cr;
     d::vertical(cr, {0, 0, W, H}, d::hex(0xFBF6EC), d::hex(0xEFE6D4));
     // Palette: the seven balls first (the strongest colours), then the interface colours.
-    struct Swatch {
-        const char* name;
-        d::Colour c;
-    };
-    const Swatch ui[] = {{"ink", d::kInk},       {"sky top", d::kSkyTop},   {"sky bottom", d::kSkyBottom},
-                         {"night", d::kNight},   {"panel", d::kPanel},      {"panel edge", d::kPanelEdge},
-                         {"dark panel", d::kPanelDark}, {"text", d::kText}, {"accent", d::kAccent},
-                         {"accent deep", d::kAccentDeep}, {"go", d::kGo},   {"alt", d::kAlt},
-                         {"warn", d::kWarn},     {"muted", d::kMuted}};
+    const std::vector<d::NamedColour>& ui = d::interfaceColours();
     for (int i = 1; i <= 7; ++i) {
         d::ballShape(cr, {12.0 + (i - 1) * 66, 10, 30, 30}, i);
         cairo_rectangle(cr, 46.0 + (i - 1) * 66, 14, 22, 22);
         d::setSource(cr, d::ball(i));
         cairo_fill(cr);
     }
-    for (int i = 0; i < 14; ++i) {
+    for (int i = 0; i < static_cast<int>(ui.size()) && i < 14; ++i) {
         const double x = 10 + (i % 7) * 66, y = 50 + (i / 7) * 40;
         d::roundedRect(cr, {x, y, 56, 22}, d::kRadiusSmall);
         d::setSource(cr, ui[i].c);
