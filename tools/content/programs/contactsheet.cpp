@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -39,14 +40,21 @@ platform::Image shrink(const platform::Image& in, int k) {
 
 }  // namespace
 
+constexpr const char* kUsage = "usage: contactsheet OUT.png COLUMNS SHRINK IN.png...\n";
+
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--", 2) == 0) {
+            std::fprintf(stderr, "contactsheet: unknown option %s\n%s", argv[i], kUsage);
+            return 2;
+        }
     if (argc < 5) {
-        std::fprintf(stderr, "usage: contactsheet OUT.png COLUMNS SHRINK IN.png...\n");
+        std::fprintf(stderr, "contactsheet: too few arguments\n%s", kUsage);
         return 2;
     }
     const int columns = wholeArgument(argv[2], 1, 64), k = wholeArgument(argv[3], 1, 16);
     if (columns < 0 || k < 0) {
-        std::fprintf(stderr, "contactsheet: COLUMNS is 1 to 64 and SHRINK 1 to 16\n");
+        std::fprintf(stderr, "contactsheet: COLUMNS is 1 to 64 and SHRINK 1 to 16\n%s", kUsage);
         return 2;
     }
     std::vector<platform::Image> shots;
