@@ -7,6 +7,7 @@
 
 #include "Art.h"
 #include "BitmapFontMaker.h"
+#include "SoundEffects.h"
 
 namespace content {
 
@@ -254,7 +255,11 @@ platform::PCM16 synthesizeMusic(const std::string& name) {
             pcm.samples[at + 1] = s;
         }
     }
-    return pcm;
+    // At the music's loudness: the movie's sound is heard as music is.
+    std::vector<float> level(pcm.samples.begin(), pcm.samples.end());
+    for (float& v : level) v /= 32768.0f;
+    setLoudness(level, 2, rate, true, kMusicLoudness, kTruePeakCeiling);
+    return toPCM16(level, 2, rate);
 }
 
 }  // namespace content

@@ -123,18 +123,23 @@ double truePeak(const std::vector<float>& x, int channels, bool looped) {
         return h;
     }();
     if (channels <= 0) return 0;
-    const long long n = static_cast<long long>(x.size() / static_cast<std::size_t>(channels));
+    const std::size_t n = x.size() / static_cast<std::size_t>(channels);
+    if (n == 0) return 0;
     double peak = 0;
+    // One channel at a time, with the kTaps - 1 samples before each output in front: the loop's end (a
+    // looped sound) or silence; a sound with silence after it rings kTaps samples past its end.
+    const std::size_t head = kTaps - 1, outputs = looped ? n : n + kTaps;
+    std::vector<double> line(head + outputs, 0.0);
     for (int c = 0; c < channels; ++c) {
-        auto at = [&](long long i) -> double {
-            if (looped) return n > 0 ? x[static_cast<std::size_t>(((i % n) + n) % n) * channels + c] : 0.0;
-            return i >= 0 && i < n ? x[static_cast<std::size_t>(i) * channels + c] : 0.0;
-        };
-        const long long last = looped ? n : n + kTaps;  // the interpolator rings past the end
-        for (long long m = 0; m < last; ++m) {
+        std::fill(line.begin(), line.end(), 0.0);
+        for (std::size_t i = 0; i < n; ++i) line[head + i] = x[i * channels + c];
+        if (looped)
+            for (std::size_t k = 0; k < head; ++k) line[head - 1 - k] = x[((n - 1 - k % n) % n) * channels + c];
+        for (std::size_t m = 0; m < outputs; ++m) {
+            const double* at = &line[head + m];  // at[-k] is the sample k before m
             for (int p = 0; p < kPhases; ++p) {
                 double y = 0;
-                for (int k = 0; k < kTaps; ++k) y += kFilter[k * kPhases + p] * at(m - k);
+                for (int k = 0; k < kTaps; ++k) y += kFilter[k * kPhases + p] * at[-k];
                 peak = std::max(peak, std::abs(y));
             }
         }

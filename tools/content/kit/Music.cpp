@@ -29,7 +29,7 @@ enum class Drums { None, Light, Pop, Driving, Boss, Mist, Ice };
 enum class Rhythm { Calm, Lively, Driving };
 
 // What makes one screen's music its own.
-struct Style {
+struct MusicStyle {
     const char* file;
     double bpm;
     int key;                 // the tonic in the melody's octave (MIDI)
@@ -58,8 +58,8 @@ enum Program {
     kWarmPad = 89, kBowedGlass = 92, kHaloPad = 94, kKalimba = 108, kSteelDrums = 114,
 };
 
-const std::vector<Style>& styles() {
-    static const std::vector<Style> list = {
+const std::vector<MusicStyle>& musicStyles() {
+    static const std::vector<MusicStyle> list = {
         // The menus: sunny and easy, C major, marimba over piano.
         {"bg1.m4a", 112, 72, kIonian,
          {{0, kMajor}, {7, kMajor}, {9, kMinor}, {5, kMajor}, {0, kMajor}, {7, kMajor}, {9, kMinor}, {7, kMajor}},
@@ -96,7 +96,7 @@ const std::vector<Style>& styles() {
     return list;
 }
 
-struct Random {
+struct NoteRandom {
     uint32_t state;
     uint32_t next() {
         state ^= state << 13;
@@ -126,7 +126,7 @@ bool inChord(int key, int tonic, const Chord& c) {
 }
 
 // A degree of the scale (0 the tonic, 7 the octave above, negative below) as a MIDI key.
-int degreeKey(const Style& s, int degree) {
+int degreeKey(const MusicStyle& s, int degree) {
     const int octave = degree >= 0 ? degree / 7 : -((-degree + 6) / 7);
     return s.key + 12 * octave + s.scale[degree - 7 * octave];
 }
@@ -148,7 +148,7 @@ const BarRhythm kPhraseEnd = {{0, 2}, {2, 2}, {4, 4}};
 const BarRhythm kLoopEnd = {{0, 3}, {3, 1}, {4, 2}, {6, 1}, {7, 1}};
 
 // The melody of bars `from` to `to` (0-based, inclusive), walking the scale from `*degree`.
-void writeMelody(const Style& s, Random& rng, int from, int to, int* degree, int* direction, std::vector<Note>* out) {
+void writeMelody(const MusicStyle& s, NoteRandom& rng, int from, int to, int* degree, int* direction, std::vector<Note>* out) {
     for (int bar = from; bar <= to; ++bar) {
         const Chord& chord = s.chords[bar];
         const BarRhythm& rhythm = bar == 7 ? kLoopEnd : bar == 3 ? kPhraseEnd : rhythms(s.rhythm)[rng.below(4)];
@@ -175,7 +175,7 @@ void writeMelody(const Style& s, Random& rng, int from, int to, int* degree, int
 }
 
 // A close voicing of the chord around the key an octave below the melody.
-std::vector<int> voicing(const Style& s, const Chord& c) {
+std::vector<int> voicing(const MusicStyle& s, const Chord& c) {
     std::vector<int> keys;
     const int base = s.key - 12 + c.root;
     for (int t : chordTones(c)) {
@@ -188,7 +188,7 @@ std::vector<int> voicing(const Style& s, const Chord& c) {
     return keys;
 }
 
-void writeComp(const Style& s, Random& rng, std::vector<Note>* out) {
+void writeComp(const MusicStyle& s, NoteRandom& rng, std::vector<Note>* out) {
     for (int bar = 0; bar < 8; ++bar) {
         const std::vector<int> v = voicing(s, s.chords[bar]);
         const double b = bar * 4.0;
@@ -216,7 +216,7 @@ void writeComp(const Style& s, Random& rng, std::vector<Note>* out) {
     }
 }
 
-void writeBass(const Style& s, Random& rng, std::vector<Note>* out) {
+void writeBass(const MusicStyle& s, NoteRandom& rng, std::vector<Note>* out) {
     for (int bar = 0; bar < 8; ++bar) {
         const Chord& c = s.chords[bar];
         int root = s.key - 36 + c.root;
@@ -259,7 +259,7 @@ enum DrumKey {
     kTriangle = 81,
 };
 
-void writeDrums(const Style& s, Random& rng, std::vector<Note>* out) {
+void writeDrums(const MusicStyle& s, NoteRandom& rng, std::vector<Note>* out) {
     for (int bar = 0; bar < 8; ++bar) {
         const double b = bar * 4.0;
         const bool fill = bar == 7;  // the last bar leads back to the first
@@ -329,7 +329,7 @@ void writeDrums(const Style& s, Random& rng, std::vector<Note>* out) {
     }
 }
 
-void writePad(const Style& s, Random& rng, std::vector<Note>* out) {
+void writePad(const MusicStyle& s, NoteRandom& rng, std::vector<Note>* out) {
     if (s.pad < 0 || s.pad == kTimpani) return;
     for (int bar = 0; bar < 8; ++bar) {
         std::vector<int> v = voicing(s, s.chords[bar]);
@@ -337,13 +337,13 @@ void writePad(const Style& s, Random& rng, std::vector<Note>* out) {
     }
 }
 
-const Style* styleOf(const std::string& fileName) {
-    for (const Style& s : styles())
+const MusicStyle* musicStyleOf(const std::string& fileName) {
+    for (const MusicStyle& s : musicStyles())
         if (fileName == s.file) return &s;
     return nullptr;
 }
 
-Piece compose(const Style& s) {
+Piece compose(const MusicStyle& s) {
     Piece p;
     p.name = s.file;
     p.bpm = s.bpm;
@@ -351,7 +351,7 @@ Piece compose(const Style& s) {
     p.instruments = {{0, s.melody, 104, 70, 40}, {1, s.comp, 72, 48, 45}, {2, s.bass, 100, 64, 20}};
     if (s.pad >= 0) p.instruments.push_back({3, s.pad, s.pad == kTimpani ? 96 : 64, 84, 60});
     if (s.drums != Drums::None) p.instruments.push_back({kDrumChannel, 0, 86, 64, 30});
-    Random rng{s.seed * 2654435761u + 1u};
+    NoteRandom rng{s.seed * 2654435761u + 1u};
     // The melody: a four-bar phrase, its first two bars again, and a new ending that leads back round.
     std::vector<Note> melody;
     int degree = 4, direction = 1;
@@ -382,14 +382,14 @@ void putVarLength(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 // A timed channel event: note on/off or a controller or program.
-struct Event {
+struct MidiEvent {
     double beat;
     int order;  // at one time: settings first, then note-offs, then note-ons
     uint8_t status, a, b;
 };
 
-std::vector<Event> eventsOf(const Piece& p) {
-    std::vector<Event> events;
+std::vector<MidiEvent> eventsOf(const Piece& p) {
+    std::vector<MidiEvent> events;
     for (const Instrument& in : p.instruments) {
         const uint8_t ch = static_cast<uint8_t>(in.channel);
         if (in.channel != kDrumChannel) events.push_back({0, 0, static_cast<uint8_t>(0xC0 | ch), static_cast<uint8_t>(in.program), 0});
@@ -404,7 +404,7 @@ std::vector<Event> eventsOf(const Piece& p) {
         events.push_back({n.beat, 2, static_cast<uint8_t>(0x90 | ch), key, static_cast<uint8_t>(std::clamp(n.velocity, 1, 127))});
         events.push_back({n.beat + n.beats, 1, static_cast<uint8_t>(0x80 | ch), key, 0});
     }
-    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+    std::stable_sort(events.begin(), events.end(), [](const MidiEvent& a, const MidiEvent& b) {
         return a.beat != b.beat ? a.beat < b.beat : a.order < b.order;
     });
     return events;
@@ -426,14 +426,14 @@ struct SettingsDeleter {
 
 std::vector<std::string> composedMusic() {
     std::vector<std::string> names;
-    for (const Style& s : styles()) names.push_back(s.file);
+    for (const MusicStyle& s : musicStyles()) names.push_back(s.file);
     return names;
 }
 
 Piece composeMusic(const std::string& fileName) {
-    if (const Style* s = styleOf(fileName)) return compose(*s);
+    if (const MusicStyle* s = musicStyleOf(fileName)) return compose(*s);
     // Another name: the menus' style moved to a key of its own.
-    Style s = styles().front();
+    MusicStyle s = musicStyles().front();
     s.file = "";
     s.key = 67 + static_cast<int>(stableHash(fileName) % 8);
     s.seed = stableHash(fileName);
@@ -450,7 +450,7 @@ std::vector<uint8_t> midiFile(const Piece& p) {
     track.insert(track.end(), {0x00, 0xFF, 0x51, 0x03, static_cast<uint8_t>(tempo >> 16), static_cast<uint8_t>(tempo >> 8),
                                static_cast<uint8_t>(tempo)});
     long long last = 0;
-    for (const Event& e : eventsOf(p)) {
+    for (const MidiEvent& e : eventsOf(p)) {
         const long long tick = std::llround(e.beat * kTicks);
         putVarLength(track, static_cast<uint32_t>(tick - last));
         last = tick;
@@ -513,7 +513,7 @@ bool renderLoop(const Piece& p, const std::string& soundFont, int rate, std::vec
             at += static_cast<std::size_t>(n);
         }
     };
-    for (const Event& e : eventsOf(p)) {
+    for (const MidiEvent& e : eventsOf(p)) {
         // On the synthesiser's 64-sample block, where it applies events anyway: the same on every run.
         const std::size_t when = std::min(total, static_cast<std::size_t>(std::llround(e.beat * samplesPerBeat / 64.0)) * 64);
         renderTo(when);
@@ -535,6 +535,14 @@ bool renderLoop(const Piece& p, const std::string& soundFont, int rate, std::vec
         const std::size_t j = i % loop;
         (*stereo)[2 * j] += left[i];
         (*stereo)[2 * j + 1] += right[i];
+    }
+    // Without the offset some samples of the font carry, so the music neither starts nor stops on a thump
+    // (a constant taken out leaves the join as it was).
+    for (int c = 0; c < 2; ++c) {
+        double sum = 0;
+        for (std::size_t j = 0; j < loop; ++j) sum += (*stereo)[2 * j + c];
+        const float mean = static_cast<float>(sum / static_cast<double>(loop));
+        for (std::size_t j = 0; j < loop; ++j) (*stereo)[2 * j + c] -= mean;
     }
     return true;
 }

@@ -59,8 +59,8 @@ Piece composeMusic(const std::string& fileName);
 std::vector<uint8_t> midiFile(const Piece& piece);
 
 // The piece as one seamless loop of interleaved stereo floats at `sampleRate`: exactly the piece's length
-// (rounded to a sample), its tail wrapped onto its head. False with `error` set when FluidSynth cannot
-// start or the sound font does not load.
+// (rounded to a sample), its tail wrapped onto its head, without offset. False with `error` set when
+// FluidSynth cannot start or the sound font does not load.
 bool renderLoop(const Piece& piece, const std::string& soundFont, int sampleRate, std::vector<float>* stereo,
                 std::string* error);
 

@@ -16,7 +16,7 @@ using namespace synth;
 using W = Wave;
 using F = Filter;
 
-double hz(double midiNote) { return 440.0 * std::pow(2.0, (midiNote - 69.0) / 12.0); }
+double noteHz(double midiNote) { return 440.0 * std::pow(2.0, (midiNote - 69.0) / 12.0); }
 
 // A few recurring gestures.
 
@@ -57,7 +57,7 @@ void arpeggio(Patch& p, std::initializer_list<double> notes, double start, doubl
               double index = 2.5, double level = 1) {
     double t = start;
     for (double n : notes) {
-        p.layers.push_back(bell(hz(n), ratio, index, seconds).at(t).gain(level));
+        p.layers.push_back(bell(noteHz(n), ratio, index, seconds).at(t).gain(level));
         t += gap;
     }
 }
@@ -90,13 +90,13 @@ const std::map<std::string, Recipe>& recipes() {
             p.layers.push_back(click(3500, 0.5));
         });
         add("menuClick2", "button", S, [](Patch& p) {  // a two-step confirming blip, up a fifth
-            p.layers.push_back(tone(W::Square, hz(83)).width(0.25).gate(0.045).adsr(0.002, 0.05, 0.5, 0.02).filtered(F::LowPass, 4500, 4500, 0).gain(0.5));
-            p.layers.push_back(tone(W::Square, hz(90)).width(0.25).at(0.06).gate(0.06).adsr(0.002, 0.08, 0.3, 0.04).filtered(F::LowPass, 5000, 2500, 0.1).gain(0.5));
+            p.layers.push_back(tone(W::Square, noteHz(83)).width(0.25).gate(0.045).adsr(0.002, 0.05, 0.5, 0.02).filtered(F::LowPass, 4500, 4500, 0).gain(0.5));
+            p.layers.push_back(tone(W::Square, noteHz(90)).width(0.25).at(0.06).gate(0.06).adsr(0.002, 0.08, 0.3, 0.04).filtered(F::LowPass, 5000, 2500, 0.1).gain(0.5));
         });
         add("bigmenumove", "whoosh", S, [](Patch& p) { p.layers.push_back(whoosh(400, 2200, 0.3, 1.5)); });
         add("bigmenu", "button", S, [](Patch& p) {  // the pause panel lands: a soft thud under a chord
             p.layers.push_back(thump(140, 80, 0.12, 0.9));
-            for (double n : {72.0, 79.0, 84.0}) p.layers.push_back(tone(W::Triangle, hz(n)).at(0.02).gate(0.05).adsr(0.004, 0.3, 0, 0.08).gain(0.25));
+            for (double n : {72.0, 79.0, 84.0}) p.layers.push_back(tone(W::Triangle, noteHz(n)).at(0.02).gate(0.05).adsr(0.004, 0.3, 0, 0.08).gain(0.25));
         });
         add("levelClick", "button", S, [](Patch& p) {  // a hollow knock
             p.layers.push_back(thump(560, 380, 0.05, 0.9));
@@ -126,36 +126,36 @@ const std::map<std::string, Recipe>& recipes() {
             p.layers.push_back(tone(W::Sine, 400, 1300, 0.08).at(0.12).gate(0.03).adsr(0.001, 0.1, 0, 0.03).gain(0.7));
         });
         add("prepare", "beep", N, [](Patch& p) {  // "ready": a short beep and a longer one a fourth up
-            p.layers.push_back(tone(W::Sine, hz(76)).gate(0.1).adsr(0.004, 0.2, 0.7, 0.03));
-            p.layers.push_back(tone(W::Sine, hz(81)).at(0.2).gate(0.25).adsr(0.004, 0.3, 0.7, 0.08));
+            p.layers.push_back(tone(W::Sine, noteHz(76)).gate(0.1).adsr(0.004, 0.2, 0.7, 0.03));
+            p.layers.push_back(tone(W::Sine, noteHz(81)).at(0.2).gate(0.25).adsr(0.004, 0.3, 0.7, 0.08));
         });
         add("opencell", "mechanic", S, [](Patch& p) {  // a little door creaks open
             p.layers.push_back(tone(W::Saw, 170, 240, 0.4).gate(0.35).adsr(0.05, 0.3, 0.6, 0.08).vibrato(7, 0.8).filtered(F::BandPass, 900, 1300, 0.4, 4).gain(0.8));
             p.layers.push_back(click(2500, 0.4));
         });
         add("streetSub", "coin", N, [](Patch& p) {  // a coin paid out: the chime turned downwards
-            p.layers.push_back(tone(W::Square, hz(88)).gate(0.05).adsr(0.001, 0.08, 0.5, 0.01).filtered(F::LowPass, 6000, 6000, 0).gain(0.35));
-            p.layers.push_back(tone(W::Square, hz(83)).at(0.055).gate(0.25).adsr(0.001, 0.25, 0, 0.04).filtered(F::LowPass, 5000, 1500, 0.25).gain(0.35));
+            p.layers.push_back(tone(W::Square, noteHz(88)).gate(0.05).adsr(0.001, 0.08, 0.5, 0.01).filtered(F::LowPass, 6000, 6000, 0).gain(0.35));
+            p.layers.push_back(tone(W::Square, noteHz(83)).at(0.055).gate(0.25).adsr(0.001, 0.25, 0, 0.04).filtered(F::LowPass, 5000, 1500, 0.25).gain(0.35));
         });
         add("activenewlevel", "fanfare", N, [](Patch& p) { arpeggio(p, {84, 88, 91, 96}, 0, 0.06, 0.5, 1.0, 2.0); });
         add("light1", "sparkle", S, [](Patch& p) {
-            p.layers.push_back(bell(hz(100), 3.5, 4, 0.3));
+            p.layers.push_back(bell(noteHz(100), 3.5, 4, 0.3));
             p.echoSeconds = 0.07, p.echoFeedback = 0.3, p.echoMix = 0.4;
         });
         add("light2", "sparkle", S, [](Patch& p) {
-            p.layers.push_back(bell(hz(86), 1.41, 5, 0.7));
-            p.layers.push_back(bell(hz(93), 1.41, 3, 0.5).at(0.1).gain(0.6));
+            p.layers.push_back(bell(noteHz(86), 1.41, 5, 0.7));
+            p.layers.push_back(bell(noteHz(93), 1.41, 3, 0.5).at(0.1).gain(0.6));
         });
         add("surivalfail", "fail", N, [](Patch& p) {  // a low minor chord sinking away
             for (double n : {45.0, 48.0, 52.0})
-                p.layers.push_back(tone(W::Saw, hz(n), hz(n - 2), 1.0).gate(0.9).adsr(0.05, 0.8, 0.5, 0.3).filtered(F::LowPass, 1400, 300, 1.1, 1.2).detune(9).gain(0.4));
+                p.layers.push_back(tone(W::Saw, noteHz(n), noteHz(n - 2), 1.0).gate(0.9).adsr(0.05, 0.8, 0.5, 0.3).filtered(F::LowPass, 1400, 300, 1.1, 1.2).detune(9).gain(0.4));
         });
         add("fast", "magic", N, [](Patch& p) {  // speeding up: a rising buzz
             p.layers.push_back(tone(W::Saw, 180, 1100, 0.4).gate(0.4).adsr(0.02, 0.3, 0.7, 0.06).filtered(F::LowPass, 1200, 5000, 0.4).tremolo(22, 0.5));
         });
         add("refreshColor", "magic", N, [](Patch& p) {  // colours shuffle: a shimmering rise
             for (double n : {79.0, 83.0, 86.0, 91.0})
-                p.layers.push_back(tone(W::Sine, hz(n - 5), hz(n), 0.5).gate(0.45).adsr(0.1, 0.4, 0.5, 0.15).tremolo(11, 0.6).gain(0.35));
+                p.layers.push_back(tone(W::Sine, noteHz(n - 5), noteHz(n), 0.5).gate(0.45).adsr(0.1, 0.4, 0.5, 0.15).tremolo(11, 0.6).gain(0.35));
         });
 
         // ---- the gun
@@ -215,7 +215,7 @@ const std::map<std::string, Recipe>& recipes() {
         add("ballclear", "pop", N, [](Patch& p) {  // balls burst: a bubbly pop and a small sparkle
             p.layers.push_back(tone(W::Sine, 260, 1000, 0.08).adsr(0.001, 0.16, 0, 0.03));
             p.layers.push_back(noise(F::BandPass, 2200, 2200, 0, 1.2).adsr(0.001, 0.06, 0, 0.01).gain(0.5));
-            p.layers.push_back(bell(hz(84), 3.0, 2.5, 0.25).at(0.05).gain(0.3));
+            p.layers.push_back(bell(noteHz(84), 3.0, 2.5, 0.25).at(0.05).gain(0.3));
         });
         add("ballclearcombo", "clear", N, [](Patch& p) {  // a combo: the pop opens into a ringing major chord
             p.layers.push_back(tone(W::Sine, 420, 1400, 0.05).gate(0.02).adsr(0.001, 0.1, 0, 0.03).gain(0.8));
@@ -225,7 +225,7 @@ const std::map<std::string, Recipe>& recipes() {
         add("gapbonus", "chime", N, [](Patch& p) { arpeggio(p, {88, 95}, 0, 0.1, 0.4, 1.0, 2.5); });
         add("samecolorclear", "magic", N, [](Patch& p) {  // a colour clears itself: a shimmering chord
             for (double n : {84.0, 88.0, 91.0, 95.0})
-                p.layers.push_back(tone(W::Sine, hz(n)).gate(0.9).adsr(0.15, 0.6, 0.6, 0.3).tremolo(9, 0.5).detune(8).gain(0.35));
+                p.layers.push_back(tone(W::Sine, noteHz(n)).gate(0.9).adsr(0.15, 0.6, 0.6, 0.3).tremolo(9, 0.5).detune(8).gain(0.35));
         });
         add("magicbonusclear", "magic", N, [](Patch& p) {  // a magic ball: a pentatonic run of bells
             arpeggio(p, {79, 81, 84, 86, 88, 91}, 0, 0.05, 0.3, 3.5, 2.0, 0.6);
@@ -240,7 +240,7 @@ const std::map<std::string, Recipe>& recipes() {
         });
         for (int i = 0; i <= 12; ++i) {
             // Cheerful chirps climbing the major pentatonic scale from G4: the higher the number, the higher.
-            const double root = hz(67 + pentatonicStep(i));
+            const double root = noteHz(67 + pentatonicStep(i));
             add("happy" + std::to_string(i), "happy", N, [root](Patch& p) {
                 p.layers.push_back(tone(W::Triangle, root * 0.94, root, 0.02).gate(0.05).adsr(0.002, 0.16, 0, 0.04));
                 p.layers.push_back(tone(W::Square, root).width(0.3).gate(0.04).adsr(0.002, 0.08, 0, 0.03).filtered(F::LowPass, root * 4, root * 4, 0).gain(0.25));
@@ -267,24 +267,24 @@ const std::map<std::string, Recipe>& recipes() {
         });
         add("endWarning", "warning", N, [](Patch& p) {  // the chain nears the hole: three soft two-tone beeps
             for (int i = 0; i < 3; ++i)
-                p.layers.push_back(tone(W::Square, i % 2 ? hz(77) : hz(81)).at(0.14 * i).gate(0.08).adsr(0.006, 0.1, 0.7, 0.02).filtered(F::LowPass, 2800, 2800, 0).gain(0.5));
+                p.layers.push_back(tone(W::Square, i % 2 ? noteHz(77) : noteHz(81)).at(0.14 * i).gate(0.08).adsr(0.006, 0.1, 0.7, 0.02).filtered(F::LowPass, 2800, 2800, 0).gain(0.5));
         });
         add("endstar", "sparkle", S, [](Patch& p) {  // one star of the end run (played ever higher)
-            p.layers.push_back(ping(hz(96), 0.09));
-            p.layers.push_back(ping(hz(103), 0.05, 0.4));
+            p.layers.push_back(ping(noteHz(96), 0.09));
+            p.layers.push_back(ping(noteHz(103), 0.05, 0.4));
         });
         add("startlight", "sparkle", S, [](Patch& p) {  // a light along the path (and a star filling)
-            p.layers.push_back(tone(W::Sine, hz(89), hz(91), 0.02).gate(0.01).adsr(0.001, 0.15, 0, 0.03));
-            p.layers.push_back(bell(hz(91), 2.0, 1.5, 0.12).gain(0.4));
+            p.layers.push_back(tone(W::Sine, noteHz(89), noteHz(91), 0.02).gate(0.01).adsr(0.001, 0.15, 0, 0.03));
+            p.layers.push_back(bell(noteHz(91), 2.0, 1.5, 0.12).gain(0.4));
         });
         add("levelStart", "fanfare", L, [](Patch& p) {  // the level begins: a bright rising call
             double t = 0;
             for (double n : {67.0, 72.0, 76.0}) {
-                p.layers.push_back(tone(W::Square, hz(n)).width(0.3).at(t).gate(0.07).adsr(0.003, 0.1, 0.6, 0.03).filtered(F::LowPass, 3500, 3500, 0).gain(0.4));
+                p.layers.push_back(tone(W::Square, noteHz(n)).width(0.3).at(t).gate(0.07).adsr(0.003, 0.1, 0.6, 0.03).filtered(F::LowPass, 3500, 3500, 0).gain(0.4));
                 t += 0.1;
             }
-            p.layers.push_back(tone(W::Square, hz(79)).width(0.3).at(t).gate(0.35).adsr(0.003, 0.4, 0.6, 0.2).filtered(F::LowPass, 4000, 2000, 0.5).vibrato(5.5, 0.15).gain(0.4));
-            p.layers.push_back(tone(W::Triangle, hz(55)).at(t).gate(0.3).adsr(0.005, 0.4, 0.5, 0.15).gain(0.5));
+            p.layers.push_back(tone(W::Square, noteHz(79)).width(0.3).at(t).gate(0.35).adsr(0.003, 0.4, 0.6, 0.2).filtered(F::LowPass, 4000, 2000, 0.5).vibrato(5.5, 0.15).gain(0.4));
+            p.layers.push_back(tone(W::Triangle, noteHz(55)).at(t).gate(0.3).adsr(0.005, 0.4, 0.5, 0.15).gain(0.5));
             p.layers.push_back(noise(F::HighPass, 7000).at(t).gate(0.02).adsr(0.002, 0.5, 0, 0.1).gain(0.15));
         });
 
@@ -299,7 +299,7 @@ const std::map<std::string, Recipe>& recipes() {
             p.drive = 2.0;
             p.layers.push_back(thump(260, 110, 0.12, 0.45));
             p.layers.push_back(noise(F::HighPass, 5000).adsr(0.001, 0.6, 0, 0.05).gain(0.5));
-            p.layers.push_back(bell(hz(84), 1.41, 3, 0.5).gain(0.7));
+            p.layers.push_back(bell(noteHz(84), 1.41, 3, 0.5).gain(0.7));
         });
         add("star_explore", "sparkle", N, [](Patch& p) {  // a star bursts on the score bar
             p.layers.push_back(noise(F::HighPass, 6500, 2200, 0.35).gate(0.02).adsr(0.002, 0.35, 0, 0.05).gain(0.6));
@@ -318,24 +318,24 @@ const std::map<std::string, Recipe>& recipes() {
             const double notes[] = {76, 79, 84, 88};
             for (int i = 0; i < 4; ++i) {
                 const double len = i == 3 ? 0.9 : 0.08;
-                p.layers.push_back(tone(W::Square, hz(notes[i])).width(0.25).at(0.12 * i).gate(len).adsr(0.003, 0.15, 0.7, 0.15).filtered(F::LowPass, 5000, 5000, 0).vibrato(i == 3 ? 6 : 0, 0.12).gain(0.35));
-                p.layers.push_back(tone(W::Triangle, hz(notes[i] - 12)).at(0.12 * i).gate(len).adsr(0.003, 0.15, 0.7, 0.15).gain(0.4));
+                p.layers.push_back(tone(W::Square, noteHz(notes[i])).width(0.25).at(0.12 * i).gate(len).adsr(0.003, 0.15, 0.7, 0.15).filtered(F::LowPass, 5000, 5000, 0).vibrato(i == 3 ? 6 : 0, 0.12).gain(0.35));
+                p.layers.push_back(tone(W::Triangle, noteHz(notes[i] - 12)).at(0.12 * i).gate(len).adsr(0.003, 0.15, 0.7, 0.15).gain(0.4));
             }
-            p.layers.push_back(tone(W::Triangle, hz(48)).at(0.36).gate(0.9).adsr(0.005, 0.4, 0.6, 0.2).gain(0.6));
+            p.layers.push_back(tone(W::Triangle, noteHz(48)).at(0.36).gate(0.9).adsr(0.005, 0.4, 0.6, 0.2).gain(0.6));
             p.layers.push_back(noise(F::HighPass, 6000).at(0.36).gate(0.02).adsr(0.002, 0.7, 0, 0.1).gain(0.2));
         });
         add("fail", "fail", N, [](Patch& p) {  // defeat: a drooping "wah-wah-wah-waah"
             const double notes[] = {67, 66, 65, 64};
             for (int i = 0; i < 4; ++i) {
                 const double len = i == 3 ? 0.75 : 0.26;
-                Layer l = tone(W::Saw, hz(notes[i])).at(0.3 * i).gate(len).adsr(0.03, 0.3, 0.7, 0.12).filtered(F::LowPass, 500, 1600, 0.12, 3).gain(0.6);
+                Layer l = tone(W::Saw, noteHz(notes[i])).at(0.3 * i).gate(len).adsr(0.03, 0.3, 0.7, 0.12).filtered(F::LowPass, 500, 1600, 0.12, 3).gain(0.6);
                 if (i == 3) l.vibrato(6, 0.35);
                 p.layers.push_back(l);
             }
         });
         add("starshow", "sparkle", N, [](Patch& p) {  // a star of the result lights up
-            p.layers.push_back(tone(W::Sine, hz(84), hz(96), 0.08).gate(0.06).adsr(0.002, 0.08, 0.5, 0.03).gain(0.6));
-            p.layers.push_back(bell(hz(96), 2.0, 3, 0.5).at(0.07));
+            p.layers.push_back(tone(W::Sine, noteHz(84), noteHz(96), 0.08).gate(0.06).adsr(0.002, 0.08, 0.5, 0.03).gain(0.6));
+            p.layers.push_back(bell(noteHz(96), 2.0, 3, 0.5).at(0.07));
             p.echoSeconds = 0.1, p.echoFeedback = 0.3, p.echoMix = 0.3;
         });
         add("starnotshow", "impact", S, [](Patch& p) {  // a star stays dark: a dull thunk
@@ -346,12 +346,12 @@ const std::map<std::string, Recipe>& recipes() {
             p.layers.push_back(tone(W::Square, 2200).gate(0.006).adsr(0.0005, 0.02, 0, 0.006).filtered(F::LowPass, 6000, 6000, 0));
         });
         add("CountDown", "beep", N, [](Patch& p) {  // a count-down beep
-            p.layers.push_back(tone(W::Sine, hz(84)).gate(0.12).adsr(0.004, 0.2, 0.8, 0.04));
-            p.layers.push_back(tone(W::Sine, hz(96)).gate(0.12).adsr(0.004, 0.2, 0.8, 0.04).gain(0.15));
+            p.layers.push_back(tone(W::Sine, noteHz(84)).gate(0.12).adsr(0.004, 0.2, 0.8, 0.04));
+            p.layers.push_back(tone(W::Sine, noteHz(96)).gate(0.12).adsr(0.004, 0.2, 0.8, 0.04).gain(0.15));
         });
         add("hukoutuoxian+3", "fanfare", N, [](Patch& p) {  // three more balls' room: a power-up
             arpeggio(p, {76, 81, 88}, 0, 0.08, 0.35, 1.0, 3.0, 0.8);
-            p.layers.push_back(tone(W::Sine, hz(76), hz(88), 0.24).gate(0.24).adsr(0.01, 0.3, 0.3, 0.1).tremolo(16, 0.4).gain(0.3));
+            p.layers.push_back(tone(W::Sine, noteHz(76), noteHz(88), 0.24).gate(0.24).adsr(0.01, 0.3, 0.3, 0.1).tremolo(16, 0.4).gain(0.3));
         });
 
         // ---- the map and gold
@@ -361,17 +361,17 @@ const std::map<std::string, Recipe>& recipes() {
             arpeggio(p, {84, 88, 91, 96}, 0.12, 0.07, 0.5, 1.0, 2.0, 0.7);
             p.echoSeconds = 0.12, p.echoFeedback = 0.25, p.echoMix = 0.3;
         });
-        add("ditu_gold", "coin", N, [](Patch& p) { coin(p, 0, hz(83)); });
+        add("ditu_gold", "coin", N, [](Patch& p) { coin(p, 0, noteHz(83)); });
         add("levelgold", "coin", N, [](Patch& p) {  // a handful of coins
-            coin(p, 0, hz(88), 0.8);
-            coin(p, 0.12, hz(91), 0.7);
-            coin(p, 0.21, hz(86), 0.6);
+            coin(p, 0, noteHz(88), 0.8);
+            coin(p, 0.12, noteHz(91), 0.7);
+            coin(p, 0.21, noteHz(86), 0.6);
         });
         add("streetgolddrop", "coin", N, [](Patch& p) {  // coins fall and bounce, ever lower
             double t = 0, level = 1;
             for (double n : {96.0, 93.0, 91.0, 88.0}) {
-                p.layers.push_back(ping(hz(n), 0.2, level).at(t));
-                p.layers.push_back(ping(hz(n) * 2.76, 0.08, 0.4 * level).at(t));
+                p.layers.push_back(ping(noteHz(n), 0.2, level).at(t));
+                p.layers.push_back(ping(noteHz(n) * 2.76, 0.08, 0.4 * level).at(t));
                 t += 0.11 - 0.015 * (96 - n) / 3;
                 level *= 0.8;
             }
@@ -389,11 +389,11 @@ const std::map<std::string, Recipe>& recipes() {
         add("time_plus3", "chime", N, [](Patch& p) {  // more time: tick, tock and a bell
             p.layers.push_back(thump(1300, 1100, 0.01, 0.7));
             p.layers.push_back(thump(950, 800, 0.01, 0.7).at(0.13));
-            p.layers.push_back(bell(hz(93), 1.0, 2.0, 0.5).at(0.26));
+            p.layers.push_back(bell(noteHz(93), 1.0, 2.0, 0.5).at(0.26));
         });
         add("subScore", "warning", N, [](Patch& p) {  // points lost: two notes falling a fifth
-            p.layers.push_back(tone(W::Square, hz(67)).gate(0.12).adsr(0.004, 0.15, 0.6, 0.04).filtered(F::LowPass, 1800, 1800, 0).gain(0.5));
-            p.layers.push_back(tone(W::Square, hz(60)).at(0.17).gate(0.2).adsr(0.004, 0.2, 0.6, 0.08).filtered(F::LowPass, 1600, 900, 0.2).vibrato(6, 0.2).gain(0.5));
+            p.layers.push_back(tone(W::Square, noteHz(67)).gate(0.12).adsr(0.004, 0.15, 0.6, 0.04).filtered(F::LowPass, 1800, 1800, 0).gain(0.5));
+            p.layers.push_back(tone(W::Square, noteHz(60)).at(0.17).gate(0.2).adsr(0.004, 0.2, 0.6, 0.08).filtered(F::LowPass, 1600, 900, 0.2).vibrato(6, 0.2).gain(0.5));
         });
 
         // ---- magic balls and props
@@ -498,22 +498,46 @@ std::vector<std::string> designedEffects() {
     return names;
 }
 
+namespace {
+
+// The sounding part of an effect: from the first to the last frame above -60 dBFS, so a codec's silent
+// padding (or a long quiet tail) does not water down how loud the effect is while it sounds.
+std::vector<float> soundingPart(const std::vector<float>& samples, int channels) {
+    constexpr float kQuiet = 0.001f;
+    const std::size_t n = samples.size() / static_cast<std::size_t>(channels);
+    std::size_t first = n, last = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        for (int c = 0; c < channels; ++c)
+            if (std::abs(samples[i * channels + c]) > kQuiet) first = std::min(first, i), last = i;
+    if (first >= n) return {};
+    return std::vector<float>(samples.begin() + static_cast<std::ptrdiff_t>(first * channels),
+                              samples.begin() + static_cast<std::ptrdiff_t>((last + 1) * channels));
+}
+
+std::vector<float> toFloat(const platform::PCM16& pcm) {
+    std::vector<float> x(pcm.samples.size());
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = static_cast<float>(pcm.samples[i] / 32768.0);
+    return x;
+}
+
+}  // namespace
+
 double soundLoudness(const std::vector<float>& samples, int channels, int sampleRate, bool music) {
-    const Loudness l = measureLoudness(samples, channels, sampleRate, true);
-    return music ? l.integrated : l.momentaryMax;
+    if (music) return measureLoudness(samples, channels, sampleRate, true).integrated;
+    const std::vector<float> part = soundingPart(samples, channels);
+    return part.empty() ? kSilence : measureLoudness(part, channels, sampleRate, true).momentaryMax;
 }
 
 double soundLoudness(const platform::PCM16& pcm, bool music) {
-    const Loudness l = measureLoudness(pcm, true);
-    return music ? l.integrated : l.momentaryMax;
+    return soundLoudness(toFloat(pcm), pcm.channels, pcm.sampleRate, music);
 }
 
 double setLoudness(std::vector<float>& samples, int channels, int sampleRate, bool music, double target, double ceiling) {
-    const Loudness l = measureLoudness(samples, channels, sampleRate, true);
-    const double now = music ? l.integrated : l.momentaryMax;
+    const double now = soundLoudness(samples, channels, sampleRate, music);
     if (now <= kSilence) return 1.0;
     double gain = std::pow(10.0, (target - now) / 20.0);
-    if (l.truePeak * gain > ceiling) gain = ceiling / l.truePeak;
+    const double peak = measureLoudness(samples, channels, sampleRate, music).truePeak;
+    if (peak * gain > ceiling) gain = ceiling / peak;
     for (float& v : samples) v = static_cast<float>(v * gain);
     return gain;
 }
@@ -532,6 +556,8 @@ platform::PCM16 synthesizeEffect(const std::string& fileName) {
     const EffectDesign d = effectDesign(fileName);
     std::vector<float> mono = synth::render(d.patch, kEffectSampleRate, stableHash(fileName));
     setLoudness(mono, 1, kEffectSampleRate, false, effectLoudness(d.weight), kTruePeakCeiling);
+    // Silence after a click: an mp3 of a few frames only is not always recognised as one when opened.
+    mono.resize(std::max(mono.size(), static_cast<std::size_t>(kEffectMinimumSeconds * kEffectSampleRate)), 0.0f);
     return toPCM16(mono, 1, kEffectSampleRate);
 }
 

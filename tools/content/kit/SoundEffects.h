@@ -18,16 +18,20 @@
 
 namespace content {
 
-// Levels, in LUFS. Effects are measured looped, by their loudest 400 ms (a short effect thus by its own
-// length: a click is judged by how loud it is while it sounds, not by the silence after it); music loops by
-// their gated integrated loudness, played looped. Music sits below every effect, so an effect is heard over
-// it; the effects' band is narrow, so none startles against the others.
+// Levels, in LUFS. An effect is judged by how loud it is while it sounds: its sounding part (from the first
+// to the last sample above -60 dBFS, so a codec's padding does not count) played looped, its loudest 400 ms
+// (a click thus by its own length). Music is judged by its gated integrated loudness, played looped. Music
+// sits below every effect, so an effect is heard over it; the effects' band is narrow, so none startles
+// against the others.
 inline constexpr double kEffectLoudnessLow = -20.0, kEffectLoudnessHigh = -15.0;
 inline constexpr double kMusicLoudness = -22.0, kMusicLoudnessTolerance = 1.0;
 // Every file's true peak stays under -1 dBTP (linear), room for the codec's ringing.
 inline constexpr double kTruePeakCeiling = 0.891;
 
 inline constexpr int kEffectSampleRate = 44100;
+// Every effect file lasts at least this long, its sound followed by silence (a file of a few mp3 frames
+// fails the format probe of the decoder).
+inline constexpr double kEffectMinimumSeconds = 0.3;
 
 // How loud an effect is meant to be inside the band: ticks and clicks lowest, explosions and fanfares
 // highest.
@@ -50,8 +54,8 @@ std::vector<std::string> designedEffects();
 // Rendered mono at `kEffectSampleRate`, its loudness set and its peak under the ceiling.
 platform::PCM16 synthesizeEffect(const std::string& fileName);
 
-// The figure a sound's loudness is judged by (LUFS): an effect's loudest 400 ms looped, a music file's
-// integrated loudness looped.
+// The figure a sound's loudness is judged by (LUFS): an effect's loudest 400 ms of its sounding part
+// looped, a music file's integrated loudness looped.
 double soundLoudness(const std::vector<float>& samples, int channels, int sampleRate, bool music);
 double soundLoudness(const platform::PCM16& pcm, bool music);
 

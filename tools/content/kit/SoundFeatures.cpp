@@ -10,10 +10,10 @@ namespace content {
 
 namespace {
 
-constexpr int kFrame = 1024;
+constexpr int kSpectrumFrame = 1024;
 
-// An in-place radix-2 FFT of `kFrame` points.
-void transform(std::vector<std::complex<double>>& x) {
+// An in-place radix-2 FFT of `kSpectrumFrame` points.
+void fftInPlace(std::vector<std::complex<double>>& x) {
     const std::size_t n = x.size();
     for (std::size_t i = 1, j = 0; i < n; ++i) {
         std::size_t bit = n >> 1;
@@ -35,9 +35,11 @@ void transform(std::vector<std::complex<double>>& x) {
     }
 }
 
-struct Frame {
-    double energy = 0, centroid = 0, flatness = 0;
+struct SpectrumFrame {
+    double energy = 0, centroid = 0, flatness = 0, pitch = 0;  // pitch: MIDI note of the strongest partial
 };
+
+constexpr double kTonal = 0.2;  // flatness under which a sound is heard as a tone with a pitch
 
 }  // namespace
 
@@ -68,18 +70,18 @@ SoundFeatures soundFeatures(const platform::PCM16& pcm) {
 
     // Spectra of Hann-windowed frames, half overlapping, over the sounding part.
     const std::size_t from = first * hop, to = std::min(n, (last + 1) * hop);
-    std::vector<Frame> frames;
-    std::vector<std::complex<double>> x(kFrame);
-    const double binHz = static_cast<double>(pcm.sampleRate) / kFrame;
-    const int lowBin = std::max(1, static_cast<int>(50 / binHz)), highBin = std::min(kFrame / 2 - 1, static_cast<int>(12000 / binHz));
-    for (std::size_t start = from; start < to; start += kFrame / 2) {
-        for (int i = 0; i < kFrame; ++i) {
+    std::vector<SpectrumFrame> frames;
+    std::vector<std::complex<double>> x(kSpectrumFrame);
+    const double binHz = static_cast<double>(pcm.sampleRate) / kSpectrumFrame;
+    const int lowBin = std::max(1, static_cast<int>(50 / binHz)), highBin = std::min(kSpectrumFrame / 2 - 1, static_cast<int>(12000 / binHz));
+    for (std::size_t start = from; start < to; start += kSpectrumFrame / 2) {
+        for (int i = 0; i < kSpectrumFrame; ++i) {
             const std::size_t at = start + static_cast<std::size_t>(i);
-            const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / kFrame);
+            const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / kSpectrumFrame);
             x[i] = at < n ? mono[at] * w : 0.0;
         }
-        transform(x);
-        Frame fr;
+        fftInPlace(x);
+        SpectrumFrame fr;
         double weighted = 0, logSum = 0;
         for (int b = lowBin; b <= highBin; ++b) {
             const double p = std::norm(x[b]) + 1e-18;
@@ -87,13 +89,22 @@ SoundFeatures soundFeatures(const platform::PCM16& pcm) {
             weighted += p * b * binHz;
             logSum += std::log(p);
         }
+        // The strongest partial between 60 Hz and 5 kHz, between bins by a parabola through its neighbours.
+        const int pitchLow = std::max(2, static_cast<int>(60 / binHz)), pitchHigh = std::min(kSpectrumFrame / 2 - 2, static_cast<int>(5000 / binHz));
+        int peak = pitchLow;
+        for (int b = pitchLow; b <= pitchHigh; ++b)
+            if (std::norm(x[b]) > std::norm(x[peak])) peak = b;
+        const double l = std::log(std::norm(x[peak - 1]) + 1e-18), c = std::log(std::norm(x[peak]) + 1e-18),
+                     r = std::log(std::norm(x[peak + 1]) + 1e-18);
+        const double shift = (l - 2 * c + r) < 0 ? 0.5 * (l - r) / (l - 2 * c + r) : 0.0;
+        fr.pitch = 69 + 12 * std::log2((peak + shift) * binHz / 440.0);
         const double bins = highBin - lowBin + 1;
         fr.centroid = weighted / fr.energy;
         fr.flatness = std::exp(logSum / bins) / (fr.energy / bins);
         frames.push_back(fr);
     }
     double energy = 0, centroid = 0, flatness = 0;
-    for (const Frame& fr : frames) energy += fr.energy, centroid += fr.energy * fr.centroid, flatness += fr.energy * fr.flatness;
+    for (const SpectrumFrame& fr : frames) energy += fr.energy, centroid += fr.energy * fr.centroid, flatness += fr.energy * fr.flatness;
     if (energy <= 0) return f;
     f.centroidHz = centroid / energy;
     f.flatness = flatness / energy;
@@ -106,13 +117,20 @@ SoundFeatures soundFeatures(const platform::PCM16& pcm) {
     };
     const double early = brightness(0, third), late = brightness(frames.size() - third, frames.size());
     if (early > 0 && late > 0) f.glideSemitones = 12 * std::log2(late / early);
+    auto pitch = [&](std::size_t a, std::size_t b) {
+        double e = 0, p = 0;
+        for (std::size_t i = a; i < b; ++i) e += frames[i].energy, p += frames[i].energy * frames[i].pitch;
+        return e > 0 ? p / e : 0.0;
+    };
+    f.pitchStart = pitch(0, third);
+    f.pitchEnd = pitch(frames.size() - third, frames.size());
     return f;
 }
 
 namespace {
 
 struct Steps {
-    double brightness, length, noise, glide;
+    double brightness, length, noise, glide, pitch;
 };
 Steps steps(const SoundFeatures& a, const SoundFeatures& b) {
     Steps s{};
@@ -120,6 +138,10 @@ Steps steps(const SoundFeatures& a, const SoundFeatures& b) {
     s.length = a.seconds > 0 && b.seconds > 0 ? std::abs(std::log(a.seconds / b.seconds)) / std::log(1.25) : 0;
     s.noise = std::abs(a.flatness - b.flatness) / 0.1;
     s.glide = std::abs(a.glideSemitones - b.glideSemitones) / 3.0;
+    // A noise has no pitch to compare: its strongest partial wanders.
+    s.pitch = a.flatness < kTonal && b.flatness < kTonal
+                  ? std::max(std::abs(a.pitchStart - b.pitchStart), std::abs(a.pitchEnd - b.pitchEnd))
+                  : 0.0;
     return s;
 }
 
@@ -127,7 +149,7 @@ Steps steps(const SoundFeatures& a, const SoundFeatures& b) {
 
 double featureDistance(const SoundFeatures& a, const SoundFeatures& b) {
     const Steps s = steps(a, b);
-    return std::max({s.brightness, s.length, s.noise, s.glide});
+    return std::max({s.brightness, s.length, s.noise, s.glide, s.pitch});
 }
 
 std::string distinguishingFeature(const SoundFeatures& a, const SoundFeatures& b) {
@@ -136,7 +158,8 @@ std::string distinguishingFeature(const SoundFeatures& a, const SoundFeatures& b
     if (m == s.brightness) return "brightness";
     if (m == s.length) return "length";
     if (m == s.noise) return "noise";
-    return "glide";
+    if (m == s.glide) return "glide";
+    return "pitch";
 }
 
 }  // namespace content

@@ -12,7 +12,7 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr double kMaxSeconds = 4.0;
 
 // xorshift32: white noise that is the same on every machine.
-struct Random {
+struct NoiseRandom {
     uint32_t state;
     double next() {
         state ^= state << 13;
@@ -84,7 +84,7 @@ struct StateVariable {
 };
 
 void renderLayer(const Layer& l, std::vector<double>& out, int rate, uint32_t seed) {
-    Random random{seed ? seed : 1u};
+    NoiseRandom random{seed ? seed : 1u};
     Oscillator main, second, modulator;
     StateVariable filter;
     const double end = l.env.end(l.length);
