@@ -108,16 +108,18 @@ TEST(BuiltSounds, EveryTwoEffectsDifferByAStepAListenerHears) {
     constexpr double kNearest = 1.0;
     std::map<std::string, content::SoundFeatures> features;
     for (const std::string& name : manifestNames("sound")) features[name] = content::soundFeatures(decodedSound(name));
-    double nearest = 1e9;
-    std::string pair;
+    std::multimap<double, std::string> pairs;
     for (auto a = features.begin(); a != features.end(); ++a) {
         for (auto b = std::next(a); b != features.end(); ++b) {
             const double d = content::featureDistance(a->second, b->second);
             EXPECT_GE(d, kNearest) << a->first << " and " << b->first << " sound alike";
-            if (d < nearest) nearest = d, pair = a->first + " / " + b->first;
+            pairs.emplace(d, a->first + " / " + b->first + " (" + content::distinguishingFeature(a->second, b->second) + ")");
         }
     }
-    std::printf("nearest effects: %s, %.2f steps\n", pair.c_str(), nearest);
+    // The nearest pairs, for whoever tunes a patch.
+    int shown = 0;
+    for (auto it = pairs.begin(); it != pairs.end() && shown < 5; ++it, ++shown)
+        std::printf("near effects: %s, %.2f steps\n", it->second.c_str(), it->first);
 }
 
 TEST(BuiltSounds, TheBusiestMixStaysUnderFullScale) {
