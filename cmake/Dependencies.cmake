@@ -22,6 +22,9 @@ pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libswresample libavutil)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(SWSCALE REQUIRED IMPORTED_TARGET libswscale)
+# The content kit renders the music through FluidSynth with a General MIDI sound font (the small one).
+pkg_check_modules(FLUIDSYNTH REQUIRED IMPORTED_TARGET fluidsynth)
+find_file(OBEL_SOUND_FONT TimGM6mb.sf2 PATHS /usr/share/sounds/sf2 REQUIRED)
 
 find_path(UTHASH_INCLUDE_DIR uthash.h REQUIRED)
 

@@ -15,6 +15,8 @@ PACKAGES=(
   xdotool libx11-dev
   # sound: OpenAL Soft, FFmpeg's libraries for mp3/m4a decoding and encoding
   libopenal-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+  # the content kit's music: FluidSynth and a small General MIDI sound font (about 6 MB)
+  libfluidsynth-dev timgm6mb-soundfont
   # the movie player: pictures scaled into textures
   libswscale-dev
   # images and text

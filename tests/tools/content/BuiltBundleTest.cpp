@@ -1,12 +1,11 @@
-// The bundle the build made: sounds decode through the platform codec and play on the loopback device, two
-// effects differ in pitch, the movie has pictures and sound, the test bundle holds its four levels, and the
+// The bundle the build made: sounds decode through the platform codec and play on the loopback device, the
+// combo's chirps climb a scale, the movie has pictures and sound, the test bundle holds its four levels, and the
 // ball colours share one texture.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 
-#include "BundleData.h"
 #include "HeadlessGL.h"
 #include "app/ArchiveExtensions.h"
 #include "app/ArchiveLoader.h"
@@ -49,17 +48,20 @@ double dominantPitch(const platform::PCM16& pcm) {
 
 }  // namespace
 
-TEST(BuiltBundle, EffectsDecodeWithTheirOwnPitch) {
-    platform::PCM16 first, other;
-    ASSERT_TRUE(platform::decodeAudioFile(bundleFile("menuClick1.mp3"), first));
-    ASSERT_TRUE(platform::decodeAudioFile(bundleFile("ballclear.mp3"), other));
-    const double a = dominantPitch(first), b = dominantPitch(other);
-    // Effect 0 and effect 10 of the manifest: 220 Hz and ten quarter tones above.
-    EXPECT_NEAR(a, content::effectPitch(0), 6);
-    EXPECT_NEAR(b, content::effectPitch(10), 8);
-    EXPECT_GT(b / a, 1.25);
-    // Neighbouring effects still differ by a quarter tone.
-    EXPECT_GT(content::effectPitch(1) / content::effectPitch(0), 1.028);
+TEST(BuiltBundle, TheHappyChirpsClimbWithTheirNumber) {
+    // "happy0" to "happy12" climb the major pentatonic scale from G4: each a step above the one before.
+    double below = 0;
+    for (int i = 0; i <= 12; ++i) {
+        platform::PCM16 pcm;
+        const std::string name = "happy" + std::to_string(i) + ".mp3";
+        ASSERT_TRUE(platform::decodeAudioFile(bundleFile(name), pcm)) << name;
+        const double pitch = dominantPitch(pcm);
+        // The strongest partial: the chirp's root or its fifth (G4 or D5 for the first).
+        const double step = 12 * std::log2(pitch / (i == 0 ? 392.0 : below));
+        if (i == 0) EXPECT_TRUE(std::abs(step) < 0.3 || std::abs(step - 7) < 0.3) << name << ": " << pitch << " Hz";
+        else EXPECT_TRUE(std::abs(step - 2) < 0.3 || std::abs(step - 3) < 0.3) << name << ": " << step << " semitones";
+        below = pitch;
+    }
 }
 
 TEST(BuiltBundle, AnEffectAndAMusicFilePlayOnTheLoopbackDevice) {

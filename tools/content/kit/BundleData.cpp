@@ -7,6 +7,7 @@
 
 #include "Art.h"
 #include "BitmapFontMaker.h"
+#include "SoundEffects.h"
 
 namespace content {
 
@@ -227,25 +228,6 @@ Value particleDefinition(const std::string& name) {
     return d;
 }
 
-double effectPitch(int index) { return 220.0 * std::pow(2.0, index / 24.0); }  // quarter-tone steps upwards
-
-platform::PCM16 synthesizeEffect(int index) {
-    const int rate = 22050;
-    const double seconds = 0.25, f = effectPitch(index);
-    platform::PCM16 pcm;
-    pcm.channels = 1;
-    pcm.sampleRate = rate;
-    const int n = static_cast<int>(rate * seconds);
-    pcm.samples.resize(n);
-    for (int i = 0; i < n; ++i) {
-        const double t = static_cast<double>(i) / rate;
-        const double envelope = std::min(1.0, t / 0.005) * std::exp(-t * 9.0);
-        const double v = std::sin(2 * std::numbers::pi * f * t) * 0.8 + std::sin(4 * std::numbers::pi * f * t) * 0.15;
-        pcm.samples[i] = static_cast<int16_t>(std::lround(v * envelope * 0.7 * 32767));
-    }
-    return pcm;
-}
-
 platform::PCM16 synthesizeMusic(const std::string& name) {
     const int rate = 44100;
     const double beat = 1.0;  // one chord a second, four chords
@@ -273,7 +255,11 @@ platform::PCM16 synthesizeMusic(const std::string& name) {
             pcm.samples[at + 1] = s;
         }
     }
-    return pcm;
+    // At the music's loudness: the movie's sound is heard as music is.
+    std::vector<float> level(pcm.samples.begin(), pcm.samples.end());
+    for (float& v : level) v /= 32768.0f;
+    setLoudness(level, 2, rate, true, kMusicLoudness, kTruePeakCeiling);
+    return toPCM16(level, 2, rate);
 }
 
 }  // namespace content

@@ -1,5 +1,5 @@
 // The bundle's small files: "Info.plist", the strings table, particle definitions, the glyph sets of the
-// bitmap fonts, and the synthesized sounds. Shared by the generators and the checker, so both agree on what
+// bitmap fonts, and the movie's sound track. Shared by the generators and the checker, so both agree on what
 // each file must hold.
 #pragma once
 
@@ -35,10 +35,8 @@ inline constexpr const char* kParticleTexture = "particle.png";
 // kept emitters run until removed).
 Value particleDefinition(const std::string& name);
 
-// Sounds: an effect is a short tone of its own pitch with a quick decay; music a few seconds of chords that
-// loop seamlessly. `index` is the effect's place among the manifest's effects.
-double effectPitch(int index);
-platform::PCM16 synthesizeEffect(int index);
+// The intro movie's sound track: a few seconds of chords that loop seamlessly (the game's effects and
+// music are made in SoundEffects.h and Music.h).
 platform::PCM16 synthesizeMusic(const std::string& name);
 
 }  // namespace content
