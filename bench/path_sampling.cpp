@@ -1,9 +1,12 @@
 // Sampling of a long two-path level (about 10,000 path points in all), the work a level load pays once,
 // and reading an archive's index.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "BenchPaths.h"
@@ -50,7 +53,12 @@ void BM_OpenArchiveIndex(benchmark::State& state) {
     const int members = static_cast<int>(state.range(0));
     ArchivePacker packer;
     for (int i = 0; i < members; ++i) packer.addMember("sheet" + std::to_string(i) + ".png", std::vector<uint8_t>(64, 7));
-    const std::string path = "/tmp/bench_archive_" + std::to_string(members) + ".ar";
+    std::string folder = (std::filesystem::temp_directory_path() / "obel-bench-archive-XXXXXX").string();
+    if (!::mkdtemp(folder.data())) {
+        state.SkipWithError("cannot make a temporary folder");
+        return;
+    }
+    const std::string path = folder + "/bench_archive_" + std::to_string(members) + ".ar";
     std::string error;
     if (!packer.writeToFile(path, &error)) state.SkipWithError(error.c_str());
     for (auto _ : state) {
@@ -58,7 +66,8 @@ void BM_OpenArchiveIndex(benchmark::State& state) {
         benchmark::DoNotOptimize(ArchiveLoader::singleton()->openArchiveFile(path));
     }
     ArchiveLoader::end();
-    std::remove(path.c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
     state.SetItemsProcessed(state.iterations() * members);
 }
 BENCHMARK(BM_OpenArchiveIndex)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond);

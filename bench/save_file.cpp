@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -20,8 +21,12 @@ namespace {
 // A temporary application home for the run (the documents folder and the keychain below it).
 struct Home {
     Home() {
-        char pattern[] = "/tmp/obel-bench-save-XXXXXX";
-        dir = ::mkdtemp(pattern) ? pattern : "/tmp";
+        // A folder of the run's own or no run: the removal below must never meet a shared folder.
+        dir = (std::filesystem::temp_directory_path() / "obel-bench-save-XXXXXX").string();
+        if (!::mkdtemp(dir.data())) {
+            std::perror("bench_save_file: cannot make a temporary folder");
+            std::exit(1);
+        }
         platform::setApplicationHomePath(dir + "/home");
     }
     ~Home() {

@@ -15,13 +15,18 @@ function(obel_unity_batches target)
 endfunction()
 
 # Environment every test and headless run gets: no display, no sound card, Mesa's software rasteriser,
-# known leaks of Mesa, fontconfig and D-Bus suppressed (they are not ours).
+# known leaks of Mesa, fontconfig and D-Bus suppressed (they are not ours). The runtime folder libraries
+# expect is one of the build's own (private, as that folder must be), not the shared temporary folder;
+# the test programs give each process a folder of its own on top (tests/support/test_main.cpp).
+set(OBEL_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
+file(MAKE_DIRECTORY ${OBEL_TEST_RUNTIME_DIR})
+file(CHMOD ${OBEL_TEST_RUNTIME_DIR} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 set(OBEL_TEST_ENV
   "SDL_VIDEODRIVER=offscreen"
   "ALSOFT_DRIVERS=null"
   "LIBGL_ALWAYS_SOFTWARE=1"
   "MESA_GLES_VERSION_OVERRIDE=2.0"
-  "XDG_RUNTIME_DIR=/tmp"
+  "XDG_RUNTIME_DIR=${OBEL_TEST_RUNTIME_DIR}"
   "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1"
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"

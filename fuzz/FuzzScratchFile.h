@@ -46,8 +46,9 @@ inline const std::string& write(const char* tag, const char* suffix, const uint8
 struct Folder {
     std::string dir;
     explicit Folder(const std::string& tag)
-        : dir(std::filesystem::temp_directory_path().string() + "/" + tag + "_" + std::to_string(::getpid())) {
-        std::filesystem::create_directories(dir);
+        : dir(std::filesystem::temp_directory_path().string() + "/" + tag + "_XXXXXX") {
+        // mkdtemp: a new folder of this process's own, never one that was there (and is removed at exit).
+        if (!::mkdtemp(dir.data())) std::abort();
     }
     ~Folder() {
         std::error_code ec;

@@ -21,8 +21,13 @@ namespace fs = std::filesystem;
 // A small bundle with a file outside it that no answer may reach.
 const std::string& bundle() {
     static const std::string dir = [] {
-        std::string tmpl = (fs::temp_directory_path() / "fuzz-lookup-XXXXXX").string();
-        const std::string root = mkdtemp(tmpl.data());
+        // A folder of this process's own (or no run), removed at exit.
+        static std::string root = (fs::temp_directory_path() / "fuzz-lookup-XXXXXX").string();
+        if (!mkdtemp(root.data())) std::abort();
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(root, ec);
+        });
         fs::create_directories(root + "/bundle/labels");
         fs::create_directories(root + "/bundle/dir.png");
         for (const char* f : {"/outside.png", "/bundle/a.png", "/bundle/a-hd.png", "/bundle/labels/b.png"})

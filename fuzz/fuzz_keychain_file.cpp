@@ -18,9 +18,15 @@
 namespace {
 const std::string& keychainFile() {
     static const std::string path = [] {
-        char pattern[] = "/tmp/obel-fuzz-keychain-XXXXXX";
-        const char* dir = ::mkdtemp(pattern);
-        platform::setApplicationHomePath(dir ? dir : "/tmp/obel-fuzz-keychain");
+        // A folder of this process's own, or the run stops (a harness fault, not a finding in the reader);
+        // removed at exit.
+        static std::string home = (std::filesystem::temp_directory_path() / "obel-fuzz-keychain-XXXXXX").string();
+        if (!::mkdtemp(home.data())) std::abort();
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(home, ec);
+        });
+        platform::setApplicationHomePath(home);
         std::filesystem::create_directories(platform::Keychain::folderPath());
         return platform::Keychain::folderPath() + "/" + platform::Keychain::fileNameForService("svc");
     }();

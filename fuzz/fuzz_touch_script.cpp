@@ -1,5 +1,6 @@
 // The scripted-touch reader on arbitrary text, as a file and as a string: it answers a script or a line
-// numbered error, and what it keeps is in range and in frame order.
+// numbered error, and what it keeps is in range and in frame order; its text, key and alert lines write
+// back to lines that read as the same events.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -21,6 +22,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (e.frame < last || e.frame < 0) std::abort();
             if (!std::isfinite(e.x) || !std::isfinite(e.y)) std::abort();
             if (e.pointerId < 0 || e.pointerId > CCTouchScript::kMaxPointerId) std::abort();
+            if (e.alertButton > CCTouchScript::kMaxAlertButton || e.text.size() > CCTouchScript::kMaxTextBytes) std::abort();
+            if (!e.isAlert() && e.type == platform::WindowEvent::Type::KeyDown &&
+                e.key == platform::WindowEvent::Key::None)
+                std::abort();
+            // A keyboard or alert line written back reads as the same event (frame numbers, unlike times
+            // in seconds, stop at 10^7).
+            if ((e.isAlert() || e.isKeyboard()) && e.frame <= 10000000) {
+                CCTouchScript again;
+                if (!again.parse(std::to_string(e.frame) + " " + e.scriptText(), nullptr) || again.events().size() != 1)
+                    std::abort();
+                const CCTouchScript::Event& a = again.events()[0];
+                if (a.type != e.type || a.text != e.text || a.key != e.key || a.alertButton != e.alertButton ||
+                    a.frame != e.frame)
+                    std::abort();
+            }
             last = e.frame;
         }
         CCTouchInput input(nullptr);  // no view: every event is dropped, the playing itself is checked

@@ -260,7 +260,10 @@ int UIApplication::run(const UIApplicationRunOptions& options) {
         AutoreleasePool pool;
         pumpEvents();
         handleSignals();
-        checkClock(platform::wallClockNow(), platform::FrameTimer::steadyNow());
+        // Fixed-step frames follow their own clock: however long the process waits between two of them
+        // (a busy machine, a debugger, a sanitizer), the next one counts one step, so a run gives the same
+        // game whatever the machine does.
+        if (!options.fixedStep) checkClock(platform::wallClockNow(), platform::FrameTimer::steadyNow());
         if (_terminateRequested) {
             if (!beforeTerminateCalled && options.beforeTerminate) options.beforeTerminate();
             beforeTerminateCalled = true;

@@ -17,6 +17,9 @@
 //   close, SIGTERM, SIGINT, terminate(code)   willResignActive when active, then willTerminate; the loop ends
 //   SIGUSR1       didReceiveMemoryWarning (the memory-pressure signal of this platform)
 //   wall clock jumps by more than kClockJumpTolerance against the steady clock: significantTimeChange
+//                 (real-time frames only: fixed-step frames never count wall time, and a stall of the
+//                 process between two of them looks like a jump, which would make the run's next frame
+//                 count no time and the run depend on how busy the machine is)
 // Signal handlers only set a flag; the run loop acts on it between frames, on the main thread.
 #pragma once
 
@@ -75,7 +78,7 @@ public:
 
 struct UIApplicationRunOptions {
     // Frames of exactly the animation interval, drawn as fast as they can be (headless runs and tests);
-    // otherwise real time.
+    // otherwise real time. Fixed-step frames take no notice of the wall clock.
     bool fixedStep = false;
     // Frames drawn before the application terminates itself (< 0: no limit).
     long maxFrames = -1;

@@ -1,12 +1,16 @@
 #include "platform/AudioCodec.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
+#include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/SafeFile.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -462,10 +466,9 @@ PCM16 makeTone(double frequency, double seconds, int sampleRate, int channels, d
 namespace {
 void put16(std::string& s, uint16_t v) { s.push_back(char(v & 0xFF)); s.push_back(char(v >> 8)); }
 void put32(std::string& s, uint32_t v) { for (int i = 0; i < 4; ++i) s.push_back(char((v >> (8 * i)) & 0xFF)); }
-}  // namespace
 
-bool writeWavFile(const std::string& path, int channels, int sampleRate, int bitsPerSample, const void* data,
-                  std::size_t bytes) {
+// A RIFF/WAVE file's bytes.
+std::string wavBytes(int channels, int sampleRate, int bitsPerSample, const void* data, std::size_t bytes) {
     std::string h;
     h += "RIFF";
     put32(h, static_cast<uint32_t>(36 + bytes + (bytes & 1)));
@@ -480,12 +483,15 @@ bool writeWavFile(const std::string& path, int channels, int sampleRate, int bit
     put16(h, static_cast<uint16_t>(bitsPerSample));
     h += "data";
     put32(h, static_cast<uint32_t>(bytes));
-    std::ofstream f(path, std::ios::binary);
-    if (!f) return false;
-    f.write(h.data(), static_cast<std::streamsize>(h.size()));
-    f.write(static_cast<const char*>(data), static_cast<std::streamsize>(bytes));
-    if (bytes & 1) f.put('\0');
-    return static_cast<bool>(f);
+    if (bytes > 0 && data) h.append(static_cast<const char*>(data), bytes);
+    if (bytes & 1) h.push_back('\0');
+    return h;
+}
+}  // namespace
+
+bool writeWavFile(const std::string& path, int channels, int sampleRate, int bitsPerSample, const void* data,
+                  std::size_t bytes) {
+    return writeOutputFile(path, wavBytes(channels, sampleRate, bitsPerSample, data, bytes));
 }
 
 bool writeWavFile(const std::string& path, const PCM16& pcm) {
@@ -503,11 +509,22 @@ bool encodeAudioFile(const std::string& path, const PCM16& pcm, int bitRate, std
     if (pcm.channels < 1 || pcm.channels > 2 || pcm.sampleRate <= 0) return fail("bad input");
     std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : "";
     for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".wav") return writeWavFile(path, pcm) ? true : fail("cannot write");
+    if (ext == ".wav")
+        return writeOutputFile(path, wavBytes(pcm.channels, pcm.sampleRate, 16, pcm.samples.data(),
+                                              pcm.samples.size() * sizeof(int16_t)),
+                               error);
     const char* encName = ext == ".mp3" ? "libmp3lame" : ext == ".m4a" ? "aac" : nullptr;
     if (!encName) return fail("unknown extension");
     const AVCodec* codec = avcodec_find_encoder_by_name(encName);
     if (!codec) return fail(std::string("no encoder ") + encName);
+    const AVOutputFormat* format = av_guess_format(nullptr, path.c_str(), nullptr);
+    if (!format) return fail("no muxer");
+    if (!outputTargetAllowed(path, error)) return false;
+    // The muxer writes into a file in memory (it seeks back to put the MP4 index in front); the finished
+    // bytes then go to the target through the output writer, so a failed encode leaves no half file.
+    MemoryFile scratch;
+    if (!scratch.valid()) return fail(std::string("no memory file: ") + std::strerror(errno));
+    const std::string& scratchPath = scratch.path();
 
     AVFormatContext* oc = nullptr;
     AVCodecContext* enc = nullptr;
@@ -517,7 +534,7 @@ bool encodeAudioFile(const std::string& path, const PCM16& pcm, int bitRate, std
     bool ok = false;
     std::string why;
     do {
-        if (avformat_alloc_output_context2(&oc, nullptr, nullptr, path.c_str()) < 0 || !oc) { why = "no muxer"; break; }
+        if (avformat_alloc_output_context2(&oc, format, nullptr, scratchPath.c_str()) < 0 || !oc) { why = "no muxer"; break; }
         AVStream* st = avformat_new_stream(oc, nullptr);
         enc = avcodec_alloc_context3(codec);
         if (!st || !enc) { why = "no memory"; break; }
@@ -534,7 +551,7 @@ bool encodeAudioFile(const std::string& path, const PCM16& pcm, int bitRate, std
         if (!(oc->oformat->flags & AVFMT_NOFILE)) {
             AVDictionary* fileOnly = nullptr;
             av_dict_set(&fileOnly, "protocol_whitelist", "file", 0);
-            r = avio_open2(&oc->pb, ("file:" + path).c_str(), AVIO_FLAG_WRITE, nullptr, &fileOnly);
+            r = avio_open2(&oc->pb, ("file:" + scratchPath).c_str(), AVIO_FLAG_WRITE, nullptr, &fileOnly);
             av_dict_free(&fileOnly);
             if (r < 0) { why = "cannot create file"; break; }
         }
@@ -597,7 +614,9 @@ bool encodeAudioFile(const std::string& path, const PCM16& pcm, int bitRate, std
         avformat_free_context(oc);
     }
     if (!ok) return fail(why);
-    return true;
+    std::vector<uint8_t> encoded;
+    if (!scratch.read(encoded) || encoded.empty()) return fail("nothing encoded");
+    return writeOutputFile(path, encoded.data(), encoded.size(), error);
 }
 
 }  // namespace platform

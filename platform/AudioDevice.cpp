@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -103,6 +104,11 @@ void renderInto(DeviceRecord* rec, std::vector<float>& out, std::size_t frames) 
     }
 }
 
+std::function<void()>& mixObserver() {
+    static std::function<void()> f;
+    return f;
+}
+
 void startClock(DeviceRecord* rec) {
     rec->clocked = true;
     rec->clock = std::thread([rec] {
@@ -111,7 +117,14 @@ void startClock(DeviceRecord* rec) {
         auto next = std::chrono::steady_clock::now();
         const auto step = std::chrono::microseconds(static_cast<long long>(1e6 * block / rec->rate));
         while (!rec->stopClock.load()) {
-            renderInto(rec, scratch, block);
+            {
+                // A loopback device's mix must not run while a context is made on the device (the companion
+                // context reallocates the device's mixing buffers), so rendering takes the lock that
+                // companionContext holds, as renderLoopback does.
+                std::lock_guard<std::mutex> lock(gMutex);
+                if (mixObserver()) mixObserver()();
+                renderInto(rec, scratch, block);
+            }
             next += step;
             std::this_thread::sleep_until(next);
         }
@@ -131,6 +144,7 @@ AudioOutputMode audioOutputMode() {
     if (gModeSet) return gMode;
     const char* env = std::getenv("OBEL_AUDIO");
     if (env && std::strcmp(env, "loopback") == 0) return AudioOutputMode::Loopback;
+    if (env && std::strcmp(env, "silent") == 0) return AudioOutputMode::Silent;
     if (env && std::strcmp(env, "none") == 0) return AudioOutputMode::None;
     return AudioOutputMode::Default;
 }
@@ -142,6 +156,10 @@ ALCcontext* openAudioOutput(double mixerRate) {
     if (mode == AudioOutputMode::Loopback) {
         rec = openLoopback(mixerRate);
         if (!rec) return nullptr;
+    } else if (mode == AudioOutputMode::Silent) {
+        rec = openLoopback(mixerRate);
+        if (!rec) return nullptr;
+        startClock(rec.get());
     } else {
         ALCdevice* dev = alcOpenDevice(nullptr);
         if (dev) {
@@ -205,6 +223,11 @@ void closeAudioOutput(ALCcontext* context) {
     if (rec->companion) alcDestroyContext(rec->companion);
     alcDestroyContext(rec->primary);
     alcCloseDevice(rec->device);
+}
+
+void setSilentMixObserver(std::function<void()> observer) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    mixObserver() = std::move(observer);
 }
 
 ALCcontext* companionContext(ALCcontext* context) {

@@ -5,15 +5,19 @@
 //   - `openAudioOutput(rate)` opens what `audioOutputMode()` asks for and creates one context on it:
 //       Default  - the system's default device; when that fails, a silent device of our own that consumes
 //                  the mix in real time (so sounds still start and end), and when even that fails, nothing;
+//       Silent   - that silent device of our own straight away (what a machine without a sound card gets);
 //       Loopback - a loopback device with no clock: nothing plays until `renderLoopback(frames)` is called;
 //       None     - no device (the engine then reports itself not functioning).
-//     The mode comes from `setAudioOutputMode` or the environment (OBEL_AUDIO=default|loopback|none).
+//     The mode comes from `setAudioOutputMode` or the environment (OBEL_AUDIO=default|silent|loopback|none).
+//     The silent device's clock thread mixes under the same lock as every change of the device's contexts:
+//     a context made while the mix runs reallocates the mixing buffers under it.
 //   - `closeAudioOutput(context)` destroys the context and closes its device; players that share the device
 //     (`AudioDeviceClient`) are told first so they can free their sources.
 //   - Tests: `setAudioOutputMode(AudioOutputMode::Loopback)`, create the engine, play, then `renderLoopback`.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 struct ALCdevice_struct;
@@ -23,7 +27,7 @@ typedef struct ALCcontext_struct ALCcontext;
 
 namespace platform {
 
-enum class AudioOutputMode { Default, Loopback, None };
+enum class AudioOutputMode { Default, Silent, Loopback, None };
 
 void setAudioOutputMode(AudioOutputMode mode);
 AudioOutputMode audioOutputMode();
@@ -36,6 +40,10 @@ void closeAudioOutput(ALCcontext* context);
 // A second context on the device of `context` (another listener, so its gain is independent), created once
 // per device and destroyed with the device. Null when it cannot be made.
 ALCcontext* companionContext(ALCcontext* context);
+
+// Tests: called on the silent device's clock thread before each block it mixes, inside the section that
+// excludes every change of the devices' contexts (the observer must not call these functions). Empty: none.
+void setSilentMixObserver(std::function<void()> observer);
 
 // Something holding OpenAL objects in a context of a device: told before the device closes.
 class AudioDeviceClient {

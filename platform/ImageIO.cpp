@@ -9,6 +9,7 @@
 
 #include "platform/FileRead.h"
 #include "platform/RasterImage.h"
+#include "platform/SafeFile.h"
 
 namespace platform {
 
@@ -38,7 +39,8 @@ bool finishRead(png_image& img, Image& out, std::string* error) {
 }
 }  // namespace
 
-bool writePNG(const std::string& path, const Image& image, std::string* error) {
+bool encodePNG(const Image& image, std::vector<uint8_t>& out, std::string* error) {
+    out.clear();
     if (image.empty() || image.rgba.size() < static_cast<size_t>(image.width) * image.height * 4) {
         setImageError(error, "no pixels to write");
         return false;
@@ -49,12 +51,27 @@ bool writePNG(const std::string& path, const Image& image, std::string* error) {
     img.width = static_cast<png_uint_32>(image.width);
     img.height = static_cast<png_uint_32>(image.height);
     img.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&img, path.c_str(), 0, image.rgba.data(), 0, nullptr)) {
-        setImageError(error, std::string("PNG write ") + path + ": " + img.message);
-        png_image_free(&img);
-        return false;
+    // First the size, then the bytes (libpng's two-call form).
+    png_alloc_size_t size = 0;
+    if (png_image_write_to_memory(&img, nullptr, &size, 0, image.rgba.data(), 0, nullptr) && size > 0) {
+        out.resize(size);
+        if (png_image_write_to_memory(&img, out.data(), &size, 0, image.rgba.data(), 0, nullptr)) {
+            out.resize(size);
+            return true;
+        }
     }
-    return true;
+    setImageError(error, std::string("PNG encode: ") + img.message);
+    png_image_free(&img);
+    out.clear();
+    return false;
+}
+
+bool writePNG(const std::string& path, const Image& image, std::string* error) {
+    // Encoded in memory and written through the output writer, never by libpng's own file writer, which
+    // truncates the target first and removes it when a write fails.
+    std::vector<uint8_t> bytes;
+    if (!encodePNG(image, bytes, error)) return false;
+    return writeOutputFile(path, bytes.data(), bytes.size(), error);
 }
 
 bool readPNG(const std::string& path, Image& out, std::string* error) {

@@ -28,7 +28,11 @@ struct Image {
 // (RasterImage.h), are refused rather than allocated.
 constexpr int kMaxImageSide = 16384;
 
+// Writes through platform::writeOutputFile (SafeFile.h): a target that is not a regular file is refused
+// and a failed write leaves the file that was there untouched.
 bool writePNG(const std::string& path, const Image& image, std::string* error = nullptr);
+// The PNG bytes of an image.
+bool encodePNG(const Image& image, std::vector<uint8_t>& out, std::string* error = nullptr);
 // Reads any PNG (palette, grey, 16-bit, interlaced…) converted to 8-bit RGBA. Malformed or
 // oversized data answers false with a message.
 bool readPNG(const std::string& path, Image& out, std::string* error = nullptr);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,23 +68,38 @@ std::vector<std::string> keptAsideFiles(const std::string& path, const std::stri
     const fs::path p(path);
     const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
     const std::string prefix = p.filename().string() + "." + tag + "-";
-    std::vector<std::pair<std::tuple<std::string, long>, std::string>> found;
+    // By real age: the modification time (to the nanosecond), then the name. The time stamp in a name is
+    // only the clock's word when the file was moved, and a clock that once ran ahead would make the newest
+    // copy sort oldest.
+    // Equal times (a coarse file-system clock) fall back on the name: its stamp, then its counter as a number.
+    struct Found {
+        int64_t seconds, nanoseconds;
+        std::tuple<std::string, long> name;
+        std::string path;
+        bool operator<(const Found& o) const {
+            return std::tie(seconds, nanoseconds, name, path) < std::tie(o.seconds, o.nanoseconds, o.name, o.path);
+        }
+    };
+    std::vector<Found> found;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (auto key = sortKey(name, prefix)) found.emplace_back(*key, it->path().string());
+        const auto key = sortKey(it->path().filename().string(), prefix);
+        if (!key) continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0) continue;
+        found.push_back({static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec), *key,
+                         it->path().string()});
     }
     std::sort(found.begin(), found.end());
     std::vector<std::string> out;
-    for (auto& f : found) out.push_back(std::move(f.second));
+    for (auto& f : found) out.push_back(std::move(f.path));
     return out;
 }
 
 std::optional<std::string> keepFileAside(const std::string& path, const std::string& tag, std::size_t keepNewest) {
     const std::string stamp = utcStamp();
     const std::string base = path + "." + tag + "-" + stamp;
-    // Counters go up from the highest one in use for this time, so the newest file always sorts last,
-    // even after older ones were removed.
+    // Counters go up from the highest one in use for this time stamp, so a name is not tried twice.
     long first = 0;
     const std::string prefix = std::filesystem::path(path).filename().string() + "." + tag + "-";
     for (const std::string& f : keptAsideFiles(path, tag)) {
@@ -100,8 +116,14 @@ std::optional<std::string> keepFileAside(const std::string& path, const std::str
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     syncFolder(folder.empty() ? "." : folder.string());
     if (keepNewest > 0) {
-        std::vector<std::string> all = keptAsideFiles(path, tag);
-        for (std::size_t i = 0; i + keepNewest < all.size(); ++i) std::filesystem::remove_all(all[i]);
+        // The copy just kept aside is always one of those kept, whatever its age says; of the others, the
+        // newest keepNewest − 1 stay.
+        std::vector<std::string> others = keptAsideFiles(path, tag);
+        others.erase(std::remove(others.begin(), others.end(), *moved), others.end());
+        for (std::size_t i = 0; i + (keepNewest - 1) < others.size(); ++i) {
+            std::error_code ec;
+            std::filesystem::remove_all(others[i], ec);
+        }
     }
     return moved;
 }

@@ -13,11 +13,13 @@
 namespace platform {
 
 // Renames the entry at `path` to "<path>.<tag>-YYYYMMDDTHHMMSSZ[-n]" (time from the wall clock) and
-// flushes the folder. With `keepNewest` > 0, older files of that tag beyond the newest `keepNewest` are
-// removed afterwards. Answers the new path, or nullopt when nothing was moved.
+// flushes the folder. With `keepNewest` > 0, the file just moved is kept with the newest `keepNewest` − 1
+// others of that tag (by modification time, then name); older ones are removed. Answers the new path, or
+// nullopt when nothing was moved.
 std::optional<std::string> keepFileAside(const std::string& path, const std::string& tag, std::size_t keepNewest = 0);
 
-// The kept-aside files of `path` with that tag, oldest first.
+// The kept-aside files of `path` with that tag, oldest first: by modification time, then by name (not by
+// the time stamp in their names, which a clock that ran ahead once would have made wrong).
 std::vector<std::string> keptAsideFiles(const std::string& path, const std::string& tag);
 
 }  // namespace platform

@@ -1,6 +1,5 @@
 #include "platform/Keychain.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -162,17 +161,6 @@ private:
     int _fd = -1;
 };
 
-// Temporary files of writers that died: with the lock held, no live writer owns one.
-void removeStaleTemporaries(const std::string& folder, const std::string& fileName) {
-    const std::string prefix = atomicWriteTemporaryPrefix(fileName);
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    while (dirent* e = ::readdir(dir)) {
-        if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0) ::unlinkat(::dirfd(dir), e->d_name, 0);
-    }
-    ::closedir(dir);
-}
-
 // Runs `change` over the service's items under the lock and writes the result when it changed them.
 // `change` answers the status to report and sets `changed`.
 KeychainStatus mutate(std::string_view service,
@@ -189,7 +177,7 @@ KeychainStatus mutate(std::string_view service,
         logFailure("cannot lock the folder \"" + folder + "\": " + std::strerror(errno));
         return KeychainStatus::Failure;
     }
-    removeStaleTemporaries(folder, fileName);
+    removeStaleTemporaries(folder);
     std::vector<KeychainItem> items;
     Load loaded = load(path, service, items);
     if (loaded == Load::Failed) {

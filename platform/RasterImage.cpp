@@ -1,16 +1,19 @@
 #include "platform/RasterImage.h"
 
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string>
 
 #include <jpeglib.h>
 #include <jerror.h>
 #include <png.h>
 
 #include "platform/FileRead.h"
+#include "platform/SafeFile.h"
 
 namespace platform {
 
@@ -119,14 +122,55 @@ void jpegErrorExit(j_common_ptr cinfo) {
     (*cinfo->err->format_message)(cinfo, err->message);
     longjmp(err->jump, 1);
 }
-// Called by the decoder as it works through the input; ends a decode that has read too many scans.
+std::atomic<uint64_t> g_jpegScansDecoded{0};
+
+// The decoder's progress, with the highest scan it has begun.
+struct JpegProgress {
+    jpeg_progress_mgr mgr;
+    int scansBegun = 0;
+};
+
+// Called by the decoder as it works through the input: counts the scans it begins, and ends a decode that
+// has read too many (the marker count below refuses such files first; this holds should the two disagree).
 void jpegProgress(j_common_ptr cinfo) {
     if (!cinfo->is_decompressor) return;
-    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans) {
+    const int scan = reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number;
+    auto* progress = reinterpret_cast<JpegProgress*>(cinfo->progress);
+    if (scan > progress->scansBegun) {
+        g_jpegScansDecoded += static_cast<uint64_t>(scan - progress->scansBegun);
+        progress->scansBegun = scan;
+    }
+    if (scan > kMaxJpegScans) {
         auto* err = reinterpret_cast<JpegError*>(cinfo->err);
         std::snprintf(err->message, sizeof err->message, "more than %d scans", kMaxJpegScans);
         longjmp(err->jump, 1);
     }
+}
+
+// The scans of a JPEG stream, counted from its markers without decoding anything, up to `limit` + 1. Marker
+// segments are skipped by their length; the coded data after a scan header runs to the next 0xFF that is
+// neither a stuffed zero nor a restart marker. Counting stops at the end of the image or of the data.
+int countJpegScans(const uint8_t* d, size_t n, int limit) {
+    int scans = 0;
+    size_t i = 2;  // after the start-of-image marker
+    while (i + 1 < n) {
+        if (d[i] != 0xFF || d[i + 1] == 0xFF) {  // bytes between markers, or a fill byte
+            ++i;
+            continue;
+        }
+        const uint8_t marker = d[i + 1];
+        i += 2;
+        if (marker == 0xD9) break;                                                    // end of image
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+        if (i + 2 > n) break;
+        const size_t length = static_cast<size_t>(d[i]) << 8 | d[i + 1];
+        if (length < 2) break;
+        i += length;
+        if (marker != 0xDA) continue;
+        if (++scans > limit) break;
+        while (i + 1 < n && !(d[i] == 0xFF && d[i + 1] != 0x00 && !(d[i + 1] >= 0xD0 && d[i + 1] <= 0xD7))) ++i;
+    }
+    return scans;
 }
 void jpegEmit(j_common_ptr cinfo, int level) {
     auto* err = reinterpret_cast<JpegError*>(cinfo->err);
@@ -152,10 +196,14 @@ bool decodeJPEG(const uint8_t* data, size_t size, JpegDecoded& out, std::string*
         setRasterError(error, std::string("JPEG: ") + err.message);
         return false;
     }
+    // Each scan is a pass over the whole image: a file of too many is refused before the decoder starts.
+    if (countJpegScans(data, size, kMaxJpegScans) > kMaxJpegScans) {
+        return setRasterError(error, "JPEG: more than " + std::to_string(kMaxJpegScans) + " scans"), false;
+    }
     jpeg_create_decompress(&cinfo);
-    jpeg_progress_mgr progress{};
-    progress.progress_monitor = jpegProgress;
-    cinfo.progress = &progress;
+    JpegProgress progress{};
+    progress.mgr.progress_monitor = jpegProgress;
+    cinfo.progress = &progress.mgr;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
     if (!decodeSizeAllowed(cinfo.image_width, cinfo.image_height)) {
@@ -212,6 +260,8 @@ void pngWriteToVector(png_structp png, png_bytep data, png_size_t length) {
 void pngFlush(png_structp) {}
 
 }  // namespace
+
+uint64_t jpegScansDecoded() { return g_jpegScansDecoded.load(); }
 
 bool decodeSizeAllowed(uint64_t width, uint64_t height) {
     if (width == 0 || height == 0) return false;
@@ -369,10 +419,7 @@ bool RasterImage::encodeJPEG(uint32_t width, uint32_t height, const uint8_t* rgb
 bool RasterImage::writePNG(const std::string& path, uint32_t width, uint32_t height, const uint8_t* rgba) {
     std::vector<uint8_t> bytes;
     if (!encodePNG(width, height, rgba, bytes)) return false;
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(f);
+    return writeOutputFile(path, bytes.data(), bytes.size());
 }
 
 }  // namespace platform

@@ -9,7 +9,8 @@
 // Outside data is untrusted: empty, truncated or corrupt input and images beyond the hard limits
 // (kMaxDecodeSide per side, kMaxDecodePixels in all) are refused before any pixel buffer is made. A cheap
 // file may not ask for an expensive decode: a PNG whose compressed data could not hold the pixels it
-// declares is refused before decoding, and a JPEG with more than kMaxJpegScans scans while decoding.
+// declares is refused before decoding, and so is a JPEG with more than kMaxJpegScans scans (counted from
+// its markers, so the decoder never starts on it).
 #pragma once
 
 #include <cstddef>
@@ -64,6 +65,7 @@ public:
 
     // Encodes 8-bit RGBA (top row first) as PNG, into memory or a file. Answer false on any failure.
     static bool encodePNG(uint32_t width, uint32_t height, const uint8_t* rgba, std::vector<uint8_t>& out);
+    // The file is written through platform::writeOutputFile (SafeFile.h).
     static bool writePNG(const std::string& path, uint32_t width, uint32_t height, const uint8_t* rgba);
     // Encodes the RGB of 8-bit RGBA pixels (top row first) as a baseline JPEG of quality 0 … 100.
     static bool encodeJPEG(uint32_t width, uint32_t height, const uint8_t* rgba, int quality, std::vector<uint8_t>& out);
@@ -88,5 +90,8 @@ private:
 // Checks a size against the limits before anything is allocated.
 bool decodeSizeAllowed(uint64_t width, uint64_t height);
 
+// The JPEG scans the decoder has begun to decode since the process started, all threads together: a test
+// reads it before and after a decode to see how often the decoder went over a file.
+uint64_t jpegScansDecoded();
 
 }  // namespace platform

@@ -12,6 +12,8 @@ std::shared_ptr<AlertPresenter>& presenter() {
 
 void setAlertPresenter(std::shared_ptr<AlertPresenter> p) { presenter() = std::move(p); }
 
+std::shared_ptr<AlertPresenter> alertPresenter() { return presenter(); }
+
 void showAlert(AlertRequest request) {
     if (auto p = presenter()) {
         p->present(std::move(request));

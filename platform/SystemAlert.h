@@ -44,6 +44,8 @@ public:
 
 // Installs the presenter (nullptr: none; alerts are then logged and never answered).
 void setAlertPresenter(std::shared_ptr<AlertPresenter> presenter);
+// The presenter installed now (nullptr: none), so that one put in for a while can give it back.
+std::shared_ptr<AlertPresenter> alertPresenter();
 void showAlert(AlertRequest request);
 
 }  // namespace platform

@@ -3,7 +3,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <vector>
+
+#include "platform/Environment.h"
+#include "platform/FileRead.h"
 
 namespace platform {
 namespace {
@@ -69,6 +74,75 @@ int localUTCOffset(double unixSeconds) {
     struct tm local {};
     if (!localtime_r(&t, &local)) return 0;
     return static_cast<int>(local.tm_gmtoff);
+}
+
+bool timeZoneExists(const std::string& name, std::string* error) {
+    auto fail = [&](const std::string& m) {
+        if (error) *error = m;
+        return false;
+    };
+    if (name.empty() || name.size() > 128 || name.front() == '/' || name.back() == '/')
+        return fail("'" + name + "' is no zone name");
+    std::size_t partStart = 0;
+    for (std::size_t i = 0; i <= name.size(); ++i) {
+        if (i == name.size() || name[i] == '/') {
+            const std::string part = name.substr(partStart, i - partStart);
+            if (part.empty() || part == "." || part == "..") return fail("'" + name + "' is no zone name");
+            partStart = i + 1;
+            continue;
+        }
+        const char c = name[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+              c == '+' || c == '.'))
+            return fail("'" + name + "' is no zone name");
+    }
+    const std::string dir = envOr("TZDIR", "/usr/share/zoneinfo");
+    std::vector<uint8_t> bytes;
+    const FileRead r = readFile(dir + "/" + name, 1u << 20, bytes);
+    if (r != FileRead::Ok || bytes.size() < 44 || bytes[0] != 'T' || bytes[1] != 'Z' || bytes[2] != 'i' || bytes[3] != 'f')
+        return fail("unknown time zone '" + name + "' (not in the tz database at " + dir + ")");
+    return true;
+}
+
+namespace {
+struct SavedZone {
+    bool saved = false;
+    bool had = false;
+    std::string value;
+};
+SavedZone& savedZone() {
+    static SavedZone z;
+    return z;
+}
+}  // namespace
+
+bool setLocalTimeZone(const std::string& name, std::string* error) {
+    if (!timeZoneExists(name, error)) return false;
+    SavedZone& z = savedZone();
+    if (!z.saved) {
+        const char* tz = std::getenv("TZ");
+        z = {true, tz != nullptr, tz ? tz : ""};
+    }
+    ::setenv("TZ", (":" + name).c_str(), 1);
+    ::tzset();
+    return true;
+}
+
+void restoreLocalTimeZone() {
+    SavedZone& z = savedZone();
+    if (!z.saved) return;
+    if (z.had) ::setenv("TZ", z.value.c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
+    z = {};
+}
+
+double momentOfLocalTime(int year, int month, int day, int hour, int minute, int second) {
+    const double asUTC = static_cast<double>(daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day))) * 86400.0 +
+                         hour * 3600.0 + minute * 60.0 + second;
+    // The offset at the reading taken as UTC is close; the offset at the moment it gives settles it.
+    const double guess = asUTC - localUTCOffset(asUTC);
+    return asUTC - localUTCOffset(guess);
 }
 
 CivilDate localDate(double unixSeconds) {

@@ -30,6 +30,19 @@ void setTimeZoneOffset(std::optional<int> secondsEastOfUTC);
 // The offset of the local zone at that moment (the fixed one when set).
 int localUTCOffset(double unixSeconds);
 
+// Zones of the system's tz database ($TZDIR, else /usr/share/zoneinfo). `name` is a database name such as
+// "Asia/Shanghai" or "UTC": letters, digits, '_', '-', '+', parts joined by '/', none of them "." or "..".
+// True when the database holds a compiled zone of that name.
+bool timeZoneExists(const std::string& name, std::string* error = nullptr);
+// Makes the named zone the process's local one (TZ, so the system log's times follow it too); false with a
+// message, and nothing changed, when the database does not hold it. `restoreLocalTimeZone` puts back the
+// zone the process had before the first change.
+bool setLocalTimeZone(const std::string& name, std::string* error);
+void restoreLocalTimeZone();
+// The moment of a civil time of the local zone (the fixed offset when set). A time that a zone's clock
+// change skips or repeats answers the reading with the offset in force just after the change.
+double momentOfLocalTime(int year, int month, int day, int hour, int minute, int second);
+
 // A day of the Gregorian calendar.
 struct CivilDate {
     int year = 1970;

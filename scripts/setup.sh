@@ -11,6 +11,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # window, GL ES 2.0 context (SDL2 on a desktop, EGL surfaceless on Mesa headless)
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri xvfb xauth
+  # tests of the game in a real window: the pointer moved and clicked on a virtual X server, its screen read
+  xdotool libx11-dev
   # sound: OpenAL Soft, FFmpeg's libraries for mp3/m4a decoding and encoding
   libopenal-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   # the movie player: pictures scaled into textures
@@ -24,6 +26,8 @@ PACKAGES=(
   zlib1g-dev uthash-dev libminizip-dev
   # tests: virtual network interfaces in a namespace of their own, the system gzip
   iproute2 gzip
+  # the time zones of harness runs (--tz)
+  tzdata
 )
 
 missing=()

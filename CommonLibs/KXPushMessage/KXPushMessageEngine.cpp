@@ -53,9 +53,9 @@ void KXPushMessageEngine::purgeSharedInstance() {
 }
 
 KXPushMessageEngine::~KXPushMessageEngine() {
-    // A load still under way answers nobody.
-    for (auto& l : _loaders)
-        if (KXRemoteData* r = l.get()) r->setDelegate(nullptr);
+    // A load still under way answers nobody; its worker holds it until it ends.
+    for (auto& l : _loaders) l->setDelegate(nullptr);
+    _loaders.clear();
     if (OverlayRoot* o = OverlayRoot::currentOverlay()) o->cancelAll(this);
 }
 
@@ -81,24 +81,26 @@ void KXPushMessageEngine::update() {
     }
     // The address carries the device UUID: only the path is logged.
     PMLOG(16, "请求API地址: %s", "/ios/pushmessage/api.php");
-    auto* loader = new KXRemoteData();  // released in either callback
-    loader->initWithURL(*address, this);
-    _loaders.erase(std::remove_if(_loaders.begin(), _loaders.end(), [](const WeakRef<KXRemoteData>& w) { return !w.get(); }),
-                   _loaders.end());
-    _loaders.emplace_back(loader);
+    KXRemoteData* loader = KXRemoteData::remoteDataWithURL(*address, this);
+    if (!loader) return;
     loader->request();
-    if (!loader->loading()) loader->release();  // no worker could start
+    if (loader->loading()) _loaders.emplace_back(loader);  // else no worker could start
+}
+
+void KXPushMessageEngine::forget(KXRemoteData* remote) {
+    _loaders.erase(std::remove_if(_loaders.begin(), _loaders.end(), [&](const Ref<KXRemoteData>& r) { return r.get() == remote; }),
+                   _loaders.end());
 }
 
 void KXPushMessageEngine::remote(KXRemoteData* remote, NSData* data) {
     PMLOG(16, "load push message data succesfully,going to show");
     show(data);
-    remote->release();
+    forget(remote);
 }
 
 void KXPushMessageEngine::remote(KXRemoteData* remote, NSError* error) {
     PMLOG(16, "Fail to load push message data with error:%s", error ? error->localizedDescription().c_str() : "(null)");
-    remote->release();
+    forget(remote);
 }
 
 KXPushMessage* KXPushMessageEngine::parseReply(const uint8_t* bytes, std::size_t length, std::string* reason) {

@@ -66,5 +66,8 @@ public:
     static constexpr const char* kCloseButtonTitle = "OK";
 
 private:
-    std::vector<WeakRef<KXRemoteData>> _loaders;  // in flight; told to forget this engine when it goes
+    // The loads in flight, held until their answer: an engine that goes first (the program quits while the
+    // server is slow) tells them to forget it and lets go of them, and the worker frees each when it ends.
+    std::vector<Ref<KXRemoteData>> _loaders;
+    void forget(KXRemoteData* remote);
 };

@@ -15,6 +15,8 @@ namespace {
 struct ContextDefaults {
     bool headless = false;
     std::string title = "Obel";
+    float windowScale = 0;
+    bool fullscreen = false;
 };
 ContextDefaults& contextDefaults() {
     static ContextDefaults d;
@@ -27,6 +29,11 @@ int toPixels(float points, float scale) { return std::max(1, static_cast<int>(st
 void CCGLView::setContextDefaults(bool headless, const std::string& title) {
     contextDefaults().headless = headless;
     contextDefaults().title = title;
+}
+
+void CCGLView::setWindowDefaults(float windowScale, bool fullscreen) {
+    contextDefaults().windowScale = windowScale > 0 ? windowScale : 0;
+    contextDefaults().fullscreen = fullscreen;
 }
 
 CCGLView* CCGLView::viewWithFrame(CGRect frame) {
@@ -75,6 +82,9 @@ bool CCGLView::setupSurfaceWithSharegroup(EAGLSharegroup* sharegroup) {
     o.height = toPixels(_frame.size.height, _contentScaleFactor);
     o.headless = contextDefaults().headless;
     o.title = contextDefaults().title;
+    o.contentScale = _contentScaleFactor;
+    o.windowScale = contextDefaults().windowScale;
+    o.fullscreen = contextDefaults().fullscreen;
     CCES2Renderer* r = CCES2Renderer::rendererWithDepthFormat(_depthFormat, convertPixelFormat(_pixelformat), sharegroup,
                                                               _multiSampling, _requestedSamples, &o);
     if (!r) return false;
@@ -91,6 +101,8 @@ unsigned CCGLView::convertPixelFormat(const std::string& pixelFormat) {
 
 void CCGLView::layoutSubviews() {
     if (!_renderer) return;
+    // Pointer positions come in points: the context converts them through this scale.
+    if (_context) _context->setContentScale(_contentScaleFactor);
     _renderer->resizeFromLayer(toPixels(_frame.size.width, _contentScaleFactor),
                                toPixels(_frame.size.height, _contentScaleFactor));
     _size = _renderer->backingSize();
@@ -163,36 +175,34 @@ void CCGLView::touchesCancelled(NSSet* touches, UIEvent* event) {
 
 bool CCGLView::processEvents() {
     if (!_context) return false;
-    using T = platform::WindowEvent::Type;
-    for (const auto& e : _context->pollEvents()) {
-        switch (e.type) {
-            case T::FocusLost: if (_callbacks.focusLost) _callbacks.focusLost(); break;
-            case T::FocusGained: if (_callbacks.focusGained) _callbacks.focusGained(); break;
-            case T::Minimized: if (_callbacks.minimized) _callbacks.minimized(); break;
-            case T::Restored: if (_callbacks.restored) _callbacks.restored(); break;
-            case T::CloseRequested:
-                _closeRequested = true;
-                if (_callbacks.closeRequested) _callbacks.closeRequested();
-                break;
-            case T::Resized: {
-                // The window's pixel size follows the user; the view keeps its scale and changes its points.
-                const CGSize points(static_cast<float>(e.width) / _contentScaleFactor,
-                                    static_cast<float>(e.height) / _contentScaleFactor);
-                if (points.width != _frame.size.width || points.height != _frame.size.height)
-                    setFrame(CGRect{_frame.origin, points});
-                break;
-            }
-            case T::KeyDown:
-            case T::TextInput:
-            case T::TextEditing:
-                if (_callbacks.keyboard) _callbacks.keyboard(e);
-                break;
-            default:
-                if (_callbacks.pointer) _callbacks.pointer(e);
-                break;
-        }
-    }
+    for (const auto& e : _context->pollEvents()) dispatchWindowEvent(e);
     return !_closeRequested;
+}
+
+void CCGLView::dispatchWindowEvent(const platform::WindowEvent& e) {
+    using T = platform::WindowEvent::Type;
+    switch (e.type) {
+        case T::FocusLost: if (_callbacks.focusLost) _callbacks.focusLost(); break;
+        case T::FocusGained: if (_callbacks.focusGained) _callbacks.focusGained(); break;
+        case T::Minimized: if (_callbacks.minimized) _callbacks.minimized(); break;
+        case T::Restored: if (_callbacks.restored) _callbacks.restored(); break;
+        case T::CloseRequested:
+            _closeRequested = true;
+            if (_callbacks.closeRequested) _callbacks.closeRequested();
+            break;
+        case T::Resized:
+            // The window shows the view's picture fitted into its new size: the view's points and
+            // pixels (the device's screen) stay as they are.
+            break;
+        case T::KeyDown:
+        case T::TextInput:
+        case T::TextEditing:
+            if (_callbacks.keyboard) _callbacks.keyboard(e);
+            break;
+        default:
+            if (_callbacks.pointer) _callbacks.pointer(e);
+            break;
+    }
 }
 
 platform::Image CCGLView::readPixels() const {

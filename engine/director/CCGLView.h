@@ -9,8 +9,8 @@
 //   while (view->processEvents()) { ...draw...; view->swapBuffers(); }
 //
 // Frames and bounds are in points; the surface is points × contentScaleFactor pixels (1 until the
-// director enables the retina display). On Linux the colour buffer is always RGBA8: pixelFormat()
-// reports the format that was asked for.
+// director enables the retina display), whatever the size of the window that shows it. On Linux the
+// colour buffer is always RGBA8: pixelFormat() reports the format that was asked for.
 #pragma once
 
 #include <functional>
@@ -103,15 +103,22 @@ public:
         std::function<void(const platform::WindowEvent&)> keyboard;
     };
     void setWindowCallbacks(WindowCallbacks cb) { _callbacks = std::move(cb); }
-    // Polls the window: resizes lay the view out again, the rest goes to the callbacks. Answers false
-    // once the window was asked to close.
+    // Polls the window and hands its events to the callbacks (a resized window changes nothing of the
+    // view: the window fits the view's picture into itself). Answers false once the window was asked to
+    // close.
     bool processEvents();
+    // One window event handed to its callback, as processEvents does with each polled event (a script
+    // types through here, so its keys and text take the window's own road to the overlay).
+    void dispatchWindowEvent(const platform::WindowEvent& event);
 
     // The current framebuffer as RGBA8, top row first (screenshots and tests).
     platform::Image readPixels() const;
 
     // Options for contexts made by later views: forcing headless, the window title.
     static void setContextDefaults(bool headless, const std::string& title);
+    // How later views' windows open: screen pixels per point (0: the largest whole or half scale that fits
+    // the display) and full screen. Either way the view draws its own points × content scale pixels.
+    static void setWindowDefaults(float windowScale, bool fullscreen);
 
     std::string description() const override;
 

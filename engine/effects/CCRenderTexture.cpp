@@ -12,11 +12,11 @@
 #include "platform/Environment.h"
 #include "platform/GL.h"
 #include "platform/RasterImage.h"
+#include "platform/SafeFile.h"
 #include "platform/SystemLog.h"
 #include "render/CCTexture2D.h"
 #include "render/ccQuadBatch.h"
 #include "sprites/CCSprite.h"
-#include "support/NSData.h"
 #include "support/ccGlobals.h"
 #include "support/ccUtils.h"
 
@@ -284,6 +284,6 @@ bool CCRenderTexture::saveToFile(const std::string& name, int format) {
             ? platform::RasterImage::encodeJPEG(image->width(), image->height(), image->pixels().data(), 90, bytes)
             : platform::RasterImage::encodePNG(image->width(), image->height(), image->pixels().data(), bytes);
     if (!encoded || bytes.empty()) return false;
-    AutoreleasePool pool;
-    return NSData::dataWithVector(std::move(bytes))->writeToFile(folder + "/" + name, true);
+    // A name that is there already as something else than a regular file (a link, a FIFO) is refused.
+    return platform::writeOutputFile(folder + "/" + name, bytes.data(), bytes.size());
 }

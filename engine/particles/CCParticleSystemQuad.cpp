@@ -14,6 +14,7 @@
 #include "render/CCTextureAtlas.h"
 #include "render/CCTexturePixelFormat.h"
 #include "render/ccGLStateCache.h"
+#include "render/ccQuadBatch.h"
 #include "sprites/CCSpriteFrame.h"
 #include "support/MainQueue.h"
 #include "support/ccGlobals.h"
@@ -184,6 +185,7 @@ void CCParticleSystemQuad::initTexCoordsWithRect(const CGRect& pointRect) {
         quads[k].tl.texCoords = {left, top};
         quads[k].tr.texCoords = {right, top};
     }
+    _vertexBufferStale = true;
 }
 
 void CCParticleSystemQuad::setTexture(CCTexture2D* texture, const CGRect& rect) {
@@ -245,6 +247,12 @@ void CCParticleSystemQuad::updateQuadWithParticle(sCCParticle* p, const CGPoint&
 }
 
 void CCParticleSystemQuad::postStep() {
+    // The quads are uploaded when a draw needs the vertex buffer (see draw): drawn through the sprite batch
+    // they go from the system's own memory, and an upload every frame would only orphan buffers.
+    _vertexBufferStale = true;
+}
+
+void CCParticleSystemQuad::uploadQuads() {
     if (!_quads || !_buffersVBO[0]) return;
     const GLsizeiptr slots = _totalParticles > 0 ? _totalParticles : 1;
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
@@ -261,12 +269,29 @@ void CCParticleSystemQuad::postStep() {
         }
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    _vertexBufferStale = false;
 }
 
 void CCParticleSystemQuad::draw() {
     if (_batchNode || !_buffersVBO[0]) return;
-    ccNodeDrawSetup(_shaderProgram.get(), _glServerState);
-    ccBindTextureUnit0(_texture ? _texture->name() : 0);
+    auto* program = static_cast<CCGLProgram*>(_shaderProgram.get());
+    const unsigned texture = _texture ? _texture->name() : 0;
+    // The live particles join the engine's sprite batch, as sprites do: neighbouring systems and sprites of
+    // one texture and blend function (additive ones even with other additive ones between) share a call.
+    ccQuadBatchScope together;  // outside a visit too, the system's quads wait for one another
+    const bool opaque = _texture && _texture->isOpaque();
+    if (_quads && _particleIdx > 0 &&
+        ccQuadBatchAppend(program, texture, _blendFunc.src, _blendFunc.dst, _quads[0], opaque)) {
+        for (unsigned int i = 1; i < _particleIdx; ++i)
+            ccQuadBatchAppend(program, texture, _blendFunc.src, _blendFunc.dst, _quads[i], opaque);
+        return;
+    }
+    // Not batchable (another program, a transform that is not affine, batching off): one draw call of its own
+    // from the vertex buffer.
+    ccQuadBatchFlush();
+    if (_vertexBufferStale) uploadQuads();
+    ccNodeDrawSetup(program, _glServerState);
+    ccBindTextureUnit0(texture);
     ccApplyBlendFunc(_blendFunc.src, _blendFunc.dst);
     if (_VAOname) {
         ccBindVertexArray(_VAOname);

@@ -1,6 +1,9 @@
 // CCParticleSystemQuad: the drawable particle system. Each live particle becomes one textured, coloured,
-// rotated square; all of them are drawn with one indexed draw call from a vertex buffer refilled every
-// frame. In a CCParticleBatchNode it keeps no storage of its own and writes into the batch's atlas.
+// rotated square. They join the engine's sprite batch (render/ccQuadBatch.h) from the system's own memory,
+// so neighbouring systems and sprites of one texture and blend function share a draw call; where the batch
+// cannot take them (another shader program, a transform that is not affine, batching off) they are drawn
+// with one indexed draw call from a vertex buffer, uploaded when such a draw needs it. In a
+// CCParticleBatchNode it keeps no storage of its own and writes into the batch's atlas.
 //
 //   auto* fx = CCParticleSystemQuad::particleWithFile<CCParticleSystemQuad>("magic.plist");
 //   auto* rain = CCParticleSystemQuad::particleWithTotalParticles<CCParticleSystemQuad>(300);
@@ -47,6 +50,8 @@ public:
 
 private:
     void deleteBuffers();
+    // Copies the live quads into the vertex buffer.
+    void uploadQuads();
     void initVAOHere();
     void freeStorage();
 
@@ -55,4 +60,5 @@ private:
     unsigned int _VAOname = 0;
     unsigned int _buffersVBO[2] = {0, 0};
     CGRect _texRect = CGRectZero;  // the texture rectangle last written into the quads
+    bool _vertexBufferStale = true;  // the quads changed since the vertex buffer was last filled
 };

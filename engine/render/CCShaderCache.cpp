@@ -79,6 +79,7 @@ void CCShaderCache::loadDefaultShaders() {
         p->release();
     }
     _spriteProgram = programForKey(kCCShader_PositionTextureColor);
+    _textureOnlyProgram = programForKey(kCCShader_PositionTexture);
 }
 
 CCGLProgram* CCShaderCache::programForKey(const std::string& key) const {
@@ -90,4 +91,9 @@ void CCShaderCache::addProgram(CCGLProgram* program, const std::string& key) {
     _programs[key] = program;
     // Another program under the sprites' key may read positions in its own way: it is not batched.
     if (key == kCCShader_PositionTextureColor && program != _spriteProgram) _spriteProgram = nullptr;
+    if (key == kCCShader_PositionTexture && program != _textureOnlyProgram) _textureOnlyProgram = nullptr;
+}
+
+CCGLProgram* CCShaderCache::textureOnlyProgram() {
+    return s_sharedShaderCache ? s_sharedShaderCache->_textureOnlyProgram : nullptr;
 }

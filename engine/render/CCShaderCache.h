@@ -32,8 +32,13 @@ public:
     // its key (the sprites' program: its vertex shader moves positions by the model-view-projection matrix
     // alone). Makes no cache: false while none exists.
     static bool isSpriteProgram(const CCGLProgram* program);
+    // The built-in kCCShader_PositionTexture of the shared cache while still kept under its key: the sprites'
+    // program without the vertex colour, the same pixels for quads whose colour is opaque white. Nil while
+    // no cache exists.
+    static CCGLProgram* textureOnlyProgram();
 
 private:
     std::map<std::string, Ref<CCGLProgram>> _programs;
-    const CCGLProgram* _spriteProgram = nullptr;  // held by _programs
+    const CCGLProgram* _spriteProgram = nullptr;       // held by _programs
+    CCGLProgram* _textureOnlyProgram = nullptr;        // held by _programs
 };

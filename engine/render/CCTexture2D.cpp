@@ -159,6 +159,7 @@ bool CCTexture2D::initWithData(const void* data, CCTexture2DPixelFormat pixelFor
     _maxS = contentSize.width / static_cast<float>(width);
     _maxT = contentSize.height / static_cast<float>(height);
     _hasPremultipliedAlpha = false;
+    _opaque = pixelFormat == kCCTexture2DPixelFormat_RGB888 || pixelFormat == kCCTexture2DPixelFormat_RGB565;
     _hasMipmaps = false;
     _resolutionType = 0;
     setShaderProgram(ccTextureProgramForKey("ShaderPositionTexture"));
@@ -271,6 +272,8 @@ bool CCTexture2D::initWithCGImage(const platform::RasterImage* image, int resolu
     }
     if (!initWithData(upload->data(), format, width, height, CGSizeMake(float(imageW), float(imageH)))) return false;
     _hasPremultipliedAlpha = premultiplied;
+    // An image without alpha is drawn with alpha 0xFF; only rows or columns padded beyond it are clear.
+    if (rgbaBitmap && !hasAlpha && width == imageW && height == imageH) _opaque = true;
     _resolutionType = resolutionType;
     return true;
 }

@@ -56,6 +56,9 @@ public:
     float maxT() const { return _maxT; }
     void setMaxT(float t) { _maxT = t; }
     bool hasPremultipliedAlpha() const { return _hasPremultipliedAlpha; }
+    // Every texel fully opaque: a format without alpha, or an image without alpha that fills the texture
+    // (as made; the drawing code may then leave blending off, which gives the same pixels for less).
+    bool isOpaque() const { return _opaque; }
     bool hasMipmaps() const { return _hasMipmaps; }
     CCGLProgram* shaderProgram() const;
     void setShaderProgram(CCGLProgram* program);
@@ -116,6 +119,7 @@ private:
     CCTexture2DPixelFormat _format = kCCTexture2DPixelFormat_Default;
     float _maxS = 0, _maxT = 0;
     bool _hasPremultipliedAlpha = false;
+    bool _opaque = false;
     bool _hasMipmaps = false;
     int _resolutionType = 0;
     Ref<NSObject> _shaderProgram;  // a CCGLProgram

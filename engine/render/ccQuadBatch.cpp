@@ -27,9 +27,15 @@ struct PendingBatch {
     kmMat4 firstModelView;
     std::vector<ccV3F_C4B_T2F> eyeVertices;  // four a quad, in the quads' memory order (tl, bl, tr, br)
     unsigned quads = 0;
+    bool white = true;           // every quad's colour is opaque white
+    bool opaqueTexture = false;  // every texel is opaque
 };
 
-PendingBatch s_batch;
+// The batches waiting to be drawn, in drawing order; only the first `s_pending` are in use (their vertex
+// storage is kept for the next frames). More than one waits only while every one of them adds to the target
+// (see commutes), so drawing them grouped by texture gives the pixels of drawing each quad in turn.
+std::vector<PendingBatch> s_batches(1);
+unsigned s_pending = 0;
 unsigned s_depth = 0;
 bool s_flushing = false;
 bool s_enabled = true;
@@ -51,6 +57,21 @@ const uint16_t* quadIndices() {
         return a;
     }();
     return indices.data();
+}
+
+// Blending that only adds to the target, whatever it holds (GL_ONE as the destination factor, a source factor
+// of the source alone): such draws give the same pixels in any order, the per-channel sums saturating alike.
+bool commutes(unsigned src, unsigned dst) { return dst == GL_ONE && (src == GL_ONE || src == GL_SRC_ALPHA); }
+
+// At most this many additive batches of different textures wait together.
+constexpr unsigned kMaxPendingBatches = 8;
+
+bool sameProjection(const kmMat4& a, const kmMat4& b) { return std::memcmp(a.mat, b.mat, sizeof a.mat) == 0; }
+
+bool takes(const PendingBatch& b, CCGLProgram* program, unsigned texture, unsigned blendSrc, unsigned blendDst,
+           const kmMat4& projection) {
+    return b.quads < kCCQuadBatchCapacity && program == b.program && texture == b.texture && blendSrc == b.blendSrc &&
+           blendDst == b.blendDst && sameProjection(projection, b.projection);
 }
 
 bool isAffine(const kmMat4& m) { return m.mat[3] == 0 && m.mat[7] == 0 && m.mat[11] == 0 && m.mat[15] == 1; }
@@ -80,18 +101,44 @@ void setMatrices(CCGLProgram* program, const kmMat4& projection, const kmMat4& m
 
 }  // namespace
 
+bool ccQuadIsOpaqueWhite(const ccV3F_C4B_T2F_Quad& q) {
+    auto white = [](const ccColor4B& c) { return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255; };
+    return white(q.tl.colors) && white(q.bl.colors) && white(q.tr.colors) && white(q.br.colors);
+}
+
+CCGLProgram* ccProgramForOpaqueWhiteQuads(CCGLProgram* program) {
+    CCGLProgram* textureOnly = CCShaderCache::textureOnlyProgram();
+    return textureOnly && CCShaderCache::isSpriteProgram(program) ? textureOnly : program;
+}
+
 bool ccQuadBatchAppend(CCGLProgram* program, unsigned texture, unsigned blendSrc, unsigned blendDst,
-                       const ccV3F_C4B_T2F_Quad& quad) {
+                       const ccV3F_C4B_T2F_Quad& quad, bool opaqueTexture) {
     if (!s_enabled || s_flushing || !program) return false;
     if (!CCShaderCache::isSpriteProgram(program)) return false;
     const kmMat4& modelView = *ccMatrixStackForMode(CC_GL_MODELVIEW)->top;
     if (!isAffine(modelView)) return false;
     const kmMat4& projection = *ccMatrixStackForMode(CC_GL_PROJECTION)->top;
-    PendingBatch& b = s_batch;
-    if (b.quads > 0 && (b.quads == kCCQuadBatchCapacity || program != b.program || texture != b.texture ||
-                        blendSrc != b.blendSrc || blendDst != b.blendDst ||
-                        std::memcmp(projection.mat, b.projection.mat, sizeof projection.mat) != 0))
-        ccQuadBatchFlush();
+    // The batch the quad joins: the last one when it matches; while every waiting batch only adds to the
+    // target and so does the quad, any matching one, or a new one beside them; else a new one after drawing
+    // what waits.
+    PendingBatch* target = nullptr;
+    if (s_pending > 0) {
+        if (takes(s_batches[s_pending - 1], program, texture, blendSrc, blendDst, projection)) {
+            target = &s_batches[s_pending - 1];
+        } else if (commutes(blendSrc, blendDst) && commutes(s_batches[0].blendSrc, s_batches[0].blendDst) &&
+                   sameProjection(projection, s_batches[0].projection)) {
+            for (unsigned i = 0; i < s_pending && !target; ++i)
+                if (takes(s_batches[i], program, texture, blendSrc, blendDst, projection)) target = &s_batches[i];
+            if (!target && s_pending == kMaxPendingBatches) ccQuadBatchFlush();
+        } else {
+            ccQuadBatchFlush();
+        }
+    }
+    if (!target) {
+        if (s_batches.size() == s_pending) s_batches.emplace_back();
+        target = &s_batches[s_pending++];
+    }
+    PendingBatch& b = *target;
     if (b.quads == 0) {
         b.program = program;
         b.texture = texture;
@@ -101,7 +148,10 @@ bool ccQuadBatchAppend(CCGLProgram* program, unsigned texture, unsigned blendSrc
         b.firstQuad = quad;
         b.firstModelView = modelView;
         b.eyeVertices.clear();
+        b.white = true;
+        b.opaqueTexture = opaqueTexture;
     }
+    b.white = b.white && ccQuadIsOpaqueWhite(quad);
     b.eyeVertices.push_back(toEyeSpace(modelView, quad.tl));
     b.eyeVertices.push_back(toEyeSpace(modelView, quad.bl));
     b.eyeVertices.push_back(toEyeSpace(modelView, quad.tr));
@@ -111,13 +161,21 @@ bool ccQuadBatchAppend(CCGLProgram* program, unsigned texture, unsigned blendSrc
     return true;
 }
 
-void ccQuadBatchFlush() {
-    PendingBatch& b = s_batch;
-    if (b.quads == 0 || s_flushing) return;
-    s_flushing = true;
-    CCGLProgram* program = b.program;
+namespace {
+
+// Blending that keeps an opaque source as it is: with texels and vertex colours of alpha 1 it writes the
+// source unchanged, exactly as with blending off.
+bool coversWithOpaque(unsigned src, unsigned dst) {
+    return dst == GL_ONE_MINUS_SRC_ALPHA && (src == GL_SRC_ALPHA || src == GL_ONE);
+}
+
+void drawBatch(PendingBatch& b) {
+    // Opaque white quads are drawn without the colour multiply (a multiply by 1), and over an opaque
+    // texture without blending as well: the same pixels, less work for the rasteriser a fragment.
+    CCGLProgram* program = b.white ? ccProgramForOpaqueWhiteQuads(b.program) : b.program;
     program->use();
-    ccApplyBlendFunc(b.blendSrc, b.blendDst);
+    if (b.white && b.opaqueTexture && coversWithOpaque(b.blendSrc, b.blendDst)) ccApplyBlendFunc(GL_ONE, GL_ZERO);
+    else ccApplyBlendFunc(b.blendSrc, b.blendDst);
     ccBindTextureUnit0(b.texture);
     ccEnableVertexAttributes(kCCVertexAttribFlag_PosColorTex);
     // Vertices and indices come from client memory.
@@ -137,13 +195,31 @@ void ccQuadBatchFlush() {
     ++ccDrawCallCount;
     b.quads = 0;
     b.program = nullptr;
+}
+
+}  // namespace
+
+void ccQuadBatchFlush() {
+    if (s_pending == 0 || s_flushing) return;
+    s_flushing = true;
+    for (unsigned i = 0; i < s_pending; ++i) drawBatch(s_batches[i]);
+    s_pending = 0;
     s_flushing = false;
 }
 
-unsigned ccQuadBatchPendingQuads() { return s_batch.quads; }
+unsigned ccQuadBatchPendingQuads() {
+    unsigned quads = 0;
+    for (unsigned i = 0; i < s_pending; ++i) quads += s_batches[i].quads;
+    return quads;
+}
+
+unsigned ccQuadBatchPendingBatches() { return s_pending; }
 
 bool ccQuadBatchUsesProgram(const CCGLProgram* program) {
-    return s_batch.quads > 0 && program && s_batch.program == program;
+    if (!program) return false;
+    for (unsigned i = 0; i < s_pending; ++i)
+        if (s_batches[i].program == program) return true;
+    return false;
 }
 
 void ccQuadBatchSetEnabled(bool enabled) {

@@ -16,6 +16,17 @@
 // Pixels: a batch of one quad is drawn exactly as a lone sprite draws (its own model-view in the
 // matrix, a strip of four vertices); longer batches carry eye-space vertices, which may differ from the
 // lone drawing by the rasteriser's rounding.
+//
+// Additive quads: blending that only adds to the target (destination factor GL_ONE, source factor GL_ONE
+// or GL_SRC_ALPHA, as clear sparks use) gives the same pixels in any order. While every waiting batch is
+// additive, an additive quad of another texture starts a batch beside them instead of drawing them, and a
+// later quad joins whichever waiting batch matches it: a run of additive particle systems alternating
+// between two textures is two draw calls. Anything else (another blend function, a flush) draws what waits
+// first, in the order the batches began.
+//
+// Less work a fragment, the same pixels: a batch whose quads are all opaque white is drawn with the
+// texture-only program (no multiply by the vertex colour, which is 1); one that also has an opaque texture
+// and blends "over" (source alpha or one, one minus source alpha) is drawn with blending off.
 #pragma once
 
 #include <cstdint>
@@ -28,12 +39,20 @@ class CCGLProgram;
 // another texture, blend function, program or projection is drawn first, and so is a full one. Answers
 // false, appending nothing, when the quad cannot be batched (a program other than the built-in sprite
 // program, a model-view that is not affine, batching switched off): the caller then draws it itself.
+// `opaqueTexture`: every texel of the texture is opaque (CCTexture2D::isOpaque).
 bool ccQuadBatchAppend(CCGLProgram* program, unsigned texture, unsigned blendSrc, unsigned blendDst,
-                       const ccV3F_C4B_T2F_Quad& quad);
+                       const ccV3F_C4B_T2F_Quad& quad, bool opaqueTexture = false);
 // Draws the pending quads (one draw call, counted in ccDrawCallCount); nothing when none wait.
 void ccQuadBatchFlush();
-// Quads waiting to be drawn, and whether the pending batch uses `program` (test and uniform-cache seams).
+// Whether all four vertex colours of the quad are opaque white; the program that draws such quads with the
+// same pixels for less (the texture-only built-in in place of the sprites' program, else `program`).
+bool ccQuadIsOpaqueWhite(const ccV3F_C4B_T2F_Quad& quad);
+CCGLProgram* ccProgramForOpaqueWhiteQuads(CCGLProgram* program);
+
+// Quads and batches waiting to be drawn, and whether a waiting batch uses `program` (test and
+// uniform-cache seams).
 unsigned ccQuadBatchPendingQuads();
+unsigned ccQuadBatchPendingBatches();
 bool ccQuadBatchUsesProgram(const CCGLProgram* program);
 // On by default; off, every sprite draws alone (the engine as it was, for comparisons). Flushes first.
 void ccQuadBatchSetEnabled(bool enabled);

@@ -224,7 +224,9 @@ void CCSprite::updateTransform() {
 void CCSprite::draw() {
     auto* program = static_cast<CCGLProgram*>(_shaderProgram.get());
     // Joins the sprites drawn just before it when they share texture, blend function and program.
-    if (ccQuadBatchAppend(program, _texture ? _texture->name() : 0, _blendFunc.src, _blendFunc.dst, _quad)) return;
+    if (ccQuadBatchAppend(program, _texture ? _texture->name() : 0, _blendFunc.src, _blendFunc.dst, _quad,
+                          _texture && _texture->isOpaque()))
+        return;
     ccQuadBatchFlush();
     ccApplyServerState(static_cast<unsigned>(_glServerState));
     if (program) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "math/ccMatrixStack.h"
 #include "platform/GL.h"
@@ -11,6 +12,7 @@
 #include "render/CCTexture2D.h"
 #include "render/CCTextureAtlas.h"
 #include "render/CCTextureCache.h"
+#include "render/ccQuadBatch.h"
 #include "render/ccGLStateCache.h"
 #include "sprites/CCSprite.h"
 
@@ -75,18 +77,34 @@ void CCSpriteBatchNode::visit() {
 void CCSpriteBatchNode::draw() {
     if (_textureAtlas->totalQuads() == 0) return;
     ccApplyServerState(static_cast<unsigned>(_glServerState));
-    auto* program = static_cast<CCGLProgram*>(_shaderProgram.get());
-    if (program) {
-        program->use();
-        program->setUniformsForBuiltins();
-    }
     if (_children) {
         const uint32_t n = _children->count();
         for (uint32_t i = 0; i < n; ++i)
             if (auto* s = dynamic_cast<CCSprite*>(childAt(i))) s->updateTransform();
     }
+    auto* program = static_cast<CCGLProgram*>(_shaderProgram.get());
+    // Sprites that are all opaque white (hidden ones draw nothing) need no colour multiply: the same pixels.
+    if (program && allShownQuadsOpaqueWhite()) program = ccProgramForOpaqueWhiteQuads(program);
+    if (program) {
+        program->use();
+        program->setUniformsForBuiltins();
+    }
     ccApplyBlendFunc(_blendFunc.src, _blendFunc.dst);
     _textureAtlas->drawQuads();
+}
+
+bool CCSpriteBatchNode::allShownQuadsOpaqueWhite() const {
+    const ccV3F_C4B_T2F_Quad* quads = _textureAtlas->quads();
+    const unsigned n = _textureAtlas->totalQuads();
+    for (unsigned i = 0; i < n; ++i) {
+        const ccV3F_C4B_T2F_Quad& q = quads[i];
+        // A hidden sprite's quad is all zero: nothing drawn, whatever its colour.
+        const bool empty = std::memcmp(&q.tl.vertices, &q.bl.vertices, sizeof q.tl.vertices) == 0 &&
+                           std::memcmp(&q.tl.vertices, &q.tr.vertices, sizeof q.tl.vertices) == 0 &&
+                           std::memcmp(&q.tl.vertices, &q.br.vertices, sizeof q.tl.vertices) == 0;
+        if (!empty && !ccQuadIsOpaqueWhite(q)) return false;
+    }
+    return true;
 }
 
 // ---- Children ---------------------------------------------------------------------------------------

@@ -81,6 +81,8 @@ protected:
     // Grows the atlas until it has room for count more quads; false when it cannot (at its largest).
     bool reserveQuads(uint64_t count);
     static uint64_t spritesInTree(CCSprite* sprite);
+    // Whether every quad that draws anything has an opaque white colour.
+    bool allShownQuadsOpaqueWhite() const;
 
     Ref<CCTextureAtlas> _textureAtlas;
     ccBlendFunc _blendFunc;

@@ -259,6 +259,12 @@ CCSpriteFrame* CCSpriteFrameCache::spriteFrameByName(const std::string& name) co
 
 std::size_t CCSpriteFrameCache::frameCount() const { return _spriteFrames->count(); }
 
+void CCSpriteFrameCache::forEachSpriteFrame(
+    const std::function<void(const std::string&, CCSpriteFrame*)>& visit) const {
+    for (const auto& entry : *_spriteFrames)
+        if (auto* frame = dynamic_cast<CCSpriteFrame*>(entry.second.get())) visit(entry.first, frame);
+}
+
 std::string CCSpriteFrameCache::description() const {
     char buf[256];
     std::snprintf(buf, sizeof buf, "<%s = %p | num of sprite frames =  %lu>", className().c_str(),

@@ -7,6 +7,7 @@
 // Bad sheets (unreadable, malformed, unknown format, absurd rectangles) add nothing for what is bad.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -57,6 +58,8 @@ public:
 
     // Seams for tests and tools.
     std::size_t frameCount() const;
+    // Every frame with its name (aliases left out), in no set order; `visit` must not change the cache.
+    void forEachSpriteFrame(const std::function<void(const std::string& name, CCSpriteFrame* frame)>& visit) const;
     bool isFileLoaded(const std::string& plist) const { return _loadedFilenames.count(plist) != 0; }
 
 private:

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string_view>
 #include <unistd.h>
 
 #include "platform/FileRead.h"
+#include "platform/SafeFile.h"
 
 NSData* NSData::data() { return obelCreate<NSData>(); }
 
@@ -40,24 +40,10 @@ bool NSData::initWithContentsOfFile(const std::string& path) {
 }
 
 bool NSData::writeToFile(const std::string& path, bool atomically) const {
-    if (path.empty()) return false;
-    std::string target = atomically ? path + ".tmp-" + std::to_string(::getpid()) : path;
-    {
-        std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        if (!_bytes.empty()) out.write(reinterpret_cast<const char*>(_bytes.data()), static_cast<std::streamsize>(_bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            if (atomically) std::remove(target.c_str());
-            return false;
-        }
-    }
-    if (atomically && std::rename(target.c_str(), path.c_str()) != 0) {
-        std::remove(target.c_str());
-        return false;
-    }
-    return true;
+    // Always through a temporary file renamed into place (a write in place would leave half a file when
+    // it fails), and never into or over what is not a regular file: see platform::writeOutputFile.
+    (void)atomically;
+    return platform::writeOutputFile(path, _bytes.data(), _bytes.size());
 }
 
 bool NSData::isEqual(const NSObject* other) const {

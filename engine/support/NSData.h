@@ -31,7 +31,9 @@ public:
     const std::vector<uint8_t>& vector() const { return _bytes; }
     bool isEqualToData(const NSData* other) const { return other && other->_bytes == _bytes; }
 
-    // Writes the bytes; `atomically` writes a temporary file first and renames it into place.
+    // Writes the bytes through a temporary file renamed into place, whatever `atomically` says (a write in
+    // place leaves half a file when it fails); a target that exists and is not a regular file (a device,
+    // a FIFO, a folder, a symbolic link) is refused: platform::writeOutputFile.
     bool writeToFile(const std::string& path, bool atomically) const;
 
     bool isEqual(const NSObject* other) const override;

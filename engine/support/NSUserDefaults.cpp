@@ -38,6 +38,9 @@ void NSUserDefaults::loadIfNeeded() {
     _path = path;
     _loaded = true;
     _values = Value::dictionary();
+    // What a write cut off by a kill left beside the file (the rule every atomic writer's temporaries follow).
+    if (const std::filesystem::path folder = std::filesystem::path(path).parent_path(); !folder.empty())
+        platform::removeStaleTemporaries(folder.string());
     std::vector<uint8_t> bytes;
     const platform::FileRead r = platform::readFile(path, kMaxFileSize, bytes);
     if (r == platform::FileRead::Missing) return;

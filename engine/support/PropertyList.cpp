@@ -561,6 +561,12 @@ NSObject* PropertyList::objectWithBytes(const void* bytes, std::size_t length) {
     return ok ? v.toObject() : nullptr;
 }
 
+uint64_t PropertyList::binaryObjectCount(const void* bytes, std::size_t length) {
+    const auto* d = static_cast<const uint8_t*>(bytes);
+    if (!d || length < 8 + 32 || std::memcmp(d, "bplist00", 8) != 0) return 0;
+    return readBE(d + length - 32 + 8, 8);
+}
+
 NSObject* PropertyList::objectWithContentsOfFile(const std::string& path) {
     bool ok = false;
     Value v = readFile(path, &ok);

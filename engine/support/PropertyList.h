@@ -31,6 +31,11 @@ public:
     // Writes through a temporary file renamed into place.
     static bool writeFile(const Value& value, const std::string& path, Format format = Format::XML);
 
+    // The number of objects a binary list declares in its trailer, read without parsing anything else; 0
+    // when the bytes are no binary list. A reader that knows how much it can use refuses a larger list
+    // before paying for its parse.
+    static uint64_t binaryObjectCount(const void* bytes, std::size_t length);
+
     // The same as Foundation objects (autoreleased; mutable containers); nil on failure.
     static NSObject* objectWithBytes(const void* bytes, std::size_t length);
     static NSObject* objectWithContentsOfFile(const std::string& path);

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstring>
 #include <ostream>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/SystemLog.h"
 #include "support/Foundation.h"
 #include "support/base64.h"
 
@@ -203,31 +205,92 @@ bool Value::operator==(const Value& other) const {
 // Foundation objects
 
 namespace {
-Value fromObjectDepth(const NSObject* obj, int depth) {
-    if (!obj || depth > Value::kMaxDepth) return Value();
-    if (auto* s = dynamic_cast<const NSString*>(obj)) return Value(s->str());
-    if (auto* n = dynamic_cast<const NSNumber*>(obj)) {
-        switch (n->kind()) {
-            case NSNumber::Kind::Bool: return Value(n->boolValue());
-            case NSNumber::Kind::Integer: return Value(static_cast<int64_t>(n->longLongValue()));
-            case NSNumber::Kind::Real: return Value(n->doubleValue());
-        }
-    }
-    if (auto* d = dynamic_cast<const NSData*>(obj)) return Value(d->vector());
-    if (auto* d = dynamic_cast<const NSDate*>(obj)) return Value::date(d->timeIntervalSinceReferenceDate());
-    if (auto* a = dynamic_cast<const NSArray*>(obj)) {
-        Value::Array out;
-        out.reserve(a->count());
-        for (NSObject* o : *a) out.push_back(fromObjectDepth(o, depth + 1));
-        return Value(std::move(out));
-    }
-    if (auto* d = dynamic_cast<const NSDictionary*>(obj)) {
-        ValueDictionary out;
-        for (auto& [k, v] : *d) out.set(k, fromObjectDepth(v.get(), depth + 1));
-        return Value(std::move(out));
-    }
-    return Value();
+
+// About the bytes a Value of the object takes (without its elements): the measure the binary property-list
+// reader budgets with.
+uint64_t ownCost(const NSObject* obj) {
+    constexpr uint64_t kPerValue = 64;
+    if (auto* s = dynamic_cast<const NSString*>(obj)) return kPerValue + s->str().size();
+    if (auto* d = dynamic_cast<const NSData*>(obj)) return kPerValue + d->length();
+    return kPerValue;
 }
+
+// Objects met once each, as far down as they are converted: their summed cost, and whether the graph
+// holds a cycle (an object inside itself).
+class GraphMeasure {
+public:
+    bool visit(const NSObject* obj, int depth) {
+        if (!obj || depth > Value::kMaxDepth) return true;
+        if (auto found = _state.find(obj); found != _state.end()) return found->second == kDone;
+        _state.emplace(obj, kOnPath);
+        distinct += ownCost(obj);
+        if (auto* a = dynamic_cast<const NSArray*>(obj)) {
+            for (NSObject* o : *a)
+                if (!visit(o, depth + 1)) return false;
+        } else if (auto* d = dynamic_cast<const NSDictionary*>(obj)) {
+            for (auto& [k, v] : *d) {
+                distinct += k.size();
+                if (!visit(v.get(), depth + 1)) return false;
+            }
+        }
+        _state[obj] = kDone;
+        return true;
+    }
+    uint64_t distinct = 0;
+
+private:
+    static constexpr uint8_t kOnPath = 1, kDone = 2;
+    std::unordered_map<const NSObject*, uint8_t> _state;
+};
+
+// Builds the tree, copying a shared object at every place it is met, until the copies pass the budget.
+class TreeBuilder {
+public:
+    explicit TreeBuilder(uint64_t budget) : _budget(budget) {}
+    bool over = false;
+
+    Value build(const NSObject* obj, int depth) {
+        if (over || !obj || depth > Value::kMaxDepth) return Value();
+        if (!spend(ownCost(obj))) return Value();
+        if (auto* s = dynamic_cast<const NSString*>(obj)) return Value(s->str());
+        if (auto* n = dynamic_cast<const NSNumber*>(obj)) {
+            switch (n->kind()) {
+                case NSNumber::Kind::Bool: return Value(n->boolValue());
+                case NSNumber::Kind::Integer: return Value(static_cast<int64_t>(n->longLongValue()));
+                case NSNumber::Kind::Real: return Value(n->doubleValue());
+            }
+        }
+        if (auto* d = dynamic_cast<const NSData*>(obj)) return Value(d->vector());
+        if (auto* d = dynamic_cast<const NSDate*>(obj)) return Value::date(d->timeIntervalSinceReferenceDate());
+        if (auto* a = dynamic_cast<const NSArray*>(obj)) {
+            Value::Array out;
+            out.reserve(a->count());
+            for (NSObject* o : *a) {
+                out.push_back(build(o, depth + 1));
+                if (over) return Value();
+            }
+            return Value(std::move(out));
+        }
+        if (auto* d = dynamic_cast<const NSDictionary*>(obj)) {
+            ValueDictionary out;
+            for (auto& [k, v] : *d) {
+                if (!spend(k.size())) return Value();
+                out.set(k, build(v.get(), depth + 1));
+                if (over) return Value();
+            }
+            return Value(std::move(out));
+        }
+        return Value();
+    }
+
+private:
+    bool spend(uint64_t cost) {
+        _spent += cost;
+        if (_spent > _budget) over = true;
+        return !over;
+    }
+    uint64_t _budget = 0, _spent = 0;
+};
 
 NSObject* toObjectImpl(const Value& v, bool inContainer) {
     switch (v.type()) {
@@ -321,7 +384,23 @@ J toJSONImpl(const Value& v) {
 }
 }  // namespace
 
-Value Value::fromObject(const NSObject* obj) { return fromObjectDepth(obj, 0); }
+Value Value::fromObject(const NSObject* obj, bool* ok) {
+    if (ok) *ok = true;
+    auto refuse = [&](const char* why) {
+        if (ok) *ok = false;
+        platform::systemLog(std::string("Value: an object graph ") + why + " is not converted");
+        return Value();
+    };
+    // A keyed archive shares an object between the places that name it; a Value is a tree and holds a copy
+    // at each. A few kilobytes of shared arrays nested 30 deep would copy out to gigabytes: the copies may
+    // add at most kMaxSharedCopyBytes to what the objects themselves take.
+    GraphMeasure measure;
+    if (!measure.visit(obj, 0)) return refuse("that holds itself");
+    TreeBuilder builder(measure.distinct + kMaxSharedCopyBytes);
+    Value out = builder.build(obj, 0);
+    if (builder.over) return refuse("whose shared parts copy out past the size limit");
+    return out;
+}
 
 NSObject* Value::toObject() const { return toObjectImpl(*this, false); }
 

@@ -146,8 +146,12 @@ public:
     bool operator==(const Value& other) const;
     bool operator!=(const Value& other) const { return !(*this == other); }
 
-    // Foundation objects: NSNull and nil give null, unknown classes give null.
-    static Value fromObject(const NSObject* obj);
+    // Foundation objects: NSNull and nil give null, unknown classes give null; nesting deeper than kMaxDepth
+    // is cut off. An object the graph holds at several places is copied to each (a Value is a tree): a graph
+    // whose copies would take more than kMaxSharedCopyBytes beyond its objects, or that holds a cycle, is
+    // refused with a log line and gives null, with *ok false.
+    static Value fromObject(const NSObject* obj, bool* ok = nullptr);
+    static constexpr uint64_t kMaxSharedCopyBytes = 32u << 20;
     // An autoreleased object (NSMutableArray / NSMutableDictionary for containers, NSNull inside
     // them for null); a null Value gives nil.
     NSObject* toObject() const;

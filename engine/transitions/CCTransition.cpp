@@ -100,6 +100,7 @@ void CCTransitionScene::setNewScene(float) {
     unschedule(schedule_selector(CCTransitionScene::setNewScene));
     CCDirector* director = CCDirector::sharedDirector();
     _sendCleanupToScene = director->sendCleanupToScene();
+    _handedOver = true;
     // The director's stack lets go of this transition here; it stays alive as the running scene.
     director->replaceScene(_inScene);
     if (_outScene) _outScene->setVisible(true);
@@ -131,7 +132,11 @@ void CCTransitionScene::onExit() {
 
 void CCTransitionScene::cleanup() {
     CCScene::cleanup();
-    if (_sendCleanupToScene && _outScene) _outScene->cleanup();
+    // A transition cut short (replaced, or the director ended, before its hand-over) is cleaned up because
+    // it is left for good, and so is its outgoing scene: nothing runs that scene again, so its actions and
+    // timers go now rather than when its nodes are freed.
+    const bool cutShort = !_handedOver;
+    if ((_sendCleanupToScene || cutShort) && _outScene) _outScene->cleanup();
 }
 
 bool CCTransitionSceneOriented::initWithDuration(float t, CCScene* scene, int orientation) {

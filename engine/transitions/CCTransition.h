@@ -93,6 +93,7 @@ protected:
     float _duration = 0.f;
     bool _inSceneOnTop = true;
     bool _sendCleanupToScene = false;
+    bool _handedOver = false;  // `setNewScene` has run: the director was asked for the incoming scene
     bool _outScenePlaceholder = false;  // no scene was running: `_outScene` is an empty stand-in
 };
 

@@ -281,6 +281,7 @@ CCMenuItem* AeAnimation::setMenuItemWithFileName(CCNode* sprite, const std::stri
     }
     BubbleMenuItem* item = BubbleMenuItem::itemWithNormalSprite<BubbleMenuItem>(sprite, nullptr, std::move(block));
     if (!item) return nullptr;
+    item->setHolderName(holderName);
     replaceSpriteWithFileName(item, holderName);
     const std::string key = aeIndexKey(listTimeLines_[i]->parent());
     auto* items = dynamic_cast<NSMutableArray*>(menuDict_->objectForKey(key));

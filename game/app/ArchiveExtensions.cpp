@@ -2,11 +2,14 @@
 
 #include "app/ArchiveLoader.h"
 #include "platform/RasterImage.h"
+#include "platform/SystemLog.h"
 #include "render/CCTexture2D.h"
 #include "render/CCTextureCache.h"
 #include "sprites/CCSpriteFrameCache.h"
+#include "support/CCFileUtils.h"
 #include "support/NSData.h"
 #include "support/NSDictionary.h"
+#include "support/NSString.h"
 #include "support/PropertyList.h"
 
 namespace {
@@ -28,6 +31,26 @@ CCTexture2D* textureFromImageBytes(const NSData* data) {
     if (!image) return nullptr;
     // The unknown resolution type: the texture's point size is its pixel size over the content scale.
     return obelCreate<CCTexture2D>([&](CCTexture2D* t) { return t->initWithCGImage(image.get(), 0); });
+}
+
+// The texture member a sheet names in its metadata ("textureFileName"), taken beside the sheet member (a
+// sheet "sub/a.plist" naming "t.png" names "sub/t.png"); empty when it names none, or names one that is
+// absolute, holds a NUL or climbs out of the archive's top folder (refused, with a log line).
+std::string namedTextureMember(NSDictionary* sheet, const std::string& sheetMember) {
+    auto* metadata = sheet ? dynamic_cast<NSDictionary*>(sheet->objectForKey("metadata")) : nullptr;
+    auto* named = metadata ? dynamic_cast<NSString*>(metadata->objectForKey("textureFileName")) : nullptr;
+    if (!named || named->str().empty()) return {};
+    std::string member = CCFileUtils::sharedFileUtils()->pathForNameInFile(named->str(), sheetMember);
+    if (member.empty())
+        platform::systemLog("Sheet " + sheetMember + " names a texture outside its archive; its image member is used");
+    return member;
+}
+
+// Whether the archive open under `archive` has a member of that name. Textures are cached by the
+// archive's file name, so this is asked before the cache: a sheet follows only names its own archive holds.
+bool archiveHolds(const std::string& name, const std::string& archive) {
+    ArchiveInfoBundle* bundle = ArchiveLoader::singleton()->bundleForArchive(archive);
+    return bundle && bundle->fileInfos() && bundle->fileInfos()->objectForKey(name) != nullptr;
 }
 
 }  // namespace
@@ -52,7 +75,12 @@ void addArchiveFrameName(CCSpriteFrameCache* cache, const std::string& sheet, co
     NSData* bytes = ArchiveLoader::singleton()->getData(sheet, archive);
     auto* dict = bytes ? dynamic_cast<NSDictionary*>(PropertyList::objectWithBytes(bytes->bytes(), bytes->length()))
                        : nullptr;
-    CCTexture2D* tex = addArchiveTextureName(CCTextureCache::sharedTextureCache(), texture, archive);
+    CCTextureCache* textures = CCTextureCache::sharedTextureCache();
+    // Sheets that name one texture member share one texture (and so one draw call); a sheet naming no
+    // member of this archive, or one that gives no texture, keeps the image member it came with.
+    const std::string named = namedTextureMember(dict, sheet);
+    CCTexture2D* tex = !named.empty() && archiveHolds(named, archive) ? addArchiveTextureName(textures, named, archive) : nullptr;
+    if (!tex) tex = addArchiveTextureName(textures, texture, archive);
     cache->addSpriteFramesWithDictionary(dict, tex);
 }
 

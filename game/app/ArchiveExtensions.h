@@ -32,9 +32,11 @@ std::string archiveTextureKey(const std::string& name, const std::string& archiv
 // texture can be made. The caller does not own it.
 CCTexture2D* addArchiveTextureName(CCTextureCache* cache, const std::string& name, const std::string& archive);
 
-// Adds every frame of the sheet member (a sprite-sheet property list) with the texture of the image member,
-// replacing frames of the same name. The sheet is parsed again on every call; a sheet that does not parse
-// adds nothing.
+// Adds every frame of the sheet member (a sprite-sheet property list), replacing frames of the same name.
+// The frames' texture is the member the sheet's metadata names ("textureFileName", beside the sheet
+// member) when the archive holds it and it decodes, so that sheets naming one texture share it; else the
+// image member `texture`. A named texture that is absolute or climbs out of the archive is refused (and
+// `texture` used). The sheet is parsed again on every call; a sheet that does not parse adds nothing.
 void addArchiveFrameName(CCSpriteFrameCache* cache, const std::string& sheet, const std::string& texture,
                          const std::string& archive);
 

@@ -14,6 +14,7 @@
 #include "support/NSData.h"
 #include "support/NSDictionary.h"
 #include "support/NSKeyedArchiver.h"
+#include "support/PropertyList.h"
 #include "support/SharedInstances.h"
 
 namespace {
@@ -140,10 +141,20 @@ NSDictionary* ArchiveLoader::readIndex(ArchiveFileHandle* handle, std::string* e
     if (indexLength > size - 4) return refuse("index length beyond the start of the file");
     if (indexLength > kMaxIndexBytes) return refuse("index larger than the index size limit");
     const uint64_t membersEnd = size - 4 - indexLength;
+    // A binary index gives its object count in its first 8 and last 32 bytes: an index of more objects than
+    // the member limit allows is refused before the rest of it is read.
+    if (indexLength >= 40) {
+        std::vector<uint8_t> trailer;
+        if (!handle->readAt(membersEnd, 8, bytes) || !handle->readAt(size - 4 - 32, 32, trailer))
+            return refuse("index unreadable");
+        bytes.insert(bytes.end(), trailer.begin(), trailer.end());
+        if (PropertyList::binaryObjectCount(bytes.data(), bytes.size()) > kMaxIndexObjects)
+            return refuse("index written with more objects than an index of the member limit holds");
+    }
     if (!handle->readAt(membersEnd, indexLength, bytes)) return refuse("index unreadable");
-
     auto* index = dynamic_cast<NSDictionary*>(NSKeyedUnarchiver::unarchiveObjectWithBytes(bytes.data(), bytes.size()));
     if (!index) return refuse("index is no keyed archive of a dictionary");
+    if (index->count() > kMaxMembers) return refuse("more members than the member limit");
     std::vector<std::pair<uint64_t, uint64_t>> ranges;
     ranges.reserve(index->count());
     for (const auto& [name, entry] : *index) {

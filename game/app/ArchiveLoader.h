@@ -12,11 +12,12 @@
 // Archives are registered under the exact path string given to `openArchiveFile`, so every caller builds
 // it with `resourceArchivePath`. An archive is outside data even from our own bundle: it is opened only
 // when it is a regular file within the size cap whose trailer, index and every entry check out (each
-// member inside the members' area, no two members sharing bytes); otherwise it is not opened at all and
-// every read of it answers nil. Every read seeks first and never allocates more than the member's
-// checked length. Main thread only: an open archive has one file position.
+// member inside the members' area, no two members sharing bytes, at most kMaxMembers members); otherwise
+// it is not opened at all and every read of it answers nil. Every read seeks first and never allocates more
+// than the member's checked length. Main thread only: an open archive has one file position.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -71,6 +72,13 @@ public:
     static constexpr uint64_t kMaxArchiveBytes = 2ull << 30;
     static constexpr uint64_t kMaxIndexBytes = 16u << 20;
     static constexpr uint64_t kMaxMemberBytes = 256u << 20;
+    // Members an archive may hold. Our bundles hold at most about a thousand (image.ar 994, map.ar 897,
+    // clothes.ar 411); the index is decoded into objects at the start, so an index of hundreds of
+    // thousands of empty members would cost seconds and hundreds of megabytes before the first frame.
+    static constexpr std::size_t kMaxMembers = 16384;
+    // Property-list objects the index of that many members may be written with (our archiver writes four a
+    // member and a few more), checked before the index is parsed.
+    static constexpr uint64_t kMaxIndexObjects = 5 * kMaxMembers;
 
     static ArchiveLoader* singleton();
     // Releases the shared loader (closing every archive); the next `singleton` is a new, empty one.

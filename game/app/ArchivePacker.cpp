@@ -4,6 +4,7 @@
 
 #include "app/ArchiveLoader.h"
 #include "platform/FileRead.h"
+#include "platform/SafeFile.h"
 #include "support/NSData.h"
 #include "support/NSDictionary.h"
 #include "support/NSKeyedArchiver.h"
@@ -90,10 +91,5 @@ std::vector<uint8_t> ArchivePacker::archiveBytes(std::string* error) const {
 bool ArchivePacker::writeToFile(const std::string& path, std::string* error) const {
     std::vector<uint8_t> bytes = archiveBytes(error);
     if (bytes.empty()) return false;
-    AutoreleasePool pool;
-    if (!NSData::dataWithVector(std::move(bytes))->writeToFile(path, true)) {
-        if (error) *error = path + ": cannot be written";
-        return false;
-    }
-    return true;
+    return platform::writeOutputFile(path, bytes.data(), bytes.size(), error);
 }

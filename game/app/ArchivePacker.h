@@ -5,7 +5,7 @@
 //   ArchivePacker packer;
 //   packer.addMember("0-1/0-1.txt", bytes);              // false for an empty or duplicate name
 //   std::string err;
-//   if (!packer.writeToFile("map.ar", &err)) ...        // written through a temporary file
+//   if (!packer.writeToFile("map.ar", &err)) ...        // through platform::writeOutputFile
 //   std::vector<uint8_t> ar = packer.archiveBytes(&err); // or in memory (tests, tools)
 #pragma once
 

@@ -11,6 +11,7 @@
 //   hot->setSize(CGSizeMake(120, 60)); hot->setPosition(ccp(100, 40));
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "menus/CCMenuItem.h"
@@ -38,6 +39,10 @@ public:
     void setDelegate(BubbleMenuItemDelegate* delegate) { delegate_ = delegate; }
     float rate() const { return rate_; }
     void setRate(float rate) { rate_ = rate; }
+    // The animation layer the button stands in for ("#ksjm-ks.png"; empty for a button made by hand), set by
+    // AeAnimation::setMenuItemWithFileName: the play harness's bot knows some buttons by it.
+    const std::string& holderName() const { return holderName_; }
+    void setHolderName(const std::string& name) { holderName_ = name; }
 
 private:
     // One scaled node as the press left it, so the release can give back the exact former values.
@@ -51,6 +56,7 @@ private:
 
     BubbleMenuItemDelegate* delegate_ = nullptr;
     float rate_ = 0;
+    std::string holderName_;
     // What the last press changed; the release restores a value only when nothing else changed it since,
     // and otherwise divides it back.
     std::vector<Pressed> pressed_;

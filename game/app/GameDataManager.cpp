@@ -109,11 +109,9 @@ void GameDataManager::loadAll() {
     _writeBlocked = false;
     const std::string path = savePath(kSaveFileName);
 
-    // Temporary files of writes that were cut off are never the save; they go.
-    const std::string tmpPrefix = platform::atomicWriteTemporaryPrefix(kSaveFileName);
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(platform::applicationDocumentsPath(), ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().filename().string().rfind(tmpPrefix, 0) == 0) std::filesystem::remove(it->path(), ec);
+    // Temporary files of writes that were cut off are never the save; they go, by the one rule that spares
+    // a temporary another running game is still writing (SafeFile.h).
+    platform::removeStaleTemporaries(platform::applicationDocumentsPath());
 
     if (exists(path)) {
         SaveFile::Read r = SaveFile::readCurrent(path);
@@ -221,7 +219,30 @@ bool GameDataManager::saveAll() {
         _writeBlockedLogged = true;
         return false;
     }
+    if (_transactionDepth > 0) {
+        _writeDeferred = true;
+        return true;
+    }
     return SaveFile::write(savePath(kSaveFileName), _saveInfo);
+}
+
+GameDataManager::Transaction::Transaction() : Transaction(GameDataManager::singleton()) {}
+
+GameDataManager::Transaction::Transaction(GameDataManager* manager) : _manager(manager) {
+    if (manager) ++manager->_transactionDepth;
+}
+
+GameDataManager::Transaction::~Transaction() {
+    GameDataManager* m = _manager;
+    if (!m || --m->_transactionDepth > 0 || !m->_writeDeferred) return;
+    m->_writeDeferred = false;
+    // A destructor must not throw, and may run while an exception unwinds: a failure to write is logged
+    // by the writer and the record stays in memory for the next save, as with any failed write.
+    try {
+        m->saveAll();
+    } catch (...) {
+        platform::systemLog("Save at the end of a transaction failed unexpectedly; kept in memory until the next change");
+    }
 }
 
 void GameDataManager::buildSurvivalOrder() {

@@ -12,6 +12,15 @@
 // "savezr.dat.unreadable-<UTC time>" (the newest three kept) before a fresh record is written; when no key
 // can be had at all, nothing is written or renamed for the rest of the run. A failed write keeps the
 // state in memory and is retried at the next change.
+//
+// Several changes, one write: a transaction defers every save made while it is open to the end of the
+// outermost one, so gold and the goods it bought reach the file together or not at all.
+//
+//   {
+//       GameDataManager::Transaction t;      // on the singleton
+//       s->setTotalGoldCount(s->totalGoldCount() - 300);
+//       m->ownPart(42);
+//   }                                        // one atomic write here (when anything asked to save)
 #pragma once
 
 #include <cstdint>
@@ -58,6 +67,26 @@ public:
     // Writes the record to "savezr.dat"; false when nothing was written (no key, a failed write, no record).
     bool saveAll();
     bool saveAlltoFile() { return saveAll(); }
+
+    // A scope whose saves are deferred to the end of the outermost open scope, which writes once when any
+    // save was asked for inside (and not at all otherwise). Inside one, saveAll answers true without
+    // writing (false still when nothing could ever be written). A process that dies inside leaves the file
+    // as it was before the outermost scope began. Leaving by an exception still writes: the changes made
+    // so far stay in the record in memory (nothing rolls them back), and the file must not disagree with
+    // what the running game shows and goes on saving; outside a transaction each change would have been
+    // written at once anyway. The scope holds the manager, so an `end()` inside does not free it early.
+    class Transaction {
+    public:
+        Transaction();
+        explicit Transaction(GameDataManager* manager);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+    private:
+        Ref<GameDataManager> _manager;
+    };
+    bool inTransaction() const { return _transactionDepth > 0; }
     GameSaveInfos* saveInfo() const { return _saveInfo; }
     // The answer to the compensation question: button 1 fills the compensation; any button saves.
     void alertView(const platform::AlertRequest* alert, int buttonIndex);
@@ -113,4 +142,7 @@ private:
     // Set when the save file could not be read for want of a key: it must not be written over.
     bool _writeBlocked = false;
     bool _writeBlockedLogged = false;
+    // Open transaction scopes, and whether a save was asked for inside them.
+    int _transactionDepth = 0;
+    bool _writeDeferred = false;
 };

@@ -25,6 +25,10 @@
 #include "support/NSObject.h"
 #include "support/NSString.h"
 
+namespace SaveLoad {
+class RecordReader;
+}
+
 // Per-pack achievement states: 0 not earned, 1 earned and not shown, 2 shown and rewarded.
 class AchievementInfo : public NSObject, public NSCoding {
 public:
@@ -170,6 +174,7 @@ private:
     void save() const;
     NSMutableDictionary* others();  // allOtherInfos, made when missing
     friend class GameDataManager;   // changes gold and lives together under one save
+    friend class SaveLoad::RecordReader;  // fills a record from a dump without saving
 
     int32_t _maxUnlockWorld = 0, _totalGoldCount = 0, _selectedBonus = 0;
     Ref<NSMutableDictionary> _levelStarInfos;

@@ -68,6 +68,7 @@ public:
     NSDate* startTime() const { return _startTime; }
     NSDate* unLimitedStartTime() const { return _unLimitedStartTime; }
     int32_t unlimitedTimes() const { return _unlimitedTimes; }
+    void setUnlimitedTimes(int32_t v) { _unlimitedTimes = v; }
     CountDown* countDown() const { return _countDown; }
     const std::string& valueString() const { return _valueString; }
     const std::string& timeString() const { return _timeString; }

@@ -26,6 +26,7 @@ public:
     static void logNimbra(const std::string& propName);
 
     LifeInfo* lifeInfo() const { return _lifeInfo; }
+    void setLifeInfo(LifeInfo* l) { _lifeInfo = l; }
     int32_t riseAgainCount() const { return _riseAgainCount; }
     void setRiseAgainCount(int32_t v) { _riseAgainCount = v; }
     int32_t zhadanCount() const { return _zhadanCount; }

@@ -2,18 +2,23 @@
 
 #include "GameSaveInfos.h"
 #include "SaveFile.h"
+#include "support/NSArray.h"
+#include "support/NSNull.h"
 
 namespace SaveDump {
 namespace {
 
 Value dateValue(const NSDate* d) { return d ? Value(d->timeIntervalSince1970()) : Value(); }
 
-Value arrayOf(const CCArray* a) {
-    if (!a) return Value();
-    Value out = Value::array();
-    for (uint32_t i = 0; i < a->count(); ++i) out.append(Value::fromObject(a->objectAtIndex(i)));
+// The record's lists as plain arrays, so that one conversion covers them all.
+NSObject* plainArrayOf(const CCArray* a) {
+    if (!a) return NSNull::null();
+    NSMutableArray* out = NSMutableArray::arrayWithCapacity(a->count());
+    for (uint32_t i = 0; i < a->count(); ++i) out->addObject(a->objectAtIndex(i));
     return out;
 }
+
+NSObject* orNull(NSObject* o) { return o ? o : NSNull::null(); }
 
 Value lifeValue(const LifeInfo* l) {
     if (!l) return Value();
@@ -37,8 +42,21 @@ Value achievementsOf(const NSDictionary* d) {
 
 }  // namespace
 
-Value describe(GameSaveInfos* s) {
+Value describe(GameSaveInfos* s, bool* ok) {
+    if (ok) *ok = true;
     if (!s) return Value();
+    // The record's objects in one conversion under one size limit: their parts may be shared any number of
+    // times over (a save is outside data), and a refusal of the whole is clearer than a partial dump.
+    enum { kLevelStars, kOwnParts, kOthers, kNmLevelStars, kGiftIds, kGifts };
+    NSArray* parts = NSArray::arrayWithObjects({orNull(s->levelStarInfos()), plainArrayOf(s->ownParts()),
+                                                orNull(s->allOtherInfos()), orNull(s->nm_levelStarInfos()),
+                                                orNull(s->lastSysGiftId()), plainArrayOf(s->recvGifts())});
+    bool converted = false;
+    const Value objects = Value::fromObject(parts, &converted);
+    if (!converted) {
+        if (ok) *ok = false;
+        return Value();
+    }
     PropInfo* p = s->propInfo();
     Value props = p ? Value::dictionary({{"lifeInfo", lifeValue(p->lifeInfo())},
                                          {"riseAgainCount", p->riseAgainCount()},
@@ -50,9 +68,9 @@ Value describe(GameSaveInfos* s) {
         {"maxUnlockWorld", s->maxUnlockWorld()},
         {"totalGoldCount", s->totalGoldCount()},
         {"selectedBonus", s->selectedBonus()},
-        {"levelStarInfos", Value::fromObject(s->levelStarInfos())},
+        {"levelStarInfos", objects.at(kLevelStars)},
         {"lastPlayedWorld", s->lastPlayedWorld},
-        {"ownParts", arrayOf(s->ownParts())},
+        {"ownParts", objects.at(kOwnParts)},
         {"houseName", s->houseName() ? Value(s->houseName()->str()) : Value()},
         {"askInputHouseName", s->askInputHouseName()},
         {"houseHelp", s->houseHelp},
@@ -61,15 +79,15 @@ Value describe(GameSaveInfos* s) {
         {"freshToClothes", s->freshToClothes},
         {"loadingHelpID", s->loadingHelpID},
         {"survialUnlock", s->survialUnlock()},
-        {"allOtherInfos", Value::fromObject(s->allOtherInfos())},
+        {"allOtherInfos", objects.at(kOthers)},
         {"version", s->version},
         {"propInfo", std::move(props)},
-        {"nm_levelStarInfos", Value::fromObject(s->nm_levelStarInfos())},
+        {"nm_levelStarInfos", objects.at(kNmLevelStars)},
         {"achievementInfos", achievementsOf(s->achievementInfos())},
         {"nm_maxUnlockLevel", s->nm_maxUnlockLevel()},
         {"nm_lastSeletedLevel", s->nm_lastSeletedLevel()},
-        {"lastSysGiftId", Value::fromObject(s->lastSysGiftId())},
-        {"recvGifts", arrayOf(s->recvGifts())},
+        {"lastSysGiftId", objects.at(kGiftIds)},
+        {"recvGifts", objects.at(kGifts)},
     });
 }
 
@@ -82,9 +100,16 @@ Result dumpFile(const std::string& path) {
         case SaveFile::Read::Status::Unreadable: out.error = "unreadable: no key opens it, or it is damaged"; return out;
         case SaveFile::Read::Status::Ok: break;
     }
+    bool described = false;
+    Value record = describe(r.record, &described);
+    if (!described) {
+        out.error = "the record shares its parts so often that it would copy out past " +
+                    std::to_string(Value::kMaxSharedCopyBytes >> 20) + " MiB; not shown";
+        return out;
+    }
     out.ok = true;
     out.value = Value::dictionary(
-        {{"file", path}, {"key", r.underOlderKey ? "device key" : "save key"}, {"record", describe(r.record)}});
+        {{"file", path}, {"key", r.underOlderKey ? "device key" : "save key"}, {"record", std::move(record)}});
     return out;
 }
 

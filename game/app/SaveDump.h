@@ -15,8 +15,9 @@ class GameSaveInfos;
 
 namespace SaveDump {
 
-// Every archived field under its field name; nested records as objects, dates as seconds since 1970.
-Value describe(GameSaveInfos* record);
+// Every archived field under its field name; nested records as objects, dates as seconds since 1970. A
+// record whose shared parts would copy out past Value::kMaxSharedCopyBytes gives null, with *ok false.
+Value describe(GameSaveInfos* record, bool* ok = nullptr);
 
 struct Result {
     bool ok = false;

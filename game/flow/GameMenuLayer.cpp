@@ -35,6 +35,19 @@ float scoreOf(NSObject* notification) {
     return v ? static_cast<float>(v->intValue()) : 0.0f;
 }
 
+// The places of the level number and the score in the bar. The level number starts at its position and
+// ends at least kScoreHalfRoom + kLabelGap left of the score's centre; the score is centred at its position
+// and keeps kLabelGap from the level number and from the pause button. A label wider than its place is drawn
+// smaller: the level number about its left end, the score about its centre.
+constexpr float kScoreHalfRoom = 20.0f;
+constexpr float kLabelGap = 2.0f;
+
+// The scale that fits `width` into `room` (1 when it fits; a room of 0 or less draws nothing).
+float fitScale(float width, float room) {
+    if (!(width > room)) return 1.0f;
+    return room > 0 ? room / width : 0.0f;
+}
+
 void showFrame(CCNode* node, const char* frameName) {
     auto* sprite = dynamic_cast<CCSprite*>(node);
     if (!sprite) return;
@@ -138,6 +151,7 @@ bool GameMenuLayer::initWithPack(int32_t pack, int32_t level, bool classicMode) 
     menu->setPosition(CGPointMake(0, 0));
     menu->addChild(pauseButton_);
     addChild(menu, 0);
+    layOutLabels();
 
     NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
     center->addObserver(this, notification_selector(GameMenuLayer::updateScore), kScoreDisplay, nullptr);
@@ -188,6 +202,23 @@ void GameMenuLayer::showScoreText() {
     // Scores are 32-bit integers, so the shown value is one too; the clamp keeps a damaged value defined.
     const float v = std::isfinite(currentBarScore_) ? std::fmax(-2147483520.0f, std::fmin(currentBarScore_, 2147483520.0f)) : 0.0f;
     barScore_->setString(Helper::singleton()->stringWithComma(static_cast<int32_t>(v)));
+    layOutLabels();
+}
+
+void GameMenuLayer::layOutLabels() {
+    const float scoreCentre = barScore_ ? barScore_->position().x : 227.25f;
+    float levelRight = -1e9f;
+    if (levelLabel_) {
+        const float left = levelLabel_->position().x;
+        const float width = levelLabel_->contentSize().width;
+        levelLabel_->setScale(fitScale(width, scoreCentre - kScoreHalfRoom - kLabelGap - left));
+        levelRight = left + width * levelLabel_->scaleX();
+    }
+    if (!barScore_) return;
+    float half = scoreCentre - levelRight - kLabelGap;
+    // The pause button's menu stands at the bar's origin: the item's box is in the bar's space.
+    if (pauseButton_) half = std::fmin(half, pauseButton_->boundingBox().origin.x - kLabelGap - scoreCentre);
+    barScore_->setScale(fitScale(barScore_->contentSize().width, 2 * half));
 }
 
 void GameMenuLayer::updateBarScore(float) {

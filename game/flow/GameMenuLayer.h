@@ -2,7 +2,9 @@
 // ticks of 0.05 s, a progress bar with star marks lit as the score passes the level's one-, two- and
 // three-star scores (classic and world-map levels that are not gold-mode levels only), and the pause
 // button. It follows the level controller's score notifications, tells it once when an end-of-level
-// score has been reached, and pauses the level when the application goes to the background.
+// score has been reached, and pauses the level when the application goes to the background. The level
+// number and the score each keep their own place, whatever their widths: a label too wide for its place is
+// drawn smaller.
 //
 //   GameMenuLayer* bar = GameMenuLayer::layerWithPack(0, 3, true);
 //   content->addChild(bar, 1);              // the level scene's content layer: the bar finds the scene
@@ -93,6 +95,8 @@ private:
     void setEndScore(NSObject* notification, bool win);
     void setTarget(float score);
     void showScoreText();
+    // Fits the level number and the score into their places (see GameMenuLayer.cpp).
+    void layOutLabels();
     void lightMarkWithTag(int32_t tag);
     void unlightMarkWithTag(int32_t tag);
     GameScene* scene() const;

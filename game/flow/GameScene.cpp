@@ -410,6 +410,26 @@ void GameScene::doCleanVipGuide() {
     gameLayer_->setTouchEnabled(true);
 }
 
+namespace {
+GameScene::LevelEndHook& levelEndHook() {
+    static GameScene::LevelEndHook hook;
+    return hook;
+}
+}  // namespace
+
+void GameScene::setLevelEndHook(LevelEndHook hook) { levelEndHook() = std::move(hook); }
+
+void GameScene::handOverWin(const WinFailLayerInfos& info) {
+    // A copy: the hook may replace itself.
+    if (LevelEndHook hook = levelEndHook()) hook(this, true, info);
+    doGameWin(info);
+}
+
+void GameScene::handOverFail(const WinFailLayerInfos& info) {
+    if (LevelEndHook hook = levelEndHook()) hook(this, false, info);
+    doGameFail(info);
+}
+
 void GameScene::doGameWin(WinFailLayerInfos info) {
     lastWinFailInfo_ = info;
     gameWinEnding();

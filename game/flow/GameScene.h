@@ -67,6 +67,14 @@ public:
     virtual void doGameHelpLifeWithType(int32_t type);
     void doFreshHelpStartUpResume();
     void doCleanVipGuide();
+    // The controller's hand-over of a finished level: the level-end hook hears it first (whatever
+    // doGameWin / doGameFail then do, and wherever they route), then doGameWin or doGameFail.
+    void handOverWin(const WinFailLayerInfos& info);
+    void handOverFail(const WinFailLayerInfos& info);
+    // Who hears every level scene's hand-over (the play harness): the scene, whether it was won and the
+    // finished-level record. One hook at a time; empty: none.
+    using LevelEndHook = std::function<void(GameScene* scene, bool won, const WinFailLayerInfos& info)>;
+    static void setLevelEndHook(LevelEndHook hook);
     // The ends of a level: recorded until the level-end routing exists.
     virtual void doGameWin(WinFailLayerInfos info);
     virtual void doGameFail(WinFailLayerInfos info);

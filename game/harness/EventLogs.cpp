@@ -1,12 +1,11 @@
 #include "harness/EventLogs.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "app/SoundManager.h"
 #include "app/SoundSink.h"
 #include "meta/zozedIAPSales.h"
+#include "overlay/UIAlertView.h"
 #include "platform/Analytics.h"
+#include "platform/SafeFile.h"
 #include "platform/SystemAlert.h"
 #include "platform/URLOpener.h"
 #include "support/NSNotificationCenter.h"
@@ -58,22 +57,29 @@ private:
     std::function<long()> _frame;
 };
 
-class AlertRecorder : public platform::AlertPresenter {
+// Every alert the overlay shows (the game's own UIAlertViews and the platform's alerts, which the overlay
+// draws in a harness run as in the game), then whatever sink was there before.
+class AlertRecorder : public AlertSink {
 public:
-    explicit AlertRecorder(EventLogs* logs, std::function<long()> frame) : _logs(logs), _frame(std::move(frame)) {}
-    void present(platform::AlertRequest r) override {
-        Value buttons = Value::array({Value(r.cancelButtonTitle)});
-        for (const std::string& b : r.otherButtonTitles) buttons.append(Value(b));
+    AlertRecorder(EventLogs* logs, std::function<long()> frame, std::shared_ptr<AlertSink> next)
+        : _logs(logs), _frame(std::move(frame)), _next(std::move(next)) {}
+    void alertShown(UIAlertView* alert) override {
+        _logs->countAlert();
+        Value buttons = Value::array();
+        for (const std::string& b : alert->buttonTitles()) buttons.append(Value(b));
         _logs->addLine("alerts", Value::dictionary({{"frame", Value(_frame())},
-                                                    {"title", Value(r.title)},
-                                                    {"message", Value(r.message)},
+                                                    {"title", Value(alert->title())},
+                                                    {"message", Value(alert->message())},
                                                     {"buttons", buttons}})
                                      .toJSONString());
+        if (_next) _next->alertShown(alert);
     }
+    const std::shared_ptr<AlertSink>& next() const { return _next; }
 
 private:
     EventLogs* _logs;
     std::function<long()> _frame;
+    std::shared_ptr<AlertSink> _next;
 };
 
 }  // namespace
@@ -110,7 +116,11 @@ void EventLogs::install(SoundSink* soundForward) {
         addLine("notifications", v.toJSONString());
     });
     platform::Analytics::setSink(std::make_shared<AnalyticsRecorder>(this, _frame));
-    platform::setAlertPresenter(std::make_shared<AlertRecorder>(this, _frame));
+    // Alerts are drawn on the overlay and answered there (a script's `alert N`), and recorded as they show.
+    _previousAlertPresenter = platform::alertPresenter();
+    installOverlayAlertPresenter();
+    _alertRecorder = std::make_shared<AlertRecorder>(this, _frame, alertSink());
+    setAlertSink(_alertRecorder);
     platform::setURLOpenerBackend([this](const std::string& url) {
         addLine("urls", Value::dictionary({{"frame", Value(_frame())}, {"url", Value(url)}}).toJSONString());
         return true;
@@ -128,7 +138,10 @@ void EventLogs::uninstall() {
     if (_observer) NSNotificationCenter::defaultCenter()->removeObserver(_observer);
     _observer = nullptr;
     platform::Analytics::setSink(nullptr);
-    platform::setAlertPresenter(nullptr);
+    platform::setAlertPresenter(std::move(_previousAlertPresenter));
+    _previousAlertPresenter.reset();
+    if (alertSink() == _alertRecorder) setAlertSink(static_cast<AlertRecorder*>(_alertRecorder.get())->next());
+    _alertRecorder.reset();
     platform::setURLOpenerBackend({});
     zozedIAPSales::setCallRecorder({});
 }
@@ -157,16 +170,17 @@ std::string EventLogs::lines(const std::string& kind) const {
 }
 
 bool EventLogs::write(const std::map<std::string, std::string>& kindToFile, std::string* error) const {
+    // Every kind is tried, so one unwritable file does not cost the others; the message names each failure.
+    std::string failures;
     for (const auto& [kind, file] : kindToFile) {
-        std::ofstream f(file, std::ios::binary | std::ios::trunc);
-        const std::string text = lines(kind);
-        f.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!f) {
-            if (error) *error = "cannot write the " + kind + " log " + file;
-            return false;
-        }
+        std::string e;
+        if (platform::writeOutputFile(file, lines(kind), &e)) continue;
+        if (!failures.empty()) failures += "; ";
+        failures += "the " + kind + " log not written: " + e;
     }
-    return true;
+    if (failures.empty()) return true;
+    if (error) *error = failures;
+    return false;
 }
 
 }  // namespace harness

@@ -4,7 +4,8 @@
 //   sounds         the sound manager's requests (effects with pitch, music, stops, volumes), with the time
 //   notifications  every notification posted, by name, with the posting object's class
 //   analytics      usage-analytics events, timed events and errors
-//   alerts         system alerts with their buttons (never answered: the run goes on without them)
+//   alerts         every alert the overlay shows, with its buttons in the order their indices count
+//                  (drawn as in the game; a script answers one with `alert N`)
 //   urls           addresses the game asked to open (none is handed to a browser)
 //   store          calls of the store front: its operation and argument (product, user id or delegate)
 //
@@ -23,8 +24,13 @@
 
 #include "support/NSObject.h"
 
+class AlertSink;
 class RecordingSoundSink;
 class SoundSink;
+
+namespace platform {
+class AlertPresenter;
+}
 
 namespace harness {
 
@@ -36,8 +42,9 @@ public:
     EventLogs& operator=(const EventLogs&) = delete;
 
     // Puts the recorders in place of the sound sink (forwarding to `soundForward` when given), the
-    // notification centre's observers, the analytics sink, the alert presenter, the address opener and the
-    // store front's call recorder.
+    // notification centre's observers, the analytics sink, the alert sink (alerts are drawn on the overlay:
+    // its presenter shows the platform's alerts), the address opener and the store front's call recorder.
+    // Uninstalling puts the alert presenter and sink that were there back.
     void install(SoundSink* soundForward = nullptr);
     void uninstall();
 
@@ -47,7 +54,8 @@ public:
 
     // The JSON lines of one kind ("" for an unknown kind).
     std::string lines(const std::string& kind) const;
-    // Writes the kinds asked for; false with a message when a file cannot be written.
+    // Writes the kinds asked for through platform::writeOutputFile; false with a message naming every file
+    // that could not be written (the others are written all the same).
     bool write(const std::map<std::string, std::string>& kindToFile, std::string* error) const;
 
     RecordingSoundSink* sounds() const { return _sounds.get(); }
@@ -55,6 +63,9 @@ public:
 
     // Called by the recorders.
     void addLine(const std::string& kind, const std::string& json);
+    // Alerts presented since install, whether or not the run keeps their lines.
+    long alertsPresented() const { return _alertsPresented; }
+    void countAlert() { ++_alertsPresented; }
 
 private:
     std::function<long()> _frame;
@@ -64,6 +75,9 @@ private:
     std::vector<std::string> _notificationLines;
     std::optional<std::set<std::string>> _kept;  // nullopt: every kind
     bool _installed = false;
+    long _alertsPresented = 0;
+    std::shared_ptr<platform::AlertPresenter> _previousAlertPresenter;
+    std::shared_ptr<AlertSink> _alertRecorder;
 };
 
 }  // namespace harness

@@ -16,8 +16,12 @@
 #include "flow/GameLayerSavePack.h"
 #include "flow/GameScene.h"
 #include "harness/NodeTreeDump.h"
+#include "harness/ScriptedInput.h"
+#include "harness/StatePresets.h"
+#include "overlay/OverlayRoot.h"
 #include "platform/FrameTimer.h"
 #include "platform/ImageIO.h"
+#include "platform/SafeFile.h"
 #include "platform/WallClock.h"
 #include "play/GameLayer.h"
 #include "play/MapReader.h"
@@ -70,6 +74,32 @@ std::string fronts(GameLayer* layer) {
 
 std::string sceneName(CCScene* scene) { return scene ? scene->className() : std::string("none"); }
 
+// The condition a --shot-on waits for (shots made before conditions were kept whole name a state or scene).
+Condition shotCondition(const StateOutput& shot) {
+    if (shot.on.kind != Condition::Kind::None) return shot.on;
+    Condition c;
+    c.kind = shot.scene.empty() ? Condition::Kind::State : Condition::Kind::Scene;
+    c.state = shot.state;
+    c.scene = shot.scene;
+    return c;
+}
+
+// A condition as the messages name it.
+std::string conditionText(const Condition& c) {
+    switch (c.kind) {
+        case Condition::Kind::State: return "state " + std::to_string(c.state);
+        case Condition::Kind::Scene: return "scene " + c.scene;
+        case Condition::Kind::Node: return "node " + c.nodeClass + (c.anyTag ? "" : "#" + std::to_string(c.tag));
+        case Condition::Kind::Notification: return "notification " + c.notification;
+        case Condition::Kind::Alert: return "alert";
+        case Condition::Kind::End: return c.anyEnd ? "end" : c.won ? "end=win" : "end=fail";
+        case Condition::Kind::Time: return "time " + fixed2(c.time);
+        case Condition::Kind::LevelFrames: return "level-frames " + std::to_string(c.levelFrames);
+        case Condition::Kind::None: break;
+    }
+    return "none";
+}
+
 }  // namespace
 
 MemoryFigures memoryFigures() {
@@ -102,10 +132,19 @@ CacheFigures cacheFigures() {
 Harness::Harness(HarnessOptions options, SceneMaker scenes) : _o(std::move(options)), _scenes(std::move(scenes)) {
     _stateShotDone.assign(_o.stateShots.size(), false);
     _dumpDone.assign(_o.dumps.size(), false);
+    _bot.setSecondsPerFrame(_o.clockStep);
 }
 
 Harness::~Harness() {
     if (_logs) _logs->uninstall();
+    if (_hookInstalled) GameScene::setLevelEndHook({});
+    _posted.reset();
+    if (_server) _server->stop();
+    if (_savedHttp) platform::setHttpSettings(*_savedHttp);
+    if (_zoneChanged) {
+        platform::restoreLocalTimeZone();
+        platform::setTimeZoneOffset(std::nullopt);
+    }
     if (_ownsWallClock) platform::setWallClock({});
     playSetStartSeed(std::nullopt);
     _random.reset();
@@ -134,12 +173,14 @@ bool Harness::prepare(std::string* error) {
         std::filesystem::create_directories(_dataFolder, ec);
         if (!std::filesystem::is_directory(_dataFolder, ec)) return fail("cannot use the data folder " + _dataFolder);
     }
+    if (!presetPlayerState(_o, _dataFolder, error)) return false;
     if (!_o.touches.empty()) {
         _script = std::make_unique<CCTouchScript>();
         _script->setSecondsPerFrame(_o.clockStep);
         std::string e;
         if (!_script->loadFile(_o.touches, &e)) return fail(_o.touches + ": " + e);
     }
+    if (!prepareWorld(error)) return false;
     if (_o.fixedClock || _o.seedGiven) {
         _random = std::make_unique<ccScopedRandomSource>(_o.seed);
         // Every level starts from the run's seed (in place of the time a level scene would seed with), so
@@ -150,10 +191,18 @@ bool Harness::prepare(std::string* error) {
         // Dates follow the fixed clock from the whole second the run starts at, so what the game measures
         // with dates (the play time of a level and its time bonus, lives refilling) is the same in every
         // run and does not depend on how fast the machine draws.
-        const double start = std::floor(platform::wallClockNow());
+        const double start = _dateStart ? *_dateStart : std::floor(platform::wallClockNow());
         platform::setWallClock([this, start] { return start + time(); });
         _ownsWallClock = true;
     }
+    // Node conditions name classes by their runtime names; one this program lacks may still be a typo.
+    std::vector<Condition> conditions = {_o.until};
+    for (const StateOutput& shot : _o.stateShots) conditions.push_back(shotCondition(shot));
+    for (const Condition& c : conditions)
+        if (c.kind == Condition::Kind::Node && !programHasClass(c.nodeClass))
+            std::fprintf(stderr, "harness: warning: this program has no class %s; the run fails unless a node of it shows\n",
+                         c.nodeClass.c_str());
+    watchStage();
     if (_o.soakMinutes > 0) {
         _soakStart = platform::FrameTimer::steadyNow();
         _soakNextReport = _soakStart + 60;
@@ -176,7 +225,26 @@ bool Harness::afterLaunch(std::string* error) {
     return true;
 }
 
+void Harness::watchStage() {
+    if (!_posted) {
+        std::set<std::string> names;
+        if (_o.until.kind == Condition::Kind::Notification) names.insert(_o.until.notification);
+        for (const StateOutput& shot : _o.stateShots)
+            if (shot.on.kind == Condition::Kind::Notification) names.insert(shot.on.notification);
+        _posted = std::make_unique<NotificationWatch>(names);
+    }
+    if (!_hookInstalled) {
+        _hookInstalled = true;
+        // The finished level as the level scene hands it over, before it routes anywhere.
+        GameScene::setLevelEndHook([this](GameScene*, bool won, const WinFailLayerInfos& info) {
+            ++(won ? _winEndings : _failEndings);
+            _lastRecord = info;
+        });
+    }
+}
+
 void Harness::installSinks() {
+    watchStage();
     _logs = std::make_unique<EventLogs>([this] { return _frame; });
     // Only what the run writes is kept: a soak without logs would otherwise keep every sound and
     // notification of the hour.
@@ -188,6 +256,8 @@ void Harness::installSinks() {
 
 void Harness::uninstallSinks() {
     if (_logs) _logs->uninstall();
+    if (_hookInstalled) GameScene::setLevelEndHook({});
+    _hookInstalled = false;
 }
 
 CCScene* Harness::startScene(std::string* error) {
@@ -216,32 +286,54 @@ void Harness::deliver(CCTouchInput& input, const platform::WindowEvent& event) {
     input.handlePointer(e);
 }
 
+void Harness::playScripted(CCTouchInput& input, std::size_t index) {
+    const CCTouchScript::Event& ev = _script->events()[index];
+    if (!ev.isAlert() && !ev.isKeyboard()) {
+        deliver(input, ev.windowEvent());
+        return;
+    }
+    if (!_o.record.empty()) _recorded.push_back(std::to_string(_frame) + " " + ev.scriptText());
+    if (ev.isKeyboard()) {
+        input.handleKeyboard(ev.windowEvent(time()));
+        return;
+    }
+    std::string why;
+    if (!pressShowingAlert(ev.alertButton, &why)) {
+        std::fprintf(stderr, "harness: %s line %d (alert %d) at frame %ld: %s\n", _o.touches.c_str(), ev.line,
+                     ev.alertButton, _frame, why.c_str());
+        _status = 1;
+        _scriptFailed = true;
+    }
+}
+
 std::string Harness::recordedScript() const {
-    std::string out = "# touches recorded by the harness: <frame> <phase> <x> <y> [<pointer>]\n";
+    std::string out = "# touches recorded by the harness: <frame> <phase> <x> <y> [<pointer>] (and the script's keys, text and alert presses)\n";
     for (const std::string& l : _recorded) out += l + "\n";
     return out;
 }
 
 void Harness::beforeFrame(CCTouchInput& input) {
+    worldBeforeFrame();
     if (_script) {
         const auto& events = _script->events();
-        while (_nextScripted < events.size() && events[_nextScripted].frame <= _frame) {
-            const CCTouchScript::Event& ev = events[_nextScripted++];
-            platform::WindowEvent we{};
-            we.type = ev.type;
-            we.x = ev.x;
-            we.y = ev.y;
-            we.pointerId = ev.pointerId;
-            deliver(input, we);
-        }
+        while (!_scriptFailed && _nextScripted < events.size() && events[_nextScripted].frame <= _frame)
+            playScripted(input, _nextScripted++);
     }
     if (_o.bot)
         for (const platform::WindowEvent& e : _bot.step(CCDirector::sharedDirector()->runningScene(), _frame))
             deliver(input, e);
 }
 
-bool Harness::checkCondition(const Condition& c) const {
-    CCScene* running = CCDirector::sharedDirector()->runningScene();
+bool Harness::alertShowing() const {
+    // Alerts the recorder took (they are never answered) and alerts drawn on the overlay.
+    if (_logs && _logs->alertsPresented() > 0) return true;
+    OverlayRoot* overlay = OverlayRoot::currentOverlay();
+    return overlay && overlay->isModalShowing();
+}
+
+bool Harness::checkCondition(const Condition& c) {
+    CCDirector* director = CCDirector::sharedDirector();
+    CCScene* running = director->runningScene();
     switch (c.kind) {
         case Condition::Kind::None: return false;
         case Condition::Kind::State: {
@@ -251,10 +343,11 @@ bool Harness::checkCondition(const Condition& c) const {
         case Condition::Kind::Scene: return sceneName(running) == c.scene;
         case Condition::Kind::Time: return time() + kTimeEpsilon >= c.time;
         case Condition::Kind::LevelFrames: return _levelFrames >= c.levelFrames;
-        case Condition::Kind::End: {
-            auto* scene = dynamic_cast<GameScene*>(running);
-            return scene && (c.won ? scene->winEndings() : scene->failEndings()) > 0;
-        }
+        case Condition::Kind::End: return (c.anyEnd ? _winEndings + _failEndings : c.won ? _winEndings : _failEndings) > 0;
+        case Condition::Kind::Node:
+            return _stage.findNode(director, c.nodeClass, c.anyTag ? std::nullopt : std::optional<int32_t>(c.tag)) != nullptr;
+        case Condition::Kind::Notification: return _posted && _posted->posted(c.notification);
+        case Condition::Kind::Alert: return alertShowing();
     }
     return false;
 }
@@ -262,7 +355,7 @@ bool Harness::checkCondition(const Condition& c) const {
 bool Harness::writeShot(CCGLView* view, const std::string& file) {
     std::string e;
     if (!view || !platform::writePNG(file, view->readPixels(), &e)) {
-        std::fprintf(stderr, "harness: %s\n", view ? e.c_str() : "no view to read");
+        std::fprintf(stderr, "harness: frame not written: %s\n", view ? e.c_str() : (file + ": no view to read").c_str());
         _status = 1;
         return false;
     }
@@ -272,6 +365,7 @@ bool Harness::writeShot(CCGLView* view, const std::string& file) {
 
 bool Harness::afterFrame(CCGLView* view) {
     ++_frame;
+    if (_scriptFailed) return false;
     CCScene* running = CCDirector::sharedDirector()->runningScene();
     GameLayer* layer = gameLayerOf(running);
     if (auto* scene = dynamic_cast<GameScene*>(running); scene && !scene->loadError().empty() && _o.soakMinutes <= 0) {
@@ -282,8 +376,14 @@ bool Harness::afterFrame(CCGLView* view) {
     // The level scene makes its controller in the first frame after it entered, and the controller takes
     // its first step in that frame: every frame with a controller stepped play once.
     if (layer) ++_levelFrames;
+    if (dynamic_cast<GameScene*>(running)) _levelSceneSeen = true;
     const std::string name = sceneName(running);
-    if (_o.states && name != _lastScene) std::printf("%7.3fs frame %5ld: scene %s\n", time(), _frame, name.c_str());
+    if (_o.states && name != _lastScene) {
+        // Out at once, also into a pipe: whoever watches a run (a person, a test driving a window) acts on
+        // the scene it reports.
+        std::printf("%7.3fs frame %5ld: scene %s\n", time(), _frame, name.c_str());
+        std::fflush(stdout);
+    }
     _lastScene = name;
     if (_o.states && layer) {
         if (layer->gameState != _lastState) {
@@ -291,49 +391,80 @@ bool Harness::afterFrame(CCGLView* view) {
                 std::printf("%7.3fs frame %5ld: state %d\n", time(), _frame, layer->gameState);
             else
                 std::printf("%7.3fs frame %5ld: state %d -> %d\n", time(), _frame, _lastState, layer->gameState);
+            // A reader of the timeline (a test stalling the run at a state) sees each change as it comes.
+            std::fflush(stdout);
         }
         if (_frame % std::max(1L, std::lround(1.0 / _o.clockStep)) == 0)
             std::printf("%7.3fs frame %5ld: %s\n", time(), _frame, fronts(layer).c_str());
     }
     _lastState = layer ? layer->gameState : -1;
     for (std::size_t i = 0; i < _o.stateShots.size(); ++i) {
-        const StateOutput& shot = _o.stateShots[i];
-        const bool now = shot.scene.empty() ? layer && layer->gameState == shot.state : name == shot.scene;
-        if (_stateShotDone[i] || !now) continue;
+        if (_stateShotDone[i] || !checkCondition(shotCondition(_o.stateShots[i]))) continue;
         _stateShotDone[i] = true;
         writeShot(view, _o.stateShots[i].file);
     }
     for (std::size_t i = 0; i < _o.dumps.size(); ++i) {
         if (_dumpDone[i] || time() + kTimeEpsilon < _o.dumps[i].time) continue;
         _dumpDone[i] = true;
-        std::ofstream f(_o.dumps[i].file, std::ios::binary | std::ios::trunc);
-        const std::string text = dumpNodeTree(running);
-        f.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!f) {
-            std::fprintf(stderr, "harness: cannot write %s\n", _o.dumps[i].file.c_str());
+        std::string e;
+        if (!platform::writeOutputFile(_o.dumps[i].file, dumpStageTree(CCDirector::sharedDirector()), &e)) {
+            std::fprintf(stderr, "harness: node tree not written: %s\n", e.c_str());
             _status = 1;
         } else {
             std::printf("harness: node tree of frame %ld (%.3fs) written to %s\n", _frame, time(),
                         _o.dumps[i].file.c_str());
         }
     }
+    const bool stalled = checkStall(layer ? layer->gameState : -1);
     if (_o.soakMinutes > 0) {
-        soakStep();
+        soakStep(stalled);
         return platform::FrameTimer::steadyNow() < _soakStart + _o.soakMinutes * 60;
     }
     if (checkCondition(_o.until)) {
         _conditionMet = true;
         return false;
     }
+    if (stalled) {
+        _stalled = true;
+        _status = 1;
+        reportStall(true);
+        return false;
+    }
     return true;
 }
 
-void Harness::soakStep() {
+bool Harness::checkStall(int32_t gameState) {
+    // Only runs on the fixed clock: a run in a window may have a person looking at a screen.
+    if (!(_o.stallSeconds > 0) || !_o.fixedClock) return false;
+    StageWatch::Signature now = _stage.signature(CCDirector::sharedDirector(), gameState);
+    if (_stallSince < 0 || !(now == _stallSignature)) {
+        _stallSignature = std::move(now);
+        _stallSince = _frame;
+        return false;
+    }
+    return static_cast<double>(_frame - _stallSince) * _o.clockStep + kTimeEpsilon >= _o.stallSeconds;
+}
+
+void Harness::reportStall(bool withTree) {
+    const StageWatch::Signature& s = _stallSignature;
+    std::fprintf(stderr,
+                 "harness: stalled: nothing changed for %.3fs (frames %ld to %ld): scene %s, state %d, overlay %s, "
+                 "%ld nodes\n",
+                 static_cast<double>(_frame - _stallSince) * _o.clockStep, _stallSince, _frame,
+                 s.sceneClass.empty() ? "none" : s.sceneClass.c_str(), s.state, s.overlay.c_str(), s.nodes);
+    if (withTree)
+        std::fprintf(stderr, "harness: the stage at frame %ld:\n%s", _frame, dumpStageTree(CCDirector::sharedDirector()).c_str());
+    std::fflush(stderr);
+}
+
+void Harness::soakStep(bool stalled) {
     CCDirector* director = CCDirector::sharedDirector();
     CCScene* running = director->runningScene();
     GameLayer* layer = gameLayerOf(running);
     auto* scene = dynamic_cast<GameScene*>(running);
-    const bool ended = layer && (layer->gameState == GameLayer::kStateWon || layer->gameState == GameLayer::kStateFailed);
+    // A level ends when its scene hands it over (wherever the scene then routes).
+    const long handedOver = _winEndings + _failEndings;
+    const bool ended = handedOver > _soakHandOvers;
     const bool unplayable = scene && !scene->loadError().empty();
     if (layer && !_soakLevelStarted) {
         _soakLevelStarted = true;
@@ -342,16 +473,24 @@ void Harness::soakStep() {
         _soakFirstStarts.emplace(_soakLevel, start);
         _soakLastStarts[_soakLevel] = start;
     }
-    if ((ended || unplayable) && _soakEndFrame < 0) {
-        _soakEndFrame = _frame;
-        if (ended) {
-            ++_soakLevels;
-            ++(layer->gameState == GameLayer::kStateWon ? _soakWins : _soakFails);
-        }
+    if (ended) {
+        _soakWins += _winEndings - _soakHandOverWins;
+        _soakFails += (handedOver - _soakHandOvers) - (_winEndings - _soakHandOverWins);
+        _soakLevels += handedOver - _soakHandOvers;
+        _soakHandOvers = handedOver;
+        _soakHandOverWins = _winEndings;
+    }
+    if ((ended || unplayable) && _soakEndFrame < 0) _soakEndFrame = _frame;
+    // A level that stalls is reported and left for the next.
+    if (stalled) {
+        ++_soakStalls;
+        std::printf("harness: soak: level %d-%d stalled\n", soakPack(), _soakLevel);
+        reportStall(false);
+        _stallSince = -1;
     }
     // One second after a level ends, the next level of the pack (from the first again when the pack has no
-    // more); an unplayable level is skipped at once.
-    if (_soakEndFrame >= 0 && (_frame - _soakEndFrame >= std::lround(1.0 / _o.clockStep) || unplayable)) {
+    // more); an unplayable or stalled level is left at once.
+    if (stalled || (_soakEndFrame >= 0 && (_frame - _soakEndFrame >= std::lround(1.0 / _o.clockStep) || unplayable))) {
         _soakEndFrame = -1;
         _soakLevel = unplayable ? 1 : _soakLevel + 1;
         StartTarget next;
@@ -399,10 +538,13 @@ int Harness::finish(CCGLView* view) {
     for (std::size_t i = 0; i < _o.stateShots.size(); ++i)
         if (!_stateShotDone[i]) {
             const StateOutput& shot = _o.stateShots[i];
-            if (shot.scene.empty())
+            const Condition c = shotCondition(shot);
+            if (c.kind == Condition::Kind::State)
                 std::fprintf(stderr, "harness: state %d never came for %s\n", shot.state, shot.file.c_str());
-            else
+            else if (c.kind == Condition::Kind::Scene)
                 std::fprintf(stderr, "harness: scene %s never ran for %s\n", shot.scene.c_str(), shot.file.c_str());
+            else
+                std::fprintf(stderr, "harness: %s never came for %s\n", conditionText(c).c_str(), shot.file.c_str());
             _status = 1;
         }
     for (std::size_t i = 0; i < _o.dumps.size(); ++i)
@@ -412,11 +554,12 @@ int Harness::finish(CCGLView* view) {
         }
     std::printf("harness: %ld frames (%.3fs), scene %s, state %d\n", _frame, time(), sceneName(running).c_str(),
                 layer ? layer->gameState : -1);
-    if (auto* scene = dynamic_cast<GameScene*>(running))
-        std::printf("harness: endings won %d, failed %d\n", scene->winEndings(), scene->failEndings());
-    // The finished-level record the controller handed to the scene.
-    if (auto* scene = dynamic_cast<GameScene*>(running); scene && scene->winEndings() + scene->failEndings() > 0) {
-        const WinFailLayerInfos& r = scene->lastWinFailInfo();
+    // The level scenes' hand-overs, as their level-end hook told them (wherever a scene then went).
+    if (_levelSceneSeen || _winEndings + _failEndings > 0)
+        std::printf("harness: endings won %d, failed %d\n", _winEndings, _failEndings);
+    // The finished-level record the controller handed to the scene (the last one).
+    if (_winEndings + _failEndings > 0) {
+        const WinFailLayerInfos& r = _lastRecord;
         std::printf("harness: record stars %d bonus %d time %d gifts %d combos %d/%d gold %d score %d level %d-%d "
                     "colours %d/%d angle %.3f gun (%.1f, %.1f)\n",
                     r.star, r.bonusScore, r.gameTime, r.vipGifts, r.maxCombo, r.maxSysCombo,
@@ -427,12 +570,17 @@ int Harness::finish(CCGLView* view) {
         std::printf("harness: hash %016llx after %ld level frames, state %d\n",
                     static_cast<unsigned long long>(layer->determinismHash()), _levelFrames, layer->gameState);
     if (_o.bot) std::printf("harness: bot shots %ld, swaps %ld, buttons %ld\n", _bot.shots(), _bot.swaps(), _bot.presses());
+    if (_o.bot && _bot.popUpsLeft() > 0)
+        std::printf("harness: bot left %ld pop-ups it does not know (%ld taken off the screen)\n", _bot.popUpsLeft(),
+                    _bot.popUpsRemoved());
     if (_o.soakMinutes > 0) {
         const MemoryFigures m = memoryFigures();
-        std::printf("harness: soak done: levels %ld (won %ld, failed %ld), resident %ld kB, peak %ld kB\n", _soakLevels,
-                    _soakWins, _soakFails, m.residentKB, m.peakKB);
+        std::printf("harness: soak done: levels %ld (won %ld, failed %ld), stalls %ld, resident %ld kB, peak %ld kB\n",
+                    _soakLevels, _soakWins, _soakFails, _soakStalls, m.residentKB, m.peakKB);
     }
+    worldFinish();
     if (_logs && !_o.logs.empty()) {
+        for (const auto& [kind, file] : _o.logs) _writtenLogs[kind] = _logs->lines(kind);
         std::string e;
         if (!_logs->write(_o.logs, &e)) {
             std::fprintf(stderr, "harness: %s\n", e.c_str());
@@ -440,16 +588,14 @@ int Harness::finish(CCGLView* view) {
         }
     }
     if (!_o.record.empty()) {
-        std::ofstream f(_o.record, std::ios::binary | std::ios::trunc);
-        const std::string text = recordedScript();
-        f.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!f) {
-            std::fprintf(stderr, "harness: cannot write %s\n", _o.record.c_str());
+        std::string e;
+        if (!platform::writeOutputFile(_o.record, recordedScript(), &e)) {
+            std::fprintf(stderr, "harness: recorded touches not written: %s\n", e.c_str());
             _status = 1;
         }
     }
     if (_o.until.kind != Condition::Kind::None && !_conditionMet && _o.soakMinutes <= 0) {
-        std::fprintf(stderr, "harness: the run ended before the --until condition\n");
+        std::fprintf(stderr, "harness: the run ended before the --until condition (%s)\n", conditionText(_o.until).c_str());
         _status = 1;
     }
     std::fflush(stdout);

@@ -9,6 +9,12 @@
 //
 // Times count frame time: frame n (from 1) is drawn at (n − 1) × the clock's step.
 //
+// Conditions look at the stage after each frame (see StageWatch): what happened before afterFrame(n) —
+// a node added, a notification posted, an alert shown, in the director's frame or before it — is met at
+// frame n. Finished levels are counted from the level scene's hand-over hook, wherever the scene routes
+// next. A fixed-clock run whose stage stays the same for the stall time fails (a soak goes on with the
+// next level).
+//
 //   harness::Harness h(options, sceneForStartTarget);
 //   if (!h.prepare(&error)) ...;                       // before the program's start-up
 //   platform::setApplicationHomePath(h.dataFolder());  // when not empty
@@ -22,13 +28,18 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "flow/WinFailLayerInfos.h"
 #include "harness/EventLogs.h"
 #include "harness/HarnessOptions.h"
 #include "harness/PlayBot.h"
+#include "harness/ServerStandin.h"
+#include "harness/StageWatch.h"
 #include "platform/GLContext.h"
+#include "platform/HTTP.h"
 
 class CCGLView;
 class CCScene;
@@ -57,7 +68,8 @@ public:
     const std::string& dataFolder() const { return _dataFolder; }
     // After the program's start-up: the recording sinks and the --start scene; false with a message.
     bool afterLaunch(std::string* error);
-    // The recording sinks alone (afterLaunch installs them).
+    // The recording sinks alone (afterLaunch installs them), with the level-end hook and the watch of the
+    // notifications that conditions name.
     void installSinks();
     // Puts the program's own sinks back (inside the program's autorelease pool).
     void uninstallSinks();
@@ -82,13 +94,50 @@ public:
     long levelFrames() const { return _levelFrames; }
     bool conditionMet() const { return _conditionMet; }
     const EventLogs& logs() const { return *_logs; }
+    // Finished levels handed over by a level scene during the run (through its level-end hook), and the
+    // last one's record.
+    int32_t winEndings() const { return _winEndings; }
+    int32_t failEndings() const { return _failEndings; }
+    const WinFailLayerInfos& lastRecord() const { return _lastRecord; }
+    // Whether the run stopped for a stall, and the soak's levels and stalls.
+    bool stalled() const { return _stalled; }
+    long soakLevels() const { return _soakLevels; }
+    long soakStalls() const { return _soakStalls; }
     // The touches delivered so far, as a script (frame numbers).
     std::string recordedScript() const;
 
+    // ---- The world around the run (HarnessWorld.cpp) ------------------------------------------------
+    // The zone, the calendar's start and the server settings (the stand-in started); false with a
+    // message (exit status 2). Part of prepare.
+    bool prepareWorld(std::string* error);
+    // Where the calendar starts (seconds since 1970 UTC) when --date gives it.
+    std::optional<double> dateStart() const { return _dateStart; }
+    // The server stand-in's address ("" without --server).
+    std::string serverBase() const;
+    // After the application ended (its will-terminate included): the logs written again when the last
+    // moments added to them; false with a message when that write fails.
+    bool rewriteLogsAfterRun(std::string* error);
+    // Before each frame (beforeFrame calls it): the life-cycle events due, then the server's answers
+    // handed back and its requests stamped with the frame.
+    void worldBeforeFrame();
+
 private:
     void deliver(CCTouchInput& input, const platform::WindowEvent& event);
-    bool checkCondition(const Condition& c) const;
-    void soakStep();
+    // The script's event at `index`: a touch, a key or text for the focused field, or an alert press (a
+    // press with no alert or no such button fails the run, naming the script's line).
+    void playScripted(CCTouchInput& input, std::size_t index);
+    bool checkCondition(const Condition& c);
+    void soakStep(bool stalled);
+    // Hook and notification watch (once).
+    void watchStage();
+    // Whether the stage stayed the same for the stall time by this frame (fixed-clock runs only).
+    bool checkStall(int32_t gameState);
+    void reportStall(bool toStderr);
+    bool alertShowing() const;
+    void deliverEvent(const LifeCycleEvent& event);
+    void collectServerRequests();
+    // At the end: the recorded requests into the logs.
+    void worldFinish();
     bool writeShot(CCGLView* view, const std::string& file);
 
     HarnessOptions _o;
@@ -97,6 +146,7 @@ private:
     long _levelFrames = 0;
     std::unique_ptr<CCTouchScript> _script;
     std::size_t _nextScripted = 0;
+    bool _scriptFailed = false;  // a line of the script could not be played: the run stops
     std::unique_ptr<ccScopedRandomSource> _random;
     std::unique_ptr<EventLogs> _logs;
     PlayBot _bot;
@@ -107,12 +157,25 @@ private:
     std::vector<bool> _stateShotDone, _dumpDone;
     bool _conditionMet = false;
     int _status = 0;
+    // Conditions on the stage: nodes by class, notifications posted, the level scene's hand-overs.
+    StageWatch _stage;
+    std::unique_ptr<NotificationWatch> _posted;
+    bool _hookInstalled = false;
+    int32_t _winEndings = 0, _failEndings = 0;
+    WinFailLayerInfos _lastRecord;
+    bool _levelSceneSeen = false;
+    // The stall check: the stage as it was since frame `_stallSince`.
+    StageWatch::Signature _stallSignature;
+    long _stallSince = -1;
+    bool _stalled = false;
+    long _soakStalls = 0;
     bool _ownsWallClock = false;  // the wall clock follows the fixed clock (put back when the run goes)
     // Soak: wall-clock start, the next report, levels played.
     double _soakStart = 0, _soakNextReport = 0;
     long _soakLevels = 0, _soakWins = 0, _soakFails = 0;
     int32_t _soakLevel = 1;
     long _soakEndFrame = -1;
+    long _soakHandOvers = 0, _soakHandOverWins = 0;  // hand-overs the soak has counted
     // Live objects on the first frame of each level's play, the first time and the latest time it
     // started: a level that starts with more objects on a later visit left something behind (or a
     // cache took more), and their sum over the levels grows with every round when something leaks.
@@ -125,6 +188,18 @@ private:
     std::map<int32_t, LevelStart> _soakFirstStarts, _soakLastStarts;
     int32_t soakPack() const;
     long soakObjectsGained() const;
+
+    // The world around the run.
+    std::optional<double> _dateStart;
+    bool _zoneChanged = false;
+    std::unique_ptr<ServerStandin> _server;
+    std::optional<platform::HttpSettings> _savedHttp;
+    std::size_t _serverSeen = 0;
+    std::vector<std::string> _serverLines;
+    std::size_t _nextEvent = 0;
+    std::size_t _nextStart = 0;
+    long _lastTurnFrame = -1;
+    std::map<std::string, std::string> _writtenLogs;  // kind → the lines written at the end
 };
 
 // Resident and peak memory of the process in kilobytes (0 when unknown), and the allocator's view:

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/WallClock.h"
+
 namespace harness {
 namespace {
 
@@ -63,14 +65,16 @@ bool parseTimed(const std::string& s, TimedOutput& out) {
 }  // namespace
 
 const std::vector<std::string>& logKinds() {
-    static const std::vector<std::string> kinds = {"sounds", "notifications", "analytics", "alerts", "urls", "store"};
+    static const std::vector<std::string> kinds = {"sounds", "notifications", "analytics", "alerts", "urls", "store",
+                                                   "server"};
     return kinds;
 }
 
 bool HarnessOptions::drivesRun() const {
     return until.kind != Condition::Kind::None || !touches.empty() || bot ||
            soakMinutes > 0 || !stateShots.empty() || !dumps.empty() || !record.empty() ||
-           start.kind != StartKind::Default || states || hash || !logs.empty() || seedGiven;
+           start.kind != StartKind::Default || states || hash || !logs.empty() || seedGiven || date ||
+           !timeZone.empty() || serverStandin || !events.empty() || !nextStarts.empty() || presetsState();
 }
 
 bool parseStartTarget(const std::string& text, StartTarget& out) {
@@ -100,7 +104,63 @@ bool parseStartTarget(const std::string& text, StartTarget& out) {
     return true;
 }
 
+namespace {
+
+// A C++ identifier: a letter or '_' first, then letters, digits and '_'.
+bool isIdentifier(const std::string& s) {
+    if (s.empty() || s.size() > 200 || (s[0] >= '0' && s[0] <= '9')) return false;
+    for (char ch : s)
+        if (!((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_')) return false;
+    return true;
+}
+
+// node=CLASS[#TAG], notification=NAME and alert.
+bool parseStageCondition(const std::string& key, const std::string& value, Condition& c) {
+    if (key == "node") {
+        const std::size_t hash = value.find('#');
+        const std::string cls = value.substr(0, hash);
+        if (!isIdentifier(cls)) return false;
+        c.kind = Condition::Kind::Node;
+        c.nodeClass = cls;
+        if (hash != std::string::npos) {
+            long long n = 0;
+            if (!parseInteger(value.substr(hash + 1), INT32_MIN, INT32_MAX, &n)) return false;
+            c.anyTag = false;
+            c.tag = static_cast<int32_t>(n);
+        }
+        return true;
+    }
+    if (key == "notification") {
+        // Any printable name without spaces (names are the game's own, some with dots or dashes).
+        if (value.size() > 200) return false;
+        for (unsigned char ch : value)
+            if (ch <= ' ' || ch >= 0x7F) return false;
+        c.kind = Condition::Kind::Notification;
+        c.notification = value;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool parseShotOn(const std::string& text, StateOutput& out) {
+    const std::size_t colon = text.find(':');
+    Condition c;
+    if (colon == std::string::npos || colon + 1 >= text.size() || !parseCondition(text.substr(0, colon), c)) return false;
+    if (c.kind == Condition::Kind::Time || c.kind == Condition::Kind::LevelFrames || c.kind == Condition::Kind::End)
+        return false;
+    out = StateOutput{c.state, text.substr(colon + 1), c.scene, c};
+    return true;
+}
+
 bool parseCondition(const std::string& text, Condition& out) {
+    if (text == "alert" || text == "end") {
+        out = Condition{};
+        out.kind = text == "end" ? Condition::Kind::End : Condition::Kind::Alert;
+        out.anyEnd = text == "end";
+        return true;
+    }
     const std::size_t eq = text.find('=');
     if (eq == std::string::npos || eq + 1 >= text.size()) return false;
     const std::string key = text.substr(0, eq), value = text.substr(eq + 1);
@@ -129,11 +189,56 @@ bool parseCondition(const std::string& text, Condition& out) {
         if (!parseInteger(value, 1, 100000000, &n)) return false;
         c.kind = Condition::Kind::LevelFrames;
         c.levelFrames = static_cast<long>(n);
+    } else if (parseStageCondition(key, value, c)) {
     } else {
         return false;
     }
     out = c;
     return true;
+}
+
+const char* lifeCycleEventName(LifeCycleEvent::Kind kind) {
+    switch (kind) {
+        case LifeCycleEvent::Kind::Background: return "background";
+        case LifeCycleEvent::Kind::Foreground: return "foreground";
+        case LifeCycleEvent::Kind::MemoryWarning: return "memory-warning";
+        case LifeCycleEvent::Kind::Terminate: return "terminate";
+    }
+    return "?";
+}
+
+bool parseLocalDateTime(const std::string& text, LocalDateTime& out) {
+    // Exactly "YYYY-MM-DDTHH:MM:SS": digits where digits stand, the separators where they stand.
+    static const char kShape[] = "dddd-dd-ddTdd:dd:dd";
+    if (text.size() != sizeof kShape - 1) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (kShape[i] == 'd' ? !(text[i] >= '0' && text[i] <= '9') : text[i] != kShape[i]) return false;
+    }
+    auto number = [&](std::size_t at, std::size_t n) { return std::stoi(text.substr(at, n)); };
+    LocalDateTime d;
+    d.year = number(0, 4), d.month = number(5, 2), d.day = number(8, 2);
+    d.hour = number(11, 2), d.minute = number(14, 2), d.second = number(17, 2);
+    if (d.year < 1970 || d.year > 2100 || d.month < 1 || d.month > 12 || d.hour > 23 || d.minute > 59 || d.second > 59)
+        return false;
+    const bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int days = kDays[d.month - 1] + (d.month == 2 && leap ? 1 : 0);
+    if (d.day < 1 || d.day > days) return false;
+    out = d;
+    return true;
+}
+
+bool parseLifeCycleEvent(const std::string& text, LifeCycleEvent& out) {
+    TimedOutput timed;
+    if (!parseTimed(text, timed)) return false;
+    using K = LifeCycleEvent::Kind;
+    for (K k : {K::Background, K::Foreground, K::MemoryWarning, K::Terminate})
+        if (timed.file == lifeCycleEventName(k)) {
+            out.kind = k;
+            out.time = timed.time;
+            return true;
+        }
+    return false;
 }
 
 namespace {
@@ -180,18 +285,22 @@ std::vector<HarnessOptionRow> makeRows() {
     t.push_back(valueRow("--start", "WHAT", "classic:P-L, world:P-L, survival[:resume], menu, map or street:N (through the loading scene)",
                          "--start is classic:P-L, world:P-L, survival, survival:resume, menu, map or street:N",
                          [](HarnessOptions& o, const std::string& v) { return parseStartTarget(v, o.start); }));
-    t.push_back(valueRow("--until", "COND", "stop at state=N, end=win|fail, scene=NAME, time=T or level-frames=N",
-                         "--until is state=N, end=win, end=fail, scene=NAME, time=T or level-frames=N",
+    t.push_back(valueRow("--until", "COND",
+                         "stop at state=N, end[=win|fail], scene=NAME, time=T, level-frames=N, node=CLASS[#TAG], "
+                         "notification=NAME or alert",
+                         "--until is state=N, end, end=win, end=fail, scene=NAME, time=T, level-frames=N, node=CLASS[#TAG], "
+                         "notification=NAME or alert",
                          [](HarnessOptions& o, const std::string& v) { return parseCondition(v, o.until); }));
     t.push_back(valueRow("--shot-on", "COND:FILE",
-                         "a PNG of the first frame in game state N (state=N) or with scene NAME running (scene=NAME) (repeatable)",
-                         "--shot-on wants state=N:FILE or scene=NAME:FILE", [](HarnessOptions& o, const std::string& v) {
-                             const std::size_t colon = v.find(':');
-                             Condition c;
-                             if (colon == std::string::npos || colon + 1 >= v.size() || !parseCondition(v.substr(0, colon), c) ||
-                                 (c.kind != Condition::Kind::State && c.kind != Condition::Kind::Scene))
-                                 return false;
-                             o.stateShots.push_back({c.state, v.substr(colon + 1), c.scene});
+                         "a PNG of the first frame in game state N (state=N), with scene NAME running (scene=NAME), with a "
+                         "node of class CLASS (and tag) on the stage or the overlay (node=CLASS[#TAG]), once a notification "
+                         "was posted (notification=NAME) or an alert shows (alert) (repeatable)",
+                         "--shot-on wants state=N:FILE, scene=NAME:FILE, node=CLASS[#TAG]:FILE, notification=NAME:FILE or "
+                         "alert:FILE",
+                         [](HarnessOptions& o, const std::string& v) {
+                             StateOutput shot;
+                             if (!parseShotOn(v, shot)) return false;
+                             o.stateShots.push_back(shot);
                              return true;
                          }));
     t.push_back(valueRow("--dump-tree", "T:FILE", "the running scene's node tree at T seconds as text (repeatable)",
@@ -201,8 +310,8 @@ std::vector<HarnessOptionRow> makeRows() {
                              o.dumps.push_back(out);
                              return true;
                          }));
-    t.push_back(valueRow("--log", "KIND:FILE", "JSON lines of sounds, notifications, analytics, alerts, urls or store",
-                         "--log wants KIND:FILE with KIND sounds, notifications, analytics, alerts, urls or store",
+    t.push_back(valueRow("--log", "KIND:FILE", "JSON lines of sounds, notifications, analytics, alerts, urls, store or server",
+                         "--log wants KIND:FILE with KIND sounds, notifications, analytics, alerts, urls, store or server",
                          [](HarnessOptions& o, const std::string& v) {
                              const std::size_t colon = v.find(':');
                              const std::string kind = v.substr(0, colon);
@@ -224,6 +333,73 @@ std::vector<HarnessOptionRow> makeRows() {
                          }));
     t.push_back(switchRow("--states", "print the game-state timeline and each chain's front every second", &HarnessOptions::states));
     t.push_back(switchRow("--hash", "print the chains' determinism hash at the end", &HarnessOptions::hash));
+    t.push_back(valueRow("--stall", "SECONDS",
+                         "fail a fixed-clock run when state, scene, overlay and node count stay the same this long "
+                         "(default 20; 0: never)",
+                         "--stall wants seconds from 0 (0: no stall check)", [](HarnessOptions& o, const std::string& v) {
+                             return parseSeconds(v, kMaxSeconds, &o.stallSeconds);
+                         }));
+    t.push_back(valueRow("--save", "FILE.json", "start from this player record (the JSON savetool dump prints)",
+                         "--save needs a file", [](HarnessOptions& o, const std::string& v) {
+                             o.saveFile = v;
+                             return !v.empty();
+                         }));
+    t.push_back(valueRow("--defaults", "FILE.plist", "start from these user defaults (start props, tutorial, login days, easy mode, switches)",
+                         "--defaults needs a file", [](HarnessOptions& o, const std::string& v) {
+                             o.defaultsFile = v;
+                             return !v.empty();
+                         }));
+    // The world around the run.
+    t.push_back(valueRow("--date", "YYYY-MM-DDTHH:MM:SS",
+                         "the fixed clock's calendar starts at this local time (of --tz; UTC without it)",
+                         "--date wants YYYY-MM-DDTHH:MM:SS, a real day of the years 1970 to 2100",
+                         [](HarnessOptions& o, const std::string& v) {
+                             LocalDateTime d;
+                             if (!parseLocalDateTime(v, d)) return false;
+                             o.date = d;
+                             return true;
+                         }));
+    t.push_back(valueRow("--tz", "ZONE", "the local time zone of the run, from the tz database (Asia/Shanghai, UTC)",
+                         "--tz wants a zone name of the tz database, e.g. Asia/Shanghai or UTC",
+                         [](HarnessOptions& o, const std::string& v) {
+                             o.timeZone = v;
+                             return !v.empty();
+                         }));
+    t.push_back(valueRow("--server", "standin[:FIXTURE]",
+                         "start the loopback game-server stand-in (answers from a JSON fixture) and point the clients at it",
+                         "--server is standin or standin:FIXTURE (a JSON file)", [](HarnessOptions& o, const std::string& v) {
+                             if (v == "standin") return o.serverStandin = true;
+                             if (v.rfind("standin:", 0) != 0 || v.size() == 8) return false;
+                             o.serverFixture = v.substr(8);
+                             return o.serverStandin = true;
+                         }));
+    t.push_back(valueRow("--event", "T:EVENT",
+                         "at T seconds: background, foreground, memory-warning or terminate (repeatable)",
+                         "--event wants T:EVENT with T in seconds and EVENT background, foreground, memory-warning or terminate",
+                         [](HarnessOptions& o, const std::string& v) {
+                             LifeCycleEvent e;
+                             if (!parseLifeCycleEvent(v, e)) return false;
+                             // Kept in time order; events of the same time in the order given.
+                             auto at = o.events.begin();
+                             while (at != o.events.end() && at->time <= e.time) ++at;
+                             o.events.insert(at, e);
+                             return true;
+                         }));
+    t.push_back(valueRow("--next-start", "T:WHAT",
+                         "at T seconds, go on to another --start target through its loading scene (repeatable), so "
+                         "one run visits several screens",
+                         "--next-start wants T:WHAT with T in seconds and WHAT a --start target",
+                         [](HarnessOptions& o, const std::string& v) {
+                             TimedOutput timed;
+                             HarnessOptions::TimedStart next;
+                             if (!parseTimed(v, timed) || !parseStartTarget(timed.file, next.target)) return false;
+                             next.time = timed.time;
+                             next.text = timed.file;
+                             auto at = o.nextStarts.begin();
+                             while (at != o.nextStarts.end() && at->time <= next.time) ++at;
+                             o.nextStarts.insert(at, next);
+                             return true;
+                         }));
     return t;
 }
 
@@ -242,6 +418,11 @@ bool checkHarnessOptions(HarnessOptions& o, std::string* error) {
     if (!o.touches.empty() && o.bot) return fail("--touches and --bot cannot go together");
     if (o.soakMinutes > 0 && !o.touches.empty()) return fail("--soak plays with the simple player, not a script");
     if (o.soakMinutes > 0) o.bot = true;
+    if (!o.timeZone.empty()) {
+        std::string zoneError;
+        if (!platform::timeZoneExists(o.timeZone, &zoneError)) return fail("--tz: " + zoneError);
+    }
+    if (o.logs.count("server") && !o.serverStandin) return fail("--log server wants --server standin");
     if (o.headless) o.fixedClock = true;
     return true;
 }

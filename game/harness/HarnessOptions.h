@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,20 @@ struct StartTarget {
 
 // A condition that ends a run (--until) or names when to act (--shot-on).
 struct Condition {
-    enum class Kind { None, State, Scene, Time, LevelFrames, End } kind = Kind::None;
+    enum class Kind { None, State, Scene, Time, LevelFrames, End, Node, Notification, Alert } kind = Kind::None;
     int32_t state = 0;
     std::string scene;
     double time = 0;
     long levelFrames = 0;  // frames that stepped the level scene's controller
     bool won = false;      // End: the level scene was handed a win (else a fail)
+    bool anyEnd = false;   // End: a win or a fail
+    // Node: a node of this class (its runtime name, as `scene` is) on the stage, the overlay included, with
+    // this tag when `anyTag` is false.
+    std::string nodeClass;
+    bool anyTag = true;
+    int32_t tag = 0;
+    // Notification: posted in this frame or before.
+    std::string notification;
 };
 
 // Something to do at a fixed-clock time: a screenshot or a node-tree dump.
@@ -47,7 +56,21 @@ struct StateOutput {
     int32_t state = 0;
     std::string file;
     std::string scene;
+    Condition on;  // the whole condition (state and scene above repeat its fields)
 };
+
+// A civil date and time as written on the command line (YYYY-MM-DDTHH:MM:SS), not yet placed in a zone.
+struct LocalDateTime {
+    int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+// A life-cycle event at a fixed-clock time, delivered the way a window's focus and the signals reach the
+// application: background (minimised), foreground (restored, then focus), memory-warning (SIGUSR1),
+// terminate (SIGTERM).
+struct LifeCycleEvent {
+    enum class Kind { Background, Foreground, MemoryWarning, Terminate } kind = Kind::Background;
+    double time = 0;
+};
+const char* lifeCycleEventName(LifeCycleEvent::Kind kind);
 
 // The kinds of --log: sounds, notifications, analytics, alerts, urls (opened addresses), store.
 const std::vector<std::string>& logKinds();
@@ -72,6 +95,27 @@ struct HarnessOptions {
     double soakMinutes = 0;
     bool states = false;          // print the game-state timeline and each chain's front every second
     bool hash = false;            // print the chains' determinism hash at the end
+    // Fixed-clock runs fail (the soak goes on with the next level) when the game state, the scene, the
+    // overlay and the node count stay the same for this many seconds of run time; 0: never.
+    double stallSeconds = 20;
+    // The player's state the run starts from (harness/StatePresets.h): a record as `savetool dump` prints
+    // it, and a user-defaults property list.
+    std::string saveFile;
+    std::string defaultsFile;
+    bool presetsState() const { return !saveFile.empty() || !defaultsFile.empty(); }
+
+    // The world around the run: the calendar, the server, the life cycle.
+    std::optional<LocalDateTime> date;  // --date: the fixed clock's calendar starts there
+    std::string timeZone;               // --tz: a zone of the system's tz database ("" : UTC with --date, else the local one)
+    bool serverStandin = false;         // --server standin[:FIXTURE]
+    std::string serverFixture;          // the fixture file ("" : the stand-in's plain answers)
+    std::vector<LifeCycleEvent> events; // --event T:KIND, in the order of their times
+    struct TimedStart {
+        double time = 0;
+        StartTarget target;
+        std::string text;
+    };
+    std::vector<TimedStart> nextStarts; // --next-start T:WHAT, in the order of their times
 
     // Any harness behaviour asked for (a run the program drives itself rather than a player's session).
     bool drivesRun() const;
@@ -91,5 +135,11 @@ bool checkHarnessOptions(HarnessOptions& options, std::string* error);
 // Pieces of the parser, for tests and for the runner.
 bool parseStartTarget(const std::string& text, StartTarget& out);
 bool parseCondition(const std::string& text, Condition& out);
+// "T:FILE" of --shot-on: a condition other than time, level-frames or end, and the file.
+bool parseShotOn(const std::string& text, StateOutput& out);
+// "YYYY-MM-DDTHH:MM:SS" with a real calendar day (leap years), years 1970 to 2100.
+bool parseLocalDateTime(const std::string& text, LocalDateTime& out);
+// "T:KIND" with T in seconds (like --shot) and KIND background, foreground, memory-warning or terminate.
+bool parseLifeCycleEvent(const std::string& text, LifeCycleEvent& out);
 
 }  // namespace harness

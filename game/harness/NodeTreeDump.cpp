@@ -5,7 +5,9 @@
 #include <map>
 #include <vector>
 
+#include "director/CCDirector.h"
 #include "labels/CCLabelProtocol.h"
+#include "nodes/CCScene.h"
 #include "nodes/CCNode.h"
 #include "nodes/CCNodeRGBA.h"
 #include "render/CCTexture2D.h"
@@ -92,6 +94,13 @@ std::string describeNode(CCNode* n) {
 std::string dumpNodeTree(CCNode* root) {
     std::string out;
     if (root) dump(root, 0, out);
+    return out;
+}
+
+std::string dumpStageTree(CCDirector* director) {
+    if (!director) return {};
+    std::string out = dumpNodeTree(director->runningScene());
+    if (CCNode* overlay = director->notificationNode()) dump(overlay, 0, out);
     return out;
 }
 

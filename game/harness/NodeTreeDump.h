@@ -4,15 +4,20 @@
 // (never "-0.00"), so two runs that place the same nodes give the same bytes.
 //
 //   std::string text = harness::dumpNodeTree(CCDirector::sharedDirector()->runningScene());
+//   std::string stage = harness::dumpStageTree(CCDirector::sharedDirector());   // the overlay after it
 #pragma once
 
 #include <string>
 
+class CCDirector;
 class CCNode;
 
 namespace harness {
 
 std::string dumpNodeTree(CCNode* root);
+// The running scene's tree, then the overlay's root (the director's notification node) and what it shows,
+// when one is installed.
+std::string dumpStageTree(CCDirector* director);
 // The one line of a node (no indentation, no newline).
 std::string describeNode(CCNode* node);
 // A number with two decimals; "-0.00" is written "0.00".

@@ -1,14 +1,16 @@
 #include "harness/PlayBot.h"
 
 #include <algorithm>
-#include <cctype>
+#include <cstdio>
 #include <string>
 
+#include "app/TopLayer.h"
 #include "director/CCDirector.h"
 #include "director/UITouch.h"
 #include "flow/GameLayerSavePack.h"
 #include "flow/GameScene.h"
-#include "labels/CCLabelProtocol.h"
+#include "harness/ScriptedInput.h"
+#include "overlay/UIAlertView.h"
 #include "menus/CCMenuItem.h"
 #include "play/Ball.h"
 #include "play/GameLayer.h"
@@ -21,45 +23,32 @@
 namespace harness {
 namespace {
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-// Whether a picture's file name says "ok" as a word of its own ("ok.png", "btn_ok-hd.png", "OK2.png").
-bool namesOk(const std::string& name) {
-    const std::string n = lower(name.substr(name.find_last_of('/') + 1));
-    for (std::size_t at = n.find("ok"); at != std::string::npos; at = n.find("ok", at + 1)) {
-        const bool before = at == 0 || !std::isalpha(static_cast<unsigned char>(n[at - 1]));
-        const bool after = at + 2 >= n.size() || !std::isalpha(static_cast<unsigned char>(n[at + 2]));
-        if (before && after) return true;
-    }
-    return false;
-}
-
-bool showsOk(CCNode* node) {
-    if (!node) return false;
-    if (auto* label = dynamic_cast<CCLabelProtocol*>(node)) return lower(label->string()) == "ok";
-    if (auto* sprite = dynamic_cast<CCSprite*>(node)) {
-        for (const auto& [key, t] : CCTextureCache::sharedTextureCache()->textures())
-            if (t.get() == sprite->texture() && namesOk(key)) return true;
-    }
-    if (CCArray* c = node->children())
-        for (uint32_t i = 0; i < c->count(); ++i)
-            if (showsOk(static_cast<CCNode*>(c->objectAtIndex(i)))) return true;
-    return false;
-}
-
-CCMenuItem* findOk(CCNode* node) {
-    if (!node || !node->visible()) return nullptr;
+// The known buttons under the node in drawing order (visible, enabled menu items with a row).
+void knownButtons(CCNode* node, std::vector<std::pair<CCMenuItem*, const BotButtonRow*>>& out) {
+    if (!node || !node->visible()) return;
     if (auto* item = dynamic_cast<CCMenuItem*>(node)) {
-        if (item->isEnabled() && showsOk(item)) return item;
-        return nullptr;
+        if (!item->isEnabled()) return;
+        if (const BotButtonRow* row = botButtonRowFor(item)) out.emplace_back(item, row);
+        return;
     }
     if (CCArray* c = node->children())
-        for (uint32_t i = 0; i < c->count(); ++i)
-            if (CCMenuItem* found = findOk(static_cast<CCNode*>(c->objectAtIndex(i)))) return found;
-    return nullptr;
+        for (uint32_t i = 0; i < c->count(); ++i) knownButtons(static_cast<CCNode*>(c->objectAtIndex(i)), out);
+}
+
+// The visible pop-ups (TopLayers) under the node, in drawing order.
+void popUps(CCNode* node, std::vector<TopLayer*>& out) {
+    if (!node || !node->visible()) return;
+    if (auto* layer = dynamic_cast<TopLayer*>(node)) out.push_back(layer);
+    if (CCArray* c = node->children())
+        for (uint32_t i = 0; i < c->count(); ++i) popUps(static_cast<CCNode*>(c->objectAtIndex(i)), out);
+}
+
+// Every visible menu item under the node.
+void menuItems(CCNode* node, std::vector<CCMenuItem*>& out) {
+    if (!node || !node->visible()) return;
+    if (auto* item = dynamic_cast<CCMenuItem*>(node)) out.push_back(item);
+    if (CCArray* c = node->children())
+        for (uint32_t i = 0; i < c->count(); ++i) menuItems(static_cast<CCNode*>(c->objectAtIndex(i)), out);
 }
 
 CGPoint viewPointOf(CCNode* node, CGPoint local) {
@@ -87,7 +76,102 @@ GameLayer* gameLayerOf(CCNode* runningScene) {
     return scene ? scene->gameLayer() : nullptr;
 }
 
-CCMenuItem* PlayBot::findOkButton(CCNode* root) { return findOk(root); }
+CCMenuItem* PlayBot::findButton(CCNode* root, const BotButtonRow** rowOut) {
+    std::vector<std::pair<CCMenuItem*, const BotButtonRow*>> known;
+    knownButtons(root, known);
+    CCMenuItem* best = nullptr;
+    const BotButtonRow* bestRow = nullptr;
+    for (const auto& [item, row] : known)
+        if (!bestRow || row->meaning < bestRow->meaning) best = item, bestRow = row;
+    if (rowOut) *rowOut = bestRow;
+    return best;
+}
+
+CCNode* PlayBot::findUnknownPopUp(CCNode* root) {
+    std::vector<TopLayer*> layers;
+    popUps(root, layers);
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+        std::vector<std::pair<CCMenuItem*, const BotButtonRow*>> known;
+        knownButtons(*it, known);
+        bool answerable = false;
+        for (const auto& [item, row] : known) answerable = answerable || row->meaning != ButtonMeaning::Close;
+        if (!answerable) return *it;
+        return nullptr;  // the topmost pop-up is one the bot answers
+    }
+    return nullptr;
+}
+
+void PlayBot::report(const std::string& line) {
+    if (_reporter) {
+        _reporter(line);
+        return;
+    }
+    std::printf("harness: bot: %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+bool PlayBot::handleUnknownPopUp(CCNode* running, long frame, bool* tap, CGPoint* at) {
+    *tap = false;
+    UIAlertView* alert = showingAlert();
+    CCNode* layer = alert ? nullptr : findUnknownPopUp(running);
+    NSObject* popUp = alert ? static_cast<NSObject*>(alert) : static_cast<NSObject*>(layer);
+    if (!popUp) {
+        _popUp = nullptr;
+        return false;
+    }
+    if (_popUp.get() != popUp) {
+        _popUp = popUp;
+        _popUpSince = frame;
+        _popUpStage = 0;
+    }
+    const double waited = static_cast<double>(frame - _popUpSince) * _secondsPerFrame;
+    const std::string name = popUp->className();
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f s", waited);
+    if (_popUpStage == 0 && waited + 1e-9 >= kPopUpPatience) {
+        _popUpStage = 1;
+        ++_popUpsLeft;
+        if (alert) {
+            const int button = alert->cancelButtonIndex() >= 0 ? alert->cancelButtonIndex() : alert->defaultButtonIndex();
+            report("left the alert \"" + alert->title() + "\" after " + seconds + ": button " + std::to_string(button) +
+                   (button >= 0 ? " \"" + alert->buttonTitleAtIndex(button) + "\"" : std::string()));
+            Ref<UIAlertView> keep(alert);
+            if (button >= 0) alert->pressButtonAtIndex(button);
+            return true;
+        }
+        // A tap on the first corner of the screen that no button covers.
+        std::vector<CCMenuItem*> items;
+        menuItems(layer, items);
+        const CGSize w = CCDirector::sharedDirector()->winSize();
+        for (CGPoint corner : {CGPoint(2, 2), CGPoint(w.width - 2, 2), CGPoint(2, w.height - 2),
+                               CGPoint(w.width - 2, w.height - 2)}) {
+            const CGPoint world = CCDirector::sharedDirector()->convertToGL(corner);
+            bool covered = false;
+            for (CCMenuItem* item : items) {
+                const CGSize size = item->contentSize();
+                const CGPoint local = item->convertToNodeSpace(world);
+                covered = covered || (local.x >= 0 && local.y >= 0 && local.x <= size.width && local.y <= size.height);
+            }
+            if (covered) continue;
+            *tap = true;
+            *at = corner;
+            break;
+        }
+        report("left the pop-up " + name + " it does not know after " + seconds +
+               (*tap ? ": a tap beside its buttons" : ": no place to tap beside its buttons"));
+        return true;
+    }
+    if (_popUpStage == 1 && waited + 1e-9 >= 2 * kPopUpPatience && layer) {
+        _popUpStage = 2;
+        ++_popUpsRemoved;
+        report("took the pop-up " + name + " off the screen after " + seconds);
+        Ref<CCNode> keep(layer);
+        layer->removeFromParentAndCleanup(true);
+        _popUp = nullptr;
+        return true;
+    }
+    return true;  // waiting on it: no aiming into a pop-up
+}
 
 PlayBot::Aim PlayBot::chooseAim(GameLayer* g) {
     Aim aim;
@@ -133,11 +217,34 @@ std::vector<platform::WindowEvent> PlayBot::step(CCNode* running, long frame) {
         _pressed = false;
         return out;
     }
-    if (frame < _nextDecision || !running) return out;
+    if (!running) return out;
     CGPoint at;
-    if (CCMenuItem* ok = findOkButton(running)) {
-        const CGSize s = ok->contentSize();
-        at = viewPointOf(ok, CGPoint(s.width / 2, s.height / 2));
+    // An alert takes every touch: nothing under it is pressed. A pop-up takes the touches of the screen
+    // under it: only its own buttons are.
+    CCMenuItem* button = nullptr;
+    if (!showingAlert()) {
+        std::vector<TopLayer*> layers;
+        popUps(running, layers);
+        button = findButton(layers.empty() ? running : layers.back());
+    }
+    if (!button) {
+        // An unknown pop-up's clock runs every frame; when the bot leaves it with a tap, the tap goes at once.
+        bool tap = false;
+        if (handleUnknownPopUp(running, frame, &tap, &at)) {
+            if (!tap) return out;
+            out.push_back(touch(platform::WindowEvent::Type::PointerDown, at));
+            _pressed = true;
+            _pressAt = at;
+            _nextDecision = frame + kDecisionGap;
+            return out;
+        }
+    } else {
+        _popUp = nullptr;
+    }
+    if (frame < _nextDecision) return out;
+    if (button) {
+        const CGSize s = button->contentSize();
+        at = viewPointOf(button, CGPoint(s.width / 2, s.height / 2));
         ++_presses;
     } else {
         const Aim aim = chooseAim(gameLayerOf(running));

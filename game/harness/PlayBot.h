@@ -1,7 +1,13 @@
 // A simple player for headless runs: each decision is a tap (a press, and the release on the next frame)
 // in view points, delivered through the real touch path like a finger's.
-//   - an overlay's OK button (a visible, enabled menu item whose picture or label says "ok", found through
-//     the node tree) is pressed first;
+//   - a button of the bot's table (BotButtons.h: a visible, enabled menu item known by its picture,
+//     holder or word) is pressed first, the one whose meaning the table prefers; while a pop-up shows,
+//     only a button of the topmost pop-up, and none while an alert shows;
+//   - a pop-up it does not know (a visible TopLayer holding no button of the table, or an alert) stops
+//     its aiming; after kPopUpPatience seconds of run time it leaves it with a report line: a tap beside
+//     the pop-up's buttons (which closes a pop-up that closes on any touch), an alert answered with its
+//     cancel button (else its default one); a pop-up still there kPopUpPatience seconds later is taken
+//     off the screen, with a second line;
 //   - in play, with no ball in flight, it aims at a ball of the ready ball's colour that sits next to a
 //     ball of the same colour (the shot makes a group), nearest the hole first; else, when the next ball
 //     would make a group, it swaps (a tap on the shooter); else at a ball of the ready colour; else at the
@@ -9,12 +15,17 @@
 //   - it waits a few frames between decisions so that a shot lands before the next is chosen.
 //
 //   harness::PlayBot bot;
+//   bot.setSecondsPerFrame(step);                 // run time, for its patience with pop-ups
 //   for (const platform::WindowEvent& e : bot.step(runningScene, frame)) deliver(e);
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "harness/BotButtons.h"
 #include "platform/GLContext.h"
+#include "support/NSObject.h"
 #include "support/ccTypes.h"
 
 class CCMenuItem;
@@ -27,6 +38,16 @@ class PlayBot {
 public:
     // Frames between two decisions.
     static constexpr long kDecisionGap = 12;
+    // Seconds of run time the bot waits on a pop-up it does not know before it leaves it (and again
+    // before it takes one that stays off the screen).
+    static constexpr double kPopUpPatience = 3.0;
+
+    // The length of a frame of the run (1/60 s unless set).
+    void setSecondsPerFrame(double seconds) {
+        if (seconds > 0) _secondsPerFrame = seconds;
+    }
+    // Where the bot's report lines go (a pop-up left); by default stdout, as "harness: bot: …".
+    void setReporter(std::function<void(const std::string&)> reporter) { _reporter = std::move(reporter); }
 
     std::vector<platform::WindowEvent> step(CCNode* runningScene, long frame);
 
@@ -37,18 +58,37 @@ public:
         CGPoint viewPoint;
     };
     static Aim chooseAim(GameLayer* layer);
-    // An overlay's OK button under the node (nil when none shows).
-    static CCMenuItem* findOkButton(CCNode* root);
+    // The button of the table the bot presses now under the node, and its row (nil when none shows).
+    static CCMenuItem* findButton(CCNode* root, const BotButtonRow** row = nullptr);
+    // The older name: the button the bot presses (an OK button is one).
+    static CCMenuItem* findOkButton(CCNode* root) { return findButton(root); }
+    // The topmost pop-up under the node that holds no button of the table but close buttons (nil when
+    // none shows).
+    static CCNode* findUnknownPopUp(CCNode* root);
 
     long shots() const { return _shots; }
     long swaps() const { return _swaps; }
     long presses() const { return _presses; }
+    // Unknown pop-ups left after the bot's patience, and those it then took off the screen.
+    long popUpsLeft() const { return _popUpsLeft; }
+    long popUpsRemoved() const { return _popUpsRemoved; }
 
 private:
+    // The pop-up the bot waits on (an unknown TopLayer or an alert); answers whether it blocks the
+    // decision, and may choose a tap at `at`.
+    bool handleUnknownPopUp(CCNode* running, long frame, bool* tap, CGPoint* at);
+    void report(const std::string& line);
+
     bool _pressed = false;
     CGPoint _pressAt;
     long _nextDecision = 0;
     long _shots = 0, _swaps = 0, _presses = 0;
+    double _secondsPerFrame = 1.0 / 60.0;
+    std::function<void(const std::string&)> _reporter;
+    WeakRef<NSObject> _popUp;  // the unknown pop-up showing, since frame _popUpSince
+    long _popUpSince = 0;
+    int _popUpStage = 0;       // 0 waiting, 1 left (tapped or answered), 2 taken off
+    long _popUpsLeft = 0, _popUpsRemoved = 0;
 };
 
 // The level controller of the running scene (nil outside a level).

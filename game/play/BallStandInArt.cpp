@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <vector>
 
 #include "app/ArchivePacker.h"
 #include "play/BallColor.h"
 #include "platform/RasterImage.h"
+#include "platform/SafeFile.h"
 #include "render/CCTexture2D.h"
 #include "sprites/CCSpriteFrame.h"
 #include "sprites/CCSpriteFrameCache.h"
@@ -119,13 +119,7 @@ void drawSoftDisc(Canvas& c, int ox, int oy, int size, uint32_t rgb, float alpha
 }
 
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!f) {
-        if (error) *error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return platform::writeOutputFile(path, bytes.data(), bytes.size(), error);
 }
 
 std::vector<uint8_t> png(const Canvas& c) {

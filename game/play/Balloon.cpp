@@ -24,12 +24,14 @@ bool readNumber(NSDictionary* d, const char* key, double* out) {
 bool readPoint(NSDictionary* d, const char* key, CGPoint* out) {
     auto* s = dynamic_cast<NSString*>(d->objectForKey(key));
     if (!s || !CGPointReadFromString(s->str(), out)) return false;
-    return std::fabs(out->x) <= Balloon::kMaxSavedCoordinate && std::fabs(out->y) <= Balloon::kMaxSavedCoordinate;
+    const float m = Balloon::kMaxSavedCoordinate;
+    return savedNumbers::within(out->x, -m, m) && savedNumbers::within(out->y, -m, m);
 }
 
 bool readSeconds(NSDictionary* d, const char* key, float* out) {
     double v = 0;
-    if (!readNumber(d, key, &v) || v < -Balloon::kMaxSavedSeconds || v > Balloon::kMaxSavedSeconds) return false;
+    const double m = Balloon::kMaxSavedSeconds;
+    if (!readNumber(d, key, &v) || !savedNumbers::within(v, -m, m)) return false;
     *out = static_cast<float>(v);
     return true;
 }
@@ -60,7 +62,7 @@ bool Balloon::initwithSaveDic(NSDictionary* dic) {
     double color = 0, opacity = 0;
     CGPoint position, end, speed;
     float timer = 0, delay = 0, move = 0;
-    if (!readNumber(dic, "key_color", &color) || color < 0 || color > 6) return false;
+    if (!readNumber(dic, "key_color", &color) || !savedNumbers::within(color, 0.0, 6.0)) return false;
     if (!readNumber(dic, "key_opacity", &opacity)) return false;
     if (!readPoint(dic, "key_position", &position) || !readPoint(dic, "key_moveEndPosition", &end) ||
         !readPoint(dic, "key_Speed", &speed))

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "play/SavedNumbers.h"
 #include "sprites/CCSprite.h"
 
 class Balloon;
@@ -27,7 +28,7 @@ public:
 class Balloon : public CCSprite {
 public:
     // Saved places beyond this many points, and timers beyond this many seconds, refuse the dictionary.
-    static constexpr float kMaxSavedCoordinate = 100000.0f;
+    static constexpr float kMaxSavedCoordinate = savedNumbers::kMaxCoordinate;
     static constexpr float kMaxSavedSeconds = 3600.0f;
 
     static Balloon* balloon() { return obelCreate<Balloon>([](Balloon* b) { return b->initNormal(); }); }

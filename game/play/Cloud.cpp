@@ -5,6 +5,7 @@
 #include "director/CCDirector.h"
 #include "play/BallColor.h"
 #include "play/PlayRandom.h"
+#include "play/SavedNumbers.h"
 #include "support/CCFileUtils.h"
 #include "support/NSKeyedArchiver.h"
 #include "support/NSString.h"
@@ -35,10 +36,11 @@ bool Cloud::initWithCoder(NSCoder* c) {
     if (!c) return false;
     auto* file = c->decodeObjectOfClass<NSString>("key_FileName");
     if (!file || !CCFileUtils::isSafeDataName(file->str()) || !initwithFile(file->str(), 1)) return false;
-    const int32_t left = c->decodeInt32ForKey("key_disappear_Need_Times");
-    if (left < 1 || left > kDisappearTimes) return false;
+    // The hits left count down to the cloud's end: only a count a cloud can have is restored.
+    int32_t left = 0;
+    if (!savedNumbers::intInRange(c, "key_disappear_Need_Times", 1, kDisappearTimes, &left)) return false;
     isMutable_ = c->decodeBoolForKey("key_isMutable");
-    cloudColor_ = c->decodeInt32ForKey("key_color");
+    cloudColor_ = c->decodeInt32ForKey("key_color");  // a colour code: outside 1 … 8 it draws white
     disappear_Need_Times_ = left;
     changeColor(cloudColor_);
     changeOpacity();

@@ -221,6 +221,16 @@ public:
     static int32_t inertiaForce(int32_t n);
     static float inertiaTime(float x);
     void pushBallInWhenScreenEmpty(float dt);
+    // The balls-back effect switches touches off while it pulls the chains back, and its back engine's end
+    // switches them on. The effect can also end without that end: the empty-screen push stops the engines, a
+    // chain that empties stops stepping its engine, a revive's push takes over, the level is decided. Once a
+    // frame, a hold with no back engine left running ends and touches come back on while the level is in
+    // play (not under the spinning gun, which holds them itself); a decided level ends the hold and keeps
+    // the touches it set.
+    bool ballsBackHoldsTouches() const { return ballsBackHoldsTouches_; }
+    // Whether a chain with balls has its back engine on and time left.
+    bool backEngineRunning() const;
+    void endBallsBackHold();
     // Whether "ball_back.mp3" has played for the path's boss run-out; kept for the life of the program.
     static bool ballBackPlayed(int32_t path);
     static void resetBallBackFlags();
@@ -456,6 +466,11 @@ public:
     Ref<NSDate> gameTimer;
     float effBcktimer = 0;
     int32_t effBckcurrent = 0;
+
+protected:
+    bool ballsBackHoldsTouches_ = false;  // the balls-back effect switched touches off
+
+public:
 
 protected:
     bool isClassicMode_ = false;

@@ -211,6 +211,7 @@ void GameLayer::updateObelEnginePath(NodeContainer* chain, float dt) {
     back->setLifeTime(back->lifeTime() - dt);
     if (back->lifeTime() <= 0) {
         setTouchEnabled(true);
+        ballsBackHoldsTouches_ = false;
         back->setLifeTime(0);
         effBckcurrent = 0;
         effBcktimer = 0;
@@ -220,6 +221,24 @@ void GameLayer::updateObelEnginePath(NodeContainer* chain, float dt) {
         chain->slowChangeMainEnginePush(60);
         NSNotificationCenter::defaultCenter()->postNotificationName("notification_stop_backward_animation", nullptr);
     }
+}
+
+bool GameLayer::backEngineRunning() const {
+    for (const NodeContainer* chain : {path1.get(), path2.get()}) {
+        // A chain without balls does not step its back engine (it could never end).
+        if (!hasBalls(chain)) continue;
+        const Engine* back = chain->obelEngine();
+        if (back && back->pushForce() != 0 && back->lifeTime() > 0) return true;
+    }
+    return false;
+}
+
+void GameLayer::endBallsBackHold() {
+    if (!ballsBackHoldsTouches_) return;
+    const bool decided = gameIsOver() || gameState == kStateFailed;
+    if (!decided && backEngineRunning()) return;
+    ballsBackHoldsTouches_ = false;
+    if (!decided && (gameState == kStatePlay || gameState == kStateFastEnter) && !isGunRotated_) setTouchEnabled(true);
 }
 
 bool GameLayer::updateInertiaEngine(Engine* engine, NodeContainer* chain, float dt) {

@@ -190,7 +190,7 @@ void GameLayer::didBallIntoFailHole() {
         fail.score = sInfo.basicScore;
         fail.pack = mapData ? mapData->packNumber() : 0;
         fail.level = mapData ? mapData->levelNumber() : 0;
-        if (GameScene* scene = levelScene()) scene->doGameFail(fail);
+        if (GameScene* scene = levelScene()) scene->handOverFail(fail);
     }));
 }
 
@@ -341,7 +341,7 @@ void GameLayer::finishWinRun() {
         r.gunPosition = mapData ? mapData->obelPosition() : CGPointZero;
         winReported_ = true;
         runAction(after(kSurvivalReportDelay, [this] {
-            if (GameScene* scene = levelScene()) scene->doGameWin(wfLayerInfos_);
+            if (GameScene* scene = levelScene()) scene->handOverWin(wfLayerInfos_);
         }));
         return;
     }
@@ -378,6 +378,6 @@ void GameLayer::updateScoreDidFinished(NSObject* notification) {
     const bool won = flag && flag->boolValue();
     if (!won && isClassicMode_ && newGameMode_ != 1) GameDataManager::singleton()->minusLife();
     runAction(after(kWinReportDelay, [this] {
-        if (GameScene* scene = levelScene()) scene->doGameWin(wfLayerInfos_);
+        if (GameScene* scene = levelScene()) scene->handOverWin(wfLayerInfos_);
     }));
 }

@@ -66,8 +66,13 @@ float GameLayer::distanceFromPointToLine(float x1, float y1, float x2, float y2,
 }
 
 void GameLayer::update(float dt) {
-    if (!stepGameState(dt)) return;
+    // A level decided in its state step keeps the touches it set; the hold ends with it.
+    if (!stepGameState(dt)) {
+        endBallsBackHold();
+        return;
+    }
     stepClockEffects(dt);
+    endBallsBackHold();
 
     PointedNodeInfo* target = nullptr;
     const int steps = subStepCount(dt);

@@ -89,6 +89,7 @@ void GameLayer::ballsBack(NodeContainer* chain) {
     // the roll would stand still short of the hole.
     if (!chain || gameIsOver() || gameState == kStateFailed) return;
     setTouchEnabled(false);
+    ballsBackHoldsTouches_ = true;
     chain->activeObelEngine();
 }
 

@@ -14,6 +14,7 @@
 #include "math/CGPointExtension.h"
 #include "particles/CCParticleSystemQuad.h"
 #include "play/PlayRandom.h"
+#include "play/SavedNumbers.h"
 #include "support/NSKeyedArchiver.h"
 #include "support/NSString.h"
 
@@ -81,12 +82,13 @@ bool MagicBonus::initForGuideWithPosition(CGPoint p) {
 
 bool MagicBonus::initWithCoder(NSCoder* c) {
     if (!NSObject::init() || !c) return false;
-    name_ = c->decodeInt32ForKey("key_magicbonusname");
-    if (name_ < 0 || name_ > 6) return false;
+    using namespace savedNumbers;
+    if (!intInRange(c, "key_magicbonusname", 0, 6, &name_)) return false;
     auto* text = c->decodeObjectOfClass<NSString>("key_magicbonuspos");
-    if (!text || !CGPointReadFromString(text->str(), &corePosition_)) return false;
-    const float life = c->decodeFloatForKey("key_magicbonuslifetime");
-    lifeTime_ = std::isfinite(life) ? std::clamp(life, 0.0f, kMaxLifeTime) : 0.0f;
+    if (!text || !CGPointReadFromString(text->str(), &corePosition_) ||
+        !within(corePosition_.x, -kMaxCoordinate, kMaxCoordinate) || !within(corePosition_.y, -kMaxCoordinate, kMaxCoordinate))
+        return false;
+    lifeTime_ = clampedSeconds(c, "key_magicbonuslifetime", 0, kMaxLifeTime);
     return makeBody();
 }
 

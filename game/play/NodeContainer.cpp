@@ -6,6 +6,7 @@
 
 #include "app/MapDiffcultyReader.h"
 #include "play/MapReader.h"
+#include "play/SavedNumbers.h"
 #include "support/NSKeyedArchiver.h"
 #include "support/ccRandom.h"
 
@@ -121,22 +122,24 @@ bool NodeContainer::acceptsArchivedNode(NSObject* node) const { return dynamic_c
 bool NodeContainer::initWithCoder(NSCoder* c) {
     if (!DoublyLinkedList::initWithCoder(c)) return false;
     initContainers();
+    using namespace savedNumbers;
+    // Any path name is safe: the level reads path 1 for 1 and path 2 for every other name.
     pathName_ = c->decodeInt32ForKey("k-path");
     for (DoublyLinkedListNode* n = firstNode(); n != tail(); n = n->next()) static_cast<ObelNode*>(n)->setParentPath(this);
-    assignMainEngine(nodeAt(c->decodeInt32ForKey("k-mainengineindex")), c->decodeInt32ForKey("k-mainenginepushf"));
-    obelEngine_->setLifeTime(c->decodeFloatForKey("k-obellifetime"));
-    obelEngine_->setPushForce(c->decodeInt32ForKey("k-obelpushf"));
+    assignMainEngine(nodeAt(c->decodeInt32ForKey("k-mainengineindex")),
+                     clampedInt(c, "k-mainenginepushf", -kMaxForce, kMaxForce));
+    obelEngine_->setLifeTime(clampedSeconds(c, "k-obellifetime", 0, kMaxSeconds));
+    obelEngine_->setPushForce(clampedInt(c, "k-obelpushf", -kMaxForce, kMaxForce));
     mainEngineIsSlowResume_ = c->decodeBoolForKey("k-mainEngineIsSlowResume");
     magicIsEffectMainEnginePushForce_ = c->decodeBoolForKey("k-magicIsEffectMainEnginePushForce");
-    magicEffectTimer_ = c->decodeFloatForKey("k-magicEffectTimer");
-    slowResumeTimer_ = c->decodeInt32ForKey("k-slowResumeTimer");
-    slowResumeTarget_ = c->decodeInt32ForKey("k-slowResumeTarget");
-    slowResumeGap_ = c->decodeInt32ForKey("k-slowResumeGap");
-    magicEffectedMainEnginePushForce_ = c->decodeInt32ForKey("k-magicEffectedMainEnginePushForce");
+    magicEffectTimer_ = clampedSeconds(c, "k-magicEffectTimer", 0, kMaxSeconds);
+    // A ramp counts its steps down from its length to 0; the timer cannot lie outside that.
+    slowResumeOperatingTime_ = clampedInt(c, "k-slowResumeOperatingTime", 0, kMaxRampSteps);
+    slowResumeTimer_ = clampedInt(c, "k-slowResumeTimer", 0, slowResumeOperatingTime_);
+    slowResumeTarget_ = clampedInt(c, "k-slowResumeTarget", -kMaxForce, kMaxForce);
+    slowResumeGap_ = clampedInt(c, "k-slowResumeGap", -2 * kMaxForce, 2 * kMaxForce);
+    magicEffectedMainEnginePushForce_ = clampedInt(c, "k-magicEffectedMainEnginePushForce", -kMaxForce, kMaxForce);
     const bool hadInertia = c->decodeBoolForKey("k-haveinertiaEngines");
-    slowResumeOperatingTime_ = c->decodeInt32ForKey("k-slowResumeOperatingTime");
-    if (!std::isfinite(magicEffectTimer_)) magicEffectTimer_ = 0;
-    if (!std::isfinite(obelEngine_->lifeTime())) obelEngine_->setLifeTime(0);
     if (hadInertia) slowChangeMainEnginePush(60);
     addMagicEffectArea_ = 0;
     addMagicEffectTime_ = 16.0f + 9.0f * uniformRandom();

@@ -31,7 +31,6 @@ int32_t saturate(int64_t v) {
                                                    std::numeric_limits<int32_t>::max()));
 }
 
-float finiteOrZero(float v) { return std::isfinite(v) ? v : 0.0f; }
 }  // namespace
 
 ObelNode* ObelNode::nodeWithColor(int32_t color, int32_t color2) {
@@ -58,22 +57,23 @@ bool ObelNode::initWithColor(int32_t color, int32_t color2) {
 
 bool ObelNode::initWithCoder(NSCoder* c) {
     if (!NSObject::init() || !c) return false;
+    using namespace savedNumbers;
     magicTag_ = c->decodeInt32ForKey("k-magictag");
     color_ = c->decodeInt32ForKey("k-color");
     color2_ = c->decodeInt32ForKey("k-color-2");
     magicEffect_ = c->decodeInt32ForKey("k-magiceffect");
     // Positions from a file: kept within what a path can hold, so later steps cannot overflow.
-    postionIndex_ = std::clamp(c->decodeInt32ForKey("k-position"), 0, kMaxArchivedPathIndex);
-    postionIndexSmall_ = std::clamp(c->decodeInt32ForKey("k-positionsmall"), 0, kMaxArchivedPathIndex * 10);
-    realIndex_ = std::clamp(c->decodeInt32ForKey("k-positionreal"), 0, kMaxArchivedPathIndex);
-    magicEffectTimer_ = finiteOrZero(c->decodeFloatForKey("k-magictimer"));
-    changeColorTimer_ = finiteOrZero(c->decodeFloatForKey("k-changecolortimer"));
+    postionIndex_ = clampedInt(c, "k-position", 0, kMaxPathIndex);
+    postionIndexSmall_ = clampedInt(c, "k-positionsmall", 0, kMaxPathIndex * 10);
+    realIndex_ = clampedInt(c, "k-positionreal", 0, kMaxPathIndex);
+    magicEffectTimer_ = clampedSeconds(c, "k-magictimer", 0, kMaxSeconds);
+    changeColorTimer_ = clampedSeconds(c, "k-changecolortimer", 0, kMaxSeconds);
     uniqueID_ = c->decodeInt32ForKey("k-uniqueid");
     if (uniqueID_ >= g_nextUniqueID)
         g_nextUniqueID = uniqueID_ < std::numeric_limits<int32_t>::max() ? uniqueID_ + 1 : uniqueID_;
     isHaveFog_ = c->decodeBoolForKey("key_IsFog");
     isFreeze_ = c->decodeBoolForKey("key_IsFreeze");
-    unFreezeNeedTimes_ = c->decodeInt32ForKey("key_UnFreezeNeedTimes");
+    unFreezeNeedTimes_ = clampedInt(c, "key_UnFreezeNeedTimes", 0, kMaxHits);
     haveRemoveFromPath_ = false;
     inGameOverHole_ = false;
     insertActionTimeLeft_ = 10;

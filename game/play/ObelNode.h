@@ -16,6 +16,7 @@
 #include <string>
 
 #include "play/DoublyLinkedList.h"
+#include "play/SavedNumbers.h"
 #include "support/ccTypes.h"
 
 class Ball;
@@ -30,7 +31,7 @@ constexpr int32_t kBallSmallIndexSize = 1300;
 class ObelNode : public DoublyLinkedListNode {
 public:
     // Archived positions are clamped to this many path points (a path holds at most 100000 samples).
-    static constexpr int32_t kMaxArchivedPathIndex = 100000;
+    static constexpr int32_t kMaxArchivedPathIndex = savedNumbers::kMaxPathIndex;
 
     static ObelNode* nodeWithColor(int32_t color, int32_t color2);
 

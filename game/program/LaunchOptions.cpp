@@ -7,6 +7,7 @@
 
 #include "platform/CommandLine.h"
 #include "platform/DeviceProfile.h"
+#include "platform/WindowLayout.h"
 
 namespace {
 
@@ -80,6 +81,21 @@ std::vector<LaunchOption> makeTable() {
                      o.bundle = v;
                      return true;
                  }});
+    t.push_back({"--fullscreen", nullptr, "fill the screen with the game's picture (F11 switches in a window)",
+                 [](LaunchOptions& o, const char*, std::string*) { return o.fullscreen = true; }});
+    t.push_back({"--window-scale", "S",
+                 "screen pixels per point of the window, from 0.25 to 8 (default: the largest whole or half scale "
+                 "that fits the screen)",
+                 [](LaunchOptions& o, const char* v, std::string* error) {
+                     char* end = nullptr;
+                     const double s = std::strtod(v, &end);
+                     if (end == v || *end || !std::isfinite(s) || s < platform::kMinWindowScale || s > platform::kMaxWindowScale) {
+                         *error = "--window-scale needs a number from 0.25 to 8";
+                         return false;
+                     }
+                     o.windowScale = static_cast<float>(s);
+                     return true;
+                 }});
     t.push_back({"--timing", nullptr, "print the seconds from process start to the main menu's first frame",
                  [](LaunchOptions& o, const char*, std::string*) { return o.timing = true; }});
     // The play harness's options.
@@ -130,7 +146,8 @@ void printLaunchUsage(FILE* out) {
     }
     std::fprintf(out, "  %-24s %s\n", "--help", "this text");
     std::fprintf(out,
-                 "\nIn a window: focus lost pauses and saves, minimising goes to the background, closing quits.\n"
+                 "\nIn a window: the picture keeps its shape at any window size (bars fill the rest), F11 switches\n"
+                 "full screen; focus lost pauses and saves, minimising goes to the background, closing quits.\n"
                  "Signals: SIGTERM and SIGINT save and quit; SIGUSR1 is a memory warning (unused cached pictures\n"
                  "are dropped).\n");
 }

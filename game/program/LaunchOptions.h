@@ -32,6 +32,8 @@ struct LaunchOptions {
     std::string home;             // the application's home folder (saves, settings)
     std::string bundle;           // the bundle folder (archives and plain files)
     bool timing = false;          // print the time from process start to the menu's first frame
+    bool fullscreen = false;      // a window that fills the screen (the picture fitted, bars beside it)
+    float windowScale = 0;        // screen pixels per point of the window (0: the largest whole or half that fits)
     harness::HarnessOptions harness;  // the play harness's options (its rows are part of the table)
 };
 

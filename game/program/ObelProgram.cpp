@@ -15,7 +15,6 @@
 #include "director/CCTouchInput.h"
 #include "director/UITouch.h"
 #include "harness/Harness.h"
-#include "math/ccMatrixStack.h"
 #include "menu/MenuScene.h"
 #include "nodes/CCScene.h"
 #include "overlay/UIAlertView.h"
@@ -24,7 +23,6 @@
 #include "platform/DeviceProfile.h"
 #include "platform/Environment.h"
 #include "platform/FrameTimer.h"
-#include "platform/GL.h"
 #include "platform/GLContext.h"
 #include "platform/ImageIO.h"
 #include "platform/URLOpener.h"
@@ -65,28 +63,18 @@ bool holdsArchives(const std::string& folder) {
     return !folder.empty() && fs::is_regular_file(fs::path(folder) / "map.ar", ec);
 }
 
-// In a window the frame is gone once presented (the back buffer's contents are undefined after a swap):
-// the running scene and the overlay are drawn once more, without presenting, to be read. Drawing moves no
-// time. Headless, the presented frame stays in the offscreen framebuffer.
-void redrawForCapture(CCDirector* d) {
-    CCGLView* view = d->view();
-    view->makeCurrent();
-    view->context()->bindDefaultFramebuffer();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    ccMatrixPush();
-    if (CCScene* scene = d->runningScene()) scene->visit();
-    if (CCNode* overlay = d->notificationNode()) overlay->visit();
-    ccMatrixPop();
-}
-
 bool writeShot(const std::string& file, const char* what) {
     CCDirector* d = CCDirector::hasSharedDirector() ? CCDirector::sharedDirector() : nullptr;
     CCGLView* view = d ? d->view() : nullptr;
-    if (!view || !view->context()) return false;
-    if (!view->context()->isHeadless()) redrawForCapture(d);
+    if (!view || !view->context()) {
+        std::fprintf(stderr, "obel: %s not written to %s: no view to read\n", what, file.c_str());
+        return false;
+    }
+    // The frame stays in the view's framebuffer after it was shown (in a window too, which shows a scaled
+    // copy): the picture is the device's pixels whatever the window's size.
     std::string error;
     if (!platform::writePNG(file, view->readPixels(), &error)) {
-        std::fprintf(stderr, "obel: %s\n", error.c_str());
+        std::fprintf(stderr, "obel: %s not written: %s\n", what, error.c_str());
         return false;
     }
     std::printf("obel: %s written to %s\n", what, file.c_str());
@@ -177,6 +165,7 @@ int runGame(int argc, char** argv) {
     platform::installBrowserURLOpener();
     installOverlayAlertPresenter();
     CCGLView::setContextDefaults(headless, "Obel");
+    CCGLView::setWindowDefaults(o.windowScale, o.fullscreen);
 
     UIApplicationRunOptions run;
     run.fixedStep = headless || o.harness.fixedClock;
@@ -184,6 +173,8 @@ int runGame(int argc, char** argv) {
     run.maxFrames = driven ? h.frameLimit()
                            : o.frames < 0 ? (headless ? kHeadlessFrames : -1) : (o.frames == 0 ? -1 : o.frames);
     int harnessStatus = 0;
+    // Set when an output the user asked for (a screenshot) could not be written: the run then fails.
+    bool outputMissing = false;
     if (driven) {
         run.afterLaunch = [&] {
             std::string startError;
@@ -219,7 +210,7 @@ int runGame(int argc, char** argv) {
             shot.taken = true;
             char what[64];
             std::snprintf(what, sizeof what, "frame %ld (%.3f s)", frame, seconds);
-            writeShot(shot.file, what);
+            if (!writeShot(shot.file, what)) outputMissing = true;
         }
         if (!menuSeen && dynamic_cast<MenuScene*>(CCDirector::sharedDirector()->runningScene())) {
             menuSeen = true;
@@ -232,18 +223,27 @@ int runGame(int argc, char** argv) {
         if (driven && !h.afterFrame(d->view())) UIApplication::sharedApplication()->terminate(0);
     };
     run.beforeTerminate = [&] {
-        if (!o.screenshot.empty()) writeShot(o.screenshot, "the last frame");
+        if (!o.screenshot.empty() && !writeShot(o.screenshot, "the last frame")) outputMissing = true;
         if (driven && harnessStatus == 0) harnessStatus = h.finish(CCDirector::sharedDirector()->view());
-        h.uninstallSinks();
     };
     std::printf("obel: %s, profile %s, bundle %s\n", headless ? "headless" : "window", profile->name.c_str(),
                 bundle.c_str());
     std::fflush(stdout);
     const int code = UIApplicationMain(argc, argv, [] { return new AppDelegate; }, run);
+    // The logs written at the end hear the application's last words too (its will-terminate comes after).
+    if (std::string logError; driven && !h.rewriteLogsAfterRun(&logError)) {
+        std::fprintf(stderr, "harness: %s\n", logError.c_str());
+        if (harnessStatus == 0) harnessStatus = 1;
+    }
+    h.uninstallSinks();
     for (const LaunchOptions::TimedShot& shot : o.shots)
-        if (!shot.taken) std::fprintf(stderr, "obel: no frame at %.3f s for %s\n", shot.seconds, shot.file.c_str());
+        if (!shot.taken) {
+            std::fprintf(stderr, "obel: no frame at %.3f s for %s; not written\n", shot.seconds, shot.file.c_str());
+            outputMissing = true;
+        }
     std::printf("obel: quit after %ld frames\n", UIApplication::sharedApplication()->framesDrawn());
-    return harnessStatus != 0 ? harnessStatus : code;
+    if (harnessStatus != 0) return harnessStatus;
+    return code != 0 ? code : outputMissing ? 1 : 0;
 }
 
 }  // namespace

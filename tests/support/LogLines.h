@@ -28,4 +28,7 @@ inline std::string logMessages(const std::string& captured) {
     return out;
 }
 
+// Whether a program's output holds `part` anywhere.
+inline bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
 }  // namespace obeltest

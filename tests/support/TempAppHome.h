@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,11 @@ extern char** environ;
 class TempAppHome {
 public:
     explicit TempAppHome(const std::string& bundle = std::string()) {
-        char pattern[] = "/tmp/obel-home-XXXXXX";
-        const char* dir = ::mkdtemp(pattern);
-        _root = dir ? dir : "/tmp/obel-home-failed";
+        // A folder of its own or none: with no folder the test stops (a fixture that throws fails its
+        // test) rather than writing into a shared, guessable one.
+        std::string pattern = (std::filesystem::temp_directory_path() / "obel-home-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("TempAppHome: cannot make a temporary folder");
+        _root = pattern;
         _home = _root + "/home";
         _bundle = bundle.empty() ? _root + "/bundle" : bundle;
         std::filesystem::create_directories(_root + "/bundle");

@@ -31,5 +31,9 @@ int main(int argc, char** argv) {
         std::printf("%10u %10u %s\n", offset, length, name.c_str());
     }
     ArchiveLoader::end();
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "arls: cannot write the list to standard output\n");
+        return 1;
+    }
     return 0;
 }

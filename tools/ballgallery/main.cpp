@@ -9,8 +9,10 @@
 //
 // Rows are the colours 1 (top) to 7; columns: roll frames at 0, 45 and 90 degrees, each effect code, the
 // ice overlay, the highlight, the balls-back flash, the tutorial shade and the same-colour-clear marks.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 #include <filesystem>
 #include <string>
@@ -59,13 +61,19 @@ int main(int argc, char** argv) {
         std::string bundle = sheets;
         std::error_code ec;
         if (sheets.empty()) {
-            bundle = (std::filesystem::temp_directory_path() / ("ballgallery_" + std::to_string(::getpid()))).string();
-            std::filesystem::create_directories(bundle, ec);
+            // A folder of this run's own (never one another program could have put there first).
+            std::string pattern = (std::filesystem::temp_directory_path() / "ballgallery-XXXXXX").string();
+            if (!::mkdtemp(pattern.data())) {
+                std::fprintf(stderr, "ballgallery: cannot make a temporary folder: %s\n", std::strerror(errno));
+                return 1;
+            }
+            bundle = pattern;
         }
         CCFileUtils::sharedFileUtils()->setBundlePath(bundle);
         if (sheets.empty()) {
             if (!BallStandInArt::install(bundle, &error)) {
                 std::fprintf(stderr, "ballgallery: %s\n", error.c_str());
+                std::filesystem::remove_all(bundle, ec);
                 return 1;
             }
         } else {

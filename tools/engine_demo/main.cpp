@@ -30,6 +30,7 @@
 #include "platform/GL.h"
 #include "platform/GLContext.h"
 #include "platform/ImageIO.h"
+#include "platform/WindowLayout.h"
 #include "render/CCDrawingPrimitives.h"
 #include "render/CCGLProgram.h"
 #include "render/CCShaderCache.h"
@@ -45,11 +46,14 @@ struct Options {
     std::string profile;
     std::string touches;
     bool stats = false;
+    bool fullscreen = false;
+    double windowScale = 0;  // 0: the largest whole or half scale that fits the screen
 };
 
 void usage(FILE* f) {
     std::fprintf(f,
                  "usage: engine_demo [--headless] [--profile NAME] [--frames N] [--screenshot FILE] [--touches FILE] [--stats]\n"
+                 "                   [--fullscreen] [--window-scale S]\n"
                  "  --headless         render offscreen even when a display exists\n"
                  "  --profile NAME     device profile:");
     for (const auto& n : platform::profileNames()) std::fprintf(f, " %s", n.c_str());
@@ -60,6 +64,9 @@ void usage(FILE* f) {
                  "  --touches FILE     play a scripted-touch file: lines '<frame|seconds>s down|move|up|cancel x y [id]'\n"
                  "                     in view points from the top left\n"
                  "  --stats            show frames per second, seconds per frame and draw calls\n"
+                 "  --fullscreen       fill the screen with the picture (F11 switches in a window)\n"
+                 "  --window-scale S   screen pixels per point of the window, 0.25 to 8 (default: the\n"
+                 "                     largest whole or half scale that fits the screen)\n"
                  "  --help             this text\n",
                  platform::kDefaultProfileName);
 }
@@ -71,6 +78,8 @@ platform::CommandLine commandLine(Options& o) {
         .text("--profile", "NAME", &o.profile)
         .integer("--frames", "N", &o.frames, 1, LONG_MAX)
         .flag("--stats", &o.stats)
+        .flag("--fullscreen", &o.fullscreen)
+        .number("--window-scale", "S", &o.windowScale, platform::kMinWindowScale, platform::kMaxWindowScale)
         .text("--touches", "FILE", &o.touches)
         .text("--screenshot", "FILE", &o.screenshot);
     return cl;
@@ -211,6 +220,7 @@ int main(int argc, char** argv) {
     AutoreleasePool pool;
 
     CCGLView::setContextDefaults(o.headless, "Obel engine demo (" + profile->name + ")");
+    CCGLView::setWindowDefaults(static_cast<float>(o.windowScale), o.fullscreen);
     CCGLView* view = CCGLView::viewWithFrame(
         CGRectMake(0, 0, static_cast<float>(profile->pointsWidth), static_cast<float>(profile->pointsHeight)),
         kEAGLColorFormatRGB565, 0, false, nullptr, false, 0);
@@ -308,8 +318,8 @@ int main(int argc, char** argv) {
         o.frames);
 
     if (!o.screenshot.empty()) {
-        // Headless, the frame stays in the offscreen framebuffer after presenting; in a window this reads
-        // whatever the back buffer holds after the last swap.
+        // The frame stays in the view's framebuffer after presenting, in a window too (the window shows a
+        // scaled copy): the picture has the profile's pixels whatever the window's size.
         platform::Image shot = view->readPixels();
         std::string error;
         if (!platform::writePNG(o.screenshot, shot, &error)) {

@@ -17,6 +17,7 @@
 
 #include "BitmapFontMaker.h"
 #include "platform/CommandLine.h"
+#include "platform/SafeFile.h"
 
 namespace {
 
@@ -63,12 +64,6 @@ bool parseNumber(const std::string& text, double low, double high, double* out) 
     return true;
 }
 
-bool writeFile(const std::string& path, const void* data, std::size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    return static_cast<bool>(out);
-}
-
 std::string fileNameOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -84,8 +79,9 @@ bool writeFont(const bmfont::Options& options, const std::string& out) {
     }
     const std::string png = out + ".png", fnt = out + ".fnt";
     const std::string text = bmfont::descriptor(font, fileNameOf(png));
-    if (!writeFile(png, font.pagePNG.data(), font.pagePNG.size()) || !writeFile(fnt, text.data(), text.size())) {
-        std::fprintf(stderr, "make_bitmap_font: cannot write %s\n", out.c_str());
+    if (!platform::writeOutputFile(png, font.pagePNG.data(), font.pagePNG.size(), &error) ||
+        !platform::writeOutputFile(fnt, text, &error)) {
+        std::fprintf(stderr, "make_bitmap_font: %s\n", error.c_str());
         return false;
     }
     std::printf("make_bitmap_font: %s: %s %dpx, %zu glyphs, %zu kerning pairs, page %dx%d\n", fnt.c_str(),

@@ -147,6 +147,7 @@ int main(int argc, char** argv) {
     platform::FrameTimer timer(headless ? platform::FrameTimer::Mode::FixedStep : platform::FrameTimer::Mode::RealTime);
     long frame = 0;
     const long shotFrame = o.movie ? 60 : 30;
+    bool shotWritten = false;
     timer.run(
         [&](double t) {
             if (!view->processEvents() || quit) return false;
@@ -164,8 +165,13 @@ int main(int argc, char** argv) {
             if (link) link->mainLoop(t);
             else director->drawScene();
             if (frame == shotFrame && !o.screenshot.empty()) {
-                if (platform::writePNG(o.screenshot, view->readPixels()))
+                std::string error;
+                if (platform::writePNG(o.screenshot, view->readPixels(), &error)) {
                     std::printf("overlay_demo: screenshot %s\n", o.screenshot.c_str());
+                    shotWritten = true;
+                } else {
+                    std::fprintf(stderr, "overlay_demo: screenshot not written: %s\n", error.c_str());
+                }
             }
             ++frame;
             return true;
@@ -174,5 +180,9 @@ int main(int argc, char** argv) {
     alertRef.reset();
     movie.reset();
     director->end();
+    if (!o.screenshot.empty() && !shotWritten) {
+        if (frame <= shotFrame) std::fprintf(stderr, "overlay_demo: the run ended before the screenshot's frame\n");
+        return 1;
+    }
     return 0;
 }

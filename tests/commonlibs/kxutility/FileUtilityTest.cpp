@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "KXUtility/KXFileUtility.h"
+#include "LimitedChild.h"
 #include "TempAppHome.h"
 #include "support/NSData.h"
 
@@ -197,9 +198,23 @@ TEST_F(FileUtility, AppendSeeksWithSixtyFourBitOffsets) {
 }
 
 TEST_F(FileUtility, AFailedWriteAnswersNo) {
-    // Writes to /dev/full fail with "no space left" at the flush.
-    EXPECT_FALSE(KXFileUtility::append(data("lost"), "/dev/full", 0));
-    EXPECT_FALSE(KXFileUtility::write("lost", "/dev/full"));
+    // A full disk, made in a child whose files may not grow past their size (RLIMIT_FSIZE): every write
+    // that would grow a file fails, in the test's own folder, whatever devices the machine has.
+    const string fresh = dir() + "/fresh.bin", grown = dir() + "/grown.bin";
+    put(grown, "abc");
+    const int failures = runLimited(
+        [&] {
+            int code = 0;
+            if (!KXFileUtility::append(data("lost"), fresh, 0)) code |= 1;
+            if (!KXFileUtility::write("lost", grown)) code |= 2;
+            if (!KXFileUtility::append(data("x"), grown, 3)) code |= 4;
+            if (KXFileUtility::append(data("ab"), grown, 0)) code |= 8;  // within the size: written
+            return code;
+        },
+        LimitedRun{.fileSizeBytes = 3});
+    EXPECT_EQ(failures, 1 | 2 | 4 | 8);
+    EXPECT_EQ(slurp(grown), "abc");  // the write within the limit put the same bytes back
+    EXPECT_LE(KXFileUtility::sizeOfFile(fresh), 3);
 }
 
 TEST_F(FileUtility, AWriteToAReadOnlyFileAnswersNo) {

@@ -10,6 +10,7 @@
 #include <random>
 #include <thread>
 
+#include "FileAge.h"
 #include "KXUtility/KXKeyChainStore.h"
 #include "TempAppHome.h"
 #include "platform/Keychain.h"
@@ -273,8 +274,10 @@ TEST_F(KeychainStore, AWriterKilledAtAnyStageLeavesAReadableValue) {
         ASSERT_EQ(Keychain::read("svc", "k", nullopt, &out), KeychainStatus::Success) << stage.name;
         EXPECT_EQ(string(out.begin(), out.end()), stage.newVisible ? newValue : oldValue) << stage.name;
     }
-    // The dead writers' temporary files are cleared by the next writer.
+    // The dead writers' temporary files are cleared by the next writer once they are a minute old.
     ASSERT_EQ(Keychain::write("svc", "other", nullopt, vec("x")), KeychainStatus::Success);
+    EXPECT_EQ(ageAtomicWriteTemporaries(Keychain::folderPath(), -2 * platform::kStaleTemporarySeconds), 2);
+    ASSERT_EQ(Keychain::write("svc", "other", nullopt, vec("y")), KeychainStatus::Success);
     for (const auto& e : fs::directory_iterator(Keychain::folderPath()))
         EXPECT_EQ(e.path().filename().string().find(".tmp-"), string::npos) << e.path();
 }

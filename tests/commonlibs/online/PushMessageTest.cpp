@@ -101,6 +101,33 @@ TEST_F(PushMessageTest, TheMessageShowsAfterItsDelayWithItsButtons) {
     EXPECT_EQ(opened.size(), 1u) << "B has no address: the alert just closes";
 }
 
+TEST_F(PushMessageTest, QuittingWhileTheServerIsSlowFreesTheLoad) {
+    server.setPushMessage(kTwoButtons);
+    server.pushKnob(kPath, {.delayMs = 10000});
+    {
+        AutoreleasePool pool;
+        ASSERT_TRUE(KXPushMessageEngine::requestAddress());  // what the request reads is made once
+    }
+    const long before = NSObject::liveObjectCount();
+    {
+        AutoreleasePool pool;
+        KXPushMessageEngine::sharedInstance()->update();
+    }
+    ASSERT_TRUE(pumpUntil([&] { return server.hits(kPath) == 1; }, 3000));
+    // The program quits as its main function does: the transfer is cut short and the workers get a bounded
+    // wait, while the main thread runs its queue no more; the worker's answer waits there for good.
+    EXPECT_FALSE(platform::shutdownWorkers(std::chrono::milliseconds(200)));
+    for (int i = 0; i < 500 && MainQueue::pendingCount() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(MainQueue::pendingCount(), 1u) << "the worker's answer is queued";
+    // Then the shared instances end: the engine first, the main queue's tasks last, dropped unrun.
+    KXPushMessageEngine::purgeSharedInstance();
+    MainQueue::discardPending();
+    EXPECT_TRUE(platform::waitForWorkers(std::chrono::seconds(5)));
+    platform::resumeWorkers();
+    EXPECT_TRUE(alerts->shown.empty());
+    EXPECT_EQ(NSObject::liveObjectCount(), before) << "the engine and its load are freed";
+}
+
 TEST_F(PushMessageTest, TheRequestCarriesEscapedValues) {
     activate(kTwoButtons);
     const auto r = server.requests(kPath).at(0);

@@ -1,10 +1,14 @@
 // The render texture: sizes, drawing into it and the GL state it restores, an upright read-back, auto
 // draw, and saving into the documents folder only.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "EffectsTestSupport.h"
 #include "effects/CCRenderTexture.h"
@@ -199,4 +203,29 @@ TEST_F(RenderTextureTest, SavesJPEGOrPNGIntoTheDocumentsFolderOnly) {
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(documents)) files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 2u);
+}
+
+TEST_F(RenderTextureTest, ASaveNeverGoesThroughALinkOrIntoAFIFO) {
+    CCRenderTexture* rt = CCRenderTexture::renderTextureWithWidth(8, 8);
+    ASSERT_NE(rt, nullptr);
+    rt->clear(1, 0, 0, 1);
+    namespace fs = std::filesystem;
+    fs::create_directories(documents);
+    const std::string outside = documents + "-outside.png";
+    { std::ofstream(outside) << "not ours"; }
+    fs::create_symlink(outside, documents + "/linked.png");
+    ASSERT_EQ(::mkfifo((documents + "/fifo.png").c_str(), 0600), 0);
+    // A reader holds the FIFO open, so that a writer opening it would not wait: what it wrote would show.
+    const int reader = ::open((documents + "/fifo.png").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    EXPECT_FALSE(rt->saveToFile("linked.png", kCCImageFormatPNG));
+    EXPECT_FALSE(rt->saveToFile("fifo.png", kCCImageFormatPNG));
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "bytes were written into the FIFO";
+    ::close(reader);
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not ours");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(documents + "/linked.png")));
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(documents + "/fifo.png")));
+    fs::remove(outside);
 }

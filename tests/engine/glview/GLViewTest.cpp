@@ -159,9 +159,11 @@ TEST_F(GLViewTest, WindowEventsReachTheirCallbacks) {
     push(T::FocusGained);
     EXPECT_TRUE(view->processEvents());
     EXPECT_EQ(seen, (std::vector<std::string>{"lost", "min", "pointer 7", "gained"}));
-    ASSERT_EQ(reshapes.size(), 1u);
-    EXPECT_EQ(view->bounds().size.width, 20);
-    EXPECT_EQ(view->surfaceSize().height, 30);
+    // A resized window fits the view's picture into itself: the view's points and pixels stay.
+    EXPECT_TRUE(reshapes.empty());
+    EXPECT_EQ(view->bounds().size.width, 10);
+    EXPECT_EQ(view->surfaceSize().height, 10);
+    EXPECT_EQ(view->context()->height(), 10);
     push(T::CloseRequested);
     EXPECT_FALSE(view->processEvents());
     EXPECT_EQ(seen.back(), "close");

@@ -1,7 +1,10 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "SoundTestSupport.h"
 
@@ -106,6 +109,37 @@ TEST_F(AudioLoopback, DeviceRendersASourcePannedAndAtGain) {
     alDeleteBuffers(1, &buf);
     platform::closeAudioOutput(ctx);
     EXPECT_FALSE(platform::loopbackActive());
+    EXPECT_EQ(alcGetCurrentContext(), nullptr);
+}
+
+// The silent device of a machine without a sound card mixes on a clock thread of its own. A second context
+// made on the device (the music's companion context) reallocates its mixing buffers: made while a block was
+// mixed, it corrupted the heap ("malloc(): unsorted double linked list corrupted": a crash at the end of a
+// harness run, which starts its music then). The clock is held inside its first block (its observer waits
+// there) while the companion is asked for: the companion is made only after the block.
+TEST_F(AudioLoopback, ACompanionContextIsNeverMadeWhileTheSilentDeviceMixes) {
+    platform::setAudioOutputMode(platform::AudioOutputMode::Silent);
+    std::atomic<int> phase{0};  // 1: the clock is inside a block; 2: the companion is being asked for
+    std::atomic<bool> companionMade{false}, madeDuringBlock{false};
+    platform::setSilentMixObserver([&] {
+        int idle = 0;
+        if (!phase.compare_exchange_strong(idle, 1)) return;  // only the first block is held
+        for (int i = 0; i < 500 && phase.load() != 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Time enough for a companion made without waiting for the block to be made.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        madeDuringBlock = companionMade.load();
+    });
+    ALCcontext* ctx = platform::openAudioOutput(44100);
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_FALSE(platform::loopbackActive()) << "the silent device is clocked, not pumped";
+    for (int i = 0; i < 500 && phase.load() != 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(phase.load(), 1) << "the clock never mixed";
+    phase = 2;
+    EXPECT_NE(platform::companionContext(ctx), nullptr);
+    companionMade = true;
+    platform::closeAudioOutput(ctx);
+    platform::setSilentMixObserver(nullptr);
+    EXPECT_FALSE(madeDuringBlock);
     EXPECT_EQ(alcGetCurrentContext(), nullptr);
 }
 

@@ -22,6 +22,7 @@
 #include "render/CCTexture2D.h"
 #include "render/ccQuadBatch.h"
 #include "sprites/CCSprite.h"
+#include "sprites/CCSpriteBatchNode.h"
 #include "support/CCScheduler.h"
 #include "support/Foundation.h"
 #include "support/ccGlobals.h"
@@ -56,6 +57,23 @@ public:
     void draw() override {
         if (onDraw) onDraw();
     }
+};
+
+// A particle system holding particles placed by the test, which its updates leave alone.
+class PlacedParticles : public CCParticleSystemQuad {
+public:
+    void place(const std::vector<CGPoint>& at, float size) {
+        for (unsigned i = 0; i < at.size(); ++i) {
+            sCCParticle p;
+            p.size = size;
+            p.color = ccc4f(1, 1, 1, 1);
+            _particleIdx = i;
+            updateQuadWithParticle(&p, at[i]);
+        }
+        _particleIdx = _particleCount = static_cast<unsigned>(at.size());
+        postStep();
+    }
+    void update(float) override {}
 };
 
 class SpriteQuadBatchTest : public ::testing::Test {
@@ -417,4 +435,225 @@ TEST_F(SpriteQuadBatchTest, AClippingNodeClipsOnlyItsChildren) {
     EXPECT_TRUE(rgbAt(img, 32, 32, 255, 0, 0));   // inside the stencil
     EXPECT_TRUE(rgbAt(img, 32, 18, 0, 0, 64));    // the clipped child outside the stencil
     EXPECT_TRUE(rgbAt(img, 32, 46, 0, 0, 64));
+}
+
+// Quads that only add to the target (GL_SRC_ALPHA or GL_ONE, GL_ONE) give the same pixels in any order, so
+// while only such batches wait, one of another texture waits beside them and later quads join the batch of
+// their own texture: an alternating run of two textures is two draw calls. Anything else between them
+// keeps its place. Pixels are compared, exactly, with the scene drawn with every sprite alone.
+TEST_F(SpriteQuadBatchTest, AdditiveQuadsWaitBesideEachOtherByTexture) {
+    const ccBlendFunc add{GL_SRC_ALPHA, GL_ONE}, addPremultiplied{GL_ONE, GL_ONE}, over{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, ccBlendFunc>> squares;  // texture (0 red, 1 green, 2 blue) and blend, in order
+        unsigned long draws;                                // the squares' draw calls
+    };
+    const std::vector<Case> cases = {
+        {"additive, alternating", {{0, add}, {1, add}, {0, add}, {1, add}, {0, add}, {1, add}}, 2},
+        {"additive of both kinds", {{0, add}, {1, addPremultiplied}, {0, addPremultiplied}, {1, add}}, 4},
+        {"one kind joins its batch", {{0, addPremultiplied}, {1, add}, {0, addPremultiplied}, {1, add}}, 2},
+        {"over, alternating", {{0, over}, {1, over}, {0, over}, {1, over}}, 4},
+        {"an over square ends the run", {{0, add}, {1, add}, {2, over}, {0, add}, {1, add}}, 5},
+        {"an additive square after an over one", {{2, over}, {0, add}, {2, over}}, 3},
+        {"three textures", {{0, add}, {1, add}, {2, add}, {1, add}, {0, add}, {2, add}}, 3},
+    };
+    CCTexture2D* textures[] = {solidTexture(255, 0, 0, 96), solidTexture(0, 255, 0, 96), solidTexture(0, 0, 255, 160)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCNode* group = CCNode::node();
+        int i = 0;
+        for (const auto& [texture, blend] : c.squares) {
+            CCSprite* s = square(textures[texture], 20 + 4 * i, 20 + 2 * i, 24);  // each overlapping the last
+            s->setBlendFunc(blend);
+            group->addChild(s);
+            ++i;
+        }
+        scene->addChild(group);
+        unsigned long draws = 0;
+        const platform::Image batched = frame(&draws);
+        EXPECT_EQ(draws, 1 + c.draws);
+        ccQuadBatchSetEnabled(false);
+        const platform::Image alone = frame(&draws);
+        EXPECT_EQ(draws, 1 + c.squares.size());
+        ccQuadBatchSetEnabled(true);
+        EXPECT_TRUE(batched.rgba == alone.rgba) << "the same pixels as every square drawn alone";
+        EXPECT_FALSE(rgbAt(batched, 30, 26, 0, 0, 64)) << "the squares were drawn";
+        scene->removeChild(group, true);
+    }
+}
+
+// At most eight additive batches of different textures wait together; the ninth texture draws them first.
+TEST_F(SpriteQuadBatchTest, AtMostEightAdditiveBatchesWait) {
+    std::vector<unsigned> waiting;
+    CCNode* group = CCNode::node();
+    for (int t = 0; t < 9; ++t) {
+        CCSprite* s = square(solidTexture(static_cast<uint8_t>(20 * t), 40, 40, 128), 8 + 6 * t, 32, 6);
+        s->setBlendFunc({GL_SRC_ALPHA, GL_ONE});
+        group->addChild(s);
+        auto* probe = CCNode::node<DrawHook>();
+        probe->onDraw = [&] { waiting.push_back(ccQuadBatchPendingBatches()); };
+        group->addChild(probe);
+    }
+    scene->addChild(group);
+    unsigned long draws = 0;
+    frame(&draws);
+    EXPECT_EQ(draws, 1u + 9u);
+    EXPECT_EQ(waiting, (std::vector<unsigned>{1, 2, 3, 4, 5, 6, 7, 8, 1}));
+}
+
+// Particle systems draw through the same batch: two additive systems of one texture with one of another
+// between them take two draw calls, and look as when each system draws alone from its vertex buffer.
+TEST_F(SpriteQuadBatchTest, AdditiveParticleSystemsShareDrawCallsByTexture) {
+    CCTexture2D* dimRed = solidTexture(255, 0, 0, 96);
+    CCTexture2D* dimGreen = solidTexture(0, 255, 0, 96);
+    CCNode* group = CCNode::node();
+    CCTexture2D* order[] = {dimRed, dimGreen, dimRed};
+    for (int k = 0; k < 3; ++k) {
+        auto* p = CCParticleSystemQuad::particleWithTotalParticles<PlacedParticles>(4);
+        ASSERT_NE(p, nullptr);
+        p->setTexture(order[k]);
+        p->setBlendFunc({GL_SRC_ALPHA, GL_ONE});
+        p->setPosition(ccp(0, 0));
+        std::vector<CGPoint> at;
+        for (int i = 0; i < 4; ++i) at.push_back(ccp(16 + 10 * i + 2 * k, 24 + 6 * k));
+        p->place(at, 16);
+        group->addChild(p);
+    }
+    scene->addChild(group);
+    unsigned long draws = 0;
+    const platform::Image batched = frame(&draws);
+    EXPECT_EQ(draws, 1u + 2u);
+    ccQuadBatchSetEnabled(false);
+    const platform::Image alone = frame(&draws);
+    EXPECT_EQ(draws, 1u + 3u);
+    ccQuadBatchSetEnabled(true);
+    EXPECT_TRUE(batched.rgba == alone.rgba);
+    EXPECT_FALSE(rgbAt(batched, 30, 30, 0, 0, 64)) << "the particles were drawn";
+}
+
+// The GL program and blending in force where a hook draws, after what waited before it was drawn.
+struct QuadBatchDrawState {
+    int program = 0;
+    bool blending = false;
+};
+
+QuadBatchDrawState drawStateNow() {
+    ccQuadBatchFlush();
+    QuadBatchDrawState state;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &state.program);
+    state.blending = glIsEnabled(GL_BLEND) == GL_TRUE;
+    return state;
+}
+
+// Quads that are all opaque white need no multiply by their colour: they are drawn with the texture-only
+// program, and over an opaque texture with an "over" blend function without blending too. Any tint or
+// opacity, a texture with alpha, or a blend that adds keeps the work that changes the pixels. Either way
+// the pixels are exactly those of every sprite drawn alone with the sprites' program.
+TEST_F(SpriteQuadBatchTest, OpaqueWhiteQuadsSkipTheColourAndOverOpaqueTexturesTheBlending) {
+    const uint8_t px565[8] = {0x1F, 0xF8, 0x1F, 0xF8, 0x1F, 0xF8, 0x1F, 0xF8};  // 2 × 2 texels of 565 red
+    CCTexture2D* opaque = obelCreate<CCTexture2D>([&](CCTexture2D* t) {
+        return t->initWithData(px565, kCCTexture2DPixelFormat_RGB565, 2, 2, CGSizeMake(2, 2));
+    });
+    ASSERT_NE(opaque, nullptr);
+    opaque->setAliasTexParameters();
+    ASSERT_TRUE(opaque->isOpaque());
+    CCTexture2D* translucent = solidTexture(0, 255, 0, 128);
+    ASSERT_FALSE(translucent->isOpaque());
+    const ccBlendFunc over{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}, overPremultiplied{GL_ONE, GL_ONE_MINUS_SRC_ALPHA},
+        add{GL_SRC_ALPHA, GL_ONE};
+    const int spriteProgram = static_cast<int>(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColor)->program());
+    const int textureOnly = static_cast<int>(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTexture)->program());
+    struct Case {
+        const char* what;
+        bool opaqueTexture;
+        ccBlendFunc blend;
+        ccColor3B tint;    // of the third square
+        uint8_t opacity;   // of the third square
+        bool textureOnlyProgram, blending;
+    };
+    const Case cases[] = {
+        {"opaque, white, over", true, over, ccc3(255, 255, 255), 255, true, false},
+        {"opaque, white, premultiplied over", true, overPremultiplied, ccc3(255, 255, 255), 255, true, false},
+        {"opaque, white, additive", true, add, ccc3(255, 255, 255), 255, true, true},
+        {"translucent, white, over", false, over, ccc3(255, 255, 255), 255, true, true},
+        {"opaque, one tinted", true, over, ccc3(255, 254, 255), 255, false, true},
+        {"opaque, one at opacity 254", true, over, ccc3(255, 255, 255), 254, false, true},
+        {"translucent, one tinted", false, over, ccc3(128, 255, 255), 255, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCNode* group = CCNode::node();
+        for (int i = 0; i < 4; ++i) {
+            CCSprite* s = square(c.opaqueTexture ? opaque : translucent, 14 + 10 * i, 20 + 6 * i, 20);  // overlapping
+            s->setBlendFunc(c.blend);
+            if (i == 2) {
+                s->setColor(c.tint);
+                s->setOpacity(c.opacity);
+            }
+            group->addChild(s);
+        }
+        QuadBatchDrawState state;
+        auto* probe = CCNode::node<DrawHook>();
+        probe->onDraw = [&] { state = drawStateNow(); };
+        group->addChild(probe);
+        scene->addChild(group);
+        unsigned long draws = 0;
+        const platform::Image batched = frame(&draws);
+        EXPECT_EQ(draws, 1u + 1u);
+        EXPECT_EQ(state.program, c.textureOnlyProgram ? textureOnly : spriteProgram);
+        EXPECT_EQ(state.blending, c.blending);
+        ccQuadBatchSetEnabled(false);
+        const platform::Image alone = frame(&draws);
+        EXPECT_EQ(draws, 1u + 4u);
+        EXPECT_EQ(state.program, spriteProgram) << "a sprite drawn alone keeps the sprites' program";
+        ccQuadBatchSetEnabled(true);
+        EXPECT_TRUE(batched.rgba == alone.rgba) << "the same pixels as every square drawn alone";
+        EXPECT_FALSE(rgbAt(batched, 30, 32, 0, 0, 64)) << "the squares were drawn";
+        scene->removeChild(group, true);
+    }
+}
+
+// A batch node whose shown sprites are all opaque white draws with the texture-only program; a hidden
+// tinted sprite does not count, a shown one does. The pixels stay those of the sprites' program.
+TEST_F(SpriteQuadBatchTest, ABatchNodeOfOpaqueWhiteSpritesSkipsTheColour) {
+    const int spriteProgram = static_cast<int>(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColor)->program());
+    const int textureOnly = static_cast<int>(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTexture)->program());
+    CCTexture2D* translucent = solidTexture(0, 255, 0, 160);
+    auto* batch = CCSpriteBatchNode::batchNodeWithTexture(translucent, 8);
+    ASSERT_NE(batch, nullptr);
+    CCSprite* sprites[3];
+    for (int i = 0; i < 3; ++i) {
+        sprites[i] = CCSprite::spriteWithTexture(translucent);
+        sprites[i]->setScale(10);
+        sprites[i]->setPosition(ccp(16 + 12 * i, 32));
+        batch->addChild(sprites[i]);
+    }
+    sprites[1]->setColor(ccc3(255, 0, 0));
+    sprites[1]->setVisible(false);
+    QuadBatchDrawState state;
+    auto* probe = CCNode::node<DrawHook>();
+    probe->onDraw = [&] { state = drawStateNow(); };
+    CCNode* group = CCNode::node();
+    group->addChild(batch);
+    group->addChild(probe);
+    scene->addChild(group);
+
+    const platform::Image white = frame();
+    EXPECT_EQ(state.program, textureOnly) << "only a hidden sprite is tinted";
+    EXPECT_TRUE(rgbAt(white, 16, 32, 0, 160, 25)) << "green at alpha 160 over (0, 0, 64)";
+    EXPECT_TRUE(rgbAt(white, 28, 40, 0, 0, 64)) << "the hidden sprite is not drawn";
+
+    sprites[1]->setVisible(true);
+    const platform::Image tinted = frame();
+    EXPECT_EQ(state.program, spriteProgram) << "a shown tinted sprite needs the colour";
+    EXPECT_TRUE(rgbAt(tinted, 28, 40, 0, 0, 64 * 95 / 255)) << "green times red is black, at alpha 160";
+
+    sprites[1]->setColor(ccc3(255, 255, 255));
+    batch->setShaderProgram(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColor));
+    const platform::Image whiteAgain = frame();
+    EXPECT_EQ(state.program, textureOnly);
+    batch->setShaderProgram(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColorAlphaTest));
+    frame();
+    EXPECT_EQ(state.program, static_cast<int>(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColorAlphaTest)->program()))
+        << "another program is kept as it is";
 }

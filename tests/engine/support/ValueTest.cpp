@@ -118,12 +118,54 @@ TEST(ValueTest, FoundationObjectsRoundTrip) {
     EXPECT_TRUE(Value::fromObject(NSNull::null()).isNull());
 }
 
-TEST(ValueTest, FromObjectStopsAtSelfContainingArray) {
+TEST(ValueTest, FromObjectRefusesAGraphHoldingItself) {
     NSMutableArray* a = NSMutableArray::array();
-    a->addObject(a);  // a cycle; conversion must end
-    Value v = Value::fromObject(a);
-    EXPECT_TRUE(v.isArray());
-    a->removeAllObjects();  // break the cycle so nothing leaks
+    NSMutableArray* inner = NSMutableArray::array();
+    a->addObject(inner);
+    inner->addObject(a);  // a cycle; conversion must end
+    bool ok = true;
+    EXPECT_TRUE(Value::fromObject(a, &ok).isNull());
+    EXPECT_FALSE(ok);
+    inner->removeAllObjects();  // break the cycle so nothing leaks
+}
+
+TEST(ValueTest, SharedObjectsAreCopiedOutUpToTheSizeLimit) {
+    // A string of 1 MiB less one Value's measure, so each copy counts exactly 1 MiB: n references add
+    // n − 1 MiB of copies, and 32 MiB of copies is the most a graph may add.
+    NSString* big = NSString::stringWithUTF8String(std::string((1u << 20) - 64, 'x'));
+    auto sharing = [&](int references) {
+        NSMutableArray* a = NSMutableArray::array();
+        for (int i = 0; i < references; ++i) a->addObject(big);
+        return a;
+    };
+    ASSERT_EQ(Value::kMaxSharedCopyBytes, 32u << 20);
+    bool ok = false;
+    Value at = Value::fromObject(sharing(33), &ok);
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(at.size(), 33u);
+    EXPECT_EQ(at[32].asString().size(), (1u << 20) - 64);
+    ok = true;
+    EXPECT_TRUE(Value::fromObject(sharing(34), &ok).isNull());
+    EXPECT_FALSE(ok);
+    // A tree of any size is no sharing and converts.
+    NSMutableArray* tree = NSMutableArray::array();
+    for (int i = 0; i < 40; ++i) tree->addObject(NSString::stringWithUTF8String(std::string((1u << 20) - 64, 'y')));
+    EXPECT_EQ(Value::fromObject(tree, &ok).size(), 40u);
+    EXPECT_TRUE(ok);
+}
+
+TEST(ValueTest, ArraysSharedThirtyDeepAreRefusedNotCopiedOut) {
+    // Each level holds the one below twice: 2^30 leaves as a tree, from 31 arrays.
+    NSObject* level = NSString::stringWithUTF8String("leaf");
+    for (int i = 0; i < 30; ++i) level = NSArray::arrayWithObjects({level, level});
+    bool ok = true;
+    EXPECT_TRUE(Value::fromObject(level, &ok).isNull());
+    EXPECT_FALSE(ok);
+    // Shared a few times, the same parts convert, each copy whole.
+    NSDictionary* part = NSDictionary::dictionaryWithEntries({{"k", NSNumber::numberWithInt(7)}});
+    Value v = Value::fromObject(NSArray::arrayWithObjects({part, part, part}), &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(v, Value::array({Value::dictionary({{"k", 7}}), Value::dictionary({{"k", 7}}), Value::dictionary({{"k", 7}})}));
 }
 
 TEST(ValueTest, JsonParsesInOrderAndRoundTrips) {

@@ -435,3 +435,36 @@ TEST_F(Texture2DTest, FontDefinitionNumbersAreCheckedBeforeTheyBecomePixels) {
         EXPECT_EQ(obelCreate<CCTexture2D>([&](CCTexture2D* t) { return t->initWithString("x", "Arial", size); }), nullptr)
             << size;
 }
+
+// A texture is opaque when its format has no alpha, or when an image without alpha fills it: then drawing
+// may leave blending off. Texels padded beyond the image are clear, so a padded texture is not opaque.
+TEST_F(Texture2DTest, OpaqueOnlyWhenEveryTexelIs) {
+    const uint8_t data[16] = {};
+    auto fromData = [&](CCTexture2DPixelFormat format) {
+        return obelCreate<CCTexture2D>([&](CCTexture2D* t) { return t->initWithData(data, format, 2, 2, CGSizeMake(2, 2)); });
+    };
+    EXPECT_TRUE(fromData(kCCTexture2DPixelFormat_RGB565)->isOpaque());
+    EXPECT_TRUE(fromData(kCCTexture2DPixelFormat_RGB888)->isOpaque());
+    EXPECT_FALSE(fromData(kCCTexture2DPixelFormat_RGBA8888)->isOpaque());
+    EXPECT_FALSE(fromData(kCCTexture2DPixelFormat_RGBA4444)->isOpaque());
+    EXPECT_FALSE(fromData(kCCTexture2DPixelFormat_A8)->isOpaque());
+
+    CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGBA8888);
+    auto opaqueImage = solidImage(16, 8, 10, 20, 30, 255, false);
+    auto alphaImage = solidImage(16, 8, 10, 20, 30, 255, true);  // all 255, but it has an alpha channel
+    CCTexture2D* full = fromImage(opaqueImage.get());
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->pixelFormat(), kCCTexture2DPixelFormat_RGBA8888);
+    EXPECT_TRUE(full->isOpaque());
+    EXPECT_FALSE(fromImage(alphaImage.get())->isOpaque());
+
+    CCTextureDeviceCaps caps = deviceCaps();
+    caps.supportsNPOT = false;
+    ccSetTextureDeviceCapsOverride(&caps);
+    auto oddImage = solidImage(12, 8, 10, 20, 30, 255, false);
+    CCTexture2D* padded = fromImage(oddImage.get());
+    ASSERT_NE(padded, nullptr);
+    EXPECT_EQ(padded->pixelsWide(), 16u);
+    EXPECT_FALSE(padded->isOpaque()) << "padded texels are clear";
+    EXPECT_TRUE(fromImage(opaqueImage.get())->isOpaque()) << "a power-of-two image needs no padding";
+}

@@ -7,6 +7,9 @@
 #include <algorithm>
 
 #include "TransitionsTestSupport.h"
+#include "actions/CCActionInterval.h"
+#include "actions/CCActionManager.h"
+#include "actions/CCActionTransform.h"
 #include "effects/CCGrid.h"
 #include "nodes/CCCamera.h"
 
@@ -205,6 +208,56 @@ TEST_F(TransitionLifecycleTest, TransitionReplacedBeforeItRanIsFreed) {
     EXPECT_EQ(never.get(), nullptr);
     EXPECT_EQ(count("enter B"), 0);
     EXPECT_TRUE(touchesOn());
+}
+
+TEST_F(TransitionLifecycleTest, ATransitionCutShortCleansUpItsOutgoingScene) {
+    // The outgoing scene keeps an endless action on a child; a transition to B is left before its hand-over
+    // in each way a running scene can be left.
+    const struct {
+        const char* how;
+        std::function<void(CCDirector*, CCScene* next)> leave;
+    } cases[] = {
+        {"replaced by a scene", [](CCDirector* d, CCScene* next) { d->replaceScene(next); }},
+        {"replaced by a transition",
+         [](CCDirector* d, CCScene* next) { d->replaceScene(CCTransitionFade::transitionWithDuration(0.2f, next)); }},
+        {"the director ended", [](CCDirector* d, CCScene*) { d->end(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        log.clear();
+        if (!director->runningScene()) {
+            AutoreleasePool p;
+            director->runWithScene(outgoing);
+        }
+        if (director->runningScene() != outgoing) {
+            AutoreleasePool p;
+            director->replaceScene(outgoing);
+            frame();
+        }
+        Ref<CCNode> spinner = CCNode::node();
+        outgoing->addChild(spinner);
+        spinner->runAction(CCRepeatForever::actionWithAction(CCRotateBy::actionWithDuration(1.0f, 90)));
+        ASSERT_EQ(director->actionManager()->numberOfRunningActionsInTarget(spinner), 1u);
+        Ref<CCScene> next = RecordingScene::make("C", &log, ccc4(255, 255, 255, 255));
+        {
+            AutoreleasePool p;
+            director->replaceScene(CCTransitionMoveInL::transitionWithDuration(1.0f, incoming));
+        }
+        frame();
+        frame();
+        ASSERT_EQ(director->runningScene()->isTransition(), true);
+        log.clear();
+        {
+            AutoreleasePool p;
+            c.leave(director, next);
+        }
+        for (int i = 0; i < 40 && director->runningScene() && director->runningScene() != next; ++i) frame();
+        EXPECT_EQ(count("exit A"), 1);
+        EXPECT_EQ(count("cleanup A"), 1) << "the outgoing scene is left for good";
+        EXPECT_EQ(director->actionManager()->numberOfRunningActionsInTarget(spinner), 0u)
+            << "its actions are gone while its nodes still live";
+        spinner->removeFromParentAndCleanup(true);
+    }
 }
 
 TEST_F(TransitionLifecycleTest, NothingOutlivesAFinishedTransition) {

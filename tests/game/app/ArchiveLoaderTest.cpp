@@ -11,6 +11,7 @@
 
 #include "TestBundle.h"
 #include "app/ArchiveLoader.h"
+#include "app/ArchivePacker.h"
 #include "support/Foundation.h"
 #include "support/NSKeyedArchiver.h"
 
@@ -250,6 +251,37 @@ struct CorruptCase {
 Bytes goodArchive() { return obeltest::archiveBytes({{"a.png", bytesOf("AAAA")}, {"b.png", bytesOf("BB")}}); }
 
 }  // namespace
+
+TEST_F(ArchiveLoaderTest, AnIndexOfMoreMembersThanABundleUsesIsRefused) {
+    AutoreleasePool pool;
+    // Empty members, as cheap a member as an index can name.
+    auto archiveOf = [&](std::size_t members, const char* name) {
+        ArchivePacker packer;
+        for (std::size_t i = 0; i < members; ++i) packer.addMember("m" + std::to_string(i), {});
+        const std::string path = bundle.path(name);
+        std::string error;
+        EXPECT_TRUE(packer.writeToFile(path, &error)) << error;
+        return path;
+    };
+    auto reason = [](const std::string& path) {
+        std::string why;
+        AutoreleasePool inner;
+        return ArchiveLoader::readIndex(ArchiveFileHandle::fileHandleForReadingAtPath(path), &why) ? "" : why;
+    };
+    // At the limit: opened, every member there.
+    const std::string atLimit = archiveOf(ArchiveLoader::kMaxMembers, "at-limit.ar");
+    ASSERT_TRUE(loader->openArchiveFile(atLimit));
+    EXPECT_EQ(loader->bundleForArchive(atLimit)->fileInfos()->count(), ArchiveLoader::kMaxMembers);
+    EXPECT_NE(loader->getData("m" + std::to_string(ArchiveLoader::kMaxMembers - 1), atLimit), nullptr);
+    // One member over: refused once decoded.
+    const std::string oneOver = archiveOf(ArchiveLoader::kMaxMembers + 1, "one-over.ar");
+    EXPECT_FALSE(loader->openArchiveFile(oneOver));
+    EXPECT_EQ(reason(oneOver), "more members than the member limit");
+    // Twice the limit and more: refused from the index's object count, before it is parsed.
+    const std::string many = archiveOf(2 * ArchiveLoader::kMaxMembers + 1, "many.ar");
+    EXPECT_FALSE(loader->openArchiveFile(many));
+    EXPECT_EQ(reason(many), "index written with more objects than an index of the member limit holds");
+}
 
 TEST_F(ArchiveLoaderTest, CorruptArchivesAreNotOpened) {
     AutoreleasePool outer;

@@ -40,16 +40,19 @@ Bytes sheetPNG() {
     return out;
 }
 
-// A format 2 sheet of the two halves.
-Bytes sheetPlist(PropertyList::Format format = PropertyList::Format::XML) {
+// A format 2 sheet of the two halves, naming `textureFileName` in its metadata (none when it is null).
+Bytes sheetPlist(PropertyList::Format format = PropertyList::Format::XML, const Value& textureFileName = "other.png") {
     auto frame = [](const char* rect) {
         return Value::dictionary({{"frame", rect}, {"offset", "{0,0}"}, {"rotated", false}, {"sourceSize", "{4,4}"}});
     };
+    Value metadata = Value::dictionary({{"format", 2}});
+    if (!textureFileName.isNull()) metadata.set("textureFileName", textureFileName);
     Value sheet = Value::dictionary({{"frames", Value::dictionary({{"red.png", frame("{{0,0},{4,4}}")},
                                                                    {"green.png", frame("{{4,0},{4,4}}")}})},
-                                     {"metadata", Value::dictionary({{"format", 2}, {"textureFileName", "other.png"}})}});
+                                     {"metadata", metadata}});
     return PropertyList::write(sheet, format);
 }
+Bytes sheetNaming(const Value& textureFileName) { return sheetPlist(PropertyList::Format::XML, textureFileName); }
 
 // Restores the content scale a test changed.
 struct ScaleGuard {
@@ -201,7 +204,7 @@ TEST_F(ArchiveResourcesTest, SheetFramesComeWithTheArchiveTextureAndAreReplacedO
     ASSERT_NE(green, nullptr);
     CCTexture2D* sheet = cache->textureForKey(archiveTextureKey("sheet.png", imageAr));
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(red->texture(), sheet) << "the archive texture, not the sheet's textureFileName";
+    EXPECT_EQ(red->texture(), sheet) << "the sheet names no member (\"other.png\"): its image member";
     EXPECT_EQ(green->rect(), CGRectMake(4, 0, 4, 4));
 
     // The sheet is not remembered as loaded: a second call parses it again and replaces the frames.
@@ -216,6 +219,125 @@ TEST_F(ArchiveResourcesTest, SheetFramesComeWithTheArchiveTextureAndAreReplacedO
     addArchiveFrameName(frames, "nothing.plist", "sheet.png", imageAr);
     addArchiveFrameName(frames, "sheet.plist", "sheet.png", bundle.path("never-opened.ar"));
     EXPECT_EQ(frames->frameCount(), count);
+}
+
+// A sheet's frames take the texture member its metadata names, beside the sheet member, when the archive
+// holds it and it decodes; else the image member they were given. Names that leave the archive's top
+// folder are refused even when a member of that literal name exists.
+TEST(ArchiveSheetTextureName, FollowedWhenAMemberOfTheSameArchive) {
+    AutoreleasePool pool;
+    auto gl = obeltest::headlessGL();
+    ASSERT_TRUE(gl);
+    obeltest::TestBundle bundle("archive_sheet_texture");
+    const std::string imageAr =
+        bundle.pack("image.ar", {{"sheet.png", pngBytes(8, 4, {255, 0, 0, 255})},
+                                 {"named.png", pngBytes(16, 4, {0, 0, 255, 255})},
+                                 {"sub/tex.png", pngBytes(8, 8, {0, 255, 0, 255})},
+                                 {"../evil.png", pngBytes(8, 2, {255, 255, 255, 255})},
+                                 {"/abs.png", pngBytes(8, 2, {255, 255, 255, 255})},
+                                 {"~home.png", pngBytes(8, 2, {255, 255, 255, 255})},
+                                 {"broken.png", bytesOf("\x89PNG not really")},
+                                 {"member.plist", sheetNaming("named.png")},
+                                 {"dotted.plist", sheetNaming("./x/../named.png")},
+                                 {"missing.plist", sheetNaming("absent.png")},
+                                 {"folder.plist", sheetNaming("sub")},
+                                 {"undecodable.plist", sheetNaming("broken.png")},
+                                 {"unnamed.plist", sheetNaming(Value())},
+                                 {"empty.plist", sheetNaming("")},
+                                 {"number.plist", sheetNaming(7)},
+                                 {"escape.plist", sheetNaming("../evil.png")},
+                                 {"escape2.plist", sheetNaming("sub/../../evil.png")},
+                                 {"absolute.plist", sheetNaming("/abs.png")},
+                                 {"home.plist", sheetNaming("~home.png")},
+                                 {"sub/beside.plist", sheetNaming("tex.png")},
+                                 {"sub/up.plist", sheetNaming("../named.png")},
+                                 {"sub/escape.plist", sheetNaming("../../evil.png")}});
+    ArchiveLoader* loader = ArchiveLoader::singleton();
+    ASSERT_TRUE(loader->openArchiveFile(imageAr));
+    CCTextureCache* textures = CCTextureCache::sharedTextureCache();
+    CCSpriteFrameCache* frames = CCSpriteFrameCache::sharedSpriteFrameCache();
+    const struct {
+        const char* sheet;
+        const char* texture;  // the member whose texture the frames take
+    } cases[] = {
+        {"member.plist", "named.png"},
+        {"dotted.plist", "named.png"},
+        {"missing.plist", "sheet.png"},
+        {"folder.plist", "sheet.png"},
+        {"undecodable.plist", "sheet.png"},
+        {"unnamed.plist", "sheet.png"},
+        {"empty.plist", "sheet.png"},
+        {"number.plist", "sheet.png"},
+        {"escape.plist", "sheet.png"},
+        {"escape2.plist", "sheet.png"},
+        {"absolute.plist", "sheet.png"},
+        {"home.plist", "sheet.png"},
+        {"sub/beside.plist", "sub/tex.png"},
+        {"sub/up.plist", "named.png"},
+        {"sub/escape.plist", "sheet.png"},
+    };
+    for (const auto& c : cases) {
+        frames->removeSpriteFrames();
+        textures->removeAllTextures();
+        addArchiveFrameName(frames, c.sheet, "sheet.png", imageAr);
+        CCSpriteFrame* red = frames->spriteFrameByName("red.png");
+        ASSERT_NE(red, nullptr) << c.sheet;
+        CCTexture2D* expected = textures->textureForKey(archiveTextureKey(c.texture, imageAr));
+        if (!expected) {
+            ADD_FAILURE() << c.sheet << ": " << c.texture << " was not made";
+            continue;
+        }
+        EXPECT_EQ(red->texture(), expected) << c.sheet;
+        EXPECT_EQ(frames->spriteFrameByName("green.png")->texture(), expected) << c.sheet;
+        // A refused or missing name decodes nothing; the given member is not read when the named one serves.
+        for (const char* never : {"../evil.png", "/abs.png", "~home.png", "absent.png", "broken.png"})
+            EXPECT_EQ(textures->textureForKey(archiveTextureKey(never, imageAr)), nullptr) << c.sheet << " " << never;
+        if (std::string(c.texture) != "sheet.png") {
+            EXPECT_EQ(textures->textureForKey(archiveTextureKey("sheet.png", imageAr)), nullptr) << c.sheet;
+        }
+    }
+    // The name is looked up in the archive the sheet came from: the same sheet in an archive without the
+    // named member keeps its image member.
+    const std::string other = bundle.pack("other/image.ar", {{"member.plist", sheetNaming("named.png")},
+                                                             {"own.png", pngBytes(4, 4, {9, 9, 9, 255})}});
+    ASSERT_TRUE(loader->openArchiveFile(other));
+    textures->removeAllTextures();
+    ASSERT_NE(addArchiveTextureName(textures, "named.png", imageAr), nullptr);
+    addArchiveFrameName(frames, "member.plist", "own.png", other);
+    ASSERT_NE(frames->spriteFrameByName("red.png"), nullptr);
+    EXPECT_EQ(frames->spriteFrameByName("red.png")->texture(), textures->textureForKey(archiveTextureKey("own.png", other)));
+}
+
+// Sheets naming one texture member share one texture, however often each is loaded.
+TEST(ArchiveSheetTextureName, SheetsNamingOneMemberShareItsTexture) {
+    AutoreleasePool pool;
+    auto gl = obeltest::headlessGL();
+    ASSERT_TRUE(gl);
+    obeltest::TestBundle bundle("archive_shared_texture");
+    auto sheetOf = [](const std::string& frameName, const char* rect) {
+        Value frame = Value::dictionary({{"frame", rect}, {"offset", "{0,0}"}, {"rotated", false}, {"sourceSize", "{4,4}"}});
+        return PropertyList::write(
+            Value::dictionary({{"frames", Value::dictionary({{frameName, frame}})},
+                               {"metadata", Value::dictionary({{"format", 2}, {"textureFileName", "shared.png"}})}}),
+            PropertyList::Format::Binary);
+    };
+    const std::string imageAr = bundle.pack("image.ar", {{"shared.png", sheetPNG()},
+                                                         {"one.plist", sheetOf("1_0.png", "{{0,0},{4,4}}")},
+                                                         {"two.plist", sheetOf("2_0.png", "{{4,0},{4,4}}")}});
+    ASSERT_TRUE(ArchiveLoader::singleton()->openArchiveFile(imageAr));
+    CCSpriteFrameCache* frames = CCSpriteFrameCache::sharedSpriteFrameCache();
+    for (int round = 0; round < 2; ++round) {
+        addArchiveFrameName(frames, "one.plist", "one.png", imageAr);
+        addArchiveFrameName(frames, "two.plist", "two.png", imageAr);
+        CCSpriteFrame* one = frames->spriteFrameByName("1_0.png");
+        CCSpriteFrame* two = frames->spriteFrameByName("2_0.png");
+        ASSERT_NE(one, nullptr);
+        ASSERT_NE(two, nullptr);
+        ASSERT_NE(one->texture(), nullptr);
+        EXPECT_EQ(one->texture(), two->texture()) << round;
+        EXPECT_EQ(one->texture(), CCTextureCache::sharedTextureCache()->textureForKey(archiveTextureKey("shared.png", imageAr)));
+        EXPECT_EQ(two->rect(), CGRectMake(4, 0, 4, 4));
+    }
 }
 
 TEST_F(ArchiveResourcesTest, SpriteFromImageBytesSharesOneTexturePerName) {

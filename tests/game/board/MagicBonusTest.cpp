@@ -97,6 +97,12 @@ TEST_F(MagicBonusTest, BadArchivedDropsAreRefusedOrClamped) {
     EXPECT_EQ(decoded(5, std::nullopt, 1), nullptr);
     EXPECT_EQ(decoded(5, "{1; 2}", 1), nullptr);
     EXPECT_EQ(decoded(5, "{1, nan}", 1), nullptr);
+    EXPECT_NE(decoded(6, "{1, 2}", 1), nullptr);
+    // Places up to 100000 points off either axis, and not one beyond.
+    EXPECT_NE(decoded(5, "{100000, -100000}", 1), nullptr);
+    EXPECT_EQ(decoded(5, "{100001, 2}", 1), nullptr);
+    EXPECT_EQ(decoded(5, "{1, -100001}", 1), nullptr);
+    EXPECT_EQ(decoded(5, "{1e30, 2}", 1), nullptr);
     MagicBonus* noKind = decoded(std::nullopt, "{1, 2}", 1);
     ASSERT_NE(noKind, nullptr);  // a missing integer reads as 0
     EXPECT_EQ(noKind->name(), 0);

@@ -17,6 +17,7 @@
 #include "harness/Harness.h"
 #include "harness/NodeTreeDump.h"
 #include "harness/PlayBot.h"
+#include "harness/ScriptedInput.h"
 #include "labels/CCLabelProtocol.h"
 #include "menus/CCMenu.h"
 #include "menus/CCMenuItem.h"
@@ -24,6 +25,7 @@
 #include "nodes/CCLayer.h"
 #include "nodes/CCNode.h"
 #include "nodes/CCScene.h"
+#include "overlay/UIAlertView.h"
 #include "platform/Analytics.h"
 #include "platform/RasterImage.h"
 #include "platform/SystemAlert.h"
@@ -355,6 +357,12 @@ TEST(HarnessEventLogs, TheRecordersWriteOneJsonLineAnEventAndGoAwayCleanly) {
                   "{\"frame\":12,\"kind\":\"event\",\"name\":\"Level_Win\",\"parameters\":{\"level\":\"0-1\"}}\n");
         EXPECT_EQ(logs.lines("alerts"),
                   "{\"frame\":12,\"title\":\"Title\",\"message\":\"Text\",\"buttons\":[\"Cancel\",\"OK\"]}\n");
+        // The alert shows on the overlay (drawn when there is a view), where it is answered.
+        UIAlertView* shown = harness::showingAlert();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->title(), "Title");
+        shown->dismissWithClickedButtonIndex(0, false);
+        EXPECT_EQ(harness::showingAlert(), nullptr);
         EXPECT_EQ(logs.lines("urls"), "{\"frame\":13,\"url\":\"https://example.com/a\"}\n");
         // The store front's calls, each with its argument; an unset delegate has none.
         frame = 14;

@@ -364,3 +364,68 @@ TEST_F(ChainMovementTest, APushedBallLandingOnTheLastSampleReachesTheHole) {
         EXPECT_EQ(layer->gameState, k.offers ? GameLayer::kStateHelpLife : GameLayer::kStatePlay);
     }
 }
+
+// The balls-back effect switches touches off until its back engine ends. Every other road out of the
+// effect gives them back too, or leaves them as a decided level set them: the shooter never stays locked
+// for the rest of a level (the empty-screen push used to stop the engines before their end).
+TEST_F(ChainMovementTest, TouchesComeBackOnEveryRoadOutOfTheBallsBackEffect) {
+    enum class Road { EngineEnds, EmptyScreenPush, RevivePush, Won, FailRoll, SpinningGun };
+    struct Case {
+        Road road;
+        const char* name;
+        bool touchesAfter;  // touches on as soon as the effect is over
+    } cases[] = {
+        {Road::EngineEnds, "the back engines run their 3.5 s", true},
+        {Road::EmptyScreenPush, "the empty-screen push stops both chains' engines", true},
+        {Road::RevivePush, "the revive's push takes over and ends", true},
+        {Road::Won, "the level is won while it runs", false},
+        {Road::FailRoll, "the level fails while it runs", false},
+        {Road::SpinningGun, "the push stops the engines under the spinning gun", false},
+    };
+    constexpr float kFrame = 1.0f / 60.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingLayer* layer = playLayer(true);
+        run(layer);
+        layer->setTouchEnabled(true);
+        // Far from the start: the pull-back alone never empties the screen.
+        for (NodeContainer* chain : {layer->path1.get(), layer->path2.get()})
+            chainOf(layer, chain, {{1, 3000}, {2, 2870}, {3, 2740}});
+        layer->moveBackward();
+        ASSERT_FALSE(layer->isTouchEnabled());
+        ASSERT_TRUE(layer->ballsBackHoldsTouches());
+        layer->update(kFrame);
+        EXPECT_FALSE(layer->isTouchEnabled()) << "the effect runs";
+
+        switch (c.road) {
+            case Road::EngineEnds: break;
+            case Road::EmptyScreenPush:
+            case Road::SpinningGun:
+                if (c.road == Road::SpinningGun) {
+                    layer->isGunRotated_ = true;
+                    layer->gunRotatedTimer_ = 1.0f;
+                }
+                // Chain 1's front waits at the start: the push stops both back engines before their end.
+                clearChain(layer->path1);
+                chainOf(layer, layer->path1, {{1, 0}, {2, 0}});
+                break;
+            case Road::RevivePush:
+                layer->huKouTuoXian();
+                EXPECT_FALSE(layer->isTouchEnabled());
+                layer->didClickYesWithType(0);
+                EXPECT_TRUE(layer->isTouchEnabled());
+                break;
+            case Road::Won: layer->gameState = GameLayer::kStateWon; break;
+            case Road::FailRoll: layer->doGameFail(layer->path1, nullptr); break;
+        }
+        int frames = 0;
+        for (; frames < 5 * 60 && layer->ballsBackHoldsTouches(); ++frames) layer->update(kFrame);
+        EXPECT_FALSE(layer->ballsBackHoldsTouches()) << "the effect never ended";
+        EXPECT_LE(frames, 4 * 60);
+        EXPECT_EQ(layer->isTouchEnabled(), c.touchesAfter);
+        if (c.road == Road::SpinningGun) {
+            for (int i = 0; i < 120 && layer->isGunRotated_; ++i) layer->update(kFrame);
+            EXPECT_TRUE(layer->isTouchEnabled()) << "the gun's stop gives them back";
+        }
+    }
+}

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "ChainTestSupport.h"
+#include "play/SavedNumbers.h"
 #include "support/NSArray.h"
 
 using namespace chaintest;
@@ -425,6 +426,98 @@ TEST_F(ChainTest, DamagedChainArchivesGiveNoChain) {
     // Bytes that are no archive at all.
     const char junk[] = "bplist00 definitely not a chain";
     EXPECT_EQ(NSKeyedUnarchiver::unarchiveObjectWithBytes(junk, sizeof junk), nullptr);
+}
+
+TEST_F(ChainTest, EverySavedForceTimerAndRampIsKeptToWhatPlayCanStep) {
+    using namespace savedNumbers;
+    using Read = int64_t (*)(NodeContainer*);
+    const Read mainForce = [](NodeContainer* c) -> int64_t { return c->mainEngine()->pushForce(); };
+    const Read backForce = [](NodeContainer* c) -> int64_t { return c->obelEngine()->pushForce(); };
+    const Read target = [](NodeContainer* c) -> int64_t { return c->slowResumeTarget(); };
+    const Read effected = [](NodeContainer* c) -> int64_t { return c->magicEffectedMainEnginePushForce(); };
+    const Read gap = [](NodeContainer* c) -> int64_t { return c->slowResumeGap(); };
+    const Read length = [](NodeContainer* c) -> int64_t { return c->slowResumeOperatingTime(); };
+    const Read timer = [](NodeContainer* c) -> int64_t { return c->slowResumeTimer(); };
+    const struct {
+        const char* key;
+        int64_t stored;
+        Read read;
+        int64_t expected;
+    } cases[] = {
+        // Forces: at the limit kept, one beyond clamped, on both sides; far beyond int32 too.
+        {"k-mainenginepushf", kMaxForce, mainForce, kMaxForce},
+        {"k-mainenginepushf", kMaxForce + 1, mainForce, kMaxForce},
+        {"k-mainenginepushf", -kMaxForce - 1, mainForce, -kMaxForce},
+        {"k-mainenginepushf", -2147483649LL, mainForce, -kMaxForce},
+        {"k-obelpushf", -kMaxForce, backForce, -kMaxForce},
+        {"k-obelpushf", kMaxForce + 1, backForce, kMaxForce},
+        {"k-obelpushf", INT64_MIN, backForce, -kMaxForce},
+        {"k-slowResumeTarget", kMaxForce + 1, target, kMaxForce},
+        {"k-slowResumeTarget", -kMaxForce - 1, target, -kMaxForce},
+        {"k-magicEffectedMainEnginePushForce", 2147483648LL, effected, kMaxForce},
+        {"k-magicEffectedMainEnginePushForce", -kMaxForce, effected, -kMaxForce},
+        {"k-slowResumeGap", 2 * kMaxForce, gap, 2 * kMaxForce},
+        {"k-slowResumeGap", 2 * kMaxForce + 1, gap, 2 * kMaxForce},
+        {"k-slowResumeGap", -2 * kMaxForce - 1, gap, -2 * kMaxForce},
+        // The ramp's length (the timer's ceiling) and the timer within it.
+        {"k-slowResumeOperatingTime", kMaxRampSteps, length, kMaxRampSteps},
+        {"k-slowResumeOperatingTime", kMaxRampSteps + 1, length, kMaxRampSteps},
+        {"k-slowResumeOperatingTime", -1, length, 0},
+        {"k-slowResumeTimer", -2147483649LL, timer, 0},
+        {"k-slowResumeTimer", -1, timer, 0},
+        {"k-slowResumeTimer", 0, timer, 0},
+        {"k-slowResumeTimer", 60, timer, 60},
+        {"k-slowResumeTimer", 61, timer, 60},
+        {"k-slowResumeTimer", 4294967296LL, timer, 60},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(std::string(t.key) + " = " + std::to_string(t.stored));
+        KeyCoder c;
+        c.objects = {{"k-data", NSArray::arrayWithObjects({ObelNode::nodeWithColor(2, 2)})}};
+        c.ints = {{"k-path", 1}, {"k-slowResumeOperatingTime", 60}, {"k-slowResumeTimer", 30}};
+        c.ints[t.key] = t.stored;
+        c.bools = {{"k-mainEngineIsSlowResume", true}};
+        Ref<NodeContainer> chain = Ref<NodeContainer>::adopt(new NodeContainer());
+        ASSERT_TRUE(chain->initWithCoder(&c));
+        EXPECT_EQ(t.read(chain.get()), t.expected);
+        // Every step of the restored ramp stays in range (the sanitizer build traps on an overflow).
+        for (int i = 0; i < 3 && chain->mainEngineIsSlowResume(); ++i) chain->updateSlowResume();
+    }
+
+    const struct {
+        const char* key;
+        double stored;
+        float expected;
+    } seconds[] = {
+        {"k-obellifetime", -1.0, 0.0f},         {"k-obellifetime", 1.0e30, kMaxSeconds},
+        {"k-obellifetime", kMaxSeconds, kMaxSeconds}, {"k-obellifetime", INFINITY, 0.0f},
+        {"k-magicEffectTimer", -0.5, 0.0f},      {"k-magicEffectTimer", 2.0e6, kMaxSeconds},
+        {"k-magicEffectTimer", 4.5, 4.5f},       {"k-magicEffectTimer", NAN, 0.0f},
+    };
+    for (const auto& t : seconds) {
+        SCOPED_TRACE(std::string(t.key) + " = " + std::to_string(t.stored));
+        KeyCoder c;
+        c.floats = {{t.key, t.stored}};
+        Ref<NodeContainer> chain = Ref<NodeContainer>::adopt(new NodeContainer());
+        ASSERT_TRUE(chain->initWithCoder(&c));
+        const float got = std::string(t.key) == "k-obellifetime" ? chain->obelEngine()->lifeTime() : chain->magicEffectTimer();
+        EXPECT_EQ(got, t.expected);
+    }
+}
+
+TEST_F(ChainTest, ASavedRampTimerBelowInt32EndsTheRampAtItsTarget) {
+    // The saved chain the fuzz target found: the timer stored one below the int32 range.
+    KeyCoder c;
+    c.objects = {{"k-data", NSArray::arrayWithObjects({ObelNode::nodeWithColor(3, 3)})}};
+    c.ints = {{"k-slowResumeTimer", -2147483649LL}, {"k-slowResumeOperatingTime", 60},
+              {"k-slowResumeTarget", 45}, {"k-slowResumeGap", 10}, {"k-mainenginepushf", 35}};
+    c.bools = {{"k-mainEngineIsSlowResume", true}};
+    Ref<NodeContainer> chain = Ref<NodeContainer>::adopt(new NodeContainer());
+    ASSERT_TRUE(chain->initWithCoder(&c));
+    EXPECT_EQ(chain->slowResumeTimer(), 0);
+    chain->updateSlowResume();
+    EXPECT_FALSE(chain->mainEngineIsSlowResume());
+    EXPECT_EQ(chain->mainEngine()->pushForce(), 45);
 }
 
 TEST_F(ChainTest, AChainFreesItsBallsEnginesAndMovesAndKeepsHeldBallsValid) {

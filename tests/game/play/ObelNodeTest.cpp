@@ -10,6 +10,7 @@
 #include "app/MorvantSettingEngine.h"
 #include "math/CGPointExtension.h"
 #include "play/ObelPointInfo.h"
+#include "play/SavedNumbers.h"
 
 using namespace chaintest;
 
@@ -438,6 +439,56 @@ TEST_F(ChainTest, ARestoredFrozenBallNeedsTheHitsLeftWhenSavedAndBadNumbersAreTa
     EXPECT_LE(back->postionIndexSmall(), end * 10 + 9);
     EXPECT_EQ(back->updatePositionIndex(10, true, nullptr), 1);
     EXPECT_EQ(back->realIndex(), end);
+}
+
+TEST_F(ChainTest, ARestoredBallsTimersAndHitsLeftAreKeptToTheirRange) {
+    using namespace savedNumbers;
+    const struct {
+        const char* key;
+        int64_t stored;
+        int32_t expected;
+    } hits[] = {
+        {"key_UnFreezeNeedTimes", kMaxHits, kMaxHits},
+        {"key_UnFreezeNeedTimes", kMaxHits + 1, kMaxHits},
+        {"key_UnFreezeNeedTimes", -1, 0},
+        {"key_UnFreezeNeedTimes", -2147483649LL, 0},
+        {"k-positionsmall", kMaxPathIndex * 10 + 1, kMaxPathIndex * 10},
+        {"k-position", kMaxPathIndex + 1, kMaxPathIndex},
+        {"k-positionreal", -1, 0},
+    };
+    for (const auto& t : hits) {
+        SCOPED_TRACE(std::string(t.key) + " = " + std::to_string(t.stored));
+        KeyCoder c;
+        c.ints = {{"k-color", 2}, {t.key, t.stored}};
+        c.bools = {{"key_IsFreeze", true}};
+        Ref<ObelNode> back = Ref<ObelNode>::adopt(new ObelNode());
+        ASSERT_TRUE(back->initWithCoder(&c));
+        const std::string key = t.key;
+        const int32_t got = key == "key_UnFreezeNeedTimes" ? back->unFreezeNeedTimes()
+                            : key == "k-positionsmall"     ? back->postionIndexSmall()
+                            : key == "k-position"          ? back->postionIndex()
+                                                           : back->realIndex();
+        EXPECT_EQ(got, t.expected);
+        back->unFreezeBallOneTimes();  // counts down without overflow from any restored count
+    }
+    const struct {
+        const char* key;
+        double stored;
+        float expected;
+    } timers[] = {
+        {"k-magictimer", -3.0, 0.0f},          {"k-magictimer", 100000.0, 100000.0f},
+        {"k-magictimer", kMaxSeconds, kMaxSeconds}, {"k-magictimer", 1.0e7, kMaxSeconds},
+        {"k-changecolortimer", -1.0e30, 0.0f}, {"k-changecolortimer", 1.5, 1.5f},
+        {"k-changecolortimer", 1.0e30, kMaxSeconds},
+    };
+    for (const auto& t : timers) {
+        SCOPED_TRACE(std::string(t.key) + " = " + std::to_string(t.stored));
+        KeyCoder c;
+        c.floats = {{t.key, t.stored}};
+        Ref<ObelNode> back = Ref<ObelNode>::adopt(new ObelNode());
+        ASSERT_TRUE(back->initWithCoder(&c));
+        EXPECT_EQ(std::string(t.key) == "k-magictimer" ? back->magicEffectTimer() : back->changeColorTimer(), t.expected);
+    }
 }
 
 TEST_F(ChainTest, TheBallEaterTakesTheNextBallsPlaceOrStepsOneBallBack) {

@@ -10,9 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
+#include <stdexcept>
 
+#include "FileAge.h"
 #include "SaveTestSupport.h"
 #include "app/GameArchive.h"
 #include "app/GameDataManager.h"
@@ -21,8 +25,10 @@
 #include "platform/DeviceProfile.h"
 #include "platform/KeepAside.h"
 #include "platform/Keychain.h"
+#include "platform/SafeFile.h"
 #include "platform/SystemAlert.h"
 #include "KXUtility/KXDevice.h"
+#include "support/NSArray.h"
 #include "support/NSNotificationCenter.h"
 #include "support/PropertyList.h"
 
@@ -421,6 +427,34 @@ TEST_F(SaveFiles, AKeychainThatCouldNotBeReadAtStartIsNotWrittenThroughLaterInTh
     EXPECT_EQ(load()->saveInfo()->totalGoldCount(), 999);
 }
 
+// The keychain answers reads with a failure while its writes still go through: a save in that state must
+// neither replace the stored key with a new one (every earlier save would become unreadable) nor write the
+// file under any key.
+TEST_F(SaveFiles, AKeychainWhoseReadsFailWhileItsWritesWorkNeitherReplacesTheKeyNorTheSave) {
+    GameDataManager* m = load();
+    m->saveInfo()->setTotalGoldCount(777);
+    ASSERT_TRUE(m->saveAll());
+    const Bytes before = bytesOfFile(savePath());
+    const Bytes key = storedSaveKey();
+    ASSERT_EQ(key.size(), 16u);
+    struct ReadFault {
+        ReadFault() {
+            platform::testing::setKeychainReadFault([](std::string_view service) { return service == SaveFile::kSaveKeyService; });
+        }
+        ~ReadFault() { platform::testing::setKeychainReadFault(nullptr); }
+    };
+    {
+        ReadFault fault;
+        m->saveInfo()->setTotalGoldCount(5);
+        EXPECT_FALSE(m->saveAll());
+        EXPECT_EQ(SaveFile::readCurrent(savePath()).status, SaveFile::Read::Status::NoKey);
+    }
+    EXPECT_EQ(storedSaveKey(), key);
+    EXPECT_EQ(bytesOfFile(savePath()), before);
+    EXPECT_TRUE(asideFiles().empty());
+    EXPECT_EQ(load()->saveInfo()->totalGoldCount(), 777);
+}
+
 TEST_F(SaveFiles, AnUnreadableSaveThatCannotBeKeptAsideIsNeverWrittenOverThatRun) {
     load();
     const Bytes bad = evpCipher(archivedRecord(31), md5("another device"), true);
@@ -656,57 +690,142 @@ TEST_F(SaveFiles, ServerGifts) {
     EXPECT_EQ(p->zhadanCount(), 7);
 }
 
-TEST_F(SaveFiles, AKilledWriterLeavesTheOldOrTheNewState) {
-    // On a memory file system when there is one: a kill tests the atomic replacement, not the disk, and
-    // flushes there cost nothing, so hundreds of kills land inside saves quickly.
-    char pattern[] = "/dev/shm/obel-kill-XXXXXX";
-    const char* dir = fs::is_directory("/dev/shm") ? ::mkdtemp(pattern) : nullptr;
-    std::optional<platform::ScopedApplicationHome> shm;
-    if (dir) shm.emplace(std::string(dir) + "/home");
-    struct Cleanup {
-        const char* dir;
-        ~Cleanup() { if (dir) fs::remove_all(dir); }
-    } cleanup{dir};
-    GameDataManager* m = load();
-    int lastSeen = 200;
+// The application home on a memory file system when there is one, while it lives: a kill tests the atomic
+// replacement, not the disk, and flushes there cost nothing, so hundreds of kills land inside saves quickly.
+class KillTestHome {
+public:
+    KillTestHome() {
+        char pattern[] = "/dev/shm/obel-kill-XXXXXX";
+        if (fs::is_directory("/dev/shm") && ::mkdtemp(pattern)) _dir = pattern;
+        if (!_dir.empty()) _home.emplace(_dir + "/home");
+    }
+    ~KillTestHome() {
+        _home.reset();
+        if (!_dir.empty()) fs::remove_all(_dir);
+    }
+    bool inMemory() const { return !_dir.empty(); }
+
+private:
+    std::string _dir;
+    std::optional<platform::ScopedApplicationHome> _home;
+};
+
+// Forks `kills` children one after another; each runs `saveLoop(reportSaved)` (which never returns and
+// calls reportSaved() after each finished save) until it is killed at a random moment after its first
+// save; then `afterKill(i)` checks the file.
+void killWhileSaving(const KillTestHome& home, int kills, const std::function<void(const std::function<void()>&)>& saveLoop,
+                     const std::function<void(int)>& afterKill) {
     std::mt19937 rng(7);
-    const int kKills = 200;
-    for (int i = 0; i < kKills; ++i) {
+    for (int i = 0; i < kills; ++i) {
         int saved[2];
         ASSERT_EQ(::pipe(saved), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            // The child goes on from the state on disk (known to the parent), saves in a loop and reports
-            // each finished save.
             ::close(saved[0]);
-            for (int32_t gold = lastSeen + 1;; ++gold) {
-                m->saveInfo()->setTotalGoldCount(gold);
-                [[maybe_unused]] ssize_t n = ::write(saved[1], "s", 1);
-            }
+            saveLoop([&] { [[maybe_unused]] ssize_t n = ::write(saved[1], "s", 1); });
+            ::_exit(0);
         }
         ::close(saved[1]);
         // Once the child has saved (it is running, whatever the machine's load), a random moment: kills
         // land before, inside and between the following saves.
         struct pollfd p = {saved[0], POLLIN, 0};
         ASSERT_EQ(::poll(&p, 1, 20000), 1) << "the child never saved";
-        ::usleep(std::uniform_int_distribution<int>(0, dir ? 3000 : 60000)(rng));
+        ::usleep(std::uniform_int_distribution<int>(0, home.inMemory() ? 3000 : 60000)(rng));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ::close(saved[0]);
-        const int gold = goldInFile(savePath());
-        // Never unreadable (-1), never older than a state already on disk.
-        ASSERT_GE(gold, lastSeen) << "kill " << i;
-        lastSeen = gold;
+        afterKill(i);
+        if (::testing::Test::HasFatalFailure()) return;
     }
+}
+
+TEST_F(SaveFiles, AKilledWriterLeavesTheOldOrTheNewState) {
+    KillTestHome shm;
+    GameDataManager* m = load();
+    int lastSeen = 200;
+    const int kKills = 200;
+    killWhileSaving(
+        shm, kKills,
+        [&](const std::function<void()>& reportSaved) {
+            // The child goes on from the state on disk (known to the parent), saves in a loop and reports
+            // each finished save.
+            for (int32_t gold = lastSeen + 1;; ++gold) {
+                m->saveInfo()->setTotalGoldCount(gold);
+                reportSaved();
+            }
+        },
+        [&](int i) {
+            const int gold = goldInFile(savePath());
+            // Never unreadable (-1), never older than a state already on disk.
+            ASSERT_GE(gold, lastSeen) << "kill " << i;
+            lastSeen = gold;
+        });
     EXPECT_GE(lastSeen, 200 + kKills);  // every child saved at least once
-    // Leftover temporary files are never taken for the save, and the next start removes them.
+    // Leftover temporary files are never taken for the save, and a start removes them once they are a
+    // minute old (a younger one may be another running game's).
+    m = load();
+    EXPECT_EQ(m->saveInfo()->totalGoldCount(), lastSeen);
+    ageAtomicWriteTemporaries(platform::applicationDocumentsPath(), -2 * platform::kStaleTemporarySeconds);
     m = load();
     EXPECT_EQ(m->saveInfo()->totalGoldCount(), lastSeen);
     EXPECT_TRUE(asideFiles().empty());
     for (const auto& e : fs::directory_iterator(platform::applicationDocumentsPath()))
         EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
+TEST_F(SaveFiles, AStartingGameLeavesTheSaveTemporaryOfAnotherRunningGameAlone) {
+    GameDataManager* m = load();
+    int toParent[2], toChild[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    ASSERT_EQ(::pipe(toChild), 0);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The running game: its save stops once the temporary is written, until the other game started.
+        platform::testing::setAtomicWriteHook([&](const char* stage) {
+            if (std::strcmp(stage, "temporary-written") != 0) return;
+            char c = 'w';
+            if (::write(toParent[1], &c, 1) != 1 || ::read(toChild[0], &c, 1) != 1) ::_exit(3);
+        });
+        m->saveInfo()->setTotalGoldCount(777);
+        ::_exit(goldInFile(savePath()) == 777 ? 0 : 1);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+    load();  // a second game starting on the same data folder
+    ASSERT_EQ(::write(toChild[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the running game's save was not written";
+    EXPECT_EQ(goldInFile(savePath()), 777);
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
+}
+
+TEST_F(SaveFiles, DumpRefusesARecordWhoseSharedArraysWouldCopyOutWithoutBound) {
+    GameDataManager* m = load();
+    // Arrays that each hold the one below twice, 30 deep: a save of a few kilobytes that is 2^30 leaves
+    // when copied out as a tree.
+    NSObject* level = NSString::stringWithUTF8String("leaf");
+    for (int i = 0; i < 30; ++i) level = NSArray::arrayWithObjects({level, level});
+    m->saveInfo()->setOtherInfo("shared", level);
+    ASSERT_TRUE(m->saveAll());
+    EXPECT_LT(fs::file_size(savePath()), 64u << 10);
+    SaveDump::Result r = SaveDump::dumpFile(savePath());
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("shares its parts"), std::string::npos) << r.error;
+    EXPECT_TRUE(r.value.isNull());
+    // The same sharing a few levels deep is shown, every copy whole.
+    NSObject* shallow = NSString::stringWithUTF8String("leaf");
+    for (int i = 0; i < 3; ++i) shallow = NSArray::arrayWithObjects({shallow, shallow});
+    m->saveInfo()->setOtherInfo("shared", shallow);
+    ASSERT_TRUE(m->saveAll());
+    r = SaveDump::dumpFile(savePath());
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.value["record"]["allOtherInfos"]["shared"][1][0][1].stringValue(), "leaf");
 }
 
 TEST_F(SaveFiles, DumpShowsTheRecordWithoutTheKey) {
@@ -733,4 +852,171 @@ TEST_F(SaveFiles, DumpShowsTheRecordWithoutTheKey) {
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find("unreadable"), std::string::npos);
     EXPECT_FALSE(SaveDump::dumpFile(docs("missing.dat")).ok);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Transactions: several changes, one write.
+
+namespace {
+
+// Counts the finished atomic writes (of any file) while it lives.
+class AtomicWriteCounter {
+public:
+    AtomicWriteCounter() {
+        platform::testing::setAtomicWriteHook([this](const char* stage) {
+            if (std::strcmp(stage, "renamed") == 0) ++_writes;
+        });
+    }
+    ~AtomicWriteCounter() { platform::testing::setAtomicWriteHook({}); }
+    int writes() const { return _writes; }
+
+private:
+    int _writes = 0;
+};
+
+struct SavedTriple {
+    int gold = -1, bonus = -1, house = -1;
+};
+SavedTriple tripleInFile(const std::string& path) {
+    SaveFile::Read r = SaveFile::readCurrent(path);
+    if (r.status != SaveFile::Read::Status::Ok) return {};
+    return {r.record->totalGoldCount(), r.record->selectedBonus(), r.record->houseState(0)};
+}
+
+}  // namespace
+
+TEST_F(SaveFiles, ThreeChangesInATransactionWriteOnceAtItsEnd) {
+    GameDataManager* m = load();
+    GameSaveInfos* s = m->saveInfo();
+    AtomicWriteCounter counter;
+    {
+        GameDataManager::Transaction t;
+        EXPECT_TRUE(m->inTransaction());
+        s->setTotalGoldCount(1234);
+        s->sethouseState(2, 0);
+        m->minusLife();
+        EXPECT_EQ(counter.writes(), 0);
+        EXPECT_EQ(goldInFile(savePath()), 200);  // the file still holds the state before
+        EXPECT_TRUE(m->saveAll());               // deferred, not refused
+        EXPECT_EQ(counter.writes(), 0);
+    }
+    EXPECT_FALSE(m->inTransaction());
+    EXPECT_EQ(counter.writes(), 1);
+    SaveFile::Read r = SaveFile::readCurrent(savePath());
+    ASSERT_EQ(r.status, SaveFile::Read::Status::Ok);
+    EXPECT_EQ(r.record->totalGoldCount(), 1234);
+    EXPECT_EQ(r.record->houseState(0), 2);
+    EXPECT_EQ(r.record->propInfo()->lifeInfo()->value(), 4);
+    // Outside a transaction every setter writes at once, as before.
+    s->setTotalGoldCount(1235);
+    s->setSelectedBonus(1);
+    EXPECT_EQ(counter.writes(), 3);
+    EXPECT_EQ(goldInFile(savePath()), 1235);
+    // A transaction in which nothing asked to save writes nothing.
+    { GameDataManager::Transaction t; }
+    EXPECT_EQ(counter.writes(), 3);
+}
+
+TEST_F(SaveFiles, NestedTransactionsWriteOnceAtTheOutermostEnd) {
+    GameDataManager* m = load();
+    GameSaveInfos* s = m->saveInfo();
+    AtomicWriteCounter counter;
+    {
+        GameDataManager::Transaction outer;
+        s->setTotalGoldCount(301);
+        {
+            GameDataManager::Transaction middle(m);
+            s->setSelectedBonus(5);
+            {
+                GameDataManager::Transaction inner;
+                s->sethouseState(1, 0);
+            }
+            EXPECT_EQ(counter.writes(), 0) << "the innermost end wrote";
+        }
+        EXPECT_EQ(counter.writes(), 0) << "a middle end wrote";
+        EXPECT_TRUE(m->inTransaction());
+        s->setTotalGoldCount(302);
+    }
+    EXPECT_EQ(counter.writes(), 1);
+    const SavedTriple t = tripleInFile(savePath());
+    EXPECT_EQ(t.gold, 302);
+    EXPECT_EQ(t.bonus, 5);
+    EXPECT_EQ(t.house, 1);
+    // Two transactions one after the other write once each.
+    { GameDataManager::Transaction a; s->setTotalGoldCount(303); }
+    { GameDataManager::Transaction b; s->setTotalGoldCount(304); }
+    EXPECT_EQ(counter.writes(), 3);
+}
+
+TEST_F(SaveFiles, LeavingATransactionEarlyWritesWhatChangedInMemory) {
+    GameDataManager* m = load();
+    GameSaveInfos* s = m->saveInfo();
+    AtomicWriteCounter counter;
+    // An exception: the change made before it stays in memory, so the file follows it.
+    try {
+        GameDataManager::Transaction t;
+        s->setTotalGoldCount(777);
+        throw std::runtime_error("purchase failed half way");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(m->inTransaction());
+    EXPECT_EQ(counter.writes(), 1);
+    EXPECT_EQ(goldInFile(savePath()), 777);
+    EXPECT_EQ(s->totalGoldCount(), 777);
+    // An early return from inside nested scopes.
+    auto spend = [&](int price) {
+        GameDataManager::Transaction t;
+        s->setTotalGoldCount(s->totalGoldCount() - price);
+        GameDataManager::Transaction inner;
+        if (s->totalGoldCount() < 700) return false;
+        s->setSelectedBonus(9);
+        return true;
+    };
+    EXPECT_FALSE(spend(100));
+    EXPECT_EQ(counter.writes(), 2);
+    EXPECT_EQ(goldInFile(savePath()), 677);
+    // The manager ended inside a transaction (a reset) is held until the scope ends, then written and freed.
+    {
+        GameDataManager::Transaction t;
+        s->setTotalGoldCount(650);
+        GameDataManager::end();
+    }
+    EXPECT_EQ(counter.writes(), 3);
+    EXPECT_EQ(goldInFile(savePath()), 650);
+}
+
+TEST_F(SaveFiles, AProcessKilledInsideATransactionLeavesTheStateBeforeIt) {
+    KillTestHome shm;
+    GameDataManager* m = load();
+    m->saveInfo()->setSelectedBonus(200);
+    m->saveInfo()->sethouseState(200, 0);
+    int lastSeen = 200;
+    const int kKills = 200;
+    killWhileSaving(
+        shm, kKills,
+        [&](const std::function<void()>& reportSaved) {
+            // Three changes that each save at once outside a transaction, with pauses between them so that
+            // kills land inside the scope as well as inside its write.
+            GameSaveInfos* s = m->saveInfo();
+            for (int32_t n = lastSeen + 1;; ++n) {
+                {
+                    GameDataManager::Transaction t;
+                    s->setTotalGoldCount(n);
+                    ::usleep(300);
+                    s->setSelectedBonus(n);
+                    ::usleep(300);
+                    s->sethouseState(n, 0);
+                }
+                reportSaved();
+            }
+        },
+        [&](int i) {
+            const SavedTriple t = tripleInFile(savePath());
+            // Never unreadable, never older than a state already on disk, never part of a transaction.
+            ASSERT_GE(t.gold, lastSeen) << "kill " << i;
+            ASSERT_EQ(t.bonus, t.gold) << "kill " << i << ": the file holds half a transaction";
+            ASSERT_EQ(t.house, t.gold) << "kill " << i << ": the file holds half a transaction";
+            lastSeen = t.gold;
+        });
+    EXPECT_GE(lastSeen, 200 + kKills);  // every child finished at least one transaction
 }

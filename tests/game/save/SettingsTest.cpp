@@ -1,20 +1,25 @@
 // The settings store: typed user defaults, the first-run values, easy mode, login days and start props.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
+#include "FileAge.h"
 #include "KeyCoder.h"
+#include "SaveTestSupport.h"
 #include "app/GameArchive.h"
 #include "app/MorvantSettingEngine.h"
-#include "SaveTestSupport.h"
 #include "platform/AppFolders.h"
+#include "platform/SafeFile.h"
 #include "support/NSArray.h"
 #include "support/NSNumber.h"
 #include "support/NSString.h"
+#include "support/NSUserDefaults.h"
 #include "support/ccRandom.h"
 
 using Settings = SaveTest;
@@ -275,6 +280,42 @@ TEST_F(Settings, ADamagedDefaultsFileIsKeptAsideAndDefaultsUsed) {
     for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
         aside += e.path().filename().string().rfind("defaults.plist.damaged-", 0) == 0;
     EXPECT_EQ(aside, 2);
+}
+
+TEST_F(Settings, ASettingsWriteKilledHalfWayLeavesNoTemporaryForGood) {
+    const std::string path = platform::userDefaultsPath();
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    NSUserDefaults::standardUserDefaults()->setObject(Value(1), "kept");
+    auto temporaries = [&] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            n += platform::isAtomicWriteTemporaryName(e.path().filename().string());
+        return n;
+    };
+    for (const char* stage : {"temporary-half-written", "temporary-written"}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            platform::testing::setAtomicWriteHook([stage](const char* s) {
+                if (std::strcmp(s, stage) == 0) ::raise(SIGKILL);
+            });
+            NSUserDefaults::standardUserDefaults()->setObject(Value(2), "kept");
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << stage;
+    }
+    ASSERT_EQ(temporaries(), 2);
+    // A start while they are young (a second game may be writing them) leaves them; once a minute old, the
+    // next start takes them away, and the settings are the last ones written whole.
+    NSUserDefaults::resetStandardUserDefaults();
+    EXPECT_EQ(NSUserDefaults::standardUserDefaults()->integerForKey("kept"), 1);
+    EXPECT_EQ(temporaries(), 2);
+    ASSERT_EQ(ageAtomicWriteTemporaries(folder, -2 * platform::kStaleTemporarySeconds), 2);
+    NSUserDefaults::resetStandardUserDefaults();
+    EXPECT_EQ(NSUserDefaults::standardUserDefaults()->integerForKey("kept"), 1);
+    EXPECT_EQ(temporaries(), 0);
 }
 
 TEST_F(Settings, WrittenByOneProcessReadByAnother) {

@@ -1,6 +1,7 @@
 // Headless pictures of a level at the start of play on a 480-point and a 568-point window, written to
 // OBEL_SCREENSHOT_DIR (or the test's temporary folder) to be looked at; the tests check the tall layout's
 // positions and that the score bar shows where it is placed.
+#include <cmath>
 #include <cstdlib>
 
 #include "SceneFixture.h"
@@ -106,4 +107,51 @@ TEST_F(LevelShot, TheLayoutFunctionsLeaveA480PointWindowAlone) {
     EXPECT_EQ(iphone5Point(10, 20), ccp(10, 20));
     EXPECT_EQ(Y(5), 5.0f);
     EXPECT_EQ(Y(5, 60), 5.0f);
+}
+
+// The score bar of a three-digit level with the widest score it can show, and of level 54 with 139 points
+// (which used to read "54139"), written to be looked at. Drawn with and without the two labels: the columns
+// between the level number's box and the score's box hold no pixel of either label.
+TEST_F(LevelShot, TheScoreBarKeepsAGapBetweenTheLevelNumberAndTheScore) {
+    struct Case {
+        int pack, level, score;
+        const char* file;
+    } cases[] = {{9, 24, -2147483647 - 1, "score-bar-250-widest.png"}, {2, 3, 139, "score-bar-54-139.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        GameScene* s = play(GameScene::sceneWithClassic(c.pack, c.level));
+        GameMenuLayer* b = s->gameMenuLayer();
+        ASSERT_NE(b, nullptr);
+        b->forceSetBarScore(c.score);
+        director->pause();  // nothing moves between the two drawings
+        director->drawScene();
+        const platform::Image with = view->view->readPixels();
+        std::string error;
+        EXPECT_TRUE(platform::writePNG(shotPath(c.file), with, &error)) << error;
+        b->levelLabel()->setVisible(false);
+        b->barScore()->setVisible(false);
+        director->drawScene();
+        const platform::Image without = view->view->readPixels();
+        b->levelLabel()->setVisible(true);
+        b->barScore()->setVisible(true);
+        director->resume();
+
+        const CGRect level = b->levelLabel()->boundingBox();
+        const CGRect score = b->barScore()->boundingBox();
+        // Pixel columns wholly between the boxes, over the bar's height (y 0 … 57 from the bottom).
+        const int from = static_cast<int>(std::ceil(level.origin.x + level.size.width));
+        const int to = static_cast<int>(std::floor(score.origin.x));
+        ASSERT_GT(to, from);
+        int inGap = 0, labels = 0;
+        for (int y = with.height - 57; y < with.height; ++y)
+            for (int x = 0; x < with.width; ++x) {
+                bool differs = false;
+                for (int ch = 0; ch < 3; ++ch) differs = differs || std::abs(with.pixel(x, y)[ch] - without.pixel(x, y)[ch]) > 6;
+                if (!differs) continue;
+                ++labels;
+                if (x >= from && x < to) ++inGap;
+            }
+        EXPECT_GT(labels, 100) << "the labels are drawn";
+        EXPECT_EQ(inGap, 0);
+    }
 }

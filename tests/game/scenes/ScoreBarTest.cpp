@@ -7,6 +7,7 @@
 #include "app/BubbleMenuItem.h"
 #include "effects/CCProgressTimer.h"
 #include "labels/CCLabelBMFont.h"
+#include "math/CGGeometry.h"
 #include "particles/CCParticleSystemQuad.h"
 #include "sprites/CCSpriteFrameCache.h"
 #include "support/CCScheduler.h"
@@ -280,4 +281,56 @@ TEST_F(ScoreBarTest, TutorialEntriesAndConfirm) {
     const unsigned before = b->children()->count();
     b->showDaojulan();
     EXPECT_EQ(b->children()->count(), before);
+}
+
+// The level number and the score each keep their own place at every level number and score width: the
+// level number starts at its position, the score is centred at its own, neither touches the other nor the
+// pause button, and a label too wide for its place is drawn smaller only as much as it must be (a one-digit
+// level number next to "139" used to show "54139" for level 54).
+TEST_F(ScoreBarTest, TheLevelNumberAndTheScoreKeepTheirOwnPlacesAtEveryWidth) {
+    constexpr float kGap = 2.0f;       // between the labels, and between the score and the pause button
+    constexpr float kSlack = 1e-3f;    // float rounding of a scaled box
+    struct Level {
+        int pack, level;
+        const char* shown;
+    } levels[] = {{0, 0, "1"}, {2, 3, "54"}, {3, 24, "100"}, {9, 24, "250"}};
+    // The widest text the bar can show is the clamped lowest score.
+    const int scores[] = {0, 139, 4473, 99999, 1000000, 2147483647, -2147483647 - 1};
+    for (const Level& l : levels) {
+        GameMenuLayer* b = bar(l.pack, l.level, true);
+        ASSERT_EQ(b->levelLabel()->string(), l.shown);
+        for (int score : scores) {
+            SCOPED_TRACE(std::string("level ") + l.shown + ", score " + std::to_string(score));
+            b->forceSetBarScore(score);
+            CCLabelBMFont* level = b->levelLabel();
+            CCLabelBMFont* shown = b->barScore();
+            const CGRect levelBox = level->boundingBox();
+            const CGRect scoreBox = shown->boundingBox();
+            const CGRect pauseBox = b->pauseButton()->boundingBox();
+            // Placed as laid out: the level number from its left end, the score about its centre.
+            EXPECT_FLOAT_EQ(CGRectGetMinX(levelBox), 173.75f);
+            EXPECT_NEAR(CGRectGetMidX(scoreBox), 227.25f, kSlack);
+            EXPECT_FALSE(CGRectIntersectsRect(levelBox, scoreBox));
+            EXPECT_GE(CGRectGetMinX(scoreBox) + kSlack, CGRectGetMaxX(levelBox) + kGap);
+            EXPECT_LE(CGRectGetMaxX(scoreBox), CGRectGetMinX(pauseBox) - kGap + kSlack);
+            EXPECT_GT(shown->scale(), 0.0f);
+            // Smaller only as far as needed: a scaled score reaches the edge of its place.
+            if (shown->scale() < 1.0f) {
+                const float left = CGRectGetMinX(scoreBox) - (CGRectGetMaxX(levelBox) + kGap);
+                const float right = CGRectGetMinX(pauseBox) - kGap - CGRectGetMaxX(scoreBox);
+                EXPECT_NEAR(std::min(left, right), 0.0f, kSlack);
+            }
+        }
+        // The level number keeps its size whatever the score, and a short one is never made smaller.
+        const float levelScale = b->levelLabel()->scale();
+        b->forceSetBarScore(0);
+        EXPECT_EQ(b->levelLabel()->scale(), levelScale);
+        if (std::string(l.shown).size() == 1) {
+            EXPECT_EQ(levelScale, 1.0f);
+        }
+        EXPECT_GE(levelScale, 0.5f) << "three digits stay readable";
+        b->forceSetBarScore(0);
+        EXPECT_EQ(b->barScore()->scale(), 1.0f) << "a short score keeps its size";
+        b->removeFromParentAndCleanup(true);
+    }
 }

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "TempAppHome.h"
+#include "WindowTestSupport.h"
+#include "XvfbServer.h"
 #include "app/GameDataManager.h"
 #include "platform/ImageIO.h"
 
@@ -179,54 +181,6 @@ TEST_F(ProgramTest, UnknownOptionsAndAMissingBundleAreRefused) {
     EXPECT_NE(help.out.find("--screenshot FILE"), std::string::npos) << help.out;
 }
 
-// A virtual X display of the test's own. Xvfb picks a free display number itself and writes it to a pipe
-// once it accepts clients, so the test waits for that message rather than for some time, and two tests
-// starting displays at once cannot pick the same number. The server's messages go to `log`.
-class VirtualDisplay {
-public:
-    explicit VirtualDisplay(const std::string& log) {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "640x960x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawnp(&_pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) _pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        std::string number;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (_pid > 0 && std::chrono::steady_clock::now() < end) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (::poll(&p, 1, 1000) <= 0) continue;
-            char c;
-            if (::read(fds[0], &c, 1) != 1) break;  // the server ended without a display
-            if (c == '\n') {
-                if (!number.empty()) _name = ":" + number;
-                break;
-            }
-            number.push_back(c);
-        }
-        ::close(fds[0]);
-    }
-    ~VirtualDisplay() {
-        if (_pid <= 0) return;
-        ::kill(_pid, SIGTERM);
-        ::waitpid(_pid, nullptr, 0);
-    }
-    // ":N" once the server accepts clients; empty when it did not start.
-    const std::string& name() const { return _name; }
-
-private:
-    pid_t _pid = -1;
-    std::string _name;
-};
-
 // The frame number the run reported for a picture ("harness: frame N (…) written to FILE"), or -1.
 long frameOfShot(const std::string& out, const std::string& file) {
     const std::size_t at = out.find(" written to " + file);
@@ -239,16 +193,13 @@ long frameOfShot(const std::string& out, const std::string& file) {
 // of the first frame a scene is drawn in, whatever time that frame comes at (a loaded machine draws fewer,
 // later frames), and the run ends with the menu's first frame.
 TEST_F(ProgramTest, UnderXvfbTheWindowShowsTheLaunchImageTheLogoAndTheMenu) {
-    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+    obeltest::XvfbServer x(640, 960);
+    ASSERT_TRUE(x) << x.error();
     const std::string dir = home.root();
-    const VirtualDisplay display(dir + "/xvfb.log");
-    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start: " << slurp(dir + "/xvfb.log");
-    std::vector<std::string> args = {"env", "-u", "SDL_VIDEODRIVER", "DISPLAY=" + display.name()};
     const std::vector<std::string> game =
         command({"--frames", "3000", "--until", "scene=MenuScene", "--shot-on", "scene=PreLoadingScene:" + dir + "/xlaunch.png",
                  "--shot-on", "scene=Logo2Scene:" + dir + "/xlogo.png", "--shot-on", "scene=MenuScene:" + dir + "/xmenu.png"});
-    args.insert(args.end(), game.begin(), game.end());
-    const ProgramRun run = runProgram(args);
+    const ProgramRun run = runProgram(obeltest::onDisplay(x.display(), game));
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_NE(run.out.find("obel: window"), std::string::npos) << run.out;
     const long launchFrame = frameOfShot(run.out, dir + "/xlaunch.png");
@@ -260,6 +211,8 @@ TEST_F(ProgramTest, UnderXvfbTheWindowShowsTheLaunchImageTheLogoAndTheMenu) {
     const platform::Image launch = readImage(dir + "/xlaunch.png");
     const platform::Image logo = readImage(dir + "/xlogo.png");
     const platform::Image menu = readImage(dir + "/xmenu.png");
+    EXPECT_EQ(menu.width, 320);
+    EXPECT_EQ(menu.height, 480);
     for (const platform::Image* img : {&launch, &logo, &menu}) EXPECT_GT(colours(*img), 1u);
     EXPECT_GT(differingPixels(launch, logo), 320 * 480 / 20);
     EXPECT_GT(differingPixels(logo, menu), 320 * 480 / 20);

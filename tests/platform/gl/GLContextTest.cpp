@@ -77,6 +77,30 @@ TEST(HeadlessGLContext, ReadPixelsGivesTopRowFirst) {
     EXPECT_EQ(px[7 * 8 * 4], 255);    // bottom-left: red
 }
 
+// Presenting waits for the frame presented before (at most two frames are being drawn): frame after frame
+// of full-screen clears and draws is presented without a read-back in between, the last frame reads back
+// as drawn, and a context destroyed right after presenting (its frame still drawing) goes away cleanly.
+TEST(HeadlessGLContext, FramesPresentedOneAfterAnotherKeepTheirOrder) {
+    for (int round = 0; round < 2; ++round) {
+        auto gl = headless(256, 256);
+        ASSERT_TRUE(gl);
+        gl->bindDefaultFramebuffer();
+        for (int frame = 0; frame < 40; ++frame) {
+            const float level = static_cast<float>(frame % 5) / 4.0f;
+            glClearColor(level, 1.0f - level, 0.5f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            gl->present();
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        }
+        if (round == 1) continue;  // destroyed with its last frame handed over
+        const auto px = gl->readPixels();
+        ASSERT_EQ(px.size(), 256u * 256u * 4u);
+        EXPECT_NEAR(px[0], 255, 1) << "the last frame (level 1) is the one read back";
+        EXPECT_NEAR(px[1], 0, 1);
+        EXPECT_NEAR(px[(256 * 256 - 1) * 4 + 2], 128, 1);
+    }
+}
+
 TEST(HeadlessGLContext, ResizeReallocatesTheFramebuffer) {
     auto gl = headless(16, 16, 24, 8);
     ASSERT_TRUE(gl);

@@ -165,6 +165,29 @@ TEST(ImageDecode, CheapFilesCannotAskForExpensiveDecodes) {
     }
 }
 
+TEST(ImageDecode, AJpegOfTooManyScansIsRefusedBeforeAnyScanIsDecoded) {
+    std::string err;
+    // At the limit: decoded, each scan once.
+    const auto atLimit = makeProgressiveJPEG(kMaxJpegScans);
+    uint64_t before = jpegScansDecoded();
+    ASSERT_NE(RasterImage::fromBytes(atLimit.data(), atLimit.size(), &err), nullptr) << err;
+    EXPECT_EQ(jpegScansDecoded() - before, static_cast<uint64_t>(kMaxJpegScans));
+    // One over, and far over: refused with no scan decoded at all.
+    for (int scans : {kMaxJpegScans + 1, 690}) {
+        const auto jpg = makeProgressiveJPEG(scans);
+        before = jpegScansDecoded();
+        err.clear();
+        EXPECT_EQ(RasterImage::fromBytes(jpg.data(), jpg.size(), &err), nullptr) << scans;
+        EXPECT_NE(err.find("more than 100 scans"), std::string::npos) << scans << ": " << err;
+        EXPECT_EQ(jpegScansDecoded() - before, 0u) << scans << " scans";
+    }
+    // A baseline file is one scan, read once.
+    const auto baseline = makeJPEG(16, 16, false);
+    before = jpegScansDecoded();
+    ASSERT_NE(RasterImage::fromBytes(baseline.data(), baseline.size(), &err), nullptr) << err;
+    EXPECT_EQ(jpegScansDecoded() - before, 1u);
+}
+
 TEST(ImageDecode, FilesMustBeRegularAndOfImageSize) {
     const std::string dir = ::testing::TempDir() + "/raster-files";
     std::filesystem::create_directories(dir);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <set>
 
 #include "Art.h"
@@ -100,4 +102,66 @@ TEST(ContentArt, SheetFramesDoNotOverlapAndCarryFormat2Geometry) {
     }
     // Frames that do not fit are refused.
     EXPECT_FALSE(content::packSheet(frames, "s.png", 1, 32, &sheet, &error));
+}
+
+// Sheets packed together: one texture, each plist holding its own frames only and naming that texture, no
+// two frames overlapping; a compact texture is only as tall as its frames need (a multiple of 4 rows),
+// otherwise a power of two.
+TEST(ContentArt, SheetsSharingATextureListTheirOwnFramesAndNameIt) {
+    auto rectOf = [](const Value& f) {
+        int x = 0, y = 0, w = 0, h = 0;
+        EXPECT_EQ(std::sscanf(f["frame"].stringValue().c_str(), "{{%d,%d},{%d,%d}}", &x, &y, &w, &h), 4);
+        return std::array<int, 4>{x, y, w, h};
+    };
+    for (const bool compact : {false, true}) {
+        std::vector<content::SheetGroup> sheets(3);
+        for (int s = 0; s < 3; ++s) {
+            sheets[s].name = "c" + std::to_string(s + 1);
+            for (int f = 0; f < 50; ++f)
+                sheets[s].frames.push_back({std::to_string(s + 1) + "_" + std::to_string(f) + ".png",
+                                            content::drawBall(s + 1, f, 1)});
+        }
+        content::PackedGroup packed;
+        std::string error;
+        ASSERT_TRUE(content::packSheets(sheets, "shared.png", 1, 2048, compact, &packed, &error)) << error;
+        ASSERT_EQ(packed.plists.size(), 3u);
+        // 150 frames of 26 × 26 a pixel apart: eight rows of 18 and one of 6 in 512 columns, 244 rows used.
+        EXPECT_EQ(packed.texture.width, 512);
+        EXPECT_EQ(packed.texture.height, compact ? 244 : 256);
+        std::vector<std::array<int, 4>> all;
+        for (int s = 0; s < 3; ++s) {
+            const Value plist = PropertyList::read(packed.plists[s].data(), packed.plists[s].size());
+            EXPECT_EQ(plist["metadata"]["textureFileName"].stringValue(), "shared.png");
+            EXPECT_EQ(plist["metadata"]["size"].stringValue(),
+                      "{" + std::to_string(packed.texture.width) + "," + std::to_string(packed.texture.height) + "}");
+            ASSERT_EQ(plist["frames"].size(), 50u) << s;
+            for (const auto& [name, f] : plist["frames"].asDictionary()) {
+                EXPECT_EQ(name.substr(0, 2), std::to_string(s + 1) + "_") << name;
+                const auto r = rectOf(f);
+                EXPECT_LE(r[0] + r[2] + 1, packed.texture.width) << name;
+                EXPECT_LE(r[1] + r[3] + 1, packed.texture.height) << name;
+                for (const auto& o : all)
+                    EXPECT_TRUE(r[0] + r[2] < o[0] || o[0] + o[2] < r[0] || r[1] + r[3] < o[1] || o[1] + o[3] < r[1])
+                        << name;
+                all.push_back(r);
+                // The frame's pixels are the ball's.
+                const int colour = s + 1, frame = std::stoi(name.substr(2));
+                const content::Picture ball = content::drawBall(colour, frame, 1);
+                for (int y = 0; y < r[3]; y += 5)
+                    for (int x = 0; x < r[2]; x += 5)
+                        ASSERT_TRUE(std::equal(ball.at(x, y), ball.at(x, y) + 4, packed.texture.at(r[0] + x, r[1] + y)))
+                            << name << " " << x << "," << y;
+            }
+        }
+    }
+    // One sheet packs as it always did: the same texture and plist as the single-sheet form.
+    std::vector<content::SheetFrame> frames;
+    for (int f = 0; f < 10; ++f) frames.push_back({"1_" + std::to_string(f) + ".png", content::drawBall(1, f, 1)});
+    content::PackedSheet single;
+    content::PackedGroup group;
+    std::string error;
+    ASSERT_TRUE(content::packSheet(frames, "one.png", 1, 2048, &single, &error)) << error;
+    ASSERT_TRUE(content::packSheets({{"one", frames}}, "one.png", 1, 2048, false, &group, &error)) << error;
+    EXPECT_EQ(group.texture.rgba, single.texture.rgba);
+    EXPECT_EQ(group.plists.at(0), single.plist);
 }

@@ -1,11 +1,14 @@
 // The bundle the build made: sounds decode through the platform codec and play on the loopback device, two
-// effects differ in pitch, the movie has pictures and sound, and the test bundle holds its four levels.
+// effects differ in pitch, the movie has pictures and sound, the test bundle holds its four levels, and the
+// ball colours share one texture.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 
 #include "BundleData.h"
+#include "HeadlessGL.h"
+#include "app/ArchiveExtensions.h"
 #include "app/ArchiveLoader.h"
 #include "app/MapDiffcultyReader.h"
 #include "app/NewGameModeReader.h"
@@ -14,7 +17,11 @@
 #include "platform/AudioDevice.h"
 #include "platform/AudioSession.h"
 #include "platform/StreamingPlayer.h"
+#include "render/CCTexture2D.h"
+#include "render/CCTextureCache.h"
 #include "sound/SimpleAudioEngine.h"
+#include "sprites/CCSpriteFrame.h"
+#include "sprites/CCSpriteFrameCache.h"
 #include "support/CCFileUtils.h"
 #include "support/MainQueue.h"
 #include "support/NSData.h"
@@ -105,4 +112,55 @@ TEST(BuiltBundle, TheTestBundleHoldsItsFourLevels) {
     ArchiveLoader::end();
     MapDiffcultyReader::endSignleton();
     NewGameModeReader::endSignleton();
+}
+
+// The seven ball-colour sheets, plain and "-hd", share one texture member that each names, so a chain of
+// any colours draws from one texture: loaded as the game loads them (each sheet with its own image member's
+// name, which the archive no longer holds), all 840 roll frames come with that texture, inside it and
+// apart from each other.
+TEST(BuiltBundle, TheBallColourSheetsShareOneTexture) {
+    AutoreleasePool pool;
+    auto gl = obeltest::headlessGL();
+    ASSERT_TRUE(gl);
+    CCFileUtils::sharedFileUtils()->setBundlePath(OBEL_CONTENT_BUNDLE_DIR);
+    const std::string imageAr = resourceArchivePath("image.ar");
+    ASSERT_TRUE(ArchiveLoader::singleton()->openArchiveFile(imageAr));
+    CCSpriteFrameCache* frames = CCSpriteFrameCache::sharedSpriteFrameCache();
+    for (const std::string suffix : {"", "-hd"}) {
+        const int scale = suffix.empty() ? 1 : 2;
+        for (int c = 1; c <= 7; ++c) {
+            const std::string sheet = "colorpack" + std::to_string(c);
+            EXPECT_EQ(ArchiveLoader::singleton()->getData(sheet + suffix + ".png", imageAr)->length(), 0u) << sheet;
+            addArchiveFrameName(frames, sheet + suffix + ".plist", sheet + suffix + ".png", imageAr);
+        }
+        CCTexture2D* shared =
+            CCTextureCache::sharedTextureCache()->textureForKey(archiveTextureKey("colorpack" + suffix + ".png", imageAr));
+        ASSERT_NE(shared, nullptr) << suffix;
+        std::vector<CGRect> rects;
+        for (int c = 1; c <= 7; ++c)
+            for (int f = 0; f < 120; ++f) {
+                const std::string name = std::to_string(c) + "_" + std::to_string(f) + ".png";
+                CCSpriteFrame* frame = frames->spriteFrameByName(name);
+                ASSERT_NE(frame, nullptr) << name << suffix;
+                EXPECT_EQ(frame->texture(), shared) << name << suffix;
+                const CGRect r = frame->rectInPixels();
+                EXPECT_EQ(r.size.width, 26.0f * scale) << name << suffix;
+                EXPECT_EQ(r.size.height, 26.0f * scale) << name << suffix;
+                EXPECT_LE(r.origin.x + r.size.width, static_cast<float>(shared->pixelsWide())) << name << suffix;
+                EXPECT_LE(r.origin.y + r.size.height, static_cast<float>(shared->pixelsHigh())) << name << suffix;
+                rects.push_back(r);
+            }
+        // Frames are at least the padding apart (a pixel a point), so filtering never reaches a neighbour.
+        for (std::size_t i = 0; i < rects.size(); ++i)
+            for (std::size_t j = i + 1; j < rects.size(); ++j) {
+                const CGRect a = rects[i], b = rects[j];
+                const bool apart = a.origin.x + a.size.width + scale <= b.origin.x ||
+                                   b.origin.x + b.size.width + scale <= a.origin.x ||
+                                   a.origin.y + a.size.height + scale <= b.origin.y ||
+                                   b.origin.y + b.size.height + scale <= a.origin.y;
+                ASSERT_TRUE(apart) << i << " " << j << suffix;
+            }
+        frames->removeSpriteFrames();
+    }
+    ArchiveLoader::end();
 }

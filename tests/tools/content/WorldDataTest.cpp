@@ -64,7 +64,9 @@ TEST(ContentClothes, CatalogueHoldsDefaultsKeyClothesAndOnePieceFaces) {
     for (const ClothesPart& p : clothesCatalogue()) {
         EXPECT_GE(p.type, 0);
         EXPECT_LE(p.type, 5);
-        if (p.type == 5) EXPECT_EQ(p.pieces.size(), 1u) << p.id;
+        if (p.type == 5) {
+            EXPECT_EQ(p.pieces.size(), 1u) << p.id;
+        }
     }
     // A face with two pieces, a missing default and a duplicate id are refused.
     Value spoiled = catalogue;

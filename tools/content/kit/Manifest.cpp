@@ -137,7 +137,7 @@ bool parseManifest(const std::string& text, Manifest* manifest, std::string* err
             } else if (key == "issue") {
                 base.issue = value;
             } else if (key == "glyphs" || key == "font" || key == "pitch" || key == "layers" || key == "twin" ||
-                       key == "motion" || key == "end" || key == "deco") {
+                       key == "motion" || key == "end" || key == "deco" || key == "texture") {
                 base.attributes[key] = value;
             } else {
                 std::vector<std::string> values;

@@ -9,6 +9,7 @@ extern "C" {
 #include <cmath>
 
 #include "BundleData.h"
+#include "platform/SafeFile.h"
 
 namespace content {
 
@@ -47,6 +48,13 @@ bool writeMovie(const std::string& path, const std::vector<Picture>& frames, int
         *error = "no Motion-JPEG or PCM encoder";
         return false;
     }
+    // The muxer seeks back to finish the file: it writes into memory, and the finished bytes go to the
+    // target through the output writer.
+    platform::MemoryFile scratch;
+    if (!scratch.valid()) {
+        *error = "no memory file";
+        return false;
+    }
     AVFormatContext* oc = nullptr;
     Stream video, audio;
     AVFrame* frame = av_frame_alloc();
@@ -54,7 +62,7 @@ bool writeMovie(const std::string& path, const std::vector<Picture>& frames, int
     bool ok = false;
     std::string why;
     do {
-        if (avformat_alloc_output_context2(&oc, nullptr, "mov", path.c_str()) < 0 || !oc) { why = "no muxer"; break; }
+        if (avformat_alloc_output_context2(&oc, nullptr, "mov", scratch.path().c_str()) < 0 || !oc) { why = "no muxer"; break; }
         oc->flags |= AVFMT_FLAG_BITEXACT;
         for (Stream* s : {&video, &audio}) {
             s->stream = avformat_new_stream(oc, nullptr);
@@ -84,7 +92,7 @@ bool writeMovie(const std::string& path, const std::vector<Picture>& frames, int
         if (!opened) { why = "cannot open the encoders"; break; }
         AVDictionary* fileOnly = nullptr;
         av_dict_set(&fileOnly, "protocol_whitelist", "file", 0);
-        const int r = avio_open2(&oc->pb, ("file:" + path).c_str(), AVIO_FLAG_WRITE, nullptr, &fileOnly);
+        const int r = avio_open2(&oc->pb, ("file:" + scratch.path()).c_str(), AVIO_FLAG_WRITE, nullptr, &fileOnly);
         av_dict_free(&fileOnly);
         if (r < 0 || avformat_write_header(oc, nullptr) < 0) { why = "cannot write the header"; break; }
         bool good = true;
@@ -138,8 +146,16 @@ bool writeMovie(const std::string& path, const std::vector<Picture>& frames, int
         if (oc->pb) avio_closep(&oc->pb);
         avformat_free_context(oc);
     }
-    if (!ok) *error = path + ": " + why;
-    return ok;
+    if (!ok) {
+        *error = path + ": " + why;
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    if (!scratch.read(bytes) || bytes.empty()) {
+        *error = path + ": nothing encoded";
+        return false;
+    }
+    return platform::writeOutputFile(path, bytes.data(), bytes.size(), error);
 }
 
 bool writeIntroMovie(const std::string& path, std::string* error) {

@@ -2,8 +2,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "platform/FileRead.h"
+#include "platform/SafeFile.h"
 
 namespace content {
 
@@ -12,25 +13,14 @@ bool writeOutput(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::error_code ec;
     const fs::path p(path);
     if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
-    {
-        std::ifstream old(path, std::ios::binary);
-        if (old) {
-            std::vector<uint8_t> was((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
-            if (was == bytes) return true;
-        }
-    }
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
-            std::fprintf(stderr, "content: cannot write %s\n", path.c_str());
-            return false;
-        }
-    }
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        std::fprintf(stderr, "content: cannot write %s: %s\n", path.c_str(), ec.message().c_str());
+    std::string error;
+    // The same bytes already there (a regular file, read without following a link): nothing to do.
+    std::vector<uint8_t> was;
+    if (platform::outputTargetAllowed(path) && platform::readFile(path, bytes.size(), was) == platform::FileRead::Ok &&
+        was == bytes)
+        return true;
+    if (!platform::writeOutputFile(path, bytes.data(), bytes.size(), &error)) {
+        std::fprintf(stderr, "content: %s\n", error.c_str());
         return false;
     }
     return true;
@@ -41,9 +31,10 @@ bool writeOutput(const std::string& path, const std::string& text) {
 }
 
 bool writeStamp(const std::string& path) {
-    std::ofstream out(path, std::ios::trunc);
-    out << "done\n";
-    return static_cast<bool>(out);
+    std::string error;
+    if (platform::writeOutputFile(path, "done\n", &error)) return true;
+    std::fprintf(stderr, "content: %s\n", error.c_str());
+    return false;
 }
 
 }  // namespace content

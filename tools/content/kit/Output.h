@@ -1,5 +1,5 @@
-// Writing the kit's files: folders made as needed, a file rewritten only when its bytes change (so an
-// unchanged output keeps its time and nothing after it rebuilds).
+// Writing the kit's files through platform::writeOutputFile: folders made as needed, a file rewritten only
+// when its bytes change (so an unchanged output keeps its time and nothing after it rebuilds).
 #pragma once
 
 #include <cstdint>

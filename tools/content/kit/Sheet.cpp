@@ -22,17 +22,24 @@ std::string rectText(int x, int y, int w, int h) {
 
 }  // namespace
 
-bool packSheet(std::vector<SheetFrame> frames, const std::string& textureFileName, int padding, int maxSide,
-               PackedSheet* out, std::string* error) {
-    std::stable_sort(frames.begin(), frames.end(), [](const SheetFrame& a, const SheetFrame& b) {
-        if (a.picture.height != b.picture.height) return a.picture.height > b.picture.height;
-        return a.name < b.name;
+bool packSheets(std::vector<SheetGroup> sheets, const std::string& textureFileName, int padding, int maxSide,
+                bool compactHeight, PackedGroup* out, std::string* error) {
+    struct Item {
+        const SheetFrame* frame;
+        std::size_t sheet;
+    };
+    std::vector<Item> items;
+    for (std::size_t s = 0; s < sheets.size(); ++s)
+        for (const SheetFrame& f : sheets[s].frames) items.push_back({&f, s});
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.frame->picture.height != b.frame->picture.height) return a.frame->picture.height > b.frame->picture.height;
+        return a.frame->name < b.frame->name;
     });
     long long area = 0;
     int widest = 1;
-    for (const SheetFrame& f : frames) {
-        area += static_cast<long long>(f.picture.width + padding) * (f.picture.height + padding);
-        widest = std::max(widest, f.picture.width + 2 * padding);
+    for (const Item& i : items) {
+        area += static_cast<long long>(i.frame->picture.width + padding) * (i.frame->picture.height + padding);
+        widest = std::max(widest, i.frame->picture.width + 2 * padding);
     }
     int width = nextPowerOfTwo(std::max(widest, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(area))))));
     struct Place { int x, y; };
@@ -41,17 +48,18 @@ bool packSheet(std::vector<SheetFrame> frames, const std::string& textureFileNam
     for (;;) {
         places.clear();
         int x = padding, y = padding, shelf = 0;
-        for (const SheetFrame& f : frames) {
-            if (x + f.picture.width + padding > width) {
+        for (const Item& i : items) {
+            if (x + i.frame->picture.width + padding > width) {
                 x = padding;
                 y += shelf + padding;
                 shelf = 0;
             }
             places.push_back({x, y});
-            x += f.picture.width + padding;
-            shelf = std::max(shelf, f.picture.height);
+            x += i.frame->picture.width + padding;
+            shelf = std::max(shelf, i.frame->picture.height);
         }
-        height = nextPowerOfTwo(y + shelf + padding);
+        const int used = y + shelf + padding;
+        height = compactHeight ? (used + 3) / 4 * 4 : nextPowerOfTwo(used);
         if (height <= width * 2 || width >= maxSide) break;
         width *= 2;  // too tall: widen and pack again
     }
@@ -60,31 +68,49 @@ bool packSheet(std::vector<SheetFrame> frames, const std::string& textureFileNam
         return false;
     }
     out->texture = Picture(width, height);
-    Value framesDict = Value::dictionary();
-    std::vector<std::size_t> order(frames.size());
+    std::vector<Value> framesOf(sheets.size(), Value::dictionary());
+    std::vector<std::size_t> order(items.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return frames[a].name < frames[b].name; });
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return items[a].frame->name < items[b].frame->name; });
     for (std::size_t i : order) {
-        const SheetFrame& f = frames[i];
+        const SheetFrame& f = *items[i].frame;
         blit(f.picture, &out->texture, places[i].x, places[i].y);
         Value d = Value::dictionary();
         d.set("frame", rectText(places[i].x, places[i].y, f.picture.width, f.picture.height));
         d.set("offset", std::string("{0,0}"));
         d.set("rotated", false);
         d.set("sourceSize", "{" + std::to_string(f.picture.width) + "," + std::to_string(f.picture.height) + "}");
-        framesDict.set(f.name, d);
+        framesOf[items[i].sheet].set(f.name, d);
     }
     Value meta = Value::dictionary();
     meta.set("format", 2);
     meta.set("size", "{" + std::to_string(width) + "," + std::to_string(height) + "}");
     meta.set("textureFileName", textureFileName);
-    Value root = Value::dictionary();
-    root.set("frames", framesDict);
-    root.set("metadata", meta);
-    bool ok = false;
-    out->plist = PropertyList::write(root, PropertyList::Format::XML, &ok);
-    if (!ok) *error = textureFileName + ": the sheet's property list cannot be written";
-    return ok;
+    out->plists.clear();
+    for (std::size_t s = 0; s < sheets.size(); ++s) {
+        Value root = Value::dictionary();
+        root.set("frames", framesOf[s]);
+        root.set("metadata", meta);
+        bool ok = false;
+        out->plists.push_back(PropertyList::write(root, PropertyList::Format::XML, &ok));
+        if (!ok) {
+            *error = sheets[s].name + ": the sheet's property list cannot be written";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool packSheet(std::vector<SheetFrame> frames, const std::string& textureFileName, int padding, int maxSide,
+               PackedSheet* out, std::string* error) {
+    std::vector<SheetGroup> one(1);
+    one[0].name = textureFileName;
+    one[0].frames = std::move(frames);
+    PackedGroup packed;
+    if (!packSheets(std::move(one), textureFileName, padding, maxSide, false, &packed, error)) return false;
+    out->texture = std::move(packed.texture);
+    out->plist = std::move(packed.plists[0]);
+    return true;
 }
 
 }  // namespace content

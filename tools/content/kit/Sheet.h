@@ -24,4 +24,20 @@ struct PackedSheet {
 bool packSheet(std::vector<SheetFrame> frames, const std::string& textureFileName, int padding, int maxSide,
                PackedSheet* out, std::string* error);
 
+// Several sheets whose frames share one texture: each sheet's property list holds its own frames and names
+// `textureFileName`, so the game draws frames of all of them in one call. Frame names must differ across
+// the sheets. The texture is as wide as a power of two; its height is a power of two too unless
+// `compactHeight`, then only a multiple of 4 (textures need not be powers of two on GL ES 2.0; frames of
+// the same size leave no room for a smaller power of two).
+struct SheetGroup {
+    std::string name;
+    std::vector<SheetFrame> frames;
+};
+struct PackedGroup {
+    Picture texture;
+    std::vector<std::vector<uint8_t>> plists;  // one per sheet, in the order given
+};
+bool packSheets(std::vector<SheetGroup> sheets, const std::string& textureFileName, int padding, int maxSide,
+                bool compactHeight, PackedGroup* out, std::string* error);
+
 }  // namespace content

@@ -1,9 +1,11 @@
 // Draws the kit's pictures: every sprite sheet of the manifest (frames packed into name.png + name.plist and
-// their "-hd" pair), every single image of "image.ar" and every bundle image, each with its "-hd" twin.
+// their "-hd" pair; sheets with "texture=T" share one T.png, each plist naming it), every single image of
+// "image.ar" and every bundle image, each with its "-hd" twin.
 //
 //   artgen --manifest tools/content/manifest.txt --image-dir STAGE/image --bundle-dir BUNDLE [--stamp FILE]
 //
 // Archive members go below --image-dir (packed into "image.ar" afterwards), bundle files below --bundle-dir.
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -42,24 +44,46 @@ int main(int argc, char** argv) {
     const std::string stamp = args["--stamp"];
     std::string error;
     bool ok = true;
+    // Sheets naming one texture ("texture=NAME") are packed together into NAME.png; any other sheet into its
+    // own NAME.png. Groups in the order their first sheet comes in the manifest.
+    std::vector<std::pair<std::string, std::vector<const Entry*>>> groups;
     for (const Entry* sheet : manifest.ofKind("sheet")) {
+        auto named = sheet->attributes.find("texture");
+        const std::string texture = named == sheet->attributes.end() ? sheet->name : named->second;
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == texture; });
+        if (group == groups.end()) group = groups.insert(groups.end(), {texture, {}});
+        group->second.push_back(sheet);
+    }
+    for (const auto& [texture, sheets] : groups) {
+        const bool shared = sheets.size() > 1 || sheets[0]->name != texture;
         for (int scale = 1; scale <= 2; ++scale) {
-            std::vector<SheetFrame> frames;
-            for (const Entry* f : manifest.framesOf(sheet->name)) frames.push_back({f->name, pictureOf(*f, scale)});
-            if (frames.empty()) {
-                std::fprintf(stderr, "artgen: sheet %s has no frames\n", sheet->name.c_str());
+            const std::string suffix = scale == 1 ? "" : "-hd";
+            std::vector<SheetGroup> packing;
+            bool framed = true;
+            for (const Entry* sheet : sheets) {
+                SheetGroup g;
+                g.name = sheet->name;
+                for (const Entry* f : manifest.framesOf(sheet->name)) g.frames.push_back({f->name, pictureOf(*f, scale)});
+                if (g.frames.empty()) {
+                    std::fprintf(stderr, "artgen: sheet %s has no frames\n", sheet->name.c_str());
+                    framed = false;
+                }
+                packing.push_back(std::move(g));
+            }
+            if (!framed) {
                 ok = false;
                 continue;
             }
-            const std::string base = scale == 1 ? sheet->name : sheet->name + "-hd";
-            PackedSheet packed;
-            if (!packSheet(std::move(frames), base + ".png", scale, 2048, &packed, &error)) {
+            // A shared texture is only as tall as its frames need: seven ball colours fill 1,244 of 2,048 rows.
+            PackedGroup packed;
+            if (!packSheets(std::move(packing), texture + suffix + ".png", scale, 2048, shared, &packed, &error)) {
                 std::fprintf(stderr, "artgen: %s\n", error.c_str());
                 ok = false;
                 continue;
             }
-            ok = writeOutput(imageDir + "/" + base + ".png", encodePNG(packed.texture)) && ok;
-            ok = writeOutput(imageDir + "/" + base + ".plist", packed.plist) && ok;
+            ok = writeOutput(imageDir + "/" + texture + suffix + ".png", encodePNG(packed.texture)) && ok;
+            for (std::size_t i = 0; i < sheets.size(); ++i)
+                ok = writeOutput(imageDir + "/" + sheets[i]->name + suffix + ".plist", packed.plists[i]) && ok;
         }
     }
     for (const Entry* e : manifest.ofKind("image")) ok = writePicture(imageDir, *e) && ok;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -41,6 +42,7 @@
 #include "platform/ImageIO.h"
 #include "platform/RasterImage.h"
 #include "play/MapReader.h"
+#include "render/CCTextureCache.h"
 #include "sprites/CCSpriteFrame.h"
 #include "sprites/CCSpriteFrameCache.h"
 #include "support/CCFileUtils.h"
@@ -100,13 +102,20 @@ NSData* bundleFile(const std::string& name) {
     return NSData::dataWithContentsOfFile(path);
 }
 
+// The texture member's name (without ".png") of a sheet: its own, or the one it shares ("texture=").
+std::string sheetTexture(const Entry& sheet) {
+    auto named = sheet.attributes.find("texture");
+    return named == sheet.attributes.end() ? sheet.name : named->second;
+}
+
 void checkSheets(Checker& c, const Manifest& m) {
     CCSpriteFrameCache* cache = CCSpriteFrameCache::sharedSpriteFrameCache();
     for (const Entry* sheet : m.ofKind("sheet")) {
         c.checked(*sheet);
+        const std::string texture = sheetTexture(*sheet);
         bool present = true;
-        for (const std::string& member : {sheet->name + ".plist", sheet->name + ".png", sheet->name + "-hd.plist",
-                                          sheet->name + "-hd.png"}) {
+        for (const std::string& member : {sheet->name + ".plist", texture + ".png", sheet->name + "-hd.plist",
+                                          texture + "-hd.png"}) {
             NSData* d = ArchiveLoader::singleton()->getData(member, imageAr());
             if (!d || d->length() == 0) {
                 c.missing(*sheet, member);
@@ -114,17 +123,31 @@ void checkSheets(Checker& c, const Manifest& m) {
             }
         }
         if (!present) continue;
-        cache->removeSpriteFrames();
-        addArchiveFrameName(cache, sheet->name + ".plist", sheet->name + ".png", imageAr());
-        for (const Entry* f : m.framesOf(sheet->name)) {
-            c.checked(*f);
-            CCSpriteFrame* frame = cache->spriteFrameByName(f->name);
-            if (!frame) {
-                c.missing(*f, f->name + " in sheet " + sheet->name);
-                continue;
+        std::set<const Entry*> reported;  // a frame is blamed once, for the plain sheet or else its "-hd" twin
+        for (const std::string& suffix : {std::string(), std::string("-hd")}) {
+            cache->removeSpriteFrames();
+            // As the game loads a sheet: its own name for the image member, the sheet's metadata naming the
+            // texture it shares.
+            addArchiveFrameName(cache, sheet->name + suffix + ".plist", sheet->name + suffix + ".png", imageAr());
+            CCTexture2D* expected =
+                CCTextureCache::sharedTextureCache()->textureForKey(archiveTextureKey(texture + suffix + ".png", imageAr()));
+            for (const Entry* f : m.framesOf(sheet->name)) {
+                if (suffix.empty()) c.checked(*f);
+                if (reported.count(f)) continue;
+                CCSpriteFrame* frame = cache->spriteFrameByName(f->name);
+                const float scale = suffix.empty() ? 1.0f : 2.0f;
+                if (!frame) {
+                    c.missing(*f, f->name + " in sheet " + sheet->name + suffix);
+                } else if (!expected || frame->texture() != expected) {
+                    c.wrong(*f, f->name + ": not drawn from " + texture + suffix + ".png");
+                } else if (f->width && (frame->originalSizeInPixels().width != f->width * scale ||
+                                        frame->originalSizeInPixels().height != f->height * scale)) {
+                    c.wrong(*f, f->name + ": frame size differs from the manifest in " + sheet->name + suffix);
+                } else {
+                    continue;
+                }
+                reported.insert(f);
             }
-            if (f->width && (frame->originalSize().width != f->width || frame->originalSize().height != f->height))
-                c.wrong(*f, f->name + ": frame size differs from the manifest");
         }
     }
     cache->removeSpriteFrames();
@@ -453,7 +476,7 @@ bool writeContactSheet(const Manifest& m, const std::string& path) {
     std::vector<Placed> placed;
     int y = 0;
     for (const Entry* sheet : m.ofKind("sheet")) {
-        NSData* png = ArchiveLoader::singleton()->getData(sheet->name + ".png", imageAr());
+        NSData* png = ArchiveLoader::singleton()->getData(sheetTexture(*sheet) + ".png", imageAr());
         if (!png || png->length() == 0) continue;
         auto texture = platform::RasterImage::fromBytes(png->bytes(), png->length());
         if (!texture) continue;

@@ -1,0 +1,160 @@
+#include "harness/BotButtons.h"
+
+#include <cctype>
+
+#include "app/BubbleMenuItem.h"
+#include "labels/CCLabelProtocol.h"
+#include "menus/CCMenuItem.h"
+#include "render/CCTextureCache.h"
+#include "sprites/CCSprite.h"
+#include "sprites/CCSpriteFrameCache.h"
+#include "support/CCFileUtils.h"
+
+namespace harness {
+namespace {
+
+using M = ButtonMeaning;
+using Match = BotButtonRow::Match;
+
+// The game's buttons. Pictures are spelt without "-hd"; holder names with their '#'.
+const std::vector<BotButtonRow> kRows = {
+    // Continue: back to what was going on.
+    {"continue.png", Match::Picture, M::Continue, "the pause menu's continue (sheet frame)"},
+    {"jixuyouxi-srp.png", Match::Picture, M::Continue, "the survival options' continue (sheet frame)"},
+    {"jixuyouxi2-srp.png", Match::Picture, M::Continue, "the survival options' continue, pressed look (sheet frame)"},
+    // Next: the next level.
+    {"nexts.png", Match::Picture, M::Next, "the win screen's next level (sheet frame)"},
+    // Confirm: the OK of a pop-up.
+    {"xsjc-qd.png", Match::Picture, M::Confirm, "the start guides' OK (image.ar)"},
+    {"ksjm-qd.png", Match::Picture, M::Confirm, "the level-start and bulletin pop-ups' OK (image.ar)"},
+    {"#ksjm-ks.png", Match::Holder, M::Confirm, "the layer the level-start pop-up's OK stands in for"},
+    {"queding1-clo.png", Match::Picture, M::Confirm,
+     "the OK of the purchase question, the floor offer and not-enough-gold (sheet frame)"},
+    {"queding_cyhy.png", Match::Picture, M::Confirm, "the surpassed-friend pop-up's OK (image.ar)"},
+    {"ok", Match::Word, M::Confirm, "any picture or label saying OK"},
+    // Replay: the level again.
+    {"replayfail.png", Match::Picture, M::Replay, "the fail screen's replay (sheet frame)"},
+    // Close: away from a pop-up without answering it.
+    {"x-clo.png", Match::Picture, M::Close, "the close cross of the shop's and the street's pop-ups (sheet frame)"},
+    {"fanhui-clo.png", Match::Picture, M::Close, "the gold shop's back (sheet frame)"},
+};
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Whether `word` stands in `text` with no letter right before or after it, in any case.
+bool holdsWord(const std::string& text, const std::string& word) {
+    const std::string t = lower(text), w = lower(word);
+    for (std::size_t at = t.find(w); at != std::string::npos; at = t.find(w, at + 1)) {
+        const bool before = at == 0 || !std::isalpha(static_cast<unsigned char>(t[at - 1]));
+        const bool after = at + w.size() >= t.size() || !std::isalpha(static_cast<unsigned char>(t[at + w.size()]));
+        if (before && after) return true;
+    }
+    return false;
+}
+
+// A frame's texture when it is in memory; a frame that knows only its file is never made to load it (the
+// bot looks, it does not change what the caches hold).
+CCTexture2D* loadedTextureOf(CCSpriteFrame* f) {
+    if (CCTexture2D* t = f->textureField()) return t;
+    if (f->textureFilename().empty()) return nullptr;
+    return CCTextureCache::sharedTextureCache()->textureForKey(
+        CCFileUtils::sharedFileUtils()->standarizePath(f->textureFilename()));
+}
+
+// The names of the sprite frames `sprite` shows (several when frames share a picture).
+std::vector<std::string> frameNamesShownBy(CCSprite* sprite) {
+    std::vector<std::string> names;
+    if (!sprite->texture()) return names;
+    CCSpriteFrameCache::sharedSpriteFrameCache()->forEachSpriteFrame([&](const std::string& name, CCSpriteFrame* f) {
+        if (loadedTextureOf(f) == sprite->texture() && sprite->isFrameDisplayed(f)) names.push_back(name);
+    });
+    return names;
+}
+
+// The texture cache's names for the sprite's texture (a file, an archive member).
+std::vector<std::string> textureNamesOf(CCSprite* sprite) {
+    std::vector<std::string> names;
+    if (!sprite->texture()) return names;
+    for (const auto& [key, t] : CCTextureCache::sharedTextureCache()->textures())
+        if (t.get() == sprite->texture()) names.push_back(key);
+    return names;
+}
+
+struct Names {
+    std::vector<std::string> pictures;  // frames, else texture files
+    std::vector<std::string> texts;     // labels
+};
+
+void collect(CCNode* node, Names& out) {
+    if (!node) return;
+    if (auto* label = dynamic_cast<CCLabelProtocol*>(node)) out.texts.push_back(label->string());
+    if (auto* sprite = dynamic_cast<CCSprite*>(node)) {
+        // A frame of a sheet carries the sheet's texture: its own name is the frame's.
+        std::vector<std::string> names = frameNamesShownBy(sprite);
+        if (names.empty()) names = textureNamesOf(sprite);
+        for (std::string& n : names) out.pictures.push_back(plainPictureName(n));
+    }
+    if (CCArray* c = node->children())
+        for (uint32_t i = 0; i < c->count(); ++i) collect(static_cast<CCNode*>(c->objectAtIndex(i)), out);
+}
+
+}  // namespace
+
+const char* buttonMeaningName(ButtonMeaning m) {
+    switch (m) {
+        case M::Continue: return "continue";
+        case M::Next: return "next";
+        case M::Confirm: return "confirm";
+        case M::Replay: return "replay";
+        case M::Close: return "close";
+    }
+    return "?";
+}
+
+const std::vector<BotButtonRow>& botButtonRows() { return kRows; }
+
+std::string plainPictureName(const std::string& name) {
+    std::string n = name.substr(name.find_last_of('/') + 1);
+    if (n.rfind("arch-", 0) == 0) {
+        const std::size_t ar = n.find(".ar", 5);
+        if (ar != std::string::npos) n = n.substr(ar + 3);
+    } else if (n.rfind("KXPack-", 0) == 0) {
+        n = n.substr(7);
+    }
+    const std::size_t dot = n.find_last_of('.');
+    const std::size_t stem = dot == std::string::npos ? n.size() : dot;
+    for (const char* mark : {"-hd", "@2x"})
+        if (stem >= 3 && n.compare(stem - 3, 3, mark) == 0) return n.substr(0, stem - 3) + n.substr(stem);
+    return n;
+}
+
+std::vector<std::string> buttonPictureNames(CCMenuItem* item) {
+    Names names;
+    collect(item, names);
+    return names.pictures;
+}
+
+const BotButtonRow* botButtonRowFor(CCMenuItem* item) {
+    if (!item) return nullptr;
+    if (auto* bubble = dynamic_cast<BubbleMenuItem*>(item); bubble && !bubble->holderName().empty())
+        for (const BotButtonRow& row : kRows)
+            if (row.match == Match::Holder && bubble->holderName() == row.name) return &row;
+    Names names;
+    collect(item, names);
+    for (const std::string& picture : names.pictures)
+        for (const BotButtonRow& row : kRows)
+            if (row.match == Match::Picture && picture == row.name) return &row;
+    for (const BotButtonRow& row : kRows) {
+        if (row.match != Match::Word) continue;
+        for (const std::string& picture : names.pictures)
+            if (holdsWord(picture, row.name)) return &row;
+        for (const std::string& text : names.texts)
+            if (lower(text) == lower(row.name)) return &row;
+    }
+    return nullptr;
+}
+
+}  // namespace harness

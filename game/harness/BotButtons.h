@@ -1,0 +1,47 @@
+// The simple player's table of the game's buttons: what it may press, and what pressing it means. A button
+// is known by a name it shows or holds:
+//   - a picture: the sprite frame a sprite of the button shows (frames of a sheet are told apart by their
+//     own names, never by the sheet's texture they share), else the file of its texture ("xsjc-qd.png"
+//     from "image.ar"; folders, the "-hd" and "@2x" marks and the archive's key prefix left out);
+//   - the animation layer it stands in for (BubbleMenuItem::holderName, "#ksjm-ks.png");
+//   - a word: standing on its own in a picture's name, or the whole text of a label, in any case ("ok":
+//     "btn_ok.png" and a label "OK", not "book.png" nor "Okay").
+// When several known buttons show, the bot presses the one whose meaning comes first in ButtonMeaning's
+// order; among equals, the first in drawing order. Each screen that brings buttons adds its rows here.
+//
+//   const harness::BotButtonRow* row = harness::botButtonRowFor(item);   // nil: not a button of the table
+//   if (row && row->meaning == harness::ButtonMeaning::Close) ...
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CCMenuItem;
+
+namespace harness {
+
+// What pressing a button means, in the order the bot prefers them.
+enum class ButtonMeaning { Continue, Next, Confirm, Replay, Close };
+const char* buttonMeaningName(ButtonMeaning meaning);
+
+struct BotButtonRow {
+    enum class Match { Picture, Holder, Word };
+    const char* name;  // "queding1-clo.png", "#ksjm-ks.png" or "ok"
+    Match match;
+    ButtonMeaning meaning;
+    const char* where;  // the screens that show it (for people reading the table)
+};
+const std::vector<BotButtonRow>& botButtonRows();
+
+// A picture's name as the table spells it: the last path component, an archive texture's key prefix
+// ("arch-image.ar") or a package's ("KXPack-") left out, and the "-hd" / "@2x" mark before the extension
+// dropped.
+std::string plainPictureName(const std::string& name);
+
+// The row of a button (nil when the table knows none of its names): its holder name, the pictures its
+// sprites show, the words of its pictures and labels, looked up in that order.
+const BotButtonRow* botButtonRowFor(CCMenuItem* item);
+// The names of a button the table is searched for, as described above (for messages and tests).
+std::vector<std::string> buttonPictureNames(CCMenuItem* item);
+
+}  // namespace harness

@@ -1,0 +1,415 @@
+// The simple player's table of the game's buttons: a button known by the sprite frame it shows (a frame
+// of a sheet by its own name, never by the sheet's texture), by its picture file (an archive member, a
+// "-hd" or "@2x" picture), by the animation layer it stands in for, or by the word OK; the meaning that
+// decides between buttons (continue, next, confirm, replay, close); and pop-ups the bot does not know: one
+// with a close button is closed by it, one without is left after 3 s of run time with a report line (a
+// tap beside its buttons) and taken off the screen 3 s later if it stays; an alert is answered with its
+// cancel button. A level whose start shows such a pop-up is played on once the pop-up is gone.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HeadlessView.h"
+#include "MenuTouches.h"
+#include "SceneFixture.h"
+#include "TempAppHome.h"
+#include "platform/ImageIO.h"
+#include "support/CCFileUtils.h"
+#include "app/BubbleMenuItem.h"
+#include "app/TopLayer.h"
+#include "director/CCTouchInput.h"
+#include "harness/BotButtons.h"
+#include "harness/PlayBot.h"
+#include "labels/CCLabelProtocol.h"
+#include "menus/CCMenu.h"
+#include "menus/CCMenuItem.h"
+#include "overlay/OverlayRoot.h"
+#include "overlay/UIAlertView.h"
+#include "platform/RasterImage.h"
+#include "render/CCTextureCache.h"
+#include "sprites/CCSprite.h"
+#include "sprites/CCSpriteFrame.h"
+#include "sprites/CCSpriteFrameCache.h"
+
+namespace {
+
+using harness::ButtonMeaning;
+
+// A node that shows a text, as labels do.
+class WordNode : public CCNode, public CCLabelProtocol {
+public:
+    static WordNode* withText(const std::string& t) {
+        WordNode* n = obelCreate<WordNode>();
+        n->setString(t);
+        return n;
+    }
+    void setString(const std::string& text) override { _text = text; }
+    std::string string() const override { return _text; }
+
+private:
+    std::string _text;
+};
+
+// A pop-up the bot has no row for; it may close itself on any touch, as the pause veil does.
+class StrangePopUp : public TopLayer {
+public:
+    void ccTouchEnded(UITouch*, UIEvent*) override {
+        ++touches;
+        if (closesOnTouch) removeFromParentAndCleanup(true);
+    }
+    bool closesOnTouch = false;
+    int touches = 0;
+};
+
+// Pictures as the game makes them: whole pictures in the texture cache under their keys, and a sheet
+// whose frames carry the sheet's texture.
+class ButtonPictures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(view);
+        CCScene* scene = CCScene::node();
+        view.frame(scene);
+        // The sheet: its texture is named like a button on purpose; its frames are what the sprites show.
+        sheet = texture("arch-image.arx-clo-hd.png", 64, 16);
+        for (const auto& [name, x] : std::vector<std::pair<std::string, float>>{
+                 {"queding1-clo.png", 0}, {"x-clo.png", 8}, {"toushi-clo.png", 16}, {"continue.png", 24},
+                 {"nexts.png", 32}, {"replayfail.png", 40}})
+            CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(
+                CCSpriteFrame::frameWithTexture(sheet, CGRectMake(x, 0, 8, 8)), name);
+    }
+    void TearDown() override {
+        CCSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrames();
+        CCTextureCache::sharedTextureCache()->removeAllTextures();
+    }
+    CCTexture2D* texture(const std::string& key, int w = 4, int h = 4) {
+        auto image = platform::RasterImage::fromRGBA(w, h, std::vector<uint8_t>(static_cast<std::size_t>(w * h * 4), 200));
+        return CCTextureCache::sharedTextureCache()->addUIImage(image.get(), key);
+    }
+    static CCMenuItem* item(CCNode* face) {
+        CCMenuItem* i = CCMenuItem::itemWithBlock([](NSObject*) {});
+        i->addChild(face);
+        return i;
+    }
+    static CCSprite* frame(const std::string& name) { return CCSprite::spriteWithSpriteFrameName(name); }
+    CCSprite* picture(const std::string& key) { return CCSprite::spriteWithTexture(texture(key)); }
+
+    HeadlessView view{320, 480};
+    AutoreleasePool pool;
+    CCTexture2D* sheet = nullptr;
+};
+
+// A pop-up over a scene with buttons, played by the bot through the real touch path.
+class BotPopUps : public ButtonPictures {
+protected:
+    void SetUp() override {
+        ButtonPictures::SetUp();
+        scene = CCScene::node();
+        view.frame(scene);
+        input = std::make_unique<CCTouchInput>(view.view);
+        bot.setReporter([this](const std::string& line) { reports.push_back(line); });
+    }
+    void TearDown() override {
+        input.reset();
+        ButtonPictures::TearDown();
+    }
+    StrangePopUp* popUp(bool closesOnTouch) {
+        StrangePopUp* p = TopLayer::node<StrangePopUp>();
+        p->closesOnTouch = closesOnTouch;
+        scene->addChild(p, 100);
+        return p;
+    }
+    // A button of a menu in `parent`, logging its runs.
+    menutest::LoggingItem* button(CCNode* parent, const std::string& name, CGPoint at, CCNode* face) {
+        menutest::LoggingItem* i = menutest::LoggingItem::make(name, &log, at);
+        i->addChild(face);
+        CCMenu* menu = CCMenu::menuWithItems({i});
+        menu->setPosition(ccp(0, 0));
+        parent->addChild(menu);
+        return i;
+    }
+    void run(long frames) {
+        for (long i = 0; i < frames; ++i, ++frameNo) {
+            for (const platform::WindowEvent& e : bot.step(CCDirector::sharedDirector()->runningScene(), frameNo))
+                input->handlePointer(e);
+            view.frame();
+        }
+    }
+
+    CCScene* scene = nullptr;
+    std::unique_ptr<CCTouchInput> input;
+    harness::PlayBot bot;
+    menutest::Log log;
+    std::vector<std::string> reports;
+    long frameNo = 0;
+};
+
+}  // namespace
+
+TEST(BotButtonTable, PictureNamesLoseTheirFolderArchiveAndScaleMarks) {
+    for (const auto& [key, plain] : std::vector<std::pair<std::string, std::string>>{
+             {"arch-image.arxsjc-qd-hd.png", "xsjc-qd.png"}, {"arch-image.arksjm-qd.png", "ksjm-qd.png"},
+             {"KXPack-queding_cyhy.png", "queding_cyhy.png"}, {"/b/ui/x-clo@2x.png", "x-clo.png"},
+             {"nexts-hd.png", "nexts.png"}, {"a-hd.b.png", "a-hd.b.png"}, {"hd.png", "hd.png"}, {"-hd", ""},
+             {"btn", "btn"}, {"arch-nothing", "arch-nothing"}})
+        EXPECT_EQ(harness::plainPictureName(key), plain) << key;
+    // Every row names a meaning; pictures carry an extension, holders their '#'.
+    for (const harness::BotButtonRow& row : harness::botButtonRows()) {
+        const std::string name = row.name;
+        if (row.match == harness::BotButtonRow::Match::Picture) {
+            EXPECT_TRUE(name.ends_with(".png")) << name;
+        }
+        if (row.match == harness::BotButtonRow::Match::Holder) {
+            EXPECT_EQ(name[0], '#') << name;
+        }
+        EXPECT_STRNE(harness::buttonMeaningName(row.meaning), "?") << name;
+    }
+}
+
+TEST_F(ButtonPictures, EachKindOfRowKnowsItsButtons) {
+    struct Case {
+        const char* what;
+        CCMenuItem* button;
+        const char* meaning;  // nullptr: not a button of the table
+    };
+    BubbleMenuItem* held = BubbleMenuItem::itemWithNormalSprite<BubbleMenuItem>(picture("ksjm-ks-plain.png"), nullptr, nullptr);
+    held->setHolderName("#ksjm-ks.png");
+    BubbleMenuItem* unheld = BubbleMenuItem::itemWithNormalSprite<BubbleMenuItem>(picture("kuang.png"), nullptr, nullptr);
+    unheld->setHolderName("#ksjm-kuang.png");
+    const std::vector<Case> cases = {
+        {"a sheet frame: confirm", item(frame("queding1-clo.png")), "confirm"},
+        {"a sheet frame: close", item(frame("x-clo.png")), "close"},
+        {"a sheet frame: continue", item(frame("continue.png")), "continue"},
+        {"a sheet frame: next", item(frame("nexts.png")), "next"},
+        {"a sheet frame: replay", item(frame("replayfail.png")), "replay"},
+        {"a frame of the same sheet with no row", item(frame("toushi-clo.png")), nullptr},
+        {"an archive picture at scale 2", item(picture("arch-image.arxsjc-qd-hd.png")), "confirm"},
+        {"an archive picture", item(picture("arch-image.arksjm-qd.png")), "confirm"},
+        {"a picture of a folder at @2x", item(picture("ui/queding_cyhy@2x.png")), "confirm"},
+        {"a picture with no row", item(picture("arch-image.arpaihangbang-srp.png")), nullptr},
+        {"a holder", held, "confirm"},
+        {"a holder with no row", unheld, nullptr},
+        {"the word in a picture", item(picture("ui/btn_ok-hd.png")), "confirm"},
+        {"a word holding ok", item(picture("book.png")), nullptr},
+        {"a label OK", item(WordNode::withText("OK")), "confirm"},
+        {"a label Okay", item(WordNode::withText("Okay")), nullptr},
+        {"nothing shown", CCMenuItem::itemWithBlock([](NSObject*) {}), nullptr},
+    };
+    for (const Case& c : cases) {
+        const harness::BotButtonRow* row = harness::botButtonRowFor(c.button);
+        if (!c.meaning) {
+            EXPECT_EQ(row, nullptr) << c.what << ": " << (row ? row->name : "");
+            continue;
+        }
+        ASSERT_NE(row, nullptr) << c.what;
+        EXPECT_STREQ(harness::buttonMeaningName(row->meaning), c.meaning) << c.what;
+    }
+    // The frame's own name, not the sheet's texture file (named like the close button here).
+    EXPECT_EQ(harness::buttonPictureNames(item(frame("toushi-clo.png"))), std::vector<std::string>{"toushi-clo.png"});
+    EXPECT_EQ(harness::buttonPictureNames(item(picture("arch-image.arxsjc-qd-hd.png"))), std::vector<std::string>{"xsjc-qd.png"});
+    EXPECT_EQ(harness::botButtonRowFor(nullptr), nullptr);
+}
+
+TEST_F(ButtonPictures, LookingAtButtonsLoadsNoPicture) {
+    // A frame that knows only its picture's file, which is there to be read: the bot's look-up must not
+    // read it into the texture cache.
+    TempAppHome folder;
+    platform::Image image;
+    image.width = image.height = 4;
+    image.rgba.assign(64, 90);
+    std::string error;
+    ASSERT_TRUE(platform::writePNG(folder.bundle() + "/unloaded.png", image, &error)) << error;
+    CCFileUtils::sharedFileUtils()->setBundlePath(folder.bundle());
+    CCSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(
+        CCSpriteFrame::frameWithTextureFilename("unloaded.png", CGRectMake(0, 0, 4, 4)), "unloaded-frame.png");
+    unsigned before = 0, after = 0;
+    CCTextureCache::sharedTextureCache()->dumpCachedTextureInfo(&before);
+    const harness::BotButtonRow* row = harness::botButtonRowFor(item(frame("x-clo.png")));
+    CCTextureCache::sharedTextureCache()->dumpCachedTextureInfo(&after);
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(row->name, "x-clo.png");
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(CCTextureCache::sharedTextureCache()->textureForKey("unloaded.png"), nullptr);
+    // Once its picture is in memory, the frame is known by its name like any other.
+    CCSprite* shown = frame("unloaded-frame.png");
+    ASSERT_NE(shown->texture(), nullptr);
+    EXPECT_EQ(harness::buttonPictureNames(item(shown)), std::vector<std::string>{"unloaded-frame.png"});
+}
+
+TEST_F(ButtonPictures, TheMeaningDecidesBetweenButtonsAndDrawingOrderBetweenEquals) {
+    struct Case {
+        std::vector<std::string> frames;  // in drawing order
+        std::size_t pressed;              // the index of the one the bot presses
+    };
+    for (const Case& c : std::vector<Case>{{{"x-clo.png", "queding1-clo.png"}, 1},
+                                           {{"replayfail.png", "nexts.png", "continue.png"}, 2},
+                                           {{"replayfail.png", "x-clo.png"}, 0},
+                                           {{"queding1-clo.png", "replayfail.png", "nexts.png"}, 2},
+                                           {{"x-clo.png", "toushi-clo.png"}, 0},
+                                           {{"queding1-clo.png", "queding1-clo.png"}, 0}}) {
+        AutoreleasePool calls;
+        CCNode* root = CCNode::node();
+        std::vector<CCMenuItem*> items;
+        for (const std::string& f : c.frames) items.push_back(item(frame(f)));
+        CCMenu* menu = CCMenu::menuWithItems({});
+        for (CCMenuItem* i : items) menu->addChild(i);
+        root->addChild(menu);
+        const harness::BotButtonRow* row = nullptr;
+        EXPECT_EQ(harness::PlayBot::findButton(root, &row), items[c.pressed]) << c.frames[0] << " …";
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->name, c.frames[c.pressed]);
+        // A hidden or switched-off button is passed over.
+        items[c.pressed]->setIsEnabled(false);
+        EXPECT_NE(harness::PlayBot::findButton(root), items[c.pressed]);
+    }
+}
+
+TEST_F(BotPopUps, AnUnknownPopUpWithACloseButtonIsClosedByIt) {
+    StrangePopUp* p = popUp(false);
+    menutest::LoggingItem* close = button(p, "close", ccp(200, 300), frame("x-clo.png"));
+    close->setBlock([this, p](NSObject*) {
+        log.push_back("close:run");
+        p->removeFromParentAndCleanup(true);
+    });
+    button(p, "other", ccp(100, 300), frame("toushi-clo.png"));
+    EXPECT_EQ(harness::PlayBot::findUnknownPopUp(scene), p);
+    run(2);
+    EXPECT_EQ(log, (menutest::Log{"close:selected", "close:unselected", "close:run"}));
+    EXPECT_EQ(bot.presses(), 1);
+    run(4 * 60);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(bot.popUpsLeft(), 0);
+}
+
+TEST_F(BotPopUps, AKnownPopUpIsAnsweredAndNotLeft) {
+    StrangePopUp* p = popUp(false);
+    button(p, "ok", ccp(120, 300), frame("queding1-clo.png"));
+    button(p, "close", ccp(200, 300), frame("x-clo.png"));
+    EXPECT_EQ(harness::PlayBot::findUnknownPopUp(scene), nullptr);
+    run(2);
+    EXPECT_EQ(log, (menutest::Log{"ok:selected", "ok:unselected", "ok:run"}));
+    run(4 * 60);
+    EXPECT_TRUE(reports.empty()) << "a pop-up it answers is never left";
+}
+
+TEST_F(BotPopUps, APopUpClosingOnATouchIsLeftWithATapAfterThreeSeconds) {
+    bot.setSecondsPerFrame(1.0 / 30);
+    StrangePopUp* p = popUp(true);
+    Ref<StrangePopUp> keep(p);
+    // A button it does not know in the corner the bot would tap first.
+    button(p, "corner", ccp(2, 478), frame("toushi-clo.png"));
+    run(90);  // frames 0 … 89: 2.97 s
+    EXPECT_EQ(p->touches, 0);
+    EXPECT_TRUE(reports.empty());
+    run(1);  // frame 90: 3 s
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], "left the pop-up StrangePopUp it does not know after 3.00 s: a tap beside its buttons");
+    run(1);  // the release
+    EXPECT_EQ(p->touches, 1);
+    EXPECT_TRUE(log.empty()) << "the tap missed the button in the corner";
+    EXPECT_EQ(p->parent(), nullptr) << "closed by the tap";
+    EXPECT_EQ(bot.popUpsLeft(), 1);
+    EXPECT_EQ(bot.popUpsRemoved(), 0);
+    EXPECT_EQ(bot.shots() + bot.presses(), 0);
+}
+
+TEST_F(BotPopUps, APopUpThatStaysIsTakenOffTheScreenThreeSecondsLater) {
+    StrangePopUp* p = popUp(false);
+    Ref<StrangePopUp> keep(p);
+    run(180);
+    EXPECT_EQ(reports.size(), 0u);
+    run(1);
+    EXPECT_EQ(reports.size(), 1u);
+    run(179);
+    EXPECT_EQ(p->touches, 1);
+    EXPECT_NE(p->parent(), nullptr);
+    run(1);  // frame 360: 6 s
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[1], "took the pop-up StrangePopUp off the screen after 6.00 s");
+    EXPECT_EQ(p->parent(), nullptr);
+    EXPECT_EQ(bot.popUpsRemoved(), 1);
+    // A second pop-up starts its own three seconds.
+    StrangePopUp* second = popUp(false);
+    run(180);
+    EXPECT_EQ(reports.size(), 2u);
+    run(1);
+    EXPECT_EQ(reports.size(), 3u);
+    EXPECT_EQ(second->touches, 0) << "the tap comes with the release next frame";
+}
+
+TEST_F(BotPopUps, AnAlertIsAnsweredWithItsCancelButtonAfterThreeSeconds) {
+    OverlayRoot::sharedOverlay();
+    std::vector<int> answers;
+    UIAlertView* a = UIAlertView::alertWithTitle("Quit?", "", nullptr, "Stay", {"Quit"});
+    a->setClickHandler([&](UIAlertView*, int i) { answers.push_back(i); });
+    a->show();
+    run(180);
+    EXPECT_TRUE(answers.empty());
+    run(1);
+    EXPECT_EQ(answers, std::vector<int>{0});
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], "left the alert \"Quit?\" after 3.00 s: button 0 \"Stay\"");
+    a->dismissWithClickedButtonIndex(0, false);
+}
+
+TEST_F(BotPopUps, AButtonUnderAPopUpOrAnAlertIsNotPressed) {
+    // A continue button of the screen under a pop-up the bot does not know: the pop-up takes the touches,
+    // so the bot leaves the pop-up rather than pressing into it.
+    button(scene, "continue", ccp(160, 100), frame("continue.png"));
+    StrangePopUp* p = popUp(true);
+    run(181);
+    EXPECT_EQ(bot.presses(), 0);
+    ASSERT_EQ(reports.size(), 1u);
+    run(1);
+    EXPECT_EQ(p->touches, 1);
+    EXPECT_TRUE(log.empty());
+    run(harness::PlayBot::kDecisionGap);  // the bot's pause after its tap
+    EXPECT_EQ(log, (menutest::Log{"continue:selected", "continue:unselected", "continue:run"}))
+        << "once the pop-up has gone, the screen's button";
+    // An alert over the screen: answered, and the button under it left alone until it has gone.
+    OverlayRoot::sharedOverlay();
+    std::vector<int> answers;
+    UIAlertView* a = UIAlertView::alertWithTitle("Sure?", "", nullptr, "No", {"Yes"});
+    a->setClickHandler([&](UIAlertView*, int i) { answers.push_back(i); });
+    a->show();
+    const long pressesBefore = bot.presses();
+    run(181);
+    EXPECT_EQ(bot.presses(), pressesBefore);
+    EXPECT_EQ(answers, std::vector<int>{0});
+    a->dismissWithClickedButtonIndex(0, false);
+}
+
+namespace {
+// The test bundle's one-colour level 0-1 played by the bot, with a pop-up the bot does not know shown as
+// the level starts.
+class BotLevelWithAStrangePopUp : public scenetest::SceneFixture {
+protected:
+    std::string bundleDir() const override { return OBEL_CONTENT_TEST_BUNDLE_DIR; }
+};
+}  // namespace
+
+TEST_F(BotLevelWithAStrangePopUp, ThePopUpIsEndedAndTheLevelPlayedOn) {
+    GameScene* s = play(GameScene::sceneWithClassic(0, 1));
+    ASSERT_NE(s->gameLayer(), nullptr);
+    StrangePopUp* p = TopLayer::node<StrangePopUp>();
+    Ref<StrangePopUp> keep(p);
+    s->addChild(p, 100);
+    CCTouchInput input(view->view);
+    harness::PlayBot bot;
+    bot.setSecondsPerFrame(kFrame);
+    std::vector<std::string> reports;
+    bot.setReporter([&](const std::string& line) { reports.push_back(line); });
+    long removedAt = -1;
+    for (long f = 0; f < 64 * 60 && s->gameLayer()->gameState != GameLayer::kStateWon; ++f) {
+        for (const platform::WindowEvent& e : bot.step(running(), f)) input.handlePointer(e);
+        frame();
+        if (removedAt < 0 && !p->parent()) removedAt = f;
+        if (!p->parent()) continue;
+        EXPECT_EQ(bot.shots() + bot.swaps(), 0) << "no aiming into the pop-up, frame " << f;
+    }
+    EXPECT_EQ(removedAt, 6 * 64) << "left at 3 s, taken off at 6 s";
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_GT(bot.shots(), 0);
+    EXPECT_EQ(s->gameLayer()->gameState, GameLayer::kStateWon) << "the bot played the level to its end";
+}

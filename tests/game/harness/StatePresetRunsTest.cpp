@@ -1,0 +1,207 @@
+// Runs that start from a given player state: --save (the JSON savetool dump prints) and --defaults (a
+// user-defaults property list) are written into the run's data folder before start-up reads them, so the
+// loading scene shows the record's tip, the game saves on top of the record given, and the settings'
+// first-run hook sees an installation that ran before. What cannot be used is refused with exit 2 and
+// nothing written.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TempAppHome.h"
+#include "app/GameArchive.h"
+#include "app/GamePropInfo.h"
+#include "app/SaveFile.h"
+#include "app/GameSaveInfos.h"
+#include "platform/AppFolders.h"
+#include "program/LaunchOptions.h"
+#include "support/NSUserDefaults.h"
+#include "support/PropertyList.h"
+
+namespace {
+
+namespace pfs = std::filesystem;
+
+const std::string kPresetProgram = OBEL_GAME_PROGRAM;
+const std::string kPresetBundle = OBEL_CONTENT_BUNDLE_DIR;
+
+// A run of the game with its standard output and standard error in one text (the refusals go to the
+// latter).
+ProgramRun playFrom(std::vector<std::string> args) {
+    args.insert(args.begin(), {kPresetProgram, "--headless", "--profile", "phone", "--bundle", kPresetBundle});
+    ProgramRun run;
+    int fds[2];
+    if (::pipe(fds) != 0) return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) run.out.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    return run;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// Gold 1,234, level 3-7 (world 2, level 6) open, 42 stars, tip 5 next on the loading scene.
+std::string presetRecordJSON() {
+    std::string scores;
+    for (int level = 1; level <= 14; ++level)
+        scores += std::string(level > 1 ? ",\n" : "") + "      \"" + std::to_string(level) + "\": {\"l\": \"" +
+                  std::to_string(level) + "\", \"c\": 900, \"t\": 3}";
+    return "{\n  \"record\": {\n    \"version\": 10,\n    \"totalGoldCount\": 1234,\n    \"loadingHelpID\": 5,\n"
+           "    \"allOtherInfos\": {\"lok_0-0\": false, \"lok_0-1\": false, \"lok_2-6\": false, \"lok_2-7\": true},\n"
+           "    \"nm_levelStarInfos\": {\n" + scores + "\n    }\n  }\n}\n";
+}
+
+Value presetDefaults() {
+    GameArchive::registerClasses();
+    GamePropInfo* props = GamePropInfo::create();
+    props->setIsBigBomb(true);
+    const std::vector<uint8_t> archived = GameArchive::archive(props);
+    return Value::dictionary({{"com.varel.pelvanox.isNotFirstRun", true},
+                              {"FIRST_SET_FULL_PUSH_YES", true},
+                              {"is_Full_Push", false},
+                              {"REACH_GUIDE_TYPE", 7},
+                              {"START_PROP_INFO", Value::data(archived.data(), archived.size())},
+                              {"SEND_FRIEND_ARRAY", Value::array({"f1", "f2"})}});
+}
+
+LaunchParse parsePresetOptions(std::vector<std::string> args, LaunchOptions& o, std::string* error) {
+    args.insert(args.begin(), "obel");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    return parseLaunchOptions(static_cast<int>(argv.size()), argv.data(), o, error);
+}
+
+}  // namespace
+
+TEST(HarnessStatePresets, TheOptionsAreReadAndMakeADrivenRun) {
+    LaunchOptions o;
+    std::string error;
+    ASSERT_EQ(parsePresetOptions({"--save", "r.json", "--defaults=d.plist"}, o, &error), LaunchParse::Run) << error;
+    EXPECT_EQ(o.harness.saveFile, "r.json");
+    EXPECT_EQ(o.harness.defaultsFile, "d.plist");
+    // A preset state alone makes a run the harness drives: it gets a temporary data folder of its own and
+    // never writes into the player's.
+    EXPECT_TRUE(o.harness.drivesRun());
+    LaunchOptions justDefaults;
+    ASSERT_EQ(parsePresetOptions({"--defaults", "d.plist"}, justDefaults, &error), LaunchParse::Run) << error;
+    EXPECT_TRUE(justDefaults.harness.drivesRun());
+    EXPECT_FALSE(LaunchOptions().harness.drivesRun());
+    for (const char* name : {"--save", "--defaults"}) {
+        LaunchOptions bad;
+        EXPECT_EQ(parsePresetOptions({name}, bad, &error), LaunchParse::Error) << name;
+        EXPECT_EQ(parsePresetOptions({name, ""}, bad, &error), LaunchParse::Error) << name;
+    }
+}
+
+TEST(HarnessStatePresets, ARunStartsFromTheGivenRecordAndDefaults) {
+    TempAppHome temp;
+    const std::string data = temp.root() + "/data", record = temp.root() + "/record.json",
+                      defaults = temp.root() + "/defaults.plist", tree = temp.root() + "/tree.txt";
+    writeText(record, presetRecordJSON());
+    ASSERT_TRUE(PropertyList::writeFile(presetDefaults(), defaults, PropertyList::Format::XML));
+    const ProgramRun r = playFrom({"--data", data, "--save", record, "--defaults", defaults, "--start", "classic:0-1",
+                                   "--until", "scene=GameScene", "--frames", "600", "--dump-tree", "0.05:" + tree});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    // The loading scene showed the record's tip.
+    const std::string shown = fileText(tree);
+    EXPECT_NE(shown.find("LoadingScene"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("fresh_5.png"), std::string::npos) << shown;
+
+    // The game went on from the record: it kept the gold, the open level and the stars, and saved its own
+    // changes on top (the next tip).
+    platform::ScopedApplicationHome home(data);
+    SaveFile::Read saved = SaveFile::readCurrent(platform::applicationDocumentsPath() + "/savezr.dat");
+    ASSERT_EQ(saved.status, SaveFile::Read::Status::Ok);
+    GameSaveInfos* s = saved.record;
+    EXPECT_EQ(s->totalGoldCount(), 1234);
+    EXPECT_FALSE(s->levelIsLockPack(2, 6));
+    EXPECT_TRUE(s->levelIsLockPack(2, 7));
+    EXPECT_EQ(s->getTotalStars(), 42);
+    EXPECT_NE(s->loadingHelpID, 5);
+    // The defaults: as given, and the first-run hook (which stores an easy-mode record) never ran.
+    NSUserDefaults* d = NSUserDefaults::standardUserDefaults();
+    EXPECT_EQ(d->integerForKey("REACH_GUIDE_TYPE"), 7);
+    EXPECT_FALSE(d->boolForKey("is_Full_Push"));
+    EXPECT_TRUE(d->objectForKey("LastL_Failed_Info").isNull());
+    EXPECT_EQ(d->objectForKey("SEND_FRIEND_ARRAY").size(), 2u);
+    GamePropInfo* props = GameArchive::unarchive<GamePropInfo>(d->objectForKey("START_PROP_INFO").asData());
+    ASSERT_NE(props, nullptr);
+    EXPECT_TRUE(props->isBigBomb());
+    NSUserDefaults::resetStandardUserDefaults();
+}
+
+TEST(HarnessStatePresets, WhatCannotBeUsedIsRefusedAndNothingIsWritten) {
+    TempAppHome temp;
+    const std::string dir = temp.root();
+    writeText(dir + "/gold.json", "{\"record\": {\n  \"totalGoldCount\": -5}}");
+    writeText(dir + "/notjson.json", "{\"record\": ");
+    writeText(dir + "/big.json", std::string((8u << 20) + 1, ' '));
+    writeText(dir + "/good.json", presetRecordJSON());
+    writeText(dir + "/notplist.plist", "no property list");
+    writeText(dir + "/big.plist", std::string((1u << 20) + 1, ' '));
+    ASSERT_TRUE(PropertyList::writeFile(Value::dictionary({{"REACH_GUIDE_TYPE", "7"}}), dir + "/type.plist"));
+    ASSERT_TRUE(PropertyList::writeFile(Value::dictionary({{"REACH_GUIDE_TYPE", 1001}}), dir + "/range.plist"));
+    ASSERT_TRUE(PropertyList::writeFile(Value::dictionary({{"lives", 3}}), dir + "/unknown.plist"));
+    ASSERT_TRUE(PropertyList::writeFile(Value::dictionary({{"START_PROP_INFO", Value::data("xyz", 3)}}), dir + "/record.plist"));
+    ASSERT_TRUE(PropertyList::writeFile(Value::array({1}), dir + "/array.plist"));
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--save", dir + "/gold.json"},
+         "--save " + dir + "/gold.json: record.totalGoldCount (line 2): -5 is out of range: must be from 0 to 2147483647"},
+        {{"--save", dir + "/notjson.json"}, "--save " + dir + "/notjson.json: not JSON"},
+        {{"--save", dir + "/big.json"}, "--save " + dir + "/big.json: larger than 8 MiB"},
+        {{"--save", dir + "/none.json"}, "--save " + dir + "/none.json: no such file"},
+        {{"--save", dir}, "--save " + dir + ": not a regular file"},
+        {{"--defaults", dir + "/notplist.plist"}, "--defaults " + dir + "/notplist.plist: not a property list"},
+        {{"--defaults", dir + "/big.plist"}, "--defaults " + dir + "/big.plist: larger than 1024 KiB"},
+        {{"--defaults", dir + "/type.plist"}, "--defaults " + dir + "/type.plist: REACH_GUIDE_TYPE: must be a whole number"},
+        {{"--defaults", dir + "/range.plist"},
+         "--defaults " + dir + "/range.plist: REACH_GUIDE_TYPE: 1001 is out of range: must be from 0 to 1000"},
+        {{"--defaults", dir + "/unknown.plist"}, "--defaults " + dir + "/unknown.plist: lives: unknown key"},
+        {{"--defaults", dir + "/record.plist"},
+         "--defaults " + dir + "/record.plist: START_PROP_INFO: must be data holding the archived start props"},
+        {{"--defaults", dir + "/array.plist"}, "--defaults " + dir + "/array.plist: the top level must be a dictionary of settings"},
+        // A good record with refused defaults: neither is written.
+        {{"--save", dir + "/good.json", "--defaults", dir + "/type.plist"},
+         "--defaults " + dir + "/type.plist: REACH_GUIDE_TYPE: must be a whole number"},
+    };
+    for (const Case& c : cases) {
+        const std::string data = dir + "/data";
+        std::vector<std::string> args = {"--data", data, "--start", "menu", "--frames", "30"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProgramRun r = playFrom(args);
+        EXPECT_EQ(r.exitCode, 2) << c.message << "\n" << r.out;
+        EXPECT_NE(r.out.find("obel: " + c.message), std::string::npos) << r.out;
+        EXPECT_FALSE(pfs::exists(data + "/Documents/savezr.dat")) << c.message;
+        EXPECT_FALSE(pfs::exists(data + "/Library/Preferences/defaults.plist")) << c.message;
+        pfs::remove_all(data);
+    }
+}

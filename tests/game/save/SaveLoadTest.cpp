@@ -1,0 +1,210 @@
+// The way back from a dump: the JSON savetool dump prints, read into the record and written as a save,
+// dumps again to the same JSON; a record of a known shape reads back through the manager; what does not
+// fit the record is refused with its path and line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "SaveTestSupport.h"
+#include "app/GameDataManager.h"
+#include "app/GameSaveInfos.h"
+#include "app/SaveDump.h"
+#include "app/SaveLoad.h"
+#include "platform/AppFolders.h"
+#include "support/NSArray.h"
+#include "support/NSString.h"
+
+namespace {
+
+namespace lfs = std::filesystem;
+
+GameDataManager* loadedManager() {
+    GameDataManager::end();
+    GameDataManager* m = GameDataManager::singleton();
+    m->loadAll();
+    return m;
+}
+
+std::string savePathHere() { return GameDataManager::savePath(GameDataManager::kSaveFileName); }
+
+// A record with something in every field the dump shows.
+void fillEverything(GameDataManager* m) {
+    GameDataManager::Transaction t(m);
+    GameSaveInfos* s = m->saveInfo();
+    s->setTotalGoldCount(3210);
+    s->setMaxUnlockWorld(3);
+    s->lastPlayedWorld = 2;
+    s->setHouseName(NSString::stringWithUTF8String("Haus \"Ö\"\n"));
+    s->setSelectedBonus(2);
+    s->setSurvialUnlock(true);
+    s->setNm_maxUnlockLevel(57);
+    s->setNm_lastSeletedLevel(31);
+    s->setLevelLock(false, 2, 6);
+    s->setSpecialLevelGold(40, 1, 3);
+    s->setOtherInfo("note", NSString::stringWithUTF8String("kept as it is"));
+    s->setOtherInfo("ratio", NSNumber::numberWithDouble(0.25));
+    s->setOtherInfo("nested", NSArray::arrayWithObjects({NSNumber::numberWithInt(1), NSString::stringWithUTF8String("two")}));
+    s->levelStarInfos()->setObject(NSNumber::numberWithInt(2), "26");
+    NSMutableDictionary* score = NSMutableDictionary::dictionary();
+    ScoreInfo::setLevel(score, 26, 12345, 3);
+    s->nm_levelStarInfos()->setObject(score, "26");
+    s->setAchievementComboWithPack(1, 2);
+    m->ownPart(42);
+    m->minusLife();
+    m->addProp3(1);
+    m->recvSystemGifts(Value::dictionary({{"id", 77}, {"p", Value::dictionary({{"4", 2}})}}));
+    s->recvGifts()->addObject(NSString::stringWithUTF8String("gift-1"));
+}
+
+class SaveLoadFiles : public SaveTest {};
+
+TEST_F(SaveLoadFiles, ADumpLoadedIntoANewFolderDumpsAgainTheSame) {
+    GameDataManager* m = loadedManager();
+    fillEverything(m);
+    SaveDump::Result first = SaveDump::dumpFile(savePathHere());
+    ASSERT_TRUE(first.ok) << first.error;
+    const std::string json = first.value.toJSONString(2);
+
+    TempAppHome other;  // a new data folder with a keychain of its own
+    SaveLoad::Result r = SaveLoad::read(json);
+    ASSERT_TRUE(r.ok) << r.error;
+    std::string error;
+    ASSERT_TRUE(SaveLoad::install(r.record, &error)) << error;
+    SaveDump::Result second = SaveDump::dumpFile(savePathHere());
+    ASSERT_TRUE(second.ok) << second.error;
+    EXPECT_EQ(second.value["key"].stringValue(), "save key");
+    EXPECT_EQ(second.value["record"].toJSONString(2), first.value["record"].toJSONString(2));
+    // Not a near miss: the values that matter are there.
+    EXPECT_EQ(second.value["record"]["totalGoldCount"].intValue(), 3210);
+    EXPECT_EQ(second.value["record"]["houseName"].stringValue(), "Haus \"Ö\"\n");
+    // The same record as the game reads it.
+    GameDataManager* back = loadedManager();
+    EXPECT_EQ(back->saveInfo()->totalGoldCount(), 3210);
+    EXPECT_EQ(back->saveInfo()->getTotalStars(), 3);
+    EXPECT_TRUE(back->isOwnPart(42));
+}
+
+TEST_F(SaveLoadFiles, AHandWrittenRecordReadsBackThroughTheManager) {
+    // Gold 1,234; level 3-7 (world 2, level 6) open; 42 stars over fourteen levels.
+    std::string scores;
+    for (int level = 1; level <= 14; ++level)
+        scores += std::string(level > 1 ? ", " : "") + "\"" + std::to_string(level) + "\": {\"l\": \"" + std::to_string(level) +
+                  "\", \"c\": 1000, \"t\": 3}";
+    const std::string json = R"({"record": {
+        "version": 10, "totalGoldCount": 1234, "maxUnlockWorld": 2,
+        "allOtherInfos": {"lok_2-6": false, "lok_2-7": true},
+        "nm_levelStarInfos": {)" + scores + R"(}}})";
+    SaveLoad::Result r = SaveLoad::read(json);
+    ASSERT_TRUE(r.ok) << r.error;
+    std::string error;
+    ASSERT_TRUE(SaveLoad::install(r.record, &error)) << error;
+    GameDataManager* m = loadedManager();
+    GameSaveInfos* s = m->saveInfo();
+    EXPECT_EQ(s->totalGoldCount(), 1234);
+    EXPECT_FALSE(s->levelIsLockPack(2, 6));
+    EXPECT_TRUE(s->levelIsLockPack(2, 7));
+    EXPECT_EQ(s->getTotalStars(), 42);
+    EXPECT_EQ(s->maxUnlockWorld(), 2);
+    // Fields left out read as in a save that lacks them.
+    EXPECT_EQ(s->propInfo()->lifeInfo()->value(), 5);
+    EXPECT_EQ(s->ownParts(), nullptr);
+    EXPECT_FALSE(s->soundEnable);
+}
+
+TEST_F(SaveLoadFiles, WhatDoesNotFitTheRecordIsRefusedWithItsPathAndLine) {
+    struct Case {
+        const char* name;
+        std::string json;
+        std::string error;  // the whole message
+    };
+    const Case cases[] = {
+        {"not JSON", "{\"record\": {", "not JSON (or nested too deeply)"},
+        {"top level not an object", "[1]", "the top level (line 1): must be an object"},
+        {"no record", "{\"file\": \"x\"}", "the top level (line 1): no \"record\": give the JSON that savetool dump prints"},
+        {"unknown top key", "{\"record\": {},\n \"extra\": 1}", "extra (line 2): unknown key"},
+        {"file not a text", "{\"file\": 3, \"record\": {}}", "file (line 1): must be a text"},
+        {"unknown record key", "{\"record\": {\n\"totalGoldCount\": 1,\n\"gold\": 2}}", "record.gold (line 3): unknown key"},
+        {"gold as text", "{\"record\": {\n\"totalGoldCount\": \"12\"}}",
+         "record.totalGoldCount (line 2): must be a whole number from 0 to 2147483647"},
+        {"gold a real", "{\"record\": {\"totalGoldCount\": 1.5}}",
+         "record.totalGoldCount (line 1): must be a whole number from 0 to 2147483647"},
+        {"gold at the top", "{\"record\": {\"totalGoldCount\": 2147483647}}", ""},
+        {"gold one above", "{\"record\": {\"totalGoldCount\": 2147483648}}",
+         "record.totalGoldCount (line 1): 2147483648 is out of range: must be from 0 to 2147483647"},
+        {"gold one below", "{\"record\": {\"totalGoldCount\": -1}}",
+         "record.totalGoldCount (line 1): -1 is out of range: must be from 0 to 2147483647"},
+        {"worlds at the top", "{\"record\": {\"maxUnlockWorld\": 10}}", ""},
+        {"worlds one above", "{\"record\": {\"maxUnlockWorld\": 11}}",
+         "record.maxUnlockWorld (line 1): 11 is out of range: must be from 0 to 10"},
+        {"version one above", "{\"record\": {\"version\": 11}}", "record.version (line 1): 11 is out of range: must be from 0 to 10"},
+        {"switch as a number", "{\"record\": {\"soundEnable\": 1}}", "record.soundEnable (line 1): must be true or false"},
+        {"stars one above", "{\"record\": {\"levelStarInfos\": {\n\"3\": 4}}}",
+         "record.levelStarInfos[\"3\"] (line 2): 4 is out of range: must be from 0 to 3"},
+        {"star level 0", "{\"record\": {\"levelStarInfos\": {\"0\": 1}}}",
+         "record.levelStarInfos[\"0\"] (line 1): unknown level: keys are level numbers 1 to 250"},
+        {"star level 250", "{\"record\": {\"levelStarInfos\": {\"250\": 1}}}", ""},
+        {"star level 251", "{\"record\": {\"levelStarInfos\": {\"251\": 1}}}",
+         "record.levelStarInfos[\"251\"] (line 1): unknown level: keys are level numbers 1 to 250"},
+        {"score stars", "{\"record\": {\"nm_levelStarInfos\": {\n\"4\": {\"l\": \"4\",\n\"c\": 10,\n\"t\": 5}}}}",
+         "record.nm_levelStarInfos[\"4\"].t (line 4): 5 is out of range: must be from 0 to 3"},
+        {"score unknown key", "{\"record\": {\"nm_levelStarInfos\": {\"4\": {\"stars\": 1}}}}",
+         "record.nm_levelStarInfos[\"4\"].stars (line 1): unknown key"},
+        {"score level as a number", "{\"record\": {\"nm_levelStarInfos\": {\"4\": {\"l\": 4}}}}",
+         "record.nm_levelStarInfos[\"4\"].l (line 1): must be a level number written as text, \"0\" to \"250\""},
+        {"part in a list", "{\"record\": {\"ownParts\": [1,\n 2,\n \"3\"]}}",
+         "record.ownParts[2] (line 3): must be a whole number from 0 to 999"},
+        {"parts not a list", "{\"record\": {\"ownParts\": {}}}", "record.ownParts (line 1): must be a list of clothes part numbers"},
+        {"lock flag as text", "{\"record\": {\"allOtherInfos\": {\n\"lok_2-6\": \"no\"}}}",
+         "record.allOtherInfos[\"lok_2-6\"] (line 2): must be a whole number from -2147483648 to 2147483647"},
+        {"lives negative", "{\"record\": {\"propInfo\": {\n\"lifeInfo\": {\n\"value\": -1}}}}",
+         "record.propInfo.lifeInfo.value (line 3): -1 is out of range: must be from 0 to 2147483647"},
+        {"date past 2100", "{\"record\": {\"propInfo\": {\"lifeInfo\": {\"startTime\": 4102444801}}}}",
+         "record.propInfo.lifeInfo.startTime (line 1): date out of range: must lie in 1970 to 2100"},
+        {"date as text", "{\"record\": {\"propInfo\": {\"lifeInfo\": {\"startTime\": \"today\"}}}}",
+         "record.propInfo.lifeInfo.startTime (line 1): must be a date in seconds since 1970, or null"},
+        {"prop unknown", "{\"record\": {\"propInfo\": {\"bombs\": 1}}}", "record.propInfo.bombs (line 1): unknown key"},
+        {"achievement world 10", "{\"record\": {\"achievementInfos\": {\"10\": {}}}}",
+         "record.achievementInfos[\"10\"] (line 1): unknown world: keys are world numbers 0 to 9"},
+        {"achievement state 3", "{\"record\": {\"achievementInfos\": {\"9\": {\"isNoGold\": 3}}}}",
+         "record.achievementInfos[\"9\"].isNoGold (line 1): 3 is out of range: must be from 0 to 2"},
+        {"gift id a number", "{\"record\": {\"lastSysGiftId\": [\"1\", 2]}}", "record.lastSysGiftId[1] (line 1): must be a text"},
+        {"name too long", "{\"record\": {\"houseName\": \"" + std::string(4097, 'a') + "\"}}",
+         "record.houseName (line 1): text longer than 4096 bytes"},
+        {"escaped key found", "{\"record\": {\n\"levelStarInfos\": {\"1\": 1,\n \"\\u0032\": 9}}}",
+         "record.levelStarInfos[\"2\"] (line 3): 9 is out of range: must be from 0 to 3"},
+    };
+    for (const Case& c : cases) {
+        SaveLoad::Result r = SaveLoad::read(c.json);
+        if (c.error.empty()) {
+            EXPECT_TRUE(r.ok) << c.name << ": " << r.error;
+            continue;
+        }
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_EQ(r.error, c.error) << c.name;
+        EXPECT_EQ(r.record, nullptr) << c.name;
+    }
+}
+
+TEST_F(SaveLoadFiles, FilesAreReadWithinTheirCap) {
+    const std::string dir = home().root();
+    const std::string small = dir + "/small.json", big = dir + "/big.json";
+    put(small, "{\"record\": {\"totalGoldCount\": 5}}");
+    SaveLoad::Result r = SaveLoad::readFile(small);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.record->totalGoldCount(), 5);
+    // One byte over the cap is refused unread; a folder and a missing file are named as such.
+    put(big, std::string(SaveLoad::kMaxJSONBytes + 1, ' '));
+    r = SaveLoad::readFile(big);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, big + ": larger than 8 MiB");
+    EXPECT_EQ(SaveLoad::readFile(dir).error, dir + ": not a regular file");
+    EXPECT_EQ(SaveLoad::readFile(dir + "/none.json").error, dir + "/none.json: no such file");
+    // At the cap: read (and refused only for what it holds).
+    std::string atCap = "{\"record\": {}}";
+    atCap += std::string(SaveLoad::kMaxJSONBytes - atCap.size(), ' ');
+    put(big, atCap);
+    EXPECT_TRUE(SaveLoad::readFile(big).ok);
+}
+
+}  // namespace
