@@ -71,6 +71,29 @@ struct LevelProblem {
     std::string message;
 };
 
+// A level's track as the player sees it, in window points (320 × 480, y up): the samples of each path in
+// order, each path's tunnels as sample ranges (entrance, exit) with the points the level file gives for their
+// ends, each path's end hole, the shooter and the gift points.
+struct TrackGeometry {
+    struct Point {
+        float x = 0, y = 0;
+    };
+    struct Tunnel {
+        int entrance = 0, exit = 0;
+        Point entrancePoint, exitPoint;
+    };
+    std::vector<std::vector<Point>> paths;
+    std::vector<std::vector<Tunnel>> tunnels;  // one list per path
+    std::vector<Point> holes;                  // one per path
+    Point gun;
+    std::vector<Point> gifts;
+};
+
+// The geometric traps (Crossing, GunClearance, EndHole, TunnelRange, GiftClearance, ScoreBar, SampleGap) of a
+// track; empty when it is sound. `checkLevelTraps` applies them to the sampled level.
+std::vector<LevelProblem> checkTrackGeometry(const TrackGeometry& track);
+
+
 // Checks a level read through the game's readers. `map` has been initialised (its difficulty and mode records
 // come with it) and `comput` has run; `pathFile` is the level's path file as read (tunnel ends are counted
 // there, before the reader drops an odd one); `startGuideHasOKButton(type)` answers whether the start-guide
