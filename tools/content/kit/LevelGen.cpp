@@ -314,11 +314,11 @@ Level generateLevel(const std::vector<Shape>& shapes, int pack, int level) {
     // The knobs. The chain holds a share of the balls that fill the track (a ball is 26 points), rising
     // with the pack and the shape's own weight (a shooter below rows of track sees less of them); speed
     // and colours rise with the pack. The campaign's first level stays the gentle one it always was.
-    const double fill = (0.62 + 0.045 * pack + 0.002 * level) * shape.ballScale;
+    const double fill = (0.62 + 0.05 * pack + 0.002 * level) * shape.ballScale;
     int balls = static_cast<int>(std::lround(trackLength(shape) / 26 * fill));
-    balls = std::clamp(balls, 30, 120);
-    int colours = pack < 2 ? 4 : pack < 6 ? 5 : 5 + (level >= 12 ? 1 : 0);
-    double speed = 1.0 + 0.025 * pack + 0.002 * level;
+    balls = std::clamp(balls, 14, 120);
+    int colours = pack < 3 ? 4 : pack < 6 ? 5 : 6;
+    double speed = 1.0 + 0.04 * pack + 0.002 * level;
     double fastPart = 0.3;
     if (pack == 0 && level <= 1) colours = 4;
     if (pack == 0 && level == 0) {
