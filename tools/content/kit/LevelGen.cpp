@@ -266,10 +266,10 @@ const std::vector<std::vector<const char*>> kPackShapes = {
     {"short-coil", "wide-meander", "tunnel"},
     {"hook", "arch", "coil-tunnel", "short-columns"},
     {"s-bend", "zigzag", "twin-columns", "meander-tunnel"},
-    {"eight", "bowl", "twin-coil"},
+    {"eight", "bowl", "twin-hook"},
     {"infinity", "short-meander", "twin"},
     {"eight-tunnel", "twin-meander", "columns-tunnel"},
-    {"twin-zigzag", "twin-hook"},
+    {"twin-zigzag", "twin-coil"},
     {"twin-arch"},
 };
 
