@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "KitShapes.h"
@@ -127,4 +128,41 @@ TEST(LevelGenLevelList, ListsAreReadWithinTheCampaignsLimits) {
             EXPECT_EQ(levels, (Levels{{99, 99}})) << c.text << ": a refused list changes nothing";
         }
     }
+}
+
+TEST(LevelGen, EveryPackBringsNewShapesAndTheKnobsRise) {
+    const auto s = shapes();
+    std::set<std::string> seen;
+    double previousSpeed = 0, previousLength = 1e9;
+    int previousColours = 0;
+    for (int p = 0; p < content::kPacks; ++p) {
+        std::set<std::string> fresh;
+        double speed = 0, length = 0;
+        int colours = 0, twoPaths = 0;
+        for (int l = 0; l < content::kLevelsPerPack; ++l) {
+            const content::Level level = content::generateLevel(s, p, l);
+            if (!seen.count(level.shapeName)) fresh.insert(level.shapeName);
+            speed += level.difficulty["key_speed_scale"].doubleValue();
+            colours = std::max(colours, level.difficulty["key_color_end1"].intValue());
+            twoPaths += level.pathFile["path_count"].intValue() == 2;
+            // The design length of path 1 along its anchors' ends.
+            const Value& a = level.pathFile["anchor_points1"];
+            for (std::size_t i = 4; i < a.size(); i += 3)
+                length += std::hypot(a[i]["x"].doubleValue() - a[i - 3]["x"].doubleValue(),
+                                     a[i]["y"].doubleValue() - a[i - 3]["y"].doubleValue());
+        }
+        EXPECT_FALSE(fresh.empty()) << "pack " << p << " brings no shape of its own";
+        for (const std::string& n : fresh) seen.insert(n);
+        EXPECT_GT(speed, previousSpeed) << p;
+        EXPECT_GE(colours, previousColours) << p;
+        // Two-path boards come once the player knows the single tracks.
+        if (p < 4) EXPECT_EQ(twoPaths, 0) << p;
+        previousSpeed = speed;
+        previousColours = colours;
+        if (p == 0 || p == content::kPacks - 1) {
+            EXPECT_LT(length, previousLength) << "the first pack's tracks are the longest, the last pack's the shortest";
+            previousLength = length;
+        }
+    }
+    EXPECT_GE(seen.size(), 30u);
 }

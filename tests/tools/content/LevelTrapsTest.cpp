@@ -139,7 +139,17 @@ TEST_F(LevelTrapsTest, FogAndDemonCountsMayReachHalfTheShorterChainButNotMore) {
     for (auto [type, key, trap] : {std::tuple{3, "key_fog_Number", Trap::FogCount},
                                    std::tuple{5, "key_demon_Number", Trap::DemonCount}}) {
         // A two-path level: each chain holds half the balls.
-        content::Level level = content::generateLevel(all, 1, 4);
+        content::Level level;
+        for (int p = 0; p < content::kPacks && level.pathFile["path_count"].intValue() != 2; ++p)
+            for (int l = 0; l < content::kLevelsPerPack; ++l) {
+                // A classic level without bad balls.
+                const content::Level candidate = content::generateLevel(all, p, l);
+                if (candidate.pathFile["path_count"].intValue() == 2 && candidate.mode["key_NewGameMode"].intValue() == 0 &&
+                    !candidate.mode.contains("key_prop_type")) {
+                    level = candidate;
+                    break;
+                }
+            }
         ASSERT_EQ(level.pathFile["path_count"].intValue(), 2);
         level.difficulty.set("key_total_balls", 40);
         level.mode.set("key_prop_type", type);
@@ -173,16 +183,250 @@ TEST_F(LevelTrapsTest, AGuideOfKindZeroNeedsAStartGuideWithItsOKButton) {
 
 TEST_F(LevelTrapsTest, PathsTooShortOrOutsideTheWindowAreReported) {
     content::Level level = content::generateLevel(all, 0, 3);
+    // Straight paths along design y = 500, the shooter well above them.
+    level.pathFile.set("obel_pos", Value::fromJSONString(R"({"x":384,"y":800})"));
     // A short straight path: five anchors, far fewer than 1002 samples.
     level.pathFile.set("anchor_points1", Value::fromJSONString(
         R"([{"x":0,"y":0},{"x":200,"y":500},{"x":230,"y":500},{"x":260,"y":500},{"x":300,"y":500}])"));
+    level.pathFile.set("end_pos1", level.pathFile["anchor_points1"][4]);
     EXPECT_EQ(traps(check(level)), std::vector<Trap>{Trap::Samples});
     // A long path that leaves the window on the right (design x above 724.4).
     level.pathFile.set("anchor_points1", Value::fromJSONString(
         R"([{"x":0,"y":0},{"x":100,"y":500},{"x":400,"y":500},{"x":600,"y":500},{"x":760,"y":500}])"));
+    level.pathFile.set("end_pos1", level.pathFile["anchor_points1"][4]);
     EXPECT_EQ(traps(check(level)), std::vector<Trap>{Trap::OutsideWindow});
     // One just inside stays clear.
     level.pathFile.set("anchor_points1", Value::fromJSONString(
         R"([{"x":0,"y":0},{"x":100,"y":500},{"x":400,"y":500},{"x":600,"y":500},{"x":720,"y":500}])"));
-    EXPECT_TRUE(check(level).empty());
+    level.pathFile.set("end_pos1", level.pathFile["anchor_points1"][4]);
+    for (const LevelProblem& p : check(level)) ADD_FAILURE() << p.message;
+}
+
+// The geometric traps on tracks built of straight runs sampled 0.2 points apart, as the path reader samples.
+namespace {
+
+using GeoPoint = content::TrackGeometry::Point;
+
+std::vector<GeoPoint> run(GeoPoint from, GeoPoint to) {
+    const double length = std::hypot(double(to.x) - from.x, double(to.y) - from.y);
+    const int steps = static_cast<int>(std::lround(length / 0.2));
+    std::vector<GeoPoint> out;
+    for (int i = 0; i <= steps; ++i) {
+        const double t = double(i) / steps;
+        out.push_back({static_cast<float>(from.x + (to.x - from.x) * t), static_cast<float>(from.y + (to.y - from.y) * t)});
+    }
+    return out;
+}
+std::vector<GeoPoint> joined(std::vector<GeoPoint> a, const std::vector<GeoPoint>& b) {
+    a.insert(a.end(), b.begin() + 1, b.end());
+    return a;
+}
+
+// One path along y = 240 from x = 20 to x = 300 (1401 samples), its hole at its end, the gun 140 below.
+content::TrackGeometry straightTrack() {
+    content::TrackGeometry g;
+    g.paths.push_back(run({20, 240}, {300, 240}));
+    g.tunnels.emplace_back();
+    g.holes.push_back({300, 240});
+    g.gun = {160, 100};
+    return g;
+}
+void addPath(content::TrackGeometry& g, std::vector<GeoPoint> path) {
+    g.holes.push_back(path.back());
+    g.paths.push_back(std::move(path));
+    g.tunnels.emplace_back();
+}
+
+std::vector<Trap> geometryTraps(const content::TrackGeometry& g) {
+    std::vector<Trap> out;
+    for (const LevelProblem& p : content::checkTrackGeometry(g)) out.push_back(p.trap);
+    return out;
+}
+
+struct GeometryCase {
+    const char* what;
+    std::function<content::TrackGeometry()> make;
+    bool trapped;
+};
+
+}  // namespace
+
+TEST(LevelTrapsGeometry, EachGeometricTrapHoldsAtItsLimitAndFiresJustPastIt) {
+    auto gunAt = [](float below) {
+        return [below] { auto g = straightTrack(); g.gun = {160, 240 - below}; return g; };
+    };
+    auto giftAt = [](float below) {
+        return [below] { auto g = straightTrack(); g.gifts.push_back({100, 240 - below}); return g; };
+    };
+    auto trackAtHeight = [](float y) {
+        return [y] {
+            auto g = straightTrack();
+            g.paths[0] = run({20, y}, {300, y});
+            g.holes[0] = {300, y};
+            g.gun = {160, y + 150};
+            return g;
+        };
+    };
+    // Up from under the bar (58 points of it), then along its top edge: under the bar for a share of
+    // 58 / (58 + run) of the track.
+    auto entranceOf = [](float along) {
+        return [along] {
+            auto g = straightTrack();
+            g.paths[0] = joined(run({40, 0}, {40, 58}), run({40, 58}, {40 + along, 58}));
+            g.holes[0] = g.paths[0].back();
+            g.gun = {160, 250};
+            return g;
+        };
+    };
+    auto gapOf = [](float gap) {
+        return [gap] {
+            auto g = straightTrack();
+            g.paths[0] = joined(run({20, 240}, {150, 240}), {{150, 240}, {150 + gap, 240}});
+            g.paths[0] = joined(g.paths[0], run({150 + gap, 240}, {300, 240}));
+            return g;
+        };
+    };
+    auto holeOff = [](float off) {
+        return [off] { auto g = straightTrack(); g.holes[0] = {300 + off, 240}; return g; };
+    };
+    // A second path running up x = 200 + d, beside path 1's hole at (200, 240).
+    auto strayOverHole = [](float d) {
+        return [d] {
+            auto g = straightTrack();
+            g.paths[0] = run({20, 240}, {200, 240});
+            g.holes[0] = {200, 240};
+            g.gun = {100, 400};
+            addPath(g, run({200 + d, 100}, {200 + d, 400}));
+            return g;
+        };
+    };
+    // Two paths side by side d apart along y = 240 and y = 240 + d, each turning away at its ends.
+    auto sideBySide = [](float d) {
+        return [d] {
+            content::TrackGeometry g;
+            addPath(g, joined(run({20, 240}, {200, 240}), run({200, 240}, {200, 100})));
+            addPath(g, joined(run({200, 240 + d}, {20, 240 + d}), run({20, 240 + d}, {20, 400})));
+            g.gun = {110, 150};
+            return g;
+        };
+    };
+    // Path 2 crossing path 1 (y = 240) at (160, 240) at the angle given.
+    auto crossingAt = [](double degrees) {
+        return [degrees] {
+            auto g = straightTrack();
+            const double a = degrees * 3.14159265358979323846 / 180, c = 130 * std::cos(a), s = 130 * std::sin(a);
+            addPath(g, run({static_cast<float>(160 - c), static_cast<float>(240 - s)},
+                           {static_cast<float>(160 + c), static_cast<float>(240 + s)}));
+            g.gun = {280, 60};
+            return g;
+        };
+    };
+    auto tunnel = [](int entrance, int exit) {
+        return [entrance, exit] {
+            auto g = straightTrack();
+            g.tunnels[0].push_back({entrance, exit, g.paths[0][entrance], g.paths[0][exit]});
+            return g;
+        };
+    };
+    auto tunnels = [](int firstExit, int secondEntrance) {
+        return [firstExit, secondEntrance] {
+            auto g = straightTrack();
+            g.tunnels[0].push_back({20, firstExit, g.paths[0][20], g.paths[0][firstExit]});
+            g.tunnels[0].push_back({secondEntrance, 390, g.paths[0][secondEntrance], g.paths[0][390]});
+            return g;
+        };
+    };
+    auto tunnelEndOff = [](float off) {
+        return [off] {
+            auto g = straightTrack();
+            g.tunnels[0].push_back({100, 300, {g.paths[0][100].x, g.paths[0][100].y + off}, g.paths[0][300]});
+            return g;
+        };
+    };
+    const struct {
+        Trap trap;
+        std::vector<GeometryCase> cases;
+    } table[] = {
+        {Trap::GunClearance, {{"gun 45 from the track", gunAt(45), false},
+                              {"gun 44 from the track", gunAt(44), true},
+                              {"gun 46 from the track", gunAt(46), false}}},
+        {Trap::GiftClearance, {{"gift 41.2 from the track", giftAt(41.2f), false},
+                               {"gift 41.1 from the track", giftAt(41.1f), true},
+                               {"gift 41.3 from the track", giftAt(41.3f), false}}},
+        {Trap::ScoreBar, {{"track at the bar's top", trackAtHeight(58), false},
+                          {"track a point under it", trackAtHeight(57), true},
+                          {"track a point above it", trackAtHeight(59), false}}},
+        {Trap::ScoreBar, {{"a fifth of the track under the bar", entranceOf(232), false},
+                          {"a little more", entranceOf(227), true},
+                          {"a little less", entranceOf(237), false}}},
+        {Trap::SampleGap, {{"a gap of 1.5", gapOf(1.5f), false},
+                           {"a gap of 1.6", gapOf(1.6f), true},
+                           {"a gap of 1.4", gapOf(1.4f), false}}},
+        {Trap::EndHole, {{"hole 2 past the last sample", holeOff(2), false},
+                         {"hole 2.1 past it", holeOff(2.1f), true},
+                         {"hole 1.9 past it", holeOff(1.9f), false}}},
+        {Trap::EndHole, {{"another path 30 from the hole", strayOverHole(30), false},
+                         {"29 from it", strayOverHole(29), true},
+                         {"31 from it", strayOverHole(31), false}}},
+        {Trap::Crossing, {{"paths 28 apart", sideBySide(28), false},
+                          {"paths 27 apart", sideBySide(27), true},
+                          {"paths 29 apart", sideBySide(29), false}}},
+        {Trap::Crossing, {{"crossing at 40 degrees", crossingAt(40), false},
+                          {"crossing at 39 degrees", crossingAt(39), true},
+                          {"crossing at 41 degrees", crossingAt(41), false},
+                          {"crossing at 90 degrees", crossingAt(90), false}}},
+        {Trap::TunnelRange, {{"tunnel of 26 points", tunnel(100, 230), false},
+                             {"tunnel of 25 points", tunnel(100, 225), true},
+                             {"tunnel of 27 points", tunnel(100, 235), false},
+                             {"tunnel backwards", tunnel(300, 200), true}}},
+        // 1401 samples: the end heads stand from sample 400 on.
+        {Trap::TunnelRange, {{"exit just before the end heads", tunnel(100, 399), false},
+                             {"exit at the end heads", tunnel(100, 400), true},
+                             {"exit a sample earlier", tunnel(100, 398), false}}},
+        {Trap::TunnelRange, {{"tunnels sharing a sample", tunnels(200, 200), true},
+                             {"tunnels a sample apart", tunnels(200, 201), false}}},
+        {Trap::TunnelRange, {{"tunnel end 13 off the path", tunnelEndOff(13), false},
+                             {"tunnel end 13.1 off the path", tunnelEndOff(13.1f), true},
+                             {"tunnel end 12.9 off the path", tunnelEndOff(12.9f), false}}},
+    };
+    ASSERT_TRUE(content::checkTrackGeometry(straightTrack()).empty());
+    for (const auto& row : table)
+        for (const GeometryCase& c : row.cases) {
+            const std::vector<Trap> found = geometryTraps(c.make());
+            // A case is either clean or blamed on its own trap alone.
+            std::string messages;
+            for (const LevelProblem& p : content::checkTrackGeometry(c.make())) messages += "\n  " + p.message;
+            EXPECT_EQ(found, c.trapped ? std::vector<Trap>{row.trap} : std::vector<Trap>{}) << c.what << messages;
+        }
+}
+
+TEST(LevelTrapsGeometry, AHairpinIsAStretchOfItsOwnPath) {
+    // One path out along y = 240 and back along y = 240 + d, joined by a half circle: the two sides must stay
+    // the clearance apart like two paths.
+    for (auto [d, trapped] : {std::pair{28.0f, false}, std::pair{27.0f, true}, std::pair{40.0f, false}}) {
+        content::TrackGeometry g;
+        std::vector<GeoPoint> p = run({20, 240}, {200, 240});
+        const int steps = static_cast<int>(3.14159265 * d / 2 / 0.2);
+        for (int i = 1; i <= steps; ++i) {
+            const double a = -3.14159265358979323846 / 2 + 3.14159265358979323846 * i / steps;
+            p.push_back({static_cast<float>(200 + d / 2 * std::cos(a)), static_cast<float>(240 + d / 2 + d / 2 * std::sin(a))});
+        }
+        p = joined(p, run(p.back(), {20, 240 + d}));
+        p = joined(p, run({20, 240 + d}, {20, 420}));
+        addPath(g, p);
+        g.gun = {110, 120};
+        EXPECT_EQ(geometryTraps(g), trapped ? std::vector<Trap>{Trap::Crossing} : std::vector<Trap>{}) << d;
+    }
+}
+
+TEST_F(LevelTrapsTest, GeometricTrapsApplyToTheLevelAsRead) {
+    // The shooter placed on the track of a generated level: reported through the path reader's samples.
+    content::Level level = content::generateLevel(all, 0, 3);
+    ASSERT_TRUE(check(level).empty());
+    level.pathFile.set("obel_pos", level.pathFile["anchor_points1"][4]);
+    EXPECT_EQ(traps(check(level)), std::vector<Trap>{Trap::GunClearance});
+    // A gift point on the track.
+    level = content::generateLevel(all, 0, 3);
+    level.pathFile.set("gift_points", Value::array({level.pathFile["anchor_points1"][7]}));
+    EXPECT_EQ(traps(check(level)), std::vector<Trap>{Trap::GiftClearance});
 }

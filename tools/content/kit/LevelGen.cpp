@@ -80,6 +80,11 @@ bool parseShapes(const std::string& text, const std::string& path, std::vector<S
         }
         shape.mirror = s["mirror"].boolValue();
         shape.shift = s["shift"].intValue();
+        if (s.contains("ball_scale")) shape.ballScale = s["ball_scale"].doubleValue();
+        if (!(shape.ballScale > 0.2 && shape.ballScale <= 2)) {
+            *error = path + ": shape " + shape.name + " has a ball_scale outside 0.2-2";
+            return false;
+        }
         shapes->push_back(shape);
     }
     return true;
@@ -103,19 +108,15 @@ std::vector<Point> anchorsThrough(const std::vector<Point>& w) {
 
 namespace {
 
-// The shape of a level, mirrored and shifted as (pack, level) choose, with `drop` leading waypoints cut
-// (a shorter track).
-Shape placedShape(const Shape& s, int pack, int level, int drop) {
+// The shape of a level, mirrored and shifted as (pack, level) choose.
+Shape placedShape(const Shape& s, int pack, int level) {
     Shape out = s;
     const uint32_t h = stableHash(std::to_string(pack) + "-" + std::to_string(level));
     const bool mirror = s.mirror && (h & 1);
     const double shift = s.shift ? static_cast<double>(static_cast<int>((h >> 1) % (2 * s.shift + 1)) - s.shift) : 0;
     auto place = [&](Point p) { return Point{(mirror ? 768 - p.x : p.x) + shift, p.y}; };
-    for (auto& path : out.paths) {
-        const int cut = std::min<int>(drop, static_cast<int>(path.size()) - 6);
-        if (cut > 0 && out.tunnels.empty()) path.erase(path.begin(), path.begin() + cut);
+    for (auto& path : out.paths)
         for (Point& p : path) p = place(p);
-    }
     out.obel = place(s.obel);
     out.base = place(s.base);
     out.boss = place(s.boss);
@@ -254,28 +255,77 @@ bool parseLevelList(const std::string& text, std::vector<std::pair<int, int>>* l
     return true;
 }
 
+namespace {
+
+// The shapes each pack brings (the campaign's first levels, 0-0 and 0-1, run on the spiral; boss levels on the
+// ring): long single tracks with the shooter inside first, then shorter and bending tracks, tracks that
+// cross themselves, tunnels and two-path boards.
+const std::vector<std::vector<const char*>> kPackShapes = {
+    {"coil", "columns", "ring", "long-coil"},
+    {"oval", "meander", "snake"},
+    {"short-coil", "wide-meander", "tunnel"},
+    {"hook", "arch", "coil-tunnel", "short-columns"},
+    {"s-bend", "zigzag", "twin-columns", "meander-tunnel"},
+    {"eight", "bowl", "twin-hook"},
+    {"infinity", "short-meander", "twin"},
+    {"eight-tunnel", "twin-meander", "columns-tunnel"},
+    {"twin-zigzag", "twin-coil"},
+    {"twin-arch"},
+};
+
+// The level's shape: even levels take the pack's own new shapes in turn (stepping on every eighth level, so
+// that levels 4, 12 and 20 differ), odd ones the shapes of the two packs before (pack 0 its own and the
+// spiral).
+std::string shapeOfLevel(int pack, int level) {
+    if (pack == 0 && level <= 1) return "spiral";
+    if (isBossLevel(level)) return "ring";
+    const auto& own = kPackShapes[static_cast<std::size_t>(pack)];
+    if (level % 2 == 0) return own[static_cast<std::size_t>(level / 2 + level / 8) % own.size()];
+    std::vector<const char*> earlier;
+    for (int p = std::max(0, pack - 2); p < pack; ++p)
+        for (const char* n : kPackShapes[static_cast<std::size_t>(p)]) earlier.push_back(n);
+    if (earlier.empty()) {
+        earlier = own;
+        earlier.push_back("spiral");
+    }
+    return earlier[static_cast<std::size_t>(level * 3 + pack) % earlier.size()];
+}
+
+// The track's length in window points (along the waypoints), all paths together.
+double trackLength(const Shape& s) {
+    double length = 0;
+    for (const auto& path : s.paths)
+        for (std::size_t i = 1; i < path.size(); ++i)
+            length += std::hypot(path[i].x - path[i - 1].x, path[i].y - path[i - 1].y) * 0.47;
+    return length;
+}
+
+}  // namespace
+
 Level generateLevel(const std::vector<Shape>& shapes, int pack, int level) {
-    // Shapes by name: 0-0 and 0-1 use the one-path spiral; two-path levels every sixth level from pack 1;
-    // tunnel levels where gifts matter; the others rotate through the single-path shapes.
     auto named = [&](const std::string& n) -> const Shape& {
         for (const Shape& s : shapes)
             if (s.name == n) return s;
         return shapes.front();
     };
-    static const char* kSingle[] = {"spiral", "snake", "ring", "tunnel"};
-    std::string shapeName;
-    if (pack == 0 && level <= 1) shapeName = "spiral";
-    else if (level % 6 == 4 && pack >= 1) shapeName = "twin";
-    else if (level % 7 == 2) shapeName = "tunnel";
-    else shapeName = kSingle[(pack * 7 + level * 3) % 4];
-    if (isBossLevel(level)) shapeName = "ring";
-    const int drop = std::min(2, pack / 4);
-    Level out = levelFromShape(placedShape(named(shapeName), pack, level, drop), pack, level);
+    const Shape& shape = named(shapeOfLevel(pack, level));
+    Level out = levelFromShape(placedShape(shape, pack, level), pack, level);
 
-    const int colours = (pack == 0 && level <= 1) ? 4 : std::min(7, 4 + pack / 3 + (level >= 12 ? 1 : 0));
-    const int balls = (pack == 0 && level == 0) ? 40 : 40 + 4 * pack + level;
-    const double speed = 1.0 + 0.03 * pack + 0.004 * level;
-    const double fastPart = (pack == 0 && level == 0) ? 0.35 : 0.3;
+    // The knobs. The chain holds a share of the balls that fill the track (a ball is 26 points), rising
+    // with the pack and the shape's own weight (a shooter below rows of track sees less of them); speed
+    // and colours rise with the pack. The campaign's first level stays the gentle one it always was.
+    const double fill = (0.62 + 0.05 * pack + 0.002 * level) * shape.ballScale;
+    int balls = static_cast<int>(std::lround(trackLength(shape) / 26 * fill));
+    balls = std::clamp(balls, 14, 120);
+    int colours = pack < 3 ? 4 : pack < 6 ? 5 : 6;
+    double speed = 1.0 + 0.04 * pack + 0.002 * level;
+    double fastPart = 0.3;
+    if (pack == 0 && level <= 1) colours = 4;
+    if (pack == 0 && level == 0) {
+        balls = 40;
+        speed = 1.0;
+        fastPart = 0.35;
+    }
     const int magicEnd = std::min(10, 2 + pack + level / 5);
     out.difficulty = difficultyRecord(pack, level, balls, speed, fastPart, colours, magicEnd);
 

@@ -26,6 +26,9 @@ struct Shape {
     std::vector<std::pair<int, int>> tunnels;  // waypoint indices on path 1
     bool mirror = false;
     int shift = 0;
+    // The share of the track's ball capacity a level on this shape gets, against other shapes ("ball_scale",
+    // default 1): below 1 where the shooter sees less of the track (below rows of it).
+    double ballScale = 1;
 };
 
 // Reads the shapes file; false with a message when it is malformed.

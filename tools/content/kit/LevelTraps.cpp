@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "app/MapDiffcultyReader.h"
 #include "app/NewGameModeReader.h"
 #include "play/MapReader.h"
 #include "play/ObelPointInfo.h"
+#include "play/Shadow.h"
 #include "support/CCArray.h"
+#include "support/NSValue.h"
 
 namespace content {
 
@@ -43,8 +46,258 @@ const char* trapName(Trap trap) {
         case Trap::GiftPoints: return "gift points";
         case Trap::GoldAmount: return "gold";
         case Trap::Boss: return "boss";
+        case Trap::Crossing: return "crossing";
+        case Trap::GunClearance: return "gun clearance";
+        case Trap::EndHole: return "end hole";
+        case Trap::TunnelRange: return "tunnel range";
+        case Trap::GiftClearance: return "gift clearance";
+        case Trap::ScoreBar: return "score bar";
+        case Trap::SampleGap: return "sample gap";
     }
     return "?";
+}
+
+namespace {
+
+using TrackPoint = TrackGeometry::Point;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kBall = 26;          // a ball's width
+constexpr double kNodeStep = 2;       // the crossing check walks the track in steps of about this length
+constexpr double kHoleOnPath = 2;     // an end hole farther than this from its path's last sample is misplaced
+constexpr double kTunnelEndOnPath = 13;  // a tunnel end farther than a ball's radius from its path lies off it
+// Points placed exactly at a limit (in a test, or by an author) read back a rounding away from it: these
+// margins keep them on the side they were meant for.
+constexpr double kAngleTolerance = 0.01;  // degrees
+constexpr double kTolerance = 1e-3;       // points
+
+double distance(TrackPoint a, TrackPoint b) { return std::hypot(double(a.x) - b.x, double(a.y) - b.y); }
+std::string fixed1(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    return buf;
+}
+std::string pathName(std::size_t p) { return "path " + std::to_string(p + 1); }
+
+// Arc length from the first sample to each sample.
+std::vector<double> arcLengths(const std::vector<TrackPoint>& path) {
+    std::vector<double> s(path.size(), 0.0);
+    for (std::size_t i = 1; i < path.size(); ++i) s[i] = s[i - 1] + distance(path[i - 1], path[i]);
+    return s;
+}
+
+// A point of the track kept for the crossing check: its path, sample and arc length.
+struct Node {
+    std::size_t path;
+    std::size_t sample;
+    double arc;
+    TrackPoint p;
+};
+
+struct Cross {
+    std::size_t pathA, pathB;
+    double arcA, arcB, angle;
+};
+
+// Two stretches are different when they lie on different paths or far enough apart along one path that
+// they cannot be neighbours on a bend: a hairpin whose two sides stay a clearance apart turns on a radius of
+// half the clearance, so its sides are half a turn (π × clearance / 2) apart along the track.
+bool differentStretches(const Node& a, const Node& b) {
+    return a.path != b.path || std::abs(a.arc - b.arc) > kPi * traplimits::kStretchClearance / 2;
+}
+
+// Where segments ab and cd cross (strictly or at an end): true, with the fraction along ab.
+bool segmentsCross(TrackPoint a, TrackPoint b, TrackPoint c, TrackPoint d, double* t) {
+    const double rx = double(b.x) - a.x, ry = double(b.y) - a.y, sx = double(d.x) - c.x, sy = double(d.y) - c.y;
+    const double den = rx * sy - ry * sx;
+    if (den == 0) return false;
+    const double qx = double(c.x) - a.x, qy = double(c.y) - a.y;
+    const double u = (qx * sy - qy * sx) / den, v = (qx * ry - qy * rx) / den;
+    if (u < 0 || u > 1 || v < 0 || v > 1) return false;
+    *t = u;
+    return true;
+}
+
+// The angle between two undirected directions, 0–90 degrees.
+double lineAngle(TrackPoint a, TrackPoint b, TrackPoint c, TrackPoint d) {
+    const double rx = double(b.x) - a.x, ry = double(b.y) - a.y, sx = double(d.x) - c.x, sy = double(d.y) - c.y;
+    const double n = std::hypot(rx, ry) * std::hypot(sx, sy);
+    if (n == 0) return 90;
+    const double c0 = std::min(1.0, std::abs(rx * sx + ry * sy) / n);
+    return std::acos(c0) * 180 / kPi;
+}
+
+void checkCrossings(const TrackGeometry& g, const std::vector<std::vector<double>>& arcs,
+                    std::vector<LevelProblem>* out) {
+    // The track in steps of about kNodeStep, every path's last sample kept.
+    std::vector<std::vector<Node>> nodes(g.paths.size());
+    for (std::size_t p = 0; p < g.paths.size(); ++p) {
+        const auto& path = g.paths[p];
+        for (std::size_t i = 0; i < path.size(); ++i)
+            if (nodes[p].empty() || arcs[p][i] - nodes[p].back().arc >= kNodeStep || i + 1 == path.size())
+                nodes[p].push_back({p, i, arcs[p][i], path[i]});
+    }
+    // Every crossing of two different stretches.
+    std::vector<Cross> crossings;
+    bool shallowReported = false;
+    for (std::size_t pa = 0; pa < nodes.size(); ++pa)
+        for (std::size_t pb = pa; pb < nodes.size(); ++pb)
+            for (std::size_t i = 0; i + 1 < nodes[pa].size(); ++i)
+                for (std::size_t j = pa == pb ? i + 1 : 0; j + 1 < nodes[pb].size(); ++j) {
+                    const Node &a = nodes[pa][i], &a2 = nodes[pa][i + 1], &b = nodes[pb][j], &b2 = nodes[pb][j + 1];
+                    if (!differentStretches(a, b) || !differentStretches(a2, b2) || !differentStretches(a, b2) ||
+                        !differentStretches(a2, b))
+                        continue;
+                    double t = 0;
+                    if (!segmentsCross(a.p, a2.p, b.p, b2.p, &t)) continue;
+                    const double angle = lineAngle(a.p, a2.p, b.p, b2.p);
+                    const double arcA = a.arc + t * (a2.arc - a.arc);
+                    // The arc on b: its nearer end is close enough for the excuse below.
+                    const double arcB = distance(b.p, a.p) < distance(b2.p, a.p) ? b.arc : b2.arc;
+                    crossings.push_back({pa, pb, arcA, arcB, angle});
+                    if (angle + kAngleTolerance < traplimits::kMinCrossingAngle && !shallowReported) {
+                        shallowReported = true;
+                        out->push_back({Trap::Crossing, pathName(pa) + " sample " + std::to_string(a.sample) +
+                                                            " crosses " + pathName(pb) + " sample " +
+                                                            std::to_string(b.sample) + " at " + fixed1(angle) +
+                                                            " degrees (at least " +
+                                                            fixed1(traplimits::kMinCrossingAngle) + ")"});
+                    }
+                }
+    if (shallowReported) return;
+    // Two different stretches nearer than the clearance must be the two sides of a clean crossing: within
+    // clearance / sin(angle) of it along both (and a node step of slack).
+    auto excused = [&](const Node& a, const Node& b) {
+        for (const Cross& c : crossings) {
+            if (c.angle + kAngleTolerance < traplimits::kMinCrossingAngle) continue;
+            const double reach = traplimits::kStretchClearance / std::sin(c.angle * kPi / 180) + 2 * kNodeStep;
+            auto near = [&](const Node& n, std::size_t path, double arc) {
+                return n.path == path && std::abs(n.arc - arc) <= reach;
+            };
+            if ((near(a, c.pathA, c.arcA) && near(b, c.pathB, c.arcB)) ||
+                (near(a, c.pathB, c.arcB) && near(b, c.pathA, c.arcA)))
+                return true;
+        }
+        return false;
+    };
+    for (std::size_t pa = 0; pa < nodes.size(); ++pa)
+        for (std::size_t pb = pa; pb < nodes.size(); ++pb)
+            for (std::size_t i = 0; i < nodes[pa].size(); ++i)
+                for (std::size_t j = pa == pb ? i + 1 : 0; j < nodes[pb].size(); ++j) {
+                    const Node &a = nodes[pa][i], &b = nodes[pb][j];
+                    if (!differentStretches(a, b)) continue;
+                    const double d = distance(a.p, b.p);
+                    if (d >= traplimits::kStretchClearance - kTolerance || excused(a, b)) continue;
+                    out->push_back({Trap::Crossing, pathName(pa) + " sample " + std::to_string(a.sample) + " and " +
+                                                        pathName(pb) + " sample " + std::to_string(b.sample) + " are " +
+                                                        fixed1(d) + " points apart without crossing cleanly (at least " +
+                                                        fixed1(traplimits::kStretchClearance) + ")"});
+                    return;
+                }
+}
+
+}  // namespace
+
+std::vector<LevelProblem> checkTrackGeometry(const TrackGeometry& g) {
+    std::vector<LevelProblem> out;
+    std::vector<std::vector<double>> arcs;
+    for (const auto& path : g.paths) arcs.push_back(arcLengths(path));
+
+    for (std::size_t p = 0; p < g.paths.size(); ++p) {
+        const auto& path = g.paths[p];
+        if (path.empty()) continue;
+        const double total = arcs[p].back();
+        for (std::size_t i = 1; i < path.size(); ++i) {
+            const double gap = distance(path[i - 1], path[i]);
+            if (gap > traplimits::kMaxSampleGap + kTolerance) {
+                out.push_back({Trap::SampleGap, pathName(p) + " samples " + std::to_string(i - 1) + " and " +
+                                                    std::to_string(i) + " are " + fixed1(gap) + " points apart"});
+                break;
+            }
+        }
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            const double d = distance(path[i], g.gun);
+            if (d < traplimits::kGunClearance - kTolerance) {
+                out.push_back({Trap::GunClearance, pathName(p) + " sample " + std::to_string(i) + " is " + fixed1(d) +
+                                                       " points from the gun (at least " +
+                                                       fixed1(traplimits::kGunClearance) + ")"});
+                break;
+            }
+        }
+        for (std::size_t i = 0; i < path.size(); ++i)
+            if (path[i].y < traplimits::kScoreBarTop && arcs[p][i] > traplimits::kScoreBarEntrance * total) {
+                out.push_back({Trap::ScoreBar, pathName(p) + " sample " + std::to_string(i) + " runs under the score bar (y " +
+                                                   fixed1(path[i].y) + ") past its first fifth"});
+                break;
+            }
+        for (std::size_t k = 0; k < g.gifts.size(); ++k)
+            for (std::size_t i = 0; i < path.size(); ++i) {
+                const double d = distance(path[i], g.gifts[k]);
+                if (d < traplimits::kGiftClearance - kTolerance) {
+                    out.push_back({Trap::GiftClearance, "gift point " + std::to_string(k) + " is " + fixed1(d) +
+                                                            " points from " + pathName(p) + " sample " +
+                                                            std::to_string(i) + " (at least " +
+                                                            fixed1(traplimits::kGiftClearance) + ")"});
+                    break;
+                }
+            }
+        // The end hole: at the path's last sample, with no other stretch of track over it.
+        if (p < g.holes.size()) {
+            const TrackPoint hole = g.holes[p];
+            const double off = distance(hole, path.back());
+            if (off > kHoleOnPath + kTolerance)
+                out.push_back({Trap::EndHole, pathName(p) + "'s end hole lies " + fixed1(off) +
+                                                  " points from its last sample"});
+            bool covered = false;
+            for (std::size_t q = 0; q < g.paths.size() && !covered; ++q)
+                for (std::size_t i = 0; i < g.paths[q].size(); ++i) {
+                    // Its own path's approach is not over it.
+                    if (q == p && total - arcs[q][i] <= 2 * traplimits::kHoleClearance) continue;
+                    const double d = distance(g.paths[q][i], hole);
+                    if (d < traplimits::kHoleClearance - kTolerance) {
+                        out.push_back({Trap::EndHole, pathName(q) + " sample " + std::to_string(i) + " runs " + fixed1(d) +
+                                                          " points from " + pathName(p) + "'s end hole (at least " +
+                                                          fixed1(traplimits::kHoleClearance) + ")"});
+                        covered = true;
+                        break;
+                    }
+                }
+        }
+        // Tunnels: forwards, at least a ball long, apart, clear of the end heads, their ends on the path.
+        if (p < g.tunnels.size()) {
+            const auto& tunnels = g.tunnels[p];
+            const int n = static_cast<int>(path.size());
+            for (std::size_t k = 0; k < tunnels.size(); ++k) {
+                const auto& t = tunnels[k];
+                const std::string name = pathName(p) + " tunnel " + std::to_string(k);
+                auto inside = [n](int i) { return i >= 0 && i < n; };
+                if (!inside(t.entrance) || !inside(t.exit)) {
+                    out.push_back({Trap::TunnelRange, name + " lies outside its path's samples"});
+                    continue;
+                }
+                if (t.exit <= t.entrance) {
+                    out.push_back({Trap::TunnelRange, name + " runs backwards (samples " + std::to_string(t.entrance) +
+                                                          " to " + std::to_string(t.exit) + ")"});
+                    continue;
+                }
+                const double length = arcs[p][t.exit] - arcs[p][t.entrance];
+                if (length < kBall - kTolerance)
+                    out.push_back({Trap::TunnelRange, name + " is " + fixed1(length) + " points long (less than a ball)"});
+                if (t.exit >= n - traplimits::kEndHeadSamples)
+                    out.push_back({Trap::TunnelRange, name + " reaches the end heads (exit sample " +
+                                                          std::to_string(t.exit) + " of " + std::to_string(n) + ")"});
+                for (std::size_t j = 0; j < k; ++j)
+                    if (tunnels[j].entrance <= t.exit && t.entrance <= tunnels[j].exit)
+                        out.push_back({Trap::TunnelRange, name + " overlaps tunnel " + std::to_string(j)});
+                const double dIn = distance(t.entrancePoint, path[t.entrance]);
+                const double dOut = distance(t.exitPoint, path[t.exit]);
+                if (std::max(dIn, dOut) > kTunnelEndOnPath + kTolerance)
+                    out.push_back({Trap::TunnelRange, name + " has an end " + fixed1(std::max(dIn, dOut)) +
+                                                          " points off its path"});
+            }
+        }
+    }
+    checkCrossings(g, arcs, &out);
+    return out;
 }
 
 std::vector<LevelProblem> checkLevelTraps(MapReader* map, bool computed, const Value& pathFile,
@@ -113,6 +366,30 @@ std::vector<LevelProblem> checkLevelTraps(MapReader* map, bool computed, const V
     }
     if (m->guideType() == 2 && map->gifts()->count() == 0)
         report(Trap::GiftPoints, "the gift guide (LEVEL_GUIDE 2) on a level without gift points");
+
+    // The track's geometry, once every path has samples.
+    if (computed) {
+        TrackGeometry g;
+        auto point = [](CGPoint p) { return TrackGeometry::Point{p.x, p.y}; };
+        for (int path = 1; path <= paths; ++path) {
+            std::vector<TrackGeometry::Point> samples;
+            const int32_t length = map->lengthOfPath(path);
+            for (int32_t i = 0; i < length; ++i) samples.push_back(point(map->infoOf(i, path)->position()));
+            g.paths.push_back(std::move(samples));
+            std::vector<TrackGeometry::Tunnel> tunnels;
+            CCArray* ends = path == 1 ? map->shadowStartEndPositions1() : map->shadowStartEndPositions2();
+            for (uint32_t i = 0; ends && i + 1 < ends->count(); i += 2) {
+                auto* in = static_cast<ShadowPointInfo*>(ends->objectAtIndex(i));
+                auto* exit = static_cast<ShadowPointInfo*>(ends->objectAtIndex(i + 1));
+                tunnels.push_back({in->index(), exit->index(), point(in->position()), point(exit->position())});
+            }
+            g.tunnels.push_back(std::move(tunnels));
+            g.holes.push_back(point(path == 1 ? map->endHolePosition1() : map->endHolePosition2()));
+        }
+        g.gun = point(map->obelPosition());
+        for (NSObject* o : *map->gifts()) g.gifts.push_back(point(static_cast<NSValue*>(o)->CGPointValue()));
+        for (LevelProblem& p : checkTrackGeometry(g)) out.push_back(std::move(p));
+    }
     return out;
 }
 
