@@ -49,6 +49,8 @@ const std::vector<OptionRow>& optionRows() {
          {"--manifest", kManifest, "--bundle-dir", "{T}/bundle", "--stamp"}, "--stamp needs FILE"},
         {"soundgen", {"--manifest", kManifest, "--bundle-dir", "{T}/bundle", "--no-such-option"},
          {"--manifest", kManifest, "--bundle-dir"}, "--bundle-dir needs DIR"},
+        {"stylesheet", {"--out", "{T}/style.png", "--no-such-option"}, {"--out", "{T}/style.png", "--stamp"},
+         "--stamp needs FILE"},
         {"contentcheck",
          {"--manifest", kManifest, "--bundle", OBEL_CONTENT_BUNDLE_DIR, "--stamp", "{T}/check.stamp", "--no-such-option"},
          {"--manifest", kManifest, "--bundle", OBEL_CONTENT_BUNDLE_DIR, "--stamp"}, "--stamp needs FILE"},
