@@ -29,6 +29,8 @@ constexpr double kDismissSeconds = 0.2;
 // The box picture the content kit draws, and its corner size in points.
 constexpr const char* kBoxPicture = "kx_ui_view_border.png";
 constexpr float kBoxCap = 12;
+// The box picture's outline and inner rim: separators stop inside them.
+constexpr float kBoxRim = 4.5f;
 
 // A button of the alert: a title over a background that shows while it is pressed.
 class AlertButton : public UIView {
@@ -213,12 +215,14 @@ void UIAlertView::layoutSubviews() {
         UIView* button = _buttons[static_cast<std::size_t>(i)];
         button->removeChildByTag(kSeparatorTag);
         button->removeChildByTag(kSeparatorTag + 1);
-        UIView* line = UIView::viewWithFrame(CGRectMake(0, 0, f.size.width, 1));
+        const float left = f.origin.x <= 0 ? kBoxRim : 0;
+        const float right = f.origin.x + f.size.width >= W ? kBoxRim : 0;
+        UIView* line = UIView::viewWithFrame(CGRectMake(left, 0, f.size.width - left - right, 1));
         line->setBackgroundColor(kSeparatorColour);
         line->setTag(kSeparatorTag);
         button->addSubview(line);
         if (n == 2 && i == 1) {
-            UIView* v = UIView::viewWithFrame(CGRectMake(0, 0, 1, f.size.height));
+            UIView* v = UIView::viewWithFrame(CGRectMake(0, 0, 1, f.size.height - kBoxRim));
             v->setBackgroundColor(kSeparatorColour);
             v->setTag(kSeparatorTag + 1);
             button->addSubview(v);

@@ -300,10 +300,10 @@ TEST_F(LoadingSceneTest, ScreenshotOnTheShortScreen) {
     const uint8_t* card = img.pixel(161 + 60, 480 - 320);
     EXPECT_GT(card[0], 180);
     EXPECT_GT(card[1], 160);
-    // The night-blue background at the top.
+    // The dusk-blue sky at the top.
     const uint8_t* sky = img.pixel(10, 10);
-    EXPECT_LT(sky[0], 60);
-    EXPECT_GT(sky[2], sky[0]);
+    EXPECT_LT(sky[0], 90);
+    EXPECT_GT(sky[2], sky[0] + 80);
 }
 
 TEST_F(TallLoadingSceneTest, ScreenshotOnTheTallScreen) {

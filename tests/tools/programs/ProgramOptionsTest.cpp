@@ -51,6 +51,8 @@ const std::vector<OptionRow>& optionRows() {
          {"--manifest", kManifest, "--bundle-dir"}, "--bundle-dir needs DIR"},
         {"contactsheet", {"{T}/sheet.png", "2", "1", "{T}/a.png", "--no-such-option"}, {"{T}/sheet.png", "2", "1"},
          "too few arguments"},
+        {"stylesheet", {"--out", "{T}/style.png", "--no-such-option"}, {"--out", "{T}/style.png", "--stamp"},
+         "--stamp needs FILE"},
         {"contentcheck",
          {"--manifest", kManifest, "--bundle", OBEL_CONTENT_BUNDLE_DIR, "--stamp", "{T}/check.stamp", "--no-such-option"},
          {"--manifest", kManifest, "--bundle", OBEL_CONTENT_BUNDLE_DIR, "--stamp"}, "--stamp needs FILE"},

@@ -144,11 +144,17 @@ void shooter(cairo_t* cr, double x, double y, double r, double angle, int loaded
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_rotate(cr, angle);
-    d::roundedRect(cr, {-r * 0.34, -r * 1.55, r * 0.68, r * 1.2}, r * 0.2);
-    d::setSource(cr, d::kMuted);
+    // The barrel: a blue tube, a gold band at its mouth.
+    d::roundedRect(cr, {-r * 0.42, -r * 2.05, r * 0.84, r * 1.6}, r * 0.22);
+    d::setSource(cr, d::kAlt);
     cairo_fill_preserve(cr);
     d::setSource(cr, d::kInk);
     cairo_set_line_width(cr, d::kOutline);
+    cairo_stroke(cr);
+    d::roundedRect(cr, {-r * 0.5, -r * 2.13, r * 1.0, r * 0.34}, r * 0.12);
+    d::setSource(cr, d::kAccent);
+    cairo_fill_preserve(cr);
+    d::setSource(cr, d::kInk);
     cairo_stroke(cr);
     cairo_restore(cr);
     cairo_arc(cr, x, y, r, 0, kTau);
@@ -243,9 +249,12 @@ Picture drawBorder(int w, int h, int scale, bool top, uint32_t seed) {
     Sequence r(seed);
     if (top)
         for (int i = 0; i < 8; ++i) sparkle(cr, r.next() * w, 4 + r.next() * (h - 12), 1.5 + r.next() * 2, 0.6);
-    const double edge = top ? h - 2.0 : 2.0;
-    cairo_rectangle(cr, 0, edge - 1.5, w, 3);
+    // A 4-point gold rule along the seam with the picture, an ink line on its outer side.
+    cairo_rectangle(cr, 0, top ? h - 4.0 : 0.0, w, 4);
     d::setSource(cr, d::kAccent);
+    cairo_fill(cr);
+    cairo_rectangle(cr, 0, top ? h - 5.0 : 4.0, w, 1);
+    d::setSource(cr, d::withAlpha(d::kInk, 0.8));
     cairo_fill(cr);
     for (int i = 0; i < 16; ++i) {
         const double x = 10 + i * 20, y = top ? h / 2.0 - 2 : h / 2.0 + 2;

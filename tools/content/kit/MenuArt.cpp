@@ -183,7 +183,8 @@ bool drawMenuArt(const std::string& name, int w, int h, int scale, Picture* out)
     } else if (name == "Logout_gunzi.png") {
         m::rod(cr, {0, h * 0.25, double(w), h * 0.5});
     } else if (m::startsWith(name, "sound") || m::startsWith(name, "music")) {
-        const bool on = name == "sound1.png" || name == "music1.png";
+        // "1" on, "2" off; the pause menu's sheet names its "on" looks without the digit.
+        const bool on = name == "sound1.png" || name == "music1.png" || name == "sound.png" || name == "music.png";
         if (!on && name != "sound2.png" && name != "music2.png") return false;
         draw::button(cr, all, on ? draw::kAlt : draw::kMuted, false);
         if (m::startsWith(name, "sound")) m::soundSign(cr, face(false), on);

@@ -1,9 +1,8 @@
 // Draws the style sheet: the palette's swatches, a panel, a button normal and pressed, a badge, a bar, the
 // icons and the type samples, all through the drawing library, as one PNG at scale 2.
 //
-//   stylesheet --out FILE [--stamp FILE]
+//   stylesheet --out FILE.png [--stamp FILE]
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "Art.h"
@@ -105,12 +104,26 @@ Picture drawSheet() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if ((argc != 3 && argc != 5) || std::strcmp(argv[1], "--out") != 0 ||
-        (argc == 5 && std::strcmp(argv[3], "--stamp") != 0)) {
-        std::fprintf(stderr, "usage: stylesheet --out FILE [--stamp FILE]\n");
+    const char* usage = "usage: stylesheet --out FILE.png [--stamp FILE]\n";
+    std::string out, stamp;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        std::string* value = arg == "--out" ? &out : arg == "--stamp" ? &stamp : nullptr;
+        if (!value) {
+            std::fprintf(stderr, "stylesheet: unknown option %s\n%s", arg.c_str(), usage);
+            return 2;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "stylesheet: %s needs FILE\n%s", arg.c_str(), usage);
+            return 2;
+        }
+        *value = argv[++i];
+    }
+    if (out.empty()) {
+        std::fprintf(stderr, "stylesheet: --out needs FILE\n%s", usage);
         return 2;
     }
-    if (!writeOutput(argv[2], encodePNG(drawSheet()))) return 1;
-    if (argc == 5) writeStamp(argv[4]);
+    if (!writeOutput(out, encodePNG(drawSheet()))) return 1;
+    if (!stamp.empty()) writeStamp(stamp);
     return 0;
 }
