@@ -14,7 +14,7 @@
 using shoottest::ShootTest;
 
 TEST_F(ShootTest, OneWarningSoundPer11SecondsWithBothChainsNearTheirEnds) {
-    startLevel(1, 4);  // two paths
+    startLevel(4, 4);  // two paths
     ASSERT_NE(layer->endHeadLayer1, nullptr);
     ASSERT_NE(layer->endHeadLayer2, nullptr);
     layer->schedule(schedule_selector(GameLayer::playEndWaringSound));
@@ -64,7 +64,7 @@ TEST_F(ShootTest, AFlightIsFifteenBalloonsAndTheListForgetsThoseThatLeave) {
 }
 
 TEST_F(ShootTest, DropsComeAtGiftPointsAndFadeWhenTheirTimeIsUp) {
-    startLevel(0, 2);
+    startLevel(2, 4);  // gift points
     ASSERT_TRUE(map->gifts() && map->gifts()->count() > 0);
     layer->createMagicBonus(20);
     MagicBonus* drop = layer->magicBonusDrop();

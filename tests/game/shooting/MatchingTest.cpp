@@ -212,7 +212,7 @@ TEST_F(MatchingTest, TheLastBallStartsTheWin) {
 }
 
 TEST_F(ShootTest, BothChainsMustBeEmptyForTheWin) {
-    startLevel(1, 4);  // two paths
+    startLevel(4, 4);  // two paths
     ASSERT_NE(layer->path2.get(), nullptr);
     ObelNode* other = put(layer->path2, 2, 2000);
     core(layer->path2, other);
