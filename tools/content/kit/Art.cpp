@@ -147,11 +147,6 @@ Picture drawRadialDisc(int w, int h, int scale, std::initializer_list<GradientSt
     return c.picture();
 }
 
-// A soft dark disc.
-Picture drawShadow(int w, int h, int scale) {
-    return drawRadialDisc(w, h, scale, {{0, 0, 0, 0, 0.55}, {0.8, 0, 0, 0, 0.35}, {1, 0, 0, 0, 0}});
-}
-
 // A soft white dot (particle texture, tinted by the emitters).
 Picture drawGlow(int w, int h, int scale) {
     return drawRadialDisc(w, h, scale, {{0, 1, 1, 1, 1}, {0.4, 1, 1, 1, 0.6}, {1, 1, 1, 1, 0}});
@@ -360,12 +355,7 @@ Picture drawCapped(const std::string& stem, int w, int h, int scale) {
 Picture drawNamed(const std::string& name, int w, int h, int scale) {
     if (Picture first; drawFirstScreenArt(name, w, h, scale, &first)) return first;
     const std::string stem = stemOf(name);
-    int colour = 0, frame = 0;
-    char tail = 0;
-    if (std::sscanf(stem.c_str(), "%d_%d%c", &colour, &frame, &tail) == 2 && colour >= 1 && colour <= 8 &&
-        frame >= 0 && frame < kRollFrames && w == kBallPoints && h == kBallPoints)
-        return drawBall(colour, frame, scale);
-    if (stem == "shadow") return drawShadow(w, h, scale);
+    if (Picture ball; drawBallArt(stem, w, h, scale, &ball)) return ball;
     if (stem == "kx_ui_view_border") return drawAlertBox(w, h, scale);
     if (stem == "kx_gamecenter_boarder") return drawNoticePanel(w, h, scale, 8);
     if (stem == "kx_pm_view_border" || stem == "kx_pm_button_default") return drawNoticePanel(w, h, scale, 6);
