@@ -59,7 +59,7 @@ TEST(BallArt, GoldBallsReadAsGoldOnEveryColour) {
             EXPECT_GE(hue, 35.0) << "colour " << colour << " scale " << scale;
             EXPECT_LE(hue, 52.0) << "colour " << colour << " scale " << scale;
             EXPECT_GE(rim.r, rim.g) << colour;
-            EXPECT_GT(rim.r - rim.b, 120.0) << colour;
+            EXPECT_GT(rim.r - rim.b, 100.0) << colour;  // the old pale-green placeholder: 31
             // The ball's own colour still shows between rim and coin (the ball still matches by colour).
             const content::RGB want = content::ballColor(colour);
             const RingMean inner = ringMean(ball, 0.40, 0.60);
@@ -90,8 +90,11 @@ TEST(BallArt, EveryOverlayFrameIsDrawnAndAnimationsMove) {
             long lit = 0;
             for (std::size_t i = 3; i < p.rgba.size(); i += 4) lit += p.rgba[i] > 128;
             EXPECT_GT(lit, 20) << name;
-            if (f == 0) first = p;
-            else if (f == c.frames / 2) EXPECT_NE(p.rgba, first.rgba) << name << " does not move";
+            if (f == 0) {
+                first = p;
+            } else if (f == c.frames / 2) {
+                EXPECT_NE(p.rgba, first.rgba) << name << " does not move";
+            }
         }
         // Nothing beyond the listed frames is the overlay's (the kit falls back to its generic picture).
         EXPECT_EQ(content::effectFrames(c.code), c.frames);
@@ -114,7 +117,9 @@ TEST(BallArt, AddedMarksStayInsideTheBall) {
             for (int y = 0; y < p.height; ++y)
                 for (int x = 0; x < p.width; ++x) {
                     const double d = std::hypot(x + 0.5 - 26, y + 0.5 - 26);
-                    if (d > 26) ASSERT_EQ(p.at(x, y)[3], 0) << "code " << code << " frame " << f << " at " << x << "," << y;
+                    if (d > 26) {
+                        ASSERT_EQ(p.at(x, y)[3], 0) << "code " << code << " frame " << f << " at " << x << "," << y;
+                    }
                 }
         }
     }

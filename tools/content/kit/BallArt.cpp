@@ -4,9 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <numbers>
 
-#include "play/BallColor.h"
+#include "Draw.h"
 
 namespace content {
 
@@ -83,12 +84,11 @@ Picture sphere(int size, int scale, const std::function<Shade(double, double, do
                     Shade c = surface(x, y, z);
                     double diffuse = 0, spec = 0;
                     lightAt(x, y, z, &diffuse, &spec);
-                    // The outline: the last 6 % of the radius darkens towards the edge.
-                    const double rim = std::clamp((std::sqrt(d2) - 0.94) / 0.06, 0.0, 1.0);
-                    const double edge = 1.0 - 0.45 * rim;
-                    r += std::min(255.0, (c.r * diffuse + spec) * edge);
-                    g += std::min(255.0, (c.g * diffuse + spec) * edge);
-                    b += std::min(255.0, (c.b * diffuse + spec) * edge);
+                    // The outline: the last 6 % of the radius goes towards the library's ink.
+                    const double rim = 0.5 * std::clamp((std::sqrt(d2) - 0.94) / 0.06, 0.0, 1.0);
+                    r += std::min(255.0, c.r * diffuse + spec) * (1 - rim) + 255 * draw::kInk.r * rim;
+                    g += std::min(255.0, c.g * diffuse + spec) * (1 - rim) + 255 * draw::kInk.g * rim;
+                    b += std::min(255.0, c.b * diffuse + spec) * (1 - rim) + 255 * draw::kInk.b * rim;
                     a += 1;
                 }
             }
@@ -370,55 +370,46 @@ void effectMark(cairo_t* cr, int code, double t, double w) {
     }
 }
 
-// The gold of a gold ball (drawn normally over the face): a thick metal rim with a glint and a small coin
-// in the middle, so the ball's own colour still shows in between on every colour.
+// The gold of a gold ball (drawn normally over the face): a thick metal rim in the library's gold, with
+// studs and a glint, and the library's coin in the middle, so the ball's own colour still shows in between
+// on every colour.
 Picture drawGold(int w, int scale) {
     Canvas cv(w, w, scale);
     cairo_t* cr = cv.cr;
     const double c = w / 2.0, u = w / 26.0;
     // The rim: a ring from 0.66 to 1.0 of the radius, lit from the upper left.
     cairo_pattern_t* metal = cairo_pattern_create_linear(c - 10 * u, c - 10 * u, c + 10 * u, c + 10 * u);
-    cairo_pattern_add_color_stop_rgb(metal, 0.0, 1.00, 0.95, 0.62);
-    cairo_pattern_add_color_stop_rgb(metal, 0.35, 0.98, 0.78, 0.16);
-    cairo_pattern_add_color_stop_rgb(metal, 0.7, 0.80, 0.55, 0.05);
-    cairo_pattern_add_color_stop_rgb(metal, 1.0, 0.55, 0.34, 0.02);
-    circlePath(cr, c, c, 12.6 * u);
+    const draw::Colour stops[4] = {draw::lighter(draw::kAccent, 0.4), draw::kAccent, draw::kAccentDeep,
+                                   draw::darker(draw::kAccentDeep, 0.35)};
+    for (int k = 0; k < 4; ++k) cairo_pattern_add_color_stop_rgb(metal, k / 3.0, stops[k].r, stops[k].g, stops[k].b);
+    circlePath(cr, c, c, 12.4 * u);
     circlePath(cr, c, c, 8.6 * u);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     cairo_set_source(cr, metal);
-    cairo_fill_preserve(cr);
-    cairo_set_line_width(cr, 0.9 * u);
-    setRGBA(cr, 0.36, 0.22, 0.02, 1);
+    cairo_fill(cr);
+    cairo_pattern_destroy(metal);
+    draw::setSource(cr, draw::kInk);
+    circlePath(cr, c, c, 12.4 * u);
+    cairo_set_line_width(cr, draw::kOutline * u);
+    cairo_stroke(cr);
+    circlePath(cr, c, c, 8.6 * u);
+    cairo_set_line_width(cr, 0.8 * u);
     cairo_stroke(cr);
     // Studs round the rim catch the light.
     for (int k = 0; k < 8; ++k) {
         const double a = k * kPi / 4 + kPi / 8;
-        circlePath(cr, c + std::cos(a) * 10.6 * u, c + std::sin(a) * 10.6 * u, 1.0 * u);
-        setRGBA(cr, 1, 0.97, 0.75, 0.9);
+        circlePath(cr, c + std::cos(a) * 10.5 * u, c + std::sin(a) * 10.5 * u, 0.9 * u);
+        draw::setSource(cr, draw::withAlpha(draw::lighter(draw::kAccent, 0.7), 0.95));
         cairo_fill(cr);
     }
-    // The coin in the middle, with a star stamped in.
-    circlePath(cr, c, c, 4.6 * u);
-    cairo_set_source(cr, metal);
-    cairo_fill_preserve(cr);
-    setRGBA(cr, 0.36, 0.22, 0.02, 1);
-    cairo_set_line_width(cr, 0.8 * u);
-    cairo_stroke(cr);
-    for (int k = 0; k < 10; ++k) {
-        const double a = -kPi / 2 + k * kPi / 5, r = (k % 2 ? 1.3 : 3.0) * u;
-        if (k == 0) cairo_move_to(cr, c + std::cos(a) * r, c + std::sin(a) * r);
-        else cairo_line_to(cr, c + std::cos(a) * r, c + std::sin(a) * r);
-    }
-    cairo_close_path(cr);
-    setRGBA(cr, 1.0, 0.96, 0.7, 1);
-    cairo_fill(cr);
+    // The coin in the middle.
+    draw::coin(cr, {c - 5.2 * u, c - 5.2 * u, 10.4 * u, 10.4 * u});
     // The glint on the upper left of the rim.
-    cairo_arc(cr, c, c, 10.6 * u, kPi * 1.1, kPi * 1.4);
+    cairo_arc(cr, c, c, 10.5 * u, kPi * 1.1, kPi * 1.4);
     cairo_set_line_width(cr, 1.4 * u);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     setRGBA(cr, 1, 1, 0.95, 0.95);
     cairo_stroke(cr);
-    cairo_pattern_destroy(metal);
     return cv.picture();
 }
 
@@ -475,35 +466,31 @@ Picture drawRainbow(int scale) {
     });
 }
 
-struct Stop {
-    double offset, r, g, b, a;
-};
-
-Picture radial(int w, int h, int scale, std::initializer_list<Stop> stops, double cx = 0.5, double cy = 0.5) {
+Picture radial(int w, int h, int scale, std::initializer_list<draw::Stop> stops) {
     Canvas cv(w, h, scale);
-    cairo_pattern_t* g = cairo_pattern_create_radial(w * cx, h * cy, 0, w * cx, h * cy, std::min(w, h) / 2.0);
-    for (const Stop& s : stops) cairo_pattern_add_color_stop_rgba(g, s.offset, s.r, s.g, s.b, s.a);
-    cairo_set_source(cv.cr, g);
-    cairo_paint(cv.cr);
-    cairo_pattern_destroy(g);
+    draw::radialDisc(cv.cr, {0, 0, double(w), double(h)}, stops.begin(), static_cast<int>(stops.size()));
     return cv.picture();
 }
 
 // The aimed ball's highlight (added over the ball): a bright ring just outside the ball's edge.
 Picture drawHighlight(int w, int scale) {
+    const draw::Colour glow = draw::lighter(draw::kAccent, 0.8);
     return radial(w, w, scale,
-                  {{0, 1, 1, 1, 0}, {0.62, 1, 1, 1, 0.0}, {0.80, 1, 1, 0.9, 0.85}, {0.88, 1, 1, 0.9, 0.9},
-                   {1, 1, 1, 0.9, 0}});
+                  {{0, draw::withAlpha(glow, 0)}, {0.62, draw::withAlpha(glow, 0)}, {0.80, draw::withAlpha(glow, 0.85)},
+                   {0.88, draw::withAlpha(glow, 0.9)}, {1, draw::withAlpha(glow, 0)}});
 }
 
 // The flash of the back and fast effects (added over the ball): a white glow filling the ball.
 Picture drawFlash(int w, int scale) {
-    return radial(w, w, scale, {{0, 1, 1, 1, 0.95}, {0.6, 1, 1, 1, 0.7}, {0.87, 1, 1, 1, 0.4}, {1, 1, 1, 1, 0}});
+    const draw::Colour white = draw::kTextLight;
+    return radial(w, w, scale, {{0, draw::withAlpha(white, 0.95)}, {0.6, draw::withAlpha(white, 0.7)},
+                                {0.87, draw::withAlpha(white, 0.4)}, {1, draw::withAlpha(white, 0)}});
 }
 
-// The soft shadow under a ball.
+// The soft shadow under a ball, in the library's shadow alpha at its rim.
 Picture drawBallShadow(int w, int h, int scale) {
-    return radial(w, h, scale, {{0, 0, 0, 0, 0.55}, {0.7, 0, 0, 0, 0.4}, {1, 0, 0, 0, 0}});
+    return radial(w, h, scale, {{0, draw::withAlpha(draw::kInk, 0.6)}, {0.7, draw::withAlpha(draw::kInk, draw::kShadowAlpha + 0.1)},
+                                {1, draw::withAlpha(draw::kInk, 0)}});
 }
 
 // The ice over a frozen ball (drawn normally): a pale blue shell with facets, clear enough for the ball's
@@ -563,10 +550,10 @@ Picture drawBadMark(int w, int scale) {
         cairo_line_to(cr, c + std::cos(a + 0.2) * 12.0 * u, c + std::sin(a + 0.2) * 12.0 * u);
         cairo_close_path(cr);
     }
-    setRGBA(cr, 0.85, 0.1, 0.15, 1);
+    draw::setSource(cr, draw::kWarn);
     cairo_fill_preserve(cr);
     cairo_set_line_width(cr, 0.8 * u);
-    setRGBA(cr, 0.25, 0.0, 0.05, 1);
+    draw::setSource(cr, draw::kInk);
     cairo_stroke(cr);
     circlePath(cr, c, c, 12.2 * u);
     cairo_set_line_width(cr, 1.2 * u);
@@ -602,11 +589,9 @@ bool parse(const std::string& stem, const char* format, int* a, int* b) {
 }  // namespace
 
 RGB ballColor(int colour) {
-    // Colour 8 (no colour) is drawn as ice; the playable colours are the game's own display colours.
-    if (colour == 8) return RGB{180, 230, 255};
-    if (colour < 1 || colour > 8) return RGB{128, 128, 128};
-    const ccColor3B c = ballColor3B(colour);
-    return RGB{c.r, c.g, c.b};
+    const draw::Colour c = draw::ball(colour);
+    auto to = [](double u) { return static_cast<uint8_t>(std::lround(std::clamp(u, 0.0, 1.0) * 255)); };
+    return {to(c.r), to(c.g), to(c.b)};
 }
 
 Picture drawBall(int colour, int frame, int scale) {
