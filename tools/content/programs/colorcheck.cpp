@@ -191,23 +191,32 @@ int main(int argc, char** argv) {
     std::string archive, stamp, contact;
     int frame = -1;  // every frame
     bool hd = false, draw = false;  // --draw: measure the drawing functions instead of the built sheets
+    const char* usage = "usage: colorcheck (--image-ar IMAGE.ar | --draw) [--frame N] [--stamp FILE] "
+                        "[--contact-sheet OUT.png [--hd]]\n";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        const bool more = i + 1 < argc;
-        if (a == "--image-ar" && more) archive = argv[++i];
-        else if (a == "--stamp" && more) stamp = argv[++i];
-        else if (a == "--contact-sheet" && more) contact = argv[++i];
-        else if (a == "--frame" && more) frame = std::atoi(argv[++i]);
-        else if (a == "--hd") hd = true;
+        const bool takesValue = a == "--image-ar" || a == "--stamp" || a == "--contact-sheet" || a == "--frame";
+        if (takesValue && i + 1 >= argc) {
+            const char* what = a == "--frame" ? "N" : a == "--contact-sheet" ? "OUT.png" : "FILE";
+            std::fprintf(stderr, "colorcheck: %s needs %s\n%s", a.c_str(), what, usage);
+            return 2;
+        }
+        if (a == "--image-ar") archive = argv[++i];
+        else if (a == "--stamp") stamp = argv[++i];
+        else if (a == "--contact-sheet") contact = argv[++i];
+        else if (a == "--frame") {
+            char* end = nullptr;
+            const long v = std::strtol(argv[++i], &end, 10);
+            frame = *argv[i] && *end == 0 && v >= 0 && v < kRollFrames ? static_cast<int>(v) : -2;  // -2: refused
+        } else if (a == "--hd") hd = true;
         else if (a == "--draw") draw = true;
         else {
-            std::fprintf(stderr, "usage: colorcheck --image-ar IMAGE.ar [--frame N] [--hd] [--stamp FILE] "
-                                 "[--contact-sheet OUT.png]\n");
+            std::fprintf(stderr, "colorcheck: unknown option %s\n%s", a.c_str(), usage);
             return 2;
         }
     }
     if ((archive.empty() && !draw) || frame < -1 || frame >= kRollFrames) {
-        std::fprintf(stderr, "colorcheck: give --image-ar, and a frame 0..%d\n", kRollFrames - 1);
+        std::fprintf(stderr, "colorcheck: give --image-ar (or --draw), and a frame 0..%d\n", kRollFrames - 1);
         return 2;
     }
     AutoreleasePool pool;
@@ -269,6 +278,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "colorcheck: two ball colours read too alike (see the table)\n");
         return code;
     }
-    if (!stamp.empty()) std::ofstream(stamp) << "ok\n";
+    if (!stamp.empty()) {
+        std::ofstream out(stamp);
+        out << "ok\n";
+        if (!out) {
+            std::fprintf(stderr, "colorcheck: cannot write %s\n", stamp.c_str());
+            return 1;
+        }
+    }
     return 0;
 }
