@@ -156,3 +156,32 @@ TEST(BallGallerySheets, TheRollFramesAreReadFromTheBundlesImageArchive) {
 }
 
 }  // namespace
+
+// colorcheck reads the built sheets out of image.ar and passes them; a missing archive fails (1), a frame
+// outside the turn or a bad option is refused (2), and --draw measures the drawing functions the same way.
+TEST(ColorcheckProgram, TheBuiltSheetsPassAndBadInputIsRefused) {
+    ProgramTempFolder temp;
+    ASSERT_FALSE(temp.path().empty());
+    const std::string logs = temp.path() + "/logs";
+    std::filesystem::create_directories(logs);
+    const std::string archive = kBuiltBundle + "/image.ar", stamp = temp.path() + "/stamp";
+    const std::vector<ProgramResult> r = runSideBySide(
+        {{programPath("colorcheck"), "--image-ar", archive, "--frame", "0", "--stamp", stamp},
+         {programPath("colorcheck"), "--image-ar", temp.path() + "/none.ar"},
+         {programPath("colorcheck"), "--image-ar", archive, "--frame", "120"},
+         {programPath("colorcheck"), "--image-ar", archive, "--frame", "7x"},
+         {programPath("colorcheck"), "--draw", "--frame", "119"}},
+        logs);
+    ASSERT_EQ(r[0].exitCode, 0) << r[0].out << r[0].err;
+    for (const char* condition : {"normal", "protanopia", "deuteranopia", "tritanopia"})
+        EXPECT_NE(r[0].out.find(std::string("\n") + condition), std::string::npos) << condition << "\n" << r[0].out;
+    EXPECT_NE(r[0].out.find("-hd sheets"), std::string::npos) << r[0].out;
+    EXPECT_EQ(r[0].out.find("BELOW"), std::string::npos) << r[0].out;
+    EXPECT_TRUE(std::filesystem::exists(stamp));
+    EXPECT_EQ(r[1].exitCode, 1) << r[1].err;
+    EXPECT_NE(r[1].err.find("cannot open"), std::string::npos) << r[1].err;
+    EXPECT_EQ(r[2].exitCode, 2) << r[2].err;
+    EXPECT_EQ(r[3].exitCode, 2) << r[3].err;
+    EXPECT_EQ(r[4].exitCode, 0) << r[4].out << r[4].err;
+    EXPECT_NE(r[4].out.find("frame 119"), std::string::npos) << r[4].out;
+}

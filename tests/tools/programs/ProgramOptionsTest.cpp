@@ -56,6 +56,8 @@ const std::vector<OptionRow>& optionRows() {
         {"contentcheck",
          {"--manifest", kManifest, "--bundle", OBEL_CONTENT_BUNDLE_DIR, "--stamp", "{T}/check.stamp", "--no-such-option"},
          {"--manifest", kManifest, "--bundle", OBEL_CONTENT_BUNDLE_DIR, "--stamp"}, "--stamp needs FILE"},
+        {"colorcheck", {"--image-ar", std::string(OBEL_CONTENT_BUNDLE_DIR) + "/image.ar", "--no-such-option"},
+         {"--image-ar", std::string(OBEL_CONTENT_BUNDLE_DIR) + "/image.ar", "--stamp"}, "--stamp needs FILE"},
         {"levelgen",
          {"--shapes", kOptionsSource + "/tools/content/shapes.json", "--map-dir", "{T}/map", "--bundle-dir", "{T}/bundle",
           "--levels", "0-0", "--no-such-option"},

@@ -39,15 +39,6 @@ struct RGB {
     uint8_t r = 0, g = 0, b = 0;
 };
 
-// Display colour of ball colour 1–8 (8: ice); grey for any other.
-RGB ballColor(int colour);
-
-// Roll frames of one colour: a turn of 360° in 120 frames (3° a frame) about the picture's x axis, so the
-// surface moves along local y; a light band and a spot make the turn visible. 26 points across.
-constexpr int kBallPoints = 26;
-constexpr int kRollFrames = 120;
-Picture drawBall(int colour, int frame, int scale);
-
 // A rounded shape of the points size with its own name written in (fitted to the box), in a colour of its
 // own; round (an ellipse) when `round`.
 Picture drawLabelled(const std::string& name, int width, int height, int scale, bool round);
@@ -84,3 +75,6 @@ std::vector<uint8_t> encodeFor(const std::string& name, const Picture& p);
 std::string hdName(const std::string& name);
 
 }  // namespace content
+
+// The ball pictures live in their own file; every user of the kit's pictures sees them.
+#include "BallArt.h"
