@@ -1,6 +1,7 @@
 #include "Art.h"
 
 #include "Draw.h"
+#include "LevelArt.h"
 #include "LoadingArt.h"
 
 #include <numbers>
@@ -266,6 +267,7 @@ Picture drawCapped(const std::string& stem, int w, int h, int scale) {
 
 Picture drawNamed(const std::string& name, int w, int h, int scale) {
     if (Picture first; drawFirstScreenArt(name, w, h, scale, &first)) return first;
+    if (Picture level; drawLevelArt(name, w, h, scale, &level)) return level;
     const std::string stem = stemOf(name);
     int colour = 0, frame = 0;
     char tail = 0;
