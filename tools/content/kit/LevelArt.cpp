@@ -665,6 +665,13 @@ Picture drawCloudTop(int w, int h, int scale) {
     Canvas c(w, h, scale);
     cairo_t* cr = c.cr;
     cairo_scale(cr, w / 30.0, h / 30.0);
+    cairo_new_path(cr);
+    for (const Puff& p : kPuffs) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, p.x, p.y, p.r - 0.5, 0, 2 * kPi);
+    }
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_clip(cr);
     for (const Puff& p : kPuffs) {
         const Colour white = hex(0xFFFFFF, 0.75);
         draw::glow(cr, {p.x - p.r * 0.95, p.y - p.r * 1.0, p.r * 1.1, p.r * 1.0}, white);
@@ -685,7 +692,12 @@ PicturePoint tunnelCentre(const Level& level, int k) {
 
 Picture drawLevelBackground(const Level& level, int scale) {
     const Theme& th = themeOf(level.pack);
-    Dice dice(stableHash("level " + std::to_string(level.pack) + "-" + std::to_string(level.level)));
+    // The scene's details fall by the pack and the tracks alone: what the picture shows is all that decides
+    // it (no level number or name goes in).
+    std::string placement = std::to_string(level.pack);
+    for (const auto& path : level.anchors)
+        for (const Point& p : path) placement += " " + std::to_string(std::lround(p.x * 10)) + "," + std::to_string(std::lround(p.y * 10));
+    Dice dice(stableHash(placement));
     const double W = 320, H = 480;
     Canvas canvas(320, 480, scale);
     cairo_t* cr = canvas.cr;
@@ -705,7 +717,24 @@ Picture drawLevelBackground(const Level& level, int scale) {
     }
     paintEdgeShapes(cr, th, dice, tracks, calm);
     // The calm places: a soft clearing around the gun, a quieter strip under the score bar.
+    // The plain ground comes back over them through soft-edged masks, whatever the scene drew there.
     const PicturePoint g = calm.gun;
+    cairo_pattern_t* ground = cairo_pattern_create_linear(0, 0, 0, H);
+    cairo_pattern_add_color_stop_rgb(ground, 0, th.top.r, th.top.g, th.top.b);
+    cairo_pattern_add_color_stop_rgb(ground, 1, th.bottom.r, th.bottom.g, th.bottom.b);
+    cairo_pattern_t* clearing = cairo_pattern_create_radial(g.x, g.y, 52, g.x, g.y, 76);
+    cairo_pattern_add_color_stop_rgba(clearing, 0, 0, 0, 0, 1);
+    cairo_pattern_add_color_stop_rgba(clearing, 1, 0, 0, 0, 0);
+    cairo_pattern_t* strip = cairo_pattern_create_linear(0, 404, 0, 428);
+    cairo_pattern_add_color_stop_rgba(strip, 0, 0, 0, 0, 0);
+    cairo_pattern_add_color_stop_rgba(strip, 1, 0, 0, 0, 1);
+    cairo_set_source(cr, ground);
+    cairo_mask(cr, clearing);
+    cairo_set_source(cr, ground);
+    cairo_mask(cr, strip);
+    cairo_pattern_destroy(clearing);
+    cairo_pattern_destroy(strip);
+    cairo_pattern_destroy(ground);
     draw::glow(cr, {g.x - 70, g.y - 70, 140, 140}, withAlpha(lighter(mix(th.top, th.bottom, 0.5), 0.3), 0.45));
     draw::vertical(cr, {0, 412, W, 68}, withAlpha(th.bottom, 0), withAlpha(darker(th.bottom, 0.12), 0.85));
     // Edges a little darker, so the eye stays on the board.
