@@ -73,7 +73,7 @@ const Theme& themeOf(int pack) {
          hex(0xCF9F73)},
         {Scene::Night, hex(0x34416E), hex(0x1B2244), hex(0x161C36), hex(0x6E7AA8), hex(0xF2EFD8), hex(0x56628F),
          hex(0x56618A)},
-        {Scene::Autumn, hex(0xDABB93), hex(0xAF8662), hex(0x6C4F3B), hex(0xEEDCC0), hex(0xC98E64), hex(0xA8735A),
+        {Scene::Autumn, hex(0xD6AC92), hex(0x9C6E5A), hex(0x5E4236), hex(0xEEDCC6), hex(0xC0855F), hex(0xC9A466),
          hex(0x8E6244)},
         {Scene::Lagoon, hex(0x94CBC7), hex(0x4F8E97), hex(0x3A666D), hex(0xD3EAE4), hex(0xF0FAF8), hex(0xD6A99F),
          hex(0xBFD7D0)},
@@ -119,6 +119,12 @@ void shadedBand(cairo_t* cr, const std::vector<PicturePoint>& t, double width, C
                 cairo_line_cap_t cap) {
     const Colour light = lighter(mid, 0.32), shade = darker(mid, 0.38);
     const double d = edge * 0.7071;
+    // The group is only as large as the band (a whole-picture group per band costs more than the drawing).
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (const PicturePoint& p : t) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    cairo_save(cr);
+    cairo_rectangle(cr, x0 - width, y0 - width, x1 - x0 + 2 * width, y1 - y0 + 2 * width);
+    cairo_clip(cr);
     cairo_push_group(cr);
     cairo_set_line_cap(cr, cap);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
@@ -137,6 +143,7 @@ void shadedBand(cairo_t* cr, const std::vector<PicturePoint>& t, double width, C
     cairo_stroke(cr);
     cairo_pop_group_to_source(cr);
     cairo_paint(cr);
+    cairo_restore(cr);
 }
 
 // Where the scene stays calm: under the score bar along the bottom, and around the gun.
@@ -377,7 +384,12 @@ void paintDetail(cairo_t* cr, const Theme& th, Dice& dice, double x, double y, d
             else sparkle(cr, x, y, s * 0.22, withAlpha(th.detail1, 0.7), 2);
             break;
         case Scene::Autumn:
-            leaf(cr, x, y, s * 0.7, dice.in(0, 2 * kPi), dice.next() < 0.5 ? th.detail1 : th.detail2);
+            // Fallen leaves, rust, gold and brown, a few of them in small heaps.
+            for (int k = 0, n = dice.next() < 0.3 ? 3 : 1; k < n; ++k) {
+                const double pick = dice.next();
+                leaf(cr, x + dice.in(-4, 4) * (n > 1), y + dice.in(-4, 4) * (n > 1), s * 0.8, dice.in(0, 2 * kPi),
+                     pick < 0.45 ? th.detail1 : pick < 0.8 ? th.detail2 : hex(0xA86F55));
+            }
             break;
         case Scene::Lagoon:
             if (dice.next() < 0.6) {
@@ -728,10 +740,18 @@ Picture drawLevelBackground(const Level& level, int scale) {
     cairo_pattern_t* strip = cairo_pattern_create_linear(0, 404, 0, 428);
     cairo_pattern_add_color_stop_rgba(strip, 0, 0, 0, 0, 0);
     cairo_pattern_add_color_stop_rgba(strip, 1, 0, 0, 0, 1);
+    cairo_save(cr);
+    cairo_rectangle(cr, g.x - 80, g.y - 80, 160, 160);
+    cairo_clip(cr);
     cairo_set_source(cr, ground);
     cairo_mask(cr, clearing);
+    cairo_restore(cr);
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 400, W, H - 400);
+    cairo_clip(cr);
     cairo_set_source(cr, ground);
     cairo_mask(cr, strip);
+    cairo_restore(cr);
     cairo_pattern_destroy(clearing);
     cairo_pattern_destroy(strip);
     cairo_pattern_destroy(ground);
