@@ -634,7 +634,7 @@ Picture drawLevelBand(int w, int h, int scale, bool above) {
     Dice dice(above ? 0x1E7E1u : 0x0B0770u);
     for (double x = -6; x < w + 20; x += dice.in(18, 28)) {
         const double y = dice.in(h * 0.3, h * 0.75), r = dice.in(7, 11);
-        litBlob(cr, x, y, r, withAlpha(lighter(base, 0.12), 0.5), 0.2);
+        litBlob(cr, x, y, r, withAlpha(lighter(base, 0.1), 0.28), 0.12);
     }
     // The lip along the level's edge.
     const double lip = above ? h - 5 : 0;
