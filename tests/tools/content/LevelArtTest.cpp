@@ -6,7 +6,7 @@
 #include "KitShapes.h"
 #include "LevelArt.h"
 
-namespace {
+namespace levelarttest {
 
 using content::Level;
 using content::Picture;
@@ -71,7 +71,9 @@ Level firstTunnelLevel() {
     return content::generateLevel(s, 0, 0);
 }
 
-}  // namespace
+}  // namespace levelarttest
+
+using namespace levelarttest;
 
 TEST(LevelArt, TheTrackRunsFromThePathsStartToItsEndHole) {
     const Level level = content::generateLevel(shapes(), 0, 0);

@@ -9,7 +9,9 @@
 
 namespace content {
 
-namespace {
+// A named namespace (not an unnamed one): the kit's sources are also compiled as one batch, where helpers of
+// the same name in two files would meet.
+namespace levelart {
 
 using draw::Colour;
 using draw::darker;
@@ -691,7 +693,9 @@ Picture drawCloudTop(int w, int h, int scale) {
     return c.picture();
 }
 
-}  // namespace
+}  // namespace levelart
+
+using namespace levelart;
 
 std::vector<PicturePoint> levelTrack(const Level& level, int path) {
     if (path < 0 || path >= static_cast<int>(level.anchors.size())) return {};
