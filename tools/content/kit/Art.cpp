@@ -276,7 +276,7 @@ Picture drawNamed(const std::string& name, int w, int h, int scale) {
         return drawBall(colour, frame, scale);
     if (stem == "shadow") return drawShadow(w, h, scale);
     if (stem == "kx_ui_view_border") return drawAlertBox(w, h, scale);
-    if (stem == "kx_gamecenter_boarder") return drawNoticePanel(w, h, scale, 8);
+    if (stem == "kx_gamecenter_boarder") return drawNoticePanel(w, h, scale, 6);  // inside its 8-point caps
     if (stem == "kx_pm_view_border") return drawNoticePanel(w, h, scale, draw::kRadius);
     if (stem == "kx_pm_button_default") return drawCapped(stem, w, h, scale);
     if (stem == "kx_gamecenter_icon_error" || stem == "kx_gamecenter_icon_normal")

@@ -52,10 +52,7 @@ Colour lighter(Colour c, double t) { return withAlpha(mix(c, {1, 1, 1, 1}, t), c
 Colour darker(Colour c, double t) { return withAlpha(mix(c, {0, 0, 0, 1}, t), c.a); }
 Colour withAlpha(Colour c, double a) { return {c.r, c.g, c.b, a}; }
 void setSource(cairo_t* cr, Colour c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
-double saturation(Colour c) {
-    const double hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
-    return hi > 0 ? (hi - lo) / hi : 0;
-}
+double chroma(Colour c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}); }
 
 Colour ball(int colour) {
     // Colour 8 (no colour) is drawn as ice; the playable colours are the game's own display colours.
@@ -63,6 +60,16 @@ Colour ball(int colour) {
     if (colour < 1 || colour > 8) return hex(0x808080);
     const ccColor3B c = ballColor3B(colour);
     return {c.r / 255.0, c.g / 255.0, c.b / 255.0, 1};
+}
+
+const std::vector<NamedColour>& interfaceColours() {
+    static const std::vector<NamedColour> all = {
+        {"ink", kInk},         {"sky top", kSkyTop}, {"sky bottom", kSkyBottom}, {"night", kNight},
+        {"panel", kPanel},     {"panel edge", kPanelEdge}, {"dark panel", kPanelDark}, {"text", kText},
+        {"accent", kAccent},   {"accent deep", kAccentDeep}, {"go", kGo}, {"alt", kAlt},
+        {"warn", kWarn},       {"muted", kMuted},
+    };
+    return all;
 }
 
 // ---- paths ----
@@ -406,18 +413,19 @@ void arrow(cairo_t* cr, Rect r, Direction d, Colour c) {
 }
 
 void signal(cairo_t* cr, Rect r, bool good) {
-    const Rect b = squareIn(r).inset(kOutline + 0.5);
+    // From the outside in: the ink outline, a white ring, the coloured disc.
+    const Rect outer = squareIn(r).inset(kOutline / 2);
+    const double white = std::max(1.0, outer.w * 0.05);
+    const Rect b = outer.inset(kOutline / 2 + white);
     const double R = b.w / 2, cx = b.cx(), cy = b.cy();
-    ellipsePath(cr, b);
-    setSource(cr, good ? kGo : kWarn);
-    cairo_fill_preserve(cr);
-    setSource(cr, kTextLight);
-    cairo_set_line_width(cr, std::max(1.0, R * 0.1));
-    cairo_stroke(cr);
-    ellipsePath(cr, b.inset(-kOutline / 2 - std::max(1.0, R * 0.1) / 2));
+    ellipsePath(cr, outer);
+    fillWith(cr, kTextLight);
+    ellipsePath(cr, outer);
     setSource(cr, kInk);
     cairo_set_line_width(cr, kOutline);
     cairo_stroke(cr);
+    ellipsePath(cr, b);
+    fillWith(cr, good ? kGo : kWarn);
     setSource(cr, kTextLight);
     cairo_set_line_width(cr, R * 0.28);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);

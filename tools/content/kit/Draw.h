@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace content::draw {
 
@@ -40,8 +41,9 @@ Colour lighter(Colour c, double t);
 Colour darker(Colour c, double t);
 Colour withAlpha(Colour c, double a);
 void setSource(cairo_t* cr, Colour c);
-// HSV saturation (max − min) / max of the colour, for the "balls are the most saturated" rule.
-double saturation(Colour c);
+// The colour's chroma (max − min of its channels, 0–1): how vivid it is, for the rule that no interface
+// colour is as vivid as the balls on average.
+double chroma(Colour c);
 
 // ---- palette ----
 // The game's display colour of ball colour 1–7 (8, "no colour", is ice); grey for any other.
@@ -55,12 +57,19 @@ inline constexpr Colour kPanelEdge = hex(0xE7CC9A);    // their inner rim
 inline constexpr Colour kPanelDark = hex(0x27304F, 0.94);  // dark translucent panels (notices)
 inline constexpr Colour kText = hex(0x4A2E22);         // body text on light panels
 inline constexpr Colour kTextLight = hex(0xFFFFFF);    // text on dark panels and buttons
-inline constexpr Colour kAccent = hex(0xF6C445);       // gold: titles, stars, coins, rims
-inline constexpr Colour kAccentDeep = hex(0xD98A1E);   // the lower half of gold
+inline constexpr Colour kAccent = hex(0xF4C651);       // gold: titles, stars, coins, rims
+inline constexpr Colour kAccentDeep = hex(0xD69237);   // the lower half of gold
 inline constexpr Colour kGo = hex(0x6CBF5A);           // the main button (play, confirm)
 inline constexpr Colour kAlt = hex(0x5B8FD9);          // other buttons
 inline constexpr Colour kWarn = hex(0xE0645C);         // close, error, hearts
 inline constexpr Colour kMuted = hex(0x9A93A8);        // disabled, empty stars, locks
+
+struct NamedColour {
+    const char* name;
+    Colour c;
+};
+// Every interface colour above with its name (the style sheet's swatches).
+const std::vector<NamedColour>& interfaceColours();
 
 // ---- rules ----
 inline constexpr double kOutline = 1.5;  // points
@@ -101,11 +110,14 @@ void vertical(cairo_t* cr, Rect r, Colour top, Colour bottom);
 
 // ---- panels and controls (nine-slice ready) ----
 enum class PanelKind { Light, Dark };
-// A panel: flat centre, an inner rim parallel to the edges, the outline, a top highlight line.
+// A panel: flat centre, an inner rim parallel to the edges, the outline, a top highlight line. Its
+// nine-slice caps must hold the radius plus the outline and rim (at most 4.5 points).
 void panel(cairo_t* cr, Rect r, PanelKind kind, double radius = kRadius);
 // A frame: the rim of a panel with a clear middle (drawn over something that shows through).
 void frame(cairo_t* cr, Rect r, Colour rim, double radius = kRadius);
 // A button of a base colour: raised with a lip (normal), or pushed in, darker and without the lip (pressed).
+// The radius defaults to 0.3 of the shorter side; nine-slice caps must hold the radius and the lip (a tenth
+// of the height, 1.5 to 4 points) plus the outline.
 void button(cairo_t* cr, Rect r, Colour base, bool pressed, double radius = -1);
 // A badge: a pill of a colour with a light rim (a count is drawn over it by the game).
 void badge(cairo_t* cr, Rect r, Colour base);
