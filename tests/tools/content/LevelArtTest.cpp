@@ -6,30 +6,30 @@
 #include "KitShapes.h"
 #include "LevelArt.h"
 
-namespace levelarttest {
+namespace {
 
 using content::Level;
 using content::Picture;
 using content::PicturePoint;
 
-double lumaAt(const Picture& p, int x, int y) {
+double artLuma(const Picture& p, int x, int y) {
     const uint8_t* c = p.at(x, y);
     return 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2];
 }
 
 // The picture's pixel at a point (scale 1: one pixel a point), clamped inside.
-const uint8_t* pixelAt(const Picture& p, PicturePoint q) {
+const uint8_t* artPixel(const Picture& p, PicturePoint q) {
     return p.at(std::clamp(static_cast<int>(q.x), 0, p.width - 1), std::clamp(static_cast<int>(q.y), 0, p.height - 1));
 }
 
-double nearestTrack(const std::vector<std::vector<PicturePoint>>& tracks, double x, double y) {
+double artNearestTrack(const std::vector<std::vector<PicturePoint>>& tracks, double x, double y) {
     double best = 1e9;
     for (const auto& t : tracks)
         for (const PicturePoint& q : t) best = std::min(best, std::hypot(q.x - x, q.y - y));
     return best;
 }
 
-std::vector<std::vector<PicturePoint>> tracksOf(const Level& level) {
+std::vector<std::vector<PicturePoint>> artTracksOf(const Level& level) {
     std::vector<std::vector<PicturePoint>> tracks;
     for (std::size_t p = 0; p < level.anchors.size(); ++p) tracks.push_back(content::levelTrack(level, static_cast<int>(p)));
     return tracks;
@@ -37,7 +37,7 @@ std::vector<std::vector<PicturePoint>> tracksOf(const Level& level) {
 
 // The plain picture halved by averaging 2 × 2 blocks of the "-hd" twin: how far apart they are on average
 // (per channel, alpha included).
-double twinDistance(const Picture& plain, const Picture& hd) {
+double artTwinDistance(const Picture& plain, const Picture& hd) {
     EXPECT_EQ(hd.width, 2 * plain.width);
     EXPECT_EQ(hd.height, 2 * plain.height);
     if (hd.width != 2 * plain.width || hd.height != 2 * plain.height) return 1e9;
@@ -53,14 +53,14 @@ double twinDistance(const Picture& plain, const Picture& hd) {
 }
 
 // One level of every pack (different shapes among them) and the first tunnel level.
-std::vector<Level> levelsToLookAt() {
+std::vector<Level> artLevelsToLookAt() {
     const auto s = shapes();
     std::vector<Level> out;
     for (int p = 0; p < content::kPacks; ++p) out.push_back(content::generateLevel(s, p, 3 + p % 3));
     return out;
 }
 
-Level firstTunnelLevel() {
+Level artFirstTunnelLevel() {
     const auto s = shapes();
     for (int p = 0; p < content::kPacks; ++p)
         for (int l = 0; l < content::kLevelsPerPack; ++l) {
@@ -71,9 +71,7 @@ Level firstTunnelLevel() {
     return content::generateLevel(s, 0, 0);
 }
 
-}  // namespace levelarttest
-
-using namespace levelarttest;
+}  // namespace
 
 TEST(LevelArt, TheTrackRunsFromThePathsStartToItsEndHole) {
     const Level level = content::generateLevel(shapes(), 0, 0);
@@ -102,9 +100,9 @@ TEST(LevelArt, TheBackgroundShowsOnlyThePackAndTheTracks) {
 }
 
 TEST(LevelArt, TheBedAlongEveryPathIsDarkerThanTheGroundAroundIt) {
-    for (const Level& level : levelsToLookAt()) {
+    for (const Level& level : artLevelsToLookAt()) {
         const Picture bg = content::drawLevelBackground(level, 1);
-        const auto tracks = tracksOf(level);
+        const auto tracks = artTracksOf(level);
         // On the bed: the middle of every track, away from its entrance and its hole.
         double bed = 0;
         int bedCount = 0;
@@ -112,14 +110,14 @@ TEST(LevelArt, TheBedAlongEveryPathIsDarkerThanTheGroundAroundIt) {
             for (std::size_t i = t.size() / 8; i < t.size() * 7 / 8; i += 5) {
                 const PicturePoint q = t[i];
                 if (q.x < 2 || q.y < 2 || q.x > 318 || q.y > 478) continue;
-                bed += lumaAt(bg, static_cast<int>(q.x), static_cast<int>(q.y));
+                bed += artLuma(bg, static_cast<int>(q.x), static_cast<int>(q.y));
                 ++bedCount;
             }
         double ground = 0;
         int groundCount = 0;
         for (int y = 0; y < 480; y += 4)
             for (int x = 0; x < 320; x += 4)
-                if (nearestTrack(tracks, x, y) > 40) ground += lumaAt(bg, x, y), ++groundCount;
+                if (artNearestTrack(tracks, x, y) > 40) ground += artLuma(bg, x, y), ++groundCount;
         ASSERT_GT(bedCount, 50) << level.pack;
         ASSERT_GT(groundCount, 500) << level.pack;
         EXPECT_LT(bed / bedCount, ground / groundCount - 15) << "pack " << level.pack;
@@ -127,24 +125,24 @@ TEST(LevelArt, TheBedAlongEveryPathIsDarkerThanTheGroundAroundIt) {
 }
 
 TEST(LevelArt, EachEndHoleIsTheDarkestPlaceWithItsCentreBlack) {
-    for (const Level& level : levelsToLookAt()) {
+    for (const Level& level : artLevelsToLookAt()) {
         const Picture bg = content::drawLevelBackground(level, 1);
         std::vector<PicturePoint> holes;
-        for (const auto& t : tracksOf(level)) holes.push_back(t.back());
+        for (const auto& t : artTracksOf(level)) holes.push_back(t.back());
         double darkestElsewhere = 255;
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 320; ++x) {
                 bool nearHole = false;
                 for (const PicturePoint& h : holes) nearHole = nearHole || std::hypot(h.x - x, h.y - y) < 12;
-                if (!nearHole) darkestElsewhere = std::min(darkestElsewhere, lumaAt(bg, x, y));
+                if (!nearHole) darkestElsewhere = std::min(darkestElsewhere, artLuma(bg, x, y));
             }
         for (const PicturePoint& h : holes) {
-            const double centre = lumaAt(bg, static_cast<int>(h.x), static_cast<int>(h.y));
+            const double centre = artLuma(bg, static_cast<int>(h.x), static_cast<int>(h.y));
             EXPECT_LE(centre, 3) << "pack " << level.pack;
             EXPECT_LT(centre, darkestElsewhere) << "pack " << level.pack;
             // A rim around the pit: lighter than the pit, a ring the eye finds.
             const PicturePoint rim{h.x, h.y - 20};
-            EXPECT_GT(lumaAt(bg, static_cast<int>(rim.x), static_cast<int>(rim.y)), centre + 60) << "pack " << level.pack;
+            EXPECT_GT(artLuma(bg, static_cast<int>(rim.x), static_cast<int>(rim.y)), centre + 60) << "pack " << level.pack;
         }
     }
 }
@@ -155,7 +153,7 @@ TEST(LevelArt, TheBallsAreMoreSaturatedThanAnyBackground) {
         const content::RGB b = content::ballColor(c);
         leastBallChroma = std::min(leastBallChroma, std::max({b.r, b.g, b.b}) - std::min({b.r, b.g, b.b}));
     }
-    for (const Level& level : levelsToLookAt()) {
+    for (const Level& level : artLevelsToLookAt()) {
         const Picture bg = content::drawLevelBackground(level, 1);
         int most = 0;
         for (int y = 0; y < bg.height; ++y)
@@ -169,9 +167,9 @@ TEST(LevelArt, TheBallsAreMoreSaturatedThanAnyBackground) {
 
 // Under the score bar and around the gun the scene is quiet: no details, only soft light.
 TEST(LevelArt, TheScoreBarStripAndTheGunsPlaceAreCalm) {
-    for (const Level& level : levelsToLookAt()) {
+    for (const Level& level : artLevelsToLookAt()) {
         const Picture bg = content::drawLevelBackground(level, 1);
-        const auto tracks = tracksOf(level);
+        const auto tracks = artTracksOf(level);
         const Value gunAt = level.pathFile["obel_pos"];
         const PicturePoint gun{gunAt["x"].doubleValue() * 0.47 - 20.48, 480 - (gunAt["y"].doubleValue() * 0.47 - 0.64)};
         // The largest step between neighbouring pixels, off the tracks.
@@ -181,16 +179,16 @@ TEST(LevelArt, TheScoreBarStripAndTheGunsPlaceAreCalm) {
                 const bool calm = y > 432 || std::hypot(x - gun.x, y - gun.y) < 50;
                 bool nearStart = false;
                 for (const auto& t : tracks) nearStart = nearStart || std::hypot(t.front().x - x, t.front().y - y) < 45;
-                if (!calm || nearStart || nearestTrack(tracks, x, y) < 30) continue;
-                roughest = std::max({roughest, std::fabs(lumaAt(bg, x, y) - lumaAt(bg, x - 1, y)),
-                                     std::fabs(lumaAt(bg, x, y) - lumaAt(bg, x, y - 1))});
+                if (!calm || nearStart || artNearestTrack(tracks, x, y) < 30) continue;
+                roughest = std::max({roughest, std::fabs(artLuma(bg, x, y) - artLuma(bg, x - 1, y)),
+                                     std::fabs(artLuma(bg, x, y) - artLuma(bg, x, y - 1))});
             }
         EXPECT_LT(roughest, 6) << "pack " << level.pack;
     }
 }
 
 TEST(LevelArt, ATunnelCoversTheTrackBetweenItsEndsAndNothingElse) {
-    const Level level = firstTunnelLevel();
+    const Level level = artFirstTunnelLevel();
     ASSERT_FALSE(level.tunnelPictureSizes.empty());
     const std::vector<PicturePoint> track = content::levelTrack(level, 0);
     const Value& ends = level.pathFile["shadow_start_end_points"];
@@ -224,7 +222,7 @@ TEST(LevelArt, ATunnelCoversTheTrackBetweenItsEndsAndNothingElse) {
             const double len = std::max(1e-6, std::hypot(n.x - q.x, n.y - q.y));
             for (double across : {-13.0, 0.0, 13.0}) {
                 const PicturePoint side{q.x - (n.y - q.y) / len * across, q.y + (n.x - q.x) / len * across};
-                ASSERT_EQ(pixelAt(p, side)[3], 255) << "track point " << i << " across " << across;
+                ASSERT_EQ(artPixel(p, side)[3], 255) << "track point " << i << " across " << across;
             }
             ++covered;
         }
@@ -248,7 +246,7 @@ TEST(LevelArt, ATunnelCoversTheTrackBetweenItsEndsAndNothingElse) {
 }
 
 TEST(LevelArt, EveryPictureIsTheSameEachTimeAndItsTwinIsItTwiceAsLarge) {
-    const Level tunnel = firstTunnelLevel();
+    const Level tunnel = artFirstTunnelLevel();
     const Level twoPaths = [] {
         const auto s = shapes();
         for (int l = 0; l < content::kLevelsPerPack; ++l) {
@@ -262,19 +260,19 @@ TEST(LevelArt, EveryPictureIsTheSameEachTimeAndItsTwinIsItTwiceAsLarge) {
         const Picture plain = content::drawLevelBackground(*level, 1), hd = content::drawLevelBackground(*level, 2);
         EXPECT_EQ(content::encodeJPEG(plain), content::encodeJPEG(content::drawLevelBackground(*level, 1)));
         EXPECT_EQ(content::encodeJPEG(hd), content::encodeJPEG(content::drawLevelBackground(*level, 2)));
-        EXPECT_LT(twinDistance(plain, hd), 6) << level->pack << "-" << level->level;
+        EXPECT_LT(artTwinDistance(plain, hd), 6) << level->pack << "-" << level->level;
     }
     for (std::size_t k = 0; k < tunnel.tunnelPictureSizes.size(); ++k) {
         const int i = static_cast<int>(k);
         const Picture plain = content::drawTunnelPicture(tunnel, i, 1), hd = content::drawTunnelPicture(tunnel, i, 2);
         EXPECT_EQ(content::encodePNG(plain), content::encodePNG(content::drawTunnelPicture(tunnel, i, 1)));
-        EXPECT_LT(twinDistance(plain, hd), 6);
+        EXPECT_LT(artTwinDistance(plain, hd), 6);
     }
     for (const char* name : {"add-game-0.png", "add-game-1.png", "im19_0.png", "im19_1.png"}) {
         const int w = name[0] == 'a' ? 320 : 30, h = name[0] == 'a' ? 44 : 30;
         const Picture plain = content::drawNamed(name, w, h, 1), hd = content::drawNamed(name, w, h, 2);
         EXPECT_EQ(content::encodePNG(plain), content::encodePNG(content::drawNamed(name, w, h, 1))) << name;
-        EXPECT_LT(twinDistance(plain, hd), 6) << name;
+        EXPECT_LT(artTwinDistance(plain, hd), 6) << name;
     }
 }
 

@@ -695,18 +695,19 @@ Picture drawCloudTop(int w, int h, int scale) {
 
 }  // namespace levelart
 
-using namespace levelart;
-
 std::vector<PicturePoint> levelTrack(const Level& level, int path) {
+    using namespace levelart;
     if (path < 0 || path >= static_cast<int>(level.anchors.size())) return {};
     return denseTrack(level.anchors[static_cast<std::size_t>(path)]);
 }
 
 PicturePoint tunnelCentre(const Level& level, int k) {
+    using namespace levelart;
     return pointIn(level.pathFile["shadow_points"][static_cast<std::size_t>(k)]);
 }
 
 Picture drawLevelBackground(const Level& level, int scale) {
+    using namespace levelart;
     const Theme& th = themeOf(level.pack);
     // The scene's details fall by the pack and the tracks alone: what the picture shows is all that decides
     // it (no level number or name goes in).
@@ -779,6 +780,7 @@ Picture drawLevelBackground(const Level& level, int scale) {
 }
 
 Picture drawTunnelPicture(const Level& level, int k, int scale) {
+    using namespace levelart;
     const auto [w, h] = level.tunnelPictureSizes.at(static_cast<std::size_t>(k));
     const Theme& th = themeOf(level.pack);
     Canvas canvas(w, h, scale);
@@ -798,6 +800,7 @@ Picture drawTunnelPicture(const Level& level, int k, int scale) {
 }
 
 bool drawLevelArt(const std::string& name, int width, int height, int scale, Picture* out) {
+    using namespace levelart;
     if (name == "add-game-0.png") *out = drawLevelBand(width, height, scale, false);
     else if (name == "add-game-1.png") *out = drawLevelBand(width, height, scale, true);
     else if (name == "im19_1.png") *out = drawCloud(width, height, scale);
