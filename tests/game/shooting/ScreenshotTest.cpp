@@ -1,6 +1,7 @@
 // Headless pictures of a level: each aim-pointer look, a clear with its labels and particles, and the board
 // pieces (end heads and warning sign, balloons, a bonus drop, a cloud). Written to OBEL_SCREENSHOT_DIR (or
 // the test's temporary folder) to be looked at; the tests check that each piece changes the picture.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -88,21 +89,28 @@ TEST_F(ScreenshotTest, TheLaserIsABeamAlongTheAimUpToItsTarget) {
 
     const CGPoint shooter = l->mapData->obelPosition();
     const CGPoint along = ccp(std::cos(a), std::sin(a)), across = ccp(-along.y, along.x);
-    // The mean rise of the red channel over a 3 × 3 patch around a point (GL points, y up; one pixel a point).
-    auto redRise = [&](float t, float side) {
+    // How much the beam changes the picture: the mean over a 3 × 3 patch around a point (GL points, y up; one
+    // pixel a point) of the largest change of a colour channel (the beam reads on a light track as on a dark
+    // one: over a light rim the red cannot rise far, but green and blue fall).
+    auto beamChange = [&](float t, float side) {
         const CGPoint p = ccpAdd(shooter, ccpAdd(ccpMult(along, t), ccpMult(across, side)));
         const int cx = static_cast<int>(std::lround(p.x)), cy = beam.height - 1 - static_cast<int>(std::lround(p.y));
         int sum = 0;
         for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) sum += beam.pixel(cx + dx, cy + dy)[0] - plain.pixel(cx + dx, cy + dy)[0];
+            for (int dx = -1; dx <= 1; ++dx) {
+                int most = 0;
+                for (int ch = 0; ch < 3; ++ch)
+                    most = std::max(most, std::abs(beam.pixel(cx + dx, cy + dy)[ch] - plain.pixel(cx + dx, cy + dy)[ch]));
+                sum += most;
+            }
         return sum / 9;
     };
     // On this level the aim crosses the track up to 175 points out, then passes under a ball (drawn above the
     // pointer) and comes out on the background at 195.
-    for (float t : {95.0f, 120.0f, 145.0f, 170.0f, 197.0f}) EXPECT_GT(redRise(t, 0), 60) << "on the aim at " << t;
+    for (float t : {95.0f, 120.0f, 145.0f, 170.0f, 197.0f}) EXPECT_GT(beamChange(t, 0), 60) << "on the aim at " << t;
     for (float t : {100.0f, 130.0f, 160.0f})
-        for (float side : {-25.0f, 25.0f}) EXPECT_LT(redRise(t, side), 12) << "beside the aim at " << t << " " << side;
-    for (float t : {target + 15, target + 30}) EXPECT_LT(redRise(t, 0), 12) << "past the target at " << t;
+        for (float side : {-25.0f, 25.0f}) EXPECT_LT(beamChange(t, side), 12) << "beside the aim at " << t << " " << side;
+    for (float t : {target + 15, target + 30}) EXPECT_LT(beamChange(t, 0), 12) << "past the target at " << t;
     l->changeGunStateNormal();
 }
 

@@ -71,9 +71,4 @@ Level testPlainLevel(const std::vector<Shape>& shapes, int pack, int level);
 // and three entries for every further segment).
 std::vector<Point> anchorsThrough(const std::vector<Point>& waypoints);
 
-// The level background ("P-L/P-L.jpg"), 320 × 480 points, with the level's tracks drawn in.
-Picture drawLevelBackground(const Level& level, int scale);
-// Tunnel picture k of the level.
-Picture drawTunnelPicture(const Level& level, int k, int scale);
-
 }  // namespace content

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "LevelGen.h"
+#include "LevelArt.h"
 #include "Output.h"
 #include "platform/CommandLine.h"
 #include "support/PropertyList.h"
