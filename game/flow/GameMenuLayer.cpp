@@ -1,5 +1,6 @@
 #include "flow/GameMenuLayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -58,6 +59,15 @@ void showFrame(CCNode* node, const char* frameName) {
 
 GameMenuLayer* GameMenuLayer::layerWithPack(int32_t pack, int32_t level, bool classicMode) {
     return obelCreate<GameMenuLayer>([&](GameMenuLayer* l) { return l->initWithPack(pack, level, classicMode); });
+}
+
+CGPoint GameMenuLayer::markPlace(CGPoint wanted, CGSize size, float barLeft, float barRight, float windowHeight) {
+    const auto fit = [](float at, float half, float lo, float hi) {
+        if (hi - lo < 2 * half) return (lo + hi) / 2;
+        return std::clamp(at, lo + half, hi - half);
+    };
+    return CGPointMake(fit(wanted.x, size.width / 2, barLeft, barRight),
+                       fit(wanted.y, size.height / 2, 0, windowHeight));
 }
 
 bool GameMenuLayer::initWithPack(int32_t pack, int32_t level, bool classicMode) {
@@ -124,14 +134,17 @@ bool GameMenuLayer::initWithPack(int32_t pack, int32_t level, bool classicMode) 
                                   {kTagTwoStar, kTagTwoStarPointer, left + TwoStarPercent_ * width},
                                   {kTagThreeStar, 0, left + width}};
             for (const Mark& m : marks) {
+                // Each keeps its place on the bar unless it would stick out of the bar's ends or the screen.
                 if (m.pointerTag) {
                     CCSprite* pointer = CCSprite::spriteWithSpriteFrameName("chi2.png");
-                    pointer->setPosition(CGPointMake(m.x, Y(13, 57)));
+                    pointer->setPosition(markPlace(CGPointMake(m.x, Y(13, 57)), pointer->contentSize(), left,
+                                                   left + width, win.height));
                     addChild(pointer, 0, m.pointerTag);
                 }
                 CCSprite* mark = CCSprite::spriteWithSpriteFrameName("caomei2.png");
                 mark->setScale(0.7f);
-                mark->setPosition(CGPointMake(m.x, Y(3, 47)));
+                const CGSize shown = CGSizeMake(mark->contentSize().width * 0.7f, mark->contentSize().height * 0.7f);
+                mark->setPosition(markPlace(CGPointMake(m.x, Y(3, 47)), shown, left, left + width, win.height));
                 addChild(mark, 0, m.tag);
             }
         }
