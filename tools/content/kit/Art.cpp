@@ -1,6 +1,7 @@
 #include "Art.h"
 
 #include "LoadingArt.h"
+#include "PlayArt.h"
 
 #include <numbers>
 #include <cairo.h>
@@ -419,6 +420,7 @@ Picture drawCapped(const std::string& stem, int w, int h, int scale) {
 
 Picture drawNamed(const std::string& name, int w, int h, int scale) {
     if (Picture first; drawFirstScreenArt(name, w, h, scale, &first)) return first;
+    if (Picture piece; drawPlayArt(name, w, h, scale, &piece)) return piece;
     const std::string stem = stemOf(name);
     int colour = 0, frame = 0;
     char tail = 0;
