@@ -194,9 +194,11 @@ PangoLayout* createPangoLayout(cairo_t* cr, const Font& font) {
 
 const std::vector<FontAlias>& fontAliases() {
     // Names the game (and the engine's defaults) use, with the installed fonts that stand in for them.
-    // Liberation Sans has Arial's and Helvetica's metrics; DejaVu Sans Bold is the closest to Trebuchet's
-    // humanist shapes; Marker Felt (a rounded marker face) has no free twin installed, DejaVu Sans Bold
-    // keeps its weight. Chinese glyphs come through fontconfig's fallback (WenQuanYi Micro Hei).
+    // Arial and Helvetica set the game's words in boxes measured for their widths: Liberation Sans has
+    // their metrics, so those stay. Trebuchet (the score and message faces) and Marker Felt (the engine's
+    // menu default, a rounded marker face) take the game's own faces: Quicksand, a clear rounded sans, and
+    // Comfortaa, the rounded display face of titles and numbers. Chinese glyphs come through fontconfig's
+    // fallback (WenQuanYi Micro Hei).
     static const std::vector<FontAlias> table = {
         {"Arial", "Liberation Sans", false, false},
         {"ArialMT", "Liberation Sans", false, false},
@@ -215,13 +217,13 @@ const std::vector<FontAlias>& fontAliases() {
         {"TimesNewRomanPSMT", "Liberation Serif", false, false},
         {"Courier", "Liberation Mono", false, false},
         {"Courier New", "Liberation Mono", false, false},
-        {"Trebuchet MS", "DejaVu Sans", false, false},
-        {"TrebuchetMS", "DejaVu Sans", false, false},
-        {"TrebuchetMS-Bold", "DejaVu Sans", true, false},
-        {"Trebuchet MS Bold", "DejaVu Sans", true, false},
-        {"Marker Felt", "DejaVu Sans", true, false},
-        {"MarkerFelt-Thin", "DejaVu Sans", false, false},
-        {"MarkerFelt-Wide", "DejaVu Sans", true, false},
+        {"Trebuchet MS", "Quicksand", false, false},
+        {"TrebuchetMS", "Quicksand", false, false},
+        {"TrebuchetMS-Bold", "Quicksand", true, false},
+        {"Trebuchet MS Bold", "Quicksand", true, false},
+        {"Marker Felt", "Comfortaa", true, false},
+        {"MarkerFelt-Thin", "Comfortaa", false, false},
+        {"MarkerFelt-Wide", "Comfortaa", true, false},
         {"STHeitiSC-Medium", "WenQuanYi Micro Hei", false, false},
         {"STHeitiSC-Light", "WenQuanYi Micro Hei", false, false},
     };

@@ -20,6 +20,8 @@ PACKAGES=(
   # images and text
   libpng-dev libjpeg-dev libpango1.0-dev libcairo2-dev libfontconfig-dev libfreetype-dev
   fonts-dejavu-core fonts-liberation2 fonts-wqy-microhei
+  # the game's faces (both OFL 1.1): Comfortaa, rounded, for titles and numbers; Quicksand for words
+  fonts-comfortaa fonts-quicksand
   # data formats, network, ciphers
   libplist-dev libplist-utils nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libtinyxml2-dev libexpat1-dev
   libcpp-httplib-dev

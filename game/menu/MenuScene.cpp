@@ -4,6 +4,7 @@
 #include "app/SoundManager.h"
 #include "director/CCDirector.h"
 #include "labels/CCLabelBMFont.h"
+#include "labels/CCLabelTTF.h"
 #include "menus/CCMenu.h"
 #include "menus/CCMenuItem.h"
 #include "nodes/CCLayer.h"
@@ -24,15 +25,38 @@ bool MenuScene::build(int32_t mode) {
         bg->setPosition(centre);
         addChild(bg);
     }
-    if (CCLabelBMFont* title = CCLabelBMFont::labelWithString("OBEL", "Loading.fnt")) {
-        title->setScale(2.0f);
-        title->setPosition(ccp(centre.x, centre.y + 80));
+    if (win.height == kTallHeight) {  // the border art above and below the 480-point picture
+        if (CheatSprite* below = CheatSprite::spriteWithFile("add-main-0.png")) {
+            below->setAnchorPoint(ccp(0, 0));
+            below->setPosition(ccp(0, 0));
+            addChild(below);
+        }
+        if (CheatSprite* above = CheatSprite::spriteWithFile("add-main-1.png")) {
+            above->setAnchorPoint(ccp(1, 1));
+            above->setPosition(ccp(win.width, win.height));
+            addChild(above);
+        }
+    }
+    // The game's name in its display face (Marker Felt stands for it), gold with an ink outline and a shadow.
+    if (CCLabelTTF* title = CCLabelTTF::labelWithString("Obel", "Marker Felt", 84)) {
+        title->setFontFillColor(ccc3(255, 214, 92), false);
+        title->enableStrokeWithColor(ccc3(58, 33, 64), 4, false);
+        title->enableShadowWithOffset(CGSizeMake(2, -4), 0.5f, 1, true);
+        title->setPosition(ccp(centre.x, centre.y + 90));
         addChild(title);
     }
-    CCLabelBMFont* label = CCLabelBMFont::labelWithString(mode == kModeMain ? "PLAY" : "PLAY AGAIN", "Loading.fnt");
-    if (!label) return true;  // no font: a menu without its button is still a scene
-    label->setScale(1.5f);
-    playItem_ = CCMenuItemLabel::itemWithLabel(label, [this](NSObject*) { play(); });
+    // Play: the picture button (normal and pressed looks); "play again" on the level screen is the same.
+    CheatSprite* normal = CheatSprite::spriteWithFile("zcd_play_a.png");
+    CheatSprite* pressed = CheatSprite::spriteWithFile("zcd_play_b.png");
+    if (normal && pressed) {
+        playItem_ = CCMenuItemSprite::itemWithNormalSprite(normal, pressed, [this](NSObject*) { play(); });
+        playItem_->setScale(1.4f);
+    } else if (CCLabelBMFont* label = CCLabelBMFont::labelWithString(mode == kModeMain ? "PLAY" : "PLAY AGAIN",
+                                                                      "Loading.fnt")) {
+        label->setScale(1.5f);  // no pictures: the word, so the screen still leads on
+        playItem_ = CCMenuItemLabel::itemWithLabel(label, [this](NSObject*) { play(); });
+    }
+    if (!playItem_) return true;  // no pictures and no font: a menu without its button is still a scene
     CCMenu* menu = CCMenu::menuWithItems({playItem_});
     menu->setPosition(ccp(centre.x, centre.y - 40));
     addChild(menu);

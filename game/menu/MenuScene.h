@@ -1,5 +1,5 @@
-// The menu scene, in its least form until the menus are built: a plain screen with the game's name and a
-// play button that goes through the loading scene to classic level 0-1. It starts the background music when
+// The menu scene, in its least form until the menus are built: a title screen with the game's name and a
+// play button (the main menu's play pictures) that goes through the loading scene to classic level 0-1. It starts the background music when
 // it enters. `init` makes the main menu (mode 0); `initForGameScene` the menu opened on the level screen
 // (mode 1), which keeps the object it is given.
 //
@@ -19,6 +19,8 @@ public:
     enum : int32_t { kModeMain = 0, kModeLevels = 1 };
     // The level the play button starts.
     static constexpr int32_t kPlayPack = 0, kPlayLevel = 1;
+    // The window height of tall screens, which add the border art above and below.
+    static constexpr float kTallHeight = 568;
 
     template <class T = MenuScene>
     static T* node() { return obelCreate<T>(); }

@@ -50,8 +50,8 @@ TEST(TextFonts, GameNamesResolveThroughTheAliasTable) {
         {"arial", "Liberation Sans", false},
         {"Arial-BoldMT", "Liberation Sans", true},
         {"Helvetica", "Liberation Sans", false},
-        {"TrebuchetMS-Bold", "DejaVu Sans", true},
-        {"Marker Felt", "DejaVu Sans", true},
+        {"TrebuchetMS-Bold", "Quicksand", true},
+        {"Marker Felt", "Comfortaa", true},
         {"DejaVu Serif", "DejaVu Serif", false},        // installed family, no alias
         {"Liberation Mono-Bold", "Liberation Mono", true},
     };

@@ -9,6 +9,7 @@ extern "C" {
 #include <cmath>
 
 #include "BundleData.h"
+#include "LoadingArt.h"
 #include "platform/SafeFile.h"
 
 namespace content {
@@ -161,11 +162,10 @@ bool writeMovie(const std::string& path, const std::vector<Picture>& frames, int
 bool writeIntroMovie(const std::string& path, std::string* error) {
     constexpr int kFps = 10, kFrames = 20, kW = 160, kH = 240;
     std::vector<Picture> frames;
+    // The title scene: the chain rolls in towards its hole and the game's name grows in, then holds.
     for (int i = 0; i < kFrames; ++i) {
-        Picture p = drawBackdrop("Obel", kW, kH, 1, {40, 90, 160}, {10, 20, 40}, 7);
-        const Picture ball = drawBall(1 + i % 7, (i * 12) % kRollFrames, 2);
-        blend(ball, &p, 10 + i * (kW - 20 - ball.width) / (kFrames - 1), kH / 2 - ball.height / 2);
-        frames.push_back(std::move(p));
+        const double t = std::min(1.0, i / (kFrames * 0.75));
+        frames.push_back(drawTitleFrame(kW, kH, 1, 1 - (1 - t) * (1 - t)));
     }
     platform::PCM16 music = synthesizeMusic("start.mov");
     platform::PCM16 mono;

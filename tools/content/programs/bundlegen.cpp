@@ -10,6 +10,7 @@
 #include "Art.h"
 #include "BitmapFontMaker.h"
 #include "BundleData.h"
+#include "Draw.h"
 #include "Manifest.h"
 #include "Output.h"
 #include "WorldMap.h"
@@ -23,16 +24,18 @@ bool writeFont(const std::string& dir, const Entry& e) {
     const std::string stem = e.name.substr(0, e.name.rfind('.'));
     const uint32_t h = stableHash(e.name);
     const RGB top = ballColor(static_cast<int>(h % 7) + 1);
+    // Numbers in the rounded display face, the loading font's words (tips, menu words) in the body face.
+    const bool words = e.name == "Loading.fnt";
     for (int scale = 1; scale <= 2; ++scale) {
         bmfont::Options o;
-        o.font = "TrebuchetMS-Bold";
-        o.size = static_cast<float>((e.name == "Loading.fnt" ? 16 : 22) * scale);
+        o.font = std::string(draw::family(words ? draw::Face::Body : draw::Face::Display)) + "-Bold";
+        o.size = static_cast<float>((words ? 16 : 22) * scale);
         o.characters = glyphsFor(e);
         o.fill = {1, 1, 0.85, 1};
         o.gradient = true;
         o.fillBottom = {top.r / 255.0, top.g / 255.0, top.b / 255.0, 1};
-        o.outlineWidth = 1.5f * static_cast<float>(scale);
-        o.outline = {0.1, 0.05, 0.0, 1};
+        o.outlineWidth = static_cast<float>(draw::kOutline * scale);
+        o.outline = {draw::kInk.r, draw::kInk.g, draw::kInk.b, 1};
         bmfont::Font font;
         std::string error;
         if (!bmfont::make(o, &font, &error)) {
