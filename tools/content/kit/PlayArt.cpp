@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "BundleData.h"
+#include "Draw.h"
 
 namespace content {
 
@@ -16,16 +17,15 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// The level screen's colours: a deep plum outline around everything, gold for rewards and lit marks,
-// a steel blue for the gun and the bar so that the balls stay the most saturated things on screen.
-constexpr RGB kOutline{43, 27, 58};
-constexpr RGB kGoldLight{255, 236, 140}, kGold{245, 190, 40}, kGoldDark{176, 108, 16};
+// The level screen's colours, from the shared palette: the one ink outline, gold for rewards and lit
+// marks, and a steel blue of the play pieces' own for the gun, so the balls stay the most vivid things.
+RGB rgbOf(draw::Colour c) {
+    return {static_cast<uint8_t>(std::lround(c.r * 255)), static_cast<uint8_t>(std::lround(c.g * 255)),
+            static_cast<uint8_t>(std::lround(c.b * 255))};
+}
+const RGB kOutline = rgbOf(draw::kInk);
+const RGB kGold = rgbOf(draw::kAccent), kGoldDark = rgbOf(draw::kAccentDeep);
 constexpr RGB kSteelLight{150, 190, 230}, kSteel{62, 104, 160}, kSteelDark{30, 50, 92};
-constexpr RGB kSlate{92, 100, 128};
-// Faces: a rounded display face for words and numbers (falling back to a bold sans), a CJK face for the
-// win letters.
-constexpr const char* kDisplayFace = "Comfortaa, DejaVu Sans";
-constexpr const char* kLetterFace = "WenQuanYi Micro Hei";
 
 void source(cairo_t* cr, RGB c, double a = 1.0) { cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, a); }
 
@@ -70,74 +70,6 @@ void gloss(cairo_t* cr, double cx, double cy, double rx, double ry, double alpha
 void circle(cairo_t* cr, double x, double y, double r) {
     cairo_new_sub_path(cr);
     cairo_arc(cr, x, y, r, 0, 2 * kPi);
-}
-
-// A five-pointed star path.
-void starPath(cairo_t* cr, double cx, double cy, double outer, double inner) {
-    cairo_new_sub_path(cr);
-    for (int i = 0; i < 10; ++i) {
-        const double a = -kPi / 2 + i * kPi / 5, r = i % 2 ? inner : outer;
-        if (i == 0) cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
-        else cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
-    }
-    cairo_close_path(cr);
-}
-
-// A layout of `text` in `face`, bold, fitted (by shrinking) into w × h; returns its ink size.
-PangoLayout* fittedText(cairo_t* cr, const std::string& text, const char* face, double w, double h, double* tw,
-                        double* th) {
-    PangoLayout* layout = unhintedLayout(cr);
-    pango_layout_set_text(layout, text.c_str(), -1);
-    PangoRectangle ink{}, logical{};
-    for (double size = h; size > 3; size *= 0.94) {
-        PangoFontDescription* font = pango_font_description_from_string(face);
-        pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
-        pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
-        pango_layout_set_font_description(layout, font);
-        pango_font_description_free(font);
-        pango_layout_get_extents(layout, &ink, &logical);
-        if (ink.width / double(PANGO_SCALE) <= w && ink.height / double(PANGO_SCALE) <= h) break;
-    }
-    *tw = ink.width / double(PANGO_SCALE);
-    *th = ink.height / double(PANGO_SCALE);
-    // Move so that the ink box starts at the current point.
-    cairo_rel_move_to(cr, -ink.x / double(PANGO_SCALE), -ink.y / double(PANGO_SCALE));
-    return layout;
-}
-
-// A word as the game shows it: a fill shaded from light to `colour`, a thick outline and a drop shadow,
-// fitted into the box (x, y, w, h), centred (or left-aligned).
-void wordArt(cairo_t* cr, const std::string& text, const char* face, double x, double y, double w, double h,
-             RGB colour, double outline, bool centred = true) {
-    const double pad = outline / 2 + 1.2;  // the outline and a pixel of smoothing stay inside
-    const double bw = w - 2 * pad, bh = h - 2 * pad;
-    double tw = 0, th = 0;
-    cairo_save(cr);
-    cairo_move_to(cr, 0, 0);
-    PangoLayout* layout = fittedText(cr, text, face, bw - 0.8, bh - 0.8, &tw, &th);
-    double ox = 0, oy = 0;
-    cairo_get_current_point(cr, &ox, &oy);
-    cairo_new_path(cr);
-    const double left = centred ? x + pad + (bw - 0.8 - tw) / 2 : x + pad;
-    const double top = y + pad + (bh - 0.8 - th) / 2;
-    // Drop shadow, down and to the right.
-    cairo_move_to(cr, left + ox + 0.8, top + oy + 0.8);
-    pango_cairo_layout_path(cr, layout);
-    source(cr, kOutline, 0.45);
-    cairo_set_line_width(cr, outline);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke_preserve(cr);
-    cairo_fill(cr);
-    cairo_move_to(cr, left + ox, top + oy);
-    pango_cairo_layout_path(cr, layout);
-    source(cr, kOutline);
-    cairo_stroke_preserve(cr);
-    cairo_pattern_t* g = shade(top, top + th, lighter(colour, 0.65), lighter(colour, 0.15), darker(colour, 0.1));
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
-    g_object_unref(layout);
-    cairo_restore(cr);
 }
 
 // ---- gun ------------------------------------------------------------------------------------------------
@@ -402,60 +334,43 @@ Picture drawFireball(int w, int h, int scale) {
 
 // ---- score bar ------------------------------------------------------------------------------------------
 
-// The bar's panel across the bottom: a rounded navy panel with a light rim, and darker wells behind the
-// level number and the score (both drawn by the game).
+// The bar's panel across the bottom (a dark panel whose lower edge runs off the picture), with one well
+// behind the level number (from x 173.75) and the score (centred on 227.25), long enough for a six-figure
+// score and ending under the pause button.
 Picture drawBarPanel(int w, int h, int scale) {
     Canvas c(w, h, scale);
     cairo_t* cr = c.cr;
-    roundedRect(cr, 1, 2, w - 2, h + 12, 12);
-    fillOutlined(cr, shade(2, h, {78, 96, 160}, {44, 56, 110}, {26, 32, 70}), 2);
-    roundedRect(cr, 3.5, 4.5, w - 7, h + 8, 10);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.22);
-    cairo_set_line_width(cr, 1.2);
-    cairo_stroke(cr);
-    // One well behind the level number (from x 173.75) and the score (centred on 227.25), long enough for
-    // a six-figure score, ending under the pause button.
-    roundedRect(cr, 162, 18, 112, 22, 10);
-    cairo_set_source_rgba(cr, 0.05, 0.06, 0.18, 0.55);
+    draw::panel(cr, {0, 1, double(w), h + 20.0}, draw::PanelKind::Dark, draw::kRadiusLarge);
+    draw::roundedRect(cr, {162, 18, 112, 22}, 10);
+    draw::setSource(cr, draw::withAlpha(draw::kNight, 0.6));
     cairo_fill_preserve(cr);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.18);
+    draw::setSource(cr, draw::withAlpha(draw::kTextLight, 0.18));
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
     return c.picture();
 }
 
-// The progress bar's trough (under the filling) and its frame (over it: a rim and a gloss, the middle
-// clear), and the filling itself (gold).
+// The progress bar's trough (under the filling), its gold filling, and its frame over both (a rim with a
+// clear middle).
 Picture drawBarTrough(int w, int h, int scale) {
     Canvas c(w, h, scale);
-    roundedRect(c.cr, 1, 1, w - 2, h - 2, (h - 2) / 2.0);
-    source(c.cr, {16, 18, 44});
-    cairo_fill(c.cr);
+    draw::barTrough(c.cr, {0, 0, double(w), double(h)});
     return c.picture();
 }
 
 Picture drawBarRim(int w, int h, int scale) {
     Canvas c(w, h, scale);
-    cairo_t* cr = c.cr;
-    roundedRect(cr, 1.5, 1.5, w - 3, h - 3, (h - 3) / 2.0);
-    source(cr, kOutline);
-    cairo_set_line_width(cr, 2.4);
-    cairo_stroke(cr);
-    roundedRect(cr, 3, 2.6, w - 6, 3, 1.5);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
-    cairo_fill(cr);
+    draw::frame(c.cr, {0, 0, double(w), double(h)}, draw::kPanelEdge, h / 2.0);
     return c.picture();
 }
 
 Picture drawBarFill(int w, int h, int scale) {
     Canvas c(w, h, scale);
-    cairo_rectangle(c.cr, 0, 0, w, h);
-    cairo_set_source(c.cr, shade(0, h, kGoldLight, kGold, kGoldDark));
-    cairo_fill(c.cr);
+    draw::barFill(c.cr, {0, 0, double(w), double(h)}, draw::kAccent, 1.0);
     return c.picture();
 }
 
-// The pointer at a star's place on the bar: a small pin, gold when lit, slate when not.
+// The pointer at a star's place on the bar: a small pin, gold when lit, muted when not.
 Picture drawBarPin(int w, int h, int scale, bool lit) {
     Canvas c(w, h, scale);
     cairo_t* cr = c.cr;
@@ -466,36 +381,29 @@ Picture drawBarPin(int w, int h, int scale, bool lit) {
     cairo_line_to(cr, cx, h - 2);
     cairo_line_to(cr, cx - 3.5, h * 0.55);
     cairo_close_path(cr);
-    const RGB base = lit ? kGold : kSlate;
-    fillOutlined(cr, shade(2, h - 2, lighter(base, 0.5), base, darker(base, 0.3)), 1.2);
+    const RGB base = lit ? kGold : rgbOf(draw::kMuted);
+    fillOutlined(cr, shade(2, h - 2, lighter(base, 0.5), base, darker(base, 0.3)), draw::kOutline * 0.8);
     return c.picture();
 }
 
-// A star mark: gold with a gloss when lit, slate when not.
+// A star mark: the library's star, filled when lit.
 Picture drawStarMark(int w, int h, int scale, bool lit) {
     Canvas c(w, h, scale);
-    cairo_t* cr = c.cr;
-    const double r = std::min(w, h) / 2.0 - 1;
-    starPath(cr, w / 2.0, h / 2.0 + 0.8, r, r * 0.48);
-    const RGB base = lit ? kGold : kSlate;
-    fillOutlined(cr, shade(1, h - 1, lit ? kGoldLight : lighter(base, 0.4), base, darker(base, 0.35)), 1.3);
-    if (lit) gloss(cr, w * 0.42, h * 0.38, w * 0.12, h * 0.07, 0.7);
+    draw::star(c.cr, {0, 0, double(w), double(h)}, lit);
     return c.picture();
 }
 
-// The pause button: a round steel button with two bars.
+// The pause button: a round gold button with two bars.
 Picture drawPauseButton(int w, int h, int scale) {
     Canvas c(w, h, scale);
     cairo_t* cr = c.cr;
-    const double r = std::min(w, h) / 2.0 - 1;
-    circle(cr, w / 2.0, h / 2.0, r);
-    fillOutlined(cr, shade(1, h, {255, 200, 100}, {240, 140, 40}, {170, 80, 20}), 1.6);
-    gloss(cr, w * 0.4, h * 0.3, r * 0.5, r * 0.28, 0.35);
-    for (double dx : {-r * 0.28, r * 0.28}) {
-        roundedRect(cr, w / 2.0 + dx - r * 0.13, h / 2.0 - r * 0.45, r * 0.26, r * 0.9, r * 0.08);
-        cairo_set_source_rgb(cr, 1, 1, 1);
+    const double r = std::min(w, h) / 2.0;
+    draw::button(cr, {0, 0, double(w), double(h)}, draw::kAccentDeep, false, r);
+    for (double dx : {-r * 0.26, r * 0.26}) {
+        draw::roundedRect(cr, {w / 2.0 + dx - r * 0.12, h / 2.0 - r * 0.45, r * 0.24, r * 0.8}, r * 0.08);
+        draw::setSource(cr, draw::kTextLight);
         cairo_fill_preserve(cr);
-        source(cr, kOutline);
+        draw::setSource(cr, draw::kInk);
         cairo_set_line_width(cr, 0.9);
         cairo_stroke(cr);
     }
@@ -523,17 +431,24 @@ const char* magicName(int code) {
 const char* giftName(int kind) { return kind == 4 ? "Recolor" : kind == 5 ? "Rainbow" : "Big gun"; }
 constexpr const char* kPraise[] = {"Great!", "Super!", "Amazing!", "Awesome!", "Fantastic!", "Excellent!", "Wonderful!"};
 
-// A word label of a colour; the number the game puts on it goes in the space to the right of `textWidth`.
+// A word label of a colour in the display face, shaded from light to the colour, with the ink outline
+// and shadow; the number the game puts on it goes in the space to the right of `textWidth`. A point of
+// margin keeps the smoothing inside the picture.
 Picture drawWord(const std::string& text, int w, int h, int scale, RGB colour, double textWidth, double outline) {
     Canvas c(w, h, scale);
-    wordArt(c.cr, text, kDisplayFace, 0, 0, textWidth, h, colour, outline);
+    draw::TextStyle st;
+    const draw::Colour tint{colour.r / 255.0, colour.g / 255.0, colour.b / 255.0, 1};
+    st.top = draw::lighter(tint, 0.6);
+    st.bottom = tint;
+    st.outline = outline / 2;
+    draw::text(c.cr, text, {1, 1, textWidth - 2, h - 2.0}, st);
     return c.picture();
 }
 
-// One win letter: big, gold, thick outline.
+// One win letter: big, gold, the library's title.
 Picture drawWinLetter(const std::string& glyph, int w, int h, int scale) {
     Canvas c(w, h, scale);
-    wordArt(c.cr, glyph, kLetterFace, 0, 0, w, h, kGold, 3.2);
+    draw::title(c.cr, glyph, {1, 1, w - 2.0, h - 2.0});
     return c.picture();
 }
 
@@ -570,16 +485,7 @@ Picture drawDrop(int kind, int w, int h, int scale) {
     Canvas c(w, h, scale);
     cairo_t* cr = c.cr;
     const double cx = w / 2.0, cy = h / 2.0, r = std::min(w, h) / 2.0 - 1.2;
-    circle(cr, cx, cy, r);
-    cairo_pattern_t* g = cairo_pattern_create_radial(cx - r * 0.35, cy - r * 0.4, r * 0.1, cx, cy, r);
-    cairo_pattern_add_color_stop_rgb(g, 0, kGoldLight.r / 255.0, kGoldLight.g / 255.0, kGoldLight.b / 255.0);
-    cairo_pattern_add_color_stop_rgb(g, 0.55, kGold.r / 255.0, kGold.g / 255.0, kGold.b / 255.0);
-    cairo_pattern_add_color_stop_rgb(g, 1, kGoldDark.r / 255.0, kGoldDark.g / 255.0, kGoldDark.b / 255.0);
-    fillOutlined(cr, g, 1.5);
-    circle(cr, cx, cy, r * 0.78);
-    source(cr, {255, 246, 200}, 0.7);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    draw::coin(cr, {0, 0, double(w), double(h)});
     const RGB ink{110, 56, 8};
     source(cr, ink);
     cairo_set_line_width(cr, 2.2);
@@ -653,7 +559,6 @@ Picture drawDrop(int kind, int w, int h, int scale) {
             cairo_stroke(cr);
             break;
     }
-    gloss(cr, cx - r * 0.38, cy - r * 0.5, r * 0.3, r * 0.15, 0.55);
     return c.picture();
 }
 
@@ -690,21 +595,10 @@ Picture drawButterfly(int frame, int w, int h, int scale) {
     return c.picture();
 }
 
-// The end-hole warning: a yellow triangle with a drawn exclamation mark.
+// The end-hole warning: the library's "not good" signal.
 Picture drawWarning(int w, int h, int scale) {
     Canvas c(w, h, scale);
-    cairo_t* cr = c.cr;
-    const double cx = w / 2.0;
-    cairo_move_to(cr, cx, 2.5);
-    cairo_line_to(cr, w - 2, h - 3);
-    cairo_line_to(cr, 2, h - 3);
-    cairo_close_path(cr);
-    fillOutlined(cr, shade(2, h, {255, 240, 120}, {252, 200, 30}, {220, 140, 10}), 2.2);
-    roundedRect(cr, cx - 1.7, h * 0.33, 3.4, h * 0.32, 1.5);
-    source(cr, kOutline);
-    cairo_fill(cr);
-    circle(cr, cx, h * 0.76, 1.9);
-    cairo_fill(cr);
+    draw::signal(c.cr, {0, 0, double(w), double(h)}, false);
     return c.picture();
 }
 
