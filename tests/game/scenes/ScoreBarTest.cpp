@@ -161,15 +161,19 @@ TEST(ScoreBarMarkPlace, AMarkIsMovedTheLeastToLieInsideTheBarAndTheWindow) {
         {105.5f, 3, 112.5f, 7},    // both
     };
     for (const Case& c : cases) {
-        const CGPoint p = GameMenuLayer::markPlace(ccp(c.x, c.y), mark, 105.5f, 301.5f, 480);
+        const CGPoint p = GameMenuLayer::markPlace(ccp(c.x, c.y), mark, 105.5f, 301.5f, 0, 480);
         EXPECT_FLOAT_EQ(p.x, c.ex) << c.x << "," << c.y;
         EXPECT_FLOAT_EQ(p.y, c.ey) << c.x << "," << c.y;
     }
+    // A panel whose lower edge is 43.75 points up (the tall screen's): a mark at 47 is lifted onto it.
+    EXPECT_FLOAT_EQ(GameMenuLayer::markPlace(ccp(200, 47), mark, 105.5f, 301.5f, 43.75f, 568).y, 50.75f);
+    EXPECT_FLOAT_EQ(GameMenuLayer::markPlace(ccp(200, 50.75f), mark, 105.5f, 301.5f, 43.75f, 568).y, 50.75f);
+    EXPECT_FLOAT_EQ(GameMenuLayer::markPlace(ccp(200, 57), mark, 105.5f, 301.5f, 43.75f, 568).y, 57);
 }
 
 namespace {
-// Every mark and pointer of a bar lies between the bar's ends and inside the window.
-void expectMarksInside(GameMenuLayer* b, float windowHeight) {
+// Every mark and pointer of a bar lies between the bar's ends, on the bar's panel and inside the window.
+void expectMarksInside(GameMenuLayer* b, float windowHeight, float panelBottom) {
     CCProgressTimer* p = b->scoreProgressBar();
     ASSERT_NE(p, nullptr);
     const float width = p->sprite()->contentSize().width;
@@ -180,7 +184,7 @@ void expectMarksInside(GameMenuLayer* b, float windowHeight) {
         const CGRect box = n->boundingBox();
         EXPECT_GE(CGRectGetMinX(box), left - 1e-3f) << tag;
         EXPECT_LE(CGRectGetMaxX(box), left + width + 1e-3f) << tag;
-        EXPECT_GE(CGRectGetMinY(box), -1e-3f) << tag;
+        EXPECT_GE(CGRectGetMinY(box), panelBottom - 1e-3f) << tag;
         EXPECT_LE(CGRectGetMaxY(box), windowHeight + 1e-3f) << tag;
     }
 }
@@ -188,7 +192,7 @@ void expectMarksInside(GameMenuLayer* b, float windowHeight) {
 
 TEST_F(ScoreBarTest, TheMarksAtTheEndsOfTheBarLieInsideTheBarAndTheScreen) {
     GameMenuLayer* b = bar(0, 1, true);
-    expectMarksInside(b, 480);
+    expectMarksInside(b, 480, 0);
     // The three-star mark (100 %) sits against the bar's right end; the one-star mark keeps its share.
     CCProgressTimer* p = b->scoreProgressBar();
     const float width = p->sprite()->contentSize().width;
@@ -205,11 +209,13 @@ protected:
     }
 };
 
-TEST_F(TallScoreBarTest, TheMarksLieInsideTheBarOnTheTallScreenAndKeepTheirHeight) {
+TEST_F(TallScoreBarTest, TheMarksLieOnTheBarsPanelAboveTheTallScreensBorder) {
     GameMenuLayer* b = GameMenuLayer::layerWithPack(0, 1, true);
     director->runningScene()->addChild(b, 1);
-    expectMarksInside(b, 568);
-    EXPECT_FLOAT_EQ(b->getChildByTag(100)->position().y, 47);
+    // The panel ends 43.75 points up, where the tall screen's bottom border starts: the marks (14 points
+    // high, wanted at 47) sit just on it, the pointers keep their 57.
+    expectMarksInside(b, 568, 72.75f - 29);
+    EXPECT_FLOAT_EQ(b->getChildByTag(100)->position().y, 72.75f - 29 + 7);
     EXPECT_FLOAT_EQ(b->getChildByTag(400)->position().y, 57);
 }
 
