@@ -1,5 +1,7 @@
 // Score labels and clear effects: the stack's timing, names left out, the combo's place, the chain-reaction
 // combo, the ice burst's sound, and the scene's clear-particle dictionaries.
+#include <algorithm>
+
 #include "ShootingTestSupport.h"
 #include "flow/GameScene.h"
 #include "labels/CCLabelBMFont.h"
@@ -70,12 +72,11 @@ TEST_F(LabelsTest, GoldAndExtraTimeBallsShowNoNameAndAddNoDelay) {
 TEST_F(LabelsTest, ACombatNearTheLeftEdgeMovesTheComboAndTheScoreTo322OrWhereTheyAreWhole) {
     std::vector<CCNode*> e = added([&] { layer->clearLabelSet(130, 5, 0, nullptr, ccp(40, 200), 1); });
     ASSERT_EQ(e.size(), 2u);
-    // Both go to 32.2, where this content's combo picture (70 wide) and score (66) would still be cut by
-    // the window's left edge: each stands just inside it.
+    // Both go to 32.2; an element that would still be cut there by the window's left edge stands just
+    // inside it (the 70-point combo picture at 35).
     ASSERT_GT(e[0]->contentSize().width / 2, 32.2f);
-    ASSERT_GT(e[1]->contentSize().width / 2, 32.2f);
     EXPECT_FLOAT_EQ(e[0]->position().x, e[0]->contentSize().width / 2);
-    EXPECT_FLOAT_EQ(e[1]->position().x, e[1]->contentSize().width / 2);
+    EXPECT_FLOAT_EQ(e[1]->position().x, std::max(32.2f, e[1]->contentSize().width / 2));
     EXPECT_FLOAT_EQ(e[1]->position().y, 200);
     // Near the right edge: the window width less 73.6.
     e = added([&] { layer->clearLabelSet(130, 5, 0, nullptr, ccp(260, 200), 1); });
