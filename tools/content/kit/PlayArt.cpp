@@ -15,26 +15,26 @@ namespace content {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kPlayPi = std::numbers::pi;
 
 // The level screen's colours, from the shared palette: the one ink outline, gold for rewards and lit
 // marks, and a steel blue of the play pieces' own for the gun, so the balls stay the most vivid things.
-RGB rgbOf(draw::Colour c) {
+RGB playRgb(draw::Colour c) {
     return {static_cast<uint8_t>(std::lround(c.r * 255)), static_cast<uint8_t>(std::lround(c.g * 255)),
             static_cast<uint8_t>(std::lround(c.b * 255))};
 }
-const RGB kOutline = rgbOf(draw::kInk);
-const RGB kGold = rgbOf(draw::kAccent), kGoldDark = rgbOf(draw::kAccentDeep);
+const RGB kPlayInk = playRgb(draw::kInk);
+const RGB kGold = playRgb(draw::kAccent), kGoldDark = playRgb(draw::kAccentDeep);
 constexpr RGB kSteelLight{150, 190, 230}, kSteel{62, 104, 160}, kSteelDark{30, 50, 92};
 
 void source(cairo_t* cr, RGB c, double a = 1.0) { cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, a); }
 
-RGB mix(RGB a, RGB b, double t) {
+RGB playMix(RGB a, RGB b, double t) {
     auto m = [t](uint8_t x, uint8_t y) { return static_cast<uint8_t>(std::lround(x + (y - x) * t)); };
     return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b)};
 }
-RGB lighter(RGB c, double t) { return mix(c, {255, 255, 255}, t); }
-RGB darker(RGB c, double t) { return mix(c, {0, 0, 0}, t); }
+RGB playLighter(RGB c, double t) { return playMix(c, {255, 255, 255}, t); }
+RGB playDarker(RGB c, double t) { return playMix(c, {0, 0, 0}, t); }
 
 // A vertical three-stop gradient (light at the top, as the light comes from the top left).
 cairo_pattern_t* shade(double y0, double y1, RGB top, RGB mid, RGB bottom) {
@@ -50,7 +50,7 @@ void fillOutlined(cairo_t* cr, cairo_pattern_t* fill, double outline) {
     cairo_set_source(cr, fill);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(fill);
-    source(cr, kOutline);
+    source(cr, kPlayInk);
     cairo_set_line_width(cr, outline);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_stroke(cr);
@@ -61,7 +61,7 @@ void gloss(cairo_t* cr, double cx, double cy, double rx, double ry, double alpha
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
     cairo_scale(cr, rx, ry);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPlayPi);
     cairo_restore(cr);
     cairo_set_source_rgba(cr, 1, 1, 1, alpha);
     cairo_fill(cr);
@@ -69,7 +69,7 @@ void gloss(cairo_t* cr, double cx, double cy, double rx, double ry, double alpha
 
 void circle(cairo_t* cr, double x, double y, double r) {
     cairo_new_sub_path(cr);
-    cairo_arc(cr, x, y, r, 0, 2 * kPi);
+    cairo_arc(cr, x, y, r, 0, 2 * kPlayPi);
 }
 
 // ---- gun ------------------------------------------------------------------------------------------------
@@ -136,7 +136,7 @@ void paintGunBody(cairo_t* cr, int w, int h, const GunLook& look, int barrels) {
         circle(cr, cx + side2 * 21.5, mid + 1, 1.8);
         source(cr, look.trim);
         cairo_fill_preserve(cr);
-        source(cr, kOutline);
+        source(cr, kPlayInk);
         cairo_set_line_width(cr, 0.8);
         cairo_stroke(cr);
     }
@@ -153,7 +153,7 @@ void paintGunBody(cairo_t* cr, int w, int h, const GunLook& look, int barrels) {
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     for (const GunSeat& s : {next, ready}) {
         circle(cr, s.x, s.y, kGunSeatClear + 0.5);
-        source(cr, kOutline);
+        source(cr, kPlayInk);
         cairo_set_line_width(cr, 1.0);
         cairo_stroke(cr);
     }
@@ -199,7 +199,7 @@ Picture drawGunShadow(int w, int h, int scale) {
     cairo_pattern_add_color_stop_rgba(g, 0, 0.08, 0.04, 0.12, 0.5);
     cairo_pattern_add_color_stop_rgba(g, 0.6, 0.08, 0.04, 0.12, 0.32);
     cairo_pattern_add_color_stop_rgba(g, 1, 0.08, 0.04, 0.12, 0);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPlayPi);
     cairo_set_source(cr, g);
     cairo_fill(cr);
     cairo_pattern_destroy(g);
@@ -258,7 +258,7 @@ Picture drawBigGunBarrel(int w, int h, int scale) {
         cairo_rectangle(cr, cx - w * 0.42, y - 2, w * 0.84, 4);
         source(cr, {200, 200, 210});
         cairo_fill_preserve(cr);
-        source(cr, kOutline);
+        source(cr, kPlayInk);
         cairo_set_line_width(cr, 1);
         cairo_stroke(cr);
     }
@@ -272,9 +272,9 @@ Picture drawBigGunBase(int w, int h, int scale) {
     cairo_save(cr);
     cairo_translate(cr, w / 2.0, h / 2.0);
     cairo_scale(cr, w / 2.0 - 1.5, h / 2.0 - 1.5);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPlayPi);
     cairo_restore(cr);
-    fillOutlined(cr, shade(0, h, lighter(kSteel, 0.4), kSteel, kSteelDark), 1.6);
+    fillOutlined(cr, shade(0, h, playLighter(kSteel, 0.4), kSteel, kSteelDark), 1.6);
     circle(cr, w / 2.0, h / 2.0, std::min(w, h) * 0.28);
     fillOutlined(cr, shade(h * 0.2, h * 0.8, {255, 140, 120}, {210, 50, 40}, {110, 20, 20}), 1.4);
     gloss(cr, w * 0.36, h * 0.3, w * 0.16, h * 0.1, 0.35);
@@ -288,7 +288,7 @@ Picture drawBigGunWave(int w, int h, int scale) {
     cairo_save(cr);
     cairo_translate(cr, w / 2.0, h - 2);
     cairo_scale(cr, w / 2.0 - 2, h - 4);
-    cairo_arc(cr, 0, 0, 1, kPi, 2 * kPi);
+    cairo_arc(cr, 0, 0, 1, kPlayPi, 2 * kPlayPi);
     cairo_restore(cr);
     cairo_set_source_rgba(cr, 1, 0.85, 0.8, 0.9);
     cairo_set_line_width(cr, 3);
@@ -303,7 +303,7 @@ Picture drawFireball(int w, int h, int scale) {
     cairo_t* cr = c.cr;
     const double cx = w / 2.0, cy = h * 0.6, r = std::min(w, h) * 0.3;
     for (int i = 0; i < 7; ++i) {  // flame tongues
-        const double a = -kPi / 2 + (i - 3) * 0.32, len = r * (2.0 - std::abs(i - 3) * 0.28);
+        const double a = -kPlayPi / 2 + (i - 3) * 0.32, len = r * (2.0 - std::abs(i - 3) * 0.28);
         cairo_move_to(cr, cx + r * 0.8 * std::cos(a - 0.5), cy + r * 0.8 * std::sin(a - 0.5));
         cairo_curve_to(cr, cx + len * 0.7 * std::cos(a - 0.2), cy + len * 0.7 * std::sin(a - 0.2),
                        cx + len * std::cos(a), cy + len * std::sin(a), cx + len * std::cos(a), cy + len * std::sin(a));
@@ -381,8 +381,8 @@ Picture drawBarPin(int w, int h, int scale, bool lit) {
     cairo_line_to(cr, cx, h - 2);
     cairo_line_to(cr, cx - 3.5, h * 0.55);
     cairo_close_path(cr);
-    const RGB base = lit ? kGold : rgbOf(draw::kMuted);
-    fillOutlined(cr, shade(2, h - 2, lighter(base, 0.5), base, darker(base, 0.3)), draw::kOutline * 0.8);
+    const RGB base = lit ? kGold : playRgb(draw::kMuted);
+    fillOutlined(cr, shade(2, h - 2, playLighter(base, 0.5), base, playDarker(base, 0.3)), draw::kOutline * 0.8);
     return c.picture();
 }
 
@@ -462,20 +462,20 @@ Picture drawBalloon(int index, int w, int h, int scale) {
     const double cx = w / 2.0, bh = h * 0.72, r = w / 2.0 - 1.5;
     cairo_move_to(cr, cx, bh + 2);
     cairo_curve_to(cr, cx - 3, bh + 6, cx + 3, bh + 9, cx - 1, h - 1);
-    source(cr, kOutline, 0.8);
+    source(cr, kPlayInk, 0.8);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
     cairo_move_to(cr, cx, bh - 1);
     cairo_line_to(cr, cx + 2.5, bh + 3);
     cairo_line_to(cr, cx - 2.5, bh + 3);
     cairo_close_path(cr);
-    fillOutlined(cr, shade(bh, bh + 3, base, base, darker(base, 0.3)), 1);
+    fillOutlined(cr, shade(bh, bh + 3, base, base, playDarker(base, 0.3)), 1);
     cairo_save(cr);
     cairo_translate(cr, cx, bh / 2.0 + 0.5);
     cairo_scale(cr, r, bh / 2.0 - 0.5);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPlayPi);
     cairo_restore(cr);
-    fillOutlined(cr, shade(1, bh, lighter(base, 0.45), base, darker(base, 0.3)), 1.3);
+    fillOutlined(cr, shade(1, bh, playLighter(base, 0.45), base, playDarker(base, 0.3)), 1.3);
     gloss(cr, cx - r * 0.38, bh * 0.3, r * 0.22, bh * 0.13, 0.6);
     return c.picture();
 }
@@ -494,7 +494,7 @@ Picture drawDrop(int kind, int w, int h, int scale) {
     const double s = r * 0.45;
     switch (kind) {
         case 0:  // balls back: an arrow turning back
-            cairo_arc_negative(cr, cx, cy + 1, s, 0.2, kPi * 1.2);
+            cairo_arc_negative(cr, cx, cy + 1, s, 0.2, kPlayPi * 1.2);
             cairo_stroke(cr);
             cairo_move_to(cr, cx - s * 1.35, cy - s * 0.1);
             cairo_line_to(cr, cx - s * 0.85, cy - s * 0.9);
@@ -526,7 +526,7 @@ Picture drawDrop(int kind, int w, int h, int scale) {
             break;
         case 4:  // recolour: three coloured dots
             for (int k = 0; k < 3; ++k) {
-                const double a = -kPi / 2 + k * 2 * kPi / 3;
+                const double a = -kPlayPi / 2 + k * 2 * kPlayPi / 3;
                 circle(cr, cx + s * 0.7 * std::cos(a), cy + s * 0.7 * std::sin(a), s * 0.45);
                 source(cr, ballColor(k * 2 + 1));
                 cairo_fill_preserve(cr);
@@ -539,7 +539,7 @@ Picture drawDrop(int kind, int w, int h, int scale) {
             cairo_set_line_width(cr, 1.6);
             for (int k = 0; k < 4; ++k) {
                 cairo_new_sub_path(cr);
-                cairo_arc(cr, cx, cy + s * 0.6, s * (1.3 - k * 0.3), kPi, 2 * kPi);
+                cairo_arc(cr, cx, cy + s * 0.6, s * (1.3 - k * 0.3), kPlayPi, 2 * kPlayPi);
                 source(cr, ballColor(k + 1));
                 cairo_stroke(cr);
             }
@@ -575,9 +575,9 @@ Picture drawButterfly(int frame, int w, int h, int scale) {
             cairo_scale(cr, side * open, 1);
             cairo_translate(cr, k ? 4.8 : 5.6, 0);
             cairo_scale(cr, k ? 4.6 : 5.8, k ? 4.2 : 5.6);
-            cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+            cairo_arc(cr, 0, 0, 1, 0, 2 * kPlayPi);
             cairo_restore(cr);
-            fillOutlined(cr, shade(1, h - 1, lighter(wing, 0.45), wing, wingDark), 1.1);
+            fillOutlined(cr, shade(1, h - 1, playLighter(wing, 0.45), wing, wingDark), 1.1);
         }
         circle(cr, cx + side * open * 6, cy - 1.8, 1.5);
         cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
@@ -589,7 +589,7 @@ Picture drawButterfly(int frame, int w, int h, int scale) {
         cairo_move_to(cr, cx, cy - 5.5);
         cairo_line_to(cr, cx + side * 3, cy - 8.5);
     }
-    source(cr, kOutline);
+    source(cr, kPlayInk);
     cairo_set_line_width(cr, 0.8);
     cairo_stroke(cr);
     return c.picture();
@@ -608,13 +608,13 @@ Picture drawSwap(int colour, int w, int h, int scale) {
     cairo_t* cr = c.cr;
     const double cx = w / 2.0, cy = h / 2.0, r = std::min(w, h) / 2.0 - 3.5;
     for (int k = 0; k < 2; ++k) {
-        const double a0 = k * kPi + 0.35, a1 = a0 + kPi - 0.7;
+        const double a0 = k * kPlayPi + 0.35, a1 = a0 + kPlayPi - 0.7;
         cairo_new_path(cr);
         cairo_arc(cr, cx, cy, r, a0, a1);
-        source(cr, kOutline);
+        source(cr, kPlayInk);
         cairo_set_line_width(cr, 4.6);
         cairo_stroke_preserve(cr);
-        source(cr, colour == 8 ? ballColor(k * 3 + 1) : lighter(ballColor(colour), 0.2));
+        source(cr, colour == 8 ? ballColor(k * 3 + 1) : playLighter(ballColor(colour), 0.2));
         cairo_set_line_width(cr, 2.6);
         cairo_stroke(cr);
         // Arrow head at the end of the arc.
@@ -625,9 +625,9 @@ Picture drawSwap(int colour, int w, int h, int scale) {
         cairo_line_to(cr, ex - tx * 1.5 + nx * 3.6, ey - ty * 1.5 + ny * 3.6);
         cairo_line_to(cr, ex - tx * 1.5 - nx * 3.6, ey - ty * 1.5 - ny * 3.6);
         cairo_close_path(cr);
-        source(cr, colour == 8 ? ballColor(k * 3 + 1) : lighter(ballColor(colour), 0.2));
+        source(cr, colour == 8 ? ballColor(k * 3 + 1) : playLighter(ballColor(colour), 0.2));
         cairo_fill_preserve(cr);
-        source(cr, kOutline);
+        source(cr, kPlayInk);
         cairo_set_line_width(cr, 1);
         cairo_stroke(cr);
     }
@@ -639,10 +639,10 @@ Picture drawSpark(int colour, int w, int h, int scale) {
     Canvas c(w, h, scale);
     cairo_t* cr = c.cr;
     const double cx = w / 2.0, cy = h / 2.0, r = std::min(w, h) / 2.0;
-    const RGB base = colour == 8 ? RGB{190, 235, 255} : lighter(ballColor(colour), 0.15);
+    const RGB base = colour == 8 ? RGB{190, 235, 255} : playLighter(ballColor(colour), 0.15);
     cairo_new_path(cr);
     for (int i = 0; i < 8; ++i) {
-        const double a = -kPi / 2 + i * kPi / 4, rr = i % 2 ? r * 0.28 : r * 0.98;
+        const double a = -kPlayPi / 2 + i * kPlayPi / 4, rr = i % 2 ? r * 0.28 : r * 0.98;
         if (i == 0) cairo_move_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
         else cairo_line_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
     }
@@ -657,9 +657,9 @@ Picture drawSpark(int colour, int w, int h, int scale) {
     return c.picture();
 }
 
-bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+bool playStartsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 
-std::string stemOf(const std::string& name) {
+std::string playStem(const std::string& name) {
     std::string s = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
     const std::size_t dot = s.rfind('.');
     return dot == std::string::npos ? s : s.substr(0, dot);
@@ -671,7 +671,7 @@ GunSeat gunReadySeat(int width, int height) { return {width / 2.0, height / 2.0 
 GunSeat gunNextSeat(int width, int height) { return {width / 2.0, height / 2.0 - 19.32}; }
 
 bool drawPlayArt(const std::string& name, int w, int h, int scale, Picture* out) {
-    const std::string stem = stemOf(name);
+    const std::string stem = playStem(name);
     int a = 0, b = 0;
     char tail = 0;
     if (stem == "pao" || stem == "sandanpao" || stem == "jiguangpao" || stem == "dpxl_dapao")
@@ -704,7 +704,7 @@ bool drawPlayArt(const std::string& name, int w, int h, int scale, Picture* out)
         return *out = drawWord(giftName(a), w, h, scale, ballColor(b), w, 2.4), true;
     if (std::sscanf(stem.c_str(), "wLabel-%d%c", &a, &tail) == 1 && a >= 0 && a < 7)
         return *out = drawWord(kPraise[a], w, h, scale, ballColor(a + 1), w, 3.0), true;
-    if (startsWith(stem, "end-")) {
+    if (playStartsWith(stem, "end-")) {
         const std::string word = stem.substr(4);
         const char* glyph = word == "guan" ? "关" : word == "ka" ? "卡" : word == "wan" ? "完" : "成";
         return *out = drawWinLetter(glyph, w, h, scale), true;
