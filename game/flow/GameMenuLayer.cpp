@@ -1,5 +1,6 @@
 #include "flow/GameMenuLayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -10,6 +11,7 @@
 #include "app/Layout.h"
 #include "app/MapDiffcultyReader.h"
 #include "app/NewGameModeReader.h"
+#include "math/CGGeometry.h"
 #include "app/SoundManager.h"
 #include "director/CCDirector.h"
 #include "effects/CCProgressTimer.h"
@@ -58,6 +60,15 @@ void showFrame(CCNode* node, const char* frameName) {
 
 GameMenuLayer* GameMenuLayer::layerWithPack(int32_t pack, int32_t level, bool classicMode) {
     return obelCreate<GameMenuLayer>([&](GameMenuLayer* l) { return l->initWithPack(pack, level, classicMode); });
+}
+
+CGPoint GameMenuLayer::markPlace(CGPoint wanted, CGSize size, float barLeft, float barRight, float bottom, float top) {
+    const auto fit = [](float at, float half, float lo, float hi) {
+        if (hi - lo < 2 * half) return (lo + hi) / 2;
+        return std::clamp(at, lo + half, hi - half);
+    };
+    return CGPointMake(fit(wanted.x, size.width / 2, barLeft, barRight),
+                       fit(wanted.y, size.height / 2, bottom, top));
 }
 
 bool GameMenuLayer::initWithPack(int32_t pack, int32_t level, bool classicMode) {
@@ -119,19 +130,27 @@ bool GameMenuLayer::initWithPack(int32_t pack, int32_t level, bool classicMode) 
             TwoStarPercent_ = threeStarScore_ > 0 ? static_cast<float>(twoStarScore_) / threeStarScore_ : 0.0f;
             const float width = scoreProgressBar_->sprite() ? scoreProgressBar_->sprite()->contentSize().width : 0.0f;
             const float left = scoreProgressBar_->position().x - width / 2;
+            // The marks stay on the bar's panel: above its lower edge (the window's bottom on the phone, the
+            // border picture's top on the tall screen).
+            const float floor = background && background->contentSize().height > 0
+                                    ? std::max(0.0f, CGRectGetMinY(background->boundingBox()))
+                                    : 0.0f;
             struct Mark { int32_t tag, pointerTag; float x; };
             const Mark marks[] = {{kTagOneStar, kTagOneStarPointer, left + oneStarPercent_ * width},
                                   {kTagTwoStar, kTagTwoStarPointer, left + TwoStarPercent_ * width},
                                   {kTagThreeStar, 0, left + width}};
             for (const Mark& m : marks) {
+                // Each keeps its place on the bar unless it would stick out of the bar's ends or the screen.
                 if (m.pointerTag) {
                     CCSprite* pointer = CCSprite::spriteWithSpriteFrameName("chi2.png");
-                    pointer->setPosition(CGPointMake(m.x, Y(13, 57)));
+                    pointer->setPosition(markPlace(CGPointMake(m.x, Y(13, 57)), pointer->contentSize(), left,
+                                                   left + width, floor, win.height));
                     addChild(pointer, 0, m.pointerTag);
                 }
                 CCSprite* mark = CCSprite::spriteWithSpriteFrameName("caomei2.png");
                 mark->setScale(0.7f);
-                mark->setPosition(CGPointMake(m.x, Y(3, 47)));
+                const CGSize shown = CGSizeMake(mark->contentSize().width * 0.7f, mark->contentSize().height * 0.7f);
+                mark->setPosition(markPlace(CGPointMake(m.x, Y(3, 47)), shown, left, left + width, floor, win.height));
                 addChild(mark, 0, m.tag);
             }
         }

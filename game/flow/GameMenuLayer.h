@@ -40,6 +40,11 @@ public:
     static constexpr float kCountTime = 0.45f;
 
     static GameMenuLayer* layerWithPack(int32_t pack, int32_t level, bool classicMode);
+    // Where a star mark or pointer of `size` (as shown, scale included) wanted at `wanted` goes: moved the
+    // least so that it lies between the bar's ends `barLeft`…`barRight` and between `bottom` and `top` (the
+    // bar's panel and the window: a mark at 0 % or 100 % would stick out of the bar and, below it, out of
+    // the screen or under the tall screen's bottom border).
+    static CGPoint markPlace(CGPoint wanted, CGSize size, float barLeft, float barRight, float bottom, float top);
     virtual bool initWithPack(int32_t pack, int32_t level, bool classicMode);
     ~GameMenuLayer() override;
     void onExit() override;

@@ -327,6 +327,13 @@ public:
     CCAction* bigLabelAction();
     virtual void showAmazingLabel();
     static CGPoint inScreenPoint(CGPoint point, CGSize size);
+    // How far a floating element rises during its life (labelAction).
+    static constexpr float kLabelRise = 16.1f;
+    // `point` moved the least so that `box` (relative to the point) lies inside the window from the start
+    // to the end of a rise of `rise` points; a box larger than the window is centred on that axis.
+    static CGPoint insideWindow(CGPoint point, CGRect box, float rise);
+    // Moves a floating element (with the number it carries) inside the window for its whole rise.
+    static void keepFloatingInWindow(CCNode* node);
 
     // ---- end of play (GameLayerEndOfPlay.cpp) ----
     // Tags and order of the win run.

@@ -128,6 +128,7 @@ void GameLayer::magicBonus(int32_t kind, int32_t score, int32_t gold, CGPoint po
     char text[48];
     const auto floating = [&](CCNode* node, float delay) {
         node->setPosition(position);
+        keepFloatingInWindow(node);
         if (auto* rgba = dynamic_cast<CCRGBAProtocol*>(node)) rgba->setOpacity(0);
         addChild(node, kZLabel);
         node->runAction(labelAction(delay));

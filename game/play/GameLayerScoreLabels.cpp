@@ -12,6 +12,7 @@
 #include "director/CCDirector.h"
 #include "flow/GameScene.h"
 #include "labels/CCLabelBMFont.h"
+#include "math/CGGeometry.h"
 #include "particles/CCParticleSystemQuad.h"
 #include "play/GameLayer.h"
 #include "support/NSDictionary.h"
@@ -92,6 +93,7 @@ void GameLayer::clearLabelSet(int32_t score, int32_t combo, int32_t throughGap, 
             if (code == 48 || code == 24) continue;
             if (CCSprite* name = floatingPicture(format("lim%d-%d.png", code == 8 ? 7 : code, color))) {
                 name->setPosition(inScreenPoint(CGPointMake(x, y), CGSizeMake(92, 36.8f)));
+                keepFloatingInWindow(name);
                 addChild(name, kZLabel);
                 name->runAction(labelAction(delay));
             }
@@ -111,6 +113,7 @@ void GameLayer::clearLabelSet(int32_t score, int32_t combo, int32_t throughGap, 
             addChild(picture, kZLabel);
             numberOn(picture, format("x%d", std::abs(combo)), format("combo%d.fnt", color),
                      player ? CGPointMake(28.1658f, 0.598f) : CGPointMake(15.1156f, 0.3542f), delay, this);
+            keepFloatingInWindow(picture);
             picture->runAction(labelAction(delay));
         }
         delay += kLabelStagger;
@@ -119,6 +122,7 @@ void GameLayer::clearLabelSet(int32_t score, int32_t combo, int32_t throughGap, 
     if (score != 0) {
         if (CCLabelBMFont* number = CCLabelBMFont::labelWithString(format("+%d", score), "floatScore.fnt")) {
             number->setPosition(CGPointMake(x, y));
+            keepFloatingInWindow(number);
             number->setOpacity(0);
             addChild(number, kZLabel);
             number->runAction(labelAction(delay));
@@ -132,6 +136,7 @@ void GameLayer::clearLabelSet(int32_t score, int32_t combo, int32_t throughGap, 
             addChild(picture, kZLabel);
             numberOn(picture, format("+%d", throughGap), format("combo%d.fnt", color), CGPointMake(14.973f, 6.233f),
                      delay, this);
+            keepFloatingInWindow(picture);
             picture->runAction(labelAction(delay));
         }
         delay += kLabelStagger;
@@ -177,4 +182,32 @@ CGPoint GameLayer::inScreenPoint(CGPoint point, CGSize size) {
         point.x = w - size.width / 2;
     }
     return point;
+}
+
+CGPoint GameLayer::insideWindow(CGPoint point, CGRect box, float rise) {
+    const CGSize win = CCDirector::sharedDirector()->winSize();
+    // One axis: the span [lo, hi] (relative to the point) must fit in [0, size].
+    const auto fit = [](float at, float lo, float hi, float size) {
+        if (hi - lo >= size) return size / 2 - (lo + hi) / 2;  // too big: centred
+        if (at + lo < 0) return -lo;
+        if (at + hi > size) return size - hi;
+        return at;
+    };
+    point.x = fit(point.x, CGRectGetMinX(box), CGRectGetMaxX(box), win.width);
+    point.y = fit(point.y, CGRectGetMinY(box), CGRectGetMaxY(box) + rise, win.height);
+    return point;
+}
+
+void GameLayer::keepFloatingInWindow(CCNode* node) {
+    if (!node) return;
+    // The element's box relative to its position, with the number it carries (children are placed in the
+    // element's own space, whose origin is its box's lower-left corner).
+    const CGPoint at = node->position();
+    const CGRect own = node->boundingBox();
+    CGRect box = own;
+    if (CCArray* kids = node->children())
+        for (NSObject* o : *kids)
+            if (auto* child = dynamic_cast<CCNode*>(o))
+                box = CGRectUnion(box, CGRectOffset(child->boundingBox(), own.origin.x, own.origin.y));
+    node->setPosition(insideWindow(at, CGRectOffset(box, -at.x, -at.y), kLabelRise));
 }

@@ -72,7 +72,8 @@ TEST_F(LevelShot, AtTheStartOfPlayOnA480PointWindow) {
     const platform::Image bare = withoutBar(s);
     EXPECT_GT(differingInBand(img, bare, 0, 57), 2000);
     EXPECT_EQ(differingInBand(img, bare, 70, 480), 0);
-    EXPECT_EQ(s->gameMenuLayer()->getChildByTag(300)->position().y, 3.0f);
+    // The star marks, wanted 3 points up, are lifted to half their 14-point height: whole on the screen.
+    EXPECT_EQ(s->gameMenuLayer()->getChildByTag(300)->position().y, 7.0f);
 }
 
 TEST_F(TallLevelShot, AtTheStartOfPlayOnA568PointWindow) {
@@ -87,7 +88,8 @@ TEST_F(TallLevelShot, AtTheStartOfPlayOnA568PointWindow) {
     EXPECT_EQ(b->pauseButton()->position(), ccp(282, 63));
     EXPECT_EQ(b->scoreProgressBar()->position(), ccp(203.5f, 56.75f));
     EXPECT_EQ(b->getChildByTag(400)->position().y, 57.0f);
-    EXPECT_EQ(b->getChildByTag(300)->position().y, 47.0f);
+    // The star marks (wanted at 47, 14 points high) sit on the bar's panel, which ends at 43.75.
+    EXPECT_EQ(b->getChildByTag(300)->position().y, 50.75f);
     EXPECT_EQ(iphone5Point(10, 20), ccp(10, 64));
     EXPECT_EQ(Y(5), 49.0f);
     EXPECT_EQ(Y(5, 60), 60.0f);

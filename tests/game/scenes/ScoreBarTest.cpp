@@ -128,8 +128,12 @@ TEST_F(ScoreBarTest, TheMarksSitAlongTheBarAtTheirShareOfTheThreeStarScore) {
     const float left = p->position().x - width / 2;
     EXPECT_FLOAT_EQ(b->getChildByTag(400)->position().x, left + 1020.0f / 3060 * width);
     EXPECT_FLOAT_EQ(b->getChildByTag(500)->position().x, left + 2040.0f / 3060 * width);
-    EXPECT_FLOAT_EQ(b->getChildByTag(300)->position().x, left + width);
-    EXPECT_EQ(b->getChildByTag(100)->position(), ccp(b->getChildByTag(400)->position().x, 3));
+    // The three-star mark at the bar's right end, moved in by half its width (it would stick out); the marks
+    // 3 points high, lifted by what the screen's bottom would cut of them.
+    const CGSize mark = b->getChildByTag(300)->boundingBox().size;
+    EXPECT_FLOAT_EQ(b->getChildByTag(300)->position().x, left + width - mark.width / 2);
+    EXPECT_EQ(b->getChildByTag(100)->position(), ccp(b->getChildByTag(400)->position().x, mark.height / 2));
+    EXPECT_GT(mark.height / 2, 3.0f);
     EXPECT_EQ(b->getChildByTag(400)->position().y, 13.0f);
     EXPECT_EQ(b->getChildByTag(100)->scale(), 0.7f);
     EXPECT_EQ(b->levelLabel()->string(), "2");
@@ -137,6 +141,82 @@ TEST_F(ScoreBarTest, TheMarksSitAlongTheBarAtTheirShareOfTheThreeStarScore) {
     EXPECT_EQ(b->barScore()->position(), ccp(227.25f, 30.25f));
     EXPECT_EQ(b->pauseButton()->position(), ccp(282, 19));
     EXPECT_EQ(p->position(), ccp(203.5f, 12.75f));
+}
+
+TEST(ScoreBarMarkPlace, AMarkIsMovedTheLeastToLieInsideTheBarAndTheWindow) {
+    // A bar from 105.5 to 301.5; a 14 × 14 mark (20 points at scale 0.7); a 480-point window.
+    const CGSize mark = CGSizeMake(14, 14);
+    struct Case { float x, y, ex, ey; };
+    const Case cases[] = {
+        {170, 20, 170, 20},        // inside: stays
+        {105.5f, 20, 112.5f, 20},  // 0 %: its left edge at the bar's
+        {112.5f, 20, 112.5f, 20},  // exactly inside
+        {112.4f, 20, 112.5f, 20},  // one tenth out
+        {301.5f, 20, 294.5f, 20},  // 100 %: its right edge at the bar's
+        {294.5f, 20, 294.5f, 20},
+        {294.6f, 20, 294.5f, 20},
+        {200, 3, 200, 7},          // below the bar, cut by the screen's bottom: lifted
+        {200, 7, 200, 7},
+        {200, 478, 200, 473},      // and never above the top
+        {105.5f, 3, 112.5f, 7},    // both
+    };
+    for (const Case& c : cases) {
+        const CGPoint p = GameMenuLayer::markPlace(ccp(c.x, c.y), mark, 105.5f, 301.5f, 0, 480);
+        EXPECT_FLOAT_EQ(p.x, c.ex) << c.x << "," << c.y;
+        EXPECT_FLOAT_EQ(p.y, c.ey) << c.x << "," << c.y;
+    }
+    // A panel whose lower edge is 43.75 points up (the tall screen's): a mark at 47 is lifted onto it.
+    EXPECT_FLOAT_EQ(GameMenuLayer::markPlace(ccp(200, 47), mark, 105.5f, 301.5f, 43.75f, 568).y, 50.75f);
+    EXPECT_FLOAT_EQ(GameMenuLayer::markPlace(ccp(200, 50.75f), mark, 105.5f, 301.5f, 43.75f, 568).y, 50.75f);
+    EXPECT_FLOAT_EQ(GameMenuLayer::markPlace(ccp(200, 57), mark, 105.5f, 301.5f, 43.75f, 568).y, 57);
+}
+
+namespace {
+// Every mark and pointer of a bar lies between the bar's ends, on the bar's panel and inside the window.
+void expectMarksInside(GameMenuLayer* b, float windowHeight, float panelBottom) {
+    CCProgressTimer* p = b->scoreProgressBar();
+    ASSERT_NE(p, nullptr);
+    const float width = p->sprite()->contentSize().width;
+    const float left = p->position().x - width / 2;
+    for (int tag : {100, 200, 300, 400, 500}) {
+        CCNode* n = b->getChildByTag(tag);
+        ASSERT_NE(n, nullptr) << tag;
+        const CGRect box = n->boundingBox();
+        EXPECT_GE(CGRectGetMinX(box), left - 1e-3f) << tag;
+        EXPECT_LE(CGRectGetMaxX(box), left + width + 1e-3f) << tag;
+        EXPECT_GE(CGRectGetMinY(box), panelBottom - 1e-3f) << tag;
+        EXPECT_LE(CGRectGetMaxY(box), windowHeight + 1e-3f) << tag;
+    }
+}
+}  // namespace
+
+TEST_F(ScoreBarTest, TheMarksAtTheEndsOfTheBarLieInsideTheBarAndTheScreen) {
+    GameMenuLayer* b = bar(0, 1, true);
+    expectMarksInside(b, 480, 0);
+    // The three-star mark (100 %) sits against the bar's right end; the one-star mark keeps its share.
+    CCProgressTimer* p = b->scoreProgressBar();
+    const float width = p->sprite()->contentSize().width;
+    const float right = p->position().x + width / 2;
+    EXPECT_FLOAT_EQ(CGRectGetMaxX(b->getChildByTag(300)->boundingBox()), right);
+    EXPECT_FLOAT_EQ(b->getChildByTag(100)->position().x, right - width + 1020.0f / 3060 * width);
+}
+
+class TallScoreBarTest : public scenetest::TallSceneFixture {
+protected:
+    void SetUp() override {
+        TallSceneFixture::SetUp();
+        GameScene::loadPlaySheets();
+    }
+};
+
+TEST_F(TallScoreBarTest, TheMarksLieOnTheBarsPanelAboveTheTallScreensBorder) {
+    GameMenuLayer* b = GameMenuLayer::layerWithPack(0, 1, true);
+    director->runningScene()->addChild(b, 1);
+    // The panel ends 43.75 points up, where the tall screen's bottom border starts: the marks (14 points
+    // high, wanted at 47) sit just on it, the pointers keep their 57.
+    expectMarksInside(b, 568, 72.75f - 29);
+    EXPECT_FLOAT_EQ(b->getChildByTag(100)->position().y, 72.75f - 29 + 7);
+    EXPECT_FLOAT_EQ(b->getChildByTag(400)->position().y, 57);
 }
 
 TEST_F(ScoreBarTest, AnEndScoreEqualToTheShownScorePostsFinishedOnTheNextTickOnce) {

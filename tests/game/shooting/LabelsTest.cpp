@@ -1,5 +1,7 @@
 // Score labels and clear effects: the stack's timing, names left out, the combo's place, the chain-reaction
 // combo, the ice burst's sound, and the scene's clear-particle dictionaries.
+#include <algorithm>
+
 #include "ShootingTestSupport.h"
 #include "flow/GameScene.h"
 #include "labels/CCLabelBMFont.h"
@@ -67,11 +69,14 @@ TEST_F(LabelsTest, GoldAndExtraTimeBallsShowNoNameAndAddNoDelay) {
     EXPECT_NEAR(shown[1], 0.28, 2.5 * kFrame);
 }
 
-TEST_F(LabelsTest, ACombatNearTheLeftEdgeMovesTheComboAndTheScoreTo322) {
+TEST_F(LabelsTest, ACombatNearTheLeftEdgeMovesTheComboAndTheScoreTo322OrWhereTheyAreWhole) {
     std::vector<CCNode*> e = added([&] { layer->clearLabelSet(130, 5, 0, nullptr, ccp(40, 200), 1); });
     ASSERT_EQ(e.size(), 2u);
-    EXPECT_FLOAT_EQ(e[0]->position().x, 32.2f);
-    EXPECT_FLOAT_EQ(e[1]->position().x, 32.2f);
+    // Both go to 32.2; an element that would still be cut there by the window's left edge stands just
+    // inside it (the 70-point combo picture at 35).
+    ASSERT_GT(e[0]->contentSize().width / 2, 32.2f);
+    EXPECT_FLOAT_EQ(e[0]->position().x, e[0]->contentSize().width / 2);
+    EXPECT_FLOAT_EQ(e[1]->position().x, std::max(32.2f, e[1]->contentSize().width / 2));
     EXPECT_FLOAT_EQ(e[1]->position().y, 200);
     // Near the right edge: the window width less 73.6.
     e = added([&] { layer->clearLabelSet(130, 5, 0, nullptr, ccp(260, 200), 1); });
@@ -104,6 +109,77 @@ TEST_F(LabelsTest, InScreenPointKeepsABoxInsideTheWindow) {
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(GameLayer::inScreenPoint(ccp(c.x, 7), CGSizeMake(c.w, 36.8f)).x, c.expected) << c.x;
     EXPECT_EQ(GameLayer::inScreenPoint(ccp(10, 7), CGSizeMake(92, 36.8f)).y, 7.0f);
+}
+
+// A floating element's box in the layer's space at its start: its own content and the number it carries.
+static CGRect floatingBoxOf(CCNode* n) {
+    CGRect box = n->boundingBox();
+    const CGPoint origin = box.origin;
+    if (CCArray* kids = n->children())
+        for (NSObject* o : *kids) box = CGRectUnion(box, CGRectOffset(static_cast<CCNode*>(o)->boundingBox(), origin.x, origin.y));
+    return box;
+}
+
+TEST_F(LabelsTest, InsideWindowMovesABoxTheLeastToKeepItAndItsRiseInside) {
+    // A 70 × 22 box centred on the point, rising 16.1 points, in the 320 × 480 window.
+    const CGRect box = CGRectMake(-35, -11, 70, 22);
+    struct Case { float x, y, ex, ey; };
+    const Case cases[] = {
+        {160, 240, 160, 240},              // inside: stays
+        {35, 240, 35, 240},                // left edge exactly at 0: stays
+        {34.9f, 240, 35, 240},             // one tenth over: moved in
+        {5, 240, 35, 240},                 // a ball at the left edge
+        {285, 240, 285, 240},              // right edge exactly at the window's
+        {285.1f, 240, 285, 240},           // one tenth over
+        {318, 240, 285, 240},              // a ball at the right edge
+        {160, 480 - 11 - 16.1f, 160, 480 - 11 - 16.1f},  // top after the rise exactly at the window's top
+        {160, 470, 160, 480 - 11 - 16.1f}, // a ball at the top: the risen box ends at the top
+        {160, 11, 160, 11},                // bottom exactly at 0
+        {160, 2, 160, 11},                 // below
+        {2, 478, 35, 480 - 11 - 16.1f},    // a corner: both axes
+    };
+    for (const Case& c : cases) {
+        const CGPoint p = GameLayer::insideWindow(ccp(c.x, c.y), box, GameLayer::kLabelRise);
+        EXPECT_NEAR(p.x, c.ex, 1e-4) << c.x << "," << c.y;
+        EXPECT_NEAR(p.y, c.ey, 1e-4) << c.x << "," << c.y;
+    }
+    // A box wider than the window is centred on it.
+    EXPECT_FLOAT_EQ(GameLayer::insideWindow(ccp(20, 240), CGRectMake(-200, -11, 400, 22), 0).x, 160);
+    // A box off its point (a number to the right of a picture) is kept whole.
+    EXPECT_FLOAT_EQ(GameLayer::insideWindow(ccp(300, 240), CGRectMake(-35, -11, 90, 22), 0).x, 320 - 55);
+}
+
+TEST_F(LabelsTest, EveryLabelOfAClearAtTheWindowsEdgesStaysInsideForItsWholeRise) {
+    const CGSize win = director->winSize();
+    const CGPoint places[] = {ccp(3, 240), ccp(win.width - 3, 240), ccp(160, win.height - 4), ccp(160, 3),
+                              ccp(2, win.height - 2), ccp(win.width - 1, 1)};
+    for (const CGPoint at : places) {
+        std::vector<CCNode*> e =
+            added([&] { layer->clearLabelSet(30, 6, 560, codes({5, 9}), at, 3); });
+        ASSERT_EQ(e.size(), 5u);
+        for (CCNode* n : e) {
+            const CGRect b = floatingBoxOf(n);
+            EXPECT_GE(CGRectGetMinX(b), -1e-3) << at.x << "," << at.y;
+            EXPECT_LE(CGRectGetMaxX(b), win.width + 1e-3) << at.x << "," << at.y;
+            EXPECT_GE(CGRectGetMinY(b), -1e-3) << at.x << "," << at.y;
+            EXPECT_LE(CGRectGetMaxY(b) + GameLayer::kLabelRise, win.height + 1e-3) << at.x << "," << at.y;
+        }
+        // The bonus drop's texts too.
+        e = added([&] { layer->magicBonus(5, 30, 10, at, 2); });
+        ASSERT_EQ(e.size(), 3u);
+        for (CCNode* n : e) {
+            const CGRect b = floatingBoxOf(n);
+            EXPECT_GE(CGRectGetMinX(b), -1e-3) << at.x << "," << at.y;
+            EXPECT_LE(CGRectGetMaxX(b), win.width + 1e-3) << at.x << "," << at.y;
+            EXPECT_GE(CGRectGetMinY(b), -1e-3) << at.x << "," << at.y;
+            EXPECT_LE(CGRectGetMaxY(b) + GameLayer::kLabelRise, win.height + 1e-3) << at.x << "," << at.y;
+        }
+        advance(2.0);
+    }
+    // Away from the edges the places are the ones given.
+    std::vector<CCNode*> e = added([&] { layer->clearLabelSet(30, 0, 0, nullptr, ccp(160, 200), 3); });
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0]->position(), ccp(160, 200));
 }
 
 TEST_F(LabelsTest, ThePraiseLabelCheersAndGrows) {

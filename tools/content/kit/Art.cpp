@@ -5,6 +5,7 @@
 #include "Draw.h"
 #include "LevelArt.h"
 #include "LoadingArt.h"
+#include "PlayArt.h"
 
 #include <numbers>
 #include <cairo.h>
@@ -207,6 +208,7 @@ Picture drawCapped(const std::string& stem, int w, int h, int scale) {
 Picture drawNamed(const std::string& name, int w, int h, int scale) {
     if (Picture first; drawFirstScreenArt(name, w, h, scale, &first)) return first;
     if (Picture level; drawLevelArt(name, w, h, scale, &level)) return level;
+    if (Picture piece; drawPlayArt(name, w, h, scale, &piece)) return piece;
     const std::string stem = stemOf(name);
     if (Picture ball; drawBallArt(stem, w, h, scale, &ball)) return ball;
     if (stem == "kx_ui_view_border") return drawAlertBox(w, h, scale);

@@ -1,4 +1,5 @@
 #include "BundleData.h"
+#include "PlayArt.h"
 
 #include <numbers>
 #include <algorithm>
@@ -170,6 +171,7 @@ Value laserStreamDefinition(bool core) {
 
 Value particleDefinition(const std::string& name) {
     if (name == "jiguang 1-3.plist" || name == "jiguang 1-4.plist") return laserStreamDefinition(name == "jiguang 1-3.plist");
+    if (Value clear; clearParticleDefinition(name, &clear)) return clear;
     const uint32_t h = stableHash(name);
     // Emitters the game keeps until it removes them run forever; every other one is a burst.
     static const char* kKept[] = {"sccpointed.plist", "sccpointed2.plist", "paodan_fire.plist",
