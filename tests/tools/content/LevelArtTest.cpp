@@ -249,11 +249,12 @@ TEST(LevelArt, EveryPictureIsTheSameEachTimeAndItsTwinIsItTwiceAsLarge) {
     const Level tunnel = artFirstTunnelLevel();
     const Level twoPaths = [] {
         const auto s = shapes();
-        for (int l = 0; l < content::kLevelsPerPack; ++l) {
-            Level level = content::generateLevel(s, 1, l);
-            if (level.anchors.size() == 2) return level;
-        }
-        ADD_FAILURE() << "no two-path level in pack 1";
+        for (int p = 0; p < 10; ++p)
+            for (int l = 0; l < content::kLevelsPerPack; ++l) {
+                Level level = content::generateLevel(s, p, l);
+                if (level.anchors.size() == 2) return level;
+            }
+        ADD_FAILURE() << "no two-path level in the campaign";
         return content::generateLevel(s, 1, 0);
     }();
     for (const Level* level : {&tunnel, &twoPaths}) {
