@@ -54,7 +54,7 @@ struct Shade {
 
 // Sphere lighting of a point (x, y on the picture, unit radius) lit from the upper left: diffuse factor and
 // the highlight's added light (0..255).
-void lightAt(double x, double y, double z, double* diffuse, double* spec) {
+void lightAt(double x, double y, double z, double* diffuse, double* specular) {
     const double lx = -0.45, ly = -0.55, lz = 0.70;
     const double lambert = std::max(0.0, x * lx + y * ly + z * lz);
     *diffuse = 0.32 + 0.72 * lambert;
@@ -62,7 +62,7 @@ void lightAt(double x, double y, double z, double* diffuse, double* spec) {
     const double hn = std::sqrt(hx * hx + hy * hy + hz * hz);
     const double h1 = std::max(0.0, (x * hx + y * hy + z * hz) / hn);
     const double h2 = h1 * h1, h4 = h2 * h2, h8 = h4 * h4, h16 = h8 * h8, h32 = h16 * h16;
-    *spec = h32 * h8 * 210;
+    *specular = h32 * h8 * 210;
 }
 
 // Renders a sphere of the picture's size with 3 × 3 samples a pixel; `surface` gives the colour of the point
@@ -82,13 +82,13 @@ Picture sphere(int size, int scale, const std::function<Shade(double, double, do
                     if (d2 > 1.0) continue;
                     const double z = std::sqrt(1.0 - d2);
                     Shade c = surface(x, y, z);
-                    double diffuse = 0, spec = 0;
-                    lightAt(x, y, z, &diffuse, &spec);
+                    double diffuse = 0, specular = 0;
+                    lightAt(x, y, z, &diffuse, &specular);
                     // The outline: the last 6 % of the radius goes towards the library's ink.
                     const double rim = 0.5 * std::clamp((std::sqrt(d2) - 0.94) / 0.06, 0.0, 1.0);
-                    r += std::min(255.0, c.r * diffuse + spec) * (1 - rim) + 255 * draw::kInk.r * rim;
-                    g += std::min(255.0, c.g * diffuse + spec) * (1 - rim) + 255 * draw::kInk.g * rim;
-                    b += std::min(255.0, c.b * diffuse + spec) * (1 - rim) + 255 * draw::kInk.b * rim;
+                    r += std::min(255.0, c.r * diffuse + specular) * (1 - rim) + 255 * draw::kInk.r * rim;
+                    g += std::min(255.0, c.g * diffuse + specular) * (1 - rim) + 255 * draw::kInk.g * rim;
+                    b += std::min(255.0, c.b * diffuse + specular) * (1 - rim) + 255 * draw::kInk.b * rim;
                     a += 1;
                 }
             }
