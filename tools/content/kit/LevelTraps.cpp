@@ -60,7 +60,7 @@ const char* trapName(Trap trap) {
 namespace {
 
 using TrackPoint = TrackGeometry::Point;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kTrapPi = 3.14159265358979323846;
 constexpr double kBall = 26;          // a ball's width
 constexpr double kNodeStep = 2;       // the crossing check walks the track in steps of about this length
 constexpr double kHoleOnPath = 2;     // an end hole farther than this from its path's last sample is misplaced
@@ -102,7 +102,7 @@ struct Cross {
 // they cannot be neighbours on a bend: a hairpin whose two sides stay a clearance apart turns on a radius of
 // half the clearance, so its sides are half a turn (π × clearance / 2) apart along the track.
 bool differentStretches(const Node& a, const Node& b) {
-    return a.path != b.path || std::abs(a.arc - b.arc) > kPi * traplimits::kStretchClearance / 2;
+    return a.path != b.path || std::abs(a.arc - b.arc) > kTrapPi * traplimits::kStretchClearance / 2;
 }
 
 // Where segments ab and cd cross (strictly or at an end): true, with the fraction along ab.
@@ -123,7 +123,7 @@ double lineAngle(TrackPoint a, TrackPoint b, TrackPoint c, TrackPoint d) {
     const double n = std::hypot(rx, ry) * std::hypot(sx, sy);
     if (n == 0) return 90;
     const double c0 = std::min(1.0, std::abs(rx * sx + ry * sy) / n);
-    return std::acos(c0) * 180 / kPi;
+    return std::acos(c0) * 180 / kTrapPi;
 }
 
 void checkCrossings(const TrackGeometry& g, const std::vector<std::vector<double>>& arcs,
@@ -169,7 +169,7 @@ void checkCrossings(const TrackGeometry& g, const std::vector<std::vector<double
     auto excused = [&](const Node& a, const Node& b) {
         for (const Cross& c : crossings) {
             if (c.angle + kAngleTolerance < traplimits::kMinCrossingAngle) continue;
-            const double reach = traplimits::kStretchClearance / std::sin(c.angle * kPi / 180) + 2 * kNodeStep;
+            const double reach = traplimits::kStretchClearance / std::sin(c.angle * kTrapPi / 180) + 2 * kNodeStep;
             auto near = [&](const Node& n, std::size_t path, double arc) {
                 return n.path == path && std::abs(n.arc - arc) <= reach;
             };
