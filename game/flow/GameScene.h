@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "flow/GameLayerSavePack.h"
 #include "flow/GameMenuLayer.h"
 #include "flow/WinFailLayerInfos.h"
 #include "nodes/CCLayer.h"
@@ -85,7 +86,9 @@ public:
     const WinFailLayerInfos& lastWinFailInfo() const { return lastWinFailInfo_; }
 
     // ---- the survival file and order ----
-    // Writes "sur.sv" for the survival level in play (its pack and level, little-endian); false when not written.
+    // Writes "sur.sv" for the survival level in play: its pack and level (little-endian int32), then the
+    // keyed archive of the level's record, replacing the file atomically; false when not written.
+    // (Without a level in play nothing is written.)
     bool doSurvialGameSave();
     void toSurvialFirstLevel();
     void toSurvialNextLevel();
@@ -99,6 +102,13 @@ public:
         int32_t pack = 0, level = 0, mode = 0, kind = 0;
     };
     static bool readStreetHeader(const uint8_t* bytes, std::size_t length, StreetHeader* out);
+    // A whole survival file: the header, a level of the survival order, and an archive that decodes to a
+    // level record. False (with the reason in `why`) when any of these is missing.
+    static bool readSurvivalFile(const uint8_t* bytes, std::size_t length, int32_t* pack, int32_t* level,
+                                 Ref<GameLayerSavePack>* save, std::string* why = nullptr);
+    // The street hand-over data of this level (see StreetSavePack.h): kind 0 the level in progress (the
+    // header alone without one), 1 won and 2 failed with the record, other kinds the header alone.
+    NSData* streetSave(int32_t kind, const WinFailLayerInfos& info);
     static std::string survivalFilePath();
     static bool haveSurvivalData();
     static void cleanSurvivalData();
@@ -135,6 +145,10 @@ private:
     void addGameLayerWithMap(MapReader* map, bool classic);
     void addGameMenuLayer(bool classic);
     void startNewGameAt(int32_t pack, int32_t level);
+    // The stored level brought back: its map and background, the score bar at its score, the controller
+    // from the record. False when its map cannot be played (the scene then leaves for the menu hub).
+    bool restoreLevel(int32_t pack, int32_t level, GameLayerSavePack* save, bool classic);
+    void startNewSurvivalRun(const std::string& reason, bool keepFileAside);
     void startAfterDelay(float dt);
     void leaveForMenuHub(const std::string& reason);
     void refuseHelpLife(int32_t type);

@@ -20,8 +20,11 @@
 #include "director/CCDirector.h"
 #include "flow/GameMenuLayer.h"
 #include "flow/GamePauseLayer.h"
+#include "flow/StreetSavePack.h"
 #include "flow/HelpLifeProtocol.h"
 #include "platform/FileRead.h"
+#include "platform/KeepAside.h"
+#include "platform/SafeFile.h"
 #include "platform/SystemLog.h"
 #include "play/GameLayer.h"
 #include "play/MapReader.h"
@@ -31,14 +34,17 @@
 #include "sprites/CCSpriteFrameCache.h"
 #include "support/CCFileUtils.h"
 #include "support/NSData.h"
+#include "support/NSKeyedArchiver.h"
 #include "support/NSDictionary.h"
 
 namespace {
 // "sur.sv" begins with the level's pack and level; the street hand-over data with pack, level, mode and kind.
 constexpr std::size_t kSurvivalHeader = 8;
-constexpr std::size_t kStreetHeader = 16;
 // Neither file holds more than one level: a larger one is not ours.
 constexpr std::size_t kMaxSurvivalFile = 4u << 20;
+// A survival file that cannot be resumed is renamed beside itself under this tag; the newest few are kept.
+constexpr const char* kSurvivalAsideTag = "unreadable";
+constexpr std::size_t kSurvivalAsideKept = 3;
 
 int32_t readInt32LE(const uint8_t* p) {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -51,49 +57,89 @@ void writeInt32LE(std::vector<uint8_t>& out, int32_t v) {
 }
 
 bool isLevelAddress(int32_t pack, int32_t level) { return pack >= 0 && pack < 10 && level >= 0 && level < 25; }
+
+bool isInSurvivalOrder(int32_t pack, int32_t level) {
+    int32_t first = 0, firstLevel = 0;
+    GameDataManager::singleton()->goToFirstSurvialLevel(first, firstLevel);
+    return GameDataManager::singleton()->survialLevelNumberWith(pack, level) != 0 ||
+           (pack == first && level == firstLevel);
+}
 }  // namespace
 
 void GameScene::gameStartSurvivalLoad() {
-    // The level in progress comes back with the level's save format; until then the stored level starts
-    // anew. A missing, short or foreign file starts a new survival run.
+    // A missing file starts a new run; one that is short, names no survival level or does not decode is
+    // kept aside (never lost) and a new run starts.
+    if (!haveSurvivalData()) {
+        startNewSurvivalRun("there is none", false);
+        return;
+    }
     std::vector<uint8_t> bytes;
-    bool stored = false;
+    const platform::FileRead read = platform::readFile(survivalFilePath(), kMaxSurvivalFile, bytes);
     int32_t pack = 0, level = 0;
-    if (platform::readFile(survivalFilePath(), kMaxSurvivalFile, bytes) == platform::FileRead::Ok &&
-        readSurvivalHeader(bytes.data(), bytes.size(), &pack, &level)) {
-        int32_t first = 0, firstLevel = 0;
-        GameDataManager::singleton()->goToFirstSurvialLevel(first, firstLevel);
-        // A level outside the survival order is no survival game.
-        if (GameDataManager::singleton()->survialLevelNumberWith(pack, level) != 0 ||
-            (pack == first && level == firstLevel)) {
-            pack_ = pack;
-            level_ = level;
-            stored = true;
-        }
+    Ref<GameLayerSavePack> save;
+    std::string why = "it cannot be read";
+    if (read != platform::FileRead::Ok || !readSurvivalFile(bytes.data(), bytes.size(), &pack, &level, &save, &why)) {
+        startNewSurvivalRun(why, true);
+        return;
     }
-    if (!stored) {
-        platform::systemLogf("GameScene: \"%s\" cannot be resumed: a new survival run", kSurvivalFile);
-        cleanSurvivalData();
-        mode_ = kModeSurvivalNew;
-        toSurvialFirstLevel();
+    restoreLevel(pack, level, save, false);
+}
+
+void GameScene::startNewSurvivalRun(const std::string& reason, bool keepFileAside) {
+    platform::systemLogf("GameScene: \"%s\" cannot be resumed (%s): a new survival run", kSurvivalFile, reason.c_str());
+    if (keepFileAside) {
+        if (auto aside = platform::keepFileAside(survivalFilePath(), kSurvivalAsideTag, kSurvivalAsideKept))
+            platform::systemLogf("GameScene: the survival file was kept as \"%s\"", aside->c_str());
+        else
+            platform::systemLogf("GameScene: the survival file could not be kept aside; it stays");
     }
+    mode_ = kModeSurvivalNew;
+    toSurvialFirstLevel();
     gameStartNew();
 }
 
 void GameScene::gameStartBackFromStreet() {
-    // The level left for the street comes back with the level's save format; until then a stored level in
-    // play starts anew, and a stored end screen goes back to the menu.
+    // The hand-over data is used once: the scene lets go of it whatever it holds.
     Ref<NSData> data = streetBackData_;
     streetBackData_ = nullptr;
-    StreetHeader h;
-    if (!data || !readStreetHeader(data->bytes(), data->length(), &h) || h.kind != 0) {
-        leaveForMenuHub("the street hand-over data holds no level in play");
+    StreetSavePack s;
+    std::string why = "there is none";
+    if (!data || !StreetSavePack::read(data->bytes(), data->length(), &s, &why)) {
+        leaveForMenuHub("the street hand-over data cannot be used: " + why);
         return;
     }
-    const int32_t pack = h.pack, level = h.level, mode = h.mode;
-    // The classic flag stays YES only for a classic level (mode 0), as the stored level was played.
-    mode_ = mode == kModeClassic ? kModeClassic : (mode == kModeWorld ? kModeWorld : kModeSurvivalNew);
-    startNewGameAt(pack, level);
+    pack_ = s.pack;
+    level_ = s.level;
+    mode_ = s.mode;  // the stored mode replaces the street's
+    if (s.kind == StreetSavePack::kKindInPlay) {
+        // Only a classic level (mode 0) comes back classic; play waits under the pause menu.
+        if (restoreLevel(s.pack, s.level, s.save, s.mode == kModeClassic)) doGamePause();
+        return;
+    }
+    // A finished level: its background, then the level-end routing with the stored record.
+    Ref<MapReader> map = newMap(s.pack, s.level);
+    if (!map) return;
+    setupBackgroundWithMap(map);
+    if (s.kind == StreetSavePack::kKindWon) doGameWin(s.info);
+    else doGameFail(s.info);
+}
+
+bool GameScene::restoreLevel(int32_t pack, int32_t level, GameLayerSavePack* save, bool classic) {
+    pack_ = pack;
+    level_ = level;
+    Ref<MapReader> map = newMap(pack, level);
+    if (!map) return false;
+    setupBackgroundWithMap(map);
+    addGameMenuLayer(classic);
+    if (gameMenuLayer_) gameMenuLayer_->forceSetBarScore(save->sInfo.basicScore);
+    GameLayer* layer = GameLayer::layerWithOldGame(map, save, classic);
+    if (!layer) {
+        leaveForMenuHub("the stored level cannot be rebuilt");
+        return false;
+    }
+    mainContentLayer_->addChild(layer, 0);
+    gameLayer_ = layer;
+    return true;
 }
 
 // ---- survival ----
@@ -107,17 +153,29 @@ bool GameScene::readSurvivalHeader(const uint8_t* bytes, std::size_t length, int
     return true;
 }
 
+bool GameScene::readSurvivalFile(const uint8_t* bytes, std::size_t length, int32_t* pack, int32_t* level,
+                                 Ref<GameLayerSavePack>* save, std::string* why) {
+    auto refuse = [why](const char* reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    int32_t p = 0, l = 0;
+    if (!bytes || length < kSurvivalHeader) return refuse("fewer than 8 bytes");
+    if (!readSurvivalHeader(bytes, length, &p, &l) || !isInSurvivalOrder(p, l))
+        return refuse("no level of the survival order");
+    auto* record = dynamic_cast<GameLayerSavePack*>(
+        NSKeyedUnarchiver::unarchiveObjectWithBytes(bytes + kSurvivalHeader, length - kSurvivalHeader));
+    if (!record) return refuse("the level in progress does not decode");
+    *pack = p;
+    *level = l;
+    *save = record;
+    return true;
+}
+
 bool GameScene::readStreetHeader(const uint8_t* bytes, std::size_t length, StreetHeader* out) {
-    if (!bytes || length < kStreetHeader) return false;
-    StreetHeader h;
-    h.pack = readInt32LE(bytes);
-    h.level = readInt32LE(bytes + 4);
-    h.mode = readInt32LE(bytes + 8);
-    h.kind = readInt32LE(bytes + 12);
-    const bool knownMode = h.mode == kModeClassic || h.mode == kModeSurvivalNew || h.mode == kModeSurvivalContinue ||
-                           h.mode == kModeWorld;
-    if (!isLevelAddress(h.pack, h.level) || !knownMode) return false;
-    *out = h;
+    StreetSavePack s;
+    if (!out || !StreetSavePack::readHeader(bytes, length, &s)) return false;
+    *out = StreetHeader{s.pack, s.level, s.mode, s.kind};
     return true;
 }
 
@@ -131,14 +189,29 @@ void GameScene::cleanSurvivalData() {
 }
 
 bool GameScene::doSurvialGameSave() {
-    // The level's own record follows the header once the level-save format exists.
+    if (!gameLayer_) {
+        platform::systemLogf("GameScene: no level in play: \"%s\" is left as it is", kSurvivalFile);
+        return false;
+    }
+    NSData* archive = NSKeyedArchiver::archivedDataWithRootObject(gameLayer_->save());
+    if (!archive) {
+        platform::systemLogf("GameScene: the level in progress cannot be archived: \"%s\" is left as it is", kSurvivalFile);
+        return false;
+    }
     std::vector<uint8_t> bytes;
+    bytes.reserve(kSurvivalHeader + archive->length());
     writeInt32LE(bytes, pack_);
     writeInt32LE(bytes, level_);
-    NSData* data = NSData::dataWithVector(std::move(bytes));
-    if (data->writeToFile(survivalFilePath(), true)) return true;
-    platform::systemLogf("GameScene: \"%s\" cannot be written", kSurvivalFile);
+    bytes.insert(bytes.end(), archive->bytes(), archive->bytes() + archive->length());
+    std::string error;
+    if (platform::writeFileAtomically(survivalFilePath(), bytes.data(), bytes.size(), 0600, &error)) return true;
+    platform::systemLogf("GameScene: \"%s\" cannot be written (%s)", kSurvivalFile, error.c_str());
     return false;
+}
+
+NSData* GameScene::streetSave(int32_t kind, const WinFailLayerInfos& info) {
+    GameLayerSavePack* save = kind == StreetSavePack::kKindInPlay && gameLayer_ ? gameLayer_->save() : nullptr;
+    return StreetSavePack::dataWith(pack_, level_, mode_, kind, info, save);
 }
 
 void GameScene::toSurvialFirstLevel() { GameDataManager::singleton()->goToFirstSurvialLevel(pack_, level_); }

@@ -13,8 +13,10 @@
 #include "flow/GameLayerSavePack.h"
 #include "labels/CCLabelBMFont.h"
 #include "play/Ball.h"
+#include "play/Balloon.h"
 #include "play/GameLayer.h"
 #include "play/MapReader.h"
+#include "support/NSDictionary.h"
 
 void GameLayer::didUseProp(NSObject*) {}
 
@@ -163,24 +165,31 @@ bool GameLayer::updateMainEngineForWinBoss(NodeContainer* chain) {
 }
 
 GameLayerSavePack* GameLayer::save() {
+    // A level saved during the start light goes on, and comes back, in the fast entry: the start light
+    // would hold touches back and walk the chains in again.
+    if (gameState == kStateStartLight) gameState = kStateFastEnter;
     GameLayerSavePack* pack = GameLayerSavePack::pack();
-    pack->packNumber = mapData ? mapData->packNumber() : 0;
-    pack->levelNumber = mapData ? mapData->levelNumber() : 0;
     pack->path1 = path1;
     pack->path2 = path2;
+    // The shot ball sliding into its chain is not stored (its slide belongs to the running level, which
+    // keeps it and finishes the insertion).
+    pack->insertingBall = insertingBullet;
     pack->magicBalls = magicBalls ? CCArray::arrayWithArray(magicBalls) : CCArray::array();
+    pack->magicBonus = magicBonus_;
     pack->pointerShow = pointerShow;
     pack->pointerShowTimer = pointerShowTimer;
     pack->fastEnterTimer = fastEnterTimer;
     pack->gunAngle = gunAngle;
     pack->gunState = gunState;
     pack->singlePointTimes = singlePointTimes_;
-    pack->gameState = gameState == kStateStartLight ? kStateFastEnter : gameState;
+    pack->gameState = gameState;
     pack->winIndex1 = winIndex1;
     pack->winIndex2 = winIndex2;
     pack->addBalloonTimer = addBalloonTimer;
     pack->addInBallMagicEffectTimer = addInBallMagicEffectTimer;
     pack->sInfo = sInfo;
+    // Saved in play (not paused): the stretch since the clock last started counts too.
+    if (gameTimer) pack->sInfo.gameTime += static_cast<float>(-gameTimer->timeIntervalSinceNow());
     pack->haveDoneObelVoiceBack = haveDoneObelVoiceBack;
     pack->isEasyGameMode = isEasyGameMode_;
     pack->isShoot = isShoot_;
@@ -188,6 +197,11 @@ GameLayerSavePack* GameLayer::save() {
     pack->sendBallSlowTimer = sendBallSlowTimer_;
     pack->isGunRotated = isGunRotated_;
     pack->gunRotatedTimer = gunRotatedTimer_;
+    pack->balloonArray = balloonArray_ ? CCArray::arrayWithArray(balloonArray_) : CCArray::array();
+    // Restoring from the record itself (without its archive) finds the balloons as the archive would.
     pack->balloonInfoArray = CCArray::array();
+    for (NSObject* o : *pack->balloonArray)
+        if (auto* b = dynamic_cast<Balloon*>(o))
+            if (NSMutableDictionary* d = b->saveDic()) pack->balloonInfoArray->addObject(d);
     return pack;
 }

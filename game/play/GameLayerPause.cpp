@@ -4,7 +4,10 @@
 #include "support/NSDate.h"
 
 void GameLayer::pause() {
+    // The running stretch joins the play time; the clock stays stopped until the resume, so a second
+    // pause (or a save while paused) counts no paused time.
     if (gameTimer) sInfo.gameTime += static_cast<float>(-gameTimer->timeIntervalSinceNow());
+    gameTimer = nullptr;
     setTouchEnabled(false);
     pauseSchedulerAndActions();
     if (CCArray* kids = children())

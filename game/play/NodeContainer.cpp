@@ -7,6 +7,7 @@
 #include "app/MapDiffcultyReader.h"
 #include "play/MapReader.h"
 #include "play/SavedNumbers.h"
+#include "support/NSArray.h"
 #include "support/NSKeyedArchiver.h"
 #include "support/ccRandom.h"
 
@@ -148,10 +149,29 @@ bool NodeContainer::initWithCoder(NSCoder* c) {
 
 void NodeContainer::encodeWithCoder(NSCoder* c) {
     if (!c) return;
-    DoublyLinkedList::encodeWithCoder(c);
+    // A ball left out is archived as if it had been taken out of the chain: the list without it, and
+    // when it drives the chain, the ball it took the drive from (the one ahead of it, else behind it).
+    ObelNode* out = archiveLeavesOut_;
+    bool leaving = false;
+    if (out)
+        for (DoublyLinkedListNode* n = firstNode(); n != tail(); n = n->next())
+            if (n == out) leaving = true;
+    if (!leaving) {
+        DoublyLinkedList::encodeWithCoder(c);
+    } else {
+        NSMutableArray* kept = NSMutableArray::arrayWithCapacity(static_cast<std::size_t>(length()));
+        for (DoublyLinkedListNode* n = firstNode(); n != tail(); n = n->next())
+            if (n != out) kept->addObject(n);
+        c->encodeObject(kept, "k-data");
+    }
     c->encodeInt32(pathName_, "k-path");
-    if (length() > 0) {
+    if (length() > (leaving ? 1 : 0)) {
         ObelNode* core = mainEngine_->engineCore();
+        if (leaving && core == out) {
+            ObelNode* ahead = out->previousNode();
+            core = isSentinel(ahead) ? out->nextNode() : ahead;
+            if (isSentinel(core)) core = nullptr;
+        }
         c->encodeInt32(core ? core->uniqueID() : 0, "k-mainengineindex");
         c->encodeInt32(mainEngine_->pushForce(), "k-mainenginepushf");
         c->encodeFloat(obelEngine_->lifeTime(), "k-obellifetime");

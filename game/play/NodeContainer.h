@@ -94,6 +94,10 @@ public:
     void initContainers();
     bool initWithCoder(NSCoder* coder) override;
     void encodeWithCoder(NSCoder* coder) override;
+    // A ball of this chain that its archive leaves out (the shot ball still sliding in when a level is
+    // saved), or nil. The chain itself keeps it; set only around archiving.
+    void setArchiveLeavesOut(ObelNode* ball) { archiveLeavesOut_ = ball; }
+    ObelNode* archiveLeavesOut() const { return archiveLeavesOut_; }
 
     void assignMainEngine(ObelNode* core, int32_t force);
     void updateStandardMainEnginePushForce(bool easyMode, int32_t scale);
@@ -168,6 +172,7 @@ private:
 
     Ref<Engine> mainEngine_;
     Ref<Engine> obelEngine_;
+    ObelNode* archiveLeavesOut_ = nullptr;  // not owned
     Ref<CCArray> fastMoves_;
     Ref<CCArray> inertiaEngines_;
     MapReader* relatedMap_ = nullptr;
