@@ -157,7 +157,10 @@ TEST_F(SceneTest, PausingASurvivalLevelRewritesTheSurvivalFileAndOthersWriteNoth
         ASSERT_TRUE(pausedMenuShows(s));
         EXPECT_EQ(GameScene::haveSurvivalData(), c.writes);
         if (c.writes) {
-            EXPECT_EQ(survivalBytes(), (std::vector<uint8_t>{0, 0, 0, 0, 3, 0, 0, 0}));
+            // The level's pack and level, then its record's archive.
+            const std::vector<uint8_t> bytes = survivalBytes();
+            ASSERT_GT(bytes.size(), 8u);
+            EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 8), (std::vector<uint8_t>{0, 0, 0, 0, 3, 0, 0, 0}));
         }
     }
 }
@@ -358,7 +361,7 @@ TEST_F(SceneTest, ADamagedSurvivalFileStartsANewRunAndAStoredOneItsLevel) {
     const Case cases[] = {
         {"short", {1, 0, 0}, 0, 0, GameScene::kModeSurvivalNew},
         {"no level", {40, 0, 0, 0, 1, 0, 0, 0}, 0, 0, GameScene::kModeSurvivalNew},
-        {"the first level", {0, 0, 0, 0, 0, 0, 0, 0}, 0, 0, GameScene::kModeSurvivalContinue},
+        {"the first level without its record", {0, 0, 0, 0, 0, 0, 0, 0}, 0, 0, GameScene::kModeSurvivalNew},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -372,31 +375,32 @@ TEST_F(SceneTest, ADamagedSurvivalFileStartsANewRunAndAStoredOneItsLevel) {
         EXPECT_EQ(s->level(), c.level);
         ASSERT_NE(s->gameLayer(), nullptr);
         EXPECT_FALSE(s->gameLayer()->isClassicMode());
-        EXPECT_EQ(GameScene::haveSurvivalData(), c.mode == GameScene::kModeSurvivalContinue) << "a damaged file goes";
+        EXPECT_FALSE(GameScene::haveSurvivalData()) << "a damaged file is moved out of the way";
     }
-    // A level in the survival order other than the first resumes there.
+    // A level in the survival order other than the first, paused, resumes there.
     int32_t pack = 0, level = 0;
     GameDataManager::singleton()->goToNextSurvialLevel(pack, level);
-    {
-        std::ofstream out(GameScene::survivalFilePath(), std::ios::binary);
-        const uint8_t b[8] = {static_cast<uint8_t>(pack), 0, 0, 0, static_cast<uint8_t>(level), 0, 0, 0};
-        out.write(reinterpret_cast<const char*>(b), 8);
-    }
+    GameScene* paused = play(GameScene::sceneWithMode(GameScene::kModeSurvivalNew, pack, level));
+    paused->gameLayer()->gameState = GameLayer::kStatePlay;
+    paused->doGamePause();
+    ASSERT_TRUE(GameScene::haveSurvivalData());
     GameScene* s = play(GameScene::sceneWithSurvival(true));
+    EXPECT_EQ(s->mode(), GameScene::kModeSurvivalContinue);
     EXPECT_EQ(s->pack(), pack);
     EXPECT_EQ(s->level(), level);
 }
 
-TEST_F(SceneTest, BackFromTheStreetALevelInPlayStartsAgainAndAnEndScreenGoesToTheMenu) {
+TEST_F(SceneTest, BackFromTheStreetHeadersWithoutTheirLevelOrRecordGoToTheMenu) {
+    // A level in play needs its record, an end screen its 60-byte record: the header alone is bad data.
     CCScene* hub = nullptr;
     GameScene::setMenuHubSceneMaker([&] { return hub = CCScene::node(); });
     const uint8_t world[16] = {0, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0};
-    GameScene* s = play(GameScene::sceneWithStreetSavePack(NSData::dataWithBytes(world, sizeof world)));
-    EXPECT_EQ(s->mode(), GameScene::kModeWorld);
-    EXPECT_EQ(s->level(), 2);
-    ASSERT_NE(s->gameLayer(), nullptr);
-    EXPECT_TRUE(s->gameLayer()->isClassicMode());
-    EXPECT_EQ(hub, nullptr);
+    GameScene* s = enter(GameScene::sceneWithStreetSavePack(NSData::dataWithBytes(world, sizeof world)));
+    EXPECT_FALSE(s->loadError().empty());
+    EXPECT_EQ(s->gameLayer(), nullptr);
+    frame();
+    EXPECT_EQ(director->runningScene(), hub);
+    hub = nullptr;
     const uint8_t endScreen[16] = {0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
     s = enter(GameScene::sceneWithStreetSavePack(NSData::dataWithBytes(endScreen, sizeof endScreen)));
     EXPECT_FALSE(s->loadError().empty());
