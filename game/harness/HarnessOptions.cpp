@@ -92,6 +92,11 @@ bool parseStartTarget(const std::string& text, StartTarget& out) {
     } else if (kind == "menu" || kind == "map") {
         if (hasArg) return false;
         t.kind = kind == "menu" ? StartKind::Menu : StartKind::Map;
+    } else if (kind == "street-return") {
+        // The level scene back from the street with the hand-over bytes of FILE (read when it starts).
+        if (!hasArg || arg.empty() || arg.size() > 4096) return false;
+        t.kind = StartKind::StreetReturn;
+        t.file = arg;
     } else if (kind == "street") {
         long long n = 0;
         if (!hasArg || !parseInteger(arg, 0, 1000, &n)) return false;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "director/CCDirector.h"
 #include "director/CCDirectorDisplayLink.h"
@@ -22,6 +23,7 @@
 #include "platform/AppFolders.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Environment.h"
+#include "platform/FileRead.h"
 #include "platform/FrameTimer.h"
 #include "platform/GLContext.h"
 #include "platform/ImageIO.h"
@@ -29,6 +31,7 @@
 #include "program/AppDelegate.h"
 #include "program/LaunchOptions.h"
 #include "program/LoadingScene.h"
+#include "support/NSData.h"
 #include "support/NSObject.h"
 #include "support/SharedInstances.h"
 
@@ -41,6 +44,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr long kHeadlessFrames = 90;
+// A street hand-over holds one level: a larger file is not one.
+constexpr std::size_t kMaxStreetReturnFile = 4u << 20;
 
 // The loading scene that leads to a harness start target: the same routes the game's own buttons take.
 CCScene* sceneForStartTarget(const harness::StartTarget& s) {
@@ -54,6 +59,16 @@ CCScene* sceneForStartTarget(const harness::StartTarget& s) {
         case StartKind::Menu: return LoadingScene::sceneToMenuMain();
         case StartKind::Map: return LoadingScene::sceneToBigMapSceneWithIsPass(false, 0);
         case StartKind::Street: return LoadingScene::sceneToStreetLastScene(s.street, nullptr);
+        case StartKind::StreetReturn: {
+            // Unreadable bytes go on as no data: the level scene then goes to the menu hub, as for bad data.
+            std::vector<uint8_t> bytes;
+            const platform::FileRead read = platform::readFile(s.file, kMaxStreetReturnFile, bytes);
+            if (read != platform::FileRead::Ok)
+                std::fprintf(stderr, "obel: --start street-return: %s cannot be read (%s)\n", s.file.c_str(),
+                             platform::describe(read));
+            NSData* data = read == platform::FileRead::Ok ? NSData::dataWithVector(std::move(bytes)) : nullptr;
+            return LoadingScene::sceneToGameWithStreetSavePack(data);
+        }
     }
     return nullptr;
 }

@@ -135,7 +135,9 @@ TEST(HarnessOptions, StartTargetsAndConditionsAtTheirLimits) {
         {"survival:resume", true, K::SurvivalResume, 0, 0, 0}, {"survival:again", false, K::Default, 0, 0, 0},
         {"menu", true, K::Menu, 0, 0, 0},             {"menu:1", false, K::Default, 0, 0, 0},
         {"map", true, K::Map, 0, 0, 0},               {"street:4", true, K::Street, 0, 0, 4},
-        {"street:", false, K::Default, 0, 0, 0},      {"endless", false, K::Default, 0, 0, 0}};
+        {"street:", false, K::Default, 0, 0, 0},      {"endless", false, K::Default, 0, 0, 0},
+        {"street-return:/tmp/hand-over.bin", true, K::StreetReturn, 0, 0, 0},
+        {"street-return:", false, K::Default, 0, 0, 0}, {"street-return", false, K::Default, 0, 0, 0}};
     for (const Case& c : starts) {
         harness::StartTarget t;
         EXPECT_EQ(harness::parseStartTarget(c.text, t), c.ok) << c.text;
@@ -144,6 +146,7 @@ TEST(HarnessOptions, StartTargetsAndConditionsAtTheirLimits) {
         EXPECT_EQ(t.pack, c.pack) << c.text;
         EXPECT_EQ(t.level, c.level) << c.text;
         EXPECT_EQ(t.street, c.street) << c.text;
+        if (c.kind == K::StreetReturn) EXPECT_EQ(t.file, "/tmp/hand-over.bin");
     }
     const std::vector<std::pair<std::string, bool>> conditions = {
         {"state=0", true},        {"state=11", true},   {"state=12", false},     {"state=-1", false},
