@@ -19,7 +19,11 @@
 #include "app/MorvantSettingEngine.h"
 #include "app/PropInfo.h"
 #include "flow/LevelEndLayer.h"
+#include "director/CCTouchInput.h"
+#include "director/UITouch.h"
 #include "harness/BotButtons.h"
+#include "harness/Harness.h"
+#include "harness/PlayBot.h"
 #include "map/BigMapScene.h"
 #include "menu/MenuScene.h"
 #include "platform/Analytics.h"
@@ -540,4 +544,118 @@ TEST_F(RoutingTest, TheWaysOutGoWhereTheirModeSays) {
         if (c.mode == GameScene::kModeSurvivalNew) EXPECT_TRUE(GameScene::haveSurvivalData());
         start(CCScene::node());
     }
+}
+
+// The simple player on the end layer of a real end: after a win it replays the level in the same scene,
+// after a fail it takes the world map.
+TEST_F(RoutingTest, TheSimplePlayerReplaysAfterAWinAndTakesTheMapAfterAFail) {
+    for (bool won : {true, false}) {
+        SCOPED_TRACE(won ? "win" : "fail");
+        GameScene* scene = play(GameScene::sceneWithClassic(0, 3));
+        GameLayer* finished = scene->gameLayer();
+        ASSERT_NE(finished, nullptr);
+        WinFailLayerInfos info;
+        info.star = won ? 1 : 0;
+        info.pack = 0;
+        info.level = 3;
+        if (won)
+            scene->handOverWin(info);
+        else
+            scene->handOverFail(info);
+        CCTouchInput input(view->view);
+        harness::PlayBot bot;
+        bot.setSecondsPerFrame(kFrame);
+        // The bot's tap: the press, the release on the next frame, then the route it took.
+        long pressedAt = -1;
+        for (long f = 0; f < 64 * 3 && (pressedAt < 0 || f < pressedAt + 4); ++f) {
+            for (const platform::WindowEvent& e : bot.step(running(), f)) input.handlePointer(e);
+            if (pressedAt < 0 && bot.presses() > 0) pressedAt = f;
+            frame();
+        }
+        EXPECT_EQ(bot.presses(), 1);
+        if (won) {
+            EXPECT_EQ(running(), scene);
+            EXPECT_EQ(routeOf(running()), "level in play");
+            EXPECT_NE(scene->gameLayer(), finished);
+        } else {
+            EXPECT_EQ(routeOf(running()), "loading, map pass 0 gold 0");
+        }
+        start(CCScene::node());
+    }
+}
+
+namespace {
+
+// The play harness over the level scene's own routing on the test bundle's level 0-2, its chain pushed
+// into the hole as soon as play can start.
+class RoutingHarnessRuns : public scenetest::SceneFixture {
+protected:
+    std::string bundleDir() const override { return OBEL_CONTENT_TEST_BUNDLE_DIR; }
+
+    harness::Harness& makeHarness(harness::HarnessOptions o) {
+        o.start = {harness::StartKind::Classic, 0, 2, 0};
+        runHarness = std::make_unique<harness::Harness>(o, [this](const harness::StartTarget& t) -> CCScene* {
+            startedLevels.push_back(t.level);
+            return GameScene::sceneWithClassic(t.pack, t.level);
+        });
+        std::string error;
+        EXPECT_TRUE(runHarness->prepare(&error)) << error;
+        EXPECT_TRUE(runHarness->afterLaunch(&error)) << error;
+        return *runHarness;
+    }
+    bool step() {
+        if (auto* s = dynamic_cast<GameScene*>(running()); s && s->gameLayer() && s->gameLayer() != pushed) {
+            pushed = s->gameLayer();
+            pushed->startLightFinish();
+            pushed->gameState = GameLayer::kStatePlay;
+            pushed->huKouTuoXian();
+        }
+        frame();
+        return runHarness->afterFrame(view->view);
+    }
+    std::string finishOutput() {
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        finishStatus = runHarness->finish(view->view);
+        runHarness->uninstallSinks();
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        return out + ::testing::internal::GetCapturedStderr();
+    }
+
+    std::unique_ptr<harness::Harness> runHarness;
+    std::vector<int32_t> startedLevels;
+    GameLayer* pushed = nullptr;
+    int finishStatus = -1;
+};
+
+}  // namespace
+
+TEST_F(RoutingHarnessRuns, EndAndTheRecordLineHoldWhenTheSceneRoutesToItsEndLayer) {
+    harness::HarnessOptions o;
+    ASSERT_TRUE(harness::parseCondition("end=fail", o.until));
+    harness::Harness& h = makeHarness(o);
+    long frames = 0;
+    while (frames < 6000 && step()) ++frames;
+    ASSERT_TRUE(h.conditionMet()) << "no fail was handed over in " << frames << " frames";
+    EXPECT_EQ(h.failEndings(), 1);
+    EXPECT_EQ(h.lastRecord().level, 2);
+    EXPECT_EQ(routeOf(running()), "end layer failed");
+    const std::string out = finishOutput();
+    EXPECT_EQ(finishStatus, 0) << out;
+    EXPECT_NE(out.find("harness: endings won 0, failed 1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" level 0-2 colours "), std::string::npos) << out;
+}
+
+TEST_F(RoutingHarnessRuns, TheSoakGoesOnPastTheEndLayers) {
+    harness::HarnessOptions o;
+    o.soakMinutes = 60;
+    o.bot = true;
+    harness::Harness& h = makeHarness(o);
+    for (long frames = 0; frames < 12000 && h.soakLevels() < 2; ++frames) step();
+    EXPECT_EQ(h.soakLevels(), 2);
+    ASSERT_GE(startedLevels.size(), 2u);
+    EXPECT_EQ(startedLevels[0], 2);
+    EXPECT_EQ(startedLevels[1], 3);
+    const std::string out = finishOutput();
+    EXPECT_NE(out.find("harness: soak done: levels 2 (won 0, failed 2), stalls 0,"), std::string::npos) << out;
 }
