@@ -24,6 +24,7 @@
 #include "play/MapReader.h"
 #include "support/CCArray.h"
 #include "support/NSData.h"
+#include "app/GameSaveInfos.h"
 
 class GameScene : public CCScene {
 public:
@@ -76,7 +77,8 @@ public:
     // finished-level record. One hook at a time; empty: none.
     using LevelEndHook = std::function<void(GameScene* scene, bool won, const WinFailLayerInfos& info)>;
     static void setLevelEndHook(LevelEndHook hook);
-    // The ends of a level: recorded until the level-end routing exists.
+    // The ends of a level: counted and recorded, then routed by the mode (what the result changes and where
+    // it goes next).
     virtual void doGameWin(WinFailLayerInfos info);
     virtual void doGameFail(WinFailLayerInfos info);
     virtual void gameFailEnding() { ++failEndings_; }
@@ -84,6 +86,34 @@ public:
     int32_t failEndings() const { return failEndings_; }
     int32_t winEndings() const { return winEndings_; }
     const WinFailLayerInfos& lastWinFailInfo() const { return lastWinFailInfo_; }
+
+    // ---- level-end routing ----
+    // What the end of a level leads to, made by the program (the loading scene) and handed in so this scene
+    // stays below it: the world map (pass flag, gold), the level screen (the unlock record or nil), the
+    // main menu, the street through the loading scene and the street given to the director directly
+    // (where to return to, the hand-over data). A departure whose maker is missing is logged and stays.
+    struct Routes {
+        std::function<CCScene*(bool pass, int32_t gold)> bigMap;
+        std::function<CCScene*(NSObject* unlockInfos)> menuClassicBack;
+        std::function<CCScene*()> menuMain;
+        std::function<CCScene*(int32_t lastScene, NSData* data)> streetLoading;
+        std::function<CCScene*(int32_t lastScene, NSData* data)> streetDirect;
+    };
+    static void setRoutes(Routes routes);
+    enum : int32_t { kTagEndLayer = 3390, kTagFlyingGun = 3391, kTagOldBackground = 3392 };
+    static constexpr const char* kSurvivalLeaderboard = "com.quillaby.iphone.quillabyobel.leaderboard";
+    // Opens the next world-map stage when a win reached the frontier, then the world map.
+    void toNextWorldLevelWithIsWin(bool win, int32_t gold);
+    void toNextWorldLevelWithIsWin(bool win) { toNextWorldLevelWithIsWin(win, 0); }
+    void toNextWorldLevelWithIsPass(bool pass, int32_t gold);
+    void toMenuForWinFail();
+    void toMenuForPause();
+    void toNextClassicLevel();
+    void toStreet(int32_t kind, const WinFailLayerInfos& info);
+    // The street hand-over data of this level: its header (pack, level, mode, kind) and the record or level.
+    NSData* streetSave(int32_t kind, const WinFailLayerInfos& info);
+    // Made by a classic win that is not a pack's last level; nil otherwise.
+    LevelUnlockInfos* tempLevelUnlockInfos() const { return tempLevelUnlockInfos_; }
 
     // ---- the survival file and order ----
     // Writes "sur.sv" for the survival level in play: its pack and level (little-endian int32), then the
@@ -152,6 +182,17 @@ private:
     void startAfterDelay(float dt);
     void leaveForMenuHub(const std::string& reason);
     void refuseHelpLife(int32_t type);
+    // The routing's steps (GameSceneRouting.cpp).
+    void winClassic(const WinFailLayerInfos& info);
+    void winWorld(const WinFailLayerInfos& info);
+    void winSurvival(const WinFailLayerInfos& info);
+    void failClassicOrWorld(const WinFailLayerInfos& info);
+    void failSurvival(const WinFailLayerInfos& info);
+    void removeLevelParts(bool withBackground);
+    void showEndLayer(const WinFailLayerInfos& info, bool won);
+    void removeLevelPartsLater();
+    void recordEndAnalytics(const WinFailLayerInfos& info, bool won);
+    void depart(CCScene* next, const char* where);
 
     int32_t mode_ = kModeClassic;
     int32_t pack_ = 0, level_ = 0;
@@ -165,4 +206,5 @@ private:
     std::string loadError_;
     int32_t failEndings_ = 0, winEndings_ = 0;
     WinFailLayerInfos lastWinFailInfo_;
+    Ref<LevelUnlockInfos> tempLevelUnlockInfos_;
 };

@@ -34,9 +34,11 @@ const std::vector<BotButtonRow> kRows = {
     {"ok", Match::Word, M::Confirm, "any picture or label saying OK"},
     // Replay: the level again.
     {"replayfail.png", Match::Picture, M::Replay, "the fail screen's replay (sheet frame)"},
+    {"replay", Match::Word, M::Replay, "the level-end layer's replay after a win (its label; after a fail it says \"Try again\")"},
     // Close: away from a pop-up without answering it.
     {"x-clo.png", Match::Picture, M::Close, "the close cross of the shop's and the street's pop-ups (sheet frame)"},
     {"fanhui-clo.png", Match::Picture, M::Close, "the gold shop's back (sheet frame)"},
+    {"world map", Match::Word, M::Close, "the level-end layer's way to the world map (its label): taken after a fail"},
 };
 
 std::string lower(std::string s) {

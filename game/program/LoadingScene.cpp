@@ -132,11 +132,22 @@ void LoadingScene::installRoutes() {
     GameScene::setMenuHubSceneMaker([] { return static_cast<CCScene*>(sceneToMenuMain()); });
     MenuScene::setClassicLevelSceneMaker(
         [](int32_t pack, int32_t level) { return static_cast<CCScene*>(sceneToGameClassicWithPack(pack, level)); });
+    GameScene::Routes ends;
+    ends.bigMap = [](bool pass, int32_t gold) { return static_cast<CCScene*>(sceneToBigMapSceneWithIsPass(pass, gold)); };
+    ends.menuClassicBack = [](NSObject* back) { return static_cast<CCScene*>(sceneToMenuClassicBack(back)); };
+    ends.menuMain = [] { return static_cast<CCScene*>(sceneToMenuMain()); };
+    ends.streetLoading = [](int32_t last, NSData* data) { return static_cast<CCScene*>(sceneToStreetLastScene(last, data)); };
+    // After a pack's last level the street comes without a loading screen.
+    ends.streetDirect = [](int32_t last, NSData* data) {
+        return static_cast<CCScene*>(StreetScene::sceneWithLastScene(last, data));
+    };
+    GameScene::setRoutes(std::move(ends));
 }
 
 void LoadingScene::removeRoutes() {
     GameScene::setMenuHubSceneMaker(nullptr);
     MenuScene::setClassicLevelSceneMaker(nullptr);
+    GameScene::setRoutes({});
 }
 
 void LoadingScene::loadGameRes() {
