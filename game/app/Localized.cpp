@@ -109,6 +109,16 @@ std::string Localized::text(const std::string& key) {
     return it == s.table->end() ? key : it->second;
 }
 
+std::string Localized::text(const std::string& key, const std::string& fallback) {
+    State& s = state();
+    if (!s.table) {
+        registerReset();
+        load(s);
+    }
+    auto it = s.table->find(key);
+    return it == s.table->end() ? fallback : it->second;
+}
+
 void Localized::setLanguages(std::vector<std::string> tags) {
     registerReset();
     State& s = state();

@@ -29,6 +29,8 @@ public:
 
     // The text of the key in the current language; the key itself when the table lacks it.
     static std::string text(const std::string& key);
+    // The text of the key, or `fallback` when the table lacks it (hints that show nothing rather than a key).
+    static std::string text(const std::string& key, const std::string& fallback);
 
     // Pins the preferred languages (phone tags such as "en", "zh-Hans"); an empty list goes back to the
     // environment's. Forgets the loaded table.

@@ -15,10 +15,13 @@
 #include "app/SoundManager.h"
 #include "director/CCDirector.h"
 #include "effects/CCProgressTimer.h"
+#include "flow/FreshHelp.h"
 #include "flow/GameScene.h"
+#include "flow/GuideTopLayer.h"
 #include "labels/CCLabelBMFont.h"
 #include "particles/CCParticleSystemQuad.h"
 #include "play/GameLayer.h"
+#include "play/MapReader.h"
 #include "sprites/CCSpriteFrameCache.h"
 #include "support/NSNotificationCenter.h"
 #include "support/NSNumber.h"
@@ -321,13 +324,26 @@ void GameMenuLayer::appEnterBackGround(NSObject*) {
     if (pauseButton_) pauseButton_->activate();
 }
 
-// The tutorial overlays stand in as empty layers at their places until the tutorial overlay exists.
+// The shooter's place of the level, for the guides that point at it.
+static CGPoint shooterPositionOf(int32_t pack, int32_t level) {
+    Ref<MapReader> map = obelCreate<MapReader>([&](MapReader* m) { return m->initWithPack(pack, level); });
+    return map ? map->obelPosition() : CGPointZero;
+}
+
 void GameMenuLayer::showFreshHelpStartUp() {
-    addChild(CCLayer::node(), 10, kTagFreshHelpStartUp);
+    if (GuideTopLayer* guide = GuideTopLayer::normalGuideWithType(0)) {
+        guide->setObelPosition(shooterPositionOf(pack_, level_));
+        addChild(guide, 10, kTagFreshHelpStartUp);
+    }
     processingFreshHelp = true;
 }
 
-void GameMenuLayer::showHitVipGuide() { addChild(CCLayer::node(), 10); }
+void GameMenuLayer::showHitVipGuide() {
+    if (GuideTopLayer* guide = GuideTopLayer::normalGuideWithType(2)) {
+        guide->setObelPosition(shooterPositionOf(pack_, level_));
+        addChild(guide, 10);
+    }
+}
 
 void GameMenuLayer::cleanReplaceGun() {
     removeChildByTag(kTagFreshHelpStartUp, true);
@@ -340,6 +356,12 @@ void GameMenuLayer::cleanHitVipGuide() {
 
 void GameMenuLayer::showFreshHelpCustomer() {
     addChild(CCLayerColor::layerWithColor(ccc4(0, 0, 0, 100)), 1, kTagFreshHelpShade);
+    // The level controller opens it: it hears the close (when it answers pop-ups) and owns the shade.
+    FreshHelp* help = FreshHelp::customerHelp();
+    if (!help) return;
+    GameScene* s = scene();
+    help->setPar(s ? dynamic_cast<PopLayerParent*>(s->gameLayer()) : nullptr);
+    addChild(help, 1);
 }
 
 void GameMenuLayer::confirm(NSObject*) {

@@ -12,12 +12,14 @@
 #include "app/ArchiveLoader.h"
 #include "app/GameDataManager.h"
 #include "app/Helper.h"
+#include "app/GamePropInfo.h"
 #include "app/MorvantSettingEngine.h"
 #include "app/NewGameModeReader.h"
 #include "app/SoundManager.h"
 #include "director/CCDirector.h"
 #include "flow/GameMenuLayer.h"
 #include "flow/GamePauseLayer.h"
+#include "flow/GuideTopLayer.h"
 #include "flow/HelpLifeProtocol.h"
 #include "platform/FileRead.h"
 #include "platform/SystemLog.h"
@@ -229,8 +231,14 @@ void GameScene::startNewGameAt(int32_t pack, int32_t level) {
     Ref<MapReader> map = newMap(pack, level);
     if (!map) return;
     setupBackgroundWithMap(map);
-    // The start-prop display and its wait come with the start overlays: until then play waits no time.
-    const float delay = 0;
+    // The chosen start props are shown first; their animation is the wait before the level goes on.
+    float delay = 0;
+    if (GamePropInfo* props = MorvantSettingEngine::sharedEngine()->gamePropInfo(); props && props->getSelectCount() != 0) {
+        if ((showPropLayer_ = ShowPropLayer::node())) {
+            addChild(showPropLayer_, 0);
+            delay = showPropLayer_->waitTime();
+        }
+    }
     addGameMenuLayer(classicMode());
     startMap_ = map;
     // Without a wait play starts on the next frame: an instant action runs on its first tick, where a zero
@@ -243,13 +251,28 @@ void GameScene::startAfterDelay(float) {
     Ref<MapReader> map = startMap_;
     startMap_ = nullptr;  // the controller keeps its own
     if (!map) return;
+    if (showPropLayer_) {
+        showPropLayer_->removeFromParentAndCleanup(true);
+        showPropLayer_ = nullptr;
+    }
     NewGameModeInfo* info = map->newGameModeInfo();
     const int kind = info ? info->getGuideKind() : 0;
-    // Kinds 0 (tutorial) and 3 (level goal) start play at once until their overlays exist.
-    if (kind == 0 || kind == 2 || kind == 3) addGameLayerWithMap(map, classicMode());
+    switch (kind) {
+        case 0:  // the start tutorial; its OK hands the map back
+            addChild(GuideTopLayer::layerWithType(info ? info->guideType() : 0, map), kZStartGuide);
+            break;
+        case 3:  // the level's goal; a touch or its end hands the map back
+            if ((hintLayer_ = HintLayer::layerWithPack(pack_, level_, map))) addChild(hintLayer_, kZHintLayer);
+            break;
+        case 2: addGameLayerWithMap(map, classicMode()); break;
+        default: break;
+    }
 }
 
-void GameScene::didClickGuideWithMap(MapReader* map) { addGameLayerWithMap(map, classicMode()); }
+void GameScene::didClickGuideWithMap(MapReader* map) {
+    hintLayer_ = nullptr;
+    addGameLayerWithMap(map, classicMode());
+}
 
 // ---- pause, resume, replay ----
 

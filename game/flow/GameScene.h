@@ -17,6 +17,8 @@
 
 #include "flow/GameLayerSavePack.h"
 #include "flow/GameMenuLayer.h"
+#include "flow/HintLayer.h"
+#include "flow/ShowPropLayer.h"
 #include "flow/WinFailLayerInfos.h"
 #include "nodes/CCLayer.h"
 #include "nodes/CCScene.h"
@@ -58,6 +60,12 @@ public:
     void setupBackgroundWithMap(MapReader* map);
     // A tutorial or goal overlay hands the map back: the level controller for a new game on it.
     void didClickGuideWithMap(MapReader* map);
+    // The level-goal overlay while it is shown (z 4), and the start-prop display until the start delay ends.
+    HintLayer* hintLayer() const { return hintLayer_; }
+    ShowPropLayer* showPropLayer() const { return showPropLayer_; }
+    // The z of the start tutorial overlay (GuideTopLayer) on the scene.
+    static constexpr int kZStartGuide = 30;
+    static constexpr int kZHintLayer = 4;
 
     // ---- during play ----
     void doGamePause();
@@ -203,6 +211,8 @@ private:
     Ref<CCArray> ballClearParticleSet_;
     Ref<NSData> streetBackData_;
     Ref<MapReader> startMap_;  // the new game's map until play starts
+    Ref<HintLayer> hintLayer_;          // while the goal overlay is shown
+    Ref<ShowPropLayer> showPropLayer_;  // until the start delay ends
     std::string loadError_;
     int32_t failEndings_ = 0, winEndings_ = 0;
     WinFailLayerInfos lastWinFailInfo_;

@@ -5,6 +5,7 @@
 #include "app/BubbleMenuItem.h"
 #include "labels/CCLabelProtocol.h"
 #include "menus/CCMenuItem.h"
+#include "nodes/CCNode.h"
 #include "render/CCTextureCache.h"
 #include "sprites/CCSprite.h"
 #include "sprites/CCSpriteFrameCache.h"
@@ -39,6 +40,12 @@ const std::vector<BotButtonRow> kRows = {
     {"x-clo.png", Match::Picture, M::Close, "the close cross of the shop's and the street's pop-ups (sheet frame)"},
     {"fanhui-clo.png", Match::Picture, M::Close, "the gold shop's back (sheet frame)"},
     {"world map", Match::Word, M::Close, "the level-end layer's way to the world map (its label): taken after a fail"},
+};
+
+// Overlays that any touch closes.
+const std::vector<BotTouchAnywhereRow> kTouchAnywhereRows = {
+    {"HintLayer", "the level-goal overlay before play (a touch starts the level)"},
+    {"FreshHelp", "the first-time help bubbles over play"},
 };
 
 std::string lower(std::string s) {
@@ -117,6 +124,16 @@ const char* buttonMeaningName(ButtonMeaning m) {
 }
 
 const std::vector<BotButtonRow>& botButtonRows() { return kRows; }
+
+const std::vector<BotTouchAnywhereRow>& botTouchAnywhereRows() { return kTouchAnywhereRows; }
+
+bool closesAtAnyTouch(CCNode* node) {
+    if (!node) return false;
+    const std::string name = node->className();
+    for (const BotTouchAnywhereRow& row : kTouchAnywhereRows)
+        if (name == row.className) return true;
+    return false;
+}
 
 std::string plainPictureName(const std::string& name) {
     std::string n = name.substr(name.find_last_of('/') + 1);

@@ -17,6 +17,7 @@
 #include <vector>
 
 class CCMenuItem;
+class CCNode;
 
 namespace harness {
 
@@ -43,5 +44,15 @@ std::string plainPictureName(const std::string& name);
 const BotButtonRow* botButtonRowFor(CCMenuItem* item);
 // The names of a button the table is searched for, as described above (for messages and tests).
 std::vector<std::string> buttonPictureNames(CCMenuItem* item);
+
+// Overlays without buttons that close at a touch anywhere (the level-goal overlay, the help bubbles), known
+// by their class: the bot taps the middle of the window when the topmost visible one shows.
+struct BotTouchAnywhereRow {
+    const char* className;  // "HintLayer"
+    const char* where;
+};
+const std::vector<BotTouchAnywhereRow>& botTouchAnywhereRows();
+// Whether the node is such an overlay.
+bool closesAtAnyTouch(CCNode* node);
 
 }  // namespace harness

@@ -43,6 +43,16 @@ void popUps(CCNode* node, std::vector<TopLayer*>& out) {
         for (uint32_t i = 0; i < c->count(); ++i) popUps(static_cast<CCNode*>(c->objectAtIndex(i)), out);
 }
 
+// The last visible overlay under the node (in drawing order) that closes at any touch.
+CCNode* touchAnywhereOverlay(CCNode* node) {
+    if (!node || !node->visible()) return nullptr;
+    CCNode* found = closesAtAnyTouch(node) ? node : nullptr;
+    if (CCArray* c = node->children())
+        for (uint32_t i = 0; i < c->count(); ++i)
+            if (CCNode* inner = touchAnywhereOverlay(static_cast<CCNode*>(c->objectAtIndex(i)))) found = inner;
+    return found;
+}
+
 // Every visible menu item under the node.
 void menuItems(CCNode* node, std::vector<CCMenuItem*>& out) {
     if (!node || !node->visible()) return;
@@ -222,6 +232,19 @@ std::vector<platform::WindowEvent> PlayBot::step(CCNode* running, long frame) {
     // An alert takes every touch: nothing under it is pressed. A pop-up takes the touches of the screen
     // under it: only its own buttons are.
     CCMenuItem* button = nullptr;
+    // An overlay that any touch closes (the level's goal, a help bubble): a tap in the middle of the window.
+    if (!showingAlert() && touchAnywhereOverlay(running)) {
+        _popUp = nullptr;
+        if (frame < _nextDecision) return out;
+        const CGSize w = CCDirector::sharedDirector()->winSize();
+        at = CGPoint(w.width / 2, w.height / 2);
+        ++_presses;
+        out.push_back(touch(platform::WindowEvent::Type::PointerDown, at));
+        _pressed = true;
+        _pressAt = at;
+        _nextDecision = frame + kDecisionGap;
+        return out;
+    }
     if (!showingAlert()) {
         std::vector<TopLayer*> layers;
         popUps(running, layers);

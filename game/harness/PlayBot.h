@@ -3,6 +3,8 @@
 //   - a button of the bot's table (BotButtons.h: a visible, enabled menu item known by its picture,
 //     holder or word) is pressed first, the one whose meaning the table prefers; while a pop-up shows,
 //     only a button of the topmost pop-up, and none while an alert shows;
+//   - an overlay that closes at any touch (BotButtons.h: the level-goal overlay, a help bubble) gets a
+//     tap in the middle of the window;
 //   - a pop-up it does not know (a visible TopLayer holding no button of the table, or an alert) stops
 //     its aiming; after kPopUpPatience seconds of run time it leaves it with a report line: a tap beside
 //     the pop-up's buttons (which closes a pop-up that closes on any touch), an alert answered with its

@@ -19,6 +19,7 @@
 #include "support/CCFileUtils.h"
 #include "app/BubbleMenuItem.h"
 #include "app/TopLayer.h"
+#include "flow/FreshHelp.h"
 #include "director/CCTouchInput.h"
 #include "harness/BotButtons.h"
 #include "harness/PlayBot.h"
@@ -312,6 +313,30 @@ TEST_F(BotPopUps, APopUpClosingOnATouchIsLeftWithATapAfterThreeSeconds) {
     EXPECT_EQ(bot.popUpsLeft(), 1);
     EXPECT_EQ(bot.popUpsRemoved(), 0);
     EXPECT_EQ(bot.shots() + bot.presses(), 0);
+}
+
+namespace {
+// A help bubble that counts its closing.
+struct CountingOpener : PopLayerParent {
+    void confirm(NSObject*) override { ++confirms; }
+    int confirms = 0;
+};
+}  // namespace
+
+TEST_F(BotPopUps, AnOverlayThatAnyTouchClosesIsTappedAtOnce) {
+    EXPECT_FALSE(harness::closesAtAnyTouch(TopLayer::node()));
+    EXPECT_FALSE(harness::closesAtAnyTouch(nullptr));
+    CountingOpener opener;
+    FreshHelp* help = obelCreate<FreshHelp>();
+    ASSERT_TRUE(harness::closesAtAnyTouch(help));
+    help->setPar(&opener);
+    Ref<FreshHelp> keep(help);
+    scene->addChild(help, 100);
+    run(2);  // the tap and its release
+    EXPECT_EQ(opener.confirms, 1);
+    EXPECT_EQ(help->parent(), nullptr);
+    EXPECT_TRUE(reports.empty()) << "a known overlay, not left after waiting";
+    EXPECT_EQ(bot.presses(), 1);
 }
 
 TEST_F(BotPopUps, APopUpThatStaysIsTakenOffTheScreenThreeSecondsLater) {

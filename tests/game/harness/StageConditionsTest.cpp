@@ -197,6 +197,8 @@ TEST(HarnessStageOptions, ShotOnTakesEveryStageConditionAndStallTakesSeconds) {
 TEST(HarnessStageOptions, ClassNamesAreLookedUpInTheProgram) {
     EXPECT_TRUE(harness::programHasClass("CCNode"));
     EXPECT_TRUE(harness::programHasClass("GameScene"));
+    for (const char* overlay : {"HintLayer", "GuideTopLayer", "ShowPropLayer", "FreshHelp"})
+        EXPECT_TRUE(harness::programHasClass(overlay)) << "the level's overlays: " << overlay;
     EXPECT_TRUE(harness::programHasClass("UIAlertView"));
     EXPECT_TRUE(harness::programHasClass("AlertPresenter")) << "a class in a namespace";
     EXPECT_TRUE(harness::programHasClass("StandInOfferLayer")) << "a class of an unnamed namespace";
