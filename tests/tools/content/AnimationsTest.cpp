@@ -89,3 +89,41 @@ TEST(ContentAnimations, WrittenFilesReadBackThroughThePlayer) {
         EXPECT_FLOAT_EQ(moves.back().startPos().x, 160);
     }
 }
+
+// "=X,Y" puts a layer at a place of its own (in its parent's picture, or on the composition, lifted on the
+// tall twin like the rest); a bad place is refused.
+TEST(ContentAnimations, PlacedLayersKeepTheirPlace) {
+    const auto layers = layersOf("anim bundle p.json layers=\"img:panel.png@10;@3^10=120,26;#h=90.5,250\"");
+    ASSERT_EQ(layers.size(), 3u);
+    EXPECT_TRUE(layers[1].placed);
+    EXPECT_DOUBLE_EQ(layers[1].x, 120);
+    EXPECT_DOUBLE_EQ(layers[1].y, 26);
+    EXPECT_EQ(layers[1].parent, 10);
+    EXPECT_EQ(layers[1].index, 3);
+    EXPECT_EQ(layers[2].name, "#h");
+    EXPECT_DOUBLE_EQ(layers[2].x, 90.5);
+    EXPECT_FALSE(layers[0].placed);
+    std::vector<AnimLayer> bad;
+    std::string error;
+    for (const char* place : {"=1", "=,2", "=1,", "=a,2", "=1,2,3", "=99999,1", "=nan,1"})
+        EXPECT_FALSE(animLayers(entry(std::string("anim bundle a.json layers=\"#a") + place + "\""), &bad, &error)) << place;
+
+    HeadlessView view(32, 32);
+    ASSERT_TRUE(view);
+    const Entry e = entry("anim bundle p.json twin=i5 motion=scale layers=\"img:panel.png@10;@3^10=120,26;#h=90.5,250\"");
+    for (bool tall : {false, true}) {
+        AeAnimation* a = obelCreate<AeAnimation>([&](AeAnimation* p) {
+            return p->initWithJsonText(animationJSON(e, layers, tall, {}), AeAnimation::kArchiveImage);
+        });
+        ASSERT_TRUE(a);
+        const CGPoint h = a->getPositionWithFileName("#h");
+        EXPECT_FLOAT_EQ(h.x, 90.5f);
+        EXPECT_FLOAT_EQ(h.y, tall ? 294.f : 250.f);
+        // Inside its parent the place is not lifted.
+        const auto& okTrack = a->listTimeLines()[1];
+        ASSERT_FALSE(okTrack->listPosition().empty());
+        EXPECT_FLOAT_EQ(okTrack->listPosition().back().startPos().x, 120.f);
+        EXPECT_FLOAT_EQ(okTrack->listPosition().back().startPos().y, 26.f);
+        EXPECT_EQ(okTrack->parent(), 10);
+    }
+}

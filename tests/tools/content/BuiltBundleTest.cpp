@@ -9,6 +9,7 @@
 #include "HeadlessGL.h"
 #include "app/ArchiveExtensions.h"
 #include "app/ArchiveLoader.h"
+#include "app/GameDataManager.h"
 #include "app/MapDiffcultyReader.h"
 #include "app/NewGameModeReader.h"
 #include "play/MapReader.h"
@@ -91,7 +92,7 @@ TEST(BuiltBundle, TheMovieHasASoundTrack) {
     EXPECT_GT(pcm.frames(), static_cast<std::size_t>(pcm.sampleRate));  // more than a second
 }
 
-TEST(BuiltBundle, TheTestBundleHoldsItsFourLevels) {
+TEST(BuiltBundle, TheTestBundleHoldsItsLevels) {
     AutoreleasePool pool;
     CCFileUtils::sharedFileUtils()->setBundlePath(OBEL_CONTENT_TEST_BUNDLE_DIR);
     ASSERT_TRUE(ArchiveLoader::singleton()->openArchiveFile(resourceArchivePath("map.ar")));
@@ -110,7 +111,29 @@ TEST(BuiltBundle, TheTestBundleHoldsItsFourLevels) {
     for (const char* picture : {"0-3/0-3.jpg", "0-3/0-3-hd.jpg"})
         EXPECT_EQ(ArchiveLoader::singleton()->getData(picture, resourceArchivePath("map.ar"))->length(), 0u) << picture;
     EXPECT_GT(ArchiveLoader::singleton()->getData("0-1/0-1.jpg", resourceArchivePath("map.ar"))->length(), 0u);
-    EXPECT_EQ(ArchiveLoader::singleton()->getData(levelPathFileName(0, 4), resourceArchivePath("map.ar"))->length(), 0u);
+    // The start-overlay fixtures: 0-4 a level goal, 0-5 a boss goal, 0-6 a start guide of two pages, 0-7 a prop
+    // guide, and 1-1, the survival order's second level (after 0-0).
+    struct Fixture {
+        int pack, level, guide, mode, kind;
+    };
+    const Fixture fixtures[] = {{0, 4, -1, 0, 3}, {0, 5, -1, 3, 3}, {0, 6, 12, 0, 0}, {0, 7, 7, 0, 3}, {1, 1, 1, 0, 2}};
+    for (const Fixture& f : fixtures) {
+        EXPECT_GT(ArchiveLoader::singleton()->getData(levelPathFileName(f.pack, f.level), resourceArchivePath("map.ar"))->length(), 0u);
+        NewGameModeInfo* m = NewGameModeReader::getSingleton()->getNewGameModeInfoWithPack(f.pack, f.level);
+        EXPECT_EQ(m->guideType(), f.guide) << f.pack << "-" << f.level;
+        EXPECT_EQ(m->mode(), f.mode) << f.pack << "-" << f.level;
+        EXPECT_EQ(m->getGuideKind(), f.kind) << f.pack << "-" << f.level;
+        EXPECT_EQ(MapDiffcultyReader::getSingleton()->getMapDiffcultyInfoWithPack(f.pack, f.level)->colorInfo()->color_end1(), 1);
+    }
+    EXPECT_EQ(NewGameModeReader::getSingleton()->getNewGameModeInfoWithPack(0, 5)->bossType(), 2);
+    EXPECT_EQ(NewGameModeReader::getSingleton()->getNewGameModeInfoWithPack(0, 6)->badBallType(), 4);
+    GameDataManager* data = GameDataManager::singleton();
+    int32_t pack = 0, level = 0;
+    data->goToFirstSurvialLevel(pack, level);
+    data->goToNextSurvialLevel(pack, level);
+    EXPECT_EQ(pack, 1);
+    EXPECT_EQ(level, 1);
+    EXPECT_EQ(ArchiveLoader::singleton()->getData(levelPathFileName(0, 8), resourceArchivePath("map.ar"))->length(), 0u);
     ArchiveLoader::end();
     MapDiffcultyReader::endSignleton();
     NewGameModeReader::endSignleton();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include <cmath>
 #include <set>
 
@@ -54,11 +57,12 @@ TEST(LevelGen, TheCampaignCoversEveryKindOfLevel) {
     EXPECT_TRUE(twoPaths);
     EXPECT_TRUE(gold && time && boss && badBall);
     EXPECT_EQ(shapesUsed.size(), s.size());
-    // The first stages of the world map are classic levels that start at once.
+    // The first stages of the world map are classic levels that open with their start pages: shooting, then
+    // swapping at the shooter.
     for (int l = 0; l <= 1; ++l) {
         const content::Level level = content::generateLevel(s, 0, l);
         EXPECT_EQ(level.mode["key_NewGameMode"].intValue(), 0);
-        EXPECT_EQ(level.mode["LEVEL_GUIDE"].intValue(), 1);
+        EXPECT_EQ(level.mode["LEVEL_GUIDE"].intValue(), l == 0 ? 0 : 3);
     }
     EXPECT_DOUBLE_EQ(content::generateLevel(s, 0, 0).difficulty["key_fast_part"].doubleValue(), 0.35);
 }
@@ -165,4 +169,85 @@ TEST(LevelGen, EveryPackBringsNewShapesAndTheKnobsRise) {
         }
     }
     EXPECT_GE(seen.size(), 30u);
+}
+
+// The first two packs bring every guide the game has a page or an overlay for, each where it makes sense: a
+// bad ball's page on the first level with that bad ball (and on no later one), the goal overlay on the first
+// level of each mode, the prop guides where the prop bar has opened the prop, the gift guide only on levels
+// with gift points.
+TEST(LevelGen, TheFirstPacksBringEveryGuideWhereItMakesSense) {
+    const auto s = shapes();
+    std::map<int, std::vector<std::pair<int, int>>> where;
+    std::map<int, std::pair<int, int>> firstBadBall;  // bad-ball type → its first level
+    std::map<int, std::pair<int, int>> firstMode;
+    for (int p = 0; p < 2; ++p)
+        for (int l = 0; l < content::kLevelsPerPack; ++l) {
+            const content::Level level = content::generateLevel(s, p, l);
+            const int guide = level.mode["LEVEL_GUIDE"].intValue();
+            where[guide].push_back({p, l});
+            if (const int bad = level.mode["key_prop_type"].intValue(); bad > 0 && !firstBadBall.count(bad))
+                firstBadBall[bad] = {p, l};
+            firstMode.emplace(level.mode["key_NewGameMode"].intValue(), std::make_pair(p, l));
+            if (guide == 2) {
+                EXPECT_GT(level.pathFile["gift_points"].size(), 0u) << p << "-" << l;
+            }
+        }
+    for (int guide : {0, 3, -1, 5, 7, 9, 10, 12, 13, 15}) EXPECT_TRUE(where.count(guide)) << guide;
+    using PL = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(where[0], (PL{{0, 0}}));
+    EXPECT_EQ(where[3], (PL{{0, 1}}));
+    // Bad-ball pages: gun rotation (type 2), slow shots (4), demon (5), score loss (7).
+    const std::pair<int, int> pages[] = {{10, 2}, {12, 4}, {13, 5}, {15, 7}};
+    for (auto [guide, bad] : pages) {
+        ASSERT_TRUE(firstBadBall.count(bad)) << bad;
+        EXPECT_EQ(where[guide], PL{firstBadBall[bad]}) << guide;
+    }
+    // Goals: a common level, and the first gold, time and boss levels.
+    for (int mode = 1; mode <= 3; ++mode) {
+        ASSERT_TRUE(firstMode.count(mode));
+        EXPECT_NE(std::find(where[-1].begin(), where[-1].end(), firstMode[mode]), where[-1].end()) << mode;
+    }
+    // Prop guides where the prop is open (the bar opens the bomb from the fourth level of the campaign, the
+    // single-point gun from the twelfth and the ball eater from the twenty-eighth), in that order.
+    const std::pair<int, int> props[] = {{5, 4}, {7, 12}, {9, 28}};
+    int previous = -1;
+    for (auto [guide, opens] : props) {
+        ASSERT_EQ(where[guide].size(), 1u) << guide;
+        const int index = where[guide][0].first * content::kLevelsPerPack + where[guide][0].second;
+        EXPECT_GE(index, opens) << guide;
+        EXPECT_GT(index, previous) << guide;
+        previous = index;
+    }
+    // Every later level starts at once or with the gift guide.
+    for (int p = 2; p < content::kPacks; ++p)
+        for (int l = 0; l < content::kLevelsPerPack; ++l) {
+            const int guide = content::generateLevel(s, p, l).mode["LEVEL_GUIDE"].intValue();
+            EXPECT_TRUE(guide == 1 || guide == 2) << p << "-" << l << ": " << guide;
+        }
+}
+
+TEST(LevelGen, TheTestBundlesGuideFixtures) {
+    const auto s = shapes();
+    // 0-0 stays the campaign's first level, starting at once.
+    const content::Level first = content::testFirstLevel(s);
+    EXPECT_EQ(first.mode["LEVEL_GUIDE"].intValue(), 1);
+    EXPECT_EQ(first.difficulty.toJSONString(0), content::generateLevel(s, 0, 0).difficulty.toJSONString(0));
+    const content::Level goal = content::testGuideLevel(s, 0, 4, -1);
+    EXPECT_EQ(goal.mode["LEVEL_GUIDE"].intValue(), -1);
+    EXPECT_EQ(goal.difficulty["key_color_end1"].intValue(), 1);
+    EXPECT_EQ(goal.mode["key_prop_type"].intValue(), 0);
+    const content::Level boss = content::testBossGoalLevel(s, 0, 5, 2);
+    EXPECT_EQ(boss.mode["key_NewGameMode"].intValue(), 3);
+    EXPECT_EQ(boss.mode["key_boss_type"].intValue(), 2);
+    EXPECT_EQ(boss.mode["LEVEL_GUIDE"].intValue(), -1);
+    // The slow-shot page comes with slow-shot balls.
+    const content::Level twoPages = content::testGuideLevel(s, 0, 6, 12);
+    EXPECT_EQ(twoPages.mode["LEVEL_GUIDE"].intValue(), 12);
+    EXPECT_EQ(twoPages.mode["key_prop_type"].intValue(), 4);
+    const content::Level next = content::testSurvivalNextLevel(s, 1, 1);
+    EXPECT_EQ(next.pack, 1);
+    EXPECT_EQ(next.level, 1);
+    EXPECT_EQ(next.mode["LEVEL_GUIDE"].intValue(), 1);
+    EXPECT_EQ(next.shapeName, content::generateLevel(s, 1, 1).shapeName);
+    EXPECT_LE(next.difficulty["key_total_balls"].intValue(), 10);
 }

@@ -4,7 +4,9 @@
 
 #include <functional>
 
+#include "Animations.h"
 #include "KitShapes.h"
+#include "Manifest.h"
 #include "LevelGen.h"
 #include "LevelTraps.h"
 #include "TestBundle.h"
@@ -20,6 +22,24 @@ using content::Trap;
 
 namespace {
 
+// The guard the content build uses: whether the kit writes the start guide of a type with its OK button
+// (the "xinshou{type}.json" the manifest describes).
+bool kitStartGuideHasOK(int type) {
+    static const content::Manifest manifest = [] {
+        content::Manifest m;
+        std::string error;
+        EXPECT_TRUE(content::readManifest(std::string(OBEL_SOURCE_DIR) + "/tools/content/manifest.txt", &m, &error)) << error;
+        return m;
+    }();
+    for (const content::Entry* e : manifest.ofKind("anim")) {
+        if (e->name != "xinshou" + std::to_string(type) + ".json") continue;
+        std::vector<content::AnimLayer> layers;
+        std::string error;
+        if (!content::animLayers(*e, &layers, &error)) return false;
+        return content::startGuideHasOKButton(Value::fromJSONString(content::animationJSON(*e, layers, false, {})));
+    }
+    return false;
+}
 
 class LevelTrapsTest : public ::testing::Test {
 protected:
@@ -45,7 +65,7 @@ protected:
         EXPECT_TRUE(ArchiveLoader::singleton()->openArchiveFile(resourceArchivePath("map.ar")));
         MapReader* map = obelCreate<MapReader>([&](MapReader* m) { return m->initWithPack(level.pack, level.level); });
         const bool computed = map->comput();
-        if (!guideOK) guideOK = [](int) { return false; };
+        if (!guideOK) guideOK = kitStartGuideHasOK;
         return content::checkLevelTraps(map, computed, level.pathFile, guideOK);
     }
     static std::vector<Trap> traps(const std::vector<LevelProblem>& problems) {
@@ -93,8 +113,8 @@ TEST_F(LevelTrapsTest, EachPlantedTrapIsReportedAlone) {
         {"magic time scale 0", [](content::Level& l) { l.difficulty.set("key_add_magic_effect_time_scale", 0.0); }, Trap::MagicRange},
         {"three stars 0", [](content::Level& l) { l.difficulty.set("key_three_Star_Score", 0); }, Trap::ThreeStarScore},
         {"stars not rising", [](content::Level& l) { l.difficulty.set("key_two_Star_Score", l.difficulty["key_three_Star_Score"].intValue()); }, Trap::ThreeStarScore},
-        {"guide 0", [](content::Level& l) { l.mode.set("LEVEL_GUIDE", 0); }, Trap::GuideType},
-        {"guide missing", [](content::Level& l) { l.mode.erase("LEVEL_GUIDE"); }, Trap::GuideType},
+        {"start guide without a page", [](content::Level& l) { l.mode.set("LEVEL_GUIDE", 17); }, Trap::GuideType},
+        {"start guide of a negative type", [](content::Level& l) { l.mode.set("LEVEL_GUIDE", -2); }, Trap::GuideType},
         {"cannon charge 0", [](content::Level& l) { l.mode.set("key_eruptNeedTimes", 0); }, Trap::CannonCharge},
         {"time level without time", [](content::Level& l) { l.mode.set("key_NewGameMode", 2); }, Trap::TimeLimit},
         {"gold level without gold", [](content::Level& l) { l.mode.set("key_NewGameMode", 1); }, Trap::GoldAmount},
@@ -165,9 +185,17 @@ TEST_F(LevelTrapsTest, FogAndDemonCountsMayReachHalfTheShorterChainButNotMore) {
 
 TEST_F(LevelTrapsTest, AGuideOfKindZeroNeedsAStartGuideWithItsOKButton) {
     content::Level level = content::generateLevel(all, 0, 3);
-    level.mode.set("LEVEL_GUIDE", 4);
+    level.mode.set("LEVEL_GUIDE", 17);
     EXPECT_EQ(traps(check(level)), std::vector<Trap>{Trap::GuideType});
-    EXPECT_TRUE(check(level, [](int type) { return type == 4; }).empty());
+    EXPECT_TRUE(check(level, [](int type) { return type == 17; }).empty());
+    // Every start guide the campaign opens (and a level without a guide entry, type 0) has its page with OK.
+    for (int guide : {0, 3, 4, 6, 8, 10, 11, 12, 13, 14, 15}) {
+        level.mode.set("LEVEL_GUIDE", guide);
+        EXPECT_TRUE(check(level).empty()) << guide;
+        EXPECT_EQ(traps(check(level, [](int) { return false; })), std::vector<Trap>{Trap::GuideType}) << guide;
+    }
+    level.mode.erase("LEVEL_GUIDE");
+    EXPECT_TRUE(check(level).empty());
     // Kinds 3 (−1, 5, 7, 9) and 2 (1, 2) open no start guide.
     for (int guide : {-1, 5, 7, 9, 1}) {
         level.mode.set("LEVEL_GUIDE", guide);

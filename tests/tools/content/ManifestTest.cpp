@@ -65,6 +65,7 @@ TEST(ContentManifest, MalformedLinesAreRefusedWithTheirLine) {
         {"image image.ar a.png size=4x\n", "bad size"},
         {"image image.ar \"a.png\n", "unclosed quote"},
         {"image image.ar a.png loose\n", "KEY=VALUE"},
+        {"image image.ar a.png size=1x8 thin=z\n", "bad thin side"},
     };
     for (const auto& c : cases) {
         Manifest m;
@@ -90,5 +91,23 @@ TEST(ContentManifest, TheShippedManifestNamesEverySheetFrameAndLevel) {
         bool found = false;
         for (const content::Entry* s : m.ofKind("sheet")) found = found || s->name == f->container;
         EXPECT_TRUE(found) << f->name << " in " << f->container;
+    }
+}
+
+// A thin side is one pixel at every scale; the other side and unthin pictures scale with the points.
+TEST(ContentManifest, ThinSidesAreOnePixelAtEveryScale) {
+    Manifest m;
+    std::string error;
+    ASSERT_TRUE(content::parseManifest("image image.ar e.png size=1x13 thin=x\nimage image.ar l.png size=15x1 thin=y\n"
+                                       "image image.ar c.png size=15x13\n", &m, &error)) << error;
+    ASSERT_EQ(m.entries.size(), 3u);
+    struct Case {
+        int entry, scale, w, h;
+    };
+    const Case cases[] = {{0, 1, 1, 13}, {0, 2, 1, 26}, {1, 1, 15, 1}, {1, 2, 30, 1}, {2, 1, 15, 13}, {2, 2, 30, 26}};
+    for (const Case& c : cases) {
+        const content::PixelSize s = content::pixelSize(m.entries[static_cast<std::size_t>(c.entry)], c.scale);
+        EXPECT_EQ(s.width, c.w) << c.entry << " at " << c.scale;
+        EXPECT_EQ(s.height, c.h) << c.entry << " at " << c.scale;
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 
@@ -78,7 +79,21 @@ bool animLayers(const Entry& e, std::vector<AnimLayer>* layers, std::string* err
     for (std::string item : split(spec, ';')) {
         AnimLayer l;
         l.index = -1;
-        // "^P" then "@N" from the end (names hold neither).
+        // "=X,Y", "^P" then "@N" from the end (names hold none of them).
+        if (std::size_t eq = item.rfind('='); eq != std::string::npos) {
+            const std::string at = item.substr(eq + 1);
+            const std::size_t comma = at.find(',');
+            char* end1 = nullptr;
+            char* end2 = nullptr;
+            const std::string xs = at.substr(0, comma), ys = comma == std::string::npos ? "" : at.substr(comma + 1);
+            l.x = std::strtod(xs.c_str(), &end1);
+            l.y = std::strtod(ys.c_str(), &end2);
+            if (xs.empty() || ys.empty() || *end1 || *end2 || !std::isfinite(l.x) || !std::isfinite(l.y) ||
+                std::fabs(l.x) > 4096 || std::fabs(l.y) > 4096)
+                return *error = "bad place in \"" + item + "\"", false;
+            l.placed = true;
+            item.erase(eq);
+        }
         if (std::size_t caret = item.rfind('^'); caret != std::string::npos) {
             if (!readInt(item.substr(caret + 1), &l.parent)) return *error = "bad parent in \"" + item + "\"", false;
             item.erase(caret);
@@ -142,7 +157,7 @@ std::string animationJSON(const Entry& e, const std::vector<AnimLayer>& given, b
     if (attr("deco", "glow") == "glow") {
         int top = 0;
         for (const AnimLayer& l : layers) top = std::max(top, l.index);
-        layers.push_back({"image", kAnimGlow, top + 1, 0, true});  // the highest index: drawn below the rest
+        layers.push_back({"image", kAnimGlow, top + 1, 0, true, false, 0, 0});  // the highest index: drawn below the rest
     }
 
     // Places: every layer hanging from the composition is laid out in rows of three over the middle of the
@@ -159,6 +174,7 @@ std::string animationJSON(const Entry& e, const std::vector<AnimLayer>& given, b
         std::size_t slot = 0;
         const std::size_t cols = 3;
         for (std::size_t i : members) {
+            if (layers[i].placed) continue;  // placed below
             if (parent == 0 && layers[i].kind == "image" && !centred) {
                 centred = true;
                 continue;  // stays at the centre
@@ -174,6 +190,9 @@ std::string animationJSON(const Entry& e, const std::vector<AnimLayer>& given, b
         const Size s = imageSize(layers[i].name, images);
         if (s.w > 0) layOut(layers[i].index, s.w, s.h, s.h * 0.7);
     }
+    // Layers with a place of their own keep it, whether or not their parent's size is known.
+    for (std::size_t i = 0; i < layers.size(); ++i)
+        if (layers[i].placed) places[i] = {layers[i].x, layers[i].y};
 
     double end = 0;
     std::string out = "[\n";

@@ -3,12 +3,15 @@
 //
 //   anim bundle hktx_ru.json twin=i5 motion=scale layers="@2;@3;@5;@6" issue=later
 //
-// layers: items separated by ";", each [kind:]name[@index][^parent]:
+// layers: items separated by ";", each [kind:]name[@index][^parent][=X,Y]:
 //   #name            a holder the screen fills (its exact name; ".fnt" names too)
 //   img:name.png     an image track (an image.ar member the kit draws)
 //   fx:#a|b.plist    a particle track
 //   snd:name.mp3     a sound track
 //   @N               a holder reached by its index only (named "#layerN")
+//   =X,Y             the layer's place in points (y up): in its parent's picture, or on the composition
+//                    (a tall twin lifts it like every layer of the composition); without it the layer
+//                    is laid out in rows of three
 // Items without "@" get indices in order: holders the lowest free ones from 1, images the ones above all
 // others (a layer's z is minus its index, so images are drawn behind the holders); "^P" hangs the layer
 // from index P.
@@ -31,6 +34,8 @@ struct AnimLayer {
     int index = 0;
     int parent = 0;
     bool explicitName = true;  // false for "@N" items
+    bool placed = false;       // "=X,Y" given
+    double x = 0, y = 0;
 };
 
 // The decoration image every animation with deco=glow shows behind its layers.

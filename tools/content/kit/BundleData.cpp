@@ -48,8 +48,8 @@ const Texts kEnglish = {
     {"Props: slow, reverse, bomb and more.", "Magic balls and what they do.", "Bad balls: frozen, fog, demon.",
      "Gold, time and boss levels.", "Stars, lives and the world map."},
     "Need help? Tap here.",
-    "Tap the gun to swap balls.",
-    "Three of a colour clear.",
+    "Tap to swap!",
+    "Three alike clear!",
     "The store did not answer. Please try again.",
 };
 

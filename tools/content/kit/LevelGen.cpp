@@ -22,7 +22,28 @@ Value valueOf(Point p) {
 bool isGoldLevel(int level) { return level == 5 || level == 11 || level == 17 || level == 23; }
 bool isTimeLevel(int level) { return level == 8 || level == 20; }
 bool isBossLevel(int level) { return level == 24; }
-bool isBadBallLevel(int level) { return level == 3 || level == 14; }
+// Bad balls come on levels 3 and 14 of every pack; pack 1 brings one more on level 19 (the score-loss ball), so
+// that every bad ball that has a guide page is met within the first two packs.
+bool isBadBallLevel(int pack, int level) { return level == 3 || level == 14 || (pack == 1 && level == 19); }
+
+// The bad ball of a level (its "key_prop_type", 0 for none), for a level of the common mode.
+int badBallTypeOf(int pack, int level) {
+    if (!isBadBallLevel(pack, level)) return 0;
+    if (pack == 1 && level == 19) return 7;
+    return (pack + level) % 7 + 1;
+}
+
+// The start guide page that explains a bad ball type: gun rotation (2), slow shots (4), demon (5) and score
+// loss (7); the others have none.
+int badBallGuideOf(int type) {
+    switch (type) {
+    case 2: return 10;
+    case 4: return 12;
+    case 5: return 13;
+    case 7: return 15;
+    default: return 0;
+    }
+}
 
 }  // namespace
 
@@ -324,8 +345,8 @@ Level generateLevel(const std::vector<Shape>& shapes, int pack, int level) {
     out.difficulty = difficultyRecord(pack, level, balls, speed, fastPart, colours, magicEnd);
 
     const bool gifts = out.pathFile["gift_points"].size() > 0;
-    const int guide = gifts ? 2 : 1;
     const int mode = isGoldLevel(level) ? 1 : isTimeLevel(level) ? 2 : isBossLevel(level) ? 3 : 0;
+    const int guide = campaignGuideType(pack, level, gifts);
     Value m = modeRecord(mode, guide, 30 - pack, std::min(6, 1 + pack));
     if (mode == 1) m.set("key_gold", 100 + 20 * pack);
     if (mode == 2) {
@@ -340,8 +361,8 @@ Level generateLevel(const std::vector<Shape>& shapes, int pack, int level) {
         m.set("key_bossAngryTimes", 3);
         m.set("key_bossAngrySpeed", 2 + pack / 3);
     }
-    if (isBadBallLevel(level) && mode == 0) {
-        const int type = (pack + level) % 7 + 1;
+    if (isBadBallLevel(pack, level) && mode == 0) {
+        const int type = badBallTypeOf(pack, level);
         m.set("key_prop_type", type);
         m.set("key_prop_percent", 0.3);
         // Fog and demon balls stay far below the shorter chain (at most a fifth of it).
@@ -351,6 +372,33 @@ Level generateLevel(const std::vector<Shape>& shapes, int pack, int level) {
     }
     out.mode = m;
     return out;
+}
+
+int campaignGuideType(int pack, int level, bool gifts) {
+    // The first levels teach: shooting into the chain (a start page with OK), swapping at the shooter, and the
+    // level goal; each new kind of level shows its goal the first time (gold 0-5, time 0-8, boss 0-24).
+    struct Fixed {
+        int pack, level, guide;
+    };
+    static constexpr Fixed kFixed[] = {
+        {0, 0, 0}, {0, 1, 3}, {0, 2, -1}, {0, 5, -1}, {0, 8, -1}, {0, 24, -1},
+        // Prop guides where the prop bar has just opened the prop: the bomb from the fourth level, the
+        // single-point gun from the twelfth, the ball eater from the twenty-eighth.
+        {0, 4, 5}, {0, 12, 7}, {1, 4, 9},
+    };
+    for (const Fixed& f : kFixed)
+        if (f.pack == pack && f.level == level) return f.guide;
+    // A bad ball's page stands before the first level that brings it.
+    if (const int page = badBallGuideOf(badBallTypeOf(pack, level)); page != 0 && !isGoldLevel(level) &&
+                                                                      !isTimeLevel(level) && !isBossLevel(level)) {
+        bool earlier = false;
+        for (int p = 0; p <= pack && !earlier; ++p)
+            for (int l = 0; l < (p == pack ? level : kLevelsPerPack) && !earlier; ++l)
+                earlier = badBallTypeOf(p, l) == badBallTypeOf(pack, level) && !isGoldLevel(l) && !isTimeLevel(l) &&
+                          !isBossLevel(l);
+        if (!earlier) return page;
+    }
+    return gifts ? 2 : 1;
 }
 
 Level testWinLevel(const std::vector<Shape>& shapes, int pack, int level) {
@@ -379,6 +427,45 @@ Level testFailLevel(const std::vector<Shape>& shapes, int pack, int level) {
     if (path.size() > 8) path.erase(path.begin(), path.end() - 8);
     Level out = levelFromShape(shape, pack, level);
     out.difficulty = difficultyRecord(pack, level, 60, 6.0, 0.9, 4, 0);
+    out.difficulty.set("key_add_balloon_is", false);
+    out.mode = modeRecord(0, 1, 30, 1);
+    return out;
+}
+
+Level testFirstLevel(const std::vector<Shape>& shapes) {
+    Level out = generateLevel(shapes, 0, 0);
+    out.mode.set("LEVEL_GUIDE", 1);
+    return out;
+}
+
+Level testGuideLevel(const std::vector<Shape>& shapes, int pack, int level, int guide) {
+    Level out = testWinLevel(shapes, pack, level);
+    out.mode.set("LEVEL_GUIDE", guide);
+    // A bad ball's page comes with its bad ball in the chain.
+    for (int type : {2, 4, 5, 7})
+        if (badBallGuideOf(type) == guide) {
+            out.mode.set("key_prop_type", type);
+            out.mode.set("key_prop_percent", 0.3);
+            if (type == 5) out.mode.set("key_demon_Number", 1);
+        }
+    return out;
+}
+
+Level testBossGoalLevel(const std::vector<Shape>& shapes, int pack, int level, int bossType) {
+    Level out = testGuideLevel(shapes, pack, level, -1);
+    out.mode.set("key_NewGameMode", 3);
+    out.mode.set("key_boss_type", bossType);
+    out.mode.set("key_boss_life", 3);
+    out.mode.set("key_boss_color_start", 1);
+    out.mode.set("key_boss_color_end", 1);
+    out.mode.set("key_bossAngryTimes", 3);
+    out.mode.set("key_bossAngrySpeed", 2);
+    return out;
+}
+
+Level testSurvivalNextLevel(const std::vector<Shape>& shapes, int pack, int level) {
+    Level out = generateLevel(shapes, pack, level);
+    out.difficulty = difficultyRecord(pack, level, 6, 1.0, 0.3, 1, 0);
     out.difficulty.set("key_add_balloon_is", false);
     out.mode = modeRecord(0, 1, 30, 1);
     return out;

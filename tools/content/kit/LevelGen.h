@@ -57,6 +57,11 @@ constexpr int kLevelsPerPack = 25;
 // order without repeats; false with a message naming the bad item for anything else (an empty list too).
 bool parseLevelList(const std::string& text, std::vector<std::pair<int, int>>* levels, std::string* error);
 
+// The guide type ("LEVEL_GUIDE") of a campaign level: the start pages (0 shooting, 3 swapping; 10, 12, 13 and
+// 15 before the first level of a bad ball), the level goals (−1) and the prop guides (5, 7, 9) of the first
+// packs; elsewhere 2 (the gift guide) on levels with gift points, else 1 (play starts at once).
+int campaignGuideType(int pack, int level, bool gifts);
+
 // The classic level (pack, level).
 Level generateLevel(const std::vector<Shape>& shapes, int pack, int level);
 
@@ -66,6 +71,16 @@ Level generateLevel(const std::vector<Shape>& shapes, int pack, int level);
 Level testWinLevel(const std::vector<Shape>& shapes, int pack, int level);
 Level testFailLevel(const std::vector<Shape>& shapes, int pack, int level);
 Level testPlainLevel(const std::vector<Shape>& shapes, int pack, int level);
+
+// The test bundle's 0-0: the campaign's first level, starting play at once (guide type 1) as it always did.
+Level testFirstLevel(const std::vector<Shape>& shapes);
+// A "win" level whose guide type is `guide` (−1 a goal, 7 a prop guide, 12 a start guide of two pages...);
+// a bad ball's guide page (10, 12, 13, 15) brings that bad ball into the chain.
+Level testGuideLevel(const std::vector<Shape>& shapes, int pack, int level, int guide);
+// A boss level (mode 3) of a boss type with its goal overlay (guide −1): one colour, a boss of little life.
+Level testBossGoalLevel(const std::vector<Shape>& shapes, int pack, int level, int bossType);
+// A "win" level on the campaign level's own track and background (the survival order's second level).
+Level testSurvivalNextLevel(const std::vector<Shape>& shapes, int pack, int level);
 
 // The gentle cubic anchor list through the waypoints (entry 0 unused, then start, control, control, end,
 // and three entries for every further segment).

@@ -2,6 +2,7 @@
 
 #include "platform/CommandLine.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -136,6 +137,9 @@ bool parseManifest(const std::string& text, Manifest* manifest, std::string* err
                 base.height = h;
             } else if (key == "issue") {
                 base.issue = value;
+            } else if (key == "thin") {
+                if (value != "x" && value != "y") return fail("bad thin side \"" + value + "\" (x or y)");
+                base.attributes[key] = value;
             } else if (key == "glyphs" || key == "font" || key == "pitch" || key == "layers" || key == "twin" ||
                        key == "motion" || key == "end" || key == "deco" || key == "texture") {
                 base.attributes[key] = value;
@@ -202,6 +206,14 @@ std::optional<int> readStepArguments(int argc, char** argv, const char* program,
         return 1;
     }
     return std::nullopt;
+}
+
+PixelSize pixelSize(const Entry& e, int scale) {
+    PixelSize p{e.width * scale, e.height * scale};
+    auto thin = e.attributes.find("thin");
+    if (thin != e.attributes.end() && thin->second == "x") p.width = std::min(p.width, 1);
+    if (thin != e.attributes.end() && thin->second == "y") p.height = std::min(p.height, 1);
+    return p;
 }
 
 }  // namespace content

@@ -26,6 +26,14 @@ struct Entry {
     int line = 0;
 };
 
+// The pixel size of a picture entry at a scale: its points times the scale, except along a side named by
+// "thin=x" or "thin=y", which is one pixel at every scale (an edge the game stretches by its pixel count
+// times the content scale, like the help bubble's edges).
+struct PixelSize {
+    int width = 0, height = 0;
+};
+PixelSize pixelSize(const Entry& e, int scale);
+
 struct Manifest {
     std::vector<Entry> entries;
     // Entries of one kind, in file order.

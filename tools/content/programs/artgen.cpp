@@ -23,7 +23,15 @@ namespace {
 constexpr int kDefaultPoints = 40;
 
 Picture pictureOf(const Entry& e, int scale) {
-    return drawNamed(e.name, e.width ? e.width : kDefaultPoints, e.height ? e.height : kDefaultPoints, scale);
+    Picture p = drawNamed(e.name, e.width ? e.width : kDefaultPoints, e.height ? e.height : kDefaultPoints, scale);
+    // A thin side ("thin=x" or "y") is one pixel at every scale: the middle column or row of the drawing.
+    const PixelSize size = pixelSize(e, scale);
+    if (!e.width || (size.width == p.width && size.height == p.height)) return p;
+    Picture cut(std::min(size.width, p.width), std::min(size.height, p.height));
+    const int x0 = (p.width - cut.width) / 2, y0 = (p.height - cut.height) / 2;
+    for (int y = 0; y < cut.height; ++y)
+        for (int x = 0; x < cut.width; ++x) std::copy_n(p.at(x0 + x, y0 + y), 4, cut.at(x, y));
+    return cut;
 }
 
 bool writePicture(const std::string& dir, const Entry& e) {

@@ -91,10 +91,10 @@ void checkImageBytes(Checker& c, const Entry& e, const std::string& name, NSData
     std::string error;
     auto image = platform::RasterImage::fromBytes(data->bytes(), data->length(), &error);
     if (!image) return c.wrong(e, name + ": does not decode: " + error);
-    if (e.width && (image->width() != static_cast<uint32_t>(e.width * scale) ||
-                    image->height() != static_cast<uint32_t>(e.height * scale)))
+    const PixelSize size = pixelSize(e, scale);
+    if (e.width && (image->width() != static_cast<uint32_t>(size.width) || image->height() != static_cast<uint32_t>(size.height)))
         c.wrong(e, name + ": " + std::to_string(image->width()) + "x" + std::to_string(image->height()) +
-                       " pixels, expected " + std::to_string(e.width * scale) + "x" + std::to_string(e.height * scale));
+                       " pixels, expected " + std::to_string(size.width) + "x" + std::to_string(size.height));
 }
 
 NSData* bundleFile(const std::string& name) {

@@ -2,8 +2,10 @@
 // file, background and its "-hd" twin, tunnel pictures) below --map-dir, the difficulty table "1.plist" beside
 // them, and the mode table "new.plist" in --bundle-dir. With --levels only the levels listed are generated,
 // and the two tables hold only them (for looking at a few levels quickly). With --test-dir it also writes the
-// test bundle's levels there: 0-0 as the campaign's, 0-1 "win", 0-2 "fail" and 0-3 "plain" (no background
-// pictures) (map members below TEST/map, "new.plist" in TEST).
+// test bundle's levels there: 0-0 as the campaign's (starting at once), 0-1 "win", 0-2 "fail", 0-3 "plain" (no
+// background pictures), and "win" levels with the start overlays: 0-4 a level goal (guide −1), 0-5 a boss goal
+// (mode 3, boss type 2), 0-6 a start guide of two pages (12, with its slow-shot balls), 0-7 a prop guide (7),
+// and 1-1, the survival order's second level (map members below TEST/map, "new.plist" in TEST).
 //
 //   levelgen --shapes tools/content/shapes.json --map-dir STAGE/map --bundle-dir BUNDLE [--test-dir DIR]
 //            [--levels P-L,...] [--stamp FILE]
@@ -103,8 +105,11 @@ int main(int argc, char** argv) {
     for (const auto& [p, l] : chosen) levels.push_back(generateLevel(shapes, p, l));
     bool ok = writeAll(levels, mapDir) && writeTables(levels, mapDir + "/1.plist", bundleDir + "/new.plist");
     if (!testDir.empty()) {
-        const std::vector<Level> test = {generateLevel(shapes, 0, 0), testWinLevel(shapes, 0, 1),
-                                         testFailLevel(shapes, 0, 2), testPlainLevel(shapes, 0, 3)};
+        const std::vector<Level> test = {testFirstLevel(shapes),          testWinLevel(shapes, 0, 1),
+                                         testFailLevel(shapes, 0, 2),      testPlainLevel(shapes, 0, 3),
+                                         testGuideLevel(shapes, 0, 4, -1), testBossGoalLevel(shapes, 0, 5, 2),
+                                         testGuideLevel(shapes, 0, 6, 12), testGuideLevel(shapes, 0, 7, 7),
+                                         testSurvivalNextLevel(shapes, 1, 1)};
         ok = writeAll(test, testDir + "/map") && writeTables(test, testDir + "/map/1.plist", testDir + "/new.plist") && ok;
     }
     if (!ok) return 1;
