@@ -118,8 +118,6 @@ public:
     void toMenuForPause();
     void toNextClassicLevel();
     void toStreet(int32_t kind, const WinFailLayerInfos& info);
-    // The street hand-over data of this level: its header (pack, level, mode, kind) and the record or level.
-    NSData* streetSave(int32_t kind, const WinFailLayerInfos& info);
     // Made by a classic win that is not a pack's last level; nil otherwise.
     LevelUnlockInfos* tempLevelUnlockInfos() const { return tempLevelUnlockInfos_; }
 

@@ -221,18 +221,3 @@ void GameScene::toSurvialNextLevel() { GameDataManager::singleton()->goToNextSur
 int32_t GameScene::getSurvialLevelFromPack(int32_t pack, int32_t level) const {
     return GameDataManager::singleton()->survialLevelNumberWith(pack, level);
 }
-
-// The full form is the savepack branch's (the level in progress after the header for kind 0).
-NSData* GameScene::streetSave(int32_t kind, const WinFailLayerInfos& info) {
-    std::vector<uint8_t> bytes;
-    writeInt32LE(bytes, pack_);
-    writeInt32LE(bytes, level_);
-    writeInt32LE(bytes, mode_);
-    writeInt32LE(bytes, kind);
-    if (kind == 1 || kind == 2) {
-        uint8_t record[WinFailLayerInfos::kByteSize];
-        info.writeBytes(record);
-        bytes.insert(bytes.end(), record, record + sizeof record);
-    }
-    return NSData::dataWithVector(std::move(bytes));
-}

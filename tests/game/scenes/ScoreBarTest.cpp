@@ -327,6 +327,7 @@ TEST_F(ScoreBarTest, ThePauseButtonDoesNothingWithoutALevelController) {
     EXPECT_EQ(countWithTag(s->mainContentLayer(), GameScene::kTagPauseMenu), 0);
     EXPECT_EQ(sounds->effectCount("menuClick2.mp3"), 0);
     frame();
+    obeltest::pressStartGuides(s);
     ASSERT_NE(s->gameLayer(), nullptr);
     s->gameLayer()->gameState = GameLayer::kStatePlay;
     s->gameMenuLayer()->pauseButton()->activate();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ShootingTestSupport.h"
+#include "StartGuides.h"
 #include "flow/GameScene.h"
 #include "labels/CCLabelBMFont.h"
 #include "support/NSDictionary.h"
@@ -198,6 +199,7 @@ TEST_F(ShootTest, ClearParticlesTakeTheirTexturesAndTheSceneKeepsTheLastColour) 
     director->replaceScene(gameScene);
     frame();
     frame();
+    obeltest::pressStartGuides(gameScene);
     GameLayer* level = gameScene->gameLayer();
     ASSERT_NE(level, nullptr);
     // The scene read "c2.plist" and "c3.plist" when it entered.

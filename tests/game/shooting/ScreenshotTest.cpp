@@ -7,6 +7,7 @@
 
 #include "ScreenshotFiles.h"
 #include "ShootingTestSupport.h"
+#include "StartGuides.h"
 #include "flow/GameScene.h"
 #include "platform/ImageIO.h"
 #include "play/Balloon.h"
@@ -26,6 +27,7 @@ protected:
         director->replaceScene(gameScene);
         frame();
         frame();
+        obeltest::pressStartGuides(gameScene);
         GameLayer* l = gameScene->gameLayer();
         EXPECT_NE(l, nullptr);
         l->startLightFinish();

@@ -34,6 +34,7 @@
 #include "platform/ImageIO.h"
 #include "play/GameLayer.h"
 #include "play/PlayRandom.h"
+#include "StartGuides.h"
 #include "program/LoadingScene.h"
 #include "sprites/CCSpriteFrameCache.h"
 #include "support/CCFileUtils.h"
@@ -113,6 +114,8 @@ protected:
     GameScene* play(GameScene* s) {
         enter(s);
         frame();
+        // The level comes on after its start guide: a frame sorts the content layer as it would be drawn.
+        if (obeltest::pressStartGuides(s)) frame();
         return s;
     }
 
