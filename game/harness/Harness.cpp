@@ -374,8 +374,17 @@ bool Harness::afterFrame(CCGLView* view) {
         return false;
     }
     // The level scene makes its controller in the first frame after it entered, and the controller takes
-    // its first step in that frame: every frame with a controller stepped play once.
-    if (layer) ++_levelFrames;
+    // its first step in that frame: every frame with a controller stepped play once. At the end the scene
+    // takes its controller away (an end layer, the next survival level); the level's frames go on counting
+    // while that scene runs, as they did while a finished controller stood idle in it.
+    if (layer) {
+        _lastLevel = layer;
+        _lastLevelScene = running;
+    } else if (_lastLevelScene.get() != running) {
+        _lastLevel = nullptr;
+        _lastLevelScene = nullptr;
+    }
+    if (layer || _lastLevel) ++_levelFrames;
     if (dynamic_cast<GameScene*>(running)) _levelSceneSeen = true;
     const std::string name = sceneName(running);
     if (_o.states && name != _lastScene) {
@@ -566,9 +575,11 @@ int Harness::finish(CCGLView* view) {
                     r.gold, r.score, r.pack, r.level, r.readyColor, r.nextColor, static_cast<double>(r.gunAngle),
                     static_cast<double>(r.gunPosition.x), static_cast<double>(r.gunPosition.y));
     }
-    if (_o.hash && layer)
+    // The hash of the level in play, or of the one whose end the running level scene shows.
+    GameLayer* hashed = layer ? layer : (_lastLevelScene.get() == running ? static_cast<GameLayer*>(_lastLevel.get()) : nullptr);
+    if (_o.hash && hashed)
         std::printf("harness: hash %016llx after %ld level frames, state %d\n",
-                    static_cast<unsigned long long>(layer->determinismHash()), _levelFrames, layer->gameState);
+                    static_cast<unsigned long long>(hashed->determinismHash()), _levelFrames, hashed->gameState);
     if (_o.bot) std::printf("harness: bot shots %ld, swaps %ld, buttons %ld\n", _bot.shots(), _bot.swaps(), _bot.presses());
     if (_o.bot && _bot.popUpsLeft() > 0)
         std::printf("harness: bot left %ld pop-ups it does not know (%ld taken off the screen)\n", _bot.popUpsLeft(),

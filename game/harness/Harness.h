@@ -164,6 +164,10 @@ private:
     int32_t _winEndings = 0, _failEndings = 0;
     WinFailLayerInfos _lastRecord;
     bool _levelSceneSeen = false;
+    // The last level controller of the running level scene: kept after the scene routed its end and took
+    // the controller away, for the level frames and the hash (cleared when another scene runs).
+    Ref<NSObject> _lastLevel;
+    WeakRef<NSObject> _lastLevelScene;
     // The stall check: the stage as it was since frame `_stallSince`.
     StageWatch::Signature _stallSignature;
     long _stallSince = -1;

@@ -529,7 +529,9 @@ TEST_F(RoutingTest, TheWaysOutGoWhereTheirModeSays) {
         c.go(scene);
         frame();
         EXPECT_EQ(routeOf(running()), c.route);
-        if (std::string(c.what) == "menu from the pause, classic") EXPECT_EQ(save()->lastPlayLevelOf(0), 2);
+        if (std::string(c.what) == "menu from the pause, classic") {
+            EXPECT_EQ(save()->lastPlayLevelOf(0), 2);
+        }
         if (std::string(c.what) == "the street trip") {
             auto* street = dynamic_cast<StreetScene*>(static_cast<LoadingScene*>(running())->nextScene());
             ASSERT_NE(street, nullptr);
@@ -541,7 +543,9 @@ TEST_F(RoutingTest, TheWaysOutGoWhereTheirModeSays) {
             ASSERT_TRUE(WinFailLayerInfos::readBytes(street->saveData()->bytes() + 16, 60, &back));
             EXPECT_EQ(back, record);
         }
-        if (c.mode == GameScene::kModeSurvivalNew) EXPECT_TRUE(GameScene::haveSurvivalData());
+        if (c.mode == GameScene::kModeSurvivalNew) {
+            EXPECT_TRUE(GameScene::haveSurvivalData());
+        }
         start(CCScene::node());
     }
 }

@@ -62,16 +62,19 @@ protected:
         Ref<GameScene> scene = GameScene::sceneWithClassic(pack, level);
         scene->onEnter();
         CCScheduler* scheduler = CCDirector::sharedDirector()->scheduler();
+        // The scene takes its controller away when it routes the level's end: the level is followed past it.
+        Ref<GameLayer> controller;
         for (int i = 0; i < frameCount; ++i) {
             scheduler->update(1.0f / 60.0f);
             // The controller comes on the first frame after entering and takes its first step in it.
-            EXPECT_NE(scene->gameLayer(), nullptr) << scene->loadError();
-            if (!scene->gameLayer()) return out;
-            const int32_t s = scene->gameLayer()->gameState;
+            if (!controller) controller = scene->gameLayer();
+            EXPECT_NE(controller.get(), nullptr) << scene->loadError();
+            if (!controller) return out;
+            const int32_t s = controller->gameState;
             if (out.states.empty() || out.states.back() != s) out.states.push_back(s);
         }
-        out.hash = scene->gameLayer()->determinismHash();
-        out.state = scene->gameLayer()->gameState;
+        out.hash = controller->determinismHash();
+        out.state = controller->gameState;
         out.failEndings = scene->failEndings();
         scene->onExit();
         scene->cleanup();
