@@ -695,7 +695,7 @@ void bubblePiece(cairo_t* cr, double w, double h, int piece) {
     }
 }
 
-bool startsWith(const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; }
+bool guideNameStarts(const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; }
 
 }  // namespace guideart
 
@@ -710,7 +710,7 @@ bool drawGuideArt(const std::string& name, int width, int height, int scale, Pic
     };
     if (name == "xsjc.png") return make([&](cairo_t* cr) { guidePanel(cr, w, h); });
     if (name == "xsjc-qd.png") return make([&](cairo_t* cr) { okButton(cr, w, h); });
-    if (startsWith(name, "xsjc_t")) {
+    if (guideNameStarts(name, "xsjc_t")) {
         const std::string t = name.substr(6, name.size() - 6 - 4);
         if (t == "0") return make([&](cairo_t* cr) { pageShoot(cr, w, h); });
         if (t == "3") return make([&](cairo_t* cr) { pageSwap(cr, w, h); });
@@ -732,9 +732,9 @@ bool drawGuideArt(const std::string& name, int width, int height, int scale, Pic
     if (name == "ggtj_pic1.png") return make([&](cairo_t* cr) { goalGold(cr, w, h); });
     if (name == "ggtj_pic2.png") return make([&](cairo_t* cr) { goalTime(cr, w, h); });
     if (name == "ggtj_pic3.png") return make([&](cairo_t* cr) { goalBoss(cr, w, h); });
-    if (startsWith(name, "guoguantj_boss") && name.size() == 19)
+    if (guideNameStarts(name, "guoguantj_boss") && name.size() == 19)
         return make([&](cairo_t* cr) { bossPicture(cr, w, h, name[14] - '0'); });
-    if (startsWith(name, "kajm_djxz_")) {
+    if (guideNameStarts(name, "kajm_djxz_")) {
         const std::string which = name.substr(10, name.size() - 10 - 4);
         for (const char* p : {"ycsj", "gjjy", "qsjm", "wldz", "zzbj", "zqpp", "jb", "gou"})
             if (which == p) return make([&](cairo_t* cr) { propPicture(cr, w, h, which); });
@@ -746,7 +746,7 @@ bool drawGuideArt(const std::string& name, int width, int height, int scale, Pic
                                      {1, d::withAlpha(d::kAccent, 0)}};
             d::radialDisc(cr, {0, 0, w, h}, stops, 3);
         });
-    if (startsWith(name, "freshhelpbg") && name.size() == 16 && name[11] >= '1' && name[11] <= '5')
+    if (guideNameStarts(name, "freshhelpbg") && name.size() == 16 && name[11] >= '1' && name[11] <= '5')
         return make([&](cairo_t* cr) { bubblePiece(cr, w, h, name[11] - '0'); });
     return false;
 }
