@@ -193,6 +193,13 @@ TEST(LevelGen, TheFirstPacksBringEveryGuideWhereItMakesSense) {
             }
         }
     for (int guide : {0, 3, -1, 5, 7, 9, 10, 12, 13, 15}) EXPECT_TRUE(where.count(guide)) << guide;
+    // The first level with gift points keeps the gift guide.
+    for (int l = 0; l < content::kLevelsPerPack; ++l) {
+        const content::Level level = content::generateLevel(s, 0, l);
+        if (level.pathFile["gift_points"].size() == 0) continue;
+        EXPECT_EQ(level.mode["LEVEL_GUIDE"].intValue(), 2) << "0-" << l;
+        break;
+    }
     using PL = std::vector<std::pair<int, int>>;
     EXPECT_EQ(where[0], (PL{{0, 0}}));
     EXPECT_EQ(where[3], (PL{{0, 1}}));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BallArt.h"
 #include "Draw.h"
 
 namespace content {
@@ -139,6 +140,39 @@ void faceWindow(cairo_t* cr, double x, double y, double r) {
     glint(cr, x, y, r);
 }
 
+// A picture of the kit painted with its top-left corner at (x, y) points (the picture drawn at the canvas's
+// scale), added (as the game adds the bad balls' light marks) or laid over.
+void paintPicture(cairo_t* cr, const Picture& p, double x, double y, int scale, bool add) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p.width, p.height);
+    cairo_surface_flush(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int row = 0; row < p.height; ++row)
+        for (int col = 0; col < p.width; ++col) {
+            const uint8_t* q = p.at(col, row);
+            const uint32_t a = q[3];
+            auto pre = [a](uint32_t c) { return (c * a + 127) / 255; };
+            reinterpret_cast<uint32_t*>(data + static_cast<std::size_t>(row) * stride)[col] =
+                a << 24 | pre(q[0]) << 16 | pre(q[1]) << 8 | pre(q[2]);
+        }
+    cairo_surface_mark_dirty(s);
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, 1.0 / scale, 1.0 / scale);
+    cairo_set_source_surface(cr, s, 0, 0);
+    if (add) cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(s);
+}
+
+// A bad ball as the chain shows it: the face window with the bad ball's red light mark (effect `code`).
+void badBall(cairo_t* cr, double x, double y, int code, int scale) {
+    faceWindow(cr, x, y, 14);
+    const double half = kBallPoints / 2.0;
+    paintPicture(cr, drawEffectOverlay(code, 0, scale), x - half, y - half, scale, true);
+}
+
 // A tap: two rings round a point.
 void tapMark(cairo_t* cr, double x, double y, double r) {
     for (int k = 0; k < 2; ++k) {
@@ -176,7 +210,7 @@ void bomb(cairo_t* cr, d::Rect b) {
     cairo_curve_to(cr, x + r * 0.8, y - r * 1.5, x + r * 1.2, y - r * 1.2, x + r * 1.25, y - r * 1.45);
     inkedStroke(cr, d::kAccentDeep, s * 0.05);
     disc(cr, x, y, r);
-    inkedFill(cr, d::mix(d::kInk, d::kNight, 0.4));
+    inkedFill(cr, d::mix(d::kInk, d::kMuted, 0.3));
     glint(cr, x, y, r);
     d::glow(cr, {x + r * 1.25 - s * 0.16, y - r * 1.45 - s * 0.16, s * 0.32, s * 0.32}, d::kAccent);
     d::star(cr, {x + r * 1.25 - s * 0.09, y - r * 1.45 - s * 0.09, s * 0.18, s * 0.18}, true);
@@ -354,44 +388,44 @@ void pageSwap(cairo_t* cr, double w, double h) {
     tapMark(cr, x + 4, y + 4, 7);
 }
 
-void pageGunTurns(cairo_t* cr, double w, double h) {  // bad ball: the gun turns by itself
+void pageGunTurns(cairo_t* cr, double w, double h, int scale) {  // bad ball: the gun turns by itself
     const double x = w / 2 + 20, y = h * 0.56;
     shooter(cr, x, y, 22, 0.7);
     curvedArrow(cr, x, y, 34, -2.2, 0.4, d::kWarn, 3.5);
     curvedArrow(cr, x, y, 34, 0.95, 2.9, d::kWarn, 3.5);
-    faceWindow(cr, 34, h * 0.5, 14);
+    badBall(cr, 34, h * 0.5, 20, scale);
 }
 
-void pageSlowShots(cairo_t* cr, double w, double h) {  // bad ball: shots fly slowly
+void pageSlowShots(cairo_t* cr, double w, double h, int scale) {  // bad ball: shots fly slowly
     const double x = w * 0.62, y = h * 0.82;
     shooter(cr, x, y, 18, 0);
     aimLine(cr, x, y - 18, x, 8);
     guideBall(cr, x, h * 0.34, 11, 4);
     for (int k = 0; k < 3; ++k) {
-        const double cy = h * 0.58 + k * 0.0 - k * 9;
+        const double cy = h * 0.58 - k * 9;
         cairo_move_to(cr, x + 20, cy - 4);
         cairo_line_to(cr, x + 26, cy + 2);
         cairo_line_to(cr, x + 32, cy - 4);
         inkedStroke(cr, d::withAlpha(d::kWarn, 1 - 0.25 * k), 3);
     }
-    faceWindow(cr, 40, h * 0.5, 14);
+    badBall(cr, 40, h * 0.5, 15, scale);
 }
 
-void pageDemon(cairo_t* cr, double w, double h) {  // bad ball: the chain rushes on
+void pageDemon(cairo_t* cr, double w, double h, int scale) {  // bad ball: the chain rushes on
     const auto at = chain(cr, 52, w - 34, h * 0.55, 0, 6, {2, 4, 4, 1, 3, 3}, {}, 11);
     for (int k = 0; k < 3; ++k) {
         cairo_move_to(cr, 12 + k * 4, h * 0.36 + k * 10);
         cairo_line_to(cr, 30 + k * 4, h * 0.36 + k * 10);
         inkedStroke(cr, d::withAlpha(d::kTextLight, 0.95), 2.5);
     }
-    faceWindow(cr, at.back().first + 2, at.back().second, 14);
+    badBall(cr, at.back().first + 2, at.back().second, 13, scale);
     straightArrow(cr, 60, h * 0.18, w - 50, h * 0.18, d::kWarn, 3.5);
     disc(cr, w - 14, h * 0.55, 10);
     inkedFill(cr, d::mix(d::kNight, d::kInk, 0.5));
 }
 
-void pageScoreLoss(cairo_t* cr, double w, double h) {  // bad ball: the score drops
-    faceWindow(cr, 34, h * 0.5, 14);
+void pageScoreLoss(cairo_t* cr, double w, double h, int scale) {  // bad ball: the score drops
+    badBall(cr, 34, h * 0.5, 17, scale);
     d::barTrough(cr, {64, h * 0.5 - 8, w - 90, 16});
     d::barFill(cr, {64, h * 0.5 - 8, w - 90, 16}, d::kAccent, 0.45);
     straightArrow(cr, w - 60, h * 0.5 - 26, w - 98, h * 0.5 - 26, d::kWarn, 3.5);
@@ -471,11 +505,12 @@ void propCard(cairo_t* cr, double w, double h, int type) {
     const d::Rect card{2, 2, w - 6, h - 26};
     d::dropShadow(cr, card, d::kRadius);
     d::panel(cr, card, d::PanelKind::Dark, d::kRadius);
-    const d::Rect icon{w * 0.42, 6, 50, 48};
+    const d::Rect icon{w * 0.34, 6, 50, 48};
+    d::glow(cr, icon.inset(-6), d::withAlpha(d::kAccent, 0.45));
     if (type == 5) bomb(cr, icon);
     if (type == 7) laser(cr, icon);
     if (type == 9) eater(cr, icon);
-    tapMark(cr, w * 0.82, 30, 7);
+    tapMark(cr, w * 0.86, 30, 7);
     straightArrow(cr, 30, h - 40, 30, h - 3, d::kAccent, 5);
 }
 
@@ -596,8 +631,9 @@ void bossPicture(cairo_t* cr, double w, double h, int type) {
         disc(cr, x + s * r * 0.32, y - r * 0.06, r * 0.11);
         d::setSource(cr, d::kInk);
         cairo_fill(cr);
-        cairo_move_to(cr, x + s * r * 0.14, y - r * 0.44);
-        cairo_line_to(cr, x + s * r * 0.56, y - r * 0.36);
+        // Brows low at the middle: a boss frowns.
+        cairo_move_to(cr, x + s * r * 0.12, y - r * 0.32);
+        cairo_line_to(cr, x + s * r * 0.58, y - r * 0.5);
         inkedStroke(cr, d::kInk, 1.5);
     }
     cairo_new_path(cr);
@@ -659,7 +695,7 @@ void bubblePiece(cairo_t* cr, double w, double h, int piece) {
     }
 }
 
-bool startsWith(const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; }
+bool guideNameStarts(const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; }
 
 }  // namespace guideart
 
@@ -674,19 +710,19 @@ bool drawGuideArt(const std::string& name, int width, int height, int scale, Pic
     };
     if (name == "xsjc.png") return make([&](cairo_t* cr) { guidePanel(cr, w, h); });
     if (name == "xsjc-qd.png") return make([&](cairo_t* cr) { okButton(cr, w, h); });
-    if (startsWith(name, "xsjc_t")) {
+    if (guideNameStarts(name, "xsjc_t")) {
         const std::string t = name.substr(6, name.size() - 6 - 4);
         if (t == "0") return make([&](cairo_t* cr) { pageShoot(cr, w, h); });
         if (t == "3") return make([&](cairo_t* cr) { pageSwap(cr, w, h); });
         if (t == "4") return make([&](cairo_t* cr) { pageBoss(cr, w, h); });
         if (t == "6") return make([&](cairo_t* cr) { pageMagic(cr, w, h); });
         if (t == "8") return make([&](cairo_t* cr) { pageGifts(cr, w, h); });
-        if (t == "10") return make([&](cairo_t* cr) { pageGunTurns(cr, w, h); });
+        if (t == "10") return make([&](cairo_t* cr) { pageGunTurns(cr, w, h, scale); });
         if (t == "11") return make([&](cairo_t* cr) { pageFog(cr, w, h); });
-        if (t == "12") return make([&](cairo_t* cr) { pageSlowShots(cr, w, h); });
-        if (t == "13") return make([&](cairo_t* cr) { pageDemon(cr, w, h); });
+        if (t == "12") return make([&](cairo_t* cr) { pageSlowShots(cr, w, h, scale); });
+        if (t == "13") return make([&](cairo_t* cr) { pageDemon(cr, w, h, scale); });
         if (t == "14") return make([&](cairo_t* cr) { pageIce(cr, w, h); });
-        if (t == "15") return make([&](cairo_t* cr) { pageScoreLoss(cr, w, h); });
+        if (t == "15") return make([&](cairo_t* cr) { pageScoreLoss(cr, w, h, scale); });
         // The bad-ball page: its two holders (7, 8) sit on the chain, where the faces are drawn here.
         if (t == "16") return make([&](cairo_t* cr) { pageBadBalls(cr, w, kBadBallHolderX[0], kBadBallHolderX[1], kBadBallHolderY); });
         if (t == "5" || t == "7" || t == "9") return make([&](cairo_t* cr) { propCard(cr, w, h, std::stoi(t)); });
@@ -696,9 +732,9 @@ bool drawGuideArt(const std::string& name, int width, int height, int scale, Pic
     if (name == "ggtj_pic1.png") return make([&](cairo_t* cr) { goalGold(cr, w, h); });
     if (name == "ggtj_pic2.png") return make([&](cairo_t* cr) { goalTime(cr, w, h); });
     if (name == "ggtj_pic3.png") return make([&](cairo_t* cr) { goalBoss(cr, w, h); });
-    if (startsWith(name, "guoguantj_boss") && name.size() == 19)
+    if (guideNameStarts(name, "guoguantj_boss") && name.size() == 19)
         return make([&](cairo_t* cr) { bossPicture(cr, w, h, name[14] - '0'); });
-    if (startsWith(name, "kajm_djxz_")) {
+    if (guideNameStarts(name, "kajm_djxz_")) {
         const std::string which = name.substr(10, name.size() - 10 - 4);
         for (const char* p : {"ycsj", "gjjy", "qsjm", "wldz", "zzbj", "zqpp", "jb", "gou"})
             if (which == p) return make([&](cairo_t* cr) { propPicture(cr, w, h, which); });
@@ -710,7 +746,7 @@ bool drawGuideArt(const std::string& name, int width, int height, int scale, Pic
                                      {1, d::withAlpha(d::kAccent, 0)}};
             d::radialDisc(cr, {0, 0, w, h}, stops, 3);
         });
-    if (startsWith(name, "freshhelpbg") && name.size() == 16 && name[11] >= '1' && name[11] <= '5')
+    if (guideNameStarts(name, "freshhelpbg") && name.size() == 16 && name[11] >= '1' && name[11] <= '5')
         return make([&](cairo_t* cr) { bubblePiece(cr, w, h, name[11] - '0'); });
     return false;
 }

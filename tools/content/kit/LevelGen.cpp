@@ -375,13 +375,14 @@ Level generateLevel(const std::vector<Shape>& shapes, int pack, int level) {
 }
 
 int campaignGuideType(int pack, int level, bool gifts) {
-    // The first levels teach: shooting into the chain (a start page with OK), swapping at the shooter, and the
-    // level goal; each new kind of level shows its goal the first time (gold 0-5, time 0-8, boss 0-24).
+    // The first levels teach: shooting into the chain (a start page with OK), swapping at the shooter, then
+    // (after the first gift points, 0-2, with their gift guide) the level goal; each new kind of level shows
+    // its goal the first time (gold 0-5, time 0-8, boss 0-24).
     struct Fixed {
         int pack, level, guide;
     };
     static constexpr Fixed kFixed[] = {
-        {0, 0, 0}, {0, 1, 3}, {0, 2, -1}, {0, 5, -1}, {0, 8, -1}, {0, 24, -1},
+        {0, 0, 0}, {0, 1, 3}, {0, 6, -1}, {0, 5, -1}, {0, 8, -1}, {0, 24, -1},
         // Prop guides where the prop bar has just opened the prop: the bomb from the fourth level, the
         // single-point gun from the twelfth, the ball eater from the twenty-eighth.
         {0, 4, 5}, {0, 12, 7}, {1, 4, 9},

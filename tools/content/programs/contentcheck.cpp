@@ -6,7 +6,8 @@
 // when anything is.
 //
 //   contentcheck --manifest tools/content/manifest.txt --bundle BUNDLE [--test-bundle DIR]
-//                [--contact-sheet OUT.png] [--anim-sheet OUT.png] [--map-picture OUT.png] [--stamp FILE]
+//                [--contact-sheet OUT.png] [--anim-sheet OUT.png] [--guide-pages OUT.png] [--map-picture OUT.png]
+//                [--stamp FILE]
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include "anim/AeAnimation.h"
 #include "app/ArchiveExtensions.h"
 #include "app/ArchiveLoader.h"
+#include "app/CheatSprite.h"
 #include "app/MapDiffcultyReader.h"
 #include "app/NewGameModeReader.h"
 #include "director/CCDirector.h"
@@ -43,6 +45,7 @@
 #include "platform/RasterImage.h"
 #include "play/MapReader.h"
 #include "render/CCTextureCache.h"
+#include "sprites/CCSprite.h"
 #include "sprites/CCSpriteFrame.h"
 #include "sprites/CCSpriteFrameCache.h"
 #include "support/CCFileUtils.h"
@@ -404,6 +407,80 @@ bool writeAnimationSheet(const Manifest& m, CCGLView* view, const std::string& o
     return writeOutput(out, encodePNG(sheet));
 }
 
+// The start overlays composed as their screens show them, at full size: the guide pages with the OK button
+// under key 3 (and the slow-shot ball's face in the bad-ball page's holders 7 and 8), a prop guide, the goal
+// animations (the boss goal with boss 2 in both holders) and the start-prop show with three props and their
+// glows, each at its end time, in rows of four.
+bool writeGuidePages(CCGLView* view, const std::string& out) {
+    struct Page {
+        const char* file;
+        std::vector<std::pair<std::string, std::string>> fills;  // key or holder name → picture
+    };
+    const std::vector<Page> pages = {
+        {"xinshou0.json", {{"3", "xsjc-qd.png"}}},
+        {"xinshou3.json", {{"3", "xsjc-qd.png"}}},
+        {"xinshou12.json", {{"3", "xsjc-qd.png"}}},
+        {"xinshou16.json", {{"3", "xsjc-qd.png"}, {"7", "frame:im15_0.png"}, {"8", "frame:im15_0.png"}}},
+        {"xinshou7.json", {}},
+        {"ggtj_0.json", {}},
+        {"ggtj_1.json", {}},
+        {"ggtj_2.json", {}},
+        {"ggtj_3.json", {{"#guoguantj_boss5-1.png", "guoguantj_boss2.png"}, {"#guoguantj_boss5.png", "guoguantj_boss2.png"}}},
+        {"gmdj_show.json",
+         {{"#kajm_djxz_zqpp1.png", "kajm_djxz_ycsj.png"}, {"#kajm_djxz_zqpp2.png", "kajm_djxz_wldz.png"},
+          {"#kajm_djxz_zqpp3.png", "kajm_djxz_zqpp.png"}, {"#tilizhi_guang1.png", "tilizhi_guang.png"},
+          {"#tilizhi_guang2.png", "tilizhi_guang.png"}, {"#tilizhi_guang3.png", "tilizhi_guang.png"}}},
+    };
+    CCSpriteFrameCache* cache = CCSpriteFrameCache::sharedSpriteFrameCache();
+    addArchiveFrameName(cache, "pack0.plist", "pack0.png", imageAr());
+    auto* director = static_cast<CCDirectorDisplayLink*>(CCDirector::sharedDirector());
+    constexpr int kColumns = 4, kW = 320, kH = 480, kGap = 8;
+    std::vector<Picture> shots;
+    double now = 100;
+    for (const Page& page : pages) {
+        AutoreleasePool pool;
+        AeAnimation* a = AeAnimation::animationWithJsonFile(CCFileUtils::sharedFileUtils()->bundlePath() + "/" + page.file);
+        if (!a) {
+            std::fprintf(stderr, "contentcheck: %s does not load\n", page.file);
+            return false;
+        }
+        CCScene* scene = CCScene::node();
+        scene->addChild(CCLayerColor::layerWithColor(ccc4(40, 70, 110, 255)), -10);
+        // The start guides' black veil, as the overlay lays it.
+        if (std::string(page.file).rfind("xinshou", 0) == 0 || std::string(page.file).rfind("gmdj", 0) == 0)
+            scene->addChild(CCLayerColor::layerWithColor(ccc4(0, 0, 0, 150)), -5);
+        scene->addChild(a->layer());
+        for (const auto& [key, picture] : page.fills) {
+            CCSprite* sprite = picture.rfind("frame:", 0) == 0
+                                   ? static_cast<CCSprite*>(CCSprite::spriteWithSpriteFrameName(picture.substr(6)))
+                                   : static_cast<CCSprite*>(CheatSprite::spriteWithFile(picture));
+            if (key[0] == '#') a->replaceSpriteWithFileName(sprite, key);
+            else a->spritesDictionary()->setObject(sprite, key);
+        }
+        a->playWithAutoRemove(false);
+        if (director->runningScene()) director->replaceScene(scene);
+        else director->runWithScene(scene);
+        const double end = now + std::min(5.0, static_cast<double>(a->endPoint())) + 0.2;
+        while (now < end) director->mainLoop(now += 1.0 / 30);
+        const platform::Image shot = view->readPixels();
+        Picture p(kW, kH);
+        const int fx = std::max(1, static_cast<int>(shot.width) / kW), fy = std::max(1, static_cast<int>(shot.height) / kH);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const uint8_t* q = shot.pixel(x * fx, y * fy);
+                std::copy_n(q, 3, p.at(x, y));
+                p.at(x, y)[3] = 255;
+            }
+        shots.push_back(std::move(p));
+    }
+    const int rows = static_cast<int>((shots.size() + kColumns - 1) / kColumns);
+    Picture sheet(kColumns * (kW + kGap) + kGap, rows * (kH + kGap) + kGap);
+    for (std::size_t i = 0; i < shots.size(); ++i)
+        blit(shots[i], &sheet, kGap + static_cast<int>(i % kColumns) * (kW + kGap),
+             kGap + static_cast<int>(i / kColumns) * (kH + kGap));
+    return writeOutput(out, encodePNG(sheet));
+}
+
 // The world map as the description lays it out, from the pictures of image.ar.
 bool writeMapPicture(const std::string& out) {
     NSData* d = bundleFile(kBigMapFile);
@@ -523,15 +600,16 @@ bool writeContactSheet(const Manifest& m, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string manifestPath, bundle, testBundle, contact, animSheet, mapPicture, stamp;
+    std::string manifestPath, bundle, testBundle, contact, animSheet, guidePages, mapPicture, stamp;
     platform::CommandLine cl("contentcheck",
                              "usage: contentcheck --manifest FILE --bundle DIR [--test-bundle DIR] [--contact-sheet OUT.png] "
-                             "[--anim-sheet OUT.png] [--map-picture OUT.png] [--stamp FILE]\n");
+                             "[--anim-sheet OUT.png] [--guide-pages OUT.png] [--map-picture OUT.png] [--stamp FILE]\n");
     cl.text("--manifest", "FILE", &manifestPath)
         .text("--bundle", "DIR", &bundle)
         .text("--test-bundle", "DIR", &testBundle)
         .text("--contact-sheet", "OUT.png", &contact)
         .text("--anim-sheet", "OUT.png", &animSheet)
+        .text("--guide-pages", "OUT.png", &guidePages)
         .text("--map-picture", "OUT.png", &mapPicture)
         .text("--stamp", "FILE", &stamp);
     if (const std::optional<int> exit = cl.parse(argc, argv)) return *exit;
@@ -572,8 +650,10 @@ int main(int argc, char** argv) {
     if (!contact.empty() && !writeContactSheet(manifest, contact)) return 1;
     if (!animSheet.empty() && !writeAnimationSheet(manifest, view, animSheet)) return 1;
     if (!mapPicture.empty() && !writeMapPicture(mapPicture)) return 1;
+    if (!guidePages.empty() && !writeGuidePages(view, guidePages)) return 1;
 
-    // The test bundle: its levels with pictures (0-0 to 0-2; 0-3 has none on purpose) through the same readers and traps.
+    // The test bundle: its levels with pictures (0-0 to 0-2, 0-4 to 0-7, 1-1; 0-3 has none on purpose) through the
+    // same readers and traps.
     if (!testBundle.empty()) {
         ArchiveLoader::end();
         NewGameModeReader::endSignleton();
@@ -582,7 +662,8 @@ int main(int argc, char** argv) {
         platform::setBundleResourcePath(testBundle);
         ArchiveLoader::singleton()->openArchiveFile(resourceArchivePath("map.ar"));
         Manifest test;
-        parseManifest("level map.ar 0-{l} l=0..2 issue=19\n", &test, &error);
+        parseManifest("level map.ar 0-{l} l=0..2 issue=19\nlevel map.ar 0-{l} l=4..7 issue=39\nlevel map.ar 1-1 issue=39\n",
+                      &test, &error);
         checkLevels(checker, test, resourceArchivePath("map.ar"));
     }
 
