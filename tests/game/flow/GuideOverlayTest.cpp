@@ -35,6 +35,7 @@ struct OverlayLevel {
     int level, guide, mode, boss;
 };
 constexpr OverlayLevel kOverlayLevels[] = {
+    {1, 1, 0, 0},   // no overlay: play starts at once
     {2, -1, 0, 0},  // goal overlay, common mode
     {3, 12, 0, 0},  // start guide with the bad-ball page
     {4, 3, 0, 0},   // start guide of one page
@@ -81,6 +82,7 @@ protected:
     std::string bundleDir() const override { return bundle_; }
     void SetUp() override {
         SceneFixture::SetUp();
+        pressStartGuidesOnPlay = false;  // the overlays are what these tests look at
         GameScene::loadPlaySheets();
         MorvantSettingEngine::sharedEngine()->gamePropInfo()->setInfoNormal();
         MorvantSettingEngine::sharedEngine()->setInteger(0, "REACH_GUIDE_TYPE");

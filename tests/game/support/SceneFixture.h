@@ -115,7 +115,7 @@ protected:
         enter(s);
         frame();
         // The level comes on after its start guide: a frame sorts the content layer as it would be drawn.
-        if (obeltest::pressStartGuides(s)) frame();
+        if (pressStartGuidesOnPlay && obeltest::pressStartGuides(s)) frame();
         return s;
     }
 
@@ -157,6 +157,8 @@ protected:
     TempAppHome home{OBEL_CONTENT_BUNDLE_DIR};
     std::optional<HeadlessView> view;
     CCDirectorDisplayLink* director = nullptr;
+    // Whether `play` answers a level's start guide or goal overlay (tests of the overlays themselves: no).
+    bool pressStartGuidesOnPlay = true;
     Ref<RecordingSoundSink> sounds;
     std::optional<ccScopedRandomSource> random;
     AutoreleasePool pool;
