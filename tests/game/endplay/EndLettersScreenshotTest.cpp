@@ -5,6 +5,7 @@
 // they stand.
 #include "ScreenshotFiles.h"
 #include "ShootingTestSupport.h"
+#include "StartGuides.h"
 #include "flow/GameScene.h"
 #include "platform/ImageIO.h"
 #include "play/GameLayer.h"
@@ -44,6 +45,7 @@ TEST_F(EndLettersScreenshotTest, TheFourEndLettersAfterAClear) {
     director->replaceScene(gameScene);
     frame();
     frame();
+    obeltest::pressStartGuides(gameScene);
     GameLayer* l = gameScene->gameLayer();
     ASSERT_NE(l, nullptr);
     l->startLightFinish();

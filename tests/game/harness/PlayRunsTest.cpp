@@ -236,10 +236,10 @@ TEST(HarnessLevelTimeline, TheChainsHashToTheirGoldenValues) {
     EXPECT_EQ(hashOf(fail.out), goldens::hex(goldens::kFailLevelHash)) << fail.out;
 }
 
-// The state timeline of level 0-1: the start light ends, 2.5 s of fast entry, then play, with the front
+// The state timeline of level 0-2 (a level without a start guide): the start light ends, 2.5 s of fast entry, then play, with the front
 // printed every second; a scripted tap ends the start light.
 TEST(HarnessLevelTimeline, TheStartLightTheFastEntryAndPlayFollowEachOther) {
-    const ProgramRun first = play({"--bundle", kBundle, "--start", "classic:0-1", "--seed", "7", "--frames", "420",
+    const ProgramRun first = play({"--bundle", kBundle, "--start", "classic:0-2", "--seed", "7", "--frames", "420",
                                    "--states"});
     ASSERT_EQ(first.exitCode, 0) << first.out;
     const long lightEnd = transitionFrame(first.out, 1, 2), playStart = transitionFrame(first.out, 2, 0);
@@ -258,9 +258,9 @@ TEST(HarnessLevelTimeline, TheStartLightTheFastEntryAndPlayFollowEachOther) {
     const std::string dir = artefacts("timeline");
     put(dir + "/taps.txt", "1s down 160 240\n1.05s up 160 240\n");
     const ProgramRun tapped =
-        play({"--bundle", kBundle, "--start", "classic:0-1", "--frames", "90", "--states", "--touches", dir + "/taps.txt"});
+        play({"--bundle", kBundle, "--start", "classic:0-2", "--frames", "90", "--states", "--touches", dir + "/taps.txt"});
     EXPECT_TRUE(std::regex_search(tapped.out, std::regex("frame +(63|64): state 1 -> 2"))) << tapped.out;
-    const ProgramRun slow = play({"--bundle", kBundle, "--start", "classic:0-1", "--frames", "45", "--states",
+    const ProgramRun slow = play({"--bundle", kBundle, "--start", "classic:0-2", "--frames", "45", "--states",
                                   "--clock", "fixed:0.0333333", "--touches", dir + "/taps.txt"});
     EXPECT_TRUE(std::regex_search(slow.out, std::regex("frame +(32|33): state 1 -> 2"))) << slow.out;
 }

@@ -31,15 +31,15 @@ long framesRun(const std::string& out) {
 // The level controller (GameLayer) comes in the frame that first steps play: the run stops at the frame
 // level-frames=1 stops at.
 TEST(HarnessStageRuns, ANodeStopsTheRunInTheFrameItComes) {
-    const ProgramRun byNode = playJoined({"--start", "classic:0-1", "--until", "node=GameLayer"});
-    const ProgramRun byFrames = playJoined({"--start", "classic:0-1", "--until", "level-frames=1"});
+    const ProgramRun byNode = playJoined({"--start", "classic:0-2", "--until", "node=GameLayer"});
+    const ProgramRun byFrames = playJoined({"--start", "classic:0-2", "--until", "level-frames=1"});
     ASSERT_EQ(byNode.exitCode, 0) << byNode.out;
     ASSERT_EQ(byFrames.exitCode, 0) << byFrames.out;
     EXPECT_GT(framesRun(byNode.out), 1) << byNode.out;
     EXPECT_EQ(framesRun(byNode.out), framesRun(byFrames.out)) << byNode.out << byFrames.out;
     EXPECT_FALSE(obeltest::has(byNode.out, "warning")) << byNode.out;
     // The background sprite by its tag, the same frame or later.
-    const ProgramRun byTag = playJoined({"--start", "classic:0-1", "--until", "node=CCSprite#11259"});
+    const ProgramRun byTag = playJoined({"--start", "classic:0-2", "--until", "node=CCSprite#11259"});
     ASSERT_EQ(byTag.exitCode, 0) << byTag.out;
     EXPECT_GE(framesRun(byTag.out), framesRun(byNode.out) - 1) << byTag.out;
 }
