@@ -10,6 +10,8 @@
 #include "actions/CCActionInterval.h"
 #include "app/NewGameModeReader.h"
 #include "app/SoundManager.h"
+#include "director/CCDirector.h"
+#include "support/CCScheduler.h"
 #include "flow/GameLayerSavePack.h"
 #include "labels/CCLabelBMFont.h"
 #include "play/Ball.h"
@@ -166,8 +168,14 @@ bool GameLayer::updateMainEngineForWinBoss(NodeContainer* chain) {
 
 GameLayerSavePack* GameLayer::save() {
     // A level saved during the start light goes on, and comes back, in the fast entry: the start light
-    // would hold touches back and walk the chains in again.
-    if (gameState == kStateStartLight) gameState = kStateFastEnter;
+    // would hold touches back and walk the chains in again. The light ends as it would by itself (the
+    // gun comes, the frame loop starts), so the running level really enters; a paused level stays paused.
+    if (gameState == kStateStartLight) {
+        CCScheduler* scheduler = CCDirector::sharedDirector()->scheduler();
+        const bool paused = scheduler && scheduler->isTargetPaused(this);
+        startLightFinish();
+        if (paused) pause();
+    }
     GameLayerSavePack* pack = GameLayerSavePack::pack();
     pack->path1 = path1;
     pack->path2 = path2;

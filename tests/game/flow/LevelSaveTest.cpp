@@ -113,6 +113,32 @@ TEST_F(LevelSaveTest, SavingDuringTheStartLightStoresAndRunsTheFastEntry) {
     EXPECT_EQ(level->gameState, GameLayer::kStatePlay);
 }
 
+// The start light's end is more than its state: the fast entry's frame loop starts, so a level saved in
+// the light (a survival level saved as it begins) brings its chain in; saved under the pause menu it
+// waits for the resume.
+TEST_F(LevelSaveTest, ALevelSavedInTheStartLightBringsItsChainInAndAPausedOneWaitsForTheResume) {
+    // How far the chain's first ball has come along its path (0 before the fast entry moves it).
+    auto front = [](GameLayer* l) { return l->path1->length() > 0 ? l->path1->firstBall()->realIndex() : 0; };
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "running");
+        ccScopedRandomSource random(3);
+        GameLayer* level = newGame(makeLevel(0, 1, false, difficulty(10)), false);
+        ASSERT_NE(level, nullptr);
+        run(level);
+        ASSERT_EQ(level->gameState, GameLayer::kStateStartLight);
+        if (paused) level->pause();
+        level->save();
+        const int32_t before = front(level);
+        frames(120);
+        if (paused) {
+            EXPECT_EQ(front(level), before) << "nothing moves under the pause";
+            level->resume();
+            frames(120);
+        }
+        EXPECT_GT(front(level), before + 100) << "the chain comes in";
+    }
+}
+
 TEST_F(LevelSaveTest, TheShotBallSlidingInIsLeftOutOfTheArchiveAndFinishesInTheRunningChain) {
     struct Case {
         const char* name;
