@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "GoldenHashes.h"
+#include "HarnessShots.h"
 #include "TempAppHome.h"
 #include "platform/ImageIO.h"
 
@@ -26,11 +27,6 @@ const std::string kTestBundle = OBEL_CONTENT_TEST_BUNDLE_DIR;
 const std::string kBundle = OBEL_CONTENT_BUNDLE_DIR;
 const std::string kData = OBEL_TEST_DATA_DIR;
 const std::string kArtefacts = OBEL_HARNESS_ARTEFACTS;
-
-// Thumbnails a quarter of the screenshot's size, compared within this many levels per channel: the runs
-// are exact, the tolerance only absorbs rasteriser rounding across machines.
-constexpr int kThumbDivisor = 4;
-constexpr int kTolerance = 12;
 
 // The artefacts folder of one run, emptied first.
 std::string artefacts(const std::string& run) {
@@ -46,35 +42,8 @@ ProgramRun play(std::vector<std::string> args) {
     return r;
 }
 
-// The box-filtered thumbnail of a PNG.
-platform::Image thumbnail(const std::string& file) {
-    platform::Image full, small;
-    std::string error;
-    EXPECT_TRUE(platform::readPNG(file, full, &error)) << file << ": " << error;
-    if (full.empty()) return small;
-    small.width = full.width / kThumbDivisor;
-    small.height = full.height / kThumbDivisor;
-    small.rgba.resize(static_cast<std::size_t>(small.width) * small.height * 4);
-    for (int y = 0; y < small.height; ++y)
-        for (int x = 0; x < small.width; ++x)
-            for (int c = 0; c < 4; ++c) {
-                int sum = 0;
-                for (int dy = 0; dy < kThumbDivisor; ++dy)
-                    for (int dx = 0; dx < kThumbDivisor; ++dx)
-                        sum += full.pixel(x * kThumbDivisor + dx, y * kThumbDivisor + dy)[c];
-                small.rgba[(static_cast<std::size_t>(y) * small.width + x) * 4 + c] =
-                    static_cast<uint8_t>(sum / (kThumbDivisor * kThumbDivisor));
-            }
-    return small;
-}
-
 void expectMatchesGolden(const std::string& shot, const std::string& goldenName) {
-    const platform::Image small = thumbnail(shot);
-    ASSERT_FALSE(small.empty()) << shot;
-    EXPECT_EQ(small.width, 320 / kThumbDivisor);
-    std::string message;
-    EXPECT_TRUE(platform::matchesGolden(small, kData + "/golden/" + goldenName, kTolerance, &message))
-        << goldenName << ": " << message;
+    harnessshots::expectMatchesGolden(shot, kData + "/golden/" + goldenName);
 }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "HarnessShots.h"
 #include "TempAppHome.h"
 #include "platform/ImageIO.h"
 
@@ -20,9 +21,6 @@ const std::string kScreensProgram = OBEL_GAME_PROGRAM;
 const std::string kScreensBundle = OBEL_CONTENT_BUNDLE_DIR;
 const std::string kScreensData = OBEL_TEST_DATA_DIR;
 const std::string kScreensArtefacts = OBEL_HARNESS_ARTEFACTS;
-
-constexpr int kScreenThumbDivisor = 4;
-constexpr int kScreenTolerance = 12;
 
 struct Screen {
     const char* start;  // the --start target
@@ -43,27 +41,6 @@ const std::vector<Screen> kScreens = {
 
 // Seconds each screen is shown; its picture is the frame 0.1 s before the next screen starts.
 constexpr int kScreenSeconds = 3;
-
-platform::Image screenThumbnail(const std::string& file) {
-    platform::Image full, small;
-    std::string error;
-    EXPECT_TRUE(platform::readPNG(file, full, &error)) << file << ": " << error;
-    if (full.empty()) return small;
-    small.width = full.width / kScreenThumbDivisor;
-    small.height = full.height / kScreenThumbDivisor;
-    small.rgba.resize(static_cast<std::size_t>(small.width) * small.height * 4);
-    for (int y = 0; y < small.height; ++y)
-        for (int x = 0; x < small.width; ++x)
-            for (int c = 0; c < 4; ++c) {
-                int sum = 0;
-                for (int dy = 0; dy < kScreenThumbDivisor; ++dy)
-                    for (int dx = 0; dx < kScreenThumbDivisor; ++dx)
-                        sum += full.pixel(x * kScreenThumbDivisor + dx, y * kScreenThumbDivisor + dy)[c];
-                small.rgba[(static_cast<std::size_t>(y) * small.width + x) * 4 + c] =
-                    static_cast<uint8_t>(sum / (kScreenThumbDivisor * kScreenThumbDivisor));
-            }
-    return small;
-}
 
 void visitEveryScreen(const std::string& profile, int heightPoints) {
     const std::string dir = kScreensArtefacts + "/screens-" + profile;
@@ -89,13 +66,9 @@ void visitEveryScreen(const std::string& profile, int heightPoints) {
         const std::regex loading("frame +" + std::to_string(first) + ": scene LoadingScene\n(.*\n)*? *[0-9.]+s frame +[0-9]+: scene " +
                                  s.scene + "\n");
         EXPECT_TRUE(std::regex_search(r.out, loading)) << r.out;
-        const platform::Image small = screenThumbnail(dir + "/" + s.name + ".png");
-        ASSERT_FALSE(small.empty());
-        EXPECT_EQ(small.width, 320 / kScreenThumbDivisor);
-        EXPECT_EQ(small.height, heightPoints / kScreenThumbDivisor);
-        std::string message;
-        const std::string golden = kScreensData + "/golden/screen_" + s.name + "_" + profile + ".png";
-        EXPECT_TRUE(platform::matchesGolden(small, golden, kScreenTolerance, &message)) << golden << ": " << message;
+        const std::string shot = dir + "/" + s.name + ".png";
+        EXPECT_EQ(harnessshots::thumbnail(shot).height, heightPoints / harnessshots::kThumbDivisor);
+        harnessshots::expectMatchesGolden(shot, kScreensData + "/golden/screen_" + s.name + "_" + profile + ".png");
     }
 }
 

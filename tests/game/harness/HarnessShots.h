@@ -1,0 +1,51 @@
+// Screenshots of harness runs against golden pictures: a PNG is box-filtered to a thumbnail a quarter of
+// its size and compared with the golden within a per-channel tolerance, so the runs stay exact while
+// rasteriser rounding across machines is absorbed. OBEL_UPDATE_GOLDEN=1 writes missing goldens.
+//
+//   harnessshots::expectMatchesGolden(dir + "/end.png", data + "/golden/flow_end_phone.png");
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/ImageIO.h"
+
+namespace harnessshots {
+
+inline constexpr int kThumbDivisor = 4;
+inline constexpr int kTolerance = 12;
+
+// The box-filtered thumbnail of a PNG (empty, with a failure, when it cannot be read).
+inline platform::Image thumbnail(const std::string& file) {
+    platform::Image full, small;
+    std::string error;
+    EXPECT_TRUE(platform::readPNG(file, full, &error)) << file << ": " << error;
+    if (full.empty()) return small;
+    small.width = full.width / kThumbDivisor;
+    small.height = full.height / kThumbDivisor;
+    small.rgba.resize(static_cast<std::size_t>(small.width) * small.height * 4);
+    for (int y = 0; y < small.height; ++y)
+        for (int x = 0; x < small.width; ++x)
+            for (int c = 0; c < 4; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < kThumbDivisor; ++dy)
+                    for (int dx = 0; dx < kThumbDivisor; ++dx)
+                        sum += full.pixel(x * kThumbDivisor + dx, y * kThumbDivisor + dy)[c];
+                small.rgba[(static_cast<std::size_t>(y) * small.width + x) * 4 + c] =
+                    static_cast<uint8_t>(sum / (kThumbDivisor * kThumbDivisor));
+            }
+    return small;
+}
+
+// The shot's thumbnail matches the golden picture at `goldenPath`.
+inline void expectMatchesGolden(const std::string& shot, const std::string& goldenPath) {
+    const platform::Image small = thumbnail(shot);
+    ASSERT_FALSE(small.empty()) << shot;
+    EXPECT_EQ(small.width, 320 / kThumbDivisor);
+    std::string message;
+    EXPECT_TRUE(platform::matchesGolden(small, goldenPath, kTolerance, &message)) << goldenPath << ": " << message;
+}
+
+}  // namespace harnessshots
