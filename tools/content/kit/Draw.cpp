@@ -387,6 +387,27 @@ void gift(cairo_t* cr, Rect r, Colour box) {
     fillWith(cr, withAlpha(kTextLight, 0.4));
 }
 
+void inkedStroke(cairo_t* cr, Colour c, double width) {
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    setSource(cr, kInk);
+    cairo_set_line_width(cr, width + 2 * kOutline);
+    cairo_stroke_preserve(cr);
+    setSource(cr, c);
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+}
+
+void inkedFill(cairo_t* cr, Colour c) {
+    setSource(cr, c);
+    cairo_fill_preserve(cr);
+    setSource(cr, kInk);
+    cairo_set_line_width(cr, kOutline);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+}
+
 void arrow(cairo_t* cr, Rect r, Direction d, Colour c) {
     cairo_save(cr);
     cairo_translate(cr, r.cx(), r.cy());

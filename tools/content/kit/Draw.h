@@ -93,6 +93,11 @@ void roundedRect(cairo_t* cr, Rect r, double radius);
 void starPath(cairo_t* cr, Rect r);
 // A heart path filling the rectangle.
 void heartPath(cairo_t* cr, Rect r);
+// Strokes the current path in `c`, `width` points wide with round ends, inside the ink outline; the path
+// is used up.
+void inkedStroke(cairo_t* cr, Colour c, double width);
+// Fills the current path with `c` and outlines it in ink; the path is used up.
+void inkedFill(cairo_t* cr, Colour c);
 
 // ---- light ----
 // A soft shadow of a rounded rectangle, cast down and right (drawn before the shape).

@@ -18,27 +18,6 @@ constexpr double kTurn = 2 * std::numbers::pi;
 
 // ---- small shapes ----
 
-void inkedStroke(cairo_t* cr, d::Colour c, double width) {
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    d::setSource(cr, d::kInk);
-    cairo_set_line_width(cr, width + 2 * d::kOutline);
-    cairo_stroke_preserve(cr);
-    d::setSource(cr, c);
-    cairo_set_line_width(cr, width);
-    cairo_stroke(cr);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-}
-
-void inkedFill(cairo_t* cr, d::Colour c) {
-    d::setSource(cr, c);
-    cairo_fill_preserve(cr);
-    d::setSource(cr, d::kInk);
-    cairo_set_line_width(cr, d::kOutline);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
-}
-
 void disc(cairo_t* cr, double x, double y, double r) {
     cairo_new_path(cr);
     cairo_arc(cr, x, y, r, 0, kTurn);
@@ -65,9 +44,9 @@ void shooter(cairo_t* cr, double x, double y, double s, double angle) {
     cairo_translate(cr, x, y);
     cairo_rotate(cr, angle);
     d::roundedRect(cr, {-s * 0.2, -s * 0.95, s * 0.4, s * 0.8}, s * 0.12);
-    inkedFill(cr, d::mix(d::kMuted, d::kInk, 0.25));
+    d::inkedFill(cr, d::mix(d::kMuted, d::kInk, 0.25));
     disc(cr, 0, 0, s * 0.55);
-    inkedFill(cr, d::kAlt);
+    d::inkedFill(cr, d::kAlt);
     disc(cr, 0, 0, s * 0.3);
     d::setSource(cr, d::darker(d::kAlt, 0.3));
     cairo_fill(cr);
@@ -94,7 +73,7 @@ void burst(cairo_t* cr, double x, double y, double r0, double r1) {
         const double a = k * kTurn / 8 + kTurn / 16;
         cairo_move_to(cr, x + std::cos(a) * r0, y + std::sin(a) * r0);
         cairo_line_to(cr, x + std::cos(a) * r1, y + std::sin(a) * r1);
-        inkedStroke(cr, d::kAccent, 2);
+        d::inkedStroke(cr, d::kAccent, 2);
     }
 }
 
@@ -104,7 +83,7 @@ void curvedArrow(cairo_t* cr, double x, double y, double r, double a0, double a1
     cairo_new_path(cr);
     if (a1 > a0) cairo_arc(cr, x, y, r, a0, a1);
     else cairo_arc_negative(cr, x, y, r, a0, a1);
-    inkedStroke(cr, c, width);
+    d::inkedStroke(cr, c, width);
     // The head: a triangle along the tangent at a1.
     const double dir = a1 > a0 ? 1 : -1;
     const double hx = x + std::cos(a1) * r, hy = y + std::sin(a1) * r;
@@ -115,7 +94,7 @@ void curvedArrow(cairo_t* cr, double x, double y, double r, double a0, double a1
     cairo_line_to(cr, hx + nx * h * 0.8, hy + ny * h * 0.8);
     cairo_line_to(cr, hx - nx * h * 0.8, hy - ny * h * 0.8);
     cairo_close_path(cr);
-    inkedFill(cr, c);
+    d::inkedFill(cr, c);
 }
 
 // A straight arrow from (x0, y0) to (x1, y1).
@@ -124,18 +103,18 @@ void straightArrow(cairo_t* cr, double x0, double y0, double x1, double y1, d::C
     const double h = width * 2.2;
     cairo_move_to(cr, x0, y0);
     cairo_line_to(cr, x1 - ux * h, y1 - uy * h);
-    inkedStroke(cr, c, width);
+    d::inkedStroke(cr, c, width);
     cairo_move_to(cr, x1, y1);
     cairo_line_to(cr, x1 - ux * h - uy * h * 0.8, y1 - uy * h + ux * h * 0.8);
     cairo_line_to(cr, x1 - ux * h + uy * h * 0.8, y1 - uy * h - ux * h * 0.8);
     cairo_close_path(cr);
-    inkedFill(cr, c);
+    d::inkedFill(cr, c);
 }
 
 // The dark glassy window of a magic ball: where the game lays a bad ball's face.
 void faceWindow(cairo_t* cr, double x, double y, double r) {
     disc(cr, x, y, r);
-    inkedFill(cr, d::mix(d::kNight, d::ball(5), 0.25));
+    d::inkedFill(cr, d::mix(d::kNight, d::ball(5), 0.25));
     d::ring(cr, {x - r * 0.8, y - r * 0.8, r * 1.6, r * 1.6}, 1.2, d::withAlpha(d::kWarn, 0.8));
     glint(cr, x, y, r);
 }
@@ -208,9 +187,9 @@ void bomb(cairo_t* cr, d::Rect b) {
     const double s = std::min(b.w, b.h), x = b.cx() - s * 0.05, y = b.cy() + s * 0.06, r = s * 0.36;
     cairo_move_to(cr, x + r * 0.5, y - r * 0.85);
     cairo_curve_to(cr, x + r * 0.8, y - r * 1.5, x + r * 1.2, y - r * 1.2, x + r * 1.25, y - r * 1.45);
-    inkedStroke(cr, d::kAccentDeep, s * 0.05);
+    d::inkedStroke(cr, d::kAccentDeep, s * 0.05);
     disc(cr, x, y, r);
-    inkedFill(cr, d::mix(d::kInk, d::kMuted, 0.3));
+    d::inkedFill(cr, d::mix(d::kInk, d::kMuted, 0.3));
     glint(cr, x, y, r);
     d::glow(cr, {x + r * 1.25 - s * 0.16, y - r * 1.45 - s * 0.16, s * 0.32, s * 0.32}, d::kAccent);
     d::star(cr, {x + r * 1.25 - s * 0.09, y - r * 1.45 - s * 0.09, s * 0.18, s * 0.18}, true);
@@ -232,10 +211,10 @@ void laser(cairo_t* cr, d::Rect b) {
     cairo_translate(cr, x - s * 0.12, y + s * 0.12);
     cairo_rotate(cr, kTurn / 8);
     d::roundedRect(cr, {-s * 0.13, -s * 0.1, s * 0.26, s * 0.38}, s * 0.06);
-    inkedFill(cr, d::mix(d::kMuted, d::kInk, 0.2));
+    d::inkedFill(cr, d::mix(d::kMuted, d::kInk, 0.2));
     cairo_restore(cr);
     disc(cr, x - s * 0.22, y + s * 0.22, s * 0.2);
-    inkedFill(cr, d::kAlt);
+    d::inkedFill(cr, d::kAlt);
     glint(cr, x - s * 0.22, y + s * 0.22, s * 0.2);
 }
 
@@ -246,9 +225,9 @@ void eater(cairo_t* cr, d::Rect b) {
     cairo_arc(cr, x, y, r, 0.55, kTurn - 0.55);
     cairo_line_to(cr, x + r * 0.1, y);
     cairo_close_path(cr);
-    inkedFill(cr, d::mix(d::ball(5), d::kInk, 0.35));
+    d::inkedFill(cr, d::mix(d::ball(5), d::kInk, 0.35));
     disc(cr, x - r * 0.1, y - r * 0.5, r * 0.16);
-    inkedFill(cr, d::kTextLight);
+    d::inkedFill(cr, d::kTextLight);
     glint(cr, x - r * 0.2, y, r * 0.7);
     guideBall(cr, x + r * 1.05, y, r * 0.3, 2);
 }
@@ -257,9 +236,9 @@ void eater(cairo_t* cr, d::Rect b) {
 void stopwatch(cairo_t* cr, d::Rect b, bool plus) {
     const double s = std::min(b.w, b.h), x = b.cx(), y = b.cy() + s * 0.06, r = s * 0.38;
     d::roundedRect(cr, {x - s * 0.08, y - r - s * 0.14, s * 0.16, s * 0.12}, s * 0.03);
-    inkedFill(cr, d::kAccentDeep);
+    d::inkedFill(cr, d::kAccentDeep);
     disc(cr, x, y, r);
-    inkedFill(cr, d::kPanel);
+    d::inkedFill(cr, d::kPanel);
     disc(cr, x, y, r * 0.78);
     d::setSource(cr, d::kPanelEdge);
     cairo_set_line_width(cr, 1);
@@ -268,14 +247,14 @@ void stopwatch(cairo_t* cr, d::Rect b, bool plus) {
     cairo_line_to(cr, x, y - r * 0.62);
     cairo_move_to(cr, x, y);
     cairo_line_to(cr, x + r * 0.42, y + r * 0.1);
-    inkedStroke(cr, d::kText, s * 0.04);
+    d::inkedStroke(cr, d::kText, s * 0.04);
     if (plus) {
         const double px = x + r * 0.78, py = y + r * 0.62, a = s * 0.16;
         cairo_move_to(cr, px - a, py);
         cairo_line_to(cr, px + a, py);
         cairo_move_to(cr, px, py - a);
         cairo_line_to(cr, px, py + a);
-        inkedStroke(cr, d::kGo, s * 0.08);
+        d::inkedStroke(cr, d::kGo, s * 0.08);
     }
 }
 
@@ -287,7 +266,7 @@ void cannonCharge(cairo_t* cr, d::Rect b) {
     cairo_curve_to(cr, x + s * 0.3, y - s * 0.1, x + s * 0.28, y + s * 0.3, x, y + s * 0.34);
     cairo_curve_to(cr, x - s * 0.28, y + s * 0.3, x - s * 0.3, y - s * 0.05, x - s * 0.05, y - s * 0.22);
     cairo_curve_to(cr, x - s * 0.02, y - s * 0.1, x + s * 0.02, y - s * 0.25, x, y - s * 0.4);
-    inkedFill(cr, d::ball(6));
+    d::inkedFill(cr, d::ball(6));
     disc(cr, x, y + s * 0.12, s * 0.14);
     d::setSource(cr, d::kAccent);
     cairo_fill(cr);
@@ -296,7 +275,7 @@ void cannonCharge(cairo_t* cr, d::Rect b) {
     cairo_line_to(cr, px + a, py);
     cairo_move_to(cr, px, py - a);
     cairo_line_to(cr, px, py + a);
-    inkedStroke(cr, d::kGo, s * 0.08);
+    d::inkedStroke(cr, d::kGo, s * 0.08);
 }
 
 // Slow balls: a ball with falling chevrons behind it.
@@ -307,12 +286,12 @@ void slowBalls(cairo_t* cr, d::Rect b) {
         cairo_move_to(cr, cx - s * 0.06, y - s * 0.14);
         cairo_line_to(cr, cx + s * 0.04, y);
         cairo_line_to(cr, cx - s * 0.06, y + s * 0.14);
-        inkedStroke(cr, d::withAlpha(d::kAlt, 1 - 0.35 * k), s * 0.06);
+        d::inkedStroke(cr, d::withAlpha(d::kAlt, 1 - 0.35 * k), s * 0.06);
     }
     guideBall(cr, x, y, s * 0.26, 4);
     cairo_move_to(cr, x - s * 0.12, y + s * 0.34);
     cairo_line_to(cr, x + s * 0.12, y + s * 0.34);
-    inkedStroke(cr, d::kAlt, s * 0.05);
+    d::inkedStroke(cr, d::kAlt, s * 0.05);
 }
 
 // Only up: an arrow rising from a chain.
@@ -365,7 +344,7 @@ void okButton(cairo_t* cr, double w, double h) {
     cairo_move_to(cr, x - s * 0.55, y);
     cairo_line_to(cr, x - s * 0.12, y + s * 0.42);
     cairo_line_to(cr, x + s * 0.62, y - s * 0.42);
-    inkedStroke(cr, d::kTextLight, s * 0.24);
+    d::inkedStroke(cr, d::kTextLight, s * 0.24);
 }
 
 // The page illustrations (208 × 92 points, drawn in the panel's well).
@@ -406,7 +385,7 @@ void pageSlowShots(cairo_t* cr, double w, double h, int scale) {  // bad ball: s
         cairo_move_to(cr, x + 20, cy - 4);
         cairo_line_to(cr, x + 26, cy + 2);
         cairo_line_to(cr, x + 32, cy - 4);
-        inkedStroke(cr, d::withAlpha(d::kWarn, 1 - 0.25 * k), 3);
+        d::inkedStroke(cr, d::withAlpha(d::kWarn, 1 - 0.25 * k), 3);
     }
     badBall(cr, 40, h * 0.5, 15, scale);
 }
@@ -416,12 +395,12 @@ void pageDemon(cairo_t* cr, double w, double h, int scale) {  // bad ball: the c
     for (int k = 0; k < 3; ++k) {
         cairo_move_to(cr, 12 + k * 4, h * 0.36 + k * 10);
         cairo_line_to(cr, 30 + k * 4, h * 0.36 + k * 10);
-        inkedStroke(cr, d::withAlpha(d::kTextLight, 0.95), 2.5);
+        d::inkedStroke(cr, d::withAlpha(d::kTextLight, 0.95), 2.5);
     }
     badBall(cr, at.back().first + 2, at.back().second, 13, scale);
     straightArrow(cr, 60, h * 0.18, w - 50, h * 0.18, d::kWarn, 3.5);
     disc(cr, w - 14, h * 0.55, 10);
-    inkedFill(cr, d::mix(d::kNight, d::kInk, 0.5));
+    d::inkedFill(cr, d::mix(d::kNight, d::kInk, 0.5));
 }
 
 void pageScoreLoss(cairo_t* cr, double w, double h, int scale) {  // bad ball: the score drops
@@ -444,7 +423,7 @@ void pageBadBalls(cairo_t* cr, double w, double holderA, double holderB, double 
     for (const double x : {holderA, holderB}) {
         cairo_move_to(cr, x, y - 17);
         cairo_line_to(cr, x, y - 24);
-        inkedStroke(cr, d::kWarn, 2.5);
+        d::inkedStroke(cr, d::kWarn, 2.5);
     }
 }
 
@@ -458,7 +437,7 @@ void pageGifts(cairo_t* cr, double w, double h) {  // a drop falls from a gift p
 void pageMagic(cairo_t* cr, double w, double h) {  // a magic ball stops the chain
     const auto at = chain(cr, 24, w - 24, h * 0.55, 0, 7, {1, 2, 4, 5, 3, 3, 2}, {3}, 11);
     disc(cr, at[3].first, at[3].second, 12);
-    inkedFill(cr, d::ball(5));
+    d::inkedFill(cr, d::ball(5));
     faceWindow(cr, at[3].first, at[3].second, 8);
     d::glow(cr, {at[3].first - 24, at[3].second - 24, 48, 48}, d::withAlpha(d::kAccent, 0.6));
     straightArrow(cr, w - 60, h * 0.18, 60, h * 0.18, d::kGo, 3.5);
@@ -489,10 +468,10 @@ void pageFog(cairo_t* cr, double w, double h) {  // fog hides a ball's colour
 void pageBoss(cairo_t* cr, double w, double h) {  // balls of its colours hurt the boss
     const double x = w * 0.7, y = h * 0.5;
     disc(cr, x, y, 24);
-    inkedFill(cr, d::kWarn);
+    d::inkedFill(cr, d::kWarn);
     for (const double ex : {x - 8.0, x + 8.0}) {
         disc(cr, ex, y - 5, 4.5);
-        inkedFill(cr, d::kTextLight);
+        d::inkedFill(cr, d::kTextLight);
     }
     guideBall(cr, w * 0.22, y, 11, 1);
     straightArrow(cr, w * 0.3, y, x - 30, y, d::kWarn, 3);
@@ -529,11 +508,11 @@ void goalCommon(cairo_t* cr, double w, double h) {
     cairo_scale(cr, 22, 13);
     disc(cr, 0, 0, 1);
     cairo_restore(cr);
-    inkedFill(cr, d::mix(d::kNight, d::kInk, 0.5));
+    d::inkedFill(cr, d::mix(d::kNight, d::kInk, 0.5));
     chain(cr, 26, w - 92, y, 0, 6, {1, 3, 4, 2, 4, 1}, {}, 12);
     // No ball reaches the hole: a red bar stands before it.
     d::roundedRect(cr, {w - 74, y - 22, 7, 44}, 3);
-    inkedFill(cr, d::kWarn);
+    d::inkedFill(cr, d::kWarn);
     d::signal(cr, {w / 2 - 14, 10, 28, 28}, true);
 }
 
@@ -580,13 +559,13 @@ void bossPicture(cairo_t* cr, double w, double h, int type) {
         cairo_line_to(cr, x + r * 0.7, y - r * 1.35);
         cairo_line_to(cr, x + r * 0.6, y - r * 0.75);
         cairo_close_path(cr);
-        inkedFill(cr, d::kAccent);
+        d::inkedFill(cr, d::kAccent);
         break;
     case 2:  // a tall hat
         d::roundedRect(cr, {x - r * 0.45, y - r * 1.6, r * 0.9, r * 0.85}, 3);
-        inkedFill(cr, d::mix(d::kInk, d::kNight, 0.3));
+        d::inkedFill(cr, d::mix(d::kInk, d::kNight, 0.3));
         d::roundedRect(cr, {x - r * 0.75, y - r * 0.9, r * 1.5, r * 0.2}, 2);
-        inkedFill(cr, d::mix(d::kInk, d::kNight, 0.3));
+        d::inkedFill(cr, d::mix(d::kInk, d::kNight, 0.3));
         break;
     case 3:  // horns
         for (const double s : {-1.0, 1.0}) {
@@ -594,7 +573,7 @@ void bossPicture(cairo_t* cr, double w, double h, int type) {
             cairo_curve_to(cr, x + s * r * 0.8, y - r * 1.2, x + s * r * 0.9, y - r * 1.4, x + s * r * 0.7, y - r * 1.6);
             cairo_curve_to(cr, x + s * r * 0.6, y - r * 1.2, x + s * r * 0.3, y - r * 1.1, x + s * r * 0.15, y - r * 0.95);
             cairo_close_path(cr);
-            inkedFill(cr, d::kPanel);
+            d::inkedFill(cr, d::kPanel);
         }
         break;
     case 4:  // spikes
@@ -604,18 +583,18 @@ void bossPicture(cairo_t* cr, double w, double h, int type) {
             cairo_line_to(cr, x + std::cos(a) * r * 1.45, y + std::sin(a) * r * 1.45);
             cairo_line_to(cr, x + std::cos(a + 0.16) * r * 0.9, y + std::sin(a + 0.16) * r * 0.9);
             cairo_close_path(cr);
-            inkedFill(cr, d::lighter(c, 0.35));
+            d::inkedFill(cr, d::lighter(c, 0.35));
         }
         break;
     default:  // an antenna with a ball
         cairo_move_to(cr, x, y - r * 0.9);
         cairo_line_to(cr, x + r * 0.2, y - r * 1.4);
-        inkedStroke(cr, d::kInk, 2);
+        d::inkedStroke(cr, d::kInk, 2);
         guideBall(cr, x + r * 0.2, y - r * 1.5, r * 0.22, 2);
         break;
     }
     disc(cr, x, y, r);
-    inkedFill(cr, c);
+    d::inkedFill(cr, c);
     // Band shading parallel to the lower edge, then the face.
     cairo_save(cr);
     disc(cr, x, y, r - d::kOutline / 2);
@@ -627,25 +606,25 @@ void bossPicture(cairo_t* cr, double w, double h, int type) {
     glint(cr, x, y, r);
     for (const double s : {-1.0, 1.0}) {
         disc(cr, x + s * r * 0.36, y - r * 0.1, r * 0.24);
-        inkedFill(cr, d::kTextLight);
+        d::inkedFill(cr, d::kTextLight);
         disc(cr, x + s * r * 0.32, y - r * 0.06, r * 0.11);
         d::setSource(cr, d::kInk);
         cairo_fill(cr);
         // Brows low at the middle: a boss frowns.
         cairo_move_to(cr, x + s * r * 0.12, y - r * 0.32);
         cairo_line_to(cr, x + s * r * 0.58, y - r * 0.5);
-        inkedStroke(cr, d::kInk, 1.5);
+        d::inkedStroke(cr, d::kInk, 1.5);
     }
     cairo_new_path(cr);
     cairo_arc(cr, x, y + r * 0.3, r * 0.3, 0.15 * kTurn / 2, kTurn / 2 - 0.15 * kTurn / 2);
-    inkedStroke(cr, d::mix(d::kInk, d::kWarn, 0.3), 2.5);
+    d::inkedStroke(cr, d::mix(d::kInk, d::kWarn, 0.3), 2.5);
 }
 
 // A start prop's picture (50 × 50): the prop on a round light plate.
 void propPicture(cairo_t* cr, double w, double h, const std::string& which) {
     const d::Rect plate{2, 2, w - 5, h - 5};
     disc(cr, plate.cx(), plate.cy(), plate.w / 2);
-    inkedFill(cr, d::kPanel);
+    d::inkedFill(cr, d::kPanel);
     d::ring(cr, plate.inset(3), 2, d::kPanelEdge);
     const d::Rect inner = plate.inset(6);
     if (which == "ycsj") stopwatch(cr, inner, true);

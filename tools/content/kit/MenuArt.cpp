@@ -16,27 +16,6 @@ namespace menuart {
 namespace d = draw;
 constexpr double kTurn = 2 * std::numbers::pi;
 
-void strokeInked(cairo_t* cr, d::Colour c, double width) {
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    d::setSource(cr, d::kInk);
-    cairo_set_line_width(cr, width + 2 * d::kOutline);
-    cairo_stroke_preserve(cr);
-    d::setSource(cr, c);
-    cairo_set_line_width(cr, width);
-    cairo_stroke(cr);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-}
-
-void fillInked(cairo_t* cr, d::Colour c) {
-    d::setSource(cr, c);
-    cairo_fill_preserve(cr);
-    d::setSource(cr, d::kInk);
-    cairo_set_line_width(cr, d::kOutline);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
-}
-
 // The play sign: a rounded triangle pointing right.
 void playSign(cairo_t* cr, d::Rect r) {
     const double s = std::min(r.w, r.h) * 0.78;
@@ -60,17 +39,17 @@ void linkSign(cairo_t* cr, d::Rect r) {
     const double s = std::min(r.w, r.h), rad = s * 0.3;
     cairo_new_path(cr);
     cairo_arc(cr, r.cx() - rad * 0.6, r.cy(), rad, 0, kTurn);
-    strokeInked(cr, d::kTextLight, s * 0.13);
+    d::inkedStroke(cr, d::kTextLight, s * 0.13);
     cairo_new_path(cr);
     cairo_arc(cr, r.cx() + rad * 0.6, r.cy(), rad, 0, kTurn);
-    strokeInked(cr, d::kAccent, s * 0.13);
+    d::inkedStroke(cr, d::kAccent, s * 0.13);
 }
 
 // A door with an arrow leaving it: log out.
 void exitSign(cairo_t* cr, d::Rect r) {
     const double s = std::min(r.w, r.h);
     d::roundedRect(cr, {r.cx() - s * 0.45, r.cy() - s * 0.45, s * 0.5, s * 0.9}, s * 0.06);
-    fillInked(cr, d::mix(d::kAccentDeep, d::kInk, 0.3));
+    d::inkedFill(cr, d::mix(d::kAccentDeep, d::kInk, 0.3));
     d::arrow(cr, {r.cx() - s * 0.15, r.cy() - s * 0.22, s * 0.62, s * 0.44}, d::Direction::Right, d::kTextLight);
 }
 
@@ -79,7 +58,7 @@ void helpSign(cairo_t* cr, d::Rect r) {
     const double s = std::min(r.w, r.h), R = s * 0.42, band = s * 0.2;
     cairo_new_path(cr);
     cairo_arc(cr, r.cx(), r.cy(), R - band / 2, 0, kTurn);
-    strokeInked(cr, d::kTextLight, band);
+    d::inkedStroke(cr, d::kTextLight, band);
     d::setSource(cr, d::kWarn);
     cairo_set_line_width(cr, band);
     for (int k = 0; k < 4; ++k) {
@@ -100,19 +79,19 @@ void soundSign(cairo_t* cr, d::Rect r, bool on) {
     cairo_line_to(cr, x, y + s * 0.14);
     cairo_line_to(cr, x - s * 0.18, y + s * 0.14);
     cairo_close_path(cr);
-    fillInked(cr, d::kTextLight);
+    d::inkedFill(cr, d::kTextLight);
     if (on) {
         for (int k = 1; k <= 2; ++k) {
             cairo_new_path(cr);
             cairo_arc(cr, x + s * 0.22, y, s * 0.18 * k, -0.8, 0.8);
-            strokeInked(cr, d::kTextLight, s * 0.08);
+            d::inkedStroke(cr, d::kTextLight, s * 0.08);
         }
     } else {
         cairo_move_to(cr, x + s * 0.36, y - s * 0.18);
         cairo_line_to(cr, x + s * 0.68, y + s * 0.18);
         cairo_move_to(cr, x + s * 0.68, y - s * 0.18);
         cairo_line_to(cr, x + s * 0.36, y + s * 0.18);
-        strokeInked(cr, d::kWarn, s * 0.1);
+        d::inkedStroke(cr, d::kWarn, s * 0.1);
     }
 }
 
@@ -123,7 +102,7 @@ void musicSign(cairo_t* cr, d::Rect r, bool on) {
     cairo_line_to(cr, x, y - s * 0.34);
     cairo_line_to(cr, x + s * 0.42, y - s * 0.44);
     cairo_line_to(cr, x + s * 0.42, y + s * 0.16);
-    strokeInked(cr, d::kTextLight, s * 0.08);
+    d::inkedStroke(cr, d::kTextLight, s * 0.08);
     for (const double hx : {x - s * 0.09, x + s * 0.33}) {
         const double hy = hx < x ? y + s * 0.28 : y + s * 0.18;
         cairo_save(cr);
@@ -131,12 +110,12 @@ void musicSign(cairo_t* cr, d::Rect r, bool on) {
         cairo_scale(cr, s * 0.13, s * 0.1);
         cairo_arc(cr, 0, 0, 1, 0, kTurn);
         cairo_restore(cr);
-        fillInked(cr, d::kTextLight);
+        d::inkedFill(cr, d::kTextLight);
     }
     if (!on) {
         cairo_move_to(cr, x - s * 0.3, y - s * 0.4);
         cairo_line_to(cr, x + s * 0.6, y + s * 0.4);
-        strokeInked(cr, d::kWarn, s * 0.1);
+        d::inkedStroke(cr, d::kWarn, s * 0.1);
     }
 }
 
@@ -144,10 +123,10 @@ void musicSign(cairo_t* cr, d::Rect r, bool on) {
 void rod(cairo_t* cr, d::Rect r) {
     cairo_move_to(cr, r.x + r.h * 0.4, r.cy());
     cairo_line_to(cr, r.x + r.w - r.h * 0.4, r.cy());
-    strokeInked(cr, d::kAccentDeep, r.h * 0.22);
+    d::inkedStroke(cr, d::kAccentDeep, r.h * 0.22);
     for (const double x : {r.x + r.h * 0.4, r.x + r.w - r.h * 0.4}) {
         cairo_arc(cr, x, r.cy(), r.h * 0.2, 0, kTurn);
-        fillInked(cr, d::kAccent);
+        d::inkedFill(cr, d::kAccent);
     }
 }
 
