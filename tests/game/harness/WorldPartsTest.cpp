@@ -148,6 +148,37 @@ TEST(HarnessWorldOptions, NextStartsAreKeptInTimeOrderAndABadOneIsRefused) {
     }
 }
 
+TEST(HarnessWorldOptions, HelpBubblesAreKeptInTimeOrderAndBadOnesAreRefusedWithAReason) {
+    LaunchOptions o;
+    std::string error;
+    ASSERT_EQ(parseWorld({"--help-bubble", "1:customer", "--help-bubble", "0.5s:swap", "--help-bubble", "1:clear",
+                          "--help-bubble", "0:customer"},
+                         o, &error),
+              LaunchParse::Run)
+        << error;
+    using K = harness::HelpBubbleOpening::Kind;
+    const auto& b = o.harness.helpBubbles;
+    ASSERT_EQ(b.size(), 4u);
+    EXPECT_EQ(b[0].kind, K::Customer);
+    EXPECT_DOUBLE_EQ(b[0].time, 0);
+    EXPECT_EQ(b[1].kind, K::Swap);
+    EXPECT_DOUBLE_EQ(b[1].time, 0.5);
+    EXPECT_EQ(b[2].kind, K::Customer);  // the same time: in the order given
+    EXPECT_DOUBLE_EQ(b[2].time, 1);
+    EXPECT_EQ(b[3].kind, K::Clear);
+    EXPECT_DOUBLE_EQ(b[3].time, 1);
+    EXPECT_TRUE(o.harness.drivesRun());
+    EXPECT_STREQ(harness::helpBubbleName(K::Swap), "swap");
+
+    for (const char* bad : {"x:customer", "1:", "1:bubble", "-1:clear", "customer", "1:Customer", "1:swap:2", ""}) {
+        LaunchOptions n;
+        std::string why;
+        EXPECT_EQ(parseWorld({"--help-bubble", bad}, n, &why), LaunchParse::Error) << bad;
+        EXPECT_NE(why.find("--help-bubble"), std::string::npos) << bad << ": " << why;
+        EXPECT_TRUE(n.harness.helpBubbles.empty()) << bad;
+    }
+}
+
 TEST(HarnessWorldZones, TheTzDatabaseIsReadAndTheMachinesZoneDoesNotCount) {
     // Whatever zone the machine (or the test's environment) has, the run's zone decides.
     for (const char* machineZone : {":America/New_York", ":Pacific/Kiritimati", "UTC"}) {
