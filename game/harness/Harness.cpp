@@ -343,13 +343,6 @@ bool Harness::openHelpBubble(const HelpBubbleOpening& bubble) {
 
 void Harness::beforeFrame(CCTouchInput& input) {
     worldBeforeFrame();
-    while (!_bubbleFailed && _nextBubble < _o.helpBubbles.size() &&
-           _o.helpBubbles[_nextBubble].time <= static_cast<double>(_frame) * _o.clockStep + 1e-9) {
-        if (!openHelpBubble(_o.helpBubbles[_nextBubble++])) {
-            _status = 1;
-            _bubbleFailed = true;
-        }
-    }
     if (_script) {
         const auto& events = _script->events();
         while (!_scriptFailed && _nextScripted < events.size() && events[_nextScripted].frame <= _frame)
@@ -358,6 +351,14 @@ void Harness::beforeFrame(CCTouchInput& input) {
     if (_o.bot)
         for (const platform::WindowEvent& e : _bot.step(CCDirector::sharedDirector()->runningScene(), _frame))
             deliver(input, e);
+    // The bubbles due last, so that the frame they open in draws them before any touch can close them.
+    while (!_bubbleFailed && _nextBubble < _o.helpBubbles.size() &&
+           _o.helpBubbles[_nextBubble].time <= static_cast<double>(_frame) * _o.clockStep + 1e-9) {
+        if (!openHelpBubble(_o.helpBubbles[_nextBubble++])) {
+            _status = 1;
+            _bubbleFailed = true;
+        }
+    }
 }
 
 bool Harness::alertShowing() const {

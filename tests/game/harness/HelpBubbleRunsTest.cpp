@@ -64,6 +64,14 @@ TEST(HarnessHelpBubbleRuns, ATouchClosesTheBubble) {
     EXPECT_TRUE(obeltest::has(closed, "GameMenuLayer tag=")) << closed;
     EXPECT_EQ(nodesOfClass(closed, "FreshHelp"), 0) << closed;
 
+    // A touch of the bubble's own frame comes before it opens and leaves it.
+    const std::string early = home.root() + "/early.txt", stays = home.root() + "/stays.txt";
+    put(early, "1s down 160 240\n1s up 160 240\n");
+    const ProgramRun same = playBubbles({"--start", "classic:0-2", "--help-bubble", "1:customer", "--touches", early,
+                                         "--dump-tree", "1.1:" + stays, "--frames", "70"});
+    ASSERT_EQ(same.exitCode, 0) << same.out;
+    EXPECT_EQ(nodesOfClass(slurp(stays), "FreshHelp"), 1) << slurp(stays);
+
     const std::string both = home.root() + "/both.txt";
     const ProgramRun two = playBubbles({"--start", "classic:0-2", "--help-bubble", "1:clear", "--help-bubble", "0.5:swap",
                                         "--dump-tree", "1.5:" + both, "--frames", "100"});
@@ -88,14 +96,17 @@ TEST(HarnessHelpBubbleRuns, ABubbleWithNoLevelFailsTheRun) {
     EXPECT_TRUE(obeltest::has(late.out, "harness: the run ended before --help-bubble 5:clear")) << late.out;
 }
 
-// The bot closes the bubble with a tap as it would any touch-anywhere overlay and plays on to the win.
+// The bot closes the bubble with a tap as it would any touch-anywhere overlay and plays on to the win. The
+// bubble opens after the frame's touches, so the frame of its time draws it before the bot can see it.
 TEST(HarnessHelpBubbleRuns, TheBotClosesTheBubbleAndWins) {
     TempAppHome home;
-    const std::string tree = home.root() + "/tree.txt";
+    const std::string open = home.root() + "/open.txt", later = home.root() + "/later.txt";
     const ProgramRun r = playBubbles({"--start", "classic:0-1", "--seed", "11", "--bot", "--help-bubble", "2:customer",
-                                      "--dump-tree", "2.5:" + tree, "--until", "end=win"});
+                                      "--dump-tree", "2:" + open, "--dump-tree", "2.5:" + later, "--until", "end=win"});
     ASSERT_EQ(r.exitCode, 0) << r.out;
     EXPECT_TRUE(obeltest::has(r.out, "harness: help bubble customer before frame 121 (2.000s)")) << r.out;
     EXPECT_TRUE(obeltest::has(r.out, "harness: endings won 1, failed 0")) << r.out;
-    EXPECT_EQ(nodesOfClass(slurp(tree), "FreshHelp"), 0) << slurp(tree);
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("harness: bot shots [0-9]+, swaps [0-9]+, buttons [1-9]"))) << r.out;
+    EXPECT_EQ(nodesOfClass(slurp(open), "FreshHelp"), 1) << slurp(open);
+    EXPECT_EQ(nodesOfClass(slurp(later), "FreshHelp"), 0) << slurp(later);
 }
