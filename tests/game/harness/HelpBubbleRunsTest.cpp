@@ -49,7 +49,7 @@ TEST(HarnessHelpBubbleRuns, TheCustomerBubbleComesAtItsTime) {
 }
 
 // The customer bubble (over its veil, tag 11600) is in the tree before the touch and gone after it; the
-// swap and clearing bubbles open the same way over the score bar.
+// swap and clearing bubbles open the same way over the score bar, and one touch closes both.
 TEST(HarnessHelpBubbleRuns, ATouchClosesTheBubble) {
     TempAppHome home;
     const std::string touches = home.root() + "/tap.txt";
@@ -72,15 +72,17 @@ TEST(HarnessHelpBubbleRuns, ATouchClosesTheBubble) {
     ASSERT_EQ(same.exitCode, 0) << same.out;
     EXPECT_EQ(nodesOfClass(slurp(stays), "FreshHelp"), 1) << slurp(stays);
 
-    const std::string both = home.root() + "/both.txt";
+    const std::string both = home.root() + "/both.txt", none = home.root() + "/none.txt";
     const ProgramRun two = playBubbles({"--start", "classic:0-2", "--help-bubble", "1:clear", "--help-bubble", "0.5:swap",
-                                        "--dump-tree", "1.5:" + both, "--frames", "100"});
+                                        "--touches", touches, "--dump-tree", "1.5:" + both, "--dump-tree", "2.5:" + none,
+                                        "--frames", "160"});
     ASSERT_EQ(two.exitCode, 0) << two.out;
     EXPECT_TRUE(obeltest::has(two.out, "harness: help bubble swap before frame 31 (0.500s)")) << two.out;
     EXPECT_TRUE(obeltest::has(two.out, "harness: help bubble clear before frame 61 (1.000s)")) << two.out;
     const std::string tree = slurp(both);
     EXPECT_EQ(nodesOfClass(tree, "FreshHelp"), 2) << tree;
     EXPECT_FALSE(obeltest::has(tree, "tag=11600 ")) << "only the customer bubble has a veil\n" << tree;
+    EXPECT_EQ(nodesOfClass(slurp(none), "FreshHelp"), 0) << "one touch closes both\n" << slurp(none);
 }
 
 // No level scene at the bubble's time: the run stops there and fails naming the option; a bubble the run

@@ -1,7 +1,7 @@
-// The world around a harness run, in process: --date, --tz, --server and --event read and refused at their
-// limits; the fixed clock's calendar starting at a date of a zone, with the lives refill and the login-day
-// count crossing the day by the saved-state rules; the server fixture's reader; and the life-cycle events
-// reaching the application's delegate at their frames.
+// The world around a harness run, in process: --date, --tz, --server, --event and --help-bubble read and
+// refused at their limits; the fixed clock's calendar starting at a date of a zone, with the lives refill
+// and the login-day count crossing the day by the saved-state rules; the server fixture's reader; and the
+// life-cycle events reaching the application's delegate at their frames.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
