@@ -9,10 +9,12 @@
 #include <fstream>
 #include <set>
 
+#include "app/Layout.h"
 #include "director/CCDirector.h"
 #include "director/CCGLView.h"
 #include "director/CCTouchInput.h"
 #include "director/UITouch.h"
+#include "flow/FreshHelp.h"
 #include "flow/GameLayerSavePack.h"
 #include "flow/GameScene.h"
 #include "harness/NodeTreeDump.h"
@@ -22,6 +24,7 @@
 #include "platform/FrameTimer.h"
 #include "platform/ImageIO.h"
 #include "platform/SafeFile.h"
+#include "platform/SystemLog.h"
 #include "platform/WallClock.h"
 #include "play/GameLayer.h"
 #include "play/MapReader.h"
@@ -312,6 +315,32 @@ std::string Harness::recordedScript() const {
     return out;
 }
 
+bool Harness::openHelpBubble(const HelpBubbleOpening& bubble) {
+    const double at = static_cast<double>(_frame) * _o.clockStep;
+    auto* scene = dynamic_cast<GameScene*>(CCDirector::sharedDirector()->runningScene());
+    GameMenuLayer* bar = scene ? scene->gameMenuLayer() : nullptr;
+    if (!bar) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "harness: --help-bubble %g:%s at frame %ld (%.3fs): no level scene is running",
+                      bubble.time, helpBubbleName(bubble.kind), _frame, at);
+        platform::systemLog(buf);
+        return false;
+    }
+    std::printf("harness: help bubble %s before frame %ld (%.3fs)\n", helpBubbleName(bubble.kind), _frame + 1, at);
+    std::fflush(stdout);
+    switch (bubble.kind) {
+        case HelpBubbleOpening::Kind::Customer: bar->showFreshHelpCustomer(); break;
+        case HelpBubbleOpening::Kind::Swap:
+            if (FreshHelp* help = FreshHelp::barHelp()) bar->addChild(help, 10);
+            break;
+        case HelpBubbleOpening::Kind::Clear:
+            // From beyond the right edge of the window, so that it slides in to the middle.
+            if (FreshHelp* help = FreshHelp::startUpClear(CGPointMake(395, Y(300)))) bar->addChild(help, 10);
+            break;
+    }
+    return true;
+}
+
 void Harness::beforeFrame(CCTouchInput& input) {
     worldBeforeFrame();
     if (_script) {
@@ -322,6 +351,14 @@ void Harness::beforeFrame(CCTouchInput& input) {
     if (_o.bot)
         for (const platform::WindowEvent& e : _bot.step(CCDirector::sharedDirector()->runningScene(), _frame))
             deliver(input, e);
+    // The bubbles due last, so that the frame they open in draws them before any touch can close them.
+    while (!_bubbleFailed && _nextBubble < _o.helpBubbles.size() &&
+           _o.helpBubbles[_nextBubble].time <= static_cast<double>(_frame) * _o.clockStep + 1e-9) {
+        if (!openHelpBubble(_o.helpBubbles[_nextBubble++])) {
+            _status = 1;
+            _bubbleFailed = true;
+        }
+    }
 }
 
 bool Harness::alertShowing() const {
@@ -365,7 +402,7 @@ bool Harness::writeShot(CCGLView* view, const std::string& file) {
 
 bool Harness::afterFrame(CCGLView* view) {
     ++_frame;
-    if (_scriptFailed) return false;
+    if (_scriptFailed || _bubbleFailed) return false;
     CCScene* running = CCDirector::sharedDirector()->runningScene();
     GameLayer* layer = gameLayerOf(running);
     if (auto* scene = dynamic_cast<GameScene*>(running); scene && !scene->loadError().empty() && _o.soakMinutes <= 0) {
@@ -588,6 +625,14 @@ int Harness::finish(CCGLView* view) {
         const MemoryFigures m = memoryFigures();
         std::printf("harness: soak done: levels %ld (won %ld, failed %ld), stalls %ld, resident %ld kB, peak %ld kB\n",
                     _soakLevels, _soakWins, _soakFails, _soakStalls, m.residentKB, m.peakKB);
+    }
+    // A help bubble asked for and never opened fails the run, as an event never delivered does.
+    for (std::size_t i = _bubbleFailed ? _o.helpBubbles.size() : _nextBubble; i < _o.helpBubbles.size(); ++i) {
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "harness: the run ended before --help-bubble %g:%s", _o.helpBubbles[i].time,
+                      helpBubbleName(_o.helpBubbles[i].kind));
+        platform::systemLog(buf);
+        _status = 1;
     }
     worldFinish();
     if (_logs && !_o.logs.empty()) {

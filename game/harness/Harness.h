@@ -135,6 +135,9 @@ private:
     void reportStall(bool toStderr);
     bool alertShowing() const;
     void deliverEvent(const LifeCycleEvent& event);
+    // The help bubble opened over the running level scene's score bar; false (the run stops, exit 1)
+    // when no level scene runs.
+    bool openHelpBubble(const HelpBubbleOpening& bubble);
     void collectServerRequests();
     // At the end: the recorded requests into the logs.
     void worldFinish();
@@ -147,6 +150,8 @@ private:
     std::unique_ptr<CCTouchScript> _script;
     std::size_t _nextScripted = 0;
     bool _scriptFailed = false;  // a line of the script could not be played: the run stops
+    std::size_t _nextBubble = 0;  // the next --help-bubble to open
+    bool _bubbleFailed = false;   // a help bubble found no level scene: the run stops
     std::unique_ptr<ccScopedRandomSource> _random;
     std::unique_ptr<EventLogs> _logs;
     PlayBot _bot;

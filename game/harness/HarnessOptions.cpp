@@ -74,7 +74,8 @@ bool HarnessOptions::drivesRun() const {
     return until.kind != Condition::Kind::None || !touches.empty() || bot ||
            soakMinutes > 0 || !stateShots.empty() || !dumps.empty() || !record.empty() ||
            start.kind != StartKind::Default || states || hash || !logs.empty() || seedGiven || date ||
-           !timeZone.empty() || serverStandin || !events.empty() || !nextStarts.empty() || presetsState();
+           !timeZone.empty() || serverStandin || !events.empty() || !nextStarts.empty() || presetsState() ||
+           !helpBubbles.empty();
 }
 
 bool parseStartTarget(const std::string& text, StartTarget& out) {
@@ -212,6 +213,15 @@ const char* lifeCycleEventName(LifeCycleEvent::Kind kind) {
     return "?";
 }
 
+const char* helpBubbleName(HelpBubbleOpening::Kind kind) {
+    switch (kind) {
+        case HelpBubbleOpening::Kind::Customer: return "customer";
+        case HelpBubbleOpening::Kind::Swap: return "swap";
+        case HelpBubbleOpening::Kind::Clear: return "clear";
+    }
+    return "?";
+}
+
 bool parseLocalDateTime(const std::string& text, LocalDateTime& out) {
     // Exactly "YYYY-MM-DDTHH:MM:SS": digits where digits stand, the separators where they stand.
     static const char kShape[] = "dddd-dd-ddTdd:dd:dd";
@@ -239,6 +249,19 @@ bool parseLifeCycleEvent(const std::string& text, LifeCycleEvent& out) {
     using K = LifeCycleEvent::Kind;
     for (K k : {K::Background, K::Foreground, K::MemoryWarning, K::Terminate})
         if (timed.file == lifeCycleEventName(k)) {
+            out.kind = k;
+            out.time = timed.time;
+            return true;
+        }
+    return false;
+}
+
+bool parseHelpBubble(const std::string& text, HelpBubbleOpening& out) {
+    TimedOutput timed;
+    if (!parseTimed(text, timed)) return false;
+    using K = HelpBubbleOpening::Kind;
+    for (K k : {K::Customer, K::Swap, K::Clear})
+        if (timed.file == helpBubbleName(k)) {
             out.kind = k;
             out.time = timed.time;
             return true;
@@ -388,6 +411,19 @@ std::vector<HarnessOptionRow> makeRows() {
                              auto at = o.events.begin();
                              while (at != o.events.end() && at->time <= e.time) ++at;
                              o.events.insert(at, e);
+                             return true;
+                         }));
+    t.push_back(valueRow("--help-bubble", "T:KIND",
+                         "at T seconds, open a first-time help bubble over the running level: customer, swap or clear "
+                         "(repeatable)",
+                         "--help-bubble wants T:KIND with T in seconds and KIND customer, swap or clear",
+                         [](HarnessOptions& o, const std::string& v) {
+                             HelpBubbleOpening b;
+                             if (!parseHelpBubble(v, b)) return false;
+                             // Kept in time order; bubbles of the same time in the order given.
+                             auto at = o.helpBubbles.begin();
+                             while (at != o.helpBubbles.end() && at->time <= b.time) ++at;
+                             o.helpBubbles.insert(at, b);
                              return true;
                          }));
     t.push_back(valueRow("--next-start", "T:WHAT",

@@ -72,6 +72,13 @@ struct LifeCycleEvent {
     double time = 0;
 };
 const char* lifeCycleEventName(LifeCycleEvent::Kind kind);
+// A first-time help bubble opened over the running level scene at a time of the run: the customer hint
+// (with its veil), the swap hint or the clearing hint. No screen opens them on its own.
+struct HelpBubbleOpening {
+    enum class Kind { Customer, Swap, Clear } kind = Kind::Customer;
+    double time = 0;
+};
+const char* helpBubbleName(HelpBubbleOpening::Kind kind);
 
 // The kinds of --log: sounds, notifications, analytics, alerts, urls (opened addresses), store.
 const std::vector<std::string>& logKinds();
@@ -117,6 +124,7 @@ struct HarnessOptions {
         std::string text;
     };
     std::vector<TimedStart> nextStarts; // --next-start T:WHAT, in the order of their times
+    std::vector<HelpBubbleOpening> helpBubbles;  // --help-bubble T:KIND, in the order of their times
 
     // Any harness behaviour asked for (a run the program drives itself rather than a player's session).
     bool drivesRun() const;
@@ -142,5 +150,7 @@ bool parseShotOn(const std::string& text, StateOutput& out);
 bool parseLocalDateTime(const std::string& text, LocalDateTime& out);
 // "T:KIND" with T in seconds (like --shot) and KIND background, foreground, memory-warning or terminate.
 bool parseLifeCycleEvent(const std::string& text, LifeCycleEvent& out);
+// "T:KIND" with T in seconds (like --shot) and KIND customer, swap or clear.
+bool parseHelpBubble(const std::string& text, HelpBubbleOpening& out);
 
 }  // namespace harness

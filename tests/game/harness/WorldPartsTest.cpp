@@ -1,7 +1,7 @@
-// The world around a harness run, in process: --date, --tz, --server and --event read and refused at their
-// limits; the fixed clock's calendar starting at a date of a zone, with the lives refill and the login-day
-// count crossing the day by the saved-state rules; the server fixture's reader; and the life-cycle events
-// reaching the application's delegate at their frames.
+// The world around a harness run, in process: --date, --tz, --server, --event and --help-bubble read and
+// refused at their limits; the fixed clock's calendar starting at a date of a zone, with the lives refill
+// and the login-day count crossing the day by the saved-state rules; the server fixture's reader; and the
+// life-cycle events reaching the application's delegate at their frames.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -145,6 +145,37 @@ TEST(HarnessWorldOptions, NextStartsAreKeptInTimeOrderAndABadOneIsRefused) {
     for (const char* bad : {"map", "3:", "3:endless", "x:map", "-1:map", "3:classic:0"}) {
         LaunchOptions b;
         EXPECT_EQ(parseWorld({"--next-start", bad}, b, &error), LaunchParse::Error) << bad;
+    }
+}
+
+TEST(HarnessWorldOptions, HelpBubblesAreKeptInTimeOrderAndBadOnesAreRefusedWithAReason) {
+    LaunchOptions o;
+    std::string error;
+    ASSERT_EQ(parseWorld({"--help-bubble", "1:customer", "--help-bubble", "0.5s:swap", "--help-bubble", "1:clear",
+                          "--help-bubble", "0:customer"},
+                         o, &error),
+              LaunchParse::Run)
+        << error;
+    using K = harness::HelpBubbleOpening::Kind;
+    const auto& b = o.harness.helpBubbles;
+    ASSERT_EQ(b.size(), 4u);
+    EXPECT_EQ(b[0].kind, K::Customer);
+    EXPECT_DOUBLE_EQ(b[0].time, 0);
+    EXPECT_EQ(b[1].kind, K::Swap);
+    EXPECT_DOUBLE_EQ(b[1].time, 0.5);
+    EXPECT_EQ(b[2].kind, K::Customer);  // the same time: in the order given
+    EXPECT_DOUBLE_EQ(b[2].time, 1);
+    EXPECT_EQ(b[3].kind, K::Clear);
+    EXPECT_DOUBLE_EQ(b[3].time, 1);
+    EXPECT_TRUE(o.harness.drivesRun());
+    EXPECT_STREQ(harness::helpBubbleName(K::Swap), "swap");
+
+    for (const char* bad : {"x:customer", "1:", "1:bubble", "-1:clear", "customer", "1:Customer", "1:swap:2", ""}) {
+        LaunchOptions n;
+        std::string why;
+        EXPECT_EQ(parseWorld({"--help-bubble", bad}, n, &why), LaunchParse::Error) << bad;
+        EXPECT_NE(why.find("--help-bubble"), std::string::npos) << bad << ": " << why;
+        EXPECT_TRUE(n.harness.helpBubbles.empty()) << bad;
     }
 }
 
