@@ -31,11 +31,16 @@ Picture endLayerDraw(const std::string& name, int w, int h, int scale) {
     return p;
 }
 
-// The first row from the top with an opaque pixel in the middle column.
-int endLayerTopRow(const Picture& p) {
+// The mean row of the icon's light pixels (white and cream; the buttons' faces and gloss are darker).
+double endLayerIconRow(const Picture& p) {
+    double sum = 0;
+    int n = 0;
     for (int y = 0; y < p.height; ++y)
-        if (p.at(p.width / 2, y)[3] > 128) return y;
-    return p.height;
+        for (int x = 0; x < p.width; ++x) {
+            const uint8_t* c = p.at(x, y);
+            if (c[3] > 250 && c[0] > 215 && c[1] > 215 && c[2] > 200) sum += y, ++n;
+        }
+    return n ? sum / n : -1;
 }
 
 }  // namespace
@@ -68,7 +73,9 @@ TEST(EndLayerArt, EachButtonsPressedTwinSitsLowerAndDiffers) {
         const Picture normal = endLayerDraw(stem + "_a.png", 58, 58, 2);
         const Picture pressed = endLayerDraw(stem + "_b.png", 58, 58, 2);
         EXPECT_NE(normal.rgba, pressed.rgba) << b;
-        EXPECT_GT(endLayerTopRow(pressed), endLayerTopRow(normal)) << b << ": the pressed face sits down on its lip";
+        // The icon rides down with the face onto the lip: its light pixels lie lower by the lip (4 points).
+        ASSERT_GT(endLayerIconRow(normal), 0) << b;
+        EXPECT_NEAR(endLayerIconRow(pressed) - endLayerIconRow(normal), 2 * 4.0, 1.5) << b;
         // Round: the corners stay clear.
         EXPECT_EQ(normal.at(2, 2)[3], 0) << b;
         EXPECT_EQ(normal.at(normal.width - 3, normal.height - 3)[3], 0) << b;
