@@ -1,6 +1,9 @@
-// The end of a level as the level scene shows it until the win and fail screens exist: a panel over the
-// level with the result (stars, score and gold, drawn as text by the game) and three ways on: the world
-// map, back to a menu, and the level again. It keeps the finished-level record it was made with.
+// The end of a level as the level scene shows it until the win and fail screens exist: a cream panel over
+// the level with the heading, the record's stars (as many filled as it has), the score and the gold by a
+// coin, and three round picture buttons on its lower edge: the world map (a folded map with a pin), back to
+// a menu (a house) and the level again (a circular arrow; green after a fail, where it is the main choice).
+// The pictures are the content kit's ("jsjm_….png" of image.ar); the heading and the numbers are labels.
+// It keeps the finished-level record it was made with.
 //
 //   LevelEndLayer* l = LevelEndLayer::layerWithRecord(info, true, GameScene::kModeClassic);
 //   scene->mainContentLayer()->addChild(l, 2, GameScene::kTagEndLayer);
@@ -25,11 +28,13 @@ class GameScene;
 class LevelEndLayer : public CCLayer {
 public:
     enum class Route { Map, Menu, Replay };
-    // The buttons' words; the play harness's simple player knows the replay after a win and the map.
-    static constexpr const char* kMapText = "World map";
-    static constexpr const char* kMenuText = "Menu";
-    static constexpr const char* kReplayWinText = "Replay";
-    static constexpr const char* kReplayFailText = "Try again";
+    // The buttons' pictures (their normal looks; "_b" for "_a" is the pressed twin). The play harness's
+    // simple player knows the replay after a win and the map.
+    static constexpr const char* kMapPicture = "jsjm_map_a.png";
+    static constexpr const char* kMenuPicture = "jsjm_menu_a.png";
+    static constexpr const char* kReplayWinPicture = "jsjm_replay_a.png";
+    static constexpr const char* kReplayFailPicture = "jsjm_retry_a.png";
+    static constexpr int kStarCount = 3;
 
     static LevelEndLayer* layerWithRecord(const WinFailLayerInfos& info, bool won, int32_t mode);
     bool initWithRecord(const WinFailLayerInfos& info, bool won, int32_t mode);
@@ -38,15 +43,18 @@ public:
     bool won() const { return won_; }
     int32_t mode() const { return mode_; }
     BubbleMenuItem* button(Route route) const;
-    // The result as shown: the heading and the line of stars, score and gold.
+    // The result as shown: the heading, and the stars, score and gold in one line (the panel shows them as
+    // star pictures, the score and the gold by its coin).
     std::string headingText() const;
     std::string resultText() const;
+    // How many of the panel's stars are filled: the record's stars, 0 to kStarCount.
+    int filledStars() const;
     // Takes the route (once); false when there is no level scene to ask or a route was taken already.
     bool choose(Route route);
 
 private:
     GameScene* levelScene() const;
-    BubbleMenuItem* makeButton(const char* text, Route route);
+    BubbleMenuItem* makeButton(const char* picture, Route route);
 
     WinFailLayerInfos record_;
     bool won_ = false;

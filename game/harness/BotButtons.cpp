@@ -35,11 +35,12 @@ const std::vector<BotButtonRow> kRows = {
     {"ok", Match::Word, M::Confirm, "any picture or label saying OK"},
     // Replay: the level again.
     {"replayfail.png", Match::Picture, M::Replay, "the fail screen's replay (sheet frame)"},
-    {"replay", Match::Word, M::Replay, "the level-end layer's replay after a win (its label; after a fail it says \"Try again\")"},
+    {"jsjm_replay_a.png", Match::Picture, M::Replay,
+     "the level-end panel's replay after a win (image.ar; after a fail it shows \"jsjm_retry_a.png\", not taken)"},
     // Close: away from a pop-up without answering it.
     {"x-clo.png", Match::Picture, M::Close, "the close cross of the shop's and the street's pop-ups (sheet frame)"},
     {"fanhui-clo.png", Match::Picture, M::Close, "the gold shop's back (sheet frame)"},
-    {"world map", Match::Word, M::Close, "the level-end layer's way to the world map (its label): taken after a fail"},
+    {"jsjm_map_a.png", Match::Picture, M::Close, "the level-end panel's way to the world map (image.ar): taken after a fail"},
 };
 
 // Overlays that any touch closes.

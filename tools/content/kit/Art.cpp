@@ -3,6 +3,7 @@
 #include "BallArt.h"
 
 #include "Draw.h"
+#include "EndLayerArt.h"
 #include "GuideArt.h"
 #include "LevelArt.h"
 #include "LoadingArt.h"
@@ -211,6 +212,7 @@ Picture drawNamed(const std::string& name, int w, int h, int scale) {
     if (Picture level; drawLevelArt(name, w, h, scale, &level)) return level;
     if (Picture piece; drawPlayArt(name, w, h, scale, &piece)) return piece;
     if (Picture guide; drawGuideArt(name, w, h, scale, &guide)) return guide;
+    if (Picture end; drawEndLayerArt(name, w, h, scale, &end)) return end;
     const std::string stem = stemOf(name);
     if (Picture ball; drawBallArt(stem, w, h, scale, &ball)) return ball;
     if (stem == "kx_ui_view_border") return drawAlertBox(w, h, scale);
