@@ -1,7 +1,7 @@
 // The screens between entering a level and play, and after its end, as CI plays them on the test bundle at
 // the 480- and 568-point profiles, each compared with its golden picture: the level-goal overlay (level
 // 0-4), the start guide of type 12 with its bad-ball page (level 0-6, both OKs pressed through touches),
-// the end layer after a win (0-1, the simple player) and after a fail (0-2), and a survival win: the gun
+// the customer help bubble over a level (opened by the harness: no screen opens it yet), the end layer after a win (0-1, the simple player) and after a fail (0-2), and a survival win: the gun
 // flying to the next survival level, level 1-1 in play with the run's score, and "sur.sv" naming it.
 #include <gtest/gtest.h>
 
@@ -85,6 +85,18 @@ TEST(HarnessLevelFlowRuns, AType12StartGuideShowsTwoPagesAndItsSecondOkStartsThe
         EXPECT_TRUE(std::regex_search(r.out, std::regex("harness: 24[3-5] frames"))) << r.out;
         expectFlowGolden(dir + "/page12.png", "guide12", p);
         expectFlowGolden(dir + "/page16.png", "guide16", p);
+    }
+}
+
+// The customer help bubble slides in over its veil and rests beside the score bar.
+TEST(HarnessLevelFlowRuns, TheHelpBubbleRestsOverTheLevel) {
+    for (const FlowProfile& p : kFlowProfiles) {
+        SCOPED_TRACE(p.name);
+        const std::string dir = flowArtefacts(std::string("bubble-") + p.name);
+        const ProgramRun r = playFlow(p, {"--start", "classic:0-2", "--help-bubble", "1:customer", "--frames", "130",
+                                          "--shot", "2:" + dir + "/bubble.png"});
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        expectFlowGolden(dir + "/bubble.png", "bubble", p);
     }
 }
 

@@ -14,27 +14,6 @@ namespace endlayerart {
 namespace d = draw;
 constexpr double kTurn = 2 * std::numbers::pi;
 
-void strokeInked(cairo_t* cr, d::Colour c, double width) {
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    d::setSource(cr, d::kInk);
-    cairo_set_line_width(cr, width + 2 * d::kOutline);
-    cairo_stroke_preserve(cr);
-    d::setSource(cr, c);
-    cairo_set_line_width(cr, width);
-    cairo_stroke(cr);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-}
-
-void fillInked(cairo_t* cr, d::Colour c) {
-    d::setSource(cr, c);
-    cairo_fill_preserve(cr);
-    d::setSource(cr, d::kInk);
-    cairo_set_line_width(cr, d::kOutline);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
-}
-
 // The panel: a cream light panel with a soft shadow, a heading band of deep blue across its top (rounded with
 // the panel's top corners), a sunken well for the stars and a thin rule under the score.
 void endPanel(cairo_t* cr, double w, double h) {
@@ -105,7 +84,7 @@ void mapSign(cairo_t* cr, d::Rect r) {
         cairo_line_to(cr, x + pw, top + low + (k % 2 ? 0 : s * 0.06));
         cairo_line_to(cr, x, top + low + dy);
         cairo_close_path(cr);
-        fillInked(cr, k % 2 ? d::kPanelEdge : d::kPanel);
+        d::inkedFill(cr, k % 2 ? d::kPanelEdge : d::kPanel);
     }
     // The route.
     const double dash[] = {s * 0.06, s * 0.06};
@@ -123,7 +102,7 @@ void mapSign(cairo_t* cr, d::Rect r) {
     cairo_move_to(cr, px, py);
     cairo_arc(cr, px, py - pr * 1.9, pr, std::numbers::pi * 0.8, std::numbers::pi * 2.2);
     cairo_close_path(cr);
-    fillInked(cr, d::kWarn);
+    d::inkedFill(cr, d::kWarn);
     cairo_new_path(cr);
     cairo_arc(cr, px, py - pr * 1.9, pr * 0.42, 0, kTurn);
     d::setSource(cr, d::kTextLight);
@@ -135,10 +114,10 @@ void homeSign(cairo_t* cr, d::Rect r) {
     const double s = std::min(r.w, r.h), cx = r.cx(), cy = r.cy() + s * 0.04;
     // The chimney, behind the roof.
     cairo_rectangle(cr, cx + s * 0.16, cy - s * 0.4, s * 0.1, s * 0.2);
-    fillInked(cr, d::kWarn);
+    d::inkedFill(cr, d::kWarn);
     // The body.
     d::roundedRect(cr, {cx - s * 0.28, cy - s * 0.08, s * 0.56, s * 0.42}, s * 0.04);
-    fillInked(cr, d::kTextLight);
+    d::inkedFill(cr, d::kTextLight);
     // The roof: a rounded triangle over the body.
     cairo_move_to(cr, cx - s * 0.42, cy - s * 0.02);
     cairo_line_to(cr, cx, cy - s * 0.42);
@@ -154,7 +133,7 @@ void homeSign(cairo_t* cr, d::Rect r) {
     cairo_fill(cr);
     // The door.
     d::roundedRect(cr, {cx - s * 0.08, cy + s * 0.1, s * 0.16, s * 0.24}, s * 0.06);
-    fillInked(cr, d::kAccentDeep);
+    d::inkedFill(cr, d::kAccentDeep);
 }
 
 // An arrow running round a circle back to its start: the level again.
@@ -163,7 +142,7 @@ void replaySign(cairo_t* cr, d::Rect r) {
     const double from = -std::numbers::pi * 0.3, to = from + kTurn * 0.78;
     cairo_new_path(cr);
     cairo_arc(cr, r.cx(), r.cy(), R, from, to);
-    strokeInked(cr, d::kTextLight, width);
+    d::inkedStroke(cr, d::kTextLight, width);
     // The head at the end of the arc (upper left), pointing on clockwise over the gap at the top.
     const double hx = r.cx() + R * std::cos(to), hy = r.cy() + R * std::sin(to);
     const double tx = -std::sin(to), ty = std::cos(to);  // the way the arc runs at its end
