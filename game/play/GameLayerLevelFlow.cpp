@@ -1,8 +1,7 @@
-// The level flow's operations of the level controller (props, special balls, the boss, guides and the
-// level save). Some are in their least working form: the balls-back effect pulls both chains back and a
-// level in progress can be saved and restored; the other props and special balls do nothing until the
-// level-flow code gives them their effects. The revive offer, the fail and the win are in
-// GameLayerEndOfPlay.cpp.
+// The level flow's operations of the level controller: the balls-back effect, the exorcism, the magic
+// bonus labels, the boss run-out and the level save. Props and good magic balls are in
+// GameLayerProps.cpp, bad magic in GameLayerBadMagic.cpp, the boss in GameLayerBoss.cpp; the revive offer,
+// the fail and the win in GameLayerEndOfPlay.cpp.
 #include <algorithm>
 #include <cstdio>
 
@@ -20,10 +19,6 @@
 #include "play/MapReader.h"
 #include "support/NSDictionary.h"
 
-void GameLayer::didUseProp(NSObject*) {}
-
-void GameLayer::bossAngryWithType(NSObject*) {}
-
 void GameLayer::doStartUpClearHelp() {}
 
 void GameLayer::undoStartUpClearHelp() { freshHelpClearProcessing = false; }
@@ -37,49 +32,6 @@ void GameLayer::removeFalseBallsAndAllowTouch() {
     }
     setTouchEnabled(true);
 }
-
-int32_t GameLayer::getAInBallMagicEffect() { return 0; }
-
-void GameLayer::findABallAndMakeItMagic(int32_t) {}
-
-void GameLayer::doInBallMagic(ObelNode*, NodeContainer*) {}
-
-bool GameLayer::doInBallBadMagic(ObelNode*, NodeContainer*) { return false; }
-
-void GameLayer::magicEffectActive(int32_t, CGPoint) {}
-
-void GameLayer::refreshColor() {}
-
-void GameLayer::bigGun(float angle) {
-    bigGun(angle, path1);
-    if (path2) bigGun(angle, path2);
-}
-
-void GameLayer::bigGun(float, NodeContainer*) {}
-
-void GameLayer::clearSameColor(int32_t color) {
-    clearSameColor(color, path1);
-    if (path2) clearSameColor(color, path2);
-}
-
-void GameLayer::clearSameColor(int32_t, NodeContainer*) {}
-
-void GameLayer::bomb(ObelNode* center, bool isBig, bool isResetFastMoves) {
-    if (center) bomb(center, center->parentPath(), isBig, isResetFastMoves);
-}
-
-void GameLayer::bomb(ObelNode*, NodeContainer*, bool, bool) {}
-
-void GameLayer::eatBall(ObelNode*) {}
-
-void GameLayer::eatBallOver() {
-    eatBallNode_ = nullptr;
-    eatBallTimes_ = 0;
-    eatBallTimer_ = 0;
-    gameState = kStatePlay;
-}
-
-void GameLayer::printer(ObelNode*, NodeContainer*) {}
 
 void GameLayer::moveBackward() {
     ballsBack(path1);
@@ -122,10 +74,6 @@ void GameLayer::exorcismDemon(NodeContainer* chain) {
         n->magicBallOutOfTime();
         n->addInBallMagicEffect(code);
     }
-}
-
-void GameLayer::hitBossActionWithBall(CCSprite* sprite, int32_t, int32_t, float) {
-    if (sprite) sprite->removeFromParent();
 }
 
 void GameLayer::magicBonus(int32_t kind, int32_t score, int32_t gold, CGPoint position, int32_t bulletColor) {
