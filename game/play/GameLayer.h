@@ -137,6 +137,8 @@ public:
     static constexpr int kZCloud = 10;
     static constexpr int kZBalloon = 20;
     static constexpr int kZDpxlLayer = 99;
+    static constexpr int kZExtraScore = 99;
+    static constexpr int kZBossFlight = 101;  // a cleared ball flying to the boss
     static constexpr int kZSwapPicture = 100;
     static constexpr int kZTimeBossLayer = 100;
     static constexpr int kZPlaceholderBall = -1;  // on the gun, during a classic level's gun entry
@@ -381,6 +383,21 @@ public:
     // ---- level flow (GameLayerLevelFlow.cpp) ----
     void didUseProp(NSObject* notification);
     void bossAngryWithType(NSObject* notification);
+    // YES: the controller's scheduled updates pause (its actions go on) and touches go off; NO: they resume,
+    // touches come back on while the level is still in play, and the anger push follows (GameLayerBoss.cpp).
+    virtual void pauseGame(bool pause);
+    // The anger push: both chains' back engines stop and their main engines resume slowly; with the boss's
+    // push force the first chain is pushed at it for 0.5 s.
+    virtual void pushBallForBoss();
+    // A cleared ball's flight reached the boss: the boss met then (none after its death) takes the hit.
+    virtual void landBossHit(int32_t color);
+    // The boss died: the level goes idle while the extra score shows, then runs out (state 10).
+    virtual void bossDied();
+    // The bad-magic operations a boss's anger calls (GameLayerBadMagic.cpp).
+    virtual void makeGunRotate();
+    virtual void makeBallSlow();
+    virtual void makeAnyBallFog();
+    virtual void makeAnyBallFreeze();
     void eruptStartNotification(NSObject*) { eruptStart(); }
     virtual void doStartUpClearHelp();
     virtual void undoStartUpClearHelp();
