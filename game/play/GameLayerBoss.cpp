@@ -121,7 +121,8 @@ void GameLayer::hitBossActionWithBall(CCSprite* sprite, int32_t magicEff, int32_
 }
 
 void GameLayer::landBossHit(int32_t color) {
-    if (!boss_ || gameIsOver()) return;
+    // A level already lost or won is not turned into the boss's run-out by a ball still in the air.
+    if (!boss_ || gameIsOver() || gameState == kStateFailRequested || gameState == kStateFailed) return;
     if (boss_->hitWithColor(color)) bossDied();
 }
 

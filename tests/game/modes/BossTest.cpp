@@ -473,7 +473,9 @@ TEST_F(BossTest, SpecialBulletsAndHarmlessColoursVanishAtOnce) {
         l->hitBossActionWithBall(s, c.code, c.color, 0.2f);
         EXPECT_EQ(s->parent() != nullptr, c.flies);
         EXPECT_EQ(s->numberOfRunningActions() > 0, c.flies);
-        if (c.flies) EXPECT_EQ(s->zOrder(), GameLayer::kZBossFlight);
+        if (c.flies) {
+            EXPECT_EQ(s->zOrder(), GameLayer::kZBossFlight);
+        }
     }
 }
 
@@ -578,6 +580,33 @@ TEST_F(BossTest, BallsStillFlyingWhenTheBossDiesDoNothingOnLanding) {
     EXPECT_EQ(b->count(BossLayer::kStateDead), 1);
     EXPECT_EQ(l->gameState, GameLayer::kStateBossRunOut);  // the extra score was not started again
     EXPECT_EQ(l->disappearances, 1);
+}
+
+TEST_F(BossTest, ABallLandingAfterTheLevelWasDecidedHurtsNoBoss) {
+    struct Case {
+        int32_t state;
+        bool hurts;
+    } cases[] = {{GameLayer::kStatePlay, true},        {GameLayer::kStateFastEnter, true},
+                 {GameLayer::kStateEatBall, true},     {GameLayer::kStateFailRequested, false},
+                 {GameLayer::kStateFailRoll, false},   {GameLayer::kStateFailed, false},
+                 {GameLayer::kStateWon, false},        {GameLayer::kStateBossRunOut, false},
+                 {GameLayer::kStateIdle, false}};
+    BossLevelRecorder* l = bossLevel(1, 1, 0);  // one point of life: a hit would kill it
+    ASSERT_NE(l, nullptr);
+    BossRecorder* b = recorder(l);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state);
+        l->gameState = c.state;
+        l->landBossHit(1);
+        EXPECT_EQ(b->life(), c.hurts ? 0 : 1);
+        EXPECT_EQ(l->deaths, c.hurts ? 1 : 0);
+        if (c.hurts) {  // a new boss for the next row
+            l->deaths = 0;
+            b = obelCreate<BossRecorder>([&](BossRecorder* r) { return r->initBossWithPack(0, 1, kBossStand); });
+            l->addChild(b, GameLayer::kZTimeBossLayer);
+            l->boss_ = b;
+        }
+    }
 }
 
 // ---- the run-out ---------------------------------------------------------------------------------------
