@@ -16,7 +16,9 @@
 //
 // Files: the animations "boss<kind>_<state>.json", the life-bar panel "bossXueTiao.json" (layers
 // "boss_xuetiao_s.png", "#boss_tubiao<kind>.png", "#bossxiaochu_qiu<u>.png", "moshilan.png"), all read
-// from the bundle's resource folder. A missing file gives an animation without tracks: the boss still
+// from the bundle's resource folder. Layers read where they stand: "#1_0.png" of the hit animation (where
+// cleared balls land), "boss_maozi_s.png" of kind 2's attack (the shell's start), "#im24_0.png" of kind 5's
+// attack (the cloud's place), "boss_wu1.png" to "boss_wu5.png" of kind 3's attack (the fog pieces). A missing file gives an animation without tracks: the boss still
 // counts its life, queues its states and attacks on time.
 #pragma once
 

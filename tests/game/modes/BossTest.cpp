@@ -363,6 +363,22 @@ TEST_F(BossTest, AKindFiveAttackPutsItsCloudWhereTheAttackAnimationShowsIt) {
     EXPECT_EQ(l->clouds[0], b->cloudPos());
 }
 
+TEST_F(BossTest, TheFogPiecesAreGivenOnlyDuringAnAttack) {
+    BossRecorder* b = standAlone(3, 40, 3);
+    ASSERT_NE(b, nullptr);
+    BossLayer::FogPieces pieces;
+    EXPECT_FALSE(b->replaceFog(2, &pieces));  // the normal animation plays
+    EXPECT_TRUE(pieces.positions.empty());
+    b->playAttackAction();
+    ASSERT_TRUE(b->replaceFog(2, &pieces));
+    EXPECT_FLOAT_EQ(pieces.length, kBossAttackLength);
+    // This attack animation has no fog pieces: all five stand where cleared balls land.
+    EXPECT_EQ(pieces.positions, std::vector<CGPoint>(5, b->hitBossPos()));
+    EXPECT_EQ(BossLayer::fogPieceName(1), "boss_wu1.png");
+    b->playDeadAction();
+    EXPECT_FALSE(b->replaceFog(0, &pieces));
+}
+
 // ---- the controller's reaction -------------------------------------------------------------------------
 
 TEST_F(BossTest, TheControllerReactsToTheAngerByTheBossKind) {
