@@ -362,8 +362,8 @@ TEST(HarnessModeRuns, TheExtraChargePropGivesFourFireShots) {
     const std::vector<long> ends = notificationFrames(log, "notification_Erupt_End");
     ASSERT_EQ(starts.size(), 1u) << log;
     ASSERT_EQ(ends.size(), 1u) << log;
-    // The sounds log keeps the frame clock's time, which starts at 1 s: frame n's sounds at 1 + (n − 1) / 60 s, the
-    // shot that ends the eruption one frame after the notification's frame.
+    // The sounds log keeps the frame clock's time, which starts at 1 s: frame n's sounds at 1 + (n − 1) / 60 s; the
+    // shot that ends the eruption is logged one frame after the notification's frame.
     const double from = 1.0 + static_cast<double>(starts[0] - 1) * kModeFrame;
     const double to = 1.0 + static_cast<double>(ends[0]) * kModeFrame;
     int shots = 0;
@@ -371,7 +371,7 @@ TEST(HarnessModeRuns, TheExtraChargePropGivesFourFireShots) {
     const std::regex leave("\\{\"time\":([0-9.]+),\"kind\":\"effect\",\"file\":\"bulletleave.mp3\"");
     for (std::sregex_iterator it(sounds.begin(), sounds.end(), leave), end; it != end; ++it) {
         const double t = std::stod((*it)[1]);
-        shots += t >= from - 1e-6 && t <= to + 1e-6;
+        shots += t >= from - 0.002 && t <= to + 0.002;  // the log's four decimals, well within a frame
     }
     EXPECT_EQ(shots, 4) << sounds;
 }
