@@ -218,9 +218,11 @@ TEST(HarnessModeRuns, TheBotBeatsTheBossAndTheChainRunsOut) {
         const std::vector<const DumpedNode*> bosses = nodesOf(bar, "BossLayer", "GameLayer");
         ASSERT_EQ(bosses.size(), 1u);
         bool panel = false, timer = false;
-        for (const DumpedNode& n : bar) {
-            panel = panel || (n.tag == 99 && n.depth == bosses[0]->depth + 1);
-            timer = timer || (n.cls == "CCProgressTimer" && n.depth > bosses[0]->depth && &n > bosses[0]);
+        // The boss layer's subtree: the nodes after it that lie deeper.
+        for (std::size_t i = static_cast<std::size_t>(bosses[0] - bar.data()) + 1;
+             i < bar.size() && bar[i].depth > bosses[0]->depth; ++i) {
+            panel = panel || (bar[i].tag == 99 && bar[i].depth == bosses[0]->depth + 1);
+            timer = timer || bar[i].cls == "CCProgressTimer";
         }
         EXPECT_TRUE(panel) << "the life-bar panel (tag 99) on the boss";
         EXPECT_TRUE(timer) << "the life bar";
