@@ -194,24 +194,28 @@ TEST(HarnessModeRuns, TheBotBeatsTheBossAndTheChainRunsOut) {
         const std::vector<long> clears =
             notificationFrames(modeFileText(dir + "/first.jsonl"), "notification_update_score_bar_display");
         ASSERT_FALSE(clears.empty()) << first.out;
-        const long runOut = modeTransitionFrame(first.out, 11, 10);
-        ASSERT_GT(runOut, clears.front()) << "the boss died and the chain ran out: " << first.out;
+        // The boss dies (state 11: its extra score) once the sixth hit lands, then the chain runs out (10).
+        const long death = modeTransitionFrame(first.out, 0, 11), runOut = modeTransitionFrame(first.out, 11, 10);
+        ASSERT_GT(death, clears.front()) << "the boss died: " << first.out;
+        ASSERT_GT(runOut, death) << "the chain ran out: " << first.out;
         EXPECT_GT(modeFrameInto(first.out, 9), runOut) << "the win follows the run-out: " << first.out;
         EXPECT_TRUE(modeHas(first.out, "harness: endings won 1, failed 0")) << first.out;
-        // ... and the same run again, with pictures of a ball in flight, of the shrunk bar and of the run-out.
-        const std::string flying = timeOfFrame(clears.front(), 0.35), shrunk = timeOfFrame(clears.front(), 1.6);
+        // ... and the same run again, with pictures of a ball in flight, of the bar shrunk to its last point of
+        // life (0.1 s before the last hit: the hits of one clear land 0.2 s apart) and of the run-out.
+        const std::string flying = timeOfFrame(clears.front(), 0.35), shrunk = timeOfFrame(death, -0.1);
         const ProgramRun r = playMode(
             p, {"--start", "classic:0-9", "--bot", "--states", "--log", "notifications:" + dir + "/run.jsonl", "--shot",
                 flying + ":" + dir + "/flying.png", "--dump-tree", flying + ":" + dir + "/flying.txt", "--shot",
                 shrunk + ":" + dir + "/shrunk.png", "--dump-tree", shrunk + ":" + dir + "/shrunk.txt", "--shot-on",
                 "state=10:" + dir + "/runout.png", "--until", "state=9"});
         ASSERT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_EQ(modeTransitionFrame(r.out, 0, 11), death) << "the same run";
         EXPECT_EQ(modeTransitionFrame(r.out, 11, 10), runOut) << "the same run";
-        // In flight: a cleared ball's sprite above the boss (z 101), half-way to it.
+        // In flight: a cleared ball's sprite above the boss (z 101), shrinking on its way.
         const std::vector<DumpedNode> inFlight = dumpedNodes(modeFileText(dir + "/flying.txt"));
         bool ballInFlight = false;
         for (const DumpedNode* n : nodesOf(inFlight, "Ball", "GameLayer"))
-            ballInFlight = ballInFlight || (modeHas(n->line, " z=101 ") && n->visible);
+            ballInFlight = ballInFlight || (modeHas(n->line, " z=101 ") && n->visible && !modeHas(n->line, "scale=(1.00,1.00)"));
         EXPECT_TRUE(ballInFlight) << "a cleared ball flies to the boss";
         // The life bar: the boss layer holds its panel (tag 99) with the bar, a progress timer, in it.
         const std::vector<DumpedNode> bar = dumpedNodes(modeFileText(dir + "/shrunk.txt"));

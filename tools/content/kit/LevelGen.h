@@ -79,8 +79,9 @@ Level testFirstLevel(const std::vector<Shape>& shapes);
 Level testGuideLevel(const std::vector<Shape>& shapes, int pack, int level, int guide);
 // A boss level (mode 3) of a boss type with its goal overlay (guide −1): one colour, a boss of little life.
 Level testBossGoalLevel(const std::vector<Shape>& shapes, int pack, int level, int bossType);
-// A time-limit level (mode 2) of `seconds` on the campaign's first track: 40 balls of three colours, far
-// from the hole when the time runs out.
+// A time-limit level (mode 2) of `seconds` on the campaign's first track: a chain of three colours (a time
+// level's chain is as long as the game makes it, whatever the ball count) far from the hole when the time
+// runs out.
 Level testTimeLevel(const std::vector<Shape>& shapes, int pack, int level, double seconds);
 // A boss level (mode 3) on the campaign's boss track, playing at once: 30 balls of two colours that both hurt
 // the boss, a boss of `life` with one anger (at half its life) and an anger push of 2.
