@@ -155,7 +155,7 @@ void writeExtraChargeDefaults(const std::string& path) {
 }
 
 // The gun's sprite: the level controller's child at the gun's drawing level (7) standing right above the
-// charge bar (the shooter and the cannon base share their x on every track).
+// charge bar (the shooter and the cannon base share their x on the fixtures' track).
 const DumpedNode* gunOf(const std::vector<DumpedNode>& nodes) {
     const std::vector<const DumpedNode*> bars = nodesOf(nodes, "EruptLayer", "GameLayer");
     if (bars.size() != 1) return nullptr;
@@ -180,8 +180,8 @@ TEST(HarnessModeRuns, TheSimplePlayerPlaysEachModeFixtureToAnEnd) {
     }
 }
 
-// The bot beats the boss of 0-9: a cleared ball flies to the boss, its life bar has shrunk once the first
-// hits landed, and after its death the chain runs out (state 10) before the win (9).
+// The bot beats the boss of 0-9: a cleared ball flies to the boss, its life bar has shrunk to its last point
+// before the last hit, and after its death the chain runs out (state 10) before the win (9).
 TEST(HarnessModeRuns, TheBotBeatsTheBossAndTheChainRunsOut) {
     GTEST_SKIP() << "the boss takes no hit and has no life bar until the boss branch is merged";
     for (const ModeProfile& p : kModeProfiles) {
