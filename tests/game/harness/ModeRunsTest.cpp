@@ -183,7 +183,6 @@ TEST(HarnessModeRuns, TheSimplePlayerPlaysEachModeFixtureToAnEnd) {
 // The bot beats the boss of 0-9: a cleared ball flies to the boss, its life bar has shrunk to its last point
 // before the last hit, and after its death the chain runs out (state 10) before the win (9).
 TEST(HarnessModeRuns, TheBotBeatsTheBossAndTheChainRunsOut) {
-    GTEST_SKIP() << "the boss takes no hit and has no life bar until the boss branch is merged";
     for (const ModeProfile& p : kModeProfiles) {
         SCOPED_TRACE(p.name);
         const std::string dir = modeArtefacts(std::string("boss-") + p.name);
