@@ -252,7 +252,6 @@ TEST(HarnessModeRuns, TheTimeLimitEndsTheLevelTenSecondsIntoPlay) {
 
 // The time limit of 0-8 in its last 5 s: 6.5 s into play the dial reads "0:03" and the warning plays.
 TEST(HarnessModeRuns, TheTimeLimitWarnsInItsLastFiveSeconds) {
-    GTEST_SKIP() << "the dial, its label and the warning come with the overlays branch";
     for (const ModeProfile& p : kModeProfiles) {
         SCOPED_TRACE(p.name);
         const std::string dir = modeArtefacts(std::string("time-") + p.name);
@@ -354,7 +353,6 @@ TEST(HarnessModeRuns, TheCannonErupts) {
 // With the extra-charge start prop an eruption gives four fire shots: four shots leave the gun from the
 // eruption's start to the cannon's end ("notification_Erupt_End"), and then the gun is back.
 TEST(HarnessModeRuns, TheExtraChargePropGivesFourFireShots) {
-    GTEST_SKIP() << "the charge bar reads the start props' fire shots with the overlays branch (three until then)";
     const ModeProfile& p = kModeProfiles[0];
     const std::string dir = modeArtefacts("erupt-shots");
     writeExtraChargeDefaults(dir + "/props.plist");
