@@ -52,7 +52,7 @@ void litFill(cairo_t* cr, double x, double y, double r, d::Colour c) {
 // The dial (swept away clockwise by the game as time runs): a sky-blue face in a gold bezel with twelve
 // ticks, the quarter ticks longer, and a calm middle where the game writes the minutes and seconds.
 void dial(cairo_t* cr, double w, double h) {
-    const double x = w / 2, y = h / 2, r = std::min(w, h) / 2 - d::kOutline;
+    const double x = w / 2, y = h / 2, r = std::min(w, h) / 2 - d::kOutline - 0.5;
     modeDisc(cr, x, y, r);
     litFill(cr, x, y, r, d::kAccent);
     modeDisc(cr, x, y, r * 0.8);
@@ -146,10 +146,10 @@ void chargeRing(cairo_t* cr, double w, double h) {
 // The base shown while the cannon erupts: the bar's place ablaze, a dark pill with glowing embers and
 // flames licking up from it.
 void cannonBase(cairo_t* cr, double w, double h) {
-    d::glow(cr, {0, 0, w, h}, d::withAlpha(kFireOrange, 0.8));
-    const d::Rect r{4, h * 0.3, w - 8, h * 0.6};
+    d::glow(cr, {2, 2, w - 4, h - 4}, d::withAlpha(kFireOrange, 0.8));
+    const d::Rect r{4, h * 0.4, w - 8, h * 0.45};
     for (int i = 0; i < 6; ++i) {  // flame tongues along the top
-        const double fx = r.x + r.w * (i + 0.5) / 6, tall = h * (i % 2 ? 0.42 : 0.3);
+        const double fx = r.x + r.w * (i + 0.5) / 6, tall = h * (i % 2 ? 0.25 : 0.17);
         cairo_move_to(cr, fx - 4, r.y + 2);
         cairo_curve_to(cr, fx - 3, r.y - tall * 0.5, fx + 1, r.y - tall * 0.6, fx + 0.5, r.y - tall);
         cairo_curve_to(cr, fx + 3, r.y - tall * 0.5, fx + 4, r.y - 1, fx + 4, r.y + 2);
@@ -168,8 +168,8 @@ void cannonBase(cairo_t* cr, double w, double h) {
 
 // The fire bullet: a dark round bomb with glowing cracks, a bright ring of heat and a spark at its top.
 void fireBullet(cairo_t* cr, double w, double h) {
-    const double x = w / 2, y = h / 2 + 1, r = std::min(w, h) * 0.34;
-    d::glow(cr, {x - r * 1.45, y - r * 1.45, r * 2.9, r * 2.9}, d::withAlpha(kFireOrange, 0.9));
+    const double x = w / 2, y = h / 2 + 0.5, r = std::min(w, h) * 0.34;
+    d::glow(cr, {x - r * 1.35, y - r * 1.35, r * 2.7, r * 2.7}, d::withAlpha(kFireOrange, 0.9));
     modeDisc(cr, x, y, r);
     litFill(cr, x, y, r, d::mix(d::kInk, kFireRed, 0.25));
     cairo_save(cr);
@@ -207,7 +207,7 @@ void bombFlash(cairo_t* cr, double w, double h) {
     const double x = w / 2, y = h / 2, r = std::min(w, h) / 2;
     const d::Stop stops[] = {{0, d::withAlpha(kFireCore, 1)}, {0.35, d::withAlpha(kFireYellow, 0.75)},
                              {1, d::withAlpha(kFireOrange, 0)}};
-    d::radialDisc(cr, {0, 0, w, h}, stops, 3);
+    d::radialDisc(cr, {1, 1, w - 2, h - 2}, stops, 3);
     cairo_new_path(cr);
     for (int i = 0; i < 16; ++i) {
         const double a = i * kModeTurn / 16 - kModeTurn / 4, rr = i % 2 ? r * 0.22 : (i % 4 ? r * 0.7 : r * 0.92);
@@ -269,11 +269,11 @@ void burst(cairo_t* cr, double w, double h, int frame) {
         }
     }
     if (t > 0.45) {  // smoke, rising and thinning
-        const double s = (t - 0.45) / 0.55, alpha = 0.85 * (1 - s * s) * std::min(1.0, (t - 0.45) / 0.2);
-        const double rise = R * 0.3 * s;
+        const double s = (t - 0.45) / 0.55, alpha = 0.85 * (1 - 0.75 * s * s) * std::min(1.0, (t - 0.45) / 0.2);
+        const double rise = R * 0.2 * s;
         for (int k = 0; k < 6; ++k) {
-            const double a = k * kModeTurn / 6 + 0.6, out = R * (0.35 + 0.25 * s);
-            puff(cr, x + std::cos(a) * out, y + std::sin(a) * out - rise, R * (0.16 + 0.08 * s), a);
+            const double a = k * kModeTurn / 6 + 0.6, out = R * (0.3 + 0.15 * s);
+            puff(cr, x + std::cos(a) * out, y + std::sin(a) * out - rise, R * (0.14 + 0.06 * s), a);
         }
         d::setSource(cr, d::withAlpha(d::mix(d::kMuted, d::kPanel, 0.3), alpha));
         cairo_fill(cr);

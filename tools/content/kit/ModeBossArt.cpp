@@ -176,10 +176,10 @@ void gunner(cairo_t* cr, double w, double h) {
 
 // Kind 3: a pale ghost whose hem trails off into fog puffs.
 void ghost(cairo_t* cr, double w, double h) {
-    const double x = w / 2, y = h * 0.45, r = w * 0.3;
+    const double x = w / 2, y = h * 0.43, r = w * 0.3;
     const d::Colour c = d::mix(d::kMuted, d::kPanel, 0.45);
     // Fog under and beside it, behind the body.
-    const double fog[][3] = {{-0.95, 1.25, 0.32}, {-0.4, 1.45, 0.36}, {0.25, 1.5, 0.34}, {0.85, 1.3, 0.3}, {1.15, 0.8, 0.22}, {-1.15, 0.7, 0.2}};
+    const double fog[][3] = {{-0.95, 1.15, 0.3}, {-0.4, 1.3, 0.32}, {0.25, 1.32, 0.3}, {0.85, 1.2, 0.28}, {1.15, 0.8, 0.22}, {-1.15, 0.7, 0.2}};
     cairo_new_path(cr);
     for (const auto& f : fog) bossDisc(cr, x + f[0] * r, y + f[1] * r, f[2] * r);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
@@ -239,20 +239,37 @@ void shard(cairo_t* cr, double x, double y, double a, double len, double half) {
     cairo_stroke(cr);
 }
 
-// Kind 4: an icy boss under a crown of crystals, a snowflake on its belly.
+// Kind 4: a faceted ice boss under a crown of crystals, a snowflake on its belly.
 void iceBoss(cairo_t* cr, double w, double h) {
-    const double x = w / 2, y = h * 0.6, r = w * 0.32;
+    const double x = w / 2, y = h * 0.55, r = w * 0.3;
     const double crown[][3] = {{-0.55, 0.8, 0.55}, {0.55, 0.8, 0.55}, {-0.25, 1.05, 0.7}, {0.25, 1.05, 0.7}, {0, 1.3, 0.9}};
     for (const auto& s : crown) {
         const double a = -kBossTurn / 4 + s[0] * 0.9;
-        shard(cr, x + std::cos(a) * r * 0.7, y + std::sin(a) * r * 0.7, a, r * s[2] * 0.95, r * 0.13);
+        shard(cr, x + std::cos(a) * r * 0.85, y + std::sin(a) * r * 0.85, a, r * s[2] * 0.85, r * 0.13);
     }
-    cairo_new_path(cr);
-    bossDisc(cr, x, y, r);
+    // A faceted body: a hexagon standing on a point, with a light facet upper left.
+    auto hexagon = [&](double rr) {
+        cairo_new_path(cr);
+        for (int k = 0; k < 6; ++k) {
+            const double a = -kBossTurn / 4 + k * kBossTurn / 6;
+            if (k == 0) cairo_move_to(cr, x + rr * std::cos(a), y + rr * std::sin(a));
+            else cairo_line_to(cr, x + rr * std::cos(a), y + rr * std::sin(a));
+        }
+        cairo_close_path(cr);
+    };
+    hexagon(r * 1.12);
     bodyFill(cr, x, y, r, d::mix(d::kAlt, d::kTextLight, 0.45));
+    cairo_new_path(cr);
+    cairo_move_to(cr, x, y - r * 1.0);
+    cairo_line_to(cr, x - r * 0.86, y - r * 0.5);
+    cairo_line_to(cr, x - r * 0.55, y - r * 0.2);
+    cairo_line_to(cr, x, y - r * 0.6);
+    cairo_close_path(cr);
+    d::setSource(cr, d::withAlpha(d::kTextLight, 0.45));
+    cairo_fill(cr);
     // Frost along the lower right edge (a band parallel to it), and the belly's snowflake.
     cairo_save(cr);
-    bossDisc(cr, x, y, r - 1);
+    hexagon(r * 1.12 - 1);
     cairo_clip(cr);
     cairo_new_path(cr);
     bossDisc(cr, x - r * 0.25, y - r * 0.3, r * 1.05);
@@ -269,7 +286,7 @@ void iceBoss(cairo_t* cr, double w, double h) {
 
 // Kind 5: a storm cloud, grey-blue and darker below, with a lightning bolt and rain.
 void stormCloud(cairo_t* cr, double w, double h) {
-    const double x = w / 2, y = h * 0.5, r = w * 0.3;
+    const double x = w / 2, y = h * 0.45, r = w * 0.3;
     // Rain and the bolt, behind the cloud.
     for (int k = 0; k < 4; ++k) {
         const double rx = x - r * 0.9 + k * r * 0.55, ry = y + r * (k % 2 ? 1.05 : 1.25);
@@ -282,7 +299,7 @@ void stormCloud(cairo_t* cr, double w, double h) {
     cairo_move_to(cr, x + r * 0.35, y + r * 0.5);
     cairo_line_to(cr, x + r * 0.05, y + r * 1.15);
     cairo_line_to(cr, x + r * 0.35, y + r * 1.1);
-    cairo_line_to(cr, x + r * 0.1, y + r * 1.7);
+    cairo_line_to(cr, x + r * 0.1, y + r * 1.55);
     cairo_line_to(cr, x + r * 0.75, y + r * 0.95);
     cairo_line_to(cr, x + r * 0.45, y + r * 0.98);
     cairo_line_to(cr, x + r * 0.7, y + r * 0.5);
@@ -324,10 +341,10 @@ void boss(cairo_t* cr, double w, double h, int kind) {
 // A boss's icon: its picture on a small dark plate, the creature filling the plate.
 void icon(cairo_t* cr, double w, double h, int kind) {
     const double s = std::min(w, h);
-    bossDisc(cr, w / 2, h / 2, s / 2 - d::kOutline / 2);
+    bossDisc(cr, w / 2, h / 2, s / 2 - d::kOutline - 0.5);
     d::inkedFill(cr, d::kPanelDark);
     cairo_save(cr);
-    bossDisc(cr, w / 2, h / 2, s / 2 - d::kOutline);
+    bossDisc(cr, w / 2, h / 2, s / 2 - d::kOutline * 1.5 - 0.5);
     cairo_clip(cr);
     cairo_translate(cr, w / 2, h / 2);
     cairo_scale(cr, s / 64, s / 64);
@@ -352,7 +369,7 @@ void muzzleBlast(cairo_t* cr, double w, double h) {
     cairo_new_path(cr);
     for (int k = 0; k < 7; ++k) {
         const double a = k * kBossTurn / 7 + 0.2;
-        bossDisc(cr, x + std::cos(a) * r * 0.75, y + std::sin(a) * r * 0.75, r * 0.3);
+        bossDisc(cr, x + std::cos(a) * r * 0.62, y + std::sin(a) * r * 0.62, r * 0.28);
     }
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     d::setSource(cr, d::withAlpha(d::mix(d::kMuted, d::kPanel, 0.4), 0.8));
