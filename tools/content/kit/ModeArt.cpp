@@ -138,7 +138,7 @@ void chargeFill(cairo_t* cr, double w, double h) {
     cairo_stroke(cr);
 }
 
-// The ring over the charge: a gold rim with a clear middle and a small flame mark at the left end.
+// The ring over the charge: a gold rim with a clear middle (the charge shows through it).
 void chargeRing(cairo_t* cr, double w, double h) {
     d::frame(cr, {0.5, 0.5, w - 1, h - 1}, d::kAccent, (h - 1) / 2);
 }
@@ -279,8 +279,6 @@ void burst(cairo_t* cr, double w, double h, int frame) {
         cairo_fill(cr);
     }
 }
-
-bool modeStartsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 
 }  // namespace modeart
 
