@@ -250,7 +250,9 @@ TEST(ModeAnimations, TheBossFilesKeepWhatTheGameReads) {
                 EXPECT_FLOAT_EQ(a->getPositionWithFileName("#1_0.png").x, 50) << name;
                 EXPECT_NEAR(a->endPoint(), 0.5, 1e-6) << name;
             }
-            if (s == 4) EXPECT_NEAR(a->endPoint(), 1.1, 1e-6) << name;
+            if (s == 4) {
+                EXPECT_NEAR(a->endPoint(), 1.1, 1e-6) << name;
+            }
         }
     AeAnimation* gunner = modeLoad("boss2_4.json");
     ASSERT_TRUE(gunner);
