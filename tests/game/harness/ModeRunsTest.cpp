@@ -157,11 +157,14 @@ void writeExtraChargeDefaults(const std::string& path) {
 // The gun's sprite: the level controller's child at the gun's drawing level (7) standing right above the
 // charge bar (the shooter and the cannon base share their x on the fixtures' track).
 const DumpedNode* gunOf(const std::vector<DumpedNode>& nodes) {
-    const std::vector<const DumpedNode*> bars = nodesOf(nodes, "EruptLayer", "GameLayer");
-    if (bars.size() != 1) return nullptr;
+    // The gun: the level controller's one sprite at the gun's depth with the gun's 60 x 90 frame.
+    const DumpedNode* gun = nullptr;
     for (const DumpedNode* n : nodesOf(nodes, "CCSprite", "GameLayer"))
-        if (modeHas(n->line, " z=7 ") && std::fabs(n->x - bars[0]->x) < 0.01 && n->y > bars[0]->y) return n;
-    return nullptr;
+        if (modeHas(n->line, " z=7 ") && modeHas(n->line, ",60.00,90.00)")) {
+            if (gun) return nullptr;
+            gun = n;
+        }
+    return gun;
 }
 
 }  // namespace
