@@ -19,3 +19,5 @@ bool TimeLayer::updateRemainSecondAndReturnIsOver(float dt, int32_t) {
     remain_ -= dt;
     return remain_ <= 0;
 }
+
+void TimeLayer::addRemainSecond() { remain_ += 3.0f; }

@@ -11,6 +11,8 @@ public:
     bool initTimeWithPack(int32_t pack, int32_t level);
     // Counts dt off the time left; true once the time is up (never for a level without a time).
     bool updateRemainSecondAndReturnIsOver(float dt, int32_t score);
+    // Extra time: 3 s more (may pass the level's total).
+    void addRemainSecond();
     float remainSecond() const { return remain_; }
     void setRemainSecond(float s) { remain_ = s; }
 
