@@ -576,6 +576,19 @@ TEST_F(EatBallRunTest, StopsAfterEightStepsAndPostsTheEndOnce) {
     EXPECT_FALSE(ahead->haveRemoveFromPath());
 }
 
+TEST_F(EatBallRunTest, APauseDuringTheClosingAnimationTakesNoMoreSteps) {
+    run(12);
+    advance(0.2 * 8 + 0.05);
+    ASSERT_EQ(eatenCount(), 8);
+    layer->pause();  // the pause menu over the closing animation
+    layer->resume();  // resumes the frame loop before the animation has ended
+    advance(1.0);
+    EXPECT_EQ(eatenCount(), 8);
+    EXPECT_EQ(over->count, 1);
+    EXPECT_EQ(layer->gameState, GameLayer::kStatePlay);
+    EXPECT_EQ(chain->length(), 5);
+}
+
 TEST_F(EatBallRunTest, StepsThatOnlyMoveCountTowardTheEight) {
     run(12, 1);  // a gap of three lengths after the second ball: some steps only move on
     advance(0.2 * 8 + 0.7);
