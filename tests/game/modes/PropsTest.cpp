@@ -10,6 +10,7 @@
 #include "app/MapDiffcultyReader.h"
 #include "app/MorvantSettingEngine.h"
 #include "director/CCDirector.h"
+#include "platform/GL.h"
 #include "flow/TimeLayer.h"
 #include "play/NodeContainer.h"
 #include "play/PlayRandom.h"
@@ -363,6 +364,40 @@ TEST_F(PropsTest, FastBallsFlashFromTheCoreForward) {
         const unsigned now = b[i]->body()->children() ? b[i]->body()->children()->count() : 0;
         EXPECT_EQ(now, before[i] + (i <= 3 ? 1u : 0u)) << i;
     }
+}
+
+TEST_F(PropsTest, NamePicturesShowOnlyForTheCodesThatHaveOne) {
+    begin(0, 1);
+    auto count = [&] { return layer->children() ? layer->children()->count() : 0u; };
+    const CGPoint at = ccp(160, 240);
+    for (int32_t code : {5, 24, 49, 50, 53}) {
+        const unsigned before = count();
+        layer->magicEffectActive(code, at);
+        EXPECT_EQ(count(), before) << code;
+    }
+    const unsigned before = count();
+    layer->magicEffectActive(1, at);
+    ASSERT_EQ(count(), before + 1);
+    auto* name = static_cast<CCSprite*>(layer->children()->lastObject());
+    EXPECT_EQ(name->zOrder(), GameLayer::kZLabel);
+    EXPECT_EQ(name->opacity(), 153);
+    EXPECT_EQ(name->blendFunc().dst, static_cast<GLenum>(GL_ONE));
+    advance(0.22);  // an action starts at the frame after it is run
+    EXPECT_FLOAT_EQ(name->scale(), 2.5f);
+    EXPECT_GT(name->opacity(), 100);
+    advance(0.22);  // then it fades out in 0.2 s and leaves
+    EXPECT_EQ(count(), before);
+}
+
+TEST_F(PropsTest, TheTwoChainRefreshPlaysItsSoundOnce) {
+    begin(4, 4);
+    ASSERT_NE(layer->path2.get(), nullptr);
+    lay(layer->path1, std::vector<int32_t>(6, 7));
+    lay(layer->path2, std::vector<int32_t>(6, 7));
+    layer->refreshColor();
+    EXPECT_EQ(sounds->effectCount("refreshColor.mp3"), 1);
+    for (NodeContainer* c : {layer->path1.get(), layer->path2.get()})
+        for (int32_t colour : colors(c)) EXPECT_LE(colour, 6);  // pack 4 draws six colours
 }
 
 // ---- bomb, big gun, laser ----------------------------------------------------------------------------------------------
