@@ -108,3 +108,4 @@ void TimeLayer::stopTimeOverAction() {
     emitter->setDuration(0.1f);
     emitter->setAutoRemoveOnFinish(true);
 }
+

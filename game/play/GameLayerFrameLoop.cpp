@@ -269,6 +269,7 @@ bool GameLayer::stepPlay(float dt) {
 }
 
 bool GameLayer::stepEatBall(float dt) {
+    if (eatBallClosing_) return false;  // the run has ended: its closing animation plays
     eatBallTimer_ += dt;
     if (eatBallTimer_ < 0.2f) return false;
     NodeContainer* chain = eatBallNode_ ? eatBallNode_->parentPath() : nullptr;
