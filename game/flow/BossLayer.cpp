@@ -10,3 +10,5 @@ bool BossLayer::initBossWithPack(int32_t, int32_t, CGPoint bossPos) {
     bossPos_ = bossPos;
     return true;
 }
+
+bool BossLayer::replaceFog(int32_t, FogPieces*) { return false; }

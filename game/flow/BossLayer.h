@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "nodes/CCLayer.h"
 
@@ -15,6 +16,15 @@ public:
     CGPoint bossPosition() const { return bossPos_; }
     int32_t pushForceScale() const { return pushForceScale_; }
     void setPushForceScale(int32_t k) { pushForceScale_ = k; }
+    // The attacks' side (least forms until the boss is built): balls one freeze attack freezes, where
+    // cleared balls hit the boss, and the fog attack's pieces (false: no attack animation plays).
+    struct FogPieces {
+        std::vector<CGPoint> positions;
+        float length = 0;
+    };
+    bool replaceFog(int32_t count, FogPieces* out);
+    int32_t freezeNumber() const { return 8; }
+    CGPoint hitBossPos() const { return bossPos_; }
 
 private:
     CGPoint bossPos_, obelPosition_;
