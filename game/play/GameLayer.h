@@ -139,6 +139,8 @@ public:
     static constexpr int kZCloud = 10;
     static constexpr int kZBalloon = 20;
     static constexpr int kZDpxlLayer = 99;
+    static constexpr int kZExtraScore = 99;
+    static constexpr int kZBossFlight = 101;  // a cleared ball flying to the boss
     static constexpr int kZSwapPicture = 100;
     static constexpr int kZTimeBossLayer = 100;
     static constexpr int kZPlaceholderBall = -1;  // on the gun, during a classic level's gun entry
@@ -383,6 +385,21 @@ public:
     // ---- level flow (GameLayerLevelFlow.cpp) ----
     void didUseProp(NSObject* notification);
     void bossAngryWithType(NSObject* notification);
+    // YES: the controller's scheduled updates pause (its actions go on) and touches go off; NO: they resume,
+    // touches come back on while the level is still in play, and the anger push follows (GameLayerBoss.cpp).
+    virtual void pauseGame(bool pause);
+    // The anger push: both chains' back engines stop and their main engines resume slowly; with the boss's
+    // push force the first chain is pushed at it for 0.5 s.
+    virtual void pushBallForBoss();
+    // A cleared ball's flight reached the boss: the boss met then (none after its death) takes the hit.
+    virtual void landBossHit(int32_t color);
+    // The boss died: the level goes idle while the extra score shows, then runs out (state 10).
+    virtual void bossDied();
+    // The bad-magic operations a boss's anger calls (GameLayerBadMagic.cpp).
+    virtual void makeGunRotate();
+    virtual void makeBallSlow();
+    virtual void makeAnyBallFog();
+    virtual void makeAnyBallFreeze();
     void eruptStartNotification(NSObject*) { eruptStart(); }
     virtual void doStartUpClearHelp();
     virtual void undoStartUpClearHelp();
@@ -391,9 +408,9 @@ public:
     virtual void findABallAndMakeItMagic(int32_t code);
     virtual void doInBallMagic(ObelNode* ball, NodeContainer* chain);
     virtual bool doInBallBadMagic(ObelNode* ball, NodeContainer* chain);
-    // ---- bad magic and field specials (GameLayerBadMagic.cpp) ----
-    virtual void makeBallSlow();   // slow shots for kSlowShotSeconds
-    virtual void makeGunRotate();  // the gun spins for kGunRotateSeconds, touches off
+    // ---- bad magic and field specials (GameLayerBadMagic.cpp; makeBallSlow (kSlowShotSeconds),
+    // makeGunRotate (kGunRotateSeconds, touches off), makeAnyBallFog and makeAnyBallFreeze (each resumes the
+    // level the boss paused) are declared with the boss's operations) ----
     virtual void subScore(ObelNode* ball);  // the basic score falls by kBadScoreLoss (may go below 0)
     virtual void runSubScoreAction(ObelNode* ball);
     // The demon's grip on both chains (updates paused), then the type-1 revive offer after kDemonOfferDelay.
@@ -403,9 +420,6 @@ public:
     // The index of the last ball of the chain's leading run whose sprites lie in the window (the core ends
     // the run); -1 when there is none.
     virtual int32_t getMaxIndexInScreen(NodeContainer* chain);
-    // The fog and freeze attacks of a boss (the level paused when they start; each resumes it).
-    virtual void makeAnyBallFog();
-    virtual void makeAnyBallFreeze();
     // How many balls a fog attack covers for the last on-screen index m, and the index range of cover k
     // (1-based) among them.
     static int32_t fogCoverCount(int32_t m);
@@ -416,8 +430,6 @@ public:
     virtual void addFog(BallFog* fog, ObelNode* ball, float delay);
     virtual void moveFog(BallFog* fog, ObelNode* ball);
     virtual void addAe(ObelNode* ball);
-    // The boss's side of the attacks (GameLayerBoss.cpp): YES pauses updates and touches, NO resumes them.
-    virtual void pauseGame(bool pause);
     static constexpr float kSlowShotSeconds = 10.0f;
     static constexpr float kGunRotateSeconds = 5.0f;
     static constexpr int32_t kBadScoreLoss = 1000;

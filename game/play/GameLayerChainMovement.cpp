@@ -398,9 +398,9 @@ void GameLayer::stepBossRunOut(float dt) {
     for (int32_t p = 1; p <= 2; ++p) {
         NodeContainer* chain = chainOfPath(p);
         if (!hasBalls(chain)) continue;
+        // The ball to pop is the first one: a tunnel over it (wherever the core is) makes the chain rush on.
         ObelNode* front = chain->firstBall();
-        ObelNode* core = chain->mainEngine()->engineCore();
-        const bool hidden = core && !chain->isSentinel(core) && tunnelHides(p, core->realIndex());
+        const bool hidden = tunnelHides(p, front->realIndex());
         const bool inside =
             front->body() && CGRectContainsPoint(CGRectMake(0, 0, win.width, win.height), front->body()->position());
         if (!hidden && inside && isPushOver_) {

@@ -35,7 +35,9 @@ std::vector<double> effectTimes(const std::string& log, const std::string& file)
 }  // namespace
 
 TEST(HarnessShooterLock, TheSimplePlayerFiresToTheEndOfTheLevelsWhereTheShooterLocked) {
-    const LockedRun runs[] = {{"tall", "0-1", 1}, {"phone", "0-5", 1}, {"phone", "2-3", 2}, {"tall", "9-24", 1}};
+    // 9-24 is a boss level: since its boss fights back (pushes and clouds), seed 3 is the one whose play
+    // still comes to the balls-back effect with the level going on after it.
+    const LockedRun runs[] = {{"tall", "0-1", 1}, {"phone", "0-5", 1}, {"phone", "2-3", 2}, {"tall", "9-24", 3}};
     const std::string program = OBEL_GAME_PROGRAM;
     struct Started {
         std::string dir;

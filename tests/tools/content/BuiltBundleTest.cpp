@@ -133,7 +133,33 @@ TEST(BuiltBundle, TheTestBundleHoldsItsLevels) {
     data->goToNextSurvialLevel(pack, level);
     EXPECT_EQ(pack, 1);
     EXPECT_EQ(level, 1);
-    EXPECT_EQ(ArchiveLoader::singleton()->getData(levelPathFileName(0, 8), resourceArchivePath("map.ar"))->length(), 0u);
+    // The mode fixtures: 0-8 a time limit of 10 s, 0-9 a boss of kind 2 and life 6, 0-10 a cloud (bad-ball type
+    // 6), 0-11 fog (type 3) with a cannon of two charges; nothing after them.
+    struct ModeFixture {
+        int level, mode, time, bossType, bossLife, badBall, fog, eruptNeed;
+    };
+    const ModeFixture modeFixtures[] = {
+        {8, 2, 10, 0, 0, 0, 0, 30}, {9, 3, 0, 2, 6, 0, 0, 30}, {10, 0, 0, 0, 0, 6, 0, 30}, {11, 0, 0, 0, 0, 3, 3, 2}};
+    for (const ModeFixture& f : modeFixtures) {
+        SCOPED_TRACE("0-" + std::to_string(f.level));
+        EXPECT_GT(ArchiveLoader::singleton()->getData(levelPathFileName(0, f.level), resourceArchivePath("map.ar"))->length(), 0u);
+        NewGameModeInfo* m = NewGameModeReader::getSingleton()->getNewGameModeInfoWithPack(0, f.level);
+        EXPECT_EQ(m->mode(), f.mode);
+        EXPECT_EQ(m->getGuideKind(), 2) << "plays at once";
+        EXPECT_EQ(m->time(), static_cast<float>(f.time));
+        EXPECT_EQ(m->bossType(), f.bossType);
+        EXPECT_EQ(m->bossLife(), f.bossLife);
+        EXPECT_EQ(m->badBallType(), f.badBall);
+        EXPECT_EQ(m->fog_Number(), f.fog);
+        EXPECT_EQ(m->eruptNeedTimes(), f.eruptNeed);
+    }
+    NewGameModeInfo* boss = NewGameModeReader::getSingleton()->getNewGameModeInfoWithPack(0, 9);
+    EXPECT_EQ(boss->bossColorStart(), 1);
+    EXPECT_EQ(boss->bossColorEnd(), 2);
+    EXPECT_EQ(boss->bossAngryTimes(), 1);
+    EXPECT_EQ(boss->bossAngrySpeed(), 2);
+    EXPECT_EQ(MapDiffcultyReader::getSingleton()->getMapDiffcultyInfoWithPack(0, 9)->colorInfo()->color_end1(), 2);
+    EXPECT_EQ(ArchiveLoader::singleton()->getData(levelPathFileName(0, 12), resourceArchivePath("map.ar"))->length(), 0u);
     ArchiveLoader::end();
     MapDiffcultyReader::endSignleton();
     NewGameModeReader::endSignleton();

@@ -464,6 +464,49 @@ Level testBossGoalLevel(const std::vector<Shape>& shapes, int pack, int level, i
     return out;
 }
 
+Level testTimeLevel(const std::vector<Shape>& shapes, int pack, int level, double seconds) {
+    Level out = generateLevel(shapes, 0, 0);
+    out.pack = pack;
+    out.level = level;
+    out.difficulty = difficultyRecord(pack, level, 40, 1.0, 0.35, 3, 0);
+    out.difficulty.set("key_add_balloon_is", false);
+    out.mode = modeRecord(2, 1, 30, 1);
+    out.mode.set("key_time", seconds);
+    out.mode.set("key_timePropNumber", 0);
+    return out;
+}
+
+Level testBossLevel(const std::vector<Shape>& shapes, int pack, int level, int bossType, int life) {
+    // The campaign's boss track (the ring, with its boss place), renumbered.
+    Level out = generateLevel(shapes, 0, 24);
+    out.pack = pack;
+    out.level = level;
+    out.difficulty = difficultyRecord(pack, level, 30, 1.0, 0.3, 2, 0);
+    out.difficulty.set("key_add_balloon_is", false);
+    out.mode = modeRecord(3, 1, 30, 1);
+    out.mode.set("key_boss_type", bossType);
+    out.mode.set("key_boss_life", life);
+    out.mode.set("key_boss_color_start", 1);
+    out.mode.set("key_boss_color_end", 2);
+    out.mode.set("key_bossAngryTimes", 1);
+    out.mode.set("key_bossAngrySpeed", 2);
+    return out;
+}
+
+Level testBadBallLevel(const std::vector<Shape>& shapes, int pack, int level, int badBallType) {
+    Level out = testWinLevel(shapes, pack, level);
+    out.mode.set("key_prop_type", badBallType);
+    if (badBallType == 3) {
+        // Fog wants a chain to cover: two colours, three fogged balls, and a cannon that erupts at the second
+        // clear of two or more balls.
+        out.difficulty = difficultyRecord(pack, level, 24, 1.0, 0.3, 2, 0);
+        out.difficulty.set("key_add_balloon_is", false);
+        out.mode.set("key_fog_Number", 3);
+        out.mode.set("key_eruptNeedTimes", 2);
+    }
+    return out;
+}
+
 Level testSurvivalNextLevel(const std::vector<Shape>& shapes, int pack, int level) {
     Level out = generateLevel(shapes, pack, level);
     out.difficulty = difficultyRecord(pack, level, 6, 1.0, 0.3, 1, 0);

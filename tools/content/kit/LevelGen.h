@@ -79,6 +79,16 @@ Level testFirstLevel(const std::vector<Shape>& shapes);
 Level testGuideLevel(const std::vector<Shape>& shapes, int pack, int level, int guide);
 // A boss level (mode 3) of a boss type with its goal overlay (guide −1): one colour, a boss of little life.
 Level testBossGoalLevel(const std::vector<Shape>& shapes, int pack, int level, int bossType);
+// A time-limit level (mode 2) of `seconds` on the campaign's first track: a chain of three colours (a time
+// level's chain is as long as the game makes it, whatever the ball count) far from the hole when the time
+// runs out.
+Level testTimeLevel(const std::vector<Shape>& shapes, int pack, int level, double seconds);
+// A boss level (mode 3) on the campaign's boss track, playing at once: 30 balls of two colours that both hurt
+// the boss, a boss of `life` with one anger (at half its life) and an anger push of 2.
+Level testBossLevel(const std::vector<Shape>& shapes, int pack, int level, int bossType, int life);
+// A "win" level with a bad-ball type: 6 (a cloud above the shooter from the start) keeps the one-colour
+// chain; 3 (fog) gets 24 balls of two colours, three of them fogged, and a cannon that needs two charges.
+Level testBadBallLevel(const std::vector<Shape>& shapes, int pack, int level, int badBallType);
 // A "win" level on the campaign level's own track and background (the survival order's second level).
 Level testSurvivalNextLevel(const std::vector<Shape>& shapes, int pack, int level);
 

@@ -652,7 +652,7 @@ int main(int argc, char** argv) {
     if (!mapPicture.empty() && !writeMapPicture(mapPicture)) return 1;
     if (!guidePages.empty() && !writeGuidePages(view, guidePages)) return 1;
 
-    // The test bundle: its levels with pictures (0-0 to 0-2, 0-4 to 0-7, 1-1; 0-3 has none on purpose) through the
+    // The test bundle: its levels with pictures (0-0 to 0-2, 0-4 to 0-11, 1-1; 0-3 has none on purpose) through the
     // same readers and traps.
     if (!testBundle.empty()) {
         ArchiveLoader::end();
@@ -662,7 +662,8 @@ int main(int argc, char** argv) {
         platform::setBundleResourcePath(testBundle);
         ArchiveLoader::singleton()->openArchiveFile(resourceArchivePath("map.ar"));
         Manifest test;
-        parseManifest("level map.ar 0-{l} l=0..2 issue=19\nlevel map.ar 0-{l} l=4..7 issue=39\nlevel map.ar 1-1 issue=39\n",
+        parseManifest("level map.ar 0-{l} l=0..2 issue=19\nlevel map.ar 0-{l} l=4..7 issue=39\nlevel map.ar 1-1 issue=39\n"
+                      "level map.ar 0-{l} l=8..11 issue=40\n",
                       &test, &error);
         checkLevels(checker, test, resourceArchivePath("map.ar"));
     }

@@ -5,7 +5,9 @@
 // test bundle's levels there: 0-0 as the campaign's (starting at once), 0-1 "win", 0-2 "fail", 0-3 "plain" (no
 // background pictures), and "win" levels with the start overlays: 0-4 a level goal (guide −1), 0-5 a boss goal
 // (mode 3, boss type 2), 0-6 a start guide of two pages (12, with its slow-shot balls), 0-7 a prop guide (7),
-// and 1-1, the survival order's second level (map members below TEST/map, "new.plist" in TEST).
+// 1-1, the survival order's second level, and the mode fixtures: 0-8 a time limit of 10 s, 0-9 a boss (kind 2,
+// life 6), 0-10 a cloud (bad-ball type 6) and 0-11 fog (type 3, with a cannon of two charges) (map members
+// below TEST/map, "new.plist" in TEST).
 //
 //   levelgen --shapes tools/content/shapes.json --map-dir STAGE/map --bundle-dir BUNDLE [--test-dir DIR]
 //            [--levels P-L,...] [--stamp FILE]
@@ -109,7 +111,9 @@ int main(int argc, char** argv) {
                                          testFailLevel(shapes, 0, 2),      testPlainLevel(shapes, 0, 3),
                                          testGuideLevel(shapes, 0, 4, -1), testBossGoalLevel(shapes, 0, 5, 2),
                                          testGuideLevel(shapes, 0, 6, 12), testGuideLevel(shapes, 0, 7, 7),
-                                         testSurvivalNextLevel(shapes, 1, 1)};
+                                         testSurvivalNextLevel(shapes, 1, 1),
+                                         testTimeLevel(shapes, 0, 8, 10),   testBossLevel(shapes, 0, 9, 2, 6),
+                                         testBadBallLevel(shapes, 0, 10, 6), testBadBallLevel(shapes, 0, 11, 3)};
         ok = writeAll(test, testDir + "/map") && writeTables(test, testDir + "/map/1.plist", testDir + "/new.plist") && ok;
     }
     if (!ok) return 1;
