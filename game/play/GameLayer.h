@@ -455,6 +455,37 @@ public:
     virtual void eatBall(ObelNode* eater);
     virtual void eatBallOver();
     virtual void printer(ObelNode* ball, NodeContainer* chain);
+    // ---- props and good magic balls (GameLayerProps.cpp) ----
+    // The aim line for 20 s of normal-gun time; it also ends a running slow-shot effect.
+    virtual void startPointerShow();
+    virtual void refreshColor(NodeContainer* chain);
+    virtual void moveSlow();
+    virtual void moveFaster();
+    virtual void moveStop();
+    virtual void ballsSlow(NodeContainer* chain);
+    virtual void ballsFaster(NodeContainer* chain);
+    virtual void ballsStop(NodeContainer* chain);
+    // A speed effect on one chain: its main force ramps to `force` over 60 updates and stays `seconds`.
+    virtual void ballSpeedAction(int32_t force, float seconds, NodeContainer* chain);
+    virtual void bombAt(CGPoint point);
+    virtual void firebombAt(CGPoint point);
+    virtual void sameColorClearAt(CGPoint point);
+    virtual void goldEffect(CGPoint point);
+    virtual void printerJumpFrom(int32_t index, int32_t path);
+    static constexpr float kBigBombRadius = 92.0f;
+    static constexpr float kSmallBombRadius = 73.6f;
+    static constexpr double kBigGunCone = 0.5235987755982988;  // 30 degrees either side of the aim
+    static constexpr float kEatBallStep = 0.2f;
+    static constexpr float kEatBallReach = 33.8f;
+    static constexpr int32_t kEatBallMaxSteps = 8;
+    // One run of a colour refresh's new sequence; `forced` when ten redraws still gave the previous colour.
+    struct ColorRun {
+        int32_t color = 0;
+        int32_t length = 0;
+        bool forced = false;
+    };
+    // The runs of a new colour sequence for a level of the pack, holding at least `balls` colours.
+    static std::vector<ColorRun> colorRefreshRuns(int32_t pack, int32_t balls);
     virtual void moveBackward();
     virtual void ballsBack(NodeContainer* chain);
     // The revive's push back: "back.mp3", then each chain's back engine at the revive's force.
@@ -565,6 +596,7 @@ public:
     ObelNode* eatBallNode_ = nullptr;  // not owned
     float eatBallTimer_ = 0;
     int32_t eatBallTimes_ = 0;
+    bool eatBallClosing_ = false;  // the eater's closing animation runs
     int32_t guideType_ = 0;
     bool isGuideing_ = false;
     float winBossTimer_ = 0;

@@ -211,7 +211,8 @@ bool GameLayer::stepGameState(float dt) {
 }
 
 bool GameLayer::stepPlay(float dt) {
-    if (newGameMode_ == 2 && timescore_ && timescore_->updateRemainSecondAndReturnIsOver(dt, sInfo.basicScore)) {
+    // Time up (1 or 2, by the one-star score) starts the end run; the stars are counted there.
+    if (newGameMode_ == 2 && timescore_ && timescore_->updateRemainSecondAndReturnIsOver(dt, sInfo.basicScore) != 0) {
         gameState = kStateWon;
         return false;
     }
@@ -268,6 +269,7 @@ bool GameLayer::stepPlay(float dt) {
 }
 
 bool GameLayer::stepEatBall(float dt) {
+    if (eatBallClosing_) return false;  // the run has ended: its closing animation plays
     eatBallTimer_ += dt;
     if (eatBallTimer_ < 0.2f) return false;
     NodeContainer* chain = eatBallNode_ ? eatBallNode_->parentPath() : nullptr;

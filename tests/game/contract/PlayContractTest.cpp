@@ -19,7 +19,9 @@ protected:
     // A survival level (its gun is placed at once) in play, its frame loop stopped.
     RecordingLayer* playing() {
         ccScopedRandomSource random(31);
-        RecordingLayer* l = newGame(makeLevel(0, 1, false, difficulty(12)), false);
+        // A charge need, so the cannon does not erupt by itself at the first frame.
+        RecordingLayer* l =
+            newGame(makeLevel(0, 1, false, difficulty(12), Value::dictionary({{"key_eruptNeedTimes", 10}})), false);
         EXPECT_NE(l, nullptr);
         if (!l) return nullptr;
         run(l);
@@ -116,6 +118,9 @@ TEST_F(PlayContract, AFloatingLabelShowsForAlmostOneSecondRisesAndRemovesItself)
 }
 
 TEST_F(PlayContract, TheTransformOverlayHidesTheGunForItsDelayThenShowsItUnlessTheLevelIsOver) {
+    // The transform lasts its animation's end point: 0.75 s here.
+    bundle.writeFile("bianshenpao.json", obeltest::bytesOf(R"([{"filename": "[empty]", "index": 0, "parent": 0, "width": 320,
+        "height": 480, "inpoint": 0, "outpoint": 0.75}])"));
     for (bool over : {false, true}) {
         RecordingLayer* l = playing();
         ASSERT_NE(l, nullptr);
@@ -138,7 +143,8 @@ TEST_F(PlayContract, TheTransformOverlayHidesTheGunForItsDelayThenShowsItUnlessT
                 EXPECT_FALSE(n->isVisible()) << over;
             }
         if (over) l->gameState = GameLayer::kStateFailRoll;
-        seconds(0.99f);
+        EXPECT_FLOAT_EQ(static_cast<DpxlLayer*>(overlay)->delayTime(), 0.75f);
+        seconds(0.74f);
         EXPECT_NE(overlay->parent(), nullptr) << over;
         seconds(0.02f);
         EXPECT_EQ(overlay->parent(), nullptr) << over;

@@ -157,11 +157,14 @@ void writeExtraChargeDefaults(const std::string& path) {
 // The gun's sprite: the level controller's child at the gun's drawing level (7) standing right above the
 // charge bar (the shooter and the cannon base share their x on the fixtures' track).
 const DumpedNode* gunOf(const std::vector<DumpedNode>& nodes) {
-    const std::vector<const DumpedNode*> bars = nodesOf(nodes, "EruptLayer", "GameLayer");
-    if (bars.size() != 1) return nullptr;
+    // The gun: the level controller's one sprite at the gun's depth with the gun's 60 x 90 frame.
+    const DumpedNode* gun = nullptr;
     for (const DumpedNode* n : nodesOf(nodes, "CCSprite", "GameLayer"))
-        if (modeHas(n->line, " z=7 ") && std::fabs(n->x - bars[0]->x) < 0.01 && n->y > bars[0]->y) return n;
-    return nullptr;
+        if (modeHas(n->line, " z=7 ") && modeHas(n->line, ",60.00,90.00)")) {
+            if (gun) return nullptr;
+            gun = n;
+        }
+    return gun;
 }
 
 }  // namespace
@@ -183,7 +186,6 @@ TEST(HarnessModeRuns, TheSimplePlayerPlaysEachModeFixtureToAnEnd) {
 // The bot beats the boss of 0-9: a cleared ball flies to the boss, its life bar has shrunk to its last point
 // before the last hit, and after its death the chain runs out (state 10) before the win (9).
 TEST(HarnessModeRuns, TheBotBeatsTheBossAndTheChainRunsOut) {
-    GTEST_SKIP() << "the boss takes no hit and has no life bar until the boss branch is merged";
     for (const ModeProfile& p : kModeProfiles) {
         SCOPED_TRACE(p.name);
         const std::string dir = modeArtefacts(std::string("boss-") + p.name);
@@ -253,7 +255,6 @@ TEST(HarnessModeRuns, TheTimeLimitEndsTheLevelTenSecondsIntoPlay) {
 
 // The time limit of 0-8 in its last 5 s: 6.5 s into play the dial reads "0:03" and the warning plays.
 TEST(HarnessModeRuns, TheTimeLimitWarnsInItsLastFiveSeconds) {
-    GTEST_SKIP() << "the dial, its label and the warning come with the overlays branch";
     for (const ModeProfile& p : kModeProfiles) {
         SCOPED_TRACE(p.name);
         const std::string dir = modeArtefacts(std::string("time-") + p.name);
@@ -355,7 +356,6 @@ TEST(HarnessModeRuns, TheCannonErupts) {
 // With the extra-charge start prop an eruption gives four fire shots: four shots leave the gun from the
 // eruption's start to the cannon's end ("notification_Erupt_End"), and then the gun is back.
 TEST(HarnessModeRuns, TheExtraChargePropGivesFourFireShots) {
-    GTEST_SKIP() << "the charge bar reads the start props' fire shots with the overlays branch (three until then)";
     const ModeProfile& p = kModeProfiles[0];
     const std::string dir = modeArtefacts("erupt-shots");
     writeExtraChargeDefaults(dir + "/props.plist");

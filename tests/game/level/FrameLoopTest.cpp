@@ -319,22 +319,35 @@ TEST_F(FrameLoopTest, TheEaterTakesAtMostEightBallsOneEveryFifthOfASecond) {
         layer->gameState = GameLayer::kStateEatBall;
         layer->eatBallNode_ = eater;
         int steps = 0;
-        while (layer->gameState == GameLayer::kStateEatBall && steps < 20) {
+        while (layer->gameState == GameLayer::kStateEatBall && !layer->eatBallClosing_ && steps < 20) {
             const int32_t before = layer->path1->length();
             layer->update(0.1f);  // 0.1 s since the last step: nothing yet
             EXPECT_EQ(layer->path1->length(), before);
             EXPECT_EQ(layer->gameState, GameLayer::kStateEatBall);
             layer->update(0.1f);  // 0.2 s: one step
             ++steps;
-            if (layer->gameState == GameLayer::kStateEatBall) {
-                EXPECT_EQ(layer->path1->length(), 1 + c.behind - std::min(steps, c.eaten)) << steps;
-            }
+            EXPECT_EQ(layer->path1->length(), 1 + c.behind - std::min(steps, c.eaten)) << steps;
         }
         EXPECT_EQ(steps, c.steps);
         EXPECT_EQ(layer->path1->length(), 1 + c.behind - c.eaten);
-        EXPECT_EQ(layer->gameState, GameLayer::kStatePlay);
-        EXPECT_EQ(layer->eatBallNode_, nullptr);
         EXPECT_EQ(layer->path1->firstBall(), eater);
+        // The run is over: the eater's closing animation (8 × 0.07 s) plays while the state stays, then play
+        // goes on without the eater (the level is won when it was the last ball).
+        EXPECT_EQ(layer->gameState, GameLayer::kStateEatBall);
+        layer->update(0.5f);  // the frame loop takes no more steps meanwhile
+        EXPECT_EQ(layer->path1->length(), 1 + c.behind - c.eaten);
+        CCScene* stage = CCScene::node();
+        stage->addChild(layer);
+        stage->onEnter();
+        frames(30);  // 0.5 s
+        EXPECT_EQ(layer->gameState, GameLayer::kStateEatBall);
+        frames(6);
+        EXPECT_EQ(layer->gameState, c.behind > c.eaten ? GameLayer::kStatePlay : GameLayer::kStateWon);
+        EXPECT_EQ(layer->eatBallNode_, nullptr);
+        EXPECT_TRUE(eater->haveRemoveFromPath());
+        EXPECT_EQ(layer->path1->length(), c.behind - c.eaten);
+        stage->onExit();
+        stage->cleanup();
     }
 }
 

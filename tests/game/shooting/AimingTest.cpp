@@ -132,6 +132,8 @@ TEST_F(AimingTest, ShotSpeedsByState) {
     for (const Case& c : cases) {
         layer->bullet = nullptr;
         if (c.gun) layer->turnGunWithType(c.gun);
+        // The cannon's transform overlay takes every touch while it stands: let it finish.
+        if (c.gun == 4) advance(1.0);
         if (c.gun == 0) layer->pointerShow = c.pointerShow;
         layer->isSendBallSlow_ = c.slow;
         sounds->clear();

@@ -52,6 +52,7 @@ public:
     using GameLayer::bigGun;
     using GameLayer::bomb;
     using GameLayer::clearSameColor;
+    using GameLayer::refreshColor;
     using GameLayer::isClassicMode_;
 
     // The floating texts of a drop hit: (kind, score, gold).

@@ -68,6 +68,75 @@ Size imageSize(const std::string& name, const std::vector<const Entry*>& images)
     return {};
 }
 
+// The keys of a look (see Animations.h) for a layer at (x, y): `main` is the composition's first image (the
+// one a look is about), `holder` a holder moved by the look. Answers the look's length.
+template <class ScalePoint>
+double lookKeys(const std::string& look, bool main, bool holder, double x, double y, ScalePoint sp,
+                std::vector<Key>* pos, std::vector<Key>* opacity, std::vector<Key>* scale, std::vector<Key>* rotate,
+                std::string* comment) {
+    auto at = [&](double dx, double dy) { return posValue(x + dx, y + dy); };
+    if (look == "idle") {
+        *comment = "[all.loop]";
+        *pos = {{0, at(0, 0)}, {0.8, at(0, 2)}, {0.8, at(0, 0)}};
+        *scale = {{0, sp(1, 1)}, {0.8, sp(1.03, 0.97)}, {0.8, sp(1, 1)}};
+        return 1.6;
+    }
+    if (look == "hit") {
+        *pos = {{0, at(0, 0)}, {0.05, at(4, 0)}, {0.05, at(-4, 0)}, {0.05, at(3, 0)}, {0.05, at(-2, 0)}, {0.05, at(0, 0)}};
+        *scale = {{0, sp(1, 1)}, {0.08, sp(1.12, 0.88)}, {0.12, sp(0.95, 1.05)}, {0.1, sp(1, 1)}};
+        *opacity = {{0, "100"}, {0.05, "55"}, {0.1, "100"}};
+        return 0.4;
+    }
+    if (look == "charge") {
+        *comment = "[all.loop]";
+        *pos = {{0, at(0, 0)}, {0.05, at(1.5, 0)}, {0.05, at(-1.5, 0)}, {0.05, at(1.5, 0)}, {0.05, at(-1.5, 0)},
+                {0.05, at(1, 0)}, {0.05, at(0, 0)}};
+        *scale = {{0, sp(1, 1)}, {0.15, sp(1.1, 1.1)}, {0.15, sp(1, 1)}};
+        return 0.3;
+    }
+    if (look == "attack") {
+        if (!main) return 1.0;  // what rides on the boss stays with it
+        *scale = {{0, sp(1, 1)}, {0.25, sp(0.85, 0.85)}, {0.12, sp(1.3, 1.3)}, {0.33, sp(1.3, 1.3)}, {0.3, sp(1, 1)}};
+        *rotate = {{0, "0"}, {0.25, "-8"}, {0.12, "8"}, {0.33, "8"}, {0.3, "0"}};
+        *pos = {{0, at(0, 0)}, {0.25, at(0, 3)}, {0.12, at(0, -6)}, {0.33, at(0, -6)}, {0.3, at(0, 0)}};
+        return 1.0;
+    }
+    if (look == "death") {
+        *scale = {{0, sp(1, 1)}, {0.3, sp(1.2, 1.2)}, {0.9, sp(0.2, 0.2)}};
+        *rotate = {{0, "0"}, {0.3, "-15"}, {0.9, "240"}};
+        *opacity = {{0, "100"}, {0.6, "100"}, {0.6, "0"}};
+        return 1.2;
+    }
+    if (look == "drift") {
+        *comment = "[all.loop]";
+        *scale = {{0, sp(1, 1)}, {1.5, sp(1.07, 1.04)}, {1.5, sp(1, 1)}};
+        *opacity = {{0, "100"}, {1.5, "82"}, {1.5, "100"}};
+        *rotate = {{0, "0"}, {1.5, "6"}, {1.5, "0"}};
+        return 3.0;
+    }
+    if (look == "pulse") {
+        *opacity = {{0, "0"}, {0.25, "100"}, {0.25, "35"}, {0.25, "100"}, {0.25, "0"}};
+        return 1.0;
+    }
+    if (look == "transform") {
+        if (holder) {  // the balls shrink while the flash covers them and pop back
+            *scale = {{0, sp(1, 1)}, {0.2, sp(0.4, 0.4)}, {0.25, sp(0.4, 0.4)}, {0.15, sp(1.2, 1.2)}, {0.1, sp(1, 1)}};
+            return 0.7;
+        }
+        if (main) {  // the cannon spins in from small
+            *scale = {{0, sp(0.2, 0.2)}, {0.15, sp(0.2, 0.2)}, {0.35, sp(1.15, 1.15)}, {0.15, sp(1, 1)}};
+            *rotate = {{0, "-180"}, {0.15, "-180"}, {0.35, "0"}};
+            *opacity = {{0, "0"}, {0.15, "0"}, {0.1, "100"}};
+            return 0.7;
+        }
+        // the flash behind it
+        *scale = {{0, sp(0.3, 0.3)}, {0.3, sp(1.6, 1.6)}, {0.3, sp(2, 2)}};
+        *opacity = {{0, "100"}, {0.3, "100"}, {0.3, "0"}};
+        return 0.6;
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool animLayers(const Entry& e, std::vector<AnimLayer>* layers, std::string* error) {
@@ -93,6 +162,14 @@ bool animLayers(const Entry& e, std::vector<AnimLayer>* layers, std::string* err
                 return *error = "bad place in \"" + item + "\"", false;
             l.placed = true;
             item.erase(eq);
+        }
+        if (std::size_t star = item.rfind('*'); star != std::string::npos) {
+            const std::string at = item.substr(star + 1);
+            char* end = nullptr;
+            l.scale = std::strtod(at.c_str(), &end);
+            if (at.empty() || *end || !std::isfinite(l.scale) || l.scale <= 0 || l.scale > 16)
+                return *error = "bad scale in \"" + item + "\"", false;
+            item.erase(star);
         }
         if (std::size_t caret = item.rfind('^'); caret != std::string::npos) {
             if (!readInt(item.substr(caret + 1), &l.parent)) return *error = "bad parent in \"" + item + "\"", false;
@@ -152,6 +229,8 @@ std::string animationJSON(const Entry& e, const std::vector<AnimLayer>& given, b
         return it == e.attributes.end() ? dflt : it->second;
     };
     const std::string motion = attr("motion", "fade");
+    const std::string look = attr("look", "");
+    int imagesLooked = 0;
     const bool exit = motion.size() > 3 && motion.compare(motion.size() - 3, 3, "out") == 0;
     std::vector<AnimLayer> layers = given;
     if (attr("deco", "glow") == "glow") {
@@ -210,28 +289,40 @@ std::string animationJSON(const Entry& e, const std::vector<AnimLayer>& given, b
         const double x = places[i].x, y = places[i].y + (l.parent == 0 ? lift : 0);
         const bool glow = l.name == kAnimGlow;
         const double delay = glow ? 0 : 0.04 * static_cast<double>(order++ % 8);
-        std::vector<Key> pos{{0, posValue(x, y)}}, opacity{{0, "100"}}, scale{{0, point(1, 1)}};
+        auto sp = [&](double sx, double sy) { return point(sx * l.scale, sy * l.scale); };
+        std::vector<Key> pos{{0, posValue(x, y)}}, opacity{{0, "100"}}, scale{{0, sp(1, 1)}}, rotate{{0, "0"}};
+        std::string comment;
         double motionEnd = delay;
-        if (motion == "slide" || motion == "drop" || motion == "slideout") {
-            // Layers inside another move with it.
-            const double dx = l.parent ? 0 : (motion == "drop" ? 0 : W), dy = l.parent ? 0 : (motion == "drop" ? H : 0);
-            if (exit) pos = {{0, posValue(x, y)}, {delay, posValue(x, y)}, {0.35, posValue(x + dx, y)}};
-            else pos = {{0, posValue(x - dx, y + dy)}, {delay, posValue(x - dx, y + dy)}, {0.35, posValue(x, y)}};
-            motionEnd = delay + 0.35;
-        }
-        if (motion == "fade" || motion == "fadeout" || glow) {
-            opacity = exit ? std::vector<Key>{{delay, "100"}, {0.3, "0"}} : std::vector<Key>{{delay, "0"}, {0.3, "100"}};
-            motionEnd = std::max(motionEnd, delay + 0.3);
-        }
-        if (motion == "scale" || motion == "scaleout" || glow) {
-            if (exit) scale = {{delay, point(1, 1)}, {0.12, point(1.1, 1.1)}, {0.18, point(0.1, 0.1)}};
-            else scale = {{delay, point(glow ? 0.6 : 0.2, glow ? 0.6 : 0.2)}, {0.22, point(1.1, 1.1)}, {0.1, point(1, 1)}};
-            motionEnd = std::max(motionEnd, delay + 0.3);
+        if (!look.empty()) {
+            // A look moves the images (and the holders of the looks that say so); the rest stand still.
+            const bool holders = look == "drift" || look == "transform";
+            if (!glow && (l.kind == "image" || (holders && l.kind == "holder"))) {
+                const bool main = l.kind == "image" && !l.parent && ++imagesLooked == 1;
+                motionEnd = lookKeys(look, main, l.kind == "holder", x, y, sp, &pos, &opacity, &scale, &rotate, &comment);
+            }
+        } else {
+            if (motion == "slide" || motion == "drop" || motion == "slideout") {
+                // Layers inside another move with it.
+                const double dx = l.parent ? 0 : (motion == "drop" ? 0 : W), dy = l.parent ? 0 : (motion == "drop" ? H : 0);
+                if (exit) pos = {{0, posValue(x, y)}, {delay, posValue(x, y)}, {0.35, posValue(x + dx, y)}};
+                else pos = {{0, posValue(x - dx, y + dy)}, {delay, posValue(x - dx, y + dy)}, {0.35, posValue(x, y)}};
+                motionEnd = delay + 0.35;
+            }
+            if (motion == "fade" || motion == "fadeout" || glow) {
+                opacity = exit ? std::vector<Key>{{delay, "100"}, {0.3, "0"}} : std::vector<Key>{{delay, "0"}, {0.3, "100"}};
+                motionEnd = std::max(motionEnd, delay + 0.3);
+            }
+            if (motion == "scale" || motion == "scaleout" || glow) {
+                if (exit) scale = {{delay, sp(1, 1)}, {0.12, sp(1.1, 1.1)}, {0.18, sp(0.1, 0.1)}};
+                else scale = {{delay, sp(glow ? 0.6 : 0.2, glow ? 0.6 : 0.2)}, {0.22, sp(1.1, 1.1)}, {0.1, sp(1, 1)}};
+                motionEnd = std::max(motionEnd, delay + 0.3);
+            }
         }
         end = std::max(end, motionEnd);
         t += ",\"inpoint\":0,\"outpoint\":" + std::string("@END") + ",\"position\":" + list(pos) +
              ",\"anchor_pt\":" + list({{0, point(0.5, 0.5)}}) + ",\"opacity\":" + list(opacity) +
-             ",\"scale\":" + list(scale) + ",\"rotate\":" + list({{0, "0"}}) + "}";
+             ",\"scale\":" + list(scale) + ",\"rotate\":" + list(rotate) +
+             (comment.empty() ? std::string() : ",\"comment\":\"" + comment + "\"") + "}";
         tracks.push_back(t);
     }
     const std::string given_end = attr("end", "");

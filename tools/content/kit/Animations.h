@@ -12,6 +12,7 @@
 //   =X,Y             the layer's place in points (y up): in its parent's picture, or on the composition
 //                    (a tall twin lifts it like every layer of the composition); without it the layer
 //                    is laid out in rows of three
+//   *S               the layer's scale (before "=X,Y"; 1 without it): every scale key is times S
 // Items without "@" get indices in order: holders the lowest free ones from 1, images the ones above all
 // others (a layer's z is minus its index, so images are drawn behind the holders); "^P" hangs the layer
 // from index P.
@@ -19,6 +20,18 @@
 // motion = fade | scale | slide | drop (entries) or fadeout | scaleout | slideout (exits, same indices);
 // end = the end time in seconds (default: when the last motion ends); size = the composition (320x480);
 // deco = glow (default: a soft glow behind everything) or none.
+// look = a motion of its own for the images (and, for the looks that say so, the holders), in place of
+// `motion`; the other layers stand still at their place:
+//   idle    a slow breath and bob, looping (a boss waiting)
+//   hit     a shake, a squash and a blink (a boss hit)
+//   charge  a quick pulse with a tremble, looping (a boss gathering its attack)
+//   attack  a wind-up, a lunge out bigger with a twist, and back (a boss attacking)
+//   death   a swell, then a spin while it shrinks and fades away (a boss dying)
+//   drift   holders too: a slow breath in size and light and a small sway, looping, with no move (fog
+//           and clouds put on a ball or a moving cloud keep the place the game gives them)
+//   pulse   flashes in and out twice (a warning)
+//   transform  a flash behind, the picture spinning in from small, the holders popping (the cannon)
+// end= still sets the end; without it the look's own length.
 #pragma once
 
 #include <string>
@@ -36,6 +49,7 @@ struct AnimLayer {
     bool explicitName = true;  // false for "@N" items
     bool placed = false;       // "=X,Y" given
     double x = 0, y = 0;
+    double scale = 1;          // "*S"
 };
 
 // The decoration image every animation with deco=glow shows behind its layers.

@@ -7,6 +7,7 @@
 #include "GuideArt.h"
 #include "LevelArt.h"
 #include "LoadingArt.h"
+#include "ModeArt.h"
 #include "PlayArt.h"
 
 #include <numbers>
@@ -212,6 +213,7 @@ Picture drawNamed(const std::string& name, int w, int h, int scale) {
     if (Picture level; drawLevelArt(name, w, h, scale, &level)) return level;
     if (Picture piece; drawPlayArt(name, w, h, scale, &piece)) return piece;
     if (Picture guide; drawGuideArt(name, w, h, scale, &guide)) return guide;
+    if (Picture mode; drawModeArt(name, w, h, scale, &mode)) return mode;
     if (Picture end; drawEndLayerArt(name, w, h, scale, &end)) return end;
     const std::string stem = stemOf(name);
     if (Picture ball; drawBallArt(stem, w, h, scale, &ball)) return ball;

@@ -1,5 +1,7 @@
 #include "GuideArt.h"
 
+#include "ModeArt.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -543,83 +545,6 @@ void goalBoss(cairo_t* cr, double w, double h) {
     d::signal(cr, {w - 34, h - 40, 22, 22}, true);
 }
 
-// The five bosses (80 × 80): a round creature of its own colour and headgear.
-void bossPicture(cairo_t* cr, double w, double h, int type) {
-    const d::Colour body[5] = {d::kWarn, d::kAlt, d::kGo, d::kAccentDeep, d::mix(d::ball(5), d::kMuted, 0.35)};
-    const d::Colour c = body[std::clamp(type, 1, 5) - 1];
-    const double x = w / 2, y = h * 0.58, r = w * 0.34;
-    d::glow(cr, {x - r * 1.4, y - r * 1.4, r * 2.8, r * 2.8}, d::withAlpha(c, 0.45));
-    switch (type) {
-    case 1:  // a crown
-        cairo_move_to(cr, x - r * 0.6, y - r * 0.75);
-        cairo_line_to(cr, x - r * 0.7, y - r * 1.35);
-        cairo_line_to(cr, x - r * 0.3, y - r * 1.05);
-        cairo_line_to(cr, x, y - r * 1.45);
-        cairo_line_to(cr, x + r * 0.3, y - r * 1.05);
-        cairo_line_to(cr, x + r * 0.7, y - r * 1.35);
-        cairo_line_to(cr, x + r * 0.6, y - r * 0.75);
-        cairo_close_path(cr);
-        d::inkedFill(cr, d::kAccent);
-        break;
-    case 2:  // a tall hat
-        d::roundedRect(cr, {x - r * 0.45, y - r * 1.6, r * 0.9, r * 0.85}, 3);
-        d::inkedFill(cr, d::mix(d::kInk, d::kNight, 0.3));
-        d::roundedRect(cr, {x - r * 0.75, y - r * 0.9, r * 1.5, r * 0.2}, 2);
-        d::inkedFill(cr, d::mix(d::kInk, d::kNight, 0.3));
-        break;
-    case 3:  // horns
-        for (const double s : {-1.0, 1.0}) {
-            cairo_move_to(cr, x + s * r * 0.45, y - r * 0.8);
-            cairo_curve_to(cr, x + s * r * 0.8, y - r * 1.2, x + s * r * 0.9, y - r * 1.4, x + s * r * 0.7, y - r * 1.6);
-            cairo_curve_to(cr, x + s * r * 0.6, y - r * 1.2, x + s * r * 0.3, y - r * 1.1, x + s * r * 0.15, y - r * 0.95);
-            cairo_close_path(cr);
-            d::inkedFill(cr, d::kPanel);
-        }
-        break;
-    case 4:  // spikes
-        for (int k = -2; k <= 2; ++k) {
-            const double a = -kTurn / 4 + k * 0.38;
-            cairo_move_to(cr, x + std::cos(a - 0.16) * r * 0.9, y + std::sin(a - 0.16) * r * 0.9);
-            cairo_line_to(cr, x + std::cos(a) * r * 1.45, y + std::sin(a) * r * 1.45);
-            cairo_line_to(cr, x + std::cos(a + 0.16) * r * 0.9, y + std::sin(a + 0.16) * r * 0.9);
-            cairo_close_path(cr);
-            d::inkedFill(cr, d::lighter(c, 0.35));
-        }
-        break;
-    default:  // an antenna with a ball
-        cairo_move_to(cr, x, y - r * 0.9);
-        cairo_line_to(cr, x + r * 0.2, y - r * 1.4);
-        d::inkedStroke(cr, d::kInk, 2);
-        guideBall(cr, x + r * 0.2, y - r * 1.5, r * 0.22, 2);
-        break;
-    }
-    disc(cr, x, y, r);
-    d::inkedFill(cr, c);
-    // Band shading parallel to the lower edge, then the face.
-    cairo_save(cr);
-    disc(cr, x, y, r - d::kOutline / 2);
-    cairo_clip(cr);
-    disc(cr, x + r * 0.2, y + r * 0.3, r);
-    d::setSource(cr, d::withAlpha(d::darker(c, 0.3), 0.45));
-    cairo_fill(cr);
-    cairo_restore(cr);
-    glint(cr, x, y, r);
-    for (const double s : {-1.0, 1.0}) {
-        disc(cr, x + s * r * 0.36, y - r * 0.1, r * 0.24);
-        d::inkedFill(cr, d::kTextLight);
-        disc(cr, x + s * r * 0.32, y - r * 0.06, r * 0.11);
-        d::setSource(cr, d::kInk);
-        cairo_fill(cr);
-        // Brows low at the middle: a boss frowns.
-        cairo_move_to(cr, x + s * r * 0.12, y - r * 0.32);
-        cairo_line_to(cr, x + s * r * 0.58, y - r * 0.5);
-        d::inkedStroke(cr, d::kInk, 1.5);
-    }
-    cairo_new_path(cr);
-    cairo_arc(cr, x, y + r * 0.3, r * 0.3, 0.15 * kTurn / 2, kTurn / 2 - 0.15 * kTurn / 2);
-    d::inkedStroke(cr, d::mix(d::kInk, d::kWarn, 0.3), 2.5);
-}
-
 // A start prop's picture (50 × 50): the prop on a round light plate.
 void propPicture(cairo_t* cr, double w, double h, const std::string& which) {
     const d::Rect plate{2, 2, w - 5, h - 5};
@@ -711,8 +636,8 @@ bool drawGuideArt(const std::string& name, int width, int height, int scale, Pic
     if (name == "ggtj_pic1.png") return make([&](cairo_t* cr) { goalGold(cr, w, h); });
     if (name == "ggtj_pic2.png") return make([&](cairo_t* cr) { goalTime(cr, w, h); });
     if (name == "ggtj_pic3.png") return make([&](cairo_t* cr) { goalBoss(cr, w, h); });
-    if (guideNameStarts(name, "guoguantj_boss") && name.size() == 19)
-        return make([&](cairo_t* cr) { bossPicture(cr, w, h, name[14] - '0'); });
+    // The bosses are the mode pictures' (the level goal shows the same creatures the boss levels do).
+    if (guideNameStarts(name, "guoguantj_boss")) return drawModeBossArt(name, width, height, scale, out);
     if (guideNameStarts(name, "kajm_djxz_")) {
         const std::string which = name.substr(10, name.size() - 10 - 4);
         for (const char* p : {"ycsj", "gjjy", "qsjm", "wldz", "zzbj", "zqpp", "jb", "gou"})

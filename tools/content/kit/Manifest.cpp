@@ -141,7 +141,7 @@ bool parseManifest(const std::string& text, Manifest* manifest, std::string* err
                 if (value != "x" && value != "y") return fail("bad thin side \"" + value + "\" (x or y)");
                 base.attributes[key] = value;
             } else if (key == "glyphs" || key == "font" || key == "pitch" || key == "layers" || key == "twin" ||
-                       key == "motion" || key == "end" || key == "deco" || key == "texture") {
+                       key == "motion" || key == "look" || key == "end" || key == "deco" || key == "texture") {
                 base.attributes[key] = value;
             } else {
                 std::vector<std::string> values;
