@@ -51,6 +51,7 @@
 #include "support/NSDate.h"
 #include "support/ccTypes.h"
 
+class BallFog;
 class BallShadow;
 class BossLayer;
 class CCAction;
@@ -407,6 +408,42 @@ public:
     virtual void findABallAndMakeItMagic(int32_t code);
     virtual void doInBallMagic(ObelNode* ball, NodeContainer* chain);
     virtual bool doInBallBadMagic(ObelNode* ball, NodeContainer* chain);
+    // ---- bad magic and field specials (GameLayerBadMagic.cpp; makeBallSlow (kSlowShotSeconds),
+    // makeGunRotate (kGunRotateSeconds, touches off), makeAnyBallFog and makeAnyBallFreeze (each resumes the
+    // level the boss paused) are declared with the boss's operations) ----
+    virtual void subScore(ObelNode* ball);  // the basic score falls by kBadScoreLoss (may go below 0)
+    virtual void runSubScoreAction(ObelNode* ball);
+    // The demon's grip on both chains (updates paused), then the type-1 revive offer after kDemonOfferDelay.
+    virtual void hitDemon();
+    virtual void hitDemon(NodeContainer* chain);
+    virtual NodeContainer* randomPath();
+    // The index of the last ball of the chain's leading run whose sprites lie in the window (the core ends
+    // the run); -1 when there is none.
+    virtual int32_t getMaxIndexInScreen(NodeContainer* chain);
+    // How many balls a fog attack covers for the last on-screen index m, and the index range of cover k
+    // (1-based) among them.
+    static int32_t fogCoverCount(int32_t m);
+    static void fogCoverRange(int32_t m, int32_t k, int32_t* low, int32_t* high);
+    // The boss's attack animation for a fog attack of `count` covers: its fog pieces' window positions and
+    // its length in seconds (false, nothing given, without a boss or its animation).
+    virtual bool bossFogPieces(int32_t count, std::vector<CGPoint>* positions, float* length);
+    virtual void addFog(BallFog* fog, ObelNode* ball, float delay);
+    virtual void moveFog(BallFog* fog, ObelNode* ball);
+    virtual void addAe(ObelNode* ball);
+    static constexpr float kSlowShotSeconds = 10.0f;
+    static constexpr float kGunRotateSeconds = 5.0f;
+    static constexpr int32_t kBadScoreLoss = 1000;
+    static constexpr float kDemonOfferDelay = 1.0f;
+    static constexpr float kFogFlight = 0.3f;           // a fog piece's flight to its ball
+    static constexpr float kFogNoBallResume = 0.5f;     // the fog attack's resume when no ball is on screen
+    static constexpr float kFreezeParticleStart = 1.34f;
+    static constexpr float kFreezeParticleFlight = 0.8f;
+    static constexpr float kFreezeAfterParticle = 1.3f;  // balls freeze and play resumes this long later
+    static constexpr float kFreezeOneBallResume = 0.5f;
+    // The animation nodes the fog sprite ("im18.json") and the cloud and its top ("im24.json") go in.
+    static constexpr int kFogAnimationNode = 2;
+    static constexpr int kCloudAnimationNode = 3;
+    static constexpr int kCloudTopAnimationNode = 2;
     virtual void magicEffectActive(int32_t code, CGPoint position);
     virtual void refreshColor();
     virtual void bigGun(float angle);

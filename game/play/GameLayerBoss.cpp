@@ -144,9 +144,3 @@ void GameLayer::bossDied() {
                                       if (gameState == kStateIdle) gameState = kStateBossRunOut;
                                   })));
 }
-
-// ---- the bad-magic operations, in their least form until their own source builds them ----
-void GameLayer::makeGunRotate() {}
-void GameLayer::makeBallSlow() {}
-void GameLayer::makeAnyBallFog() { pauseGame(false); }
-void GameLayer::makeAnyBallFreeze() { pauseGame(false); }

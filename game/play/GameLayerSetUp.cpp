@@ -280,11 +280,18 @@ void GameLayer::rebuildChainSprites(NodeContainer* chain) {
 void GameLayer::addFogToBall(ObelNode* ball, bool placed) {
     BallFog* fog = BallFog::ballFog();
     if (!fog) return;
-    // The fog sprite sits in a holder of its own at the fog's drawing level; removing the fog removes the
-    // holder. (The fog's drifting animation plays in this holder once the animation player exists.)
-    CCNode* holder = CCNode::node();
-    holder->addChild(fog);
+    // The fog sprite drifts in its own "im18.json" animation, put in the animation's node "2" and played
+    // without removal; the animation's layer sits at the fog's drawing level and removing the fog removes
+    // it. Without the file (or its node) the layer still holds the sprite, standing still.
+    Ref<AeAnimation> drift = AeAnimation::animationWithJsonFile(aeAnimationPath("im18.json"));
+    CCNode* holder = drift ? static_cast<CCNode*>(drift->layer()) : nullptr;
+    if (!holder) holder = CCNode::node();
     addChild(holder, kZFog);
+    if (drift) {
+        drift->spritesDictionary()->setObject(fog, aeIndexKey(kFogAnimationNode));
+        drift->playWithAutoRemove(false);
+    }
+    if (!fog->parent()) holder->addChild(fog);
     if (placed && ball->body()) {
         fog->updatePosition(ball->body()->position());
     } else {
