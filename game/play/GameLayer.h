@@ -391,6 +391,8 @@ public:
     // The anger push: both chains' back engines stop and their main engines resume slowly; with the boss's
     // push force the first chain is pushed at it for 0.5 s.
     virtual void pushBallForBoss();
+    // Back effects end; both chains' main engines, unlocked, resume their push over `updates` updates.
+    void releaseChainsToPush(int32_t updates);
     // A cleared ball's flight reached the boss: the boss met then (none after its death) takes the hit.
     virtual void landBossHit(int32_t color);
     // The boss died: the level goes idle while the extra score shows, then runs out (state 10).

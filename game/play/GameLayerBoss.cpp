@@ -73,15 +73,7 @@ void GameLayer::pauseGame(bool pause) {
 
 void GameLayer::pushBallForBoss() {
     if (gameIsOver()) return;  // the run-out drives the chains itself
-    effBckcurrent = 0;
-    effBcktimer = 0;
-    for (NodeContainer* chain : {path1.get(), path2.get()}) {
-        if (!chain) continue;
-        chain->unLockMainEngine();
-        chain->stopObelEngine();
-        chain->obelEngine()->setLifeTime(0);
-        chain->slowChangeMainEnginePush(kBossSlowResume);
-    }
+    releaseChainsToPush(kBossSlowResume);
     if (!boss_ || boss_->angrySpeed() < 1 || !path1) return;
     NSNotificationCenter::defaultCenter()->postNotificationName("notification_stop_backward_animation", nullptr);
     path1->changeMainEnginePushForce(boss_->angrySpeed());

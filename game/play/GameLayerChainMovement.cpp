@@ -358,13 +358,9 @@ void GameLayer::resetFastMoves(NodeContainer* chain) {
 
 // ---- empty screen and boss run-out -------------------------------------------------------------------------------
 
-void GameLayer::pushBallInWhenScreenEmpty(float) {
-    if (!hasBalls(path1) || !mapData) return;
-    ObelNode* first = path1->firstBall();
-    if (!first->body()) return;
-    if (!ccPointsNearlyEqual(first->body()->position(), mapData->infoOf(0, 1)->position(), 20.0f)) return;
-    if (getActionByTag(kTagEmptyScreenPush)) return;
-
+// Any back effect ends and both chains go back to their main engines, unlocked, which resume their push
+// slowly over `updates` updates.
+void GameLayer::releaseChainsToPush(int32_t updates) {
     effBckcurrent = 0;
     effBcktimer = 0;
     for (NodeContainer* chain : {path1.get(), path2.get()}) {
@@ -372,8 +368,18 @@ void GameLayer::pushBallInWhenScreenEmpty(float) {
         chain->unLockMainEngine();
         chain->stopObelEngine();
         chain->obelEngine()->setLifeTime(0);
-        chain->slowChangeMainEnginePush(60);
+        chain->slowChangeMainEnginePush(updates);
     }
+}
+
+void GameLayer::pushBallInWhenScreenEmpty(float) {
+    if (!hasBalls(path1) || !mapData) return;
+    ObelNode* first = path1->firstBall();
+    if (!first->body()) return;
+    if (!ccPointsNearlyEqual(first->body()->position(), mapData->infoOf(0, 1)->position(), 20.0f)) return;
+    if (getActionByTag(kTagEmptyScreenPush)) return;
+
+    releaseChainsToPush(60);
     NSNotificationCenter::defaultCenter()->postNotificationName("notification_stop_backward_animation", nullptr);
     path1->changeMainEnginePushForce(100);
     path1->lockMainEngine();

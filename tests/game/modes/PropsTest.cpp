@@ -66,27 +66,7 @@ protected:
     }
 
     // A level in play with its chains emptied and its frame loop stopped (see ShootTest::startLevel).
-    PropsProbeLayer* begin(int pack, int level) {
-        map = obelCreate<MapReader>([&](MapReader* m) { return m->initWithPack(pack, level); });
-        EXPECT_TRUE(map && map->comput());
-        auto* l = obelCreate<PropsProbeLayer>([&](PropsProbeLayer* p) { return p->initNewGameWithMapData(map, true); });
-        EXPECT_NE(l, nullptr);
-        layer = l;
-        CCLayer* content = CCLayer::node();
-        scene()->addChild(content);
-        content->addChild(layer);
-        frame();
-        layer->startLightFinish();
-        advance(1.0);
-        layer->unscheduleAllSelectors();
-        layer->gameState = GameLayer::kStatePlay;
-        emptyChain(layer->path1);
-        if (layer->path2) emptyChain(layer->path2);
-        layer->sInfo = GameScoreInfos{};
-        layer->sInfo.systemCombo = 1;
-        sounds->clear();
-        return l;
-    }
+    PropsProbeLayer* begin(int pack, int level) { return startLevelAs<PropsProbeLayer>(pack, level); }
     PropsProbeLayer* probe() const { return static_cast<PropsProbeLayer*>(layer); }
 
     // Balls of the colours, front first, one ball length apart from the index; the core on the rearmost.

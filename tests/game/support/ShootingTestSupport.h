@@ -152,9 +152,15 @@ protected:
     // A classic level in play (state 0) with its gun in place and touches on; its frame loop stopped and its
     // chains emptied unless `keepPlaying`.
     ProbeLayer* startLevel(int pack, int level, bool keepPlaying = false) {
+        return startLevelAs<ProbeLayer>(pack, level, keepPlaying);
+    }
+    // The same with a probe of the test's own kind.
+    template <class Probe>
+    Probe* startLevelAs(int pack, int level, bool keepPlaying = false) {
         map = obelCreate<MapReader>([&](MapReader* m) { return m->initWithPack(pack, level); });
         EXPECT_TRUE(map && map->comput());
-        layer = obelCreate<ProbeLayer>([&](ProbeLayer* l) { return l->initNewGameWithMapData(map, true); });
+        Probe* probe = obelCreate<Probe>([&](Probe* l) { return l->initNewGameWithMapData(map, true); });
+        layer = probe;
         EXPECT_NE(layer, nullptr);
         CCLayer* content = CCLayer::node();
         scene()->addChild(content);
@@ -172,7 +178,7 @@ protected:
             layer->sInfo.systemCombo = 1;
         }
         sounds->clear();
-        return layer;
+        return probe;
     }
 
     void emptyChain(NodeContainer* c) {

@@ -452,15 +452,25 @@ Level testGuideLevel(const std::vector<Shape>& shapes, int pack, int level, int 
     return out;
 }
 
+namespace {
+
+// A test level's boss: its kind and life, hurt by colours 1 to `lastColour`, angry `angryTimes` times
+// with a push of 2.
+void setTestBoss(Value& mode, int bossType, int life, int lastColour, int angryTimes) {
+    mode.set("key_boss_type", bossType);
+    mode.set("key_boss_life", life);
+    mode.set("key_boss_color_start", 1);
+    mode.set("key_boss_color_end", lastColour);
+    mode.set("key_bossAngryTimes", angryTimes);
+    mode.set("key_bossAngrySpeed", 2);
+}
+
+}  // namespace
+
 Level testBossGoalLevel(const std::vector<Shape>& shapes, int pack, int level, int bossType) {
     Level out = testGuideLevel(shapes, pack, level, -1);
     out.mode.set("key_NewGameMode", 3);
-    out.mode.set("key_boss_type", bossType);
-    out.mode.set("key_boss_life", 3);
-    out.mode.set("key_boss_color_start", 1);
-    out.mode.set("key_boss_color_end", 1);
-    out.mode.set("key_bossAngryTimes", 3);
-    out.mode.set("key_bossAngrySpeed", 2);
+    setTestBoss(out.mode, bossType, 3, 1, 3);
     return out;
 }
 
@@ -484,12 +494,7 @@ Level testBossLevel(const std::vector<Shape>& shapes, int pack, int level, int b
     out.difficulty = difficultyRecord(pack, level, 30, 1.0, 0.3, 2, 0);
     out.difficulty.set("key_add_balloon_is", false);
     out.mode = modeRecord(3, 1, 30, 1);
-    out.mode.set("key_boss_type", bossType);
-    out.mode.set("key_boss_life", life);
-    out.mode.set("key_boss_color_start", 1);
-    out.mode.set("key_boss_color_end", 2);
-    out.mode.set("key_bossAngryTimes", 1);
-    out.mode.set("key_bossAngrySpeed", 2);
+    setTestBoss(out.mode, bossType, life, 2, 1);
     return out;
 }
 
