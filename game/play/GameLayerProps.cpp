@@ -445,8 +445,12 @@ void GameLayer::eatBallOver() {
         eatBallTimes_ = 0;
         eatBallTimer_ = 0;
         eatBallClosing_ = false;
-        gameState = kStatePlay;
-        setTouchEnabled(true);
+        // Play comes back only from the eater's own state: a level decided meanwhile (a boss that died from
+        // the clear before) keeps its state and its touches.
+        if (gameState == kStateEatBall) {
+            gameState = kStatePlay;
+            setTouchEnabled(true);
+        }
         postNotification("notification_Use_Prop_Over");
         if (eater && !eater->haveRemoveFromPath())
             if (NodeContainer* chain = eater->parentPath()) removeSingleNode(eater, chain, 5);

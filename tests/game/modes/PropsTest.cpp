@@ -604,6 +604,20 @@ TEST_F(EatBallRunTest, APauseDuringTheClosingAnimationTakesNoMoreSteps) {
     EXPECT_EQ(chain->length(), 5);
 }
 
+TEST_F(EatBallRunTest, ALevelDecidedDuringTheClosingAnimationStaysDecided) {
+    run(12);
+    advance(0.2 * 8 + 0.05);
+    ASSERT_EQ(eatenCount(), 8);
+    layer->gameState = GameLayer::kStateIdle;  // the boss died from the last clear before the eater closed
+    layer->setTouchEnabled(false);
+    advance(1.0);
+    EXPECT_EQ(over->count, 1);
+    EXPECT_EQ(layer->gameState, GameLayer::kStateIdle);
+    EXPECT_FALSE(layer->isTouchEnabled());
+    EXPECT_TRUE(eater->haveRemoveFromPath());
+    EXPECT_FALSE(CCDirector::sharedDirector()->scheduler()->isTargetPaused(layer));
+}
+
 TEST_F(EatBallRunTest, StepsThatOnlyMoveCountTowardTheEight) {
     run(12, 1);  // a gap of three lengths after the second ball: some steps only move on
     advance(0.2 * 8 + 0.7);
