@@ -1,6 +1,7 @@
 // The boss of a boss level: its life and anger thresholds, its queue of animation states, its life bar and
 // its attacks.
 #include "flow/BossLayer.h"
+#include "play/PlayEffects.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,11 +23,6 @@ namespace {
 
 // The boss's files are read by their plain names from the bundle's resource folder.
 std::string bossFilePath(const std::string& name) { return CCFileUtils::sharedFileUtils()->bundlePath() + "/" + name; }
-
-CCFiniteTimeAction* afterSeconds(float seconds, std::function<void()> block) {
-    return CCSequence::actions(CCDelayTime::actionWithDuration(std::max(0.0f, seconds)),
-                               CCCallBlock::actionWithBlock(std::move(block)));
-}
 
 }  // namespace
 
@@ -182,7 +178,7 @@ void BossLayer::angry() {
 }
 
 void BossLayer::setCompleteYes(float seconds, bool isSetNormal) {
-    CCAction* done = afterSeconds(seconds, [this, isSetNormal] {
+    CCAction* done = playfx::afterSeconds(seconds, [this, isSetNormal] {
         isComplete_ = true;
         if (isSetNormal) nextState_ = 1;
     });
@@ -241,10 +237,10 @@ void BossLayer::playAttackAction() {
             angry();
             break;
         case 2:
-            runAction(afterSeconds(kShellWait, [this] { fireShell(); }));
+            runAction(playfx::afterSeconds(kShellWait, [this] { fireShell(); }));
             break;
         default:
-            runAction(afterSeconds(end, [this] { angry(); }));
+            runAction(playfx::afterSeconds(end, [this] { angry(); }));
             break;
     }
 }
@@ -259,7 +255,7 @@ void BossLayer::fireShell() {
         addChild(shell);
         shell->runAction(CCMoveTo::actionWithDuration(kShellFlight, obelPosition_));
     }
-    runAction(afterSeconds(kShellFlight, [this] {
+    runAction(playfx::afterSeconds(kShellFlight, [this] {
         angry();
         if (auto* burst = CCParticleSystem::particleWithFile<CCParticleSystemQuad>("bossdapao.plist")) {
             burst->setAutoRemoveOnFinish(true);

@@ -20,6 +20,7 @@
 #include "particles/CCParticleSystemQuad.h"
 #include "play/Ball.h"
 #include "play/GameLayer.h"
+#include "play/PlayEffects.h"
 #include "play/MapReader.h"
 #include "play/NodeContainer.h"
 #include "play/ObelNode.h"
@@ -29,19 +30,6 @@
 #include "support/NSNumber.h"
 
 namespace {
-
-CCAction* afterSeconds(float seconds, std::function<void()> step) {
-    return CCSequence::actions(CCDelayTime::actionWithDuration(seconds), CCCallBlock::actionWithBlock(std::move(step)));
-}
-
-// A one-off burst that removes itself when it has finished.
-void burstAt(CCNode* parent, const char* file, CGPoint at, int z) {
-    auto* p = CCParticleSystemQuad::particleWithFile<CCParticleSystemQuad>(file);
-    if (!p) return;
-    p->setPosition(at);
-    p->setAutoRemoveOnFinish(true);
-    parent->addChild(p, z);
-}
 
 // Whether the ball still lies in the chain (a delayed step must not touch a ball that left it: its
 // sprites belong to nobody any more).
@@ -82,7 +70,7 @@ bool GameLayer::doInBallBadMagic(ObelNode* ball, NodeContainer*) {
 
 void GameLayer::makeBallSlow() {
     const CGPoint shooter = mapData ? mapData->obelPosition() : CGPointZero;
-    burstAt(this, "dapaojiansu_play.plist", shooter, kZGun);
+    playfx::burstAt(this, "dapaojiansu_play.plist", shooter, kZGun);
     SoundManager::singleton()->effect("slow.mp3");
     isSendBallSlow_ = true;
     sendBallSlowTimer_ = kSlowShotSeconds;
@@ -138,7 +126,7 @@ void GameLayer::hitDemon() {
     SoundManager::singleton()->effect("evilly_ball.mp3");
     hitDemon(path1);
     if (path2) hitDemon(path2);
-    runAction(afterSeconds(kDemonOfferDelay, [this] {
+    runAction(playfx::afterSeconds(kDemonOfferDelay, [this] {
         if (GameScene* scene = levelScene()) scene->doGameHelpLifeWithType(1);
     }));
 }
@@ -207,7 +195,7 @@ void GameLayer::makeAnyBallFog() {
     float length = 0;
     if (m < 0) {
         bossFogPieces(0, &positions, &length);
-        runAction(afterSeconds(kFogNoBallResume, [this] { pauseGame(false); }));
+        runAction(playfx::afterSeconds(kFogNoBallResume, [this] { pauseGame(false); }));
         return;
     }
     std::vector<ObelNode*> chosen;
@@ -232,12 +220,12 @@ void GameLayer::makeAnyBallFog() {
         addChild(fog, 100);
         addFog(fog, chosen[i], length);
     }
-    runAction(afterSeconds(length + kFogFlight, [this] { pauseGame(false); }));
+    runAction(playfx::afterSeconds(length + kFogFlight, [this] { pauseGame(false); }));
 }
 
 void GameLayer::addFog(BallFog* fog, ObelNode* ball, float delay) {
     Ref<ObelNode> kept(ball);
-    fog->runAction(afterSeconds(delay, [this, fog, kept] {
+    fog->runAction(playfx::afterSeconds(delay, [this, fog, kept] {
         fog->setScale(0.5f);
         moveFog(fog, kept);
     }));
@@ -263,7 +251,7 @@ void GameLayer::makeAnyBallFreeze() {
     if (m == 0) {
         // A single ball on screen: nothing to freeze, but the level was paused for the attack and nothing
         // else would resume it.
-        runAction(afterSeconds(kFreezeOneBallResume, [this] { pauseGame(false); }));
+        runAction(playfx::afterSeconds(kFreezeOneBallResume, [this] { pauseGame(false); }));
         return;
     }
     const int32_t n = boss_ ? boss_->freezeNumber() : 8;
@@ -274,7 +262,7 @@ void GameLayer::makeAnyBallFreeze() {
     }
     const int32_t mid = static_cast<int32_t>(std::ceil(count * 0.5));
     Ref<NodeContainer> path(chain);
-    runAction(afterSeconds(kFreezeParticleStart, [this, path, count, start, mid] {
+    runAction(playfx::afterSeconds(kFreezeParticleStart, [this, path, count, start, mid] {
         std::vector<Ref<ObelNode>> balls;
         for (int32_t i = 0; i < count; ++i) {
             ObelNode* ball = path ? path->nodeAtIndex(start + i) : nullptr;
@@ -302,7 +290,7 @@ void GameLayer::makeAnyBallFreeze() {
                                                  })));
             }
         }
-        runAction(afterSeconds(kFreezeAfterParticle, [this, path, balls] {
+        runAction(playfx::afterSeconds(kFreezeAfterParticle, [this, path, balls] {
             for (const Ref<ObelNode>& ball : balls)
                 if (stillInChain(path, ball)) ball->setBallFreeze();
             pauseGame(false);

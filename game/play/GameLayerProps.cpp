@@ -27,6 +27,7 @@
 #include "platform/GL.h"
 #include "play/Ball.h"
 #include "play/GameLayer.h"
+#include "play/PlayEffects.h"
 #include "play/MapReader.h"
 #include "play/NodeContainer.h"
 #include "play/ObelNode.h"
@@ -81,15 +82,6 @@ bool isRealBall(const NodeContainer* chain, const ObelNode* ball) {
 }
 
 void postNotification(const char* name) { NSNotificationCenter::defaultCenter()->postNotificationName(name, nullptr); }
-
-// A particle of the bundle at the point, removed when it finishes (nothing when the file is missing).
-void addParticle(CCNode* parent, const char* file, CGPoint at, int z) {
-    if (auto* fx = CCParticleSystem::particleWithFile<CCParticleSystemQuad>(file)) {
-        fx->setAutoRemoveOnFinish(true);
-        fx->setPosition(at);
-        parent->addChild(fx, z);
-    }
-}
 
 // A frame showing the whole of an image of the picture archive, or nil.
 CCSpriteFrame* imageFrame(const std::string& name) {
@@ -560,7 +552,7 @@ void GameLayer::bombAt(CGPoint point) {
             CCSpawn::actions(CCScaleTo::actionWithDuration(0.2f, 3.2f), CCFadeOut::actionWithDuration(0.2f)))));
     }
     for (const char* file : {"bomblight.plist", "bombstar.plist", "bombstar2.plist", "bombmore.plist"})
-        addParticle(this, file, point, 8);
+        playfx::burstAt(this, file, point, 8);
     SoundManager::singleton()->effect("bomb.mp3");
 }
 
@@ -582,11 +574,11 @@ void GameLayer::firebombAt(CGPoint point) {
 }
 
 void GameLayer::sameColorClearAt(CGPoint point) {
-    addParticle(this, "sccbomb.plist", point, 6);
-    addParticle(this, "sccbomb2.plist", point, 7);
+    playfx::burstAt(this, "sccbomb.plist", point, 6);
+    playfx::burstAt(this, "sccbomb2.plist", point, 7);
 }
 
-void GameLayer::goldEffect(CGPoint point) { addParticle(this, "StreetDropGold.plist", point, kZLabel); }
+void GameLayer::goldEffect(CGPoint point) { playfx::burstAt(this, "StreetDropGold.plist", point, kZLabel); }
 
 void GameLayer::printerJumpFrom(int32_t index, int32_t path) {
     if (!mapData) return;
