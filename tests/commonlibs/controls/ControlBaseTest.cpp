@@ -377,8 +377,8 @@ TEST_F(ControlBaseTest, SwitchedOffMidTouchHearsNoMore) {
     EXPECT_EQ(control->events, (BaseEvents{"down 10,10"}));
 }
 
-// A hook may take the control off the stage and drop the last reference to it (the sanitizer build sees a
-// use after free if the control were not held for the rest of the call).
+// A hook may take the control off the stage, leaving no reference to it but the dispatch's own: the rest
+// of the touch is handled safely (the sanitizer build checks the memory).
 class BaseSelfRemovingControl : public BaseRecordingControl {
 public:
     void touchUpInside(CGPoint p, CGPoint v) override {
