@@ -173,6 +173,15 @@ TEST_F(ToggleTest, FreeToggleFlipsOnEachReleaseInside) {
     sendBegan(second);
     sendEnded(second, 110, 110, clock + 0.05);
     EXPECT_FALSE(t->on());
+
+    // Two quick taps through the touch input (which may count them as a double tap): two flips.
+    clock += 1.0;
+    down(110, 110, clock);
+    up(110, 110, clock + 0.05);
+    down(110, 110, clock + 0.1);
+    up(110, 110, clock + 0.15);
+    EXPECT_FALSE(t->on());
+    EXPECT_EQ(listener.events.size(), 12u);  // six taps, each asked and told
 }
 
 // A press released outside changes nothing and tells the delegate nothing; so does a move back and forth.
