@@ -175,13 +175,14 @@ TEST_F(ExhibitionLayerTest, PageOfAContentPositionAtItsLimits) {
 }
 
 // Scale 0.8 and margin 200: a page 50 points from the middle is drawn at 0.95, at 200 or more at 0.8 and z 1;
-// the scale is computed in double precision and stored once as a float.
+// the scale is computed in double precision and stored once as a float (at 0.5 and 4.5 points single
+// precision would round differently).
 TEST_F(ExhibitionLayerTest, FocusScaleFallsLinearlyToTheUnfocusedScaleOneMarginAway) {
     struct Case {
         float distance;
         int z;
     };
-    for (const Case& k : {Case{0, 2}, Case{50, 2}, Case{199, 2}, Case{200, 1}, Case{201, 1}, Case{150.5f, 2}}) {
+    for (const Case& k : {Case{0, 2}, Case{50, 2}, Case{199, 2}, Case{200, 1}, Case{201, 1}, Case{150.5f, 2}, Case{0.5f, 2}, Case{4.5f, 2}}) {
         auto* c = makeCarousel(200, 0.8f, 3, CGSizeMake(100, 100));
         c->setCurrentContentPosition(CGPointMake(-k.distance, 0));  // off stage: placed at once
         c->updatePages();
@@ -268,6 +269,58 @@ TEST_F(ExhibitionLayerTest, TapsOnTheCentredPageANeighbourAndTheGap) {
     }
 }
 
+// The same taps at the exact edges, straight through the control's hooks with the content placed exactly on
+// page 1 (off stage): the centred page's half size and a neighbour's drawn rectangle include their edges.
+TEST_F(ExhibitionLayerTest, TapEdgesAreInside) {
+    struct Case {
+        float x, y;
+        int page;
+    };
+    for (const Case& k : {Case{210, 240, 1}, Case{110, 240, 1}, Case{160, 340, 1}, Case{160, 140, 1},
+                          Case{210.01f, 240, -1}, Case{109.99f, 240, -1}, Case{160, 340.01f, -1},
+                          Case{240, 240, 2}, Case{239.99f, 240, -1}, Case{320, 240, 2}, Case{280, 320, 2},
+                          Case{280, 320.01f, -1}, Case{280, 160, 2}, Case{280, 159.99f, -1}, Case{80, 240, 0},
+                          Case{80.01f, 240, -1}}) {
+        auto* c = makeCarousel(120, 0.8f, 3, CGSizeMake(100, 200));
+        c->setCurrentPageIndex(1);
+        c->setCurrentContentPosition(CGPointMake(-120, 0));  // placed at once
+        c->updatePages();
+        ASSERT_EQ(c->pageAt(1)->scale(), 1.0f);
+        ASSERT_EQ(c->pageAt(2)->scale(), 0.8f);
+        c->setDelegate(&recorder);
+        recorder.events.clear();
+        c->touchDownInside(CGPointMake(k.x, k.y));
+        c->touchUpInside(CGPointMake(k.x, k.y), CGPointZero);
+        const size_t taps = recorder.count("tap 0") + recorder.count("tap 1") + recorder.count("tap 2");
+        EXPECT_EQ(taps, k.page >= 0 ? 1u : 0u) << k.x << "," << k.y;
+        if (k.page >= 0) {
+            EXPECT_EQ(recorder.events.back(), "tap " + std::to_string(k.page)) << k.x << "," << k.y;
+        }
+    }
+}
+
+// The centred-page rule measures from the view's middle, not from the page: with the content 10 points past
+// page 1 (page 1 drawn on 100.8..199.2, page 2 from 229.2), a tap up to 50 points right of the middle still
+// reports page 1.
+TEST_F(ExhibitionLayerTest, TheCentredRuleMeasuresFromTheViewsMiddle) {
+    struct Case {
+        float x;
+        int taps;
+    };
+    for (const Case& k : {Case{210, 1}, Case{210.01f, 0}, Case{205, 1}, Case{200, 1}}) {
+        auto* c = makeCarousel(120, 0.8f, 3, CGSizeMake(100, 200));
+        c->setCurrentPageIndex(1);
+        c->setCurrentContentPosition(CGPointMake(-130, 0));
+        c->updatePages();
+        c->setDelegate(&recorder);
+        recorder.events.clear();
+        c->touchDownInside(CGPointMake(k.x, 240));
+        c->touchUpInside(CGPointMake(k.x, 240), CGPointZero);
+        EXPECT_EQ(recorder.count("tap 1"), static_cast<size_t>(k.taps)) << k.x << " " << ::testing::PrintToString(recorder.events);
+        EXPECT_EQ(recorder.count("tap 0") + recorder.count("tap 2"), 0u) << k.x;
+    }
+}
+
 // A page wider than the margin reaches past its slot: a tap to the right of the last slot that still falls on
 // the last page as drawn reports it; a tap left of the first slot reports nothing.
 TEST_F(ExhibitionLayerTest, ATapRightOfTheLastSlotOnTheLastPageReportsIt) {
@@ -320,7 +373,9 @@ TEST_F(ExhibitionLayerTest, TheRollClosesAtTwentyFivePerSecondAndRestsWithinAHun
     EXPECT_NEAR(c->currentContentPosition().x, -400.0f * 25 / 60, 1e-3);
     float last = 0;
     int frames = 1;
+    float before = 0;
     while (c->rollingState() == KXCUIExhibitionLayer::kStateRollingToPage && frames < 200) {
+        before = c->contentLayer()->position().x;
         tick(kFrame);
         ++frames;
         const float x = c->contentLayer()->position().x;
@@ -333,6 +388,8 @@ TEST_F(ExhibitionLayerTest, TheRollClosesAtTwentyFivePerSecondAndRestsWithinAHun
     EXPECT_LE(gap, 0.04f);
     EXPECT_GT(gap, 0.0f);  // not snapped
     EXPECT_EQ(recorder.count("end 2"), 1u);
+    // It rested at the first frame within 0.04 points (speed 25 × distance at most 1 point a second).
+    EXPECT_GT(std::fabs(before + 400), 0.04f);
     const float rest = c->contentLayer()->position().x;
     tick(kFrame, 10);
     EXPECT_EQ(recorder.count("end 2"), 1u);
