@@ -361,6 +361,23 @@ TEST_F(ExhibitionLayerTest, TheEventOrderOfOneSwipe) {
     EXPECT_NEAR(c->contentLayer()->position().x, -600, 0.04f);
 }
 
+// A release outside the view (the finger left the carousel's rectangle) still chooses and rolls to a page.
+TEST_F(ExhibitionLayerTest, AReleaseOutsideTheViewStillChoosesAPage) {
+    auto* c = KXCUIExhibitionLayer::layerWithMargin(200, 1.0f);
+    c->setContentSize(CGSizeMake(320, 300));  // the view: 0..300 high
+    for (int i = 0; i < 4; ++i) c->addPageNode(CCLayerColor::layerWithColor(ccc4(9, 9, 9, 255), 150, 200));
+    restOn(c, 1);
+    down(250, 150, 30.0);
+    tick(kFrame);
+    move(200, 200, 30.05);
+    tick(kFrame);
+    up(150, 400, 30.1);  // above the view
+    tick(kFrame, 60);
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"down 1", "moved 1", "willBegin", "change 2", "willStart 2",
+                                                         "end 2"}));
+    EXPECT_NEAR(c->contentLayer()->position().x, -400, 0.04f);
+}
+
 // The roll closes on the page at 25 per second and rests within 0.04 points, reporting its end once.
 TEST_F(ExhibitionLayerTest, TheRollClosesAtTwentyFivePerSecondAndRestsWithinAHundredthOfAPoint) {
     auto* c = makeCarousel(200, 1, 3, CGSizeMake(100, 100));
