@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ControlsTestSupport.h"
@@ -521,6 +522,178 @@ TEST_F(UIScrollLayerTest, IndicatorsFadeOutAtRest) {
     EXPECT_EQ(h->getActionByTag(KXCUIScrollLayer::kIndicatorFadeActionTag), nullptr);
     EXPECT_FALSE(h->isVisible());
     EXPECT_FALSE(v->isVisible());
+}
+
+// ---- The clip ------------------------------------------------------------------------------------------
+
+// A 4 × 4 opaque white texture: tinted sprites of it share one texture, so the quad batcher would join
+// them into one draw call if nothing flushed between them.
+CCTexture2D* uiscrollWhiteTexture() {
+    const std::vector<uint8_t> px(4 * 4 * 4, 255);
+    return obelCreate<CCTexture2D>([&](CCTexture2D* t) {
+        return t->initWithData(px.data(), kCCTexture2DPixelFormat_RGBA8888, 4, 4, CGSizeMake(4, 4));
+    });
+}
+
+// A sprite of that texture tinted `colour`, covering (x, y, w, h) of its parent.
+CCSprite* uiscrollBlock(CCTexture2D* texture, ccColor3B colour, float x, float y, float w, float h) {
+    CCSprite* s = CCSprite::spriteWithTexture(texture);
+    s->setAnchorPoint(CGPointZero);
+    s->setPosition(CGPointMake(x, y));
+    s->setScaleX(w / 4);
+    s->setScaleY(h / 4);
+    s->setColor(colour);
+    return s;
+}
+
+enum class UIScrollHue { Red, Green, Blue, Other };
+
+UIScrollHue uiscrollHue(const uint8_t* p) {
+    const bool r = p[0] > 200, g = p[1] > 200, b = p[2] > 200;
+    const bool r0 = p[0] < 60, g0 = p[1] < 60, b0 = p[2] < 60;
+    if (r && g0 && b0) return UIScrollHue::Red;
+    if (r0 && g && b0) return UIScrollHue::Green;
+    if (r0 && g0 && b) return UIScrollHue::Blue;
+    return UIScrollHue::Other;
+}
+
+const char* uiscrollHueName(UIScrollHue h) {
+    switch (h) {
+        case UIScrollHue::Red: return "red";
+        case UIScrollHue::Green: return "green";
+        case UIScrollHue::Blue: return "blue";
+        default: return "other";
+    }
+}
+
+class UIScrollClipTest : public UIScrollLayerTest {
+protected:
+    // The colour at GL pixel (x, y) of the last picture (rows of the image run from the top).
+    UIScrollHue hueAt(int x, int y) const { return uiscrollHue(shot.pixel(x, shot.height - 1 - y)); }
+    void expectHues(const std::vector<std::tuple<const char*, int, int, UIScrollHue>>& probes) const {
+        for (const auto& [name, x, y, hue] : probes)
+            EXPECT_STREQ(uiscrollHueName(hueAt(x, y)), uiscrollHueName(hue)) << name << " at " << x << ", " << y;
+    }
+    platform::Image shot;
+};
+
+// Red sprite over the whole window drawn before the clipped layer, the layer's green content overflowing
+// it on every side, a blue sprite of the same texture drawn after it across the clip's top-right corner:
+// the red outside the clip, the green exactly inside, the blue whole. Without the flushes on both sides of
+// the clip the red would be clipped (drawn with the clip on) or the green not (drawn after it was off).
+TEST_F(UIScrollClipTest, SpritesBatchedBeforeAndAfterTheClippedLayerGetTheRightClip) {
+    CCTexture2D* white = uiscrollWhiteTexture();
+    scene->addChild(uiscrollBlock(white, ccc3(255, 0, 0), 0, 0, 320, 480), 0);
+    auto* layer = KXCUIScrollLayer::node();
+    layer->setPosition(CGPointMake(40, 60));
+    layer->setContentSize(CGSizeMake(200, 300));
+    layer->contentLayer()->setContentSize(CGSizeMake(400, 600));
+    layer->contentLayer()->addChild(uiscrollBlock(white, ccc3(0, 255, 0), 0, 0, 400, 600));
+    layer->setCurrentContentPosition(CGPointMake(-100, 100));  // node at (-100, -200): past every side
+    scene->addChild(layer, 1);
+    scene->addChild(uiscrollBlock(white, ccc3(0, 0, 255), 200, 300, 60, 80), 2);
+    start();
+    draw();
+    EXPECT_EQ(ccScissorDepth(), 0u);
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    shot = view.view->readPixels();
+    ASSERT_EQ(shot.width, 320);
+    obeltest::writeShot(shot, "uiscroll-clip.png");
+    using H = UIScrollHue;
+    // The clip: x 40 … 239, y 60 … 359.
+    expectHues({
+        {"left edge, inside", 40, 200, H::Green},    {"left edge, outside", 39, 200, H::Red},
+        {"right edge, inside", 239, 200, H::Green},  {"right edge, outside", 240, 200, H::Red},
+        {"bottom edge, inside", 140, 60, H::Green},  {"bottom edge, outside", 140, 59, H::Red},
+        {"top edge, inside", 140, 359, H::Green},    {"top edge, outside", 140, 360, H::Red},
+        {"lower-left corner", 40, 60, H::Green},     {"beside the lower-left corner", 39, 59, H::Red},
+        {"far corner of the window", 0, 0, H::Red},  {"other far corner", 319, 479, H::Red},
+        {"after, inside the clip", 210, 310, H::Blue}, {"after, outside the clip", 255, 375, H::Blue},
+        {"after, its last pixel", 259, 379, H::Blue},  {"beyond the after sprite", 260, 380, H::Red},
+    });
+}
+
+// Under a content scale of 2 the clip is the layer's rectangle in the framebuffer's pixels (twice the
+// points), origin and size truncated to whole pixels.
+TEST_F(UIScrollClipTest, TheClipFollowsTheContentScale) {
+    view.director->setContentScaleFactor(2);
+    struct ScaleBack {
+        CCDirector* director;
+        ~ScaleBack() { director->setContentScaleFactor(1); }
+    } back{view.director};
+    ASSERT_EQ(view.director->winSizeInPixels(), CGSizeMake(640, 960));
+    scene->addChild(CCLayerColor::layerWithColor(ccc4(255, 0, 0, 255), 320, 480), 0);
+    auto* layer = KXCUIScrollLayer::node();
+    layer->setPosition(CGPointMake(40.5f, 60.25f));  // pixels (81, 120.5 → 120)
+    layer->setContentSize(CGSizeMake(200, 300));     // pixels 400 × 600
+    layer->contentLayer()->setContentSize(CGSizeMake(400, 600));
+    layer->contentLayer()->addChild(CCLayerColor::layerWithColor(ccc4(0, 255, 0, 255), 400, 600));
+    layer->setCurrentContentPosition(CGPointMake(-100, 100));
+    scene->addChild(layer, 1);
+    start();
+    draw();
+    shot = view.view->readPixels();
+    ASSERT_EQ(shot.width, 640);
+    ASSERT_EQ(shot.height, 960);
+    obeltest::writeShot(shot, "uiscroll-clip-scale2.png");
+    using H = UIScrollHue;
+    // Pixels x 81 … 480, y 120 … 719.
+    expectHues({
+        {"left edge, inside", 81, 400, H::Green},    {"left edge, outside", 80, 400, H::Red},
+        {"right edge, inside", 480, 400, H::Green},  {"right edge, outside", 481, 400, H::Red},
+        {"bottom edge, inside", 300, 120, H::Green}, {"bottom edge, outside", 300, 119, H::Red},
+        {"top edge, inside", 300, 719, H::Green},    {"top edge, outside", 300, 720, H::Red},
+    });
+    EXPECT_EQ(ccScissorPixelsOfPoints(CGRectMake(40.5f, 60.25f, 200, 300)), CGRectMake(81, 120, 400, 600));
+}
+
+// Clips nest: an inner box is cut to the outer one, and ending it restores the outer box; the last end
+// switches the test off. Each change draws the waiting quads first.
+TEST_F(UIScrollClipTest, NestedClipsIntersectAndRestore) {
+    start();
+    GLint box[4] = {};
+    ccScissorPushPoints(CGRectMake(10, 10, 100, 100));
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    ccScissorPushPoints(CGRectMake(50, 60, 100, 100));
+    EXPECT_EQ(ccScissorDepth(), 2u);
+    EXPECT_EQ(ccScissorCurrentPixels(), CGRectMake(50, 60, 60, 50));
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ((std::vector<GLint>{box[0], box[1], box[2], box[3]}), (std::vector<GLint>{50, 60, 60, 50}));
+    ccScissorPushPoints(CGRectMake(200, 200, 10, 10));  // outside: nothing may be drawn
+    EXPECT_EQ(ccScissorCurrentPixels().size, CGSizeMake(0, 0));
+    ccScissorPop();
+    ccScissorPop();
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ((std::vector<GLint>{box[0], box[1], box[2], box[3]}), (std::vector<GLint>{10, 10, 100, 100}));
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    ccScissorPop();
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    EXPECT_EQ(ccScissorDepth(), 0u);
+    ccScissorPop();  // unbalanced: ignored
+    EXPECT_EQ(ccScissorDepth(), 0u);
+
+    // A clipped layer inside another: drawn only where both boxes meet. The outer sits at the origin (the
+    // rule's assumption), the inner at (150, 150) of it, 100 × 100, reaching past the outer's 200 × 200.
+    auto* outer = KXCUIScrollLayer::node();
+    outer->setContentSize(CGSizeMake(200, 200));
+    auto* inner = KXCUIScrollLayer::node();
+    inner->setPosition(CGPointMake(150, 150));
+    inner->setContentSize(CGSizeMake(100, 100));
+    inner->contentLayer()->setContentSize(CGSizeMake(320, 480));
+    inner->contentLayer()->addChild(CCLayerColor::layerWithColor(ccc4(0, 255, 0, 255), 320, 480));
+    inner->setCurrentContentPosition(CGPointMake(-100, 100));
+    outer->contentLayer()->addChild(inner);
+    scene->addChild(CCLayerColor::layerWithColor(ccc4(255, 0, 0, 255), 320, 480), 0);
+    scene->addChild(outer, 1);
+    draw();
+    draw();
+    shot = view.view->readPixels();
+    using H = UIScrollHue;
+    expectHues({
+        {"both boxes", 175, 175, H::Green},       {"inner's lower-left", 150, 150, H::Green},
+        {"outer's top-right", 199, 199, H::Green}, {"past the outer's right", 200, 175, H::Red},
+        {"past the outer's top", 175, 200, H::Red}, {"left of the inner", 149, 175, H::Red},
+    });
 }
 
 }  // namespace uiscrolltest
