@@ -124,6 +124,8 @@ void KXCUIScrollLayer::onInertiaRollBeign(CGPoint displacement, float deltaTime)
     (void)deltaTime;
 }
 
+// Times here are the touch's own time stamp (touchTime(), the frame clock's seconds), not the wall clock:
+// a clock set back would otherwise hold the reference sample in the future and spoil every release.
 void KXCUIScrollLayer::touchDownInside(CGPoint point) {
     // A content caught while stretched past an edge jumps back onto it.
     revisePositionWhenTouchDown();
@@ -170,6 +172,8 @@ void KXCUIScrollLayer::touchUpInside(CGPoint point, CGPoint vector) {
     }
     if (_delegate) _delegate->scrollLayerRollingWillBegin(this);
     _rollingState = kStateRolling;
+    // The hook gets the displacement and the elapsed time as they are (0 for a release in the same
+    // reading), so an override that divides must check it.
     onInertiaRollBeign(displacement, dt);
 }
 

@@ -97,7 +97,8 @@ public:
     void visit() override;
 
     // Called on every release with the filtered finger displacement since the reference sample (points,
-    // not a speed) and that sample's age in seconds. Empty here; the carousel overrides it.
+    // not a speed) and that sample's age in seconds, which is 0 for a release in the same clock reading
+    // (the velocity is then 0, not a division by zero). Empty here; the carousel overrides it.
     virtual void onInertiaRollBeign(CGPoint displacement, float deltaTime);
     // The frame step.
     virtual void onFrameUpdate(float dt);
