@@ -18,7 +18,8 @@ constexpr float kFrame = 1.0f / 60;
 class RecordingScrollLayer : public KXCScrollLayer {
 public:
     void onInertiaRollBeign(CGPoint speed) override { glides.push_back(speed); }
-    std::vector<CGPoint> glides;
+    void onInertiaRolling(CGPoint speed) override { rolling.push_back(speed); }
+    std::vector<CGPoint> glides, rolling;
 };
 
 // A targeted handler after the scroll layer (priority 1, swallowing) that claims every touch.
@@ -296,6 +297,11 @@ TEST_F(ScrollLayerTest, AFlickOfAThousandGlidesHalfASecondAndAboutTwoHundredFift
     EXPECT_GE(gliding * dt, 0.5f);
     EXPECT_LE(gliding * dt, 0.5f + dt);
     EXPECT_NEAR(released - at(layer).x, 257.8, 0.5);
+    // Each frame but the last reports the braked speed, its direction kept.
+    ASSERT_EQ(layer->rolling.size(), static_cast<std::size_t>(gliding - 1));
+    EXPECT_NEAR(layer->rolling[0].x, -(1000 - 2000 * dt), 0.01);
+    EXPECT_NEAR(layer->rolling[1].x, -(1000 - 4000 * dt), 0.01);
+    EXPECT_EQ(layer->rolling[0].y, 0);
     const float rest = at(layer).x;
     tick(dt, 10);
     EXPECT_EQ(at(layer).x, rest);
@@ -404,6 +410,21 @@ TEST_F(ScrollLayerTest, WithoutContentTouchesAreClaimedAndEveryFrameGoesBackToId
     up(200, 240, 1.1);
     EXPECT_EQ(layer->animationState(), 0u);
     EXPECT_EQ(lower->began, 0);
+}
+
+TEST_F(ScrollLayerTest, ACancelIsHandledAsARelease) {
+    auto* layer = makeLayer(CGSizeMake(2000, 480), 1, CGPointMake(-800, 0));
+    start();
+    down(100, 240, 1.0);
+    move(150, 240, 1.05);
+    cancel(200, 240, 1.1);
+    EXPECT_EQ(layer->animationState(), 2u);
+    ASSERT_EQ(layer->glides.size(), 1u);
+    EXPECT_NEAR(layer->glides[0].x, 1000, 0.1);
+    down(100, 240, 2.0);
+    move(150, 240, 2.5);
+    cancel(150, 240, 3.0);
+    EXPECT_EQ(layer->animationState(), 3u);
 }
 
 TEST_F(ScrollLayerTest, InertiaOffGivesThePullbackOrRest) {
