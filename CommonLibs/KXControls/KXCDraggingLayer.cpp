@@ -39,7 +39,8 @@ void KXCDraggingLayer::didTouchMoveAt(CGPoint point) {
         hold.origin.y += point.y - dragging->lastPoint().y;
         dragging->setHold(hold);
     }
-    const KXCTouchingDatas current = filterOveringsWhenMovingAtDragging(overingsOf(dragging.get()), point, dragging.get());
+    const KXCTouchingDatas current =
+        filterOveringsWhenMovingAtDragging(overingsOf(dragging.get()), point, dragging.get());
     for (const auto& target : current) {
         if (!target || _overings.count(target->tag())) continue;
         _overings[target->tag()] = target;

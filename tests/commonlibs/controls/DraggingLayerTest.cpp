@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -440,8 +441,9 @@ TEST_F(DraggingLayerTest, HookResettingDuringAMoveIsSafe) {
     {
         AutoreleasePool inner;
         layer->resetTouching();
-        layer->registerOveringData(KXCOveringData::dataWithHold<KXCOveringData>(CGRectMake(100, 0, 50, 50), nullptr, 10));
-        layer->registerOveringData(KXCOveringData::dataWithHold<KXCOveringData>(CGRectMake(100, 0, 50, 50), nullptr, 11));
+        for (int32_t tag : {10, 11})
+            layer->registerOveringData(
+                KXCOveringData::dataWithHold<KXCOveringData>(CGRectMake(100, 0, 50, 50), nullptr, tag));
         auto* own = KXCDraggingData::dataWithHold(CGRectMake(0, 0, 40, 40), nullptr, 4);
         layer->registerTouchingData(own);
         layer->toDrag = own;
