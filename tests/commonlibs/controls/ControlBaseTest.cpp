@@ -253,14 +253,17 @@ TEST_F(ControlBaseTest, SamplingFrequencyAndTimestampAccessors) {
     EXPECT_EQ(control->events, (BaseEvents{"down 10,10", "in 20,10 10,0", "in 40,10 20,0", "up-in 40,10 0,0"}));
 }
 
-// The sampling time stamp starts at 0 (the frame clock's origin) when the control is made, so the first move
-// more than 1/60 s into the clock passes without any earlier move.
+// No clock the touches share is read when a control is made, so the first move it hears passes whatever its
+// time stamp, even within 1/60 s of the clock's origin; the next is measured from it.
 TEST_F(ControlBaseTest, FirstMoveAfterCreationPasses) {
     auto* control = addControl(100, 100);
     start();
-    down(110, 110, 0.01);
-    move(120, 110, 0.02);
-    EXPECT_EQ(control->events, (BaseEvents{"down 10,10", "in 20,10 10,0"}));
+    down(110, 110, 0.001);
+    move(120, 110, 0.005);
+    move(125, 110, 0.015);  // 0.01 s after the passed move: dropped
+    move(130, 110, 0.025);  // 0.02 s after it: passes with the dropped step
+    EXPECT_EQ(control->events, (BaseEvents{"down 10,10", "in 20,10 10,0", "in 30,10 10,0"}));
+    EXPECT_EQ(control->samplingTimestamp(), 0.025);
 }
 
 // One sampling time stamp serves every touch and a begin does not reset it: a second finger's move within
