@@ -116,8 +116,16 @@ TEST_F(UIScrollLayerTest, ContentNoLargerThanTheViewNeverMovesOnThatAxis) {
         up(60, 340, t + 0.12);
         frames(120);
         const CGPoint p = layer->currentContentPosition();
-        if (c.movesX) EXPECT_LT(p.x, -1); else EXPECT_EQ(p.x, 0);
-        if (c.movesY) EXPECT_GT(p.y, 1); else EXPECT_EQ(p.y, 0);
+        if (c.movesX) {
+            EXPECT_LT(p.x, -1);
+        } else {
+            EXPECT_EQ(p.x, 0);
+        }
+        if (c.movesY) {
+            EXPECT_GT(p.y, 1);
+        } else {
+            EXPECT_EQ(p.y, 0);
+        }
         EXPECT_EQ(layer->rollingState(), KXCUIScrollLayer::kStateRest);
         layer->removeFromParent();
         t += 10;
@@ -214,7 +222,9 @@ TEST_F(UIScrollLayerTest, RollingAt1000PointsASecondStopsAtAbout190) {
         lastSpeed = layer->scrollingVector().y;
         frames();
         ++n;
-        if (n == 30) EXPECT_NEAR(layer->scrollingVector().y, 500, 0.5f);  // 1000 a second less each second
+        if (n == 30) {
+            EXPECT_NEAR(layer->scrollingVector().y, 500, 0.5f);  // 1000 a second less each second
+        }
     }
     EXPECT_EQ(layer->rollingState(), KXCUIScrollLayer::kStateEnded);
     // The frame that stops rolled at 1000 − 49 × 1000 / 60 = 183.3 (its step 3.06 − 0.14 = 2.92 points);

@@ -120,8 +120,12 @@ TEST_F(UIScrollLayerContract, DirectionOneIsHorizontalAndTwoVertical) {
         const CGPoint p = layer->currentContentPosition();
         EXPECT_EQ(p.x != 0, c.x) << p.x;
         EXPECT_EQ(p.y != 0, c.y) << p.y;
-        if (c.x) EXPECT_LT(p.x, 0);  // dragged left: the content's left edge left of the view's
-        if (c.y) EXPECT_GT(p.y, 0);  // dragged up: towards the content's bottom
+        if (c.x) {
+            EXPECT_LT(p.x, 0);  // dragged left: the content's left edge left of the view's
+        }
+        if (c.y) {
+            EXPECT_GT(p.y, 0);  // dragged up: towards the content's bottom
+        }
         layer->removeFromParent();
         t += 5;
     }
