@@ -30,7 +30,12 @@
 //                                                                 (tests/commonlibs/online/GameCenterTest.cpp)
 //   KXStatisticsEngine sharedInstance, record:data: (only when  StatisticsTest.EventsWaitForTheSessionAndErrorsDoNot
 //     recording is on; no result, failures silent)                (tests/commonlibs/online/ServicesTest.cpp)
-//   KXCScrollLayer, KXCUIScrollLayer, KXCUIExhibitionLayer      the library-controls issue's tests, not this file
+//   KXCScrollLayer (the leaderboard strip's subclass at -128,   ScrollLayerContract.* (ScrollLayerContractTest.cpp)
+//     not swallowing; content size as the visible area)
+//   KXCUIScrollLayer (offset limits and placement, delegate,    UIScrollLayerContract.* (UIScrollLayerContractTest.cpp)
+//     the frame step, clipping, subclasses at -128)
+//   KXCUIExhibitionLayer (margin, scale, pages, the index,      ExhibitionLayerContract.* (ExhibitionLayerContractTest.cpp)
+//     didEndRollPage, touches on and off, nil delegate)
 #include <gtest/gtest.h>
 
 #include "KXUtility/KXDevice.h"
