@@ -33,22 +33,6 @@ public:
 
 using BaseEvents = std::vector<std::string>;
 
-// A plain one-touch layer at a chosen priority that claims every touch, swallowing it.
-class BaseSwallowingLayer : public CCLayer {
-public:
-    bool init() override {
-        if (!CCLayer::init()) return false;
-        setTouchMode(kCCTouchesOneByOne);
-        setTouchSwallow(true);
-        return true;
-    }
-    bool ccTouchBegan(UITouch*, UIEvent*) override {
-        ++began;
-        return true;
-    }
-    int began = 0;
-};
-
 class ControlBaseTest : public ctltest::ControlsFixture {
 protected:
     // A 60 × 60 control at (x, y) directly in the scene.
@@ -312,9 +296,7 @@ TEST_F(ControlBaseTest, ListensAtPriority127) {
     start();
     for (int priority : {126, 128}) {
         auto* control = addControl(100, 100);
-        auto* other = CCLayer::node<BaseSwallowingLayer>();
-        other->setTouchPriority(priority);
-        other->setTouchEnabled(true);
+        auto* other = ctltest::ClaimingHandler::make(priority);
         scene->addChild(other);
         down(110, 110, 1.0 + priority);
         up(110, 110, 1.1 + priority);

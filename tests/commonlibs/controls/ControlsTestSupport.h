@@ -23,6 +23,7 @@
 #include "HeadlessView.h"
 #include "director/CCTouchInput.h"
 #include "director/UITouch.h"
+#include "nodes/CCLayer.h"
 #include "nodes/CCScene.h"
 #include "nodes/CCTouchDispatcher.h"
 #include "support/CCScheduler.h"
@@ -31,6 +32,43 @@
 namespace ctltest {
 
 using platform::WindowEvent;
+
+// A plain targeted handler that claims every touch it is offered, at a chosen priority, swallowing or not,
+// and logs what it hears ("began", "moved", "ended", "cancelled"; with `order`, its name at each begin).
+//   auto* lower = ctltest::ClaimingHandler::make(10);   scene->addChild(lower);
+class ClaimingHandler : public CCLayer {
+public:
+    static ClaimingHandler* make(int priority, bool swallows = true) {
+        auto* h = CCLayer::node<ClaimingHandler>();
+        h->setTouchMode(kCCTouchesOneByOne);
+        h->setTouchPriority(priority);
+        h->setTouchSwallow(swallows);
+        h->setTouchEnabled(true);
+        return h;
+    }
+    bool ccTouchBegan(UITouch*, UIEvent*) override {
+        ++began;
+        events.push_back("began");
+        if (order) order->push_back(name);
+        return true;
+    }
+    void ccTouchMoved(UITouch*, UIEvent*) override {
+        ++moved;
+        events.push_back("moved");
+    }
+    void ccTouchEnded(UITouch*, UIEvent*) override {
+        ++ended;
+        events.push_back("ended");
+    }
+    void ccTouchCancelled(UITouch*, UIEvent*) override {
+        ++cancelled;
+        events.push_back("cancelled");
+    }
+    int began = 0, moved = 0, ended = 0, cancelled = 0;
+    std::vector<std::string> events;
+    std::vector<std::string>* order = nullptr;
+    std::string name = "claimer";
+};
 
 class ControlsFixture : public ::testing::Test {
 protected:

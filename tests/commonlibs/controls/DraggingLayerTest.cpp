@@ -88,19 +88,6 @@ public:
     std::vector<std::string> events;
 };
 
-// A targeted handler below the dragging layer that claims every touch offered to it.
-class DragLowerHandler : public CCLayer {
-public:
-    void registerWithTouchDispatcher() override {
-        CCTouchDispatcher::sharedDispatcher()->addTargetedDelegate(this, 10, true);
-    }
-    bool ccTouchBegan(UITouch*, UIEvent*) override {
-        ++began;
-        return true;
-    }
-    int began = 0;
-};
-
 class DraggingLayerTest : public ctltest::ControlsFixture {
 protected:
     // A dragging layer with a draggable piece (tag 1) at (0, 0, 40, 40), chosen at every begin.
@@ -251,8 +238,7 @@ TEST_F(DraggingLayerTest, HeldRectangleStaysStill) {
 // and the end is a tap at the end point with the touch areas there. A touch with a piece but no move
 // ends as a tap too.
 TEST_F(DraggingLayerTest, NilBeginThenMoveEndsWithATap) {
-    auto* lower = CCLayer::node<DragLowerHandler>();
-    lower->setTouchEnabled(true);
+    auto* lower = ctltest::ClaimingHandler::make(10);
     scene->addChild(lower);
     layer->registerTouchingData(KXCTouchingData::dataWithHold(CGRectMake(100, 0, 50, 50), nullptr, 2));
     target(100, 0, 50, 50, 10);
@@ -277,8 +263,7 @@ TEST_F(DraggingLayerTest, NilBeginThenMoveEndsWithATap) {
 
 // The second tap of a double tap is not claimed: the handler below gets it.
 TEST_F(DraggingLayerTest, DoubleTapIsNotClaimed) {
-    auto* lower = CCLayer::node<DragLowerHandler>();
-    lower->setTouchEnabled(true);
+    auto* lower = ctltest::ClaimingHandler::make(10);
     scene->addChild(lower);
     start();
     UITouch* touch = makeTouch(20, 20, 1.0, 2);

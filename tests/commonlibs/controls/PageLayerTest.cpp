@@ -25,22 +25,6 @@ public:
 
 using Events = std::vector<std::string>;
 
-// A targeted handler after the page layer that claims every touch.
-class HandlerBelowPages : public CCLayer {
-public:
-    bool init() override {
-        if (!CCLayer::init()) return false;
-        setTouchEnabled(true);
-        return true;
-    }
-    void registerWithTouchDispatcher() override { CCTouchDispatcher::sharedDispatcher()->addTargetedDelegate(this, 1, true); }
-    bool ccTouchBegan(UITouch*, UIEvent*) override {
-        ++began;
-        return true;
-    }
-    int began = 0;
-};
-
 class PageLayerTest : public ctltest::ControlsFixture {
 protected:
     // A pager over the 320 × 480 window with `count` pages of 200 × 100.
@@ -383,7 +367,7 @@ TEST_F(PageLayerTest, TheEventsOfASwipeInOrder) {
 // With no pages the layer ignores touches (they fall through) and frame steps.
 TEST_F(PageLayerTest, AnEmptyPageLayerDoesNothing) {
     auto* pager = makePager(0, 1);
-    auto* below = CCLayer::node<HandlerBelowPages>();
+    auto* below = ctltest::ClaimingHandler::make(1);
     scene->addChild(below);
     start();
     down(250, 240, 1.0);

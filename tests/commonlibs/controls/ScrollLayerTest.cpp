@@ -22,23 +22,6 @@ public:
     std::vector<CGPoint> glides, rolling;
 };
 
-// A targeted handler after the scroll layer (priority 1, swallowing) that claims every touch.
-class LowerHandler : public CCLayer {
-public:
-    bool init() override {
-        if (!CCLayer::init()) return false;
-        setTouchEnabled(true);
-        return true;
-    }
-    void registerWithTouchDispatcher() override { CCTouchDispatcher::sharedDispatcher()->addTargetedDelegate(this, 1, true); }
-    bool ccTouchBegan(UITouch*, UIEvent*) override {
-        ++began;
-        return true;
-    }
-    void ccTouchEnded(UITouch*, UIEvent*) override { ++ended; }
-    int began = 0, ended = 0;
-};
-
 class ScrollLayerTest : public ctltest::ControlsFixture {
 protected:
     // A layer over the whole 320 × 480 window holding content of the given size at `at`.
@@ -334,7 +317,7 @@ TEST_F(ScrollLayerTest, PastAnEdgeTheGlideBrakesHarderAndThenPullsBack) {
 
 TEST_F(ScrollLayerTest, ATouchDuringTheGlideStopsItAndIsClaimed) {
     auto* layer = makeLayer(CGSizeMake(4000, 480), 1, CGPointMake(-2000, 0));
-    auto* lower = CCLayer::node<LowerHandler>();
+    auto* lower = ctltest::ClaimingHandler::make(1);
     scene->addChild(lower);
     start();
     down(200, 240, 1.0);
@@ -356,7 +339,7 @@ TEST_F(ScrollLayerTest, ATouchDuringTheGlideStopsItAndIsClaimed) {
 TEST_F(ScrollLayerTest, WithInteractionOffTheTouchFallsThroughToALowerHandler) {
     auto* layer = makeLayer(CGSizeMake(640, 480));
     layer->setIsUserInteractionEnabled(false);
-    auto* lower = CCLayer::node<LowerHandler>();
+    auto* lower = ctltest::ClaimingHandler::make(1);
     scene->addChild(lower);
     start();
     down(100, 240, 1.0);
@@ -399,7 +382,7 @@ TEST_F(ScrollLayerTest, AReleaseWithNoElapsedTimeDoesNotGlide) {
 TEST_F(ScrollLayerTest, WithoutContentTouchesAreClaimedAndEveryFrameGoesBackToIdle) {
     auto* layer = KXCScrollLayer::node();
     scene->addChild(layer);
-    auto* lower = CCLayer::node<LowerHandler>();
+    auto* lower = ctltest::ClaimingHandler::make(1);
     scene->addChild(lower);
     start();
     down(100, 240, 1.0);

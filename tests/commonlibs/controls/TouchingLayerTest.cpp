@@ -55,23 +55,6 @@ public:
     }
 };
 
-// A targeted handler below the touching layer (priority 10, swallowing) that claims every touch it is
-// offered.
-class LowerTouchHandler : public CCLayer {
-public:
-    void registerWithTouchDispatcher() override {
-        CCTouchDispatcher::sharedDispatcher()->addTargetedDelegate(this, 10, true);
-    }
-    bool ccTouchBegan(UITouch*, UIEvent*) override {
-        events.push_back("began");
-        return true;
-    }
-    void ccTouchMoved(UITouch*, UIEvent*) override { events.push_back("moved"); }
-    void ccTouchEnded(UITouch*, UIEvent*) override { events.push_back("ended"); }
-    void ccTouchCancelled(UITouch*, UIEvent*) override { events.push_back("cancelled"); }
-    std::vector<std::string> events;
-};
-
 class TouchingLayerTest : public ctltest::ControlsFixture {
 protected:
     RecordingTouchLayer* addRecorder() {
@@ -315,8 +298,7 @@ TEST_F(TouchingLayerTest, SamplingIsSharedByTouches) {
 // A bare touching layer claims nothing: a handler below it still gets the whole touch, and the layer's
 // move and end hooks never run. A layer that claims swallows the touch from that handler.
 TEST_F(TouchingLayerTest, BareLayerClaimsNothing) {
-    auto* lower = CCLayer::node<LowerTouchHandler>();
-    lower->setTouchEnabled(true);
+    auto* lower = ctltest::ClaimingHandler::make(10);
     scene->addChild(lower);
     auto* bare = KXCTouchingLayer::node();
     scene->addChild(bare);

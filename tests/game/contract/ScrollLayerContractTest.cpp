@@ -19,24 +19,6 @@ public:
     }
 };
 
-// A screen's own handler at the default priority that claims and swallows every touch.
-class ScreenHandler : public CCLayer {
-public:
-    bool init() override {
-        if (!CCLayer::init()) return false;
-        setTouchEnabled(true);
-        return true;
-    }
-    void registerWithTouchDispatcher() override { CCTouchDispatcher::sharedDispatcher()->addTargetedDelegate(this, 0, true); }
-    bool ccTouchBegan(UITouch*, UIEvent*) override {
-        ++began;
-        return true;
-    }
-    void ccTouchMoved(UITouch*, UIEvent*) override { ++moved; }
-    void ccTouchEnded(UITouch*, UIEvent*) override { ++ended; }
-    int began = 0, moved = 0, ended = 0;
-};
-
 class ScrollLayerContract : public ctltest::ControlsFixture {
 protected:
     // A 1000 × 60 row in a 320 × 60 strip, under a screen handler.
@@ -48,7 +30,7 @@ protected:
         strip->setContentLayer(row);
         strip->setContentSize(CGSizeMake(320, 60));
         strip->setTouchEnabled(true);
-        screen = CCLayer::node<ScreenHandler>();
+        screen = ctltest::ClaimingHandler::make(0);
         scene->addChild(screen);
         scene->addChild(strip);
         start();
@@ -63,7 +45,7 @@ protected:
 
     StripLayer* strip = nullptr;
     CCNode* row = nullptr;
-    ScreenHandler* screen = nullptr;
+    ctltest::ClaimingHandler* screen = nullptr;
 };
 
 TEST_F(ScrollLayerContract, TheStripScrollsHorizontallyAndTheScreenBelowStillGetsTheTouch) {

@@ -51,19 +51,6 @@ public:
     std::vector<std::string>* order = nullptr;
 };
 
-// A handler at the ordinary priority 0 that claims and swallows every touch.
-class ClaimingLayer : public CCLayer {
-public:
-    void registerWithTouchDispatcher() override {
-        if (CCTouchDispatcher* d = CCTouchDispatcher::sharedDispatcher()) d->addTargetedDelegate(this, 0, true);
-    }
-    bool ccTouchBegan(UITouch*, UIEvent*) override {
-        if (order) order->push_back("claimer");
-        return true;
-    }
-    std::vector<std::string>* order = nullptr;
-};
-
 class UIScrollLayerContract : public ctltest::ControlsFixture {
 protected:
     KXCUIScrollLayer* list(CGSize view, CGSize content, int32_t direction) {
@@ -232,9 +219,8 @@ TEST_F(UIScrollLayerContract, TheFrameStepRunsEveryFrameOnStageAndPlacesTheConte
 // which still gets it.
 TEST_F(UIScrollLayerContract, ASubclassAtMinus128HearsFirstAndSwallowsNothing) {
     std::vector<std::string> order;
-    auto* claimer = ClaimingLayer::node<ClaimingLayer>();
+    auto* claimer = ctltest::ClaimingHandler::make(0);
     claimer->order = &order;
-    claimer->setTouchEnabled(true);
     auto* layer = KXCUIScrollLayer::node<ScreenList>();
     layer->order = &order;
     scene->addChild(claimer);
