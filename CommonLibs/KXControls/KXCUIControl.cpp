@@ -58,27 +58,21 @@ void KXCUIControl::ccTouchMoved(UITouch* touch, UIEvent*) {
     _touchTime = touch->timestamp();
     // A dropped move leaves the last point where it was, so the next reported vector covers the whole way.
     if (_hasSampled && !(_touchTime - _samplingTimestamp > static_cast<double>(_samplingFrequency))) return;
-    Ref<KXCUIControl> keep(this);
     _samplingTimestamp = _touchTime;
     _hasSampled = true;
-    const CGPoint p = pointOfControlWithTouch(touch);
-    const CGPoint v = CGPointMake(p.x - _lastPoint.x, p.y - _lastPoint.y);
-    if (containsPoint(p))
-        touchMoveInside(p, v);
-    else
-        touchMoveOutside(p, v);
-    _lastPoint = p;
+    report(touch, &KXCUIControl::touchMoveInside, &KXCUIControl::touchMoveOutside);
 }
 
 void KXCUIControl::reportUp(UITouch* touch) {
-    Ref<KXCUIControl> keep(this);
     _touchTime = touch->timestamp();
+    report(touch, &KXCUIControl::touchUpInside, &KXCUIControl::touchUpOutside);
+}
+
+void KXCUIControl::report(UITouch* touch, StepHook inside, StepHook outside) {
+    Ref<KXCUIControl> keep(this);  // a hook may take the control off the stage
     const CGPoint p = pointOfControlWithTouch(touch);
     const CGPoint v = CGPointMake(p.x - _lastPoint.x, p.y - _lastPoint.y);
-    if (containsPoint(p))
-        touchUpInside(p, v);
-    else
-        touchUpOutside(p, v);
+    (this->*(containsPoint(p) ? inside : outside))(p, v);
     _lastPoint = p;
 }
 

@@ -74,5 +74,8 @@ protected:
     double _touchTime = 0;
 
 private:
+    using StepHook = void (KXCUIControl::*)(CGPoint, CGPoint);
     void reportUp(UITouch* touch);
+    // The local point and the vector since the last reported point to the inside or outside hook.
+    void report(UITouch* touch, StepHook inside, StepHook outside);
 };
