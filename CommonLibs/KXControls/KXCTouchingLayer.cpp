@@ -61,7 +61,10 @@ bool KXCTouchingLayer::didTouchBeginAt(CGPoint, const KXCTouchingDatas&) { retur
 
 bool KXCTouchingLayer::enableSampleing() {
     const double now = _touchTime;
-    if (now - _samplingTimestamp > static_cast<double>(_samplingFrequency)) {
+    // The time stamps count from the frame clock's start, not from 1970, so a first move within the
+    // interval after 0 would be dropped if 0 counted as a passed move: the first move always passes.
+    if (!_hasSampled || now - _samplingTimestamp > static_cast<double>(_samplingFrequency)) {
+        _hasSampled = true;
         _samplingTimestamp = now;
         return true;
     }

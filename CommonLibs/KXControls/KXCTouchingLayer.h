@@ -87,7 +87,8 @@ public:
 
     // YES when more than the sampling interval has passed since the last move passed on (measured with the
     // current touch's time stamp), storing that time; NO changes nothing. One time stamp serves every touch
-    // of the layer and is not reset when a touch begins; it starts at 0, so the first move always passes.
+    // of the layer and is not reset when a touch begins; it reads 0 until the first move, which always
+    // passes.
     virtual bool enableSampleing();
 
     // Stores the area under its tag, replacing one already there.
@@ -113,6 +114,7 @@ public:
 protected:
     float _samplingFrequency = 1.0f / 60.0f;
     double _samplingTimestamp = 0;
+    bool _hasSampled = false;  // no move passed yet: the next one passes whatever its time stamp
     std::map<int32_t, Ref<KXCTouchingData>> _touchables;  // by tag, ascending
     double _touchTime = 0;
 };

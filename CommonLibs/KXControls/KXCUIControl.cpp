@@ -57,9 +57,10 @@ bool KXCUIControl::ccTouchBegan(UITouch* touch, UIEvent*) {
 void KXCUIControl::ccTouchMoved(UITouch* touch, UIEvent*) {
     _touchTime = touch->timestamp();
     // A dropped move leaves the last point where it was, so the next reported vector covers the whole way.
-    if (!(_touchTime - _samplingTimestamp > static_cast<double>(_samplingFrequency))) return;
+    if (_hasSampled && !(_touchTime - _samplingTimestamp > static_cast<double>(_samplingFrequency))) return;
     Ref<KXCUIControl> keep(this);
     _samplingTimestamp = _touchTime;
+    _hasSampled = true;
     const CGPoint p = pointOfControlWithTouch(touch);
     const CGPoint v = CGPointMake(p.x - _lastPoint.x, p.y - _lastPoint.y);
     if (containsPoint(p))

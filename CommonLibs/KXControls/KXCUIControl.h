@@ -12,8 +12,9 @@
 // ancestors placed by their lower-left corners (layers), which is how they are used.
 //
 // Time: moves are sampled with the touch's own time stamp (`UITouch::timestamp()`, the frame clock's
-// seconds), like the touching layer. The shared sampling time stamp starts at 0 (no clock the touches share
-// can be read when a control is made), so the first move after creation always passes.
+// seconds), like the touching layer. No clock the touches share can be read when a control is made, so in
+// place of "the creation time" the first move a control hears always passes; later ones are measured from
+// the last move passed on. `samplingTimestamp()` reads 0 until then.
 //
 // Touch dispatch follows the stage: entering switches user interaction on, leaving switches it off, so a
 // control can be silenced on stage with setIsUserInteractionEnabled(false).
@@ -68,6 +69,7 @@ protected:
     bool _isUserInteractionEnabled = false;
     float _samplingFrequency = 1.0f / 60.0f;
     double _samplingTimestamp = 0;
+    bool _hasSampled = false;  // a move has been passed on
     CGPoint _lastPoint;
     double _touchTime = 0;
 

@@ -9,7 +9,10 @@
 // place the content moves; subclasses override it and call this version).
 //
 // Drawing is clipped to (layer x, layer y, view width, view height) in the parent's space through the GL
-// scissor; like the control base, this assumes unscaled ancestors at the origin (see KXCUIControl.h).
+// scissor (render/ccScissor.h: framebuffer pixels through the director's point-to-pixel mapping, the
+// waiting quads flushed on both sides, nested clips intersected); like the control base, this assumes
+// unscaled ancestors at the origin (see KXCUIControl.h): a layer under a moved or scaled parent clips at
+// its own position as if the parent were not there.
 //
 //   auto* list = KXCUIScrollLayer::node();
 //   list->setContentSize(CGSizeMake(300, 200));                    // the view
@@ -57,7 +60,8 @@ public:
     bool init() override;
 
     CCLayer* contentLayer() const { return _contentLayer.get(); }
-    // Removes the previous content (with clean-up) and adds the new one at z 0.
+    // Removes the previous content (with clean-up) and adds the new one at z 0. None (nullptr) stands for
+    // a new empty layer of size (0, 0), so there is always a content layer.
     virtual void setContentLayer(CCLayer* layer);
     KXCStretchableSprite* horizontalScrollIndicator() const { return _horizontalScrollIndicator.get(); }
     void setHorizontalScrollIndicator(KXCStretchableSprite* indicator);
@@ -93,7 +97,8 @@ public:
     void visit() override;
 
     // Called on every release with the filtered finger displacement since the reference sample (points,
-    // not a speed) and that sample's age in seconds. Empty here; the carousel overrides it.
+    // not a speed) and that sample's age in seconds, which is 0 for a release in the same clock reading
+    // (the velocity is then 0, not a division by zero). Empty here; the carousel overrides it.
     virtual void onInertiaRollBeign(CGPoint displacement, float deltaTime);
     // The frame step.
     virtual void onFrameUpdate(float dt);
@@ -114,6 +119,10 @@ public:
 protected:
     // The content layer's node position for a stored position.
     CGPoint nodePositionForContentPosition(CGPoint position) const;
+    // The rolling state's part of the frame step (spring, friction, edges, the stop test).
+    void rollStep(float dt);
+    // Puts `indicator` in `slot` at z 1 in place of the old one (hidden when auto-hide is on).
+    void replaceIndicator(Ref<KXCStretchableSprite>& slot, KXCStretchableSprite* indicator);
 
     Ref<CCLayer> _contentLayer;
     Ref<KXCStretchableSprite> _horizontalScrollIndicator;
