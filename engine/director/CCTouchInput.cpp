@@ -15,6 +15,24 @@ using platform::WindowEvent;
 
 CCTouchInput::~CCTouchInput() = default;
 
+unsigned CCTouchInput::tapCountForPress(const WindowEvent& e) {
+    // Series that ended more than the interval ago cannot go on: drop them, so the table stays as small as
+    // the number of pointers released in the last 0.3 s.
+    for (auto it = _lastTaps.begin(); it != _lastTaps.end();) {
+        const double elapsed = e.timestamp - it->second.timestamp;
+        if (elapsed > kTapInterval + kTapTimeSlack) it = _lastTaps.erase(it);
+        else ++it;
+    }
+    auto last = _lastTaps.find(e.pointerId);
+    if (last == _lastTaps.end()) return 1;
+    const double elapsed = e.timestamp - last->second.timestamp;
+    const double dx = double(e.x) - last->second.location.x, dy = double(e.y) - last->second.location.y;
+    // A press stamped before the release (a clock that went back) does not continue the series.
+    const bool soon = elapsed >= 0 && elapsed <= kTapInterval + kTapTimeSlack;
+    const bool near = dx * dx + dy * dy <= kTapDistance * kTapDistance;
+    return soon && near ? last->second.count + 1 : 1;
+}
+
 void CCTouchInput::handlePointer(const WindowEvent& e) {
     if (!_view) return;
     AutoreleasePool pool;  // one pool per input dispatch
@@ -24,6 +42,7 @@ void CCTouchInput::handlePointer(const WindowEvent& e) {
         case WindowEvent::Type::PointerDown: {
             if (_active.count(e.pointerId)) return;  // already pressed: a second press of the same pointer
             UITouch* touch = UITouch::touchAt(where, e.timestamp, _view);
+            touch->setTapCount(tapCountForPress(e));
             _active[e.pointerId] = touch;
             _view->touchesBegan(NSSet::setWithObject(touch), event);
             break;
@@ -42,6 +61,11 @@ void CCTouchInput::handlePointer(const WindowEvent& e) {
             Ref<UITouch> touch = it->second;
             _active.erase(it);
             const bool up = e.type == WindowEvent::Type::PointerUp;
+            // A release is where the next tap of the series must come; a cancel ends the series.
+            if (up)
+                _lastTaps[e.pointerId] = LastTap{e.timestamp, where, touch->tapCount()};
+            else
+                _lastTaps.erase(e.pointerId);
             touch->updateTouch(where, up ? UITouchPhaseEnded : UITouchPhaseCancelled, e.timestamp);
             if (up)
                 _view->touchesEnded(NSSet::setWithObject(touch), event);

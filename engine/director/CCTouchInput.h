@@ -4,6 +4,12 @@
 // handlers see the same object in every phase, and hands each phase to the view as a set of one touch.
 // Keys and text go to the view's window callbacks, the road a window's own key and text events take.
 //
+// Taps are counted as a phone counts them: a press of a pointer that comes at most kTapInterval seconds
+// after that pointer's previous release and at most kTapDistance points from where it was released is the
+// next tap of a series (`UITouch::tapCount()` 2, 3, ...); any other press starts a series at 1. The time is
+// the events' own time stamp (the frame clock's seconds; scripted touches get the frame time they are
+// played at), so a scripted double tap is a double tap. Each pointer has its own series; a cancel ends it.
+//
 // CCTouchScript is a text file of input for headless runs and tests, one event a line:
 //     <when> <phase> <x> <y> [<pointer id>]    a touch: <phase> is down, move, up or cancel; x and y are
 //                                               view points with the origin at the top left; the pointer
@@ -32,12 +38,19 @@
 
 #include "platform/GLContext.h"
 #include "support/NSObject.h"
+#include "support/ccTypes.h"
 
 class CCGLView;
 class UITouch;
 
 class CCTouchInput {
 public:
+    // The double-tap window: 0.3 s and 20 points, both inclusive (the time to within kTapTimeSlack, so that
+    // frame times summed in floating point land on the limit).
+    static constexpr double kTapInterval = 0.3;
+    static constexpr double kTapDistance = 20.0;
+    static constexpr double kTapTimeSlack = 1e-9;
+
     explicit CCTouchInput(CCGLView* view) : _view(view) {}
     ~CCTouchInput();
 
@@ -50,8 +63,17 @@ public:
     void handleKeyboard(const platform::WindowEvent& event);
 
 private:
+    // Where and when a pointer was last released, and the tap count of that touch.
+    struct LastTap {
+        double timestamp = 0;
+        CGPoint location = CGPointZero;
+        unsigned count = 0;
+    };
+    unsigned tapCountForPress(const platform::WindowEvent& event);
+
     CCGLView* _view;  // not owned
     std::map<int64_t, Ref<UITouch>> _active;
+    std::map<int64_t, LastTap> _lastTaps;  // by pointer id; a series that can no longer go on is dropped
 };
 
 class CCTouchScript {

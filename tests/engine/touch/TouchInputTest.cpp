@@ -23,10 +23,18 @@ public:
         std::string phase;
         UITouch* touch;
         CGPoint location;
+        unsigned tapCount;
     };
     void record(const char* phase, NSSet* touches) {
         auto* t = static_cast<UITouch*>(touches->anyObject());
-        entries.push_back({phase, t, t->locationInView()});
+        entries.push_back({phase, t, t->locationInView(), t->tapCount()});
+    }
+    // The tap counts of the touches that began, in order.
+    std::vector<unsigned> tapCounts() const {
+        std::vector<unsigned> counts;
+        for (const Entry& e : entries)
+            if (e.phase == "began") counts.push_back(e.tapCount);
+        return counts;
     }
     void touchesBegan(NSSet* t, UIEvent*) override { record("began", t); }
     void touchesMoved(NSSet* t, UIEvent*) override { record("moved", t); }
@@ -42,6 +50,18 @@ WindowEvent pointer(WindowEvent::Type type, float x, float y, int64_t id = 0) {
     e.y = y;
     e.pointerId = id;
     return e;
+}
+
+WindowEvent pointerAt(WindowEvent::Type type, float x, float y, double t, int64_t id = 0) {
+    WindowEvent e = pointer(type, x, y, id);
+    e.timestamp = t;
+    return e;
+}
+
+// A press and a release of one pointer at one place.
+void tapAt(CCTouchInput& input, float x, float y, double down, double up, int64_t id = 0) {
+    input.handlePointer(pointerAt(WindowEvent::Type::PointerDown, x, y, down, id));
+    input.handlePointer(pointerAt(WindowEvent::Type::PointerUp, x, y, up, id));
 }
 
 class TouchInputTest : public ::testing::Test {
@@ -218,4 +238,98 @@ TEST(TouchScript, DrivesTheRealDispatcher) {
     script.playUntil(10, input);
     EXPECT_EQ(tapper->began, 2);
     EXPECT_EQ(tapper->ended, 2);
+}
+
+// Tap counting: a press soon after and near the same pointer's previous release continues the series.
+TEST_F(TouchInputTest, QuickTapsCountOneTwoThreeAndAPauseStartsAgain) {
+    CCTouchInput input(view);
+    tapAt(input, 100, 100, 1.00, 1.05);
+    tapAt(input, 102, 99, 1.20, 1.25);
+    tapAt(input, 98, 101, 1.40, 1.45);
+    tapAt(input, 100, 100, 2.00, 2.05);  // 0.55 s after the last release
+    tapAt(input, 100, 100, 2.10, 2.15);
+    EXPECT_EQ(recorder.tapCounts(), (std::vector<unsigned>{1, 2, 3, 1, 2}));
+}
+
+// The window is measured from the previous release (time and place), both limits inclusive.
+TEST_F(TouchInputTest, TapWindowLimitsInTimeAndPlace) {
+    struct Case {
+        const char* name;
+        double pressAfterRelease;  // seconds
+        float dx, dy;              // points from the release
+        unsigned expected;
+    };
+    const double frame = 1.0 / 60.0;
+    const Case cases[] = {
+        {"at once, same place", 0.0, 0, 0, 2},
+        {"at the interval", CCTouchInput::kTapInterval, 0, 0, 2},
+        {"18 frames of 1/60 s (the interval summed in floating point)", 18 * frame, 0, 0, 2},
+        {"a frame beyond the interval", CCTouchInput::kTapInterval + frame, 0, 0, 1},
+        {"a millisecond beyond the interval", CCTouchInput::kTapInterval + 0.001, 0, 0, 1},
+        {"at the distance, diagonally", 0.1, 12, 16, 2},
+        {"at the distance, across", 0.1, -20, 0, 2},
+        {"just beyond the distance", 0.1, 12, 16.2f, 1},
+        {"just beyond the distance, down", 0.1, 0, 20.1f, 1},
+        {"a press stamped before the release", -0.01, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        recorder.entries.clear();
+        CCTouchInput input(view);
+        const double release = 10.0 + 17 * frame;
+        tapAt(input, 150, 200, release - 0.05, release);
+        tapAt(input, 150 + c.dx, 200 + c.dy, release + c.pressAfterRelease, release + c.pressAfterRelease + 0.05);
+        EXPECT_EQ(recorder.tapCounts(), (std::vector<unsigned>{1, c.expected})) << c.name;
+    }
+}
+
+// A long press that moved: the next tap is measured against where and when it was released, not pressed.
+TEST_F(TouchInputTest, TheSeriesGoesOnFromTheReleaseNotThePress) {
+    CCTouchInput input(view);
+    input.handlePointer(pointerAt(WindowEvent::Type::PointerDown, 10, 10, 0.0));
+    input.handlePointer(pointerAt(WindowEvent::Type::PointerMoved, 80, 90, 0.5));
+    input.handlePointer(pointerAt(WindowEvent::Type::PointerUp, 100, 100, 1.0));
+    tapAt(input, 105, 100, 1.2, 1.25);
+    EXPECT_EQ(recorder.tapCounts(), (std::vector<unsigned>{1, 2}));
+}
+
+TEST_F(TouchInputTest, AnotherPointerDoesNotContinueTheSeries) {
+    CCTouchInput input(view);
+    tapAt(input, 100, 100, 1.0, 1.05, 0);
+    tapAt(input, 100, 100, 1.1, 1.15, 1);  // another finger at the same place
+    tapAt(input, 100, 100, 1.2, 1.25, 0);  // the first finger's series goes on
+    tapAt(input, 100, 100, 1.3, 1.35, 1);
+    EXPECT_EQ(recorder.tapCounts(), (std::vector<unsigned>{1, 1, 2, 2}));
+}
+
+TEST_F(TouchInputTest, ACancelEndsTheSeries) {
+    CCTouchInput input(view);
+    tapAt(input, 100, 100, 1.0, 1.05);
+    input.handlePointer(pointerAt(WindowEvent::Type::PointerDown, 100, 100, 1.1));
+    input.handlePointer(pointerAt(WindowEvent::Type::PointerCancelled, 100, 100, 1.15));
+    tapAt(input, 100, 100, 1.2, 1.25);
+    tapAt(input, 100, 100, 1.3, 1.35);
+    EXPECT_EQ(recorder.tapCounts(), (std::vector<unsigned>{1, 2, 1, 2}));
+}
+
+// Scripted touches played with the frame time as their time stamp pass through the same counting.
+TEST_F(TouchInputTest, ScriptedTapsCountByTheirFrameTimes) {
+    struct Case {
+        const char* name;
+        const char* script;
+        std::vector<unsigned> expected;
+    };
+    const Case cases[] = {
+        {"two quick taps", "1 down 40 40\n3 up 40 40\n10 down 42 41\n12 up 42 41\n", {1, 2}},
+        {"far apart in time", "1 down 40 40\n3 up 40 40\n0.5s down 40 40\n32 up 40 40\n", {1, 1}},
+        {"far apart in place", "1 down 40 40\n3 up 40 40\n10 down 140 40\n12 up 140 40\n", {1, 1}},
+    };
+    for (const Case& c : cases) {
+        recorder.entries.clear();
+        CCTouchScript script;
+        std::string error;
+        ASSERT_TRUE(script.parse(c.script, &error)) << error;
+        CCTouchInput input(view);
+        for (long frame = 0; frame <= script.lastFrame(); ++frame) script.playUntil(frame, input, frame / 60.0);
+        EXPECT_EQ(recorder.tapCounts(), c.expected) << c.name;
+    }
 }

@@ -1,7 +1,7 @@
 // The tools that write a file a user names (arpack, make_bitmap_font, ballgallery, pathdump, engine_demo,
-// play_audio) never write through a link to a file that is not theirs, nor into a FIFO: each is run with
-// its output name standing as one, and fails with a message, in time, leaving both as they were. The
-// save dump written to a full disk (a file-size limit on standard output's file) is a failure too.
+// controls_demo, play_audio) never write through a link to a file that is not theirs, nor into a FIFO: each
+// is run with its output name standing as one, and fails with a message, in time, leaving both as they were.
+// The save dump written to a full disk (a file-size limit on standard output's file) is a failure too.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +54,11 @@ std::vector<ToolOutput> toolOutputs() {
              return std::vector<std::string>{"--headless", "--frames", "3", "--screenshot", out};
          },
          "demo.png"},
+        {"controls_demo",
+         [](const std::string& out, const std::string&) {
+             return std::vector<std::string>{"--headless", "--frames", "3", "--screenshot", out};
+         },
+         "controls.png"},
         {"play_audio", [](const std::string&, const std::string& dir) { return std::vector<std::string>{"--generate-fixtures", dir}; },
          "tone.wav"},
     };

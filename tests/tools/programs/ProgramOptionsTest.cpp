@@ -68,6 +68,8 @@ const std::vector<OptionRow>& optionRows() {
          {"--shapes", kOptionsSource + "/tools/content/shapes.json", "--out", "{T}/sheet.png", "--no-such-option"},
          {"--shapes", kOptionsSource + "/tools/content/shapes.json", "--out"},
          "--out needs SHEET.png"},
+        {"controls_demo", {"--headless", "--frames", "1", "--screenshot", "{T}/c.png", "--no-such-option"},
+         {"--headless", "--golden"}, "--golden needs FILE"},
         {"engine_demo", {"--headless", "--frames", "1", "--screenshot", "{T}/d.png", "--no-such-option"},
          {"--headless", "--frames"}, "--frames needs N"},
         {"gameserver-standin", {"--seconds", "1", "--no-such-option"}, {"--seconds"}, "--seconds needs N"},
