@@ -106,8 +106,9 @@ TEST_F(Merge, ServerRecordsMeetTheLocalTableAsTheRulesSay) {
         int writes;
     };
     const Case cases[] = {
-        {"server records into an empty table", {}, reply4(R"([{"l": "3", "c": 900, "t": 2}, {"l": "5", "c": 40, "t": 1}])"),
-         {{3, 900, 2}, {5, 40, 1}}, false, 6, 1},
+        {"server records into an empty table", {},
+         reply4(R"([{"l": "3", "c": 900, "t": 2}, {"l": "5", "c": 40, "t": 1}])"), {{3, 900, 2}, {5, 40, 1}}, false, 6,
+         1},
         {"an empty reply with local records uploads them all", {{3, 1000, 2}, {7, 50, 1}}, reply4("[]"),
          {{3, 1000, 2}, {7, 50, 1}}, true, kUntouchedMaxUnlock, 0},
         {"both empty", {}, reply4("[]"), {}, false, kUntouchedMaxUnlock, 0},
