@@ -1,6 +1,10 @@
 #include "program/AppDelegate.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
+#include <optional>
+#include <string_view>
 
 #include "KXGameCenter/KXGameCenter.h"
 #include "KXGameCenter/KXGameCenterFloatBox.h"
@@ -15,6 +19,8 @@
 #include "app/SoundManager.h"
 #include "director/CCDirector.h"
 #include "director/CCGLView.h"
+#include "app/PropInfo.h"
+#include "meta/BulletinLoadingLayer.h"
 #include "meta/FaceBook.h"
 #include "meta/ShareWeixin.h"
 #include "overlay/UIWindow.h"
@@ -23,15 +29,80 @@
 #include "program/LoadingScene.h"
 #include "program/MyNavigationController.h"
 #include "program/RootViewController.h"
+#include "nodes/CCScene.h"
 #include "render/CCTexture2D.h"
 #include "sound/CDAudioManager.h"
 #include "support/CCFileUtils.h"
+#include "support/NSArray.h"
+#include "support/NSData.h"
 #include "support/NSDate.h"
 #include "support/NSNotificationCenter.h"
+#include "support/NSString.h"
+#include "support/Value.h"
 
 namespace {
 int32_t gActivations = 0;
+
+// Replies larger than this are refused before parsing (the HTTP layer's own cap is smaller still).
+constexpr std::size_t kMaxScoreReplyBytes = 4u << 20;
+
+// The product number (1 … kProductCount) of an identifier, or 0 for one outside the table.
+int productNumber(const std::string& identifier) {
+    for (int n = 1; n <= AppDelegate::kProductCount; ++n)
+        if (identifier == AppDelegate::kProductPrefix + std::to_string(n)) return n;
+    return 0;
 }
+
+// A level as the server writes it: the decimal text of 1 … kMaxRecordLevel (no sign, no leading zero,
+// nothing around it) or that integer.
+std::optional<int32_t> recordLevel(const Value& v) {
+    int64_t level = 0;
+    if (v.isInteger()) {
+        level = v.longLongValue();
+    } else if (v.isString()) {
+        const std::string& text = v.asString();
+        if (text.empty() || text.size() > 3 || text[0] == '0') return std::nullopt;
+        for (char c : text) {
+            if (c < '0' || c > '9') return std::nullopt;
+            level = level * 10 + (c - '0');
+        }
+    } else {
+        return std::nullopt;
+    }
+    if (level < 1 || level > AppDelegate::kMaxRecordLevel) return std::nullopt;
+    return static_cast<int32_t>(level);
+}
+
+// An integer (not a text, a real or a boolean) within [lo, hi].
+std::optional<int32_t> boundedInteger(const Value& v, int64_t lo, int64_t hi) {
+    if (!v.isInteger()) return std::nullopt;
+    const int64_t n = v.longLongValue();
+    if (n < lo || n > hi) return std::nullopt;
+    return static_cast<int32_t>(n);
+}
+
+// The server's records that pass the checks, as fresh score records keyed by "%d" of their level (a later
+// record of a level replaces an earlier one); `skipped` counts the others.
+NSMutableDictionary* validatedServerRecords(const Value::Array& records, std::size_t& skipped) {
+    NSMutableDictionary* byLevel = NSMutableDictionary::dictionaryWithCapacity(
+        std::min<std::size_t>(records.size(), AppDelegate::kMaxRecordLevel));
+    skipped = 0;
+    for (const Value& r : records) {
+        const std::optional<int32_t> level = r.isDictionary() ? recordLevel(r["l"]) : std::nullopt;
+        const std::optional<int32_t> score =
+            r.isDictionary() ? boundedInteger(r["c"], 0, std::numeric_limits<int32_t>::max()) : std::nullopt;
+        const std::optional<int32_t> stars = r.isDictionary() ? boundedInteger(r["t"], 0, 3) : std::nullopt;
+        if (!level || !score || !stars) {
+            ++skipped;
+            continue;
+        }
+        NSMutableDictionary* record = NSMutableDictionary::dictionaryWithCapacity(3);
+        ScoreInfo::setLevel(record, *level, *score, *stars);
+        byLevel->setObject(record, std::to_string(*level));
+    }
+    return byLevel;
+}
+}  // namespace
 
 AppDelegate::AppDelegate() = default;
 
@@ -236,3 +307,138 @@ void AppDelegate::gameCenterLogin() {
 }
 
 void AppDelegate::getFriendList() { FaceBook::getSingleton()->getAppFriend(); }
+
+// ---- Purchases -----------------------------------------------------------------------------------------
+
+void AppDelegate::grantProduct(int product) {
+    GameDataManager* data = GameDataManager::singleton();
+    GameSaveInfos* save = data->saveInfo();
+    switch (product) {
+        case 1: case 2: case 3: case 4:
+            if (!save) return;
+            // Saturates at the int32 maximum: a rich player's gold must not wrap to a debt.
+            save->setTotalGoldCount(saturatingAdd(save->totalGoldCount(), kProductGold[product - 1]));
+            data->saveAll();
+            data->saveAlltoFile();
+            break;
+        case 5: data->addFiveLife(); break;
+        case 6: data->setLifeUnlimited(); break;
+        case 7: data->addRiseAgain3(); break;
+        case 8: case 9: case 10: data->addProp3(product - 8); break;
+        default: break;
+    }
+}
+
+void AppDelegate::sales(zozedIAPSales*, const std::string& didCancelVerify) {
+    const int product = productNumber(didCancelVerify);
+    {
+        // The grant's saves reach the file as one write, before anyone hears of the purchase.
+        GameDataManager::Transaction once;
+        grantProduct(product);
+    }
+    // Lives (5, 6) are announced by the manager's own "notification_buy_Life_Product".
+    if (product != 0 && product != 5 && product != 6)
+        NSNotificationCenter::defaultCenter()->postNotificationName(kPurchaseNotification,
+                                                                    NSString::stringWithString(didCancelVerify));
+    // Every purchase, even of an unknown product, asks the server for the purchase gift.
+    BulletinLoadingLayer* gift = BulletinLoadingLayer::layerWithConditionGift(kPurchaseGiftName);
+    CCScene* scene = CCDirector::hasSharedDirector() ? CCDirector::sharedDirector()->runningScene() : nullptr;
+    if (gift && scene)
+        scene->addChild(gift);
+    else
+        platform::systemLog("purchase gift not asked for: no running scene");
+}
+
+// ---- Server scores -------------------------------------------------------------------------------------
+
+void AppDelegate::didReciveScores(NSData* reply) {
+    if (!reply) return;  // an answer that did not decipher
+    if (reply->length() > kMaxScoreReplyBytes) {
+        platform::systemLogf("score reply of %zu bytes ignored (too large)", reply->length());
+        return;
+    }
+    bool ok = false;
+    const Value root =
+        Value::fromJSONString(std::string_view(reinterpret_cast<const char*>(reply->bytes()), reply->length()), &ok);
+    if (!ok || !root.isDictionary()) {
+        platform::systemLog("score reply ignored: not a JSON object");
+        return;
+    }
+    // Read wide: a type such as 2^32 + 4 must not narrow to 4.
+    const long long type = root["m"].longLongValue();
+    if (type == kScoreUploadRequest) {
+        getFriendList();
+        return;
+    }
+    if (type != kAllScoresReply) return;
+    const Value& records = root["r"];
+    if (!records.isArray()) {
+        platform::systemLog("score reply ignored: its records are not an array");
+        return;
+    }
+    std::size_t skipped = 0;
+    NSMutableDictionary* server = validatedServerRecords(records.asArray(), skipped);
+    if (skipped > 0) platform::systemLogf("score reply: %zu malformed records skipped", skipped);
+    if (mergeScoreRecords(server))
+        uploadScores();
+    else
+        getFriendList();
+}
+
+bool AppDelegate::mergeScoreRecords(NSMutableDictionary* server) {
+    GameDataManager* data = GameDataManager::singleton();
+    GameSaveInfos* save = data->saveInfo();
+    if (!save) return false;
+    NSMutableDictionary* local = save->nm_levelStarInfos();
+    const bool localEmpty = !local || local->count() == 0;
+    if (localEmpty && server->count() == 0) return false;
+    if (server->count() == 0) return true;  // nothing to take: send every local record up
+    GameDataManager::Transaction once;
+    if (localEmpty) {
+        save->setNm_levelStarInfos(server);
+        setMaxUnlock();
+        data->saveAll();
+        return false;
+    }
+    bool upload = false;
+    // Local levels the server lacks, or where the local score is higher, go up.
+    for (const auto& [key, value] : local->entries()) {
+        const auto* mine = dynamic_cast<const NSDictionary*>(value.get());
+        const auto* theirs = dynamic_cast<const NSDictionary*>(server->objectForKey(key));
+        if (!theirs || ScoreInfo::compareWithInfo(mine, theirs) < 0) upload = true;
+    }
+    // Server records of levels the local table lacks, or with a higher score, come down; equal scores
+    // keep the local record, whatever its stars.
+    for (const auto& [key, value] : server->entries()) {
+        const auto* mine = dynamic_cast<const NSDictionary*>(local->objectForKey(key));
+        if (!mine || ScoreInfo::compareWithInfo(mine, static_cast<const NSDictionary*>(value.get())) > 0)
+            local->setObject(value.get(), key);
+    }
+    setMaxUnlock();
+    data->saveAll();
+    return upload;
+}
+
+void AppDelegate::uploadScores() {
+    GameSaveInfos* save = GameDataManager::singleton()->saveInfo();
+    NSMutableDictionary* local = save ? save->nm_levelStarInfos() : nullptr;
+    FBInfo* me = FaceBook::getSingleton()->myFbInfo();
+    NSMutableDictionary* body = NSMutableDictionary::dictionaryWithCapacity(2);
+    body->setObject(NSString::stringWithString(me ? me->fBId() : std::string()), "i");
+    body->setObject(local ? local->allValues() : NSArray::array(), "s");
+    _scoreUpload = obelCreate<KXScoredb>();
+    _scoreUpload->setDelegate(this);
+    _scoreUpload->asyncSendHttp(kScoreUploadRequest, body);
+}
+
+void AppDelegate::setMaxUnlock() {
+    GameSaveInfos* save = GameDataManager::singleton()->saveInfo();
+    if (!save) return;
+    int64_t top = 0;
+    if (NSMutableDictionary* records = save->nm_levelStarInfos())
+        for (const auto& [key, value] : records->entries()) {
+            const auto* record = dynamic_cast<const NSDictionary*>(value.get());
+            if (record && ScoreInfo::getStar(record) > 0) top = std::max<int64_t>(top, ScoreInfo::getLevel(record));
+        }
+    save->setNm_maxUnlockLevel(static_cast<int32_t>(std::min<int64_t>(top + 1, kMaxOpenedLevel)));
+}

@@ -18,6 +18,18 @@
 // Termination: the view taken out of the window, the director ended, the archives closed, the saved-state
 // manager ended.
 //
+// Purchases and server scores: `sales` grants the goods of a completed purchase (product table below) and
+// asks the game's server for the purchase gift; `didReciveScores` merges the score records the score
+// database returns (request type 4) into the save, raises the highest opened world-map level and sends
+// back the local records that beat the server's (request type 1). Each writes the save once (one
+// GameDataManager::Transaction). The server's records are outside data: only an array of dictionaries
+// under "r" is read, and of it only records whose "l" is a decimal level 1 … kMaxRecordLevel, "c" an
+// integer score 0 … int32 maximum and "t" an integer 0 … 3; a reply that is not a JSON object, or whose
+// "r" is no array, changes nothing.
+//
+//   app->sales(front, "com.quillaby.iphone.quillabyobel2");   // +11358 gold, "notification_iap_success"
+//   app->didReciveScores(replyBytes);                          // {"m": 4, "r": [{"l": "3", "c": 900, "t": 2}]}
+//
 // Settings: the usage-analytics application key is OBEL_ANALYTICS_APP_KEY (default kDefaultAnalyticsAppKey).
 #pragma once
 
@@ -51,6 +63,20 @@ public:
     static constexpr int kShareGiftAlertTag = 1002;
     static constexpr int kSaveAndQuitAlertTag = 1003;
 
+    // Purchases: the identifiers are kProductPrefix followed by the product number 1 … kProductCount.
+    static constexpr const char* kProductPrefix = "com.quillaby.iphone.quillabyobel";
+    static constexpr int kProductCount = 10;
+    static constexpr const char* kPurchaseNotification = "notification_iap_success";
+    static constexpr const char* kPurchaseGiftName = "chong600";
+    // Gold of products 1 … 4, in product order.
+    static constexpr int32_t kProductGold[4] = {2000, 11358, 273388, 4288};
+    // Score merge: the highest world-map level that can be opened, the highest level number a server
+    // record may name (classic records share the table), and the request types of the score database.
+    static constexpr int32_t kMaxOpenedLevel = 75;
+    static constexpr int32_t kMaxRecordLevel = 250;
+    static constexpr int32_t kScoreUploadRequest = 1;
+    static constexpr int32_t kAllScoresReply = 4;
+
     AppDelegate();
     ~AppDelegate() override;
 
@@ -83,7 +109,20 @@ public:
     // saved state and ends the application with exit code 0.
     void alertViewClickedButtonAtIndex(UIAlertView* alertView, int buttonIndex) override;
     void gameCenterLogin();
-    void getFriendList();
+    // Asks the friends wrapper for the player's friends (virtual: tests count the requests).
+    virtual void getFriendList();
+
+    // ---- Purchases and server scores -------------------------------------------------------------------
+    // zozedIAPSalesDelegate: grants the goods of the product `didCancelVerify` names (nothing for an
+    // identifier outside the table), then asks for the purchase gift over the running scene.
+    void sales(zozedIAPSales* front, const std::string& didCancelVerify) override;
+    // KXScoredbDelegate: type 1 (the answer to the upload) asks for the friend list; type 4 merges.
+    void didReciveScores(NSData* reply) override;
+    // nm_maxUnlockLevel = min(highest level of a starred record + 1, kMaxOpenedLevel); 1 with no starred
+    // record. Writes nothing: the caller saves.
+    void setMaxUnlock();
+    // The client of the last score upload (nil before the first): its request is `lastRequest()`.
+    KXScoredb* lastScoreUpload() const { return _scoreUpload.get(); }
 
     // ---- Accessors ----------------------------------------------------------------------------------
     UIWindow* window() const { return _window.get(); }
@@ -128,4 +167,11 @@ private:
     Ref<UIWindow> _window;
     Ref<RootViewController> _viewController;
     CCDirector* _director = nullptr;
+    Ref<KXScoredb> _scoreUpload;
+
+    // The goods of product 1 … kProductCount, saved (the caller holds the transaction).
+    void grantProduct(int product);
+    // Merges validated server records (by level key) into the save; true when an upload is needed.
+    bool mergeScoreRecords(NSMutableDictionary* server);
+    void uploadScores();
 };
