@@ -48,7 +48,7 @@ void zozedIAPSales::getAllScores(const std::string& userId) {
     FaceBook::getSingleton()->myFbInfo()->setFBId(userId);
     Ref<KXScoredb> db(obelCreate<KXScoredb>());
     if (!db) return;
-    // The application delegate hears the reply (none arrives from the least form of the score database).
+    // The application delegate hears the reply (the player's level records on the server, method 4).
     db->setDelegate(dynamic_cast<KXScoredbDelegate*>(_delegate));
     Ref<NSMutableDictionary> body(NSMutableDictionary::dictionary());
     body->setObject(NSString::stringWithString(userId), "i");
