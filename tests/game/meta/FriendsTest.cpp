@@ -12,10 +12,12 @@
 #include "../../commonlibs/online/OnlineFixture.h"
 #include "HeadlessView.h"
 #include "KXUtility/UIImage.h"
+#include "ScreenshotFiles.h"
 #include "TempAppHome.h"
 #include "app/ArchiveExtensions.h"
 #include "app/ArchiveLoader.h"
 #include "app/CheatSprite.h"
+#include "nodes/CCScene.h"
 #include "meta/FaceBook.h"
 #include "meta/KXScoredb.h"
 #include "overlay/UIAlertView.h"
@@ -551,6 +553,48 @@ TEST_F(FriendsOnline, PhotoSpritesByType) {
         EXPECT_EQ(inside->texture()->pixelsWide(), slotPixelsWide);
         EXPECT_EQ(inside->texture() == placeholder->texture(), !c.picture);
     }
+}
+
+// A 4 × 4 picture: the top half red, the bottom half blue.
+UIImage* redOverBlue() {
+    std::vector<uint8_t> px;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const bool top = y < 2;
+            px.insert(px.end(), {static_cast<uint8_t>(top ? 255 : 0), 0, static_cast<uint8_t>(top ? 0 : 255), 255});
+        }
+    return UIImage::imageWithRasterImage(platform::RasterImage::fromRGBA(4, 4, std::move(px)));
+}
+
+TEST_F(FriendsOnline, AFramedPictureShowsThePictureUprightInsideTheFrame) {
+    FBInfo* f = FBInfo::infoWithId("f1");
+    f->setPhoto(redOverBlue());
+    ASSERT_TRUE(fb->addFriend(f));
+    CCScene* scene = CCScene::node();
+    CCNode* alone = fb->getPhotoSprite("f1", 2);
+    alone->setPosition(CGPointMake(80, 240));
+    scene->addChild(alone);
+    CCNode* framed = fb->getPhotoSprite("f1", 3);
+    framed->setPosition(CGPointMake(240, 240));
+    // The frame's own picture is see-through here, so that what lies under it shows.
+    static_cast<CCSprite*>(framed)->setOpacity(0);
+    scene->addChild(framed);
+    view->frame(scene);
+    view->frame();
+    auto near = [](const uint8_t* p, int r, int g, int b) {
+        return std::abs(p[0] - r) <= 8 && std::abs(p[1] - g) <= 8 && std::abs(p[2] - b) <= 8;
+    };
+    // The 56 × 57 picture spans y 211.5 … 268.5 from the bottom: rows 212 … 268 from the top.
+    EXPECT_TRUE(near(view->pixel(80, 220), 255, 0, 0)) << "the top half is red";
+    EXPECT_TRUE(near(view->pixel(80, 260), 0, 0, 255)) << "the bottom half is blue";
+    EXPECT_FALSE(near(view->pixel(80, 205), 255, 0, 0)) << "nothing above the picture";
+    EXPECT_FALSE(near(view->pixel(80, 205), 0, 0, 255));
+    // Under the frame (the placeholder's size, scaled 1.4): red above the centre, blue below it.
+    const float half = CheatSprite::spriteWithFile("map_photo.png")->contentSize().height * 1.4f / 2;
+    EXPECT_TRUE(near(view->pixel(240, 240 - static_cast<int>(half) + 3), 255, 0, 0));
+    EXPECT_TRUE(near(view->pixel(240, 240 + static_cast<int>(half) - 3), 0, 0, 255));
+    EXPECT_FALSE(near(view->pixel(240, 240 - static_cast<int>(half) - 3), 255, 0, 0));
+    obeltest::writeShot(view->shot, "friends-photo-sprites.png");
 }
 
 // ---- The fetcher ----------------------------------------------------------------------------------------------
