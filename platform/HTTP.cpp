@@ -25,6 +25,7 @@ HttpSettings startSettings() {
     };
     s.gameServerBase = env("OBEL_GAME_SERVER");
     s.makerServiceBase = env("OBEL_MAKER_SERVICE");
+    s.graphHostBase = env("OBEL_GRAPH_HOST");
     s.scoreKeyPrefix = env("OBEL_SCOREDB_KEY_PREFIX");
     s.bulletinKeyPrefix = env("OBEL_BULLETIN_KEY_PREFIX");
     s.allowPlainHttp = env("OBEL_ALLOW_PLAIN_HTTP") == "1";

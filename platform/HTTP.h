@@ -35,6 +35,8 @@ struct HttpSettings {
     // maker's service (push token). Empty: not configured.
     std::string gameServerBase;
     std::string makerServiceBase;
+    // "https://host[:port]" of the social network's picture host (friends' pictures). Empty: not configured.
+    std::string graphHostBase;
     // The key prefixes of the game server's enciphered exchanges (deployment values, never in the tree).
     std::string scoreKeyPrefix;
     std::string bulletinKeyPrefix;
@@ -46,7 +48,7 @@ struct HttpSettings {
     int maxRedirects = 3;
 };
 
-// The settings start from the environment (OBEL_GAME_SERVER, OBEL_MAKER_SERVICE,
+// The settings start from the environment (OBEL_GAME_SERVER, OBEL_MAKER_SERVICE, OBEL_GRAPH_HOST,
 // OBEL_SCOREDB_KEY_PREFIX, OBEL_BULLETIN_KEY_PREFIX, OBEL_ALLOW_PLAIN_HTTP=1) and the defaults above.
 HttpSettings httpSettings();
 void setHttpSettings(const HttpSettings& settings);

@@ -25,6 +25,15 @@ UIImage* UIImage::imageNamed(std::string_view name) {
     return obelCreate<UIImage>([&](UIImage* i) { return i->initWithFile(folder + file, 1.0f); });
 }
 
+UIImage* UIImage::imageWithRasterImage(std::unique_ptr<platform::RasterImage> image, float scale) {
+    if (!image) return nullptr;
+    return obelCreate<UIImage>([&](UIImage* i) {
+        i->_image = std::move(image);
+        i->_scale = scale;
+        return true;
+    });
+}
+
 bool UIImage::initWithFile(const std::string& path, float scale) {
     std::vector<uint8_t> bytes;
     if (platform::readFile(path, kMaxFileSize, bytes) != platform::FileRead::Ok) return false;

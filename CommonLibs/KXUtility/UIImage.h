@@ -19,6 +19,8 @@ public:
     // A plain file name in the bundle's resource folder (a name holding "/" or a NUL, or "." and "..", is
     // refused); without an extension ".png" is meant. Nil when no such picture decodes.
     static UIImage* imageNamed(std::string_view name);
+    // A picture already decoded (a downloaded one); nil for a null image.
+    static UIImage* imageWithRasterImage(std::unique_ptr<platform::RasterImage> image, float scale = 1.0f);
 
     ~UIImage() override;
     const platform::RasterImage* image() const { return _image.get(); }
