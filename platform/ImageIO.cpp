@@ -131,6 +131,24 @@ ImageDiff compareImages(const Image& actual, const Image& expected, int toleranc
     return d;
 }
 
+Image boxThumbnail(const Image& full, int divisor) {
+    Image small;
+    if (divisor < 1 || full.empty()) return small;
+    small.width = full.width / divisor;
+    small.height = full.height / divisor;
+    small.rgba.resize(static_cast<std::size_t>(small.width) * small.height * 4);
+    for (int y = 0; y < small.height; ++y)
+        for (int x = 0; x < small.width; ++x)
+            for (int c = 0; c < 4; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < divisor; ++dy)
+                    for (int dx = 0; dx < divisor; ++dx) sum += full.pixel(x * divisor + dx, y * divisor + dy)[c];
+                small.rgba[(static_cast<std::size_t>(y) * small.width + x) * 4 + c] =
+                    static_cast<uint8_t>(sum / (divisor * divisor));
+            }
+    return small;
+}
+
 bool matchesGolden(const Image& actual, const std::string& goldenPath, int tolerance, std::string* message) {
     namespace fs = std::filesystem;
     if (!fs::exists(goldenPath)) {

@@ -48,6 +48,10 @@ struct ImageDiff {
 };
 ImageDiff compareImages(const Image& actual, const Image& expected, int tolerance);
 
+// The picture shrunk by a whole divisor, each pixel the mean of a divisor × divisor box (a remainder at the
+// right or bottom edge is dropped): the thumbnails golden pictures are kept at.
+Image boxThumbnail(const Image& full, int divisor);
+
 // Compares with the PNG at `goldenPath`. When the file is missing and OBEL_UPDATE_GOLDEN=1, writes
 // it and answers true. On a mismatch the actual image is written to the working folder as
 // "<name>.actual.png".

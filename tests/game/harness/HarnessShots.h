@@ -23,20 +23,7 @@ inline platform::Image thumbnail(const std::string& file) {
     std::string error;
     EXPECT_TRUE(platform::readPNG(file, full, &error)) << file << ": " << error;
     if (full.empty()) return small;
-    small.width = full.width / kThumbDivisor;
-    small.height = full.height / kThumbDivisor;
-    small.rgba.resize(static_cast<std::size_t>(small.width) * small.height * 4);
-    for (int y = 0; y < small.height; ++y)
-        for (int x = 0; x < small.width; ++x)
-            for (int c = 0; c < 4; ++c) {
-                int sum = 0;
-                for (int dy = 0; dy < kThumbDivisor; ++dy)
-                    for (int dx = 0; dx < kThumbDivisor; ++dx)
-                        sum += full.pixel(x * kThumbDivisor + dx, y * kThumbDivisor + dy)[c];
-                small.rgba[(static_cast<std::size_t>(y) * small.width + x) * 4 + c] =
-                    static_cast<uint8_t>(sum / (kThumbDivisor * kThumbDivisor));
-            }
-    return small;
+    return platform::boxThumbnail(full, kThumbDivisor);
 }
 
 // The shot's thumbnail matches the golden picture at `goldenPath`.
