@@ -4,11 +4,17 @@
 
 #include "Draw.h"
 #include "EndLayerArt.h"
+#include "FriendsBoardArt.h"
+#include "FriendsPopupArt.h"
+#include "GoldShopArt.h"
 #include "GuideArt.h"
 #include "LevelArt.h"
+#include "LivesArt.h"
 #include "LoadingArt.h"
 #include "ModeArt.h"
 #include "PlayArt.h"
+#include "ShareArt.h"
+#include "StoreArt.h"
 
 #include <numbers>
 #include <cairo.h>
@@ -215,6 +221,12 @@ Picture drawNamed(const std::string& name, int w, int h, int scale) {
     if (Picture guide; drawGuideArt(name, w, h, scale, &guide)) return guide;
     if (Picture mode; drawModeArt(name, w, h, scale, &mode)) return mode;
     if (Picture end; drawEndLayerArt(name, w, h, scale, &end)) return end;
+    if (Picture board; drawFriendsBoardArt(name, w, h, scale, &board)) return board;
+    if (Picture friends; drawFriendsPopupArt(name, w, h, scale, &friends)) return friends;
+    if (Picture store; drawStoreArt(name, w, h, scale, &store)) return store;
+    if (Picture share; drawShareArt(name, w, h, scale, &share)) return share;
+    if (Picture lives; drawLivesArt(name, w, h, scale, &lives)) return lives;
+    if (Picture shop; drawGoldShopArt(name, w, h, scale, &shop)) return shop;
     const std::string stem = stemOf(name);
     if (Picture ball; drawBallArt(stem, w, h, scale, &ball)) return ball;
     if (stem == "kx_ui_view_border") return drawAlertBox(w, h, scale);

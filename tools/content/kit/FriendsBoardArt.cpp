@@ -1,0 +1,7 @@
+#include "FriendsBoardArt.h"
+
+namespace content {
+
+bool drawFriendsBoardArt(const std::string&, int, int, int, Picture*) { return false; }
+
+}  // namespace content
