@@ -18,23 +18,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "../demo_shell/DemoShell.h"
 #include "KXControls/KXCScrollLayer.h"
 #include "KXControls/KXCUIExhibitionLayer.h"
 #include "director/CCDirector.h"
-#include "director/CCDirectorDisplayLink.h"
-#include "director/CCGLView.h"
-#include "director/CCTouchInput.h"
-#include "director/UITouch.h"
 #include "nodes/CCLayer.h"
 #include "nodes/CCScene.h"
 #include "platform/CommandLine.h"
-#include "platform/DeviceProfile.h"
-#include "platform/Environment.h"
-#include "platform/FrameTimer.h"
 #include "platform/GL.h"
-#include "platform/GLContext.h"
 #include "platform/ImageIO.h"
-#include "platform/WindowLayout.h"
 #include "support/NSObject.h"
 
 namespace {
@@ -185,48 +177,14 @@ bool checkClip(const platform::Image& shot, float scale) {
 int main(int argc, char** argv) {
     Options o;
     if (const std::optional<int> exit = commandLine(o).parse(argc, argv)) return *exit;
-    const std::string profileName =
-        o.profile.empty() ? platform::envOr("OBEL_DEVICE", platform::kDefaultProfileName) : o.profile;
-    auto profile = platform::profileNamed(profileName);
-    if (!profile) {
-        std::fprintf(stderr, "controls_demo: unknown profile '%s'\n", profileName.c_str());
-        usage(stderr);
-        return 2;
-    }
-    platform::setCurrentProfile(*profile);
     AutoreleasePool pool;
-
-    CCGLView::setContextDefaults(o.headless, "Obel controls demo (" + profile->name + ")");
-    CCGLView* view = CCGLView::viewWithFrame(
-        CGRectMake(0, 0, static_cast<float>(profile->pointsWidth), static_cast<float>(profile->pointsHeight)),
-        kEAGLColorFormatRGB565, 0, false, nullptr, false, 0);
-    if (!view) {
-        std::fprintf(stderr, "controls_demo: no OpenGL ES 2.0 view\n");
-        return 1;
-    }
-    bool quit = false;
-    CCTouchInput touchInput(view);
-    CCTouchScript script;
-    if (!o.touches.empty()) {
-        std::string error;
-        if (!script.loadFile(o.touches, &error)) {
-            std::fprintf(stderr, "controls_demo: %s: %s\n", o.touches.c_str(), error.c_str());
-            return 2;
-        }
-    }
-    CCGLView::WindowCallbacks callbacks;
-    callbacks.closeRequested = [&] { quit = true; };
-    callbacks.pointer = [&](const platform::WindowEvent& e) { touchInput.handlePointer(e); };
-    view->setWindowCallbacks(callbacks);
-
-    CCDirector* director = CCDirector::sharedDirector();
-    director->setView(view);
-    if (profile->scale == 2) director->enableRetinaDisplay(true);
-    view->layoutSubviews();
-    const bool headless = view->context()->isHeadless();
-    if (headless && o.frames < 0) o.frames = script.lastFrame() + 60;
-    std::printf("controls_demo: %s, profile %s, %gx%g points, %gx%g pixels\n", headless ? "headless" : "window",
-                profile->name.c_str(), director->winSize().width, director->winSize().height,
+    demoshell::Shell shell("controls_demo");
+    if (const int status = shell.open({o.profile, o.headless, o.touches, "Obel controls demo"}, usage)) return status;
+    CCGLView* view = shell.view;
+    CCDirector* director = shell.director;
+    if (shell.headless && o.frames < 0) o.frames = shell.script.lastFrame() + 60;
+    std::printf("controls_demo: %s, profile %s, %gx%g points, %gx%g pixels\n", shell.headless ? "headless" : "window",
+                shell.profile.name.c_str(), director->winSize().width, director->winSize().height,
                 view->surfaceSize().width, view->surfaceSize().height);
 
     const CGSize win = director->winSize();
@@ -262,19 +220,7 @@ int main(int argc, char** argv) {
 
     director->runWithScene(scene);
 
-    auto* link = dynamic_cast<CCDirectorDisplayLink*>(director);
-    platform::FrameTimer timer(headless ? platform::FrameTimer::Mode::FixedStep : platform::FrameTimer::Mode::RealTime);
-    long frame = 0;
-    timer.run(
-        [&](double t) {
-            if (!view->processEvents() || quit) return false;
-            script.playUntil(frame, touchInput, t);
-            if (link) link->mainLoop(t);
-            else director->drawScene();
-            ++frame;
-            return true;
-        },
-        o.frames);
+    const long frame = shell.run(o.frames);
 
     const CCNode* content = strip->contentLayer();
     std::printf("controls_demo: after %ld frames the strip's content stands at x %.1f, the carousel on page %u\n",
@@ -286,10 +232,7 @@ int main(int argc, char** argv) {
         const platform::Image shot = view->readPixels();
         std::string error;
         if (!o.screenshot.empty()) {
-            if (!platform::writePNG(o.screenshot, shot, &error)) {
-                std::fprintf(stderr, "controls_demo: %s\n", error.c_str());
-                return 1;
-            }
+            if (!shell.writeScreenshot(o.screenshot, shot)) return 1;
             std::printf("controls_demo: screenshot (%dx%d) written to %s\n", shot.width, shot.height,
                         o.screenshot.c_str());
         }

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <string>
 
+#include "../demo_shell/DemoShell.h"
 #include "director/CCDirector.h"
-#include "director/CCDirectorDisplayLink.h"
 #include "director/CCGLView.h"
 #include "director/CCTouchInput.h"
 #include "director/UITouch.h"
@@ -25,10 +25,7 @@
 #include "nodes/CCScene.h"
 #include "platform/CommandLine.h"
 #include "platform/DeviceProfile.h"
-#include "platform/Environment.h"
-#include "platform/FrameTimer.h"
 #include "platform/GL.h"
-#include "platform/GLContext.h"
 #include "platform/ImageIO.h"
 #include "platform/WindowLayout.h"
 #include "render/CCDrawingPrimitives.h"
@@ -208,51 +205,20 @@ struct Controls {
 int main(int argc, char** argv) {
     Options o;
     if (const std::optional<int> exit = commandLine(o).parse(argc, argv)) return *exit;
-    const std::string profileName =
-        o.profile.empty() ? platform::envOr("OBEL_DEVICE", platform::kDefaultProfileName) : o.profile;
-    auto profile = platform::profileNamed(profileName);
-    if (!profile) {
-        std::fprintf(stderr, "engine_demo: unknown profile '%s'\n", profileName.c_str());
-        usage(stderr);
-        return 2;
-    }
-    platform::setCurrentProfile(*profile);
     AutoreleasePool pool;
-
-    CCGLView::setContextDefaults(o.headless, "Obel engine demo (" + profile->name + ")");
-    CCGLView::setWindowDefaults(static_cast<float>(o.windowScale), o.fullscreen);
-    CCGLView* view = CCGLView::viewWithFrame(
-        CGRectMake(0, 0, static_cast<float>(profile->pointsWidth), static_cast<float>(profile->pointsHeight)),
-        kEAGLColorFormatRGB565, 0, false, nullptr, false, 0);
-    if (!view) {
-        std::fprintf(stderr, "engine_demo: no OpenGL ES 2.0 view\n");
-        return 1;
-    }
-    bool quit = false;
-    CCTouchInput touchInput(view);
-    CCTouchScript script;
-    if (!o.touches.empty()) {
-        std::string error;
-        if (!script.loadFile(o.touches, &error)) {
-            std::fprintf(stderr, "engine_demo: %s: %s\n", o.touches.c_str(), error.c_str());
-            return 2;
-        }
-    }
-    CCGLView::WindowCallbacks callbacks;
-    callbacks.closeRequested = [&] { quit = true; };
-    callbacks.pointer = [&](const platform::WindowEvent& e) { touchInput.handlePointer(e); };
-    view->setWindowCallbacks(callbacks);
-
-    CCDirector* director = CCDirector::sharedDirector();
-    director->setDisplayStats(o.stats);
-    director->setView(view);
-    if (profile->scale == 2) director->enableRetinaDisplay(true);
-    view->layoutSubviews();
-    const bool headless = view->context()->isHeadless();
-    if (headless && o.frames < 0) o.frames = std::max(60L, script.lastFrame() + 2);
-    std::printf("engine_demo: %s, profile %s, %gx%g points, %gx%g pixels, %s\n", headless ? "headless" : "window",
-                profile->name.c_str(), director->winSize().width, director->winSize().height, view->surfaceSize().width,
-                view->surfaceSize().height, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    CCDirector::sharedDirector()->setDisplayStats(o.stats);
+    demoshell::Shell shell("engine_demo");
+    demoshell::OpenOptions open{o.profile, o.headless, o.touches, "Obel engine demo"};
+    open.windowScale = o.windowScale;
+    open.fullscreen = o.fullscreen;
+    if (const int status = shell.open(open, usage)) return status;
+    CCGLView* view = shell.view;
+    CCDirector* director = shell.director;
+    if (shell.headless && o.frames < 0) o.frames = std::max(60L, shell.script.lastFrame() + 2);
+    std::printf("engine_demo: %s, profile %s, %gx%g points, %gx%g pixels, %s\n", shell.headless ? "headless" : "window",
+                shell.profile.name.c_str(), director->winSize().width, director->winSize().height,
+                view->surfaceSize().width, view->surfaceSize().height,
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
     const CGSize win = director->winSize();
     CCScene* scene = CCScene::node();
@@ -298,34 +264,19 @@ int main(int argc, char** argv) {
                     static_cast<double>(centre.x), static_cast<double>(win.height - centre.y));
     }
 
-    auto* link = dynamic_cast<CCDirectorDisplayLink*>(director);
-    platform::FrameTimer timer(headless ? platform::FrameTimer::Mode::FixedStep : platform::FrameTimer::Mode::RealTime);
-    long frame = 0;
     double lastTime = 0;
-    timer.run(
-        [&](double t) {
-            if (!view->processEvents() || quit) return false;
-            script.playUntil(frame, touchInput, t);
-            const float dt = static_cast<float>(t - lastTime);
-            lastTime = t;
-            wheel->setRotation(wheel->rotation() + dt * 45.0f * controls.speed);
-            small->setRotation(small->rotation() - dt * 120.0f * controls.speed);
-            if (link) link->mainLoop(t);
-            else director->drawScene();
-            ++frame;
-            return true;
-        },
-        o.frames);
+    const long frame = shell.run(o.frames, [&](double t, long) {
+        const float dt = static_cast<float>(t - lastTime);
+        lastTime = t;
+        wheel->setRotation(wheel->rotation() + dt * 45.0f * controls.speed);
+        small->setRotation(small->rotation() - dt * 120.0f * controls.speed);
+    });
 
     if (!o.screenshot.empty()) {
         // The frame stays in the view's framebuffer after presenting, in a window too (the window shows a
         // scaled copy): the picture has the profile's pixels whatever the window's size.
         platform::Image shot = view->readPixels();
-        std::string error;
-        if (!platform::writePNG(o.screenshot, shot, &error)) {
-            std::fprintf(stderr, "engine_demo: %s\n", error.c_str());
-            return 1;
-        }
+        if (!shell.writeScreenshot(o.screenshot, shot)) return 1;
         std::printf("engine_demo: screenshot of frame %ld (%dx%d) written to %s\n", frame, shot.width, shot.height,
                     o.screenshot.c_str());
     }

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <string>
 
+#include "../demo_shell/DemoShell.h"
 #include "director/CCDirector.h"
-#include "director/CCDirectorDisplayLink.h"
 #include "director/CCGLView.h"
 #include "director/CCTouchInput.h"
 #include "director/UITouch.h"
@@ -27,8 +27,6 @@
 #include "overlay/UIAlertView.h"
 #include "overlay/UITextField.h"
 #include "platform/CommandLine.h"
-#include "platform/FrameTimer.h"
-#include "platform/GLContext.h"
 #include "platform/ImageIO.h"
 #include "platform/URLOpener.h"
 #include "support/CCFileUtils.h"
@@ -75,27 +73,20 @@ int main(int argc, char** argv) {
         .text("--bundle", "DIR", &o.bundle);
     if (const std::optional<int> exit = cl.parse(argc, argv)) return *exit;
     AutoreleasePool pool;
-    CCGLView::setContextDefaults(o.headless, "Obel overlay demo");
-    CCGLView* view = CCGLView::viewWithFrame(CGRectMake(0, 0, 320, 480));
-    if (!view) {
-        std::fprintf(stderr, "overlay_demo: no OpenGL ES 2.0 view\n");
-        return 1;
-    }
     CCFileUtils::sharedFileUtils()->setBundlePath(o.bundle);
     platform::installBrowserURLOpener();
     installOverlayAlertPresenter();
-    bool quit = false;
-    CCTouchInput touchInput(view);
-    CCDirector* director = CCDirector::sharedDirector();
-    director->setView(view);
-    view->layoutSubviews();
+    // The overlay's own layout is in the phone's points at content scale 1.
+    demoshell::Shell shell("overlay_demo");
+    demoshell::OpenOptions open{"phone", o.headless, "", "Obel overlay demo"};
+    open.moreCallbacks = [](CCGLView::WindowCallbacks& callbacks) {
+        callbacks.keyboard = [](const platform::WindowEvent& e) { OverlayRoot::sharedOverlay()->handleKeyboard(e); };
+    };
+    if (const int status = shell.open(open, nullptr)) return status;
+    CCDirector* director = shell.director;
+    CCTouchInput& touchInput = *shell.touchInput;
     OverlayRoot* overlay = OverlayRoot::sharedOverlay();
-    CCGLView::WindowCallbacks callbacks;
-    callbacks.closeRequested = [&] { quit = true; };
-    callbacks.pointer = [&](const platform::WindowEvent& e) { touchInput.handlePointer(e); };
-    callbacks.keyboard = [&](const platform::WindowEvent& e) { overlay->handleKeyboard(e); };
-    view->setWindowCallbacks(callbacks);
-    const bool headless = view->context()->isHeadless();
+    const bool headless = shell.headless;
     if (headless && o.frames < 0) o.frames = o.movie ? 180 : 90;
     std::printf("overlay_demo: %s\n", headless ? "headless" : "window");
 
@@ -143,14 +134,11 @@ int main(int argc, char** argv) {
     }
     Ref<UIAlertView> alertRef(alert);
 
-    auto* link = dynamic_cast<CCDirectorDisplayLink*>(director);
-    platform::FrameTimer timer(headless ? platform::FrameTimer::Mode::FixedStep : platform::FrameTimer::Mode::RealTime);
-    long frame = 0;
     const long shotFrame = o.movie ? 60 : 30;
     bool shotWritten = false;
-    timer.run(
-        [&](double t) {
-            if (!view->processEvents() || quit) return false;
+    const long framesRun = shell.run(
+        o.frames,
+        [&](double, long frame) {
             if (o.click && frame == 40 && alert) {
                 const CGRect box = alert->frameInOverlay(), b = alert->buttonFrame(1);
                 const CGPoint at = CGPointMake(box.origin.x + b.origin.x + b.size.width / 2, box.origin.y + b.origin.y + b.size.height / 2);
@@ -162,26 +150,18 @@ int main(int argc, char** argv) {
                 pointer(touchInput, platform::WindowEvent::Type::PointerDown, at);
                 pointer(touchInput, platform::WindowEvent::Type::PointerUp, at);
             }
-            if (link) link->mainLoop(t);
-            else director->drawScene();
-            if (frame == shotFrame && !o.screenshot.empty()) {
-                std::string error;
-                if (platform::writePNG(o.screenshot, view->readPixels(), &error)) {
-                    std::printf("overlay_demo: screenshot %s\n", o.screenshot.c_str());
-                    shotWritten = true;
-                } else {
-                    std::fprintf(stderr, "overlay_demo: screenshot not written: %s\n", error.c_str());
-                }
-            }
-            ++frame;
-            return true;
         },
-        o.frames);
+        [&](long frame) {
+            if (frame == shotFrame && !o.screenshot.empty() && shell.writeScreenshot(o.screenshot, shell.view->readPixels())) {
+                std::printf("overlay_demo: screenshot %s\n", o.screenshot.c_str());
+                shotWritten = true;
+            }
+        });
     alertRef.reset();
     movie.reset();
     director->end();
     if (!o.screenshot.empty() && !shotWritten) {
-        if (frame <= shotFrame) std::fprintf(stderr, "overlay_demo: the run ended before the screenshot's frame\n");
+        if (framesRun <= shotFrame) std::fprintf(stderr, "overlay_demo: the run ended before the screenshot's frame\n");
         return 1;
     }
     return 0;
