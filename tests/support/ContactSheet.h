@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ScreenshotFiles.h"
 #include "platform/ImageIO.h"
 
 class ContactSheet {
@@ -45,7 +46,8 @@ public:
         }
         return sheet;
     }
-    bool write(const std::string& path) const { return platform::writePNG(path, image()); }
+    // Written under obeltest::shotPath(name): OBEL_SCREENSHOT_DIR, else the test's temporary folder.
+    bool write(const std::string& name) const { return platform::writePNG(obeltest::shotPath(name), image()); }
 
 private:
     int _columns, _w, _h, _gap;

@@ -13,6 +13,7 @@
 #include "support/CCFileUtils.h"
 #include "support/MainQueue.h"
 #include "support/NSObject.h"
+#include "ScreenshotFiles.h"
 
 namespace {
 
@@ -347,7 +348,7 @@ TEST_F(GameCenterTest, ANoticeDrawnOnTheOverlay) {
     ASSERT_NE(box, nullptr);
     EXPECT_FLOAT_EQ(box->center().y, 32.5f);
     platform::Image shot = view.view->readPixels();
-    platform::writePNG("gamecenter_notice.png", shot);
+    obeltest::writeShot(shot, "gamecenter_notice.png");
     // The box covers the top 65 points in the middle; the scene's blue shows below it and at the sides.
     const int k = shot.width / 320;  // pixels a point
     const uint8_t* below = shot.pixel(160 * k, 200 * k);

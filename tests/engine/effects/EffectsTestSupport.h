@@ -17,6 +17,7 @@
 #include "sprites/CCSprite.h"
 #include "support/CCScheduler.h"
 #include "support/ccGlobals.h"
+#include "ScreenshotFiles.h"
 
 namespace effectstest {
 
@@ -59,7 +60,7 @@ inline ::testing::AssertionResult rgbNear(const uint8_t* p, int r, int g, int b,
 }
 
 inline void expectGolden(const platform::Image& img, const std::string& name) {
-    platform::writePNG(name, img);  // beside the test binary, to look at
+    obeltest::writeShot(img, name);  // to look at: OBEL_SCREENSHOT_DIR, else the test's temporary folder
     std::string message;
     EXPECT_TRUE(platform::matchesGolden(img, std::string(OBEL_TEST_DATA_DIR) + "/" + name, 3, &message)) << message;
 }

@@ -1,5 +1,5 @@
 // Every grid effect at progress 0.5 on one picture, drawn through the director under its 3D
-// projection, laid out as a contact sheet ("grid_effects_sheet.png" beside the test binary).
+// projection, laid out as a contact sheet ("grid_effects_sheet.png" in the screenshot folder).
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -10,6 +10,7 @@
 #include "platform/GL.h"
 #include "render/CCTexturePixelFormat.h"
 #include "sprites/CCSprite.h"
+#include "ScreenshotFiles.h"
 
 using namespace gridstest;
 
@@ -259,7 +260,7 @@ TEST_F(GridDrawTest, IdentityGridDrawsThePlainPicture) {
     const platform::Image after = frame();
     EXPECT_TRUE(near(after.pixel(2, 2), plain.pixel(2, 2), 0));
     EXPECT_EQ(sprite->grid(), g);
-    platform::writePNG("grid_identity.png", gridded);
+    obeltest::writeShot(gridded, "grid_identity.png");
 }
 
 TEST_F(GridDrawTest, MovedVerticesWarpThePicture) {

@@ -5,6 +5,7 @@
 #include "ParticleTestSupport.h"
 #include "particles/CCParticleBatchNode.h"
 #include "support/ccGlobals.h"
+#include "ScreenshotFiles.h"
 
 using namespace particletest;
 
@@ -104,7 +105,7 @@ TEST_F(ParticleScreenshotTest, AnEffectMidFlight) {
     const platform::ImageDiff diff = platform::compareImages(batched, first, 1);
     EXPECT_TRUE(diff.matches()) << "batched and self-drawn differ: " << diff.describe();
 
-    platform::writePNG("particles_midflight.png", first);
+    obeltest::writeShot(first, "particles_midflight.png");
     std::string message;
     EXPECT_TRUE(platform::matchesGolden(first, std::string(OBEL_TEST_DATA_DIR) + "/particles_midflight.png", 3, &message))
         << message;

@@ -9,6 +9,7 @@
 #include "render/CCShaderCache.h"
 #include "render/ccGLStateCache.h"
 #include "support/ccGlobals.h"
+#include "ScreenshotFiles.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ TEST_F(DrawingPrimitives, FilledPolygonThroughTheUniformColourProgram) {
     int white = 0;
     for (int y = 48; y <= 52; ++y) white += env.pixelAtGL(img, 50, y)[1] == 255;
     EXPECT_GE(white, 1);
-    platform::writePNG("primitives_frame.png", img);  // for a look: build/tests/primitives_frame.png
+    obeltest::writeShot(img, "primitives_frame.png");  // for a look: OBEL_SCREENSHOT_DIR
 }
 
 TEST_F(DrawingPrimitives, SecondSegmentNeedsNoPreparationAndNoUniformCall) {

@@ -1,5 +1,5 @@
 // A strip of frames of every transition between two coloured scenes (a row per class, from the first
-// frame to the hand-over), laid out as "transitions_sheet.png" beside the test binary.
+// frame to the hand-over), laid out as "transitions_sheet.png" in the screenshot folder.
 #include <gtest/gtest.h>
 
 #include "ContactSheet.h"

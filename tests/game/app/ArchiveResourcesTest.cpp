@@ -17,6 +17,7 @@
 #include "support/Foundation.h"
 #include "support/PropertyList.h"
 #include "support/ccGlobals.h"
+#include "ScreenshotFiles.h"
 
 using obeltest::Bytes;
 using obeltest::bytesOf;
@@ -404,7 +405,7 @@ TEST(ArchiveSpritesScreenshot, CheatSpriteAndSheetFrame) {
     view.frame(scene);
 
     const platform::Image shot = view.view->readPixels();
-    platform::writePNG("archive_sprites.png", shot);
+    obeltest::writeShot(shot, "archive_sprites.png");
     auto rgb = [&](int x, int yFromBottom) { return shot.pixel(x, shot.height - 1 - yFromBottom); };
     EXPECT_NEAR(rgb(16, 16)[0], 40, 3);
     EXPECT_NEAR(rgb(16, 16)[1], 80, 3);

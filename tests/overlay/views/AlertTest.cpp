@@ -6,6 +6,7 @@
 #include "overlay/UIView.h"
 #include "platform/ImageIO.h"
 #include "platform/SystemAlert.h"
+#include "ScreenshotFiles.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ TEST_F(OverlayFixture, AChineseAlertOverARunningSceneAnswersItsSecondButtonAndGo
     EXPECT_EQ(a->buttonFrame(1).origin.y + UIAlertView::kButtonHeight, box.size.height);
 
     platform::Image shot = view->view->readPixels();
-    ASSERT_TRUE(platform::writePNG("overlay_alert.png", shot));
+    obeltest::writeShot(shot, "overlay_alert.png");
     // Outside the box the green scene shows through the veil, darker; inside the box it is light.
     const uint8_t* outside = shot.pixel(10, 10);
     EXPECT_LT(outside[1], 160 - 30);

@@ -4,6 +4,7 @@
 #include "KXUIAlertDialog.h"
 #include "OverlayFixture.h"
 #include "platform/ImageIO.h"
+#include "ScreenshotFiles.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST_F(OverlayFixture, ShowingTheInputDialogMakesRoomUnderTheMessageAndFocusesTh
     EXPECT_LT(f.origin.y + f.size.height, d->buttonFrame(0).origin.y);
     d->textField()->insertText("My house 我的家");
     for (int i = 0; i < 20; ++i) frame();
-    ASSERT_TRUE(platform::writePNG("overlay_input_dialog.png", view->view->readPixels()));
+    obeltest::writeShot(view->view->readPixels(), "overlay_input_dialog.png");
 }
 
 TEST_F(OverlayFixture, AnInputDialogWithoutAMessageStaysWithoutOne) {

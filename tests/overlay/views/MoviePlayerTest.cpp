@@ -17,6 +17,7 @@
 #include "sprites/CCSprite.h"
 #include "support/MainQueue.h"
 #include "support/NSNotificationCenter.h"
+#include "ScreenshotFiles.h"
 
 #include <AL/alc.h>
 
@@ -185,7 +186,7 @@ TEST_F(MoviePlayerTest, TheKitsClipPlaysInTheOverlayAndFinishesOnce) {
     run(1.0);
     EXPECT_GE(decoding->picturesShown(), 10);
     platform::Image shot = view->view->readPixels();
-    ASSERT_TRUE(platform::writePNG("overlay_movie.png", shot));
+    obeltest::writeShot(shot, "overlay_movie.png");
     // The picture fills the view's height (160 × 240 scaled by 2) and is not black in the middle; the
     // ball of the frame at 1 s rolls across the middle row.
     EXPECT_EQ(decoding->pictureSprite()->scale(), 2.0f);

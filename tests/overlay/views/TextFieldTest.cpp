@@ -7,6 +7,7 @@
 #include "platform/ImageIO.h"
 #include "support/NSNotificationCenter.h"
 #include "support/NSString.h"
+#include "ScreenshotFiles.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ TEST_F(TextFieldTest, TextTypedThroughTheWindowAppearsOnlyWhileTheFieldHasTheFoc
     EXPECT_EQ(field->length(), 8u);
     EXPECT_EQ(changes, 2);
     frame();
-    ASSERT_TRUE(platform::writePNG("overlay_text_field.png", view->view->readPixels()));
+    obeltest::writeShot(view->view->readPixels(), "overlay_text_field.png");
     tap(CGPointMake(10, 400));  // a tap outside is the game's: the field keeps the focus
     EXPECT_TRUE(field->isFirstResponder());
     field->resignFirstResponder();
