@@ -145,8 +145,15 @@ TEST(ProgramOptions, EveryProgramRefusesAnUnknownOptionOrAMissingValueWithItsUsa
 
 TEST(ProgramOptions, EveryProgramHasARow) {
     std::set<std::string> programs = {"obel"};
+    // As the build sees it: a folder of tools/ with sources is a program (a folder of headers only is not).
+    const auto hasSources = [](const fs::path& dir) {
+        for (const auto& file : fs::directory_iterator(dir))
+            if (file.path().extension() == ".cpp") return true;
+        return false;
+    };
     for (const auto& entry : fs::directory_iterator(kOptionsSource + "/tools"))
-        if (entry.is_directory() && entry.path().filename() != "content") programs.insert(entry.path().filename().string());
+        if (entry.is_directory() && entry.path().filename() != "content" && hasSources(entry.path()))
+            programs.insert(entry.path().filename().string());
     for (const auto& entry : fs::directory_iterator(kOptionsSource + "/tools/content/programs"))
         if (entry.path().extension() == ".cpp") programs.insert(entry.path().stem().string());
     std::set<std::string> rows;
