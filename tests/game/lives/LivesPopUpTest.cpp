@@ -17,6 +17,7 @@
 #include "app/MorvantSettingEngine.h"
 #include "app/PropInfo.h"
 #include "labels/CCLabelBMFont.h"
+#include "math/CGGeometry.h"
 #include "menu/CountDownLayer.h"
 #include "menu/LifeLayer.h"
 #include "menus/CCMenuItem.h"
