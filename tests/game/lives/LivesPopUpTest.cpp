@@ -356,6 +356,25 @@ TEST_F(LivesFixture, TheCounterOpensThePopUpWithoutItsTimerAndRefreshesItWithinT
     EXPECT_FALSE(shown(l->helpSprite()));
 }
 
+TEST_F(LivesFixture, TheCounterRefreshesItselfAndItsPopUpEveryThreeTenthsOfASecond) {
+    setLives(5);
+    CountDownLayer* c = openCounter();  // the timer's first frame only starts it
+    c->addLifeLayer();
+    LifeLayer* l = c->openLifeLayer();
+    ASSERT_NE(l, nullptr);
+    for (int32_t value : {4, 2}) {
+        SCOPED_TRACE(value);
+        const std::string before = text(c->labelValue());
+        lives()->setValue(value);
+        step(19);  // 0.3 s is 19.2 frames: not yet
+        EXPECT_EQ(text(c->labelValue()), before);
+        EXPECT_EQ(text(l->labelValue()), before);
+        step(1);
+        EXPECT_EQ(text(c->labelValue()), std::to_string(value));
+        EXPECT_EQ(text(l->labelValue()), std::to_string(value));
+    }
+}
+
 TEST_F(LivesFixture, TheCounterShowsTheBadgeDuringAnUnlimitedPeriodOnItselfAndOnThePopUp) {
     setLives(0, true);
     CountDownLayer* c = openCounter();
