@@ -285,6 +285,32 @@ TEST_F(LivesFixture, TheCloseReplaysTheExitOnThePanelAndThePopUpLeavesWhenItEnds
     EXPECT_EQ(l->parent(), nullptr);
 }
 
+TEST_F(LivesFixture, APopUpOpenedBoughtFromAndClosedLeavesNoObjectBehind) {
+    setLives(3);
+    setGold(1000);
+    CountDownLayer* c = openCounter();
+    auto round = [&] {
+        AutoreleasePool calls;
+        c->addLifeLayer();
+        step(40);
+        LifeLayer* l = c->openLifeLayer();
+        ASSERT_NE(l, nullptr);
+        tapNode(l->buyOneItem());
+        step(10);
+        tapNode(l->closeItem());
+        stepSeconds(1.5);
+        EXPECT_EQ(c->openLifeLayer(), nullptr);
+    };
+    // The first rounds fill the caches (pictures, the effect's file, fonts) and bring the lives to the
+    // ceiling, where the record keeps no refill clock; from then on a round is the same every time.
+    round();
+    round();
+    const long before = NSObject::liveObjectCount();
+    round();
+    step(2);
+    EXPECT_EQ(NSObject::liveObjectCount(), before);
+}
+
 TEST_F(LivesFixture, TheAskFriendsButtonsAreMadeButOfferedNowhere) {
     LifeLayer* l = openOwn();
     for (int which : {0, 1}) {
