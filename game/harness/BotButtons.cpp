@@ -41,6 +41,11 @@ const std::vector<BotButtonRow> kRows = {
     {"x-clo.png", Match::Picture, M::Close, "the close cross of the shop's and the street's pop-ups (sheet frame)"},
     {"fanhui-clo.png", Match::Picture, M::Close, "the gold shop's back (sheet frame)"},
     {"jsjm_map_a.png", Match::Picture, M::Close, "the level-end panel's way to the world map (image.ar): taken after a fail"},
+    {"tilizhi_x.png", Match::Picture, M::Close, "the lives pop-up's close (image.ar)"},
+    // Buy: lives for gold or through the store.
+    {"x99.png", Match::Picture, M::Buy, "the lives pop-up's one life for 99 gold (image.ar)"},
+    {"6.png", Match::Picture, M::Buy, "the lives pop-up's five lives through the store (image.ar)"},
+    {"12.png", Match::Picture, M::Buy, "the lives pop-up's unlimited lives through the store (image.ar)"},
 };
 
 // Overlays that any touch closes.
@@ -120,6 +125,7 @@ const char* buttonMeaningName(ButtonMeaning m) {
         case M::Confirm: return "confirm";
         case M::Replay: return "replay";
         case M::Close: return "close";
+        case M::Buy: return "buy";
     }
     return "?";
 }

@@ -21,8 +21,9 @@ class CCNode;
 
 namespace harness {
 
-// What pressing a button means, in the order the bot prefers them.
-enum class ButtonMeaning { Continue, Next, Confirm, Replay, Close };
+// What pressing a button means, in the order the bot prefers them. Buy spends the player's gold or goes to
+// the store: known so that a pop-up offering it is no stranger, pressed only when nothing else shows.
+enum class ButtonMeaning { Continue, Next, Confirm, Replay, Close, Buy };
 const char* buttonMeaningName(ButtonMeaning meaning);
 
 struct BotButtonRow {

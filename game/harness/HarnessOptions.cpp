@@ -103,6 +103,10 @@ bool parseStartTarget(const std::string& text, StartTarget& out) {
         if (!hasArg || !parseInteger(arg, 0, 1000, &n)) return false;
         t.kind = StartKind::Street;
         t.street = static_cast<int32_t>(n);
+    } else if (kind == "lives") {
+        // The lives pop-up as the lives counter opens it, on a plain host.
+        if (hasArg) return false;
+        t.kind = StartKind::Lives;
     } else {
         return false;
     }
@@ -310,8 +314,8 @@ std::vector<HarnessOptionRow> makeRows() {
                              o.touches = v;
                              return !v.empty();
                          }));
-    t.push_back(valueRow("--start", "WHAT", "classic:P-L, world:P-L, survival[:resume], menu, map or street:N (through the loading scene)",
-                         "--start is classic:P-L, world:P-L, survival, survival:resume, menu, map or street:N",
+    t.push_back(valueRow("--start", "WHAT", "classic:P-L, world:P-L, survival[:resume], menu, map or street:N (through the loading scene), or lives",
+                         "--start is classic:P-L, world:P-L, survival, survival:resume, menu, map, street:N or lives",
                          [](HarnessOptions& o, const std::string& v) { return parseStartTarget(v, o.start); }));
     t.push_back(valueRow("--until", "COND",
                          "stop at state=N, end[=win|fail], scene=NAME, time=T, level-frames=N, node=CLASS[#TAG], "

@@ -19,7 +19,7 @@
 
 namespace harness {
 
-enum class StartKind { Default, Classic, World, Survival, SurvivalResume, Menu, Map, Street, StreetReturn };
+enum class StartKind { Default, Classic, World, Survival, SurvivalResume, Menu, Map, Street, StreetReturn, Lives };
 
 struct StartTarget {
     StartKind kind = StartKind::Default;  // Default: the program's own first scene

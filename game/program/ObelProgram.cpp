@@ -16,6 +16,7 @@
 #include "director/CCTouchInput.h"
 #include "director/UITouch.h"
 #include "harness/Harness.h"
+#include "harness/LivesHost.h"
 #include "menu/MenuScene.h"
 #include "nodes/CCScene.h"
 #include "overlay/UIAlertView.h"
@@ -59,6 +60,7 @@ CCScene* sceneForStartTarget(const harness::StartTarget& s) {
         case StartKind::Menu: return LoadingScene::sceneToMenuMain();
         case StartKind::Map: return LoadingScene::sceneToBigMapSceneWithIsPass(false, 0);
         case StartKind::Street: return LoadingScene::sceneToStreetLastScene(s.street, nullptr);
+        case StartKind::Lives: return harness::livesHostScene();
         case StartKind::StreetReturn: {
             // Unreadable bytes go on as no data: the level scene then goes to the menu hub, as for bad data.
             std::vector<uint8_t> bytes;

@@ -196,6 +196,9 @@ TEST_F(ButtonPictures, EachKindOfRowKnowsItsButtons) {
         {"a label OK", item(WordNode::withText("OK")), "confirm"},
         {"a label Okay", item(WordNode::withText("Okay")), nullptr},
         {"nothing shown", CCMenuItem::itemWithBlock([](NSObject*) {}), nullptr},
+        {"the lives pop-up's close", item(picture("arch-image.artilizhi_x-hd.png")), "close"},
+        {"the lives pop-up's one life for gold", item(picture("arch-image.arx99.png")), "buy"},
+        {"the lives pop-up's unlimited lives", item(picture("arch-image.ar12-hd.png")), "buy"},
     };
     for (const Case& c : cases) {
         const harness::BotButtonRow* row = harness::botButtonRowFor(c.button);
@@ -210,6 +213,19 @@ TEST_F(ButtonPictures, EachKindOfRowKnowsItsButtons) {
     EXPECT_EQ(harness::buttonPictureNames(item(frame("toushi-clo.png"))), std::vector<std::string>{"toushi-clo.png"});
     EXPECT_EQ(harness::buttonPictureNames(item(picture("arch-image.arxsjc-qd-hd.png"))), std::vector<std::string>{"xsjc-qd.png"});
     EXPECT_EQ(harness::botButtonRowFor(nullptr), nullptr);
+}
+
+TEST_F(ButtonPictures, ThePopUpIsClosedRatherThanBoughtFrom) {
+    AutoreleasePool calls;
+    CCNode* root = CCNode::node();
+    CCMenuItem* buy = item(picture("arch-image.arx99.png"));
+    CCMenuItem* close = item(picture("arch-image.artilizhi_x.png"));
+    CCMenu* menu = CCMenu::menuWithItems({buy, close});
+    root->addChild(menu);
+    EXPECT_EQ(harness::PlayBot::findButton(root), close);
+    // Buying is left for when nothing else shows.
+    close->setIsEnabled(false);
+    EXPECT_EQ(harness::PlayBot::findButton(root), buy);
 }
 
 TEST_F(ButtonPictures, LookingAtButtonsLoadsNoPicture) {
