@@ -45,15 +45,17 @@ zozedIAPSales* zozedIAPSales::sharedInstance() {
     if (!gShared) {
         gShared = new zozedIAPSales();
         if (!gShared->init()) platform::systemLog("store: the store front did not start");
-        SharedInstances::registerReset("zozedIAPSales", 40, [] {
-            zozedIAPSales* s = gShared;
-            gShared = nullptr;
-            if (!s) return;
-            if (CCDirector::hasSharedDirector()) CCDirector::sharedDirector()->scheduler()->unscheduleUpdateForTarget(s);
-            s->release();
-        });
+        SharedInstances::registerReset("zozedIAPSales", 40, [] { purgeSharedInstance(); });
     }
     return gShared;
+}
+
+void zozedIAPSales::purgeSharedInstance() {
+    zozedIAPSales* s = gShared;
+    gShared = nullptr;
+    if (!s) return;
+    if (CCDirector::hasSharedDirector()) CCDirector::sharedDirector()->scheduler()->unscheduleUpdateForTarget(s);
+    s->release();
 }
 
 void zozedIAPSales::setCallRecorder(CallRecorder recorder) { callRecorder() = std::move(recorder); }

@@ -42,6 +42,8 @@ public:
     static constexpr int64_t kCompletedCodeB = 2012;
 
     static zozedIAPSales* sharedInstance();
+    // Forgets the front (as at the end of the game); the next sharedInstance makes a new one.
+    static void purgeSharedInstance();
     // Hears every call of the front from now on (an empty function: none). Kept across the front's resets.
     static void setCallRecorder(CallRecorder recorder);
 
