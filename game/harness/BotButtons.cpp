@@ -41,12 +41,14 @@ const std::vector<BotButtonRow> kRows = {
     {"x-clo.png", Match::Picture, M::Close, "the close cross of the shop's and the street's pop-ups (sheet frame)"},
     {"fanhui-clo.png", Match::Picture, M::Close, "the gold shop's back (sheet frame)"},
     {"jsjm_map_a.png", Match::Picture, M::Close, "the level-end panel's way to the world map (image.ar): taken after a fail"},
+    {"x_locksur-m.png", Match::Picture, M::Close, "the payment waiting layer's close (image.ar)"},
 };
 
 // Overlays that any touch closes.
 const std::vector<BotTouchAnywhereRow> kTouchAnywhereRows = {
     {"HintLayer", "the level-goal overlay before play (a touch starts the level)"},
     {"FreshHelp", "the first-time help bubbles over play"},
+    {"StoreUnavailablePanel", "the stand-in store's \"not available\" panel on the overlay (any touch closes it)"},
 };
 
 std::string lower(std::string s) {
