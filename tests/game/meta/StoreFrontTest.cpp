@@ -9,6 +9,7 @@
 #include "../../commonlibs/online/OnlineFixture.h"
 #include "DeliveryFixture.h"
 #include "HeadlessView.h"
+#include "ScreenshotFiles.h"
 #include "app/ArchiveLoader.h"
 #include "app/ArchiveExtensions.h"
 #include "support/CCFileUtils.h"
@@ -405,6 +406,34 @@ TEST_F(StoreFront, TheSandboxGrantsProductTwoOnceWithItsMark) {
         zozedJorvBridge::notificationName(StoreEvent::PaymentSucceeded), zozedJorvResult::resultWith({0, serial}));
     EXPECT_EQ(gold(), before + 11358);
     EXPECT_EQ(std::count(calls.lines.begin(), calls.lines.end(), "grant " + serial), 1);
+}
+
+// What a player sees: the waiting layer with and without the sandbox mark, and the stand-in's panel over
+// the scene (pixels read back; the pictures are written for a person to look at).
+TEST_F(StoreFront, TheSandboxMarkAndTheNotAvailablePanelAreDrawn) {
+    AutoreleasePool pool;
+    AndroidIAPWaitingLayer* layer = AndroidIAPWaitingLayer::node<AndroidIAPWaitingLayer>();
+    ASSERT_NE(layer, nullptr);
+    runningScene()->addChild(layer);
+    view->frame();
+    const platform::Image plain = view->view->readPixels();
+    layer->setSandboxMark(true);
+    view->frame();
+    const platform::Image marked = view->view->readPixels();
+    obeltest::writeShot(plain, "store-waiting.png");
+    obeltest::writeShot(marked, "store-waiting-sandbox.png");
+    // The mark sits under the spinner; nothing else changes.
+    EXPECT_GT(obeltest::differingPixels(plain, marked, 110, 276, 210, 300), 60);
+    EXPECT_EQ(obeltest::differingPixels(plain, marked, 0, 0, 320, 270), 0);
+    layer->removeFromParentAndCleanup(true);
+    view->frame();
+    const platform::Image bare = view->view->readPixels();
+    ASSERT_NE(StoreUnavailablePanel::show({}), nullptr);
+    view->frame();
+    const platform::Image panel = view->view->readPixels();
+    obeltest::writeShot(panel, "store-not-available.png");
+    EXPECT_GT(obeltest::differingPixels(bare, panel, 40, 185, 280, 295), 20000) << "the box";
+    StoreUnavailablePanel::showing()->close();
 }
 
 // ---- Pending-order file ---------------------------------------------------------------------------------
