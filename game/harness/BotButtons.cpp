@@ -42,6 +42,7 @@ const std::vector<BotButtonRow> kRows = {
     {"fanhui-clo.png", Match::Picture, M::Close, "the gold shop's back (sheet frame)"},
     {"jsjm_map_a.png", Match::Picture, M::Close, "the level-end panel's way to the world map (image.ar): taken after a fail"},
     {"tilizhi_x.png", Match::Picture, M::Close, "the lives pop-up's close (image.ar)"},
+    {"x_locksur-m.png", Match::Picture, M::Close, "the payment waiting layer's close (image.ar)"},
     // Buy: lives for gold or through the store.
     {"x99.png", Match::Picture, M::Buy, "the lives pop-up's one life for 99 gold (image.ar)"},
     {"6.png", Match::Picture, M::Buy, "the lives pop-up's five lives through the store (image.ar)"},
@@ -52,6 +53,7 @@ const std::vector<BotButtonRow> kRows = {
 const std::vector<BotTouchAnywhereRow> kTouchAnywhereRows = {
     {"HintLayer", "the level-goal overlay before play (a touch starts the level)"},
     {"FreshHelp", "the first-time help bubbles over play"},
+    {"StoreUnavailablePanel", "the stand-in store's \"not available\" panel on the overlay (any touch closes it)"},
 };
 
 std::string lower(std::string s) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -25,6 +26,7 @@
 #include "platform/ImageIO.h"
 #include "platform/SafeFile.h"
 #include "platform/SystemLog.h"
+#include "meta/StoreProducts.h"
 #include "platform/WallClock.h"
 #include "play/GameLayer.h"
 #include "play/MapReader.h"
@@ -149,6 +151,7 @@ Harness::~Harness() {
         platform::setTimeZoneOffset(std::nullopt);
     }
     if (_ownsWallClock) platform::setWallClock({});
+    if (_ownsOrderUUIDs) setOrderUUIDSource({});
     playSetStartSeed(std::nullopt);
     _random.reset();
     if (!_tempHome.empty()) {
@@ -189,6 +192,15 @@ bool Harness::prepare(std::string* error) {
         // Every level starts from the run's seed (in place of the time a level scene would seed with), so
         // a level plays the same whatever the screens before it drew from the source.
         playSetStartSeed(static_cast<unsigned int>(_o.seed));
+        // Order serials from the run's seed too, so the store log of two runs is the same.
+        auto uuids = std::make_shared<std::mt19937_64>(_o.seed);
+        setOrderUUIDSource([uuids] {
+            char digits[33];
+            std::snprintf(digits, sizeof digits, "%016llx%016llx", static_cast<unsigned long long>((*uuids)()),
+                          static_cast<unsigned long long>((*uuids)()));
+            return std::string(digits);
+        });
+        _ownsOrderUUIDs = true;
     }
     if (_o.drivesRun() && (_o.headless || _o.fixedClock)) {
         // Dates follow the fixed clock from the whole second the run starts at, so what the game measures

@@ -179,6 +179,7 @@ private:
     bool _stalled = false;
     long _soakStalls = 0;
     bool _ownsWallClock = false;  // the wall clock follows the fixed clock (put back when the run goes)
+    bool _ownsOrderUUIDs = false;  // order serials follow the run's seed (put back when the run goes)
     // Soak: wall-clock start, the next report, levels played.
     double _soakStart = 0, _soakNextReport = 0;
     long _soakLevels = 0, _soakWins = 0, _soakFails = 0;

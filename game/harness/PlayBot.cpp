@@ -10,6 +10,7 @@
 #include "flow/GameLayerSavePack.h"
 #include "flow/GameScene.h"
 #include "harness/ScriptedInput.h"
+#include "overlay/OverlayRoot.h"
 #include "overlay/UIAlertView.h"
 #include "menus/CCMenuItem.h"
 #include "play/Ball.h"
@@ -233,7 +234,9 @@ std::vector<platform::WindowEvent> PlayBot::step(CCNode* running, long frame) {
     // under it: only its own buttons are.
     CCMenuItem* button = nullptr;
     // An overlay that any touch closes (the level's goal, a help bubble): a tap in the middle of the window.
-    if (!showingAlert() && touchAnywhereOverlay(running)) {
+    // The overlay's panels of that kind (the stand-in store's) count too.
+    OverlayRoot* overlay = OverlayRoot::currentOverlay();
+    if (!showingAlert() && (touchAnywhereOverlay(running) || (overlay && touchAnywhereOverlay(overlay)))) {
         _popUp = nullptr;
         if (frame < _nextDecision) return out;
         const CGSize w = CCDirector::sharedDirector()->winSize();

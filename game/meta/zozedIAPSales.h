@@ -1,20 +1,30 @@
-// Least form: the purchase front of the store channel. It keeps its delegate, answers the score request
-// of a logged-in player and takes purchase requests; there is no store channel on this platform, so no
-// player is ever logged in to it, no purchase starts or completes and nothing is granted. The store issue
-// replaces this class in place.
+// The store front: the one object every screen buys through. It knows the ten products, makes sure the
+// player is logged in to the store channel (zozedJorvBridge), starts the payment behind a waiting layer,
+// hears the channel's fourteen notifications and hands each completed purchase to its delegate (the
+// application delegate, which grants the goods).
 //
-//   zozedIAPSales::sharedInstance()->setDelegate(appDelegate);   // told of completed purchases (never here)
+//   zozedIAPSales::sharedInstance()->setDelegate(appDelegate);   // held weakly
 //   zozedIAPSales::sharedInstance()->sale("com.quillaby.iphone.quillabyobel7");
 //
+// Grants: every payment this client starts is first written to the pending-order table
+// (StorePendingOrders, in the documents folder). A payment answer - a success, or a failure with code 2009
+// or 2012, which the channel uses for payments that did complete - grants only the product recorded for
+// a serial in that table, once, and takes the serial out. An answer without a code, with a serial of
+// another shape, a serial that is not pending, or the same answer twice, grants nothing. Any other
+// failure takes the waiting layer away and posts "notification_iap_failed".
+//
 // Every call of the front is also handed to the call recorder when one is set (the play harness's store
-// log): the operation's name and its argument (the product identifier, the user id, the delegate's class).
+// log): the operation's name and its argument (the product identifier, the user id, the delegate's class),
+// and "pending" / "grant" with the order serial when an order is recorded / granted.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "meta/StorePendingOrders.h"
 #include "support/NSObject.h"
 
+class AndroidIAPWaitingLayer;
 class zozedIAPSales;
 
 // Told of every completed purchase with the product identifier.
@@ -27,20 +37,66 @@ public:
 class zozedIAPSales : public NSObject {
 public:
     using CallRecorder = std::function<void(const std::string& operation, const std::string& argument)>;
+    static constexpr const char* kPurchaseFailedNotification = "notification_iap_failed";
+    static constexpr int64_t kCompletedCodeA = 2009;
+    static constexpr int64_t kCompletedCodeB = 2012;
 
     static zozedIAPSales* sharedInstance();
+    // Forgets the front (as at the end of the game); the next sharedInstance makes a new one.
+    static void purgeSharedInstance();
     // Hears every call of the front from now on (an empty function: none). Kept across the front's resets.
     static void setCallRecorder(CallRecorder recorder);
 
-    zozedIAPSalesDelegate* delegate() const { return _delegate; }
-    void setDelegate(zozedIAPSalesDelegate* delegate);  // not retained
-    // Buys a product (its identifier). The player must first be logged in to the store channel; here no
-    // one ever is, so the request ends there, and the player's tap is spent.
+    // Observes the channel's notifications, configures the channel and reads the pending orders.
+    bool init() override;
+    ~zozedIAPSales() override;
+
+    // The delegate while it lives (nil once it was freed).
+    zozedIAPSalesDelegate* delegate() const;
+    void setDelegate(zozedIAPSalesDelegate* delegate);
+
+    // Buys a product. Not logged in: the channel's login, and nothing more (the player buys again). An
+    // identifier outside the product table is refused. Else the order is recorded, the waiting layer
+    // shows and the channel is asked to pay.
     void sale(const std::string& productId);
+    // The waiting layer onto the running scene / off it.
+    void present();
+    void dismiss();
+    AndroidIAPWaitingLayer* waitingLayer() const;
     // After the player logged in to the store channel: the user id becomes the friends wrapper's own id,
     // and the score database is asked for all of the player's scores (request type 4, {"i": user id}).
     void getAllScores(const std::string& userId);
 
+    const StorePendingOrders& pendingOrders() const { return _pending; }
+
+    // ---- Notification handlers ------------------------------------------------------------------------
+    void didReceiveInitSucceedNotification(NSObject*) {}
+    void didReceiveInitFailedNotification(NSObject*) {}
+    void didReceiveLoginSucceedNotification(NSObject* notification);
+    void didReceiveLoginFailedNotification(NSObject* notification);
+    void didReceivePaymentSucceedNotification(NSObject* notification);
+    void didReceivePaymentFailedNotification(NSObject* notification);
+    void didReceiveLogoutSucceedNotification(NSObject*) {}
+    void didReceiveClosePageNotification(NSObject*) {}
+    void didReceiveLeaveGameHelpNotification(NSObject*) {}
+    void didReceiveLeaveSettingNotification(NSObject*) {}
+    void didReceiveUserPortraitChangedNotification(NSObject*) {}
+    void didReceiveUserInfoChangedNotification(NSObject*) {}
+    void didReceiveUserImproveAccountNotification(NSObject*) {}
+    void didReceiveKeyboardNeedDismissNotification(NSObject*) {}
+
+    // Moves the channel's time on (answers that wait for a delay); scheduled while a payment runs.
+    void update(float dt) override;
+
 private:
+    void restartFrameLoop();
+    // Grants the pending order the serial names, if any; answers whether something was granted.
+    bool completeOrder(const std::string& serial);
+    void scheduleChannelTime();
+
+    WeakRef<NSObject> _delegateObject;
     zozedIAPSalesDelegate* _delegate = nullptr;
+    bool _delegateIsObject = false;  // then _delegateObject tells whether it still lives
+    WeakRef<AndroidIAPWaitingLayer> _waitingLayer;
+    StorePendingOrders _pending;
 };

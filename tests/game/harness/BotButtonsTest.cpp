@@ -23,6 +23,10 @@
 #include "director/CCTouchInput.h"
 #include "harness/BotButtons.h"
 #include "harness/PlayBot.h"
+#include "app/ArchiveExtensions.h"
+#include "app/ArchiveLoader.h"
+#include "meta/AndroidIAPWaitingLayer.h"
+#include "meta/StoreUnavailablePanel.h"
 #include "labels/CCLabelProtocol.h"
 #include "menus/CCMenu.h"
 #include "menus/CCMenuItem.h"
@@ -353,6 +357,34 @@ TEST_F(BotPopUps, AnOverlayThatAnyTouchClosesIsTappedAtOnce) {
     EXPECT_EQ(help->parent(), nullptr);
     EXPECT_TRUE(reports.empty()) << "a known overlay, not left after waiting";
     EXPECT_EQ(bot.presses(), 1);
+}
+
+TEST_F(BotPopUps, TheStoresNotAvailablePanelOnTheOverlayIsTappedAway) {
+    int closed = 0;
+    StoreUnavailablePanel* panel = StoreUnavailablePanel::show([&] { ++closed; });
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(harness::closesAtAnyTouch(panel));
+    run(2);  // the tap and its release
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(StoreUnavailablePanel::showing(), nullptr);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(bot.presses(), 1);
+}
+
+TEST_F(BotPopUps, ThePaymentWaitingLayerIsClosedByItsCross) {
+    // The layer's pictures as the archive gives them.
+    for (const char* name : {AndroidIAPWaitingLayer::kClosePicture, AndroidIAPWaitingLayer::kSpinnerPicture})
+        texture(archiveTextureKey(name, resourceArchivePath("image.ar")), 16, 16);
+    AndroidIAPWaitingLayer* waiting = AndroidIAPWaitingLayer::node<AndroidIAPWaitingLayer>();
+    ASSERT_NE(waiting, nullptr);
+    const harness::BotButtonRow* row = harness::botButtonRowFor(waiting->closeButton());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->meaning, harness::ButtonMeaning::Close);
+    Ref<AndroidIAPWaitingLayer> keep(waiting);
+    scene->addChild(waiting, 100);
+    run(2);
+    EXPECT_EQ(waiting->parent(), nullptr);
+    EXPECT_TRUE(reports.empty()) << "a known button, not a pop-up left after waiting";
 }
 
 TEST_F(BotPopUps, APopUpThatStaysIsTakenOffTheScreenThreeSecondsLater) {

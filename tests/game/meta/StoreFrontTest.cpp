@@ -1,0 +1,633 @@
+// The store front against the scriptable test channel, the stand-in and the sandbox: logging in instead of
+// paying, the payment record, the order serials, grants only for pending orders (once, also across a
+// restart), failures, bad answers, the weakly held delegate and waiting layer, and the call recorder.
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <set>
+
+#include "../../commonlibs/online/OnlineFixture.h"
+#include "DeliveryFixture.h"
+#include "HeadlessView.h"
+#include "ScreenshotFiles.h"
+#include "app/ArchiveLoader.h"
+#include "app/ArchiveExtensions.h"
+#include "support/CCFileUtils.h"
+#include "KXUtility/KXDevice.h"
+#include "harness/ServerStandin.h"
+#include "meta/KXScoredb.h"
+#include "meta/AndroidIAPWaitingLayer.h"
+#include "menus/CCMenuItem.h"
+#include "support/CCScheduler.h"
+#include "meta/FaceBook.h"
+#include "meta/StorePendingOrders.h"
+#include "meta/StoreProducts.h"
+#include "meta/StoreUnavailablePanel.h"
+#include "meta/zozedIAPSales.h"
+#include "meta/zozedJorvBridge.h"
+#include "overlay/OverlayRoot.h"
+#include "platform/AppFolders.h"
+#include "platform/KeepAside.h"
+#include "platform/StoreChannel.h"
+
+namespace storefronttest {
+
+using platform::StoreEvent;
+using platform::TestStoreChannel;
+
+const std::string kProduct2 = "com.quillaby.iphone.quillabyobel2";
+const std::string kProduct4 = "com.quillaby.iphone.quillabyobel4";
+const std::string kProduct7 = "com.quillaby.iphone.quillabyobel7";
+
+// The recorder's lines as "operation argument".
+struct RecordedCalls {
+    std::vector<std::string> lines;
+    RecordedCalls() {
+        zozedIAPSales::setCallRecorder([this](const std::string& op, const std::string& arg) { lines.push_back(op + " " + arg); });
+    }
+    ~RecordedCalls() { zozedIAPSales::setCallRecorder({}); }
+};
+
+// The delivery fixture (a fresh save, a running empty scene, the application delegate) with a store channel
+// installed before the front starts.
+class StoreFront : public deliveryfixture::AppDelegateFixture {
+protected:
+    void SetUp() override {
+        // The waiting layer draws: a headless view and the game's picture archive.
+        CCFileUtils::sharedFileUtils()->setBundlePath(OBEL_CONTENT_BUNDLE_DIR);
+        platform::setBundleResourcePath(OBEL_CONTENT_BUNDLE_DIR);
+        view.emplace(320, 480);
+        ASSERT_TRUE(*view) << "no headless GL view";
+        CCFileUtils::sharedFileUtils()->buildSearchResolutionsOrder();
+        ASSERT_TRUE(ArchiveLoader::singleton()->openArchiveFile(resourceArchivePath("image.ar")));
+        AppDelegateFixture::SetUp();
+        notes->listen(zozedIAPSales::kPurchaseFailedNotification);
+        channel = std::make_shared<TestStoreChannel>();
+        channel->setLoggedIn(true, "test-player");
+        platform::setStoreChannel(channel);
+        front()->setDelegate(app.get());
+    }
+    void TearDown() override {
+        platform::setStoreChannel(nullptr);
+        zozedIAPSales::purgeSharedInstance();
+        view.reset();
+        AppDelegateFixture::TearDown();
+    }
+    static zozedIAPSales* front() { return zozedIAPSales::sharedInstance(); }
+    static int32_t gold() { return save()->totalGoldCount(); }
+    // The serial of the last payment the channel was asked for.
+    std::string lastSerial() const {
+        return channel->paidRecords().empty() ? std::string() : channel->paidRecords().back().at("orderSerial");
+    }
+    int failures() const {
+        int n = 0;
+        for (const auto& [name, object] : notes->heard) n += name == zozedIAPSales::kPurchaseFailedNotification;
+        return n;
+    }
+    void answer(StoreEvent e, std::optional<int64_t> code, const std::string& serial) { channel->post(e, {code, serial}); }
+
+    std::shared_ptr<TestStoreChannel> channel;
+    std::optional<HeadlessView> view;
+};
+
+// ---- Buying ---------------------------------------------------------------------------------------------
+
+TEST_F(StoreFront, NotLoggedInTheSaleOnlyLogsInAndTheTapIsSpent) {
+    channel->setLoggedIn(false);
+    channel->loginOutcome = TestStoreChannel::LoginOutcome::NoAnswer;
+    front()->sale(kProduct2);
+    EXPECT_EQ(channel->calls(), (std::vector<std::string>{"registerApp", "login"}));
+    EXPECT_TRUE(channel->paidRecords().empty());
+    EXPECT_EQ(front()->pendingOrders().size(), 0u);
+    EXPECT_EQ(front()->waitingLayer(), nullptr);
+}
+
+TEST_F(StoreFront, ProductFourSendsItsPriceNameAndAFreshSerial) {
+    channel->payments.push_back({false, std::nullopt, 0, false});
+    front()->sale(kProduct4);
+    ASSERT_EQ(channel->paidRecords().size(), 1u);
+    const platform::StorePaymentRecord& r = channel->paidRecords()[0];
+    EXPECT_EQ(r.size(), 6u);
+    EXPECT_EQ(r.at("productPrice"), "1200");
+    EXPECT_EQ(r.at("productName"), "4000金币再送288");
+    EXPECT_EQ(r.at("gameServerId"), "1");
+    EXPECT_EQ(r.at("channelServerId"), "1");
+    EXPECT_EQ(r.at("ext"), "zqios");
+    EXPECT_TRUE(std::regex_match(r.at("orderSerial"),
+                                 std::regex(R"(quillaby_com\.quillaby\.iphone\.quillabyobel4_[0-9a-f]{32}zq)")))
+        << r.at("orderSerial");
+    EXPECT_EQ(front()->pendingOrders().productFor(r.at("orderSerial")), kProduct4);
+    ASSERT_NE(front()->waitingLayer(), nullptr);
+    EXPECT_EQ(front()->waitingLayer()->parent(), runningScene());
+    EXPECT_FALSE(front()->waitingLayer()->hasSandboxMark());
+}
+
+TEST_F(StoreFront, TwoPurchasesHaveTwoSerials) {
+    channel->payments.assign(2, {false, std::nullopt, 0, false});
+    front()->sale(kProduct2);
+    front()->sale(kProduct2);
+    ASSERT_EQ(channel->paidRecords().size(), 2u);
+    EXPECT_NE(channel->paidRecords()[0].at("orderSerial"), channel->paidRecords()[1].at("orderSerial"));
+    EXPECT_EQ(front()->pendingOrders().size(), 2u);
+}
+
+TEST_F(StoreFront, ThePaymentRecordIsFilledByKeyNameInTheChannelsOrder) {
+    channel->keys = {"ext", "orderSerial", "channelServerId", "productName", "productPrice", "gameServerId", "extra"};
+    front()->sale(kProduct7);
+    ASSERT_EQ(channel->paidRecords().size(), 1u);
+    const platform::StorePaymentRecord& r = channel->paidRecords()[0];
+    EXPECT_EQ(r.at("productPrice"), "1200");
+    EXPECT_EQ(r.at("productName"), "3个虎口脱险");
+    EXPECT_EQ(r.at("ext"), "zqios");
+    EXPECT_EQ(r.at("gameServerId"), "1");
+    EXPECT_EQ(r.at("channelServerId"), "1");
+    EXPECT_EQ(r.at("orderSerial").rfind("quillaby_" + kProduct7 + "_", 0), 0u);
+    EXPECT_EQ(r.at("extra"), "") << "a key the game has no value for goes empty";
+}
+
+TEST_F(StoreFront, AnIdentifierOutsideTheTableIsRefused) {
+    channel->setLoggedIn(false);
+    for (const std::string id : {"com.quillaby.iphone.quillabyobel0", "com.quillaby.iphone.quillabyobel11", "",
+                                 "com.quillaby.iphone.quillabyobel1 ", "../x"}) {
+        front()->sale(id);
+        EXPECT_EQ(channel->calls(), std::vector<std::string>{"registerApp"}) << id;
+    }
+    EXPECT_EQ(front()->pendingOrders().size(), 0u);
+}
+
+// ---- Answers --------------------------------------------------------------------------------------------
+
+TEST_F(StoreFront, CompletedPaymentsGrantOnceAndOthersFail) {
+    struct Case {
+        StoreEvent event;
+        int64_t code;
+        int grants;
+    };
+    const Case cases[] = {
+        {StoreEvent::PaymentSucceeded, 0, 1}, {StoreEvent::PaymentFailed, 2009, 1}, {StoreEvent::PaymentFailed, 2012, 1},
+        {StoreEvent::PaymentFailed, 1, 0},    {StoreEvent::PaymentFailed, 2008, 0}, {StoreEvent::PaymentFailed, 2010, 0},
+        {StoreEvent::PaymentFailed, 2011, 0}, {StoreEvent::PaymentFailed, 2013, 0}, {StoreEvent::PaymentFailed, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(platform::storeEventName(c.event)) + " " + std::to_string(c.code));
+        channel->payments.push_back({false, std::nullopt, 0, false});  // the test answers
+        const int32_t before = gold();
+        const int failedBefore = failures();
+        front()->sale(kProduct2);
+        const std::string serial = lastSerial();
+        ASSERT_NE(front()->waitingLayer(), nullptr);
+        answer(c.event, c.code, serial);
+        EXPECT_EQ(front()->waitingLayer(), nullptr) << "every answer takes the waiting layer away";
+        EXPECT_EQ(gold() - before, c.grants * 11358);
+        EXPECT_EQ(failures() - failedBefore, c.grants ? 0 : 1);
+        // The same answer again grants nothing more.
+        answer(c.event, c.code, serial);
+        EXPECT_EQ(gold() - before, c.grants * 11358);
+        EXPECT_EQ(front()->pendingOrders().productFor(serial).has_value(), c.grants == 0)
+            << "a failed order stays pending, a granted one is gone";
+    }
+}
+
+TEST_F(StoreFront, AGrantWritesTheSaveOnceAndThePendingFileOnce) {
+    channel->payments.push_back({true, 0, 0.5, true});
+    front()->sale(kProduct2);
+    const long pendingBefore = StorePendingOrders::writeCount();
+    deliveryfixture::SaveWrites writes;
+    const int32_t before = gold();
+    front()->update(0.49f);
+    EXPECT_EQ(gold(), before) << "the answer waits for its delay";
+    front()->update(0.02f);
+    EXPECT_EQ(gold(), before + 11358);
+    EXPECT_EQ(StorePendingOrders::writeCount() - pendingBefore, 1);
+    EXPECT_EQ(writes.count() - (StorePendingOrders::writeCount() - pendingBefore), 1) << "the save, once";
+    ASSERT_TRUE(savedRecord());
+    EXPECT_EQ(savedRecord()->totalGoldCount(), before + 11358);
+}
+
+// Outside data: answers that must grant nothing, never crash, and leave the pending table as it was.
+TEST_F(StoreFront, BadAnswersGrantNothingAndLeaveThePendingTable) {
+    channel->payments.push_back({false, std::nullopt, 0, false});
+    front()->sale(kProduct2);
+    const std::string serial = lastSerial();
+    const std::string uuid = serial.substr(serial.size() - 34, 32);
+    const std::string unknownProduct = storeOrderSerial("com.quillaby.iphone.quillabyobel11", uuid);
+    struct Case {
+        const char* what;
+        StoreEvent event;
+        std::optional<int64_t> code;
+        std::string serial;
+    };
+    const Case cases[] = {
+        {"success without a code", StoreEvent::PaymentSucceeded, std::nullopt, serial},
+        {"2009 without a code", StoreEvent::PaymentFailed, std::nullopt, serial},
+        {"two fields", StoreEvent::PaymentSucceeded, 0, "quillaby_" + kProduct2},
+        {"four fields", StoreEvent::PaymentSucceeded, 0, serial + "_x"},
+        {"upper-case digits", StoreEvent::PaymentSucceeded, 0, storeOrderSerial(kProduct2, std::string(32, 'A'))},
+        {"31 digits", StoreEvent::PaymentSucceeded, 0, storeOrderSerial(kProduct2, std::string(31, 'a'))},
+        {"no suffix", StoreEvent::PaymentSucceeded, 0, serial.substr(0, serial.size() - 2)},
+        {"empty", StoreEvent::PaymentSucceeded, 0, ""},
+        {"a product outside the table", StoreEvent::PaymentSucceeded, 0, unknownProduct},
+        {"another product's serial", StoreEvent::PaymentSucceeded, 0, storeOrderSerial(kProduct4, uuid)},
+        {"not pending", StoreEvent::PaymentFailed, 2012, storeOrderSerial(kProduct2, std::string(32, 'b'))},
+        {"a huge serial", StoreEvent::PaymentSucceeded, 0, std::string(100000, 'q')},
+    };
+    const int32_t before = gold();
+    for (const Case& c : cases) {
+        answer(c.event, c.code, c.serial);
+        EXPECT_EQ(gold(), before) << c.what;
+        EXPECT_EQ(front()->pendingOrders().table(), (StorePendingOrders::Table{{serial, kProduct2}})) << c.what;
+    }
+    // A payment notification with some other object than a result.
+    NSNotificationCenter::defaultCenter()->postNotificationName(
+        zozedJorvBridge::notificationName(StoreEvent::PaymentSucceeded), NSString::stringWithString(serial));
+    NSNotificationCenter::defaultCenter()->postNotificationName(
+        zozedJorvBridge::notificationName(StoreEvent::PaymentFailed), nullptr);
+    EXPECT_EQ(gold(), before);
+    // The real answer still grants, once.
+    answer(StoreEvent::PaymentSucceeded, 0, serial);
+    EXPECT_EQ(gold(), before + 11358);
+}
+
+TEST_F(StoreFront, APendingOrderSurvivesARestartAndIsGrantedOnce) {
+    channel->payments.push_back({false, std::nullopt, 0, false});
+    front()->sale(kProduct4);
+    const std::string serial = lastSerial();
+    // The game ends before the answer; a new front reads the table from the documents folder.
+    zozedIAPSales::purgeSharedInstance();
+    front()->setDelegate(app.get());
+    EXPECT_EQ(front()->pendingOrders().productFor(serial), kProduct4);
+    const int32_t before = gold();
+    answer(StoreEvent::PaymentSucceeded, 0, serial);
+    answer(StoreEvent::PaymentSucceeded, 0, serial);
+    EXPECT_EQ(gold(), before + 4288);
+    EXPECT_EQ(front()->pendingOrders().size(), 0u);
+}
+
+
+// ---- Weak links -----------------------------------------------------------------------------------------
+
+TEST_F(StoreFront, AFreedDelegateIsNotCalledAndTheOrderStaysPending) {
+    Ref<deliveryfixture::CountingAppDelegate> other;
+    {
+        AutoreleasePool pool;
+        other = obelCreate<deliveryfixture::CountingAppDelegate>();
+    }
+    front()->setDelegate(other.get());
+    channel->payments.push_back({false, std::nullopt, 0, false});
+    front()->sale(kProduct2);
+    const std::string serial = lastSerial();
+    other.reset();
+    EXPECT_EQ(front()->delegate(), nullptr);
+    const int32_t before = gold();
+    answer(StoreEvent::PaymentSucceeded, 0, serial);
+    EXPECT_EQ(gold(), before);
+    EXPECT_EQ(front()->pendingOrders().productFor(serial), kProduct2);
+    // With a delegate again, the channel's next delivery of that answer grants it.
+    front()->setDelegate(app.get());
+    answer(StoreEvent::PaymentSucceeded, 0, serial);
+    EXPECT_EQ(gold(), before + 11358);
+}
+
+TEST_F(StoreFront, TheAnswerStillCompletesAfterThePlayerClosedTheWaitingLayerOrTheSceneChanged) {
+    for (bool sceneChange : {false, true}) {
+        SCOPED_TRACE(sceneChange ? "scene replaced" : "closed by the player");
+        channel->payments.push_back({false, std::nullopt, 0, false});
+        std::string serial;
+        {
+            AutoreleasePool pool;  // the frame's pool: what the frame let go of is freed at its end
+            front()->sale(kProduct2);
+            serial = lastSerial();
+            AndroidIAPWaitingLayer* layer = front()->waitingLayer();
+            ASSERT_NE(layer, nullptr);
+            ASSERT_NE(layer->closeButton(), nullptr);
+            if (sceneChange)
+                runningScene()->removeAllChildrenWithCleanup(true);
+            else
+                layer->closeButton()->activate();
+        }
+        EXPECT_EQ(front()->waitingLayer(), nullptr) << "held weakly: gone with its scene";
+        const int32_t before = gold();
+        answer(StoreEvent::PaymentSucceeded, 0, serial);
+        EXPECT_EQ(gold(), before + 11358);
+    }
+}
+
+// ---- Login ----------------------------------------------------------------------------------------------
+
+TEST_F(StoreFront, LoginAnswersRestartTheFrameLoopAndOnlySuccessAsksForScores) {
+    for (auto outcome : {TestStoreChannel::LoginOutcome::Succeeds, TestStoreChannel::LoginOutcome::Fails}) {
+        const bool succeeds = outcome == TestStoreChannel::LoginOutcome::Succeeds;
+        RecordedCalls calls;
+        channel->setLoggedIn(false);
+        channel->loginOutcome = outcome;
+        channel->scriptedUserId = "channel-user-42";
+        CCDirector::sharedDirector()->pause();
+        FaceBook::getSingleton()->myFbInfo()->setFBId("");
+        front()->sale(kProduct2);
+        EXPECT_FALSE(CCDirector::sharedDirector()->isPaused()) << "the frame loop runs again";
+        EXPECT_TRUE(channel->paidRecords().empty()) << "the purchase is not resumed after the login";
+        const std::vector<std::string> expected =
+            succeeds ? std::vector<std::string>{"sale " + kProduct2, "getAllScores channel-user-42"}
+                     : std::vector<std::string>{"sale " + kProduct2};
+        EXPECT_EQ(calls.lines, expected);
+        EXPECT_EQ(FaceBook::getSingleton()->myFbInfo()->fBId(), succeeds ? "channel-user-42" : "");
+    }
+}
+
+TEST_F(StoreFront, EveryCallReachesTheRecorderWithSerialsAndGrants) {
+    RecordedCalls calls;
+    channel->payments.push_back({true, 0, 0, true});
+    front()->setDelegate(app.get());
+    front()->sale(kProduct2);
+    const std::string serial = lastSerial();
+    front()->sale("com.quillaby.iphone.quillabyobel99");
+    answer(StoreEvent::PaymentSucceeded, 0, serial);
+    front()->getAllScores("p-1");
+    const std::vector<std::string> expected = {
+        "setDelegate CountingAppDelegate", "sale " + kProduct2,      "pending " + serial,     "grant " + serial,
+        "sale com.quillaby.iphone.quillabyobel99", "unmatched " + serial, "getAllScores p-1"};
+    EXPECT_EQ(calls.lines, expected);
+}
+
+// ---- Stand-in and sandbox -------------------------------------------------------------------------------
+
+TEST_F(StoreFront, TheStandinIsTheDefaultAndAPurchaseShowsTheNotAvailablePanel) {
+    ScopedEnv unset{"OBEL_STORE_CHANNEL", std::nullopt};
+    zozedIAPSales::purgeSharedInstance();
+    platform::setStoreChannel(nullptr);
+    EXPECT_EQ(platform::storeChannel().kind(), "standin");
+    deliveryfixture::HeardNotifications* closed = notes.get();
+    closed->listen(zozedJorvBridge::notificationName(StoreEvent::PageClosed));
+    front()->setDelegate(app.get());
+    const int32_t before = gold();
+    front()->sale(kProduct2);
+    StoreUnavailablePanel* panel = StoreUnavailablePanel::showing();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->message(), StoreUnavailablePanel::kMessage);
+    EXPECT_TRUE(panel->isModal());
+    EXPECT_EQ(front()->pendingOrders().size(), 0u);
+    EXPECT_EQ(front()->waitingLayer(), nullptr);
+    front()->sale(kProduct2);
+    EXPECT_EQ(StoreUnavailablePanel::showing(), panel) << "one panel at a time";
+    panel->touchBegan(CGPointMake(1, 1));
+    panel->touchEnded(CGPointMake(1, 1));
+    EXPECT_EQ(StoreUnavailablePanel::showing(), nullptr);
+    int pageClosed = 0;
+    for (const auto& [name, object] : notes->heard)
+        pageClosed += name == zozedJorvBridge::notificationName(StoreEvent::PageClosed);
+    EXPECT_EQ(pageClosed, 1);
+    EXPECT_EQ(gold(), before);
+}
+
+TEST_F(StoreFront, TheSandboxGrantsProductTwoOnceWithItsMark) {
+    ScopedEnv sandbox{"OBEL_STORE_CHANNEL", std::string("sandbox")};
+    zozedIAPSales::purgeSharedInstance();
+    platform::setStoreChannel(nullptr);
+    ASSERT_TRUE(platform::storeChannel().isSandbox());
+    front()->setDelegate(app.get());
+    RecordedCalls calls;
+    front()->sale(kProduct2);  // logs in at once; the player buys again
+    EXPECT_TRUE(platform::storeChannel().isLoggedIn());
+    EXPECT_EQ(platform::storeChannel().userId(), platform::SandboxStoreChannel::kSandboxUserId);
+    front()->sale(kProduct2);
+    ASSERT_NE(front()->waitingLayer(), nullptr);
+    EXPECT_TRUE(front()->waitingLayer()->hasSandboxMark());
+    ASSERT_EQ(front()->pendingOrders().size(), 1u);
+    const std::string serial = front()->pendingOrders().table().begin()->first;
+    const int32_t before = gold();
+    const long pendingBefore = StorePendingOrders::writeCount();
+    deliveryfixture::SaveWrites writes;
+    for (int frame = 0; frame < 40; ++frame) CCDirector::sharedDirector()->scheduler()->update(1.0f / 60);
+    EXPECT_EQ(gold(), before + 11358);
+    EXPECT_EQ(writes.count() - (StorePendingOrders::writeCount() - pendingBefore), 1);
+    EXPECT_EQ(front()->waitingLayer(), nullptr);
+    // A replay of the same success grants nothing more.
+    NSNotificationCenter::defaultCenter()->postNotificationName(
+        zozedJorvBridge::notificationName(StoreEvent::PaymentSucceeded), zozedJorvResult::resultWith({0, serial}));
+    EXPECT_EQ(gold(), before + 11358);
+    EXPECT_EQ(std::count(calls.lines.begin(), calls.lines.end(), "grant " + serial), 1);
+}
+
+// What a player sees: the waiting layer with and without the sandbox mark, and the stand-in's panel over
+// the scene (pixels read back; the pictures are written for a person to look at).
+TEST_F(StoreFront, TheSandboxMarkAndTheNotAvailablePanelAreDrawn) {
+    AutoreleasePool pool;
+    AndroidIAPWaitingLayer* layer = AndroidIAPWaitingLayer::node<AndroidIAPWaitingLayer>();
+    ASSERT_NE(layer, nullptr);
+    runningScene()->addChild(layer);
+    view->frame();
+    const platform::Image plain = view->view->readPixels();
+    layer->setSandboxMark(true);
+    view->frame();
+    const platform::Image marked = view->view->readPixels();
+    obeltest::writeShot(plain, "store-waiting.png");
+    obeltest::writeShot(marked, "store-waiting-sandbox.png");
+    // The mark sits under the spinner; nothing else changes.
+    EXPECT_GT(obeltest::differingPixels(plain, marked, 110, 276, 210, 300), 60);
+    EXPECT_EQ(obeltest::differingPixels(plain, marked, 0, 0, 320, 270), 0);
+    layer->removeFromParentAndCleanup(true);
+    view->frame();
+    const platform::Image bare = view->view->readPixels();
+    ASSERT_NE(StoreUnavailablePanel::show({}), nullptr);
+    view->frame();
+    const platform::Image panel = view->view->readPixels();
+    obeltest::writeShot(panel, "store-not-available.png");
+    EXPECT_GT(obeltest::differingPixels(bare, panel, 40, 185, 280, 295), 20000) << "the box";
+    StoreUnavailablePanel::showing()->close();
+}
+
+// ---- Pending-order file ---------------------------------------------------------------------------------
+
+TEST(StorePendingFile, DamagedFilesAreKeptAsideAndReadAsEmpty) {
+    TempAppHome home;
+    const std::string path = platform::applicationDocumentsPath() + "/" + StorePendingOrders::kFileName;
+    const std::string good = storeOrderSerial(kProduct2, std::string(32, 'c'));
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t orders;  // read back; 0 and kept aside when damaged
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"good", "{\"orders\":{\"" + good + "\":\"" + kProduct2 + "\"}}", 1, false},
+        {"empty table", "{\"orders\":{}}", 0, false},
+        {"not JSON", "{\"orders\":", 0, true},
+        {"empty file", "", 0, true},
+        {"no orders", "{}", 0, true},
+        {"orders not an object", "{\"orders\":[]}", 0, true},
+        {"product not text", "{\"orders\":{\"" + good + "\":2}}", 0, true},
+        {"product differs from the serial", "{\"orders\":{\"" + good + "\":\"" + kProduct4 + "\"}}", 0, true},
+        {"product outside the table", "{\"orders\":{\"" + storeOrderSerial("x.y", std::string(32, 'c')) + "\":\"x.y\"}}", 0, true},
+        {"bad serial", "{\"orders\":{\"quillaby_" + kProduct2 + "\":\"" + kProduct2 + "\"}}", 0, true},
+        {"one bad among good", "{\"orders\":{\"" + good + "\":\"" + kProduct2 + "\",\"x\":\"y\"}}", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& f : platform::keptAsideFiles(path, StorePendingOrders::kDamagedTag)) std::filesystem::remove(f);
+        ASSERT_TRUE(platform::writeFileAtomically(path, c.text.data(), c.text.size()));
+        StorePendingOrders orders(path);
+        orders.load();
+        EXPECT_EQ(orders.size(), c.orders);
+        EXPECT_EQ(platform::keptAsideFiles(path, StorePendingOrders::kDamagedTag).size(), c.damaged ? 1u : 0u);
+        EXPECT_EQ(std::filesystem::exists(path), !c.damaged);
+    }
+}
+
+TEST(StorePendingFile, TheTableIsCappedAtItsLimit) {
+    StorePendingOrders::Table table;
+    for (std::size_t i = 0; i <= StorePendingOrders::kMaxOrders; ++i) {
+        char uuid[33];
+        std::snprintf(uuid, sizeof uuid, "%032zx", i);
+        table.emplace(storeOrderSerial(kProduct2, uuid), kProduct2);
+        if (table.size() == StorePendingOrders::kMaxOrders)
+            EXPECT_TRUE(StorePendingOrders::parse(StorePendingOrders::serialize(table))) << "at the limit";
+    }
+    EXPECT_FALSE(StorePendingOrders::parse(StorePendingOrders::serialize(table))) << "one above the limit";
+}
+
+TEST(StoreSerials, SerialsParseIntoTheirThreeFields) {
+    const std::string uuid(32, 'e');
+    EXPECT_EQ(storeSerialProduct(storeOrderSerial(kProduct2, uuid)), kProduct2);
+    EXPECT_FALSE(storeSerialProduct("quillabyx" + kProduct2 + "_" + uuid + "zq"));
+    EXPECT_FALSE(storeSerialProduct("quillaby__" + uuid + "zq"));
+    EXPECT_FALSE(storeSerialProduct("quillaby_a b_" + uuid + "zq"));
+    std::set<std::string> seen;
+    for (int i = 0; i < 50; ++i) {
+        const std::string u = newOrderUUID();
+        EXPECT_TRUE(std::regex_match(u, std::regex("[0-9a-f]{32}"))) << u;
+        seen.insert(u);
+    }
+    EXPECT_EQ(seen.size(), 50u);
+}
+
+// ---- Channel choice and the test channel's script -------------------------------------------------------
+
+TEST(StoreChannelChoice, TheSettingNamesTheChannel) {
+    TempAppHome home;
+    const std::string script = platform::applicationDocumentsPath() + "/store-script.txt";
+    const std::string bad = platform::applicationDocumentsPath() + "/store-bad.txt";
+    put(script, "# a purchase that fails\nlogin succeeds u-9\nkeys ext,orderSerial\npay fails 2009 0.25\npay silent\n");
+    put(bad, "pay perhaps\n");
+    struct Case {
+        std::string setting;
+        const char* kind;
+    };
+    const Case cases[] = {{"", "standin"},          {"standin", "standin"},      {"sandbox", "sandbox"},
+                          {"test:" + script, "test"}, {"test:" + bad, "standin"},  {"test:/nonexistent/x", "standin"},
+                          {"test:" + platform::applicationDocumentsPath(), "standin"}, {"Sandbox", "standin"}, {"paid", "standin"}};
+    for (const Case& c : cases) EXPECT_EQ(platform::makeStoreChannel(c.setting)->kind(), c.kind) << c.setting;
+    auto channel = std::dynamic_pointer_cast<TestStoreChannel>(platform::makeStoreChannel("test:" + script));
+    ASSERT_TRUE(channel);
+    EXPECT_EQ(channel->paymentKeys(), (std::vector<std::string>{"ext", "orderSerial"}));
+    ASSERT_EQ(channel->payments.size(), 2u);
+    EXPECT_FALSE(channel->payments[0].succeeds);
+    EXPECT_EQ(channel->payments[0].code, 2009);
+    EXPECT_EQ(channel->payments[0].delay, 0.25);
+    EXPECT_FALSE(channel->payments[1].answers);
+    channel->login();
+    EXPECT_EQ(channel->userId(), "u-9");
+}
+
+TEST(StoreChannelChoice, BadScriptLinesAreRefusedWithTheirLine) {
+    const struct {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"pay fails", "store script line 1: unknown line \"pay fails\""},
+        {"\npay fails x", "store script line 2: pay fails wants a whole code"},
+        {"pay fails 1.5", "store script line 1: pay fails wants a whole code"},
+        {"pay succeeds -1", "store script line 1: pay succeeds wants an optional delay of 0 to 3600 s"},
+        {"pay succeeds 3600.5", "store script line 1: pay succeeds wants an optional delay of 0 to 3600 s"},
+        {"pay succeeds nan", "store script line 1: pay succeeds wants an optional delay of 0 to 3600 s"},
+        {"pay succeeds 1 2", "store script line 1: pay succeeds wants an optional delay of 0 to 3600 s"},
+        {"keys ,,", "store script line 1: keys wants KEY,KEY,..."},
+        {"login maybe", "store script line 1: unknown line \"login maybe\""},
+    };
+    for (const auto& c : cases) {
+        TestStoreChannel channel;
+        std::string error;
+        EXPECT_FALSE(channel.loadScript(c.script, &error)) << c.script;
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(channel.payments.empty()) << "the channel is as it was";
+    }
+    TestStoreChannel channel;
+    std::string error;
+    EXPECT_TRUE(channel.loadScript("pay succeeds 3600\npay succeeds 0\n", &error)) << error;
+    EXPECT_EQ(channel.payments.size(), 2u);
+}
+
+TEST(StoreChannelTime, AnswersComeOutWhenTheirDelayHasRun) {
+    TestStoreChannel channel;
+    std::vector<std::string> heard;
+    channel.setListener([&](StoreEvent e, const platform::StoreResult& r) { heard.push_back(std::string(platform::storeEventName(e)) + " " + r.object); });
+    channel.post(StoreEvent::PaymentSucceeded, {0, "a"}, 1.0);
+    channel.post(StoreEvent::PaymentFailed, {1, "b"}, 0.5);
+    channel.advance(0.49);
+    EXPECT_TRUE(heard.empty());
+    channel.advance(0.02);
+    EXPECT_EQ(heard, std::vector<std::string>{"payment_failed b"});
+    channel.advance(0.48);
+    EXPECT_EQ(heard.size(), 1u);
+    channel.advance(0.02);
+    EXPECT_EQ(heard, (std::vector<std::string>{"payment_failed b", "payment_succeeded a"}));
+    EXPECT_FALSE(channel.hasWaitingAnswers());
+}
+
+TEST(StoreBridge, TheKeysAreSettingsWithTheShippedDefaults) {
+    {
+        ScopedEnv a{"OBEL_STORE_APP_KEY", std::nullopt};
+        ScopedEnv p{"OBEL_STORE_PLATFORM_KEY", std::nullopt};
+        const platform::StoreConfiguration c = zozedJorvBridge::configuration();
+        EXPECT_EQ(c.appKey, "Pq7hRnGa2LmWsKd9VbTy3JcXf6NuHe4Z");
+        EXPECT_EQ(c.platformKey, "q3fmwpa8nhk2vzr5tgc9xuj4dlbe6oys");
+        EXPECT_EQ(c.appId, "95032");
+        EXPECT_EQ(c.platformAppId, "0931");
+        EXPECT_EQ(c.appName, "quillaby");
+        EXPECT_FALSE(c.clearAutoLoginAfterLogout);
+        EXPECT_EQ(c.channelId, "3");
+        EXPECT_EQ(c.orientations, 6);
+    }
+    ScopedEnv a{"OBEL_STORE_APP_KEY", std::string("deploy-app-key")};
+    ScopedEnv p{"OBEL_STORE_PLATFORM_KEY", std::string("deploy-platform-key")};
+    EXPECT_EQ(zozedJorvBridge::configuration().appKey, "deploy-app-key");
+    EXPECT_EQ(zozedJorvBridge::configuration().platformKey, "deploy-platform-key");
+    std::set<std::string> names(zozedJorvBridge::notificationNames().begin(), zozedJorvBridge::notificationNames().end());
+    EXPECT_EQ(names.size(), 14u) << "fourteen distinct notifications";
+}
+
+
+// A login success makes the channel's user id the player's own id before the score request leaves, so the
+// server reads that id in method 4.
+class StoreLoginOnline : public OnlineTest {
+protected:
+    void SetUp() override {
+        OnlineTest::SetUp();
+        ASSERT_TRUE(KXDevice::uuidForVelmora());
+        channel = std::make_shared<TestStoreChannel>();
+        channel->scriptedUserId = "channel-user-42";
+        platform::setStoreChannel(channel);
+    }
+    void TearDown() override {
+        zozedIAPSales::purgeSharedInstance();
+        platform::setStoreChannel(nullptr);
+        OnlineTest::TearDown();
+    }
+    TempAppHome home;
+    std::shared_ptr<TestStoreChannel> channel;
+};
+
+TEST_F(StoreLoginOnline, TheScoreRequestCarriesTheChannelsUserId) {
+    AutoreleasePool pool;
+    server.setEncipheredAnswer(KXScoredb::kPath, 4, {{"m", 4}, {"r", nlohmann::json::array()}});
+    FaceBook::getSingleton()->myFbInfo()->setFBId("");
+    zozedIAPSales::sharedInstance()->sale(kProduct2);
+    EXPECT_EQ(FaceBook::getSingleton()->myFbInfo()->fBId(), "channel-user-42");
+    ASSERT_TRUE(pumpUntil([&] { return server.hits(KXScoredb::kPath) == 1 && platform::runningWorkers() == 0; }, 8000));
+    const std::vector<standin::Recorded> rs = server.requests(KXScoredb::kPath);
+    ASSERT_EQ(rs.size(), 1u);
+    EXPECT_EQ(rs[0].json["m"], 4);
+    EXPECT_EQ(rs[0].json["i"], "channel-user-42");
+    EXPECT_TRUE(channel->paidRecords().empty());
+}
+
+}  // namespace storefronttest
