@@ -137,7 +137,8 @@ TEST(HarnessOptions, StartTargetsAndConditionsAtTheirLimits) {
         {"map", true, K::Map, 0, 0, 0},               {"street:4", true, K::Street, 0, 0, 4},
         {"street:", false, K::Default, 0, 0, 0},      {"endless", false, K::Default, 0, 0, 0},
         {"street-return:/tmp/hand-over.bin", true, K::StreetReturn, 0, 0, 0},
-        {"street-return:", false, K::Default, 0, 0, 0}, {"street-return", false, K::Default, 0, 0, 0}};
+        {"street-return:", false, K::Default, 0, 0, 0}, {"street-return", false, K::Default, 0, 0, 0},
+        {"shop", true, K::Shop, 0, 0, 0},             {"shop:4", false, K::Default, 0, 0, 0}};
     for (const Case& c : starts) {
         harness::StartTarget t;
         EXPECT_EQ(harness::parseStartTarget(c.text, t), c.ok) << c.text;
