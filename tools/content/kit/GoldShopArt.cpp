@@ -269,7 +269,7 @@ void cloud(cairo_t* cr, double w, double h) {
     const Puff puffs[] = {{0.2, 0.62, 0.3}, {0.4, 0.42, 0.38}, {0.62, 0.38, 0.34}, {0.8, 0.58, 0.3}, {0.5, 0.66, 0.3}};
     auto path = [&](double grow) {
         for (const Puff& p : puffs) circlePath(cr, w * p.x, h * p.y, h * p.r + grow);
-        d::roundedRect(cr, {w * 0.14, h * 0.55, w * 0.72, h * 0.38}, h * 0.19 + grow);
+        d::roundedRect(cr, d::Rect{w * 0.14, h * 0.55, w * 0.72, h * 0.38}.inset(-grow), h * 0.19 + grow);
     };
     // The ink outline first (a fat stroke of the union), then the body over it.
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
