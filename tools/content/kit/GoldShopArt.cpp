@@ -98,7 +98,7 @@ void goldPlate(cairo_t* cr, double w, double h, double coinSize) {
                        h * 0.72};
     d::dropShadow(cr, slot, slot.h / 2);
     d::roundedRect(cr, slot, slot.h / 2);
-    d::setSource(cr, d::mix(d::kPanelDark, d::kInk, 0.35));
+    d::setSource(cr, d::withAlpha(d::mix(d::kPanelDark, d::kInk, 0.35), 1));
     cairo_fill_preserve(cr);
     inkOutline(cr);
     // The inner shade along its top (sunken: the light falls on its lower lip).
