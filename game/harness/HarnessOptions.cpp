@@ -98,6 +98,10 @@ bool parseStartTarget(const std::string& text, StartTarget& out) {
         if (!hasArg || arg.empty() || arg.size() > 4096) return false;
         t.kind = StartKind::StreetReturn;
         t.file = arg;
+    } else if (kind == "shop") {
+        // The gold shop over the menu hub, as the world map's status bar opens it.
+        if (hasArg) return false;
+        t.kind = StartKind::Shop;
     } else if (kind == "street") {
         long long n = 0;
         if (!hasArg || !parseInteger(arg, 0, 1000, &n)) return false;
@@ -314,8 +318,10 @@ std::vector<HarnessOptionRow> makeRows() {
                              o.touches = v;
                              return !v.empty();
                          }));
-    t.push_back(valueRow("--start", "WHAT", "classic:P-L, world:P-L, survival[:resume], menu, map or street:N (through the loading scene), or lives",
-                         "--start is classic:P-L, world:P-L, survival, survival:resume, menu, map, street:N or lives",
+    t.push_back(valueRow("--start", "WHAT",
+                         "classic:P-L, world:P-L, survival[:resume], menu, map, street:N or shop (through the loading scene), "
+                         "or lives",
+                         "--start is classic:P-L, world:P-L, survival, survival:resume, menu, map, street:N, shop or lives",
                          [](HarnessOptions& o, const std::string& v) { return parseStartTarget(v, o.start); }));
     t.push_back(valueRow("--until", "COND",
                          "stop at state=N, end[=win|fail], scene=NAME, time=T, level-frames=N, node=CLASS[#TAG], "

@@ -19,7 +19,8 @@
 
 namespace harness {
 
-enum class StartKind { Default, Classic, World, Survival, SurvivalResume, Menu, Map, Street, StreetReturn, Lives };
+enum class StartKind { Default, Classic, World, Survival, SurvivalResume, Menu, Map, Street, StreetReturn, Lives,
+                       Shop };
 
 struct StartTarget {
     StartKind kind = StartKind::Default;  // Default: the program's own first scene

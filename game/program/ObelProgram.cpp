@@ -18,6 +18,7 @@
 #include "harness/Harness.h"
 #include "harness/LivesHost.h"
 #include "menu/MenuScene.h"
+#include "meta/IapLayer.h"
 #include "nodes/CCScene.h"
 #include "overlay/UIAlertView.h"
 #include "overlay/UIApplication.h"
@@ -45,8 +46,21 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr long kHeadlessFrames = 90;
+// Above everything the menu hub shows.
+constexpr int kGoldShopZ = 100;
 // A street hand-over holds one level: a larger file is not one.
 constexpr std::size_t kMaxStreetReturnFile = 4u << 20;
+
+// The gold shop over the menu hub the loading scene builds, added the way the world map's status bar opens
+// it (its sheet loaded first, closing removes it). It starts its entrance when the menu hub enters.
+LoadingScene* menuHubWithGoldShop() {
+    LoadingScene* loading = LoadingScene::sceneToMenuMain();
+    CCScene* hub = loading ? loading->nextScene() : nullptr;
+    if (!hub) return loading;
+    LoadingScene::loadSheet("spack1");
+    if (IapLayer* shop = IapLayer::layerWithBackTo(IapLayer::kBackToMapStatus)) hub->addChild(shop, kGoldShopZ);
+    return loading;
+}
 
 // The loading scene that leads to a harness start target: the same routes the game's own buttons take.
 CCScene* sceneForStartTarget(const harness::StartTarget& s) {
@@ -61,6 +75,7 @@ CCScene* sceneForStartTarget(const harness::StartTarget& s) {
         case StartKind::Map: return LoadingScene::sceneToBigMapSceneWithIsPass(false, 0);
         case StartKind::Street: return LoadingScene::sceneToStreetLastScene(s.street, nullptr);
         case StartKind::Lives: return harness::livesHostScene();
+        case StartKind::Shop: return menuHubWithGoldShop();
         case StartKind::StreetReturn: {
             // Unreadable bytes go on as no data: the level scene then goes to the menu hub, as for bad data.
             std::vector<uint8_t> bytes;

@@ -139,7 +139,8 @@ TEST(HarnessOptions, StartTargetsAndConditionsAtTheirLimits) {
         {"street-return:/tmp/hand-over.bin", true, K::StreetReturn, 0, 0, 0},
         {"street-return:", false, K::Default, 0, 0, 0}, {"street-return", false, K::Default, 0, 0, 0},
         {"lives", true, K::Lives, 0, 0, 0},           {"lives:1", false, K::Default, 0, 0, 0},
-        {"lives:", false, K::Default, 0, 0, 0}};
+        {"lives:", false, K::Default, 0, 0, 0},
+        {"shop", true, K::Shop, 0, 0, 0},             {"shop:4", false, K::Default, 0, 0, 0}};
     for (const Case& c : starts) {
         harness::StartTarget t;
         EXPECT_EQ(harness::parseStartTarget(c.text, t), c.ok) << c.text;

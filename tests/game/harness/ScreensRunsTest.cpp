@@ -37,6 +37,7 @@ const std::vector<Screen> kScreens = {
     {"world:0-2", "GameScene", "world_0-2"},
     {"survival", "GameScene", "survival"},
     {"survival:resume", "GameScene", "survival_resume"},
+    {"shop", "MenuScene", "shop"},
 };
 
 // Seconds each screen is shown; its picture is the frame 0.1 s before the next screen starts.

@@ -1,0 +1,104 @@
+// The gold shop's pictures: every name the manifest lists for the shop is drawn by its painter at its size
+// (none left a placeholder), with the same bytes every call; the round pictures keep their corners clear;
+// the gold displays are dark where the game writes the number; the buy buttons show more gold for the
+// larger packs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Art.h"
+#include "GoldShopArt.h"
+#include "Manifest.h"
+
+using content::Picture;
+
+namespace {
+
+std::vector<content::Entry> goldShopEntries() {
+    content::Manifest m;
+    std::string error;
+    EXPECT_TRUE(content::readManifest(OBEL_SOURCE_DIR "/tools/content/manifest.txt", &m, &error)) << error;
+    std::vector<content::Entry> out;
+    for (const content::Entry& e : m.entries)
+        if (e.issue == "43" && (e.kind == "image" || e.kind == "frame")) out.push_back(e);
+    return out;
+}
+
+Picture goldShopDraw(const std::string& name, int w, int h, int scale) {
+    Picture p;
+    EXPECT_TRUE(content::drawGoldShopArt(name, w, h, scale, &p)) << name;
+    return p;
+}
+
+// Pixels that are mostly opaque and gold (red high, blue low).
+int goldShopGoldPixels(const Picture& p) {
+    int n = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const uint8_t* c = p.at(x, y);
+            n += c[3] > 200 && c[0] > 190 && c[1] > 120 && c[2] < 110;
+        }
+    return n;
+}
+
+}  // namespace
+
+TEST(GoldShopArt, EveryShopPictureOfTheManifestIsDrawnByThePainter) {
+    const auto entries = goldShopEntries();
+    // Wheel, shovel, promoted sign, cloud; two gold displays, three buy buttons, two seals, title, back.
+    ASSERT_EQ(entries.size(), 4u + 9u);
+    for (const content::Entry& e : entries) {
+        for (int scale : {1, 2}) {
+            const Picture p = goldShopDraw(e.name, e.width, e.height, scale);
+            EXPECT_EQ(p.width, e.width * scale) << e.name;
+            EXPECT_EQ(p.height, e.height * scale) << e.name;
+            int opaque = 0;
+            for (int i = 0; i < p.width * p.height; ++i) opaque += p.rgba[static_cast<std::size_t>(i) * 4 + 3] > 40;
+            EXPECT_GT(opaque, p.width * p.height / 4) << e.name;
+            EXPECT_EQ(goldShopDraw(e.name, e.width, e.height, scale).rgba, p.rgba) << e.name << ": same bytes";
+        }
+    }
+    Picture none;
+    for (const char* other : {"fen3-iap.png", "yuanpan.png", "chanzi.jpg", "888-iap.png", "jinbi3-iap.png"})
+        EXPECT_FALSE(content::drawGoldShopArt(other, 58, 34, 1, &none)) << other;
+}
+
+TEST(GoldShopArt, RoundPicturesKeepTheirCornersClear) {
+    for (const auto& [name, side] : std::vector<std::pair<std::string, int>>{{"yuanpan-iap.png", 236}, {"8-iap.png", 38}, {"88-iap.png", 42}}) {
+        const Picture p = goldShopDraw(name, side, side, 2);
+        for (const auto& [x, y] : std::vector<std::pair<int, int>>{{1, 1}, {p.width - 2, 1}, {1, p.height - 2}})
+            EXPECT_EQ(p.at(x, y)[3], 0) << name << " at " << x << "," << y;
+        EXPECT_EQ(p.at(p.width / 2, p.height / 2)[3], 255) << name;
+    }
+}
+
+TEST(GoldShopArt, TheGoldDisplaysAreDarkWhereTheNumberIsWritten) {
+    // The number starts 33.6 points into the 128-point display and 28.3 into the 100-point row plate.
+    struct Case {
+        const char* name;
+        int w, h;
+        double numberStart;
+    };
+    for (const Case c : {Case{"jinbi-clo.png", 128, 30, 33.6}, Case{"jinbi2-iap.png", 100, 30, 28.3}}) {
+        const Picture p = goldShopDraw(c.name, c.w, c.h, 1);
+        for (double x = c.numberStart + 2; x < c.w - 8; x += 8) {
+            const uint8_t* px = p.at(static_cast<int>(x), c.h / 2);
+            EXPECT_EQ(px[3], 255) << c.name << " at " << x;
+            EXPECT_LT(px[0] + px[1] + px[2], 3 * 110) << c.name << " at " << x;
+        }
+        // The coin on the left end is gold.
+        const uint8_t* coin = p.at(c.h / 2, c.h / 2);
+        EXPECT_GT(coin[0], 190) << c.name;
+        EXPECT_LT(coin[2], 140) << c.name;
+    }
+}
+
+TEST(GoldShopArt, LargerPacksShowMoreGoldOnTheirButtons) {
+    const int g0 = goldShopGoldPixels(goldShopDraw("fen0-iap.png", 58, 34, 2));
+    const int g1 = goldShopGoldPixels(goldShopDraw("fen1-iap.png", 58, 34, 2));
+    const int g2 = goldShopGoldPixels(goldShopDraw("fen2-iap.png", 58, 34, 2));
+    EXPECT_GT(g0, 0);
+    EXPECT_GT(g1, g0);
+    EXPECT_GT(g2, g1);
+}
