@@ -120,21 +120,33 @@ TEST_F(GoldQuestionPhone, EachButtonRemovesThePopUpBeforeItsAnswerReachesTheOpen
 }
 
 TEST_F(GoldQuestionPhone, OkLetsTheOpenerReplaceItsScreenAtOnce) {
-    // An opener that takes itself off the screen in its answer, as one leading to the gold shop does.
-    struct LeavingOpener : GoldOpener {
+    // An opener that takes itself off the screen in its answer, as one leading to the gold shop does; what
+    // it saw goes to a log that outlives it.
+    struct LeavingOpener : CCLayer, PopLayerParent {
         void confirm(NSObject* popup) override {
-            GoldOpener::confirm(popup);
+            auto* q = dynamic_cast<IsBuyGoldLayer*>(popup);
+            log->push_back(q && !q->parent() ? "confirm after the question left" : "confirm while it shows");
             removeFromParentAndCleanup(true);
+            log->push_back("left");
         }
+        std::vector<std::string>* log = nullptr;
     };
-    LeavingOpener* opener = obelCreate<LeavingOpener>();
-    WeakRef<NSObject> watch(opener);
-    scene->addChild(opener, 1);
-    IsBuyGoldLayer* q = open(opener);
+    std::vector<std::string> log;
+    LeavingOpener* opener = nullptr;
+    IsBuyGoldLayer* q = nullptr;
+    {
+        AutoreleasePool inner;  // only the scene holds them
+        opener = obelCreate<LeavingOpener>();
+        opener->log = &log;
+        scene->addChild(opener, 1);
+        q = open(opener);
+    }
     ASSERT_NE(q, nullptr);
+    WeakRef<NSObject> watchOpener(opener), watchQuestion(q);
     tapOn(q->okButton());
-    frame();  // the pools drain: the opener that left is freed
-    EXPECT_EQ(watch.get(), nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"confirm after the question left", "left"}));
+    EXPECT_EQ(watchOpener.get(), nullptr) << "freed once its answer returned";
+    EXPECT_EQ(watchQuestion.get(), nullptr);
     EXPECT_EQ(scene->childrenCount(), 2u) << "only the background and the screen underneath are left";
 }
 

@@ -26,7 +26,7 @@
 
 namespace {
 
-using Calls = std::vector<std::pair<std::string, std::string>>;
+using ShareCalls = std::vector<std::pair<std::string, std::string>>;
 
 // A 320 × 320 picture of the moment: diagonal colour bands over a light ground, opaque.
 UIImage* momentPicture() {
@@ -56,11 +56,11 @@ public:
     }
     FacadeCalls(const FacadeCalls&) = delete;
     FacadeCalls& operator=(const FacadeCalls&) = delete;
-    Calls calls;
+    ShareCalls calls;
 };
 
 template <class Base>
-class Preview : public sharepopup::PopupScene<Base> {
+class SharePreviewScreen : public sharepopup::PopupScene<Base> {
 protected:
     // The preview as an opener adds it: its own touches off first, then the preview at z 1000.
     SharePreviewLayer* open() {
@@ -84,15 +84,15 @@ protected:
     }
 };
 
-class PreviewPhone : public Preview<scenetest::SceneFixture> {};
-class PreviewTall : public Preview<scenetest::TallSceneFixture> {};
+class PreviewPhone : public SharePreviewScreen<scenetest::SceneFixture> {};
+class PreviewTall : public SharePreviewScreen<scenetest::TallSceneFixture> {};
 
-struct ButtonPlace {
+struct PreviewButtonPlace {
     SharePreviewLayer::Button button;
     const char* picture;
     float x, y, yTall;
 };
-constexpr ButtonPlace kButtonPlaces[] = {
+constexpr PreviewButtonPlace kPreviewButtonPlaces[] = {
     {SharePreviewLayer::kWeibo, "xy_xlwb.png", 50.75f, 40.5f, 74.5f},
     {SharePreviewLayer::kFriend, "xy_wxhy.png", 136.25f, 40.5f, 74.5f},
     {SharePreviewLayer::kMoments, "xy_pyq.png", 221.5f, 40.5f, 74.5f},
@@ -120,7 +120,7 @@ void expectPreviewLayout(SharePreviewLayer* p, CCLayerColor* card, CCSprite* pic
     ASSERT_NE(p->menu(), nullptr);
     EXPECT_EQ(p->menu()->position().x, 0.0f);
     EXPECT_EQ(p->menu()->position().y, 0.0f);
-    for (const ButtonPlace& b : kButtonPlaces) {
+    for (const PreviewButtonPlace& b : kPreviewButtonPlaces) {
         SCOPED_TRACE(b.picture);
         BubbleMenuItem* item = p->button(b.button);
         ASSERT_NE(item, nullptr);
@@ -201,7 +201,7 @@ TEST_F(PreviewPhone, TheShareButtonsActAfterSixTenthsOfASecondAndChangeNothing) 
         advance(0.6 - 2 * kFrame);
         EXPECT_TRUE(facades.calls.empty()) << "nothing before 0.6 s";
         advance(2 * kFrame);
-        EXPECT_EQ(facades.calls, Calls{row.call});
+        EXPECT_EQ(facades.calls, ShareCalls{row.call});
         advance(1.0);
         EXPECT_EQ(facades.calls.size(), 1u) << "once";
         EXPECT_EQ(p->parent(), under) << "the preview stays open";
@@ -243,7 +243,7 @@ TEST(ShareFacades, TheGiftRequestOnlyRecordsItsKind) {
     ShareWeixin::sendWexinGift(0);
     ShareWeixin::sendWexinGift(1);
     ShareWeixin::respWexinTaoxin();
-    EXPECT_EQ(facades.calls, (Calls{{"sendWexinGift", "0"}, {"sendWexinGift", "1"}}));
+    EXPECT_EQ(facades.calls, (ShareCalls{{"sendWexinGift", "0"}, {"sendWexinGift", "1"}}));
 }
 
 TEST(ShareFacades, GenerateUuidGivesThirtyTwoHexDigitsDifferentOnEveryCall) {
@@ -332,11 +332,16 @@ TEST_F(SinaPhone, ButtonPositionsByIndex) { expectSinaPlaces(false); }
 TEST_F(SinaTall, ButtonPositionsByIndexRiseExceptTheHouse) { expectSinaPlaces(true); }
 
 TEST_F(SinaPhone, TheButtonIsHeldByNobodyAndTakesNoTouch) {
-    Ref<SinaMenu> menu(SinaMenu::menuWithPosition(3));
-    ASSERT_TRUE(menu);
-    running()->addChild(menu);
-    frame();  // the pools drain
+    Ref<SinaMenu> menu;
+    {
+        AutoreleasePool inner;  // the pool the screen builds it in
+        menu = SinaMenu::menuWithPosition(3);
+        ASSERT_TRUE(menu);
+        ASSERT_NE(menu->builtButton(), nullptr);
+    }
     EXPECT_EQ(menu->builtButton(), nullptr) << "nothing held the button";
+    running()->addChild(menu);
+    frame();
     std::vector<std::string> opened;
     platform::setURLOpenerBackend([&](const std::string& url) {
         opened.push_back(url);

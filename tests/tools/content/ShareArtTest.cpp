@@ -98,6 +98,14 @@ TEST(ShareArt, EachButtonWearsTheColourOfItsMeaningAndKeepsItsCornersClear) {
         EXPECT_EQ(nearestCommon(p, bases), r.base) << r.name;
         EXPECT_EQ(p.at(1, 1)[3], 0) << r.name << ": the top left corner is clear";
         EXPECT_EQ(p.at(p.width - 2, p.height - 2)[3], 0) << r.name << ": the bottom right corner is clear";
+        if (r.w != r.h) continue;
+        // A round button leaves everything outside its disc clear, the top corners too (no gloss past them).
+        int outside = 0;
+        const double c = p.width / 2.0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                if (std::hypot(x + 0.5 - c, y + 0.5 - c) > c + 1 && p.at(x, y)[3] > 8) ++outside;
+        EXPECT_EQ(outside, 0) << r.name;
     }
 }
 

@@ -160,15 +160,21 @@ void notEnoughGold(cairo_t* cr, double w, double h) {
         cairo_stroke(cr);
         cairo_set_dash(cr, nullptr, 0, 0);
     }
-    const double b = s * 0.62;
-    d::signal(cr, {x0 + 4 * s * 0.86 - b * 0.15, h - b - 0.5, b, b}, false);
+    const double b = s * 0.7;
+    d::signal(cr, {x0 + 3 * s * 0.86 + s * 0.45, h - b - 0.5, b, b}, false);
 }
 
 // A round button of a colour with a sign on its face (down with the face when pressed).
 template <class Sign>
 void roundButton(cairo_t* cr, int w, int h, d::Colour base, Sign sign) {
     const d::Rect all{0, 0, double(w), double(h)};
+    // Clipped to the disc: the gloss band along the top would otherwise show past the round corners.
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_arc(cr, w / 2.0, h / 2.0, std::min(w, h) / 2.0, 0, 2 * kPi);
+    cairo_clip(cr);
     d::button(cr, all, base, false, std::min(w, h) / 2.0);
+    cairo_restore(cr);
     const double lip = std::max(1.5, std::min(4.0, h / 10.0));
     sign(cr, d::Rect{0, 0, double(w), h - lip}.inset(std::min(w, h) * 0.2));
 }
