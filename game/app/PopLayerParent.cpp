@@ -5,19 +5,29 @@
 
 namespace {
 
-void answer(CCNode* popup, PopLayerParent* par, bool confirmed) {
-    SoundManager::singleton()->menuClick();
+void answer(CCNode* popup, const PopLayerParentRef& par, bool confirmed, PopUpClick click) {
+    if (click == PopUpClick::Second)
+        SoundManager::singleton()->menuClick2();
+    else
+        SoundManager::singleton()->menuClick();
     if (!popup) return;
     Ref<CCNode> keep(popup);  // its parent may hold the last reference
     popup->removeFromParentAndCleanup(true);
-    if (!par) return;
+    // Asked only now: the removal may have taken the opener with it.
+    PopLayerParent* opener = par.get();
+    if (!opener) return;
+    Ref<NSObject> holdOpener(dynamic_cast<NSObject*>(opener));
     if (confirmed)
-        par->confirm(popup);
+        opener->confirm(popup);
     else
-        par->cancel(popup);
+        opener->cancel(popup);
 }
 
 }  // namespace
 
-void popLayerConfirm(CCNode* popup, PopLayerParent* par) { answer(popup, par, true); }
-void popLayerCancel(CCNode* popup, PopLayerParent* par) { answer(popup, par, false); }
+void popLayerConfirm(CCNode* popup, const PopLayerParentRef& par, PopUpClick click) {
+    answer(popup, par, true, click);
+}
+void popLayerCancel(CCNode* popup, const PopLayerParentRef& par, PopUpClick click) {
+    answer(popup, par, false, click);
+}

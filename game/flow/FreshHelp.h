@@ -1,5 +1,5 @@
 // First-time help bubbles: a small speech bubble with a one-line hint slides in with an elastic ease over
-// the play screen and closes at the first touch anywhere, telling its opener (`par`, not retained) once
+// the play screen and closes at the first touch anywhere, telling its opener (`par`, held weakly) once
 // through `confirm` (PopLayerParent). The veil an opener puts behind it is the opener's to remove.
 //
 //   FreshHelp* help = FreshHelp::customerHelp();   // "fresh_help_customer"
@@ -45,7 +45,8 @@ public:
     // Any touch closes the help.
     void ccTouchesBegan(NSSet* touches, UIEvent* event) override;
 
-    PopLayerParent* par() const { return par_; }
+    // The opener, or nullptr once it has been destroyed.
+    PopLayerParent* par() const { return par_.get(); }
     void setPar(PopLayerParent* par) { par_ = par; }
     // The last bubble made.
     CCNode* bubble() const { return bubble_; }
@@ -53,7 +54,7 @@ public:
     static std::string hintText(const std::string& key);
 
 private:
-    PopLayerParent* par_ = nullptr;
+    PopLayerParentRef par_;
     CCNode* bubble_ = nullptr;  // a child
     bool closed_ = false;
 };

@@ -1,0 +1,77 @@
+#include "meta/SinaMenu.h"
+
+#include <string_view>
+
+#include "app/BubbleMenuItem.h"
+#include "app/CheatSprite.h"
+#include "app/Layout.h"
+#include "app/SoundManager.h"
+#include "platform/HTTP.h"
+#include "platform/SystemLog.h"
+#include "platform/URLOpener.h"
+
+namespace {
+
+// Unreserved characters stay; everything else becomes %XX, so the page address is one query value.
+std::string queryEscaped(std::string_view text) {
+    static const char* hexDigits = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (unsigned char c : text) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+            c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hexDigits[c >> 4];
+            out += hexDigits[c & 15];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+CGPoint SinaMenu::positionOfIndex(int index) {
+    constexpr float y = 31.75f;
+    switch (index) {
+        case 0: return iphone5Point(29.75f, y);
+        case 1:
+        case 3:
+        case 7: return iphone5Point(71.75f, y);
+        case 2:
+        case 4: return iphone5Point(241.75f, y);
+        case 5: return ccp(71.75f, y);  // the house keeps it low on both heights
+        case 6: return iphone5Point(80.25f, y);
+        case 8: return iphone5Point(200.0f, y);
+        default: return ccp(0, 0);
+    }
+}
+
+std::string SinaMenu::redirectAddress() {
+    std::string base = platform::httpSettings().makerServiceBase;
+    if (base.empty()) return std::string();
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base + kRedirectPath + queryEscaped(kPageAddress);
+}
+
+bool SinaMenu::openPage() {
+    SoundManager::singleton()->menuClick2();
+    const std::string address = redirectAddress();
+    if (address.empty()) {
+        platform::systemLog("micro-blog page: no maker service address (OBEL_MAKER_SERVICE); nothing opened");
+        return false;
+    }
+    return platform::openURL(address);
+}
+
+bool SinaMenu::initWithPosition(int index) {
+    if (!BubbleMenu::init()) return false;
+    BubbleMenuItem* button = BubbleMenuItem::itemWithNormalSprite<BubbleMenuItem>(
+        CheatSprite::spriteWithFile(kButtonPicture), nullptr, [](NSObject*) { openPage(); });
+    if (button) button->setPosition(positionOfIndex(index));
+    builtButton_ = button;  // watched, not held: the menu never shows it
+    return true;
+}
+
+BubbleMenuItem* SinaMenu::builtButton() const { return static_cast<BubbleMenuItem*>(builtButton_.get()); }
