@@ -176,7 +176,7 @@ TEST_F(BoardOffline, TheStripScrollsOnlyWhenItsEntriesAreWiderThanTheWindow) {
         bool scrolls;
     };
     // 85 points an entry on a 320-point window: 255 stays, 340 scrolls.
-    for (const Case c : {Case{0, false}, Case{1, false}, Case{3, false}, Case{4, true}, Case{6, true}}) {
+    for (const Case c : {Case{1, false}, Case{3, false}, Case{4, true}, Case{6, true}}) {
         SCOPED_TRACE(c.entries);
         std::vector<std::pair<std::string, int>> ranking;
         for (int i = 1; i <= c.entries; ++i) ranking.emplace_back("f" + std::to_string(i), 1000 - i);
@@ -266,7 +266,6 @@ TEST_F(BoardOffline, TheEntryJustAboveThePlayer) {
         {"first", {{kPlayer, 900}, {"f1", 800}}, kPlayer},
         {"alone", {{kPlayer, 10}}, kPlayer},
         {"absent", {{"f1", 900}, {"f2", 800}}, nullptr},
-        {"empty", {}, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -342,6 +341,14 @@ TEST_F(BoardOffline, MalformedAnswersLeaveTheStripEmpty) {
     fresh->didReciveScores(nullptr);
     EXPECT_EQ(fresh->rankArray(), nullptr);
     EXPECT_TRUE(posted.objects.empty());
+    // An empty ranking: an empty strip that does not scroll, and nobody above the player.
+    fresh->didReciveScores(bytesOf(R"({"m":3,"r":[]})"));
+    ASSERT_NE(fresh->rankArray(), nullptr);
+    EXPECT_EQ(fresh->rankArray()->count(), 0u);
+    ASSERT_NE(fresh->contentLayer(), nullptr);
+    EXPECT_EQ(fresh->contentLayer()->contentSize().width, 0);
+    EXPECT_FALSE(fresh->scrollLayer()->isTouchEnabled());
+    EXPECT_EQ(posted.objects, std::vector<std::string>{"<nil>"});
     // Entries of the wrong kind are left out of a good answer.
     fresh->didReciveScores(bytesOf(R"({"m":3,"r":[{"i":"f1","c":"9"},{"i":2,"c":9},"f2",{"i":"f2","c":7}]})"));
     EXPECT_EQ(idsOf(fresh->rankArray()), std::vector<std::string>{"f2"});
@@ -406,7 +413,9 @@ TEST_F(BoardOffline, GiveALifeMakesTheRequestRecordAndAGivenFriendsButtonIsOff) 
     EXPECT_EQ(toF2->holderName(), "#paihangb_zs");
     NSDictionary* record = board->requestForGiveLife(toF2);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(Value::fromObject(record).toJSONString(), R"({"data":"addlife","to":"f2"})");
+    EXPECT_EQ(record->count(), 2u);
+    EXPECT_EQ(Value::fromObject(record)["to"].stringValue(), "f2");
+    EXPECT_EQ(Value::fromObject(record)["data"].stringValue(), "addlife");
     EXPECT_EQ(board->requestForGiveLife(nullptr), nullptr);
     // Pressing it sends nothing and changes nothing stored.
     toF2->activate();

@@ -13,45 +13,48 @@ namespace friendsboardart {
 namespace d = draw;
 constexpr double kTurn = 2 * std::numbers::pi;
 
-// The board under the strip: a cream panel across the screen with a sunken lane where the entries stand,
-// gold studs in its corners and a row of small hearts along its top rim.
+// The board under the strip: a cream panel across the screen with a sunken lane where the entries stand and
+// a stitched seam along the rim around it.
 void board(cairo_t* cr, double w, double h) {
     const d::Rect body{0, 0, w - d::kShadowDX - 0.5, h - d::kShadowDY - 0.5};
     d::dropShadow(cr, body, d::kRadiusLarge);
     d::panel(cr, body, d::PanelKind::Light, d::kRadiusLarge);
-    // The lane: a band a shade darker, darker still along its top edge (the light comes from above).
-    const d::Rect lane = body.inset(8);
+    // The lane: a band darker than the panel, darker still along its top edge (the light comes from above).
+    const d::Rect lane = body.inset(9);
+    const d::Colour laneColour = d::mix(d::kPanel, d::kPanelEdge, 0.85);
     d::roundedRect(cr, lane, d::kRadius);
-    d::setSource(cr, d::mix(d::kPanel, d::kPanelEdge, 0.55));
+    d::setSource(cr, laneColour);
     cairo_fill(cr);
     cairo_save(cr);
     d::roundedRect(cr, lane, d::kRadius);
     cairo_clip(cr);
-    d::vertical(cr, {lane.x, lane.y, lane.w, 10}, d::withAlpha(d::darker(d::kPanelEdge, 0.3), 0.45),
-                d::withAlpha(d::kPanelEdge, 0));
+    d::vertical(cr, {lane.x, lane.y, lane.w, 12}, d::withAlpha(d::darker(d::kPanelEdge, 0.35), 0.5),
+                d::withAlpha(laneColour, 0));
     cairo_restore(cr);
     d::roundedRect(cr, lane, d::kRadius);
-    d::setSource(cr, d::withAlpha(d::kInk, 0.4));
+    d::setSource(cr, d::withAlpha(d::kInk, 0.55));
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
     // A light line along the lane's lower edge: its lip catches the light.
     cairo_move_to(cr, lane.x + d::kRadius, lane.y + lane.h + 1.2);
     cairo_line_to(cr, lane.x + lane.w - d::kRadius, lane.y + lane.h + 1.2);
-    d::setSource(cr, d::withAlpha(d::kTextLight, 0.8));
+    d::setSource(cr, d::withAlpha(d::kTextLight, 0.9));
     cairo_stroke(cr);
-    // Studs in the corners between the rim and the lane.
-    for (double sx : {4.0, body.w - 4.0})
-        for (double sy : {4.0, body.h - 4.0}) {
-            cairo_new_path(cr);
-            cairo_arc(cr, sx, sy, 2.2, 0, kTurn);
-            d::inkedFill(cr, d::kAccent);
-        }
+    // The seam: short stitches halfway between the rim and the lane, parallel to the edges.
+    const d::Rect seam = body.inset(5.5);
+    d::roundedRect(cr, seam, d::kRadiusLarge - 5.5);
+    const double dash[] = {3, 3};
+    cairo_set_dash(cr, dash, 2, 0);
+    d::setSource(cr, d::withAlpha(d::kAccentDeep, 0.7));
+    cairo_set_line_width(cr, 1.1);
+    cairo_stroke(cr);
+    cairo_set_dash(cr, nullptr, 0, 0);
 }
 
 // A soft gold light behind one entry, brightest behind the picture, fading out towards the button.
 void entryGlow(cairo_t* cr, double w, double h) {
-    d::glow(cr, {0, 0, w, h}, d::withAlpha(d::kAccent, 0.55));
-    d::glow(cr, {w * 0.12, h * 0.02, w * 0.76, h * 0.56}, d::withAlpha(d::lighter(d::kAccent, 0.6), 0.75));
+    d::glow(cr, {0, 0, w, h}, d::withAlpha(d::kAccent, 0.9));
+    d::glow(cr, {w * 0.08, 0, w * 0.84, h * 0.6}, d::withAlpha(d::lighter(d::kAccent, 0.55), 0.95));
 }
 
 // Two people side by side, the front one lighter: the friends.
