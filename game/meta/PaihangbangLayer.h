@@ -88,7 +88,7 @@ private:
 
     int level_ = 0;
     Ref<NSArray> rankArray_;
-    FaceBook* fb_ = nullptr;
+    Ref<FaceBook> fb_;  // the shared wrapper, held while the leaderboard lives
     Ref<KXScoredb> getScore_;
     Ref<MyKXCScrollLayer> scrollLayer_;
     CCLayerColor* contentLayer_ = nullptr;  // the strip's child

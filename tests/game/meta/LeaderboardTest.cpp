@@ -533,6 +533,14 @@ TEST_F(BoardOffline, TheStripIsATargetedHandlerAtMinus128ThatDoesNotSwallow) {
     EXPECT_FLOAT_EQ(board->contentLayer()->position().x, -50);
     player.play({{menutest::kUp, 200, y}});
     EXPECT_EQ(log, (menutest::Log{"under:began", "under:ended"}));
+
+    // The strip in front of them keeps nothing from the give-a-life buttons on it.
+    CCMenuItem* first = giveButtons(board).at(1);  // entry 1, now 50 points further left
+    const CGPoint at = first->convertToWorldSpace(CGPointMake(first->contentSize().width / 2, first->contentSize().height / 2));
+    player.play({{menutest::kDown, at.x, 480 - at.y}});
+    EXPECT_TRUE(first->isSelected());
+    player.play({{menutest::kUp, at.x, 480 - at.y}});
+    EXPECT_FALSE(first->isSelected());
 }
 
 TEST_F(BoardOffline, AStripThatFitsDoesNotMoveUnderADrag) {
