@@ -25,6 +25,7 @@
 #include "particles/CCParticleSystem.h"
 #include "platform/WallClock.h"
 #include "support/NSDate.h"
+#include "platform/StoreChannel.h"
 
 namespace {
 
@@ -37,11 +38,17 @@ protected:
     void SetUp() override {
         SceneFixture::SetUp();
         zozedIAPSales::setCallRecorder([this](const std::string& op, const std::string& arg) { storeCalls.push_back(op + " " + arg); });
+        // A store channel that never answers a login: a purchase ends at the login, and no panel of the
+        // stand-in covers the screen for the next tap.
+        auto channel = std::make_shared<platform::TestStoreChannel>();
+        channel->loginOutcome = platform::TestStoreChannel::LoginOutcome::NoAnswer;
+        platform::setStoreChannel(channel);
         host = CCScene::node();
         start(host);
     }
     void TearDown() override {
         zozedIAPSales::setCallRecorder({});
+        platform::setStoreChannel(nullptr);
         zozedIAPSales::sharedInstance()->setDelegate(nullptr);
         SceneFixture::TearDown();
     }

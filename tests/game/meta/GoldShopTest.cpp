@@ -24,6 +24,7 @@
 #include "platform/Analytics.h"
 #include "support/NSNotificationCenter.h"
 #include "support/NSString.h"
+#include "platform/StoreChannel.h"
 
 namespace goldshoptest {
 
@@ -55,11 +56,17 @@ protected:
         appDelegate = obelCreate<ShopAppDelegate>();
         UIApplication::sharedApplication()->setDelegate(appDelegate.get());
         zozedIAPSales::setCallRecorder([this](const std::string& op, const std::string& arg) { frontCalls.emplace_back(op, arg); });
+        // A store channel that never answers a login: a purchase ends at the login, and no panel of the
+        // stand-in covers the screen for the next tap.
+        auto channel = std::make_shared<platform::TestStoreChannel>();
+        channel->loginOutcome = platform::TestStoreChannel::LoginOutcome::NoAnswer;
+        platform::setStoreChannel(channel);
         opener = obelCreate<LoggingOpener>();
         touches = std::make_unique<menutest::TouchPlayer>(view->view);
     }
     void TearDown() override {
         zozedIAPSales::setCallRecorder({});
+        platform::setStoreChannel(nullptr);
         UIApplication::sharedApplication()->setDelegate(nullptr);
         KXStatisticsEngine::purgeSharedInstance();
         platform::Analytics::setSink(nullptr);

@@ -4,6 +4,7 @@
 // larger packs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,15 @@ std::vector<content::Entry> goldShopEntries() {
     content::Manifest m;
     std::string error;
     EXPECT_TRUE(content::readManifest(OBEL_SOURCE_DIR "/tools/content/manifest.txt", &m, &error)) << error;
+    // The shop's own names (other screens' pictures share the manifest's lines and issue).
+    const std::vector<std::string> names = {"jinbi-clo.png", "jinbi2-iap.png", "fen0-iap.png", "fen1-iap.png",
+                                            "fen2-iap.png", "8-iap.png", "88-iap.png", "goumaijinbi-iap.png",
+                                            "fanhui-clo.png", "yuanpan-iap.png", "chanzi.png", "cuxiao.png",
+                                            "yuncai-vip.png"};
     std::vector<content::Entry> out;
     for (const content::Entry& e : m.entries)
-        if (e.issue == "43" && (e.kind == "image" || e.kind == "frame")) out.push_back(e);
+        if ((e.kind == "image" || e.kind == "frame") && std::find(names.begin(), names.end(), e.name) != names.end())
+            out.push_back(e);
     return out;
 }
 

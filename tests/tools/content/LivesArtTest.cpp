@@ -4,6 +4,7 @@
 // bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -20,9 +21,14 @@ std::vector<content::Entry> livesEntries() {
     content::Manifest m;
     std::string error;
     EXPECT_TRUE(content::readManifest(OBEL_SOURCE_DIR "/tools/content/manifest.txt", &m, &error)) << error;
+    // The pop-up's and the counter's own names (other screens' pictures share the manifest's issue).
+    const std::vector<std::string> names = {"kuang.png", "tilizhi_taoxin.png", "VIP.png", "time.png",
+                                            "mantishi.png", "ON.png", "off.png", "x99.png", "6.png", "12.png",
+                                            "tilizhi_x.png", "jieshuyouxi.png", "jb-levelsel.png",
+                                            "tilizhi_taoxin2.png"};
     std::vector<content::Entry> out;
     for (const content::Entry& e : m.entries)
-        if (e.kind == "image" && e.issue == "43") out.push_back(e);
+        if (e.kind == "image" && std::find(names.begin(), names.end(), e.name) != names.end()) out.push_back(e);
     return out;
 }
 
