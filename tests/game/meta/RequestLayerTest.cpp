@@ -304,6 +304,24 @@ TEST_F(RequestListFixture, RefusesRequestsWithoutASender) {
     EXPECT_EQ(list->requestIdArray()->count(), 1u);
 }
 
+class RequestListTall : public RequestListFixture {
+protected:
+    float windowHeight() const override { return 568; }
+};
+
+TEST_F(RequestListTall, TheListStands44PointsHigherOnATallWindow) {
+    RequestLayer* list = makeList(3);
+    EXPECT_EQ(list->scrollLayer()->position(), CGPointMake(141, 371));
+    // Everything 44 points higher: the content's top at GL 484, the rectangle's foot at −18.
+    EXPECT_EQ(list->touchIndexAtPoint(CGPointMake(200, kContentTop + 44 - 10)), 0);
+    EXPECT_EQ(list->touchIndexAtPoint(CGPointMake(200, kContentTop + 44 - 120)), 1);
+    EXPECT_EQ(list->touchIndexAtPoint(CGPointMake(200, kContentTop + 44)), -1);
+    EXPECT_NE(list->touchIndexAtPoint(CGPointMake(200, -18)), -1);
+    EXPECT_EQ(list->touchIndexAtPoint(CGPointMake(200, -19)), -1);
+    tapGL(200, kContentTop + 44 - 10);
+    EXPECT_EQ(ticked(list), std::vector<int>{0});
+}
+
 TEST(RequestScrollLayer, ListensAtMinus128WithoutSwallowing) {
     HeadlessView view(320, 480);
     ASSERT_TRUE(view);
