@@ -3,5 +3,6 @@
 #include "nodes/CCTouchDispatcher.h"
 
 void MyScrollLayer::registerWithTouchDispatcher() {
-    if (CCTouchDispatcher* d = CCTouchDispatcher::sharedDispatcher()) d->addTargetedDelegate(this, kTouchPriority, false);
+    if (CCTouchDispatcher* d = CCTouchDispatcher::sharedDispatcher())
+        d->addTargetedDelegate(this, kTouchPriority, false);
 }

@@ -110,7 +110,8 @@ void PassFriendLayer::initInterface() {
     removePage();
     // The page's file has no tall twin: the page and its menu are lifted as one on a tall window.
     const CGPoint origin = CGPointMake(0, Y(0));
-    currentAe_ = AeAnimation::animationWithJsonFile(CCFileUtils::sharedFileUtils()->bundlePath() + "/" + kAnimationFile);
+    const std::string file = CCFileUtils::sharedFileUtils()->bundlePath() + "/" + kAnimationFile;
+    currentAe_ = AeAnimation::animationWithJsonFile(file);
     if (!currentAe_) return;
     CCLayer* page = currentAe_->layer();
     page->setPosition(origin);

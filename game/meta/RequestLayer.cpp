@@ -66,8 +66,8 @@ bool RequestLayer::init() {
     FaceBook* fb = FaceBook::getSingleton();
     NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
     if (fb->state() < 4) {
-        center->addObserver(this, notification_selector(RequestLayer::getMyRequestNof), FaceBook::kNotificationGetFriendInfo,
-                            nullptr);
+        center->addObserver(this, notification_selector(RequestLayer::getMyRequestNof),
+                            FaceBook::kNotificationGetFriendInfo, nullptr);
     } else {
         getMyRequest();
     }

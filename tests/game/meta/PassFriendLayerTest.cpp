@@ -255,8 +255,8 @@ protected:
         obeltest::writeShot(shot, "passfriend_" + profile + ".png");
         const platform::Image small = platform::boxThumbnail(shot, 4);
         std::string message;
-        EXPECT_TRUE(platform::matchesGolden(small, std::string(OBEL_TEST_DATA_DIR) + "/golden/passfriend_" + profile + ".png",
-                                            12, &message))
+        const std::string golden = std::string(OBEL_TEST_DATA_DIR) + "/golden/passfriend_" + profile + ".png";
+        EXPECT_TRUE(platform::matchesGolden(small, golden, 12, &message))
             << message;
         return p;
     }

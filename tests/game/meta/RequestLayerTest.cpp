@@ -183,7 +183,8 @@ TEST_F(RequestListFixture, RowsBuiltOnTheScreenRegisterTheListUnderItsScrollLaye
     RecordingRequestLayer* list = makeList(0, false);
     list->initInterFace();
     ASSERT_NE(list->closeItem(), nullptr);
-    for (int i = 0; i < 2; ++i) list->addRequest(FBInfo::infoWithId("f" + std::to_string(i), "F"), "r" + std::to_string(i));
+    for (int i = 0; i < 2; ++i)
+        list->addRequest(FBInfo::infoWithId("f" + std::to_string(i), "F"), "r" + std::to_string(i));
     list->initSubInterFace();
     EXPECT_TRUE(list->hasTouchHandler());
     EXPECT_NE(CCTouchDispatcher::sharedDispatcher()->findHandler(list), nullptr);
