@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KXUtility/KXApplicationInformation.h"
+#include "KXUtility/NSString+KXCategories.h"
 #include "KXUtility/UIImage.h"
 #include "app/CheatSprite.h"
 #include "nodes/CCNode.h"
@@ -182,18 +183,10 @@ constexpr const char* kPicturePath = "/picture?width=100&height=100";
 // Unreserved characters stay; everything else, "." included (so an id cannot be a dot segment that the
 // transport folds away), is sent as %XX.
 std::string percentEncoded(std::string_view text) {
-    static const char* hexDigits = "0123456789ABCDEF";
     std::string out;
-    out.reserve(text.size() * 3);
-    for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-            c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hexDigits[c >> 4];
-            out += hexDigits[c & 15];
-        }
+    for (char c : NSString_KXURLEncodingDecoding::URLEncodedString(text)) {
+        if (c == '.') out += "%2E";
+        else out += c;
     }
     return out;
 }

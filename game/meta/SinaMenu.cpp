@@ -1,7 +1,6 @@
 #include "meta/SinaMenu.h"
 
-#include <string_view>
-
+#include "KXUtility/NSString+KXCategories.h"
 #include "app/BubbleMenuItem.h"
 #include "app/CheatSprite.h"
 #include "app/Layout.h"
@@ -9,28 +8,6 @@
 #include "platform/HTTP.h"
 #include "platform/SystemLog.h"
 #include "platform/URLOpener.h"
-
-namespace {
-
-// Unreserved characters stay; everything else becomes %XX, so the page address is one query value.
-std::string queryEscaped(std::string_view text) {
-    static const char* hexDigits = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-            c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hexDigits[c >> 4];
-            out += hexDigits[c & 15];
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 CGPoint SinaMenu::positionOfIndex(int index) {
     constexpr float y = 31.75f;
@@ -52,7 +29,7 @@ std::string SinaMenu::redirectAddress() {
     std::string base = platform::httpSettings().makerServiceBase;
     if (base.empty()) return std::string();
     while (!base.empty() && base.back() == '/') base.pop_back();
-    return base + kRedirectPath + queryEscaped(kPageAddress);
+    return base + kRedirectPath + NSString_KXURLEncodingDecoding::URLEncodedString(kPageAddress);
 }
 
 bool SinaMenu::openPage() {

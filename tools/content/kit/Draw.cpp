@@ -433,6 +433,30 @@ void arrow(cairo_t* cr, Rect r, Direction d, Colour c) {
     cairo_new_path(cr);
 }
 
+void closeButton(cairo_t* cr, Rect r) {
+    const double R = std::min(r.w, r.h) / 2 - kOutline - 0.5;
+    const double cx = r.cx(), cy = r.cy();
+    const auto disc = [cr](double x, double y, double radius) {
+        cairo_new_path(cr);
+        cairo_arc(cr, x, y, radius, 0, 2 * kPi);
+        cairo_close_path(cr);
+    };
+    disc(cx + kShadowDX * 0.5, cy + kShadowDY * 0.5, R);
+    setSource(cr, withAlpha(kInk, kShadowAlpha));
+    cairo_fill(cr);
+    disc(cx, cy, R);
+    inkedFill(cr, kWarn);
+    disc(cx - R * 0.3, cy - R * 0.38, R * 0.3);
+    setSource(cr, withAlpha(kTextLight, 0.35));
+    cairo_fill(cr);
+    const double a = R * 0.42;
+    cairo_move_to(cr, cx - a, cy - a);
+    cairo_line_to(cr, cx + a, cy + a);
+    cairo_move_to(cr, cx + a, cy - a);
+    cairo_line_to(cr, cx - a, cy + a);
+    inkedStroke(cr, kTextLight, R * 0.26);
+}
+
 void signal(cairo_t* cr, Rect r, bool good) {
     // From the outside in: the ink outline, a white ring, the coloured disc.
     const Rect outer = squareIn(r).inset(kOutline / 2);

@@ -142,6 +142,9 @@ void arrow(cairo_t* cr, Rect r, Direction d, Colour c = kAccent);
 void signal(cairo_t* cr, Rect r, bool good);
 // A ring of a width and colour on the rectangle's ellipse.
 void ring(cairo_t* cr, Rect r, double width, Colour c);
+// The close button of every pop-up: a red disc (the largest that fits, its shadow inside the box) with a
+// glint and a white cross, outlined in ink.
+void closeButton(cairo_t* cr, Rect r);
 // A shaded ball of a game colour, lit from the top left (for scenes; the play frames come from drawBall).
 void ballShape(cairo_t* cr, Rect r, int colour);
 

@@ -202,26 +202,6 @@ void selectAllButton(cairo_t* cr, double w, double h) {
     tick(cr, w / 2 + 8, h * 0.44, h * 0.4);
 }
 
-// The close button (60 × 30): a red disc with a white cross, centred.
-void closeButton(cairo_t* cr, double w, double h) {
-    const double r = std::min(w, h) / 2 - d::kOutline - 0.5;
-    const double cx = w / 2, cy = h / 2;
-    circlePath(cr, cx + d::kShadowDX * 0.5, cy + d::kShadowDY * 0.5, r);
-    d::setSource(cr, d::withAlpha(d::kInk, d::kShadowAlpha));
-    cairo_fill(cr);
-    circlePath(cr, cx, cy, r);
-    d::inkedFill(cr, d::kWarn);
-    circlePath(cr, cx - r * 0.3, cy - r * 0.38, r * 0.3);
-    d::setSource(cr, d::withAlpha(d::kTextLight, 0.35));
-    cairo_fill(cr);
-    const double a = r * 0.42;
-    cairo_move_to(cr, cx - a, cy - a);
-    cairo_line_to(cr, cx + a, cy + a);
-    cairo_move_to(cr, cx + a, cy - a);
-    cairo_line_to(cr, cx - a, cy + a);
-    d::inkedStroke(cr, d::kTextLight, r * 0.26);
-}
-
 // The request list's frame (300 × 420): a light panel with a green band holding a heart in a gift's glow,
 // and a sunken well where the rows scroll.
 void listFrame(cairo_t* cr, double w, double h) {
@@ -293,7 +273,7 @@ bool drawFriendsPopupArt(const std::string& name, int width, int height, int sca
     if (name == "xuanyao_cyhy.png") return make([&](cairo_t* cr) { showOffButton(cr, w, h); });
     if (name == "lingqu_sdzsjm.png") return make([&](cairo_t* cr) { claimButton(cr, w, h); });
     if (name == "quanxuan_sdzsjm.png") return make([&](cairo_t* cr) { selectAllButton(cr, w, h); });
-    if (name == "ksjm-x.png") return make([&](cairo_t* cr) { closeButton(cr, w, h); });
+    if (name == "ksjm-x.png") return make([&](cairo_t* cr) { d::closeButton(cr, {0, 0, w, h}); });
     if (name == "hyzs_ban_sdzsjm.png") return make([&](cairo_t* cr) { listFrame(cr, w, h); });
     if (name == "hyzs_tiao_sdzsjm.png") return make([&](cairo_t* cr) { requestStrip(cr, w, h); });
     if (name == "duigoukuang_sdzsjm.png") return make([&](cairo_t* cr) { emptyBox(cr, w, h); });

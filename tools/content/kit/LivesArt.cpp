@@ -293,24 +293,6 @@ void buyButton(cairo_t* cr, double w, double h, int kind) {
     }
 }
 
-// The round red close button with a white cross.
-void closeButton(cairo_t* cr, double w, double h) {
-    d::button(cr, {0, 0, w, h}, d::kWarn, false, std::min(w, h) / 2);
-    const double lip = std::max(1.5, std::min(4.0, h / 10));
-    const double cx = w / 2, cy = (h - lip) / 2, a = std::min(w, h) * 0.2;
-    for (int pass = 0; pass < 2; ++pass) {
-        cairo_move_to(cr, cx - a, cy - a);
-        cairo_line_to(cr, cx + a, cy + a);
-        cairo_move_to(cr, cx + a, cy - a);
-        cairo_line_to(cr, cx - a, cy + a);
-        d::setSource(cr, pass == 0 ? d::kInk : d::kTextLight);
-        cairo_set_line_width(cr, std::min(w, h) * (pass == 0 ? 0.2 : 0.12));
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        cairo_stroke(cr);
-    }
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-}
-
 // The note shown in place of the buy buttons when the lives are full: a dark notice with five full hearts
 // and a green tick.
 void fullNote(cairo_t* cr, double w, double h) {
@@ -351,7 +333,7 @@ bool drawLivesArt(const std::string& name, int w, int h, int scale, Picture* out
     else if (name == "x99.png") l::buyButton(cr, w, h, 0);
     else if (name == "6.png") l::buyButton(cr, w, h, 1);
     else if (name == "12.png") l::buyButton(cr, w, h, 2);
-    else if (name == "tilizhi_x.png") l::closeButton(cr, w, h);
+    else if (name == "tilizhi_x.png") draw::closeButton(cr, {0, 0, w, h});
     else if (name == "jieshuyouxi.png") l::fullNote(cr, w, h);
     else l::goldFrame(cr, w, h);
     *out = c.picture();
