@@ -1,5 +1,7 @@
 #include "meta/zozedIAPSales.h"
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "director/CCDirector.h"
@@ -9,6 +11,7 @@
 #include "meta/StoreProducts.h"
 #include "meta/zozedJorvBridge.h"
 #include "nodes/CCScene.h"
+#include "support/CCArray.h"
 #include "platform/AppFolders.h"
 #include "platform/StoreChannel.h"
 #include "platform/SystemLog.h"
@@ -33,6 +36,16 @@ void record(const char* operation, const std::string& argument) {
 zozedJorvResult* paymentResultOf(NSObject* notification) {
     auto* n = dynamic_cast<NSNotification*>(notification);
     return n ? dynamic_cast<zozedJorvResult*>(n->object()) : nullptr;
+}
+
+// Above everything the scene holds: the screen that started the payment (the shop stands at a high
+// z-order) must not cover the veil, its spinner or its sandbox mark.
+int waitingLayerZ(CCScene* scene) {
+    int top = 0;
+    if (CCArray* children = scene->children())
+        for (NSObject* o : *children)
+            if (auto* node = dynamic_cast<CCNode*>(o)) top = std::max(top, node->zOrder());
+    return top < std::numeric_limits<int>::max() ? top + 1 : top;
 }
 
 std::string pendingOrdersPath() {
@@ -150,7 +163,7 @@ void zozedIAPSales::present() {
     // A layer that is still up from an earlier payment goes: one veil at a time.
     dismiss();
     _waitingLayer = layer;
-    if (scene) scene->addChild(layer);
+    if (scene) scene->addChild(layer, waitingLayerZ(scene));
 }
 
 AndroidIAPWaitingLayer* zozedIAPSales::waitingLayer() const { return _waitingLayer.get(); }

@@ -122,6 +122,26 @@ TEST_F(StoreFront, ProductFourSendsItsPriceNameAndAFreshSerial) {
     EXPECT_FALSE(front()->waitingLayer()->hasSandboxMark());
 }
 
+// The screen that starts a payment may stand high in its scene (the gold shop at z-order 100): the
+// waiting layer goes above every child, or the shop covers its spinner and sandbox mark.
+TEST_F(StoreFront, TheWaitingLayerStandsAboveEveryChildOfTheScene) {
+    channel->payments.assign(3, {false, std::nullopt, 0, false});
+    struct Case {
+        int highest;
+        int expected;
+    };
+    for (const Case c : {Case{-5, 1}, Case{0, 1}, Case{100, 101}}) {
+        SCOPED_TRACE(c.highest);
+        CCNode* shop = obelCreate<CCNode>();
+        runningScene()->addChild(shop, c.highest);
+        front()->sale(kProduct2);
+        ASSERT_NE(front()->waitingLayer(), nullptr);
+        EXPECT_EQ(front()->waitingLayer()->zOrder(), c.expected);
+        front()->dismiss();
+        shop->removeFromParentAndCleanup(true);
+    }
+}
+
 TEST_F(StoreFront, TwoPurchasesHaveTwoSerials) {
     channel->payments.assign(2, {false, std::nullopt, 0, false});
     front()->sale(kProduct2);
