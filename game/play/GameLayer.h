@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "app/PopLayerParent.h"
 #include "flow/HelpLifeProtocol.h"
 #include "flow/WinFailLayerInfos.h"
 #include "nodes/CCLayer.h"
@@ -100,7 +101,7 @@ private:
     float distance_ = 0;
 };
 
-class GameLayer : public CCLayer, public BalloonRemoveDelegate, public HelpLifeProtocol {
+class GameLayer : public CCLayer, public BalloonRemoveDelegate, public HelpLifeProtocol, public PopLayerParent {
 public:
     // Game states.
     enum : int32_t {
@@ -506,6 +507,8 @@ public:
     // its direct children's timers and actions stopped; `resume` starts them again.
     virtual void pause();
     virtual void resume();
+    // A pop-up opened over play (the prop pack, the guides' pop-ups) closed: play goes on.
+    void confirm(NSObject* popup) override;
 
     // A hash of every chain ball's path, position in tenths of a path point, colour and magic effect (FNV-1a,
     // 64 bits): equal after the same frames from the same seed, whatever the build.

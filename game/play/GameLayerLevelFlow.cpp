@@ -23,6 +23,11 @@ void GameLayer::doStartUpClearHelp() {}
 
 void GameLayer::undoStartUpClearHelp() { freshHelpClearProcessing = false; }
 
+void GameLayer::confirm(NSObject* popup) {
+    (void)popup;
+    resume();
+}
+
 void GameLayer::removeFalseBallsAndAllowTouch() {
     if (readyBullet && readyBullet->body()) readyBullet->body()->setVisible(true);
     if (nextBullet && nextBullet->body()) nextBullet->body()->setVisible(true);

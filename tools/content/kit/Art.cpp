@@ -15,6 +15,14 @@
 #include "PlayArt.h"
 #include "ShareArt.h"
 #include "StoreArt.h"
+#include "ReviveArt.h"
+#include "PauseHelpArt.h"
+#include "PropBarArt.h"
+#include "BulletinArt.h"
+#include "DailyRewardArt.h"
+#include "HousePopupArt.h"
+#include "MapStatusArt.h"
+#include "StageStartArt.h"
 
 #include <numbers>
 #include <cairo.h>
@@ -227,6 +235,14 @@ Picture drawNamed(const std::string& name, int w, int h, int scale) {
     if (Picture share; drawShareArt(name, w, h, scale, &share)) return share;
     if (Picture lives; drawLivesArt(name, w, h, scale, &lives)) return lives;
     if (Picture shop; drawGoldShopArt(name, w, h, scale, &shop)) return shop;
+    if (Picture p0; drawReviveArt(name, w, h, scale, &p0)) return p0;
+    if (Picture p1; drawPauseHelpArt(name, w, h, scale, &p1)) return p1;
+    if (Picture p2; drawPropBarArt(name, w, h, scale, &p2)) return p2;
+    if (Picture p3; drawBulletinArt(name, w, h, scale, &p3)) return p3;
+    if (Picture p4; drawDailyRewardArt(name, w, h, scale, &p4)) return p4;
+    if (Picture p5; drawHousePopupArt(name, w, h, scale, &p5)) return p5;
+    if (Picture p6; drawMapStatusArt(name, w, h, scale, &p6)) return p6;
+    if (Picture p7; drawStageStartArt(name, w, h, scale, &p7)) return p7;
     const std::string stem = stemOf(name);
     if (Picture ball; drawBallArt(stem, w, h, scale, &ball)) return ball;
     if (stem == "kx_ui_view_border") return drawAlertBox(w, h, scale);
