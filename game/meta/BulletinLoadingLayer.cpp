@@ -9,3 +9,13 @@ bool BulletinLoadingLayer::initWithConditionGift(const std::string& giftName) {
     _conditionGift = giftName;
     return true;
 }
+
+BulletinLoadingLayer* BulletinLoadingLayer::layerWithRedeemCode(const std::string& code) {
+    return obelCreate<BulletinLoadingLayer>([&](BulletinLoadingLayer* l) { return l->initWithRedeemCode(code); });
+}
+
+bool BulletinLoadingLayer::initWithRedeemCode(const std::string& code) {
+    if (!init()) return false;
+    _redeemCode = code;
+    return true;
+}

@@ -13,10 +13,15 @@
 class BulletinLoadingLayer : public CCLayer {
 public:
     static BulletinLoadingLayer* layerWithConditionGift(const std::string& giftName);
+    // The redeem-code exchange (request method 4) with the code as typed.
+    static BulletinLoadingLayer* layerWithRedeemCode(const std::string& code);
     bool init() override { return CCLayer::init(); }
     bool initWithConditionGift(const std::string& giftName);
+    bool initWithRedeemCode(const std::string& code);
+    const std::string& redeemCode() const { return _redeemCode; }
     const std::string& conditionGift() const { return _conditionGift; }
 
 private:
     std::string _conditionGift;
+    std::string _redeemCode;
 };
