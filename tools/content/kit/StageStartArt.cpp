@@ -24,7 +24,7 @@ void discPath(cairo_t* cr, double cx, double cy, double r) {
 }
 
 // The shared pop-up panel: a cream panel with a soft shadow, a gold title plaque across the top, a
-// sunken tray in the middle and a lighter foot where the buttons sit. Other pop-ups lay their own
+// sunken tray in the middle and a stitched foot where the buttons sit. Other pop-ups lay their own
 // pieces over it, so it carries no picture of its own subject.
 void panel(cairo_t* cr, double w, double h) {
     const d::Rect body{1, 1, w - d::kShadowDX - 3, h - d::kShadowDY - 3};
@@ -66,17 +66,6 @@ void panel(cairo_t* cr, double w, double h) {
     cairo_set_line_width(cr, 2.5);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke(cr);
-    // Ribbon tails on both sides of the plaque.
-    for (int side : {-1, 1}) {
-        const double x0 = w / 2 + side * 86, y0 = plaque.y + 8;
-        cairo_move_to(cr, x0, y0);
-        cairo_line_to(cr, x0 + side * 18, y0 + 2);
-        cairo_line_to(cr, x0 + side * 12, y0 + 14);
-        cairo_line_to(cr, x0 + side * 18, y0 + 26);
-        cairo_line_to(cr, x0, y0 + 24);
-        cairo_close_path(cr);
-        d::inkedFill(cr, d::kAccentDeep);
-    }
 }
 
 // The start button: the main green button with a play triangle.
