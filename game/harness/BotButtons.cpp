@@ -33,6 +33,7 @@ const std::vector<BotButtonRow> kRows = {
      "the OK of the purchase question, the floor offer and not-enough-gold (sheet frame)"},
     {"queding_cyhy.png", Match::Picture, M::Confirm, "the surpassed-friend pop-up's OK (image.ar)"},
     {"ok", Match::Word, M::Confirm, "any picture or label saying OK"},
+    {"fanhui-hlp.png", Match::Picture, M::Confirm, "the help pages' OK (sheet frame)"},
     // Replay: the level again.
     {"replayfail.png", Match::Picture, M::Replay, "the fail screen's replay (sheet frame)"},
     {"jsjm_replay_a.png", Match::Picture, M::Replay,
