@@ -134,3 +134,47 @@ TEST(HarnessPropBar, TheBarsBombEaterAndGunFireFromTheBarAndMatchTheirGoldens) {
                                               kPropRunData + "/golden/props_" + s.name + "_" + p.name + ".png");
     }
 }
+
+// With no ball eater left, its press opens the prop-pack pop-up over the paused level (shot at 5.5 s); a
+// scripted tap on its close button resumes the level, whose bar then fires a bomb. Nothing is bought.
+TEST(HarnessPropBar, AnEmptyPropOpensThePackPopUpWhoseCloseResumesTheLevel) {
+    TempAppHome temp;
+    const std::string record = temp.root() + "/no-eater.json";
+    writePropRunText(record, "{\"record\": {\"version\": 10, \"nm_maxUnlockLevel\": 28, \"propInfo\": {\"zhadanCount\": 3, "
+                             "\"jiguangCount\": 2, \"chidouqiuCount\": 0}}}\n");
+    // The close button stands at (270, 368) of the 480-point layout (the panel's corner), y up.
+    constexpr PropTap kPopUpTaps[] = {
+        {4.5, 112.75f, 459.25f, "the empty ball eater on the bar"},
+        {6.0, 270, 112, "the pop-up's close"},
+        {6.5, 29.75f, 458.75f, "the bomb on the bar"},
+        {7.0, 285, 150, "shot at the chain"},
+    };
+    for (const PropRunProfile& p : kPropRunProfiles) {
+        SCOPED_TRACE(p.name);
+        const std::string dir = kPropRunArtefacts + "/props-popup-" + p.name;
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        std::string text = "# The prop-pack pop-up opened from the bar and closed.\n";
+        char line[96];
+        for (const PropTap& t : kPopUpTaps) {
+            std::snprintf(line, sizeof line, "%.2fs down %.2f %.2f\n%.2fs up %.2f %.2f\n", t.at, t.x, t.y + p.lift,
+                          t.at + 0.05, t.x, t.y + p.lift);
+            text += std::string("# ") + t.what + "\n" + line;
+        }
+        const std::string script = temp.root() + "/popup-" + p.name + ".txt";
+        writePropRunText(script, text);
+        const std::string data = temp.root() + "/popup-data-" + p.name;
+        const ProgramRun r = runProgram({kPropRunProgram, "--headless", "--profile", p.name, "--bundle", kPropRunBundle,
+                                         "--seed", "7", "--data", data, "--save", record, "--start", "world:0-7",
+                                         "--touches", script, "--log", "sounds:" + dir + "/sounds.jsonl", "--shot",
+                                         "5.5:" + dir + "/popup.png", "--until", "time=7.2"});
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        const std::string sounds = propRunFileText(dir + "/sounds.jsonl");
+        EXPECT_EQ(propRunCount(sounds, "\"eatcStart.mp3\""), 0) << "no eater without stock";
+        EXPECT_EQ(propRunCount(sounds, "\"boom_click.mp3\""), 1) << "the level and its bar came back";
+        const PropCounts left = propsSaved(data);
+        EXPECT_EQ(left.bombs, 2);
+        EXPECT_EQ(left.eaters, 0);
+        harnessshots::expectMatchesGolden(dir + "/popup.png", kPropRunData + "/golden/props_popup_" + p.name + ".png");
+    }
+}

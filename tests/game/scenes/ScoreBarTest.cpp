@@ -367,6 +367,11 @@ TEST_F(ScoreBarTest, TutorialEntriesAndConfirm) {
     EXPECT_EQ(b->children()->count(), before + 1);
     EXPECT_EQ(b->daojuLayer()->zOrder(), 1);
     EXPECT_FLOAT_EQ(b->daojuLayer()->position().x, -160);
+    advance(0.25);
+    EXPECT_LT(b->daojuLayer()->position().x, 0) << "still sliding";
+    advance(0.1);
+    EXPECT_FLOAT_EQ(b->daojuLayer()->position().x, 0);
+    EXPECT_FLOAT_EQ(b->daojuLayer()->position().y, 0);
     b->showDaojulan();
     EXPECT_EQ(b->children()->count(), before + 1);
 }
