@@ -203,6 +203,8 @@ TEST_F(ButtonPictures, EachKindOfRowKnowsItsButtons) {
         {"the lives pop-up's close", item(picture("arch-image.artilizhi_x-hd.png")), "close"},
         {"the lives pop-up's one life for gold", item(picture("arch-image.arx99.png")), "buy"},
         {"the lives pop-up's unlimited lives", item(picture("arch-image.ar12-hd.png")), "buy"},
+        {"the map status bar's lives button", item(picture("arch-image.arshengmingzhidi_ddl-hd.png")), "buy"},
+        {"the map status bar's gold button", item(picture("arch-image.arcaomeidi_ddl.png")), "buy"},
     };
     for (const Case& c : cases) {
         const harness::BotButtonRow* row = harness::botButtonRowFor(c.button);
