@@ -52,6 +52,8 @@ const std::vector<BotButtonRow> kRows = {
     {"x99.png", Match::Picture, M::Buy, "the lives pop-up's one life for 99 gold (image.ar)"},
     {"6.png", Match::Picture, M::Buy, "the lives pop-up's five lives through the store (image.ar)"},
     {"12.png", Match::Picture, M::Buy, "the lives pop-up's unlimited lives through the store (image.ar)"},
+    {"shengmingzhidi_ddl.png", Match::Picture, M::Buy, "the world map status bar's lives button: the lives pop-up (image.ar)"},
+    {"caomeidi_ddl.png", Match::Picture, M::Buy, "the world map status bar's gold button: the gold shop (image.ar)"},
 };
 
 // Overlays that any touch closes.

@@ -207,6 +207,8 @@ TEST_F(ButtonPictures, EachKindOfRowKnowsItsButtons) {
         {"the lives pop-up's one life for gold", item(picture("arch-image.arx99.png")), "buy"},
         {"the lives pop-up's unlimited lives", item(picture("arch-image.ar12-hd.png")), "buy"},
         {"the prop-pack pop-up's close", packClose, "close"},
+        {"the map status bar's lives button", item(picture("arch-image.arshengmingzhidi_ddl-hd.png")), "buy"},
+        {"the map status bar's gold button", item(picture("arch-image.arcaomeidi_ddl.png")), "buy"},
     };
     for (const Case& c : cases) {
         const harness::BotButtonRow* row = harness::botButtonRowFor(c.button);
