@@ -49,6 +49,12 @@ const std::vector<BotButtonRow> kRows = {
     {"x99.png", Match::Picture, M::Buy, "the lives pop-up's one life for 99 gold (image.ar)"},
     {"6.png", Match::Picture, M::Buy, "the lives pop-up's five lives through the store (image.ar)"},
     {"12.png", Match::Picture, M::Buy, "the lives pop-up's unlimited lives through the store (image.ar)"},
+    // The daily reward and the house's pop-ups (the floor offer's OK and close are the rows above).
+    {"dlngluanniu_dljl.png", Match::Picture, M::Confirm, "the daily reward's collect (image.ar)"},
+    {"queding-ho.png", Match::Picture, M::Confirm, "the locked-floor notice's OK (sheet frame)"},
+    // The house-name input's OK sends what was typed to the game server: the bot types no name, so it takes
+    // the input's close cross ("x-clo.png") first and this only when nothing else shows.
+    {"#inputname_ok", Match::Holder, M::Buy, "the house-name input's OK (held as a holder name)"},
 };
 
 // Overlays that any touch closes.

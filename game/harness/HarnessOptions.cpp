@@ -111,6 +111,21 @@ bool parseStartTarget(const std::string& text, StartTarget& out) {
         // The lives pop-up as the lives counter opens it, on a plain host.
         if (hasArg) return false;
         t.kind = StartKind::Lives;
+    } else if (kind == "daily") {
+        // The daily login reward of day N over the menu hub, as the bulletin flow opens it.
+        long long n = 0;
+        if (!hasArg || !parseInteger(arg, 1, 8, &n)) return false;
+        t.kind = StartKind::Daily;
+        t.day = static_cast<int32_t>(n);
+    } else if (kind == "name-input") {
+        // The house-name input without an opener, as the world map's redeem button opens it, on a plain host.
+        if (hasArg) return false;
+        t.kind = StartKind::NameInput;
+    } else if (kind == "house-popup") {
+        // One of the house's pop-ups on a plain host: the floor offer, the locked notice or the ready bubble.
+        if (!hasArg || (arg != "open" && arg != "lock" && arg != "ready")) return false;
+        t.kind = StartKind::HousePopup;
+        t.popup = arg;
     } else {
         return false;
     }

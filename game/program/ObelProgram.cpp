@@ -16,9 +16,11 @@
 #include "director/CCTouchInput.h"
 #include "director/UITouch.h"
 #include "harness/Harness.h"
+#include "harness/HouseHost.h"
 #include "harness/LivesHost.h"
 #include "menu/MenuScene.h"
 #include "meta/IapLayer.h"
+#include "meta/LogInLayer.h"
 #include "nodes/CCScene.h"
 #include "overlay/UIAlertView.h"
 #include "overlay/UIApplication.h"
@@ -48,6 +50,8 @@ namespace {
 constexpr long kHeadlessFrames = 90;
 // Above everything the menu hub shows.
 constexpr int kGoldShopZ = 100;
+// The daily reward's place over the menu hub.
+constexpr int kDailyRewardZ = 99;
 // A street hand-over holds one level: a larger file is not one.
 constexpr std::size_t kMaxStreetReturnFile = 4u << 20;
 
@@ -59,6 +63,16 @@ LoadingScene* menuHubWithGoldShop() {
     if (!hub) return loading;
     LoadingScene::loadSheet("spack1");
     if (IapLayer* shop = IapLayer::layerWithBackTo(IapLayer::kBackToMapStatus)) hub->addChild(shop, kGoldShopZ);
+    return loading;
+}
+
+// The daily login reward of a day over the menu hub the loading scene builds, at z 99 as the bulletin flow
+// adds it; its entrance starts when the menu hub enters.
+LoadingScene* menuHubWithDailyReward(int day) {
+    LoadingScene* loading = LoadingScene::sceneToMenuMain();
+    CCScene* hub = loading ? loading->nextScene() : nullptr;
+    if (!hub) return loading;
+    if (LogInLayer* reward = LogInLayer::layerWithTimes(day)) hub->addChild(reward, kDailyRewardZ);
     return loading;
 }
 
@@ -76,6 +90,9 @@ CCScene* sceneForStartTarget(const harness::StartTarget& s) {
         case StartKind::Street: return LoadingScene::sceneToStreetLastScene(s.street, nullptr);
         case StartKind::Lives: return harness::livesHostScene();
         case StartKind::Shop: return menuHubWithGoldShop();
+        case StartKind::Daily: return menuHubWithDailyReward(s.day);
+        case StartKind::NameInput: return harness::nameInputHostScene();
+        case StartKind::HousePopup: return harness::housePopupHostScene(s.popup);
         case StartKind::StreetReturn: {
             // Unreadable bytes go on as no data: the level scene then goes to the menu hub, as for bad data.
             std::vector<uint8_t> bytes;
