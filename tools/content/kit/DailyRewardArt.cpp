@@ -145,10 +145,17 @@ void todayTile(cairo_t* cr, double w, double h) {
         cairo_close_path(cr);
     }
     cairo_clip(cr);
-    d::glow(cr, {0, 0, w, h}, d::withAlpha(d::kAccent, 0.9));
+    const d::Stop rays[] = {{0.45, d::withAlpha(d::lighter(d::kAccent, 0.3), 0.95)}, {1, d::withAlpha(d::kAccent, 0)}};
+    d::radialDisc(cr, {-w * 0.1, -h * 0.1, w * 1.2, h * 1.2}, rays, 2);
     cairo_restore(cr);
-    d::glow(cr, {2, 2, w - 4, h - 4}, d::withAlpha(d::lighter(d::kAccent, 0.4), 0.8));
     const d::Rect card{(w - 62) / 2, (h - 76) / 2, 62 - d::kShadowDX, 76 - d::kShadowDY};
+    // The halo: bands round the card, fading outwards.
+    for (int i = 6; i >= 1; --i) {
+        d::roundedRect(cr, card.inset(-1.6 * i), d::kRadius + 1.6 * i);
+        d::setSource(cr, d::withAlpha(d::lighter(d::kAccent, 0.35), 0.16 + 0.05 * (6 - i)));
+        cairo_set_line_width(cr, 3.2);
+        cairo_stroke(cr);
+    }
     dayTile(cr, card, d::lighter(d::kAccent, 0.55), d::kAccent, true);
     d::roundedRect(cr, card.inset(2.5), d::kRadius - 2);
     d::setSource(cr, d::withAlpha(d::kTextLight, 0.9));

@@ -99,20 +99,20 @@ void entryBox(cairo_t* cr, double w, double h) {
 
 // The locked-floor notice's content: a padlock beside a star on a flag (finish the stages first).
 void lockedNote(cairo_t* cr, double w, double h) {
-    const double s = std::min(h - 4, w / 2.2);
-    d::lock(cr, {w / 2 - s - 4, (h - s) / 2, s, s});
+    const double s = std::min(h - 6, w / 2.8);
+    d::lock(cr, {w / 2 - s - 6, (h - s) / 2, s, s});
     // The flag: a pole and a blue cloth with a star.
-    const double px = w / 2 + 12, top = (h - s) / 2 + 2, bottom = top + s - 2;
+    const double px = w / 2 + 4, top = (h - s) / 2 + 2, bottom = top + s - 2;
     cairo_rectangle(cr, px, top, 4, bottom - top);
     d::inkedFill(cr, d::kPanelEdge);
     cairo_move_to(cr, px + 4, top + 2);
-    cairo_curve_to(cr, px + s * 0.4, top - 4, px + s * 0.6, top + 10, px + s * 0.95, top + 4);
-    cairo_line_to(cr, px + s * 0.95, top + s * 0.52);
-    cairo_curve_to(cr, px + s * 0.6, top + s * 0.58, px + s * 0.4, top + s * 0.44, px + 4, top + s * 0.5);
+    cairo_curve_to(cr, px + s * 0.35, top - 4, px + s * 0.5, top + 10, px + s * 0.85, top + 4);
+    cairo_line_to(cr, px + s * 0.85, top + s * 0.52);
+    cairo_curve_to(cr, px + s * 0.5, top + s * 0.58, px + s * 0.35, top + s * 0.44, px + 4, top + s * 0.5);
     cairo_close_path(cr);
     d::inkedFill(cr, d::kAlt);
     const double ss = s * 0.34;
-    d::star(cr, {px + s * 0.52 - ss / 2, top + s * 0.26 - ss / 2, ss, ss}, true);
+    d::star(cr, {px + s * 0.46 - ss / 2, top + s * 0.26 - ss / 2, ss, ss}, true);
 }
 
 // The ready bubble: a white cloud, a small tail down to the floor.
@@ -181,20 +181,20 @@ void tickButton(cairo_t* cr, double w, double h) {
     d::signal(cr, {(w - s) / 2, (h - s) / 2, s, s}, true);
 }
 
-// The key that opens a floor, then a plus: "open this floor" without a word.
+// The key that opens a floor beside the house: "open this floor" without a word.
 void keySign(cairo_t* cr, d::Rect r) {
     const double s = r.h * 0.8, cy = r.cy(), x0 = r.cx() - s * 1.1;
     cairo_new_path(cr);
     cairo_arc(cr, x0 + s * 0.3, cy, s * 0.28, 0, kTurn);
-    d::inkedFill(cr, d::kPanel);
+    d::inkedFill(cr, d::kAccent);
     cairo_new_path(cr);
     cairo_arc(cr, x0 + s * 0.3, cy, s * 0.1, 0, kTurn);
     d::setSource(cr, d::kAccentDeep);
     cairo_fill(cr);
     cairo_rectangle(cr, x0 + s * 0.56, cy - s * 0.08, s * 0.9, s * 0.16);
-    d::inkedFill(cr, d::kPanel);
+    d::inkedFill(cr, d::kAccent);
     cairo_rectangle(cr, x0 + s * 1.2, cy + s * 0.06, s * 0.12, s * 0.2);
-    d::inkedFill(cr, d::kPanel);
+    d::inkedFill(cr, d::kAccent);
     houseSign(cr, {r.cx() + s * 0.5, r.y, s * 1.1, r.h});
 }
 
@@ -214,7 +214,8 @@ bool drawHousePopupArt(const std::string& name, int w, int h, int scale, Picture
             a::pencilSign(g, {r.cx() + 2, r.y - 2, s, s});
         });
     } else if (name == "kaizhang--ho.png") {
-        a::ribbon(cr, w, h, [](cairo_t* g, d::Rect r) { a::keySign(g, {r.x, r.y + 1, r.w, r.h - 2}); });
+        // The key and the house on the left: the game writes the price to the right of the middle.
+        a::keySign(cr, {0, 2, w * 0.46, h - 4.0});
     } else if (name == "wenbenkuang-ho.png") {
         a::entryBox(cr, w, h);
     } else if (name == "kuang-ho.png") {
