@@ -54,6 +54,12 @@ const std::vector<BotButtonRow> kRows = {
     {"12.png", Match::Picture, M::Buy, "the lives pop-up's unlimited lives through the store (image.ar)"},
     {"shengmingzhidi_ddl.png", Match::Picture, M::Buy, "the world map status bar's lives button: the lives pop-up (image.ar)"},
     {"caomeidi_ddl.png", Match::Picture, M::Buy, "the world map status bar's gold button: the gold shop (image.ar)"},
+    // The daily reward and the house's pop-ups (the floor offer's OK and close are the rows above).
+    {"dlngluanniu_dljl.png", Match::Picture, M::Confirm, "the daily reward's collect (image.ar)"},
+    {"queding-ho.png", Match::Picture, M::Confirm, "the locked-floor notice's OK (sheet frame)"},
+    // The house-name input's OK sends what was typed to the game server: the bot types no name, so it takes
+    // the input's close cross ("x-clo.png") first and this only when nothing else shows.
+    {"#inputname_ok", Match::Holder, M::Buy, "the house-name input's OK (held as a holder name)"},
 };
 
 // Overlays that any touch closes.

@@ -115,6 +115,21 @@ bool parseStartTarget(const std::string& text, StartTarget& out) {
         // The lives pop-up as the lives counter opens it, on a plain host.
         if (hasArg) return false;
         t.kind = StartKind::Lives;
+    } else if (kind == "daily") {
+        // The daily login reward of day N over the menu hub, as the bulletin flow opens it.
+        long long n = 0;
+        if (!hasArg || !parseInteger(arg, 1, 8, &n)) return false;
+        t.kind = StartKind::Daily;
+        t.day = static_cast<int32_t>(n);
+    } else if (kind == "name-input") {
+        // The house-name input without an opener, as the world map's redeem button opens it, on a plain host.
+        if (hasArg) return false;
+        t.kind = StartKind::NameInput;
+    } else if (kind == "house-popup") {
+        // One of the house's pop-ups on a plain host: the floor offer, the locked notice or the ready bubble.
+        if (!hasArg || (arg != "open" && arg != "lock" && arg != "ready")) return false;
+        t.kind = StartKind::HousePopup;
+        t.popup = arg;
     } else {
         return false;
     }
@@ -324,8 +339,9 @@ std::vector<HarnessOptionRow> makeRows() {
                          }));
     t.push_back(valueRow("--start", "WHAT",
                          "classic:P-L, world:P-L, survival[:resume], menu, map, street:N or shop (through the loading scene), "
-                         "or lives",
-                         "--start is classic:P-L, world:P-L, survival, survival:resume, menu, map, street:N, shop, lives or stage:P-L",
+                         "lives, stage:P-L, daily:N, name-input or house-popup:open|lock|ready",
+                         "--start is classic:P-L, world:P-L, survival, survival:resume, menu, map, street:N, shop, lives, "
+                         "stage:P-L, daily:N, name-input or house-popup:open|lock|ready",
                          [](HarnessOptions& o, const std::string& v) { return parseStartTarget(v, o.start); }));
     t.push_back(valueRow("--until", "COND",
                          "stop at state=N, end[=win|fail], scene=NAME, time=T, level-frames=N, node=CLASS[#TAG], "

@@ -20,13 +20,15 @@
 namespace harness {
 
 enum class StartKind { Default, Classic, World, Survival, SurvivalResume, Menu, Map, Street, StreetReturn, Lives,
-                       Shop, Stage };
+                       Shop, Stage, Daily, NameInput, HousePopup };
 
 struct StartTarget {
     StartKind kind = StartKind::Default;  // Default: the program's own first scene
     int32_t pack = 0, level = 0;          // classic, world and stage
     int32_t street = 0;                   // street:N
     std::string file;                     // street-return:FILE, the street hand-over bytes
+    int32_t day = 0;                      // daily:N, the login day 1 … 8
+    std::string popup;                    // house-popup:KIND ("open", "lock" or "ready")
 };
 
 // A condition that ends a run (--until) or names when to act (--shot-on).

@@ -16,10 +16,12 @@
 #include "director/CCTouchInput.h"
 #include "director/UITouch.h"
 #include "harness/Harness.h"
+#include "harness/HouseHost.h"
 #include "harness/LivesHost.h"
 #include "menu/MenuScene.h"
 #include "map/WorldModeStartLayer.h"
 #include "meta/IapLayer.h"
+#include "meta/LogInLayer.h"
 #include "nodes/CCScene.h"
 #include "overlay/UIAlertView.h"
 #include "overlay/UIApplication.h"
@@ -51,6 +53,8 @@ constexpr long kHeadlessFrames = 90;
 constexpr int kGoldShopZ = 100;
 // Above the map and its status bar.
 constexpr int kStageStartZ = 50;
+// The daily reward's place over the menu hub.
+constexpr int kDailyRewardZ = 99;
 // A street hand-over holds one level: a larger file is not one.
 constexpr std::size_t kMaxStreetReturnFile = 4u << 20;
 
@@ -76,6 +80,16 @@ LoadingScene* mapWithStageStart(int32_t pack, int32_t level) {
     return loading;
 }
 
+// The daily login reward of a day over the menu hub the loading scene builds, at z 99 as the bulletin flow
+// adds it; its entrance starts when the menu hub enters.
+LoadingScene* menuHubWithDailyReward(int day) {
+    LoadingScene* loading = LoadingScene::sceneToMenuMain();
+    CCScene* hub = loading ? loading->nextScene() : nullptr;
+    if (!hub) return loading;
+    if (LogInLayer* reward = LogInLayer::layerWithTimes(day)) hub->addChild(reward, kDailyRewardZ);
+    return loading;
+}
+
 // The loading scene that leads to a harness start target: the same routes the game's own buttons take.
 CCScene* sceneForStartTarget(const harness::StartTarget& s) {
     using harness::StartKind;
@@ -91,6 +105,9 @@ CCScene* sceneForStartTarget(const harness::StartTarget& s) {
         case StartKind::Lives: return harness::livesHostScene();
         case StartKind::Shop: return menuHubWithGoldShop();
         case StartKind::Stage: return mapWithStageStart(s.pack, s.level);
+        case StartKind::Daily: return menuHubWithDailyReward(s.day);
+        case StartKind::NameInput: return harness::nameInputHostScene();
+        case StartKind::HousePopup: return harness::housePopupHostScene(s.popup);
         case StartKind::StreetReturn: {
             // Unreadable bytes go on as no data: the level scene then goes to the menu hub, as for bad data.
             std::vector<uint8_t> bytes;
