@@ -45,6 +45,7 @@ const std::vector<BotButtonRow> kRows = {
     {"jsjm_map_a.png", Match::Picture, M::Close, "the level-end panel's way to the world map (image.ar): taken after a fail"},
     {"tilizhi_x.png", Match::Picture, M::Close, "the lives pop-up's close (image.ar)"},
     {"x_locksur-m.png", Match::Picture, M::Close, "the payment waiting layer's close (image.ar)"},
+    {"hktx_x.png", Match::Picture, M::Close, "the revive offer's close: the level is given up (image.ar)"},
     // Buy: lives for gold or through the store.
     {"x99.png", Match::Picture, M::Buy, "the lives pop-up's one life for 99 gold (image.ar)"},
     {"6.png", Match::Picture, M::Buy, "the lives pop-up's five lives through the store (image.ar)"},

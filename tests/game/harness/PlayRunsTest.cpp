@@ -117,15 +117,18 @@ TEST(HarnessCiRuns, ALevelWithoutItsPictureIsPlayedOnAPlainBackground) {
 TEST(HarnessCiRuns, TheFailLevelRollsIntoItsHoleAfterTheRefusedReviveOfferAndHandsOverTheFail) {
     const std::string dir = artefacts("fail");
     const ProgramRun r = play({"--bundle", kTestBundle, "--start", "classic:0-2", "--seed", "7", "--touches",
-                               kData + "/empty.txt", "--until", "end=fail", "--states", "--shot", "1:" + dir + "/start.png",
-                               "--shot", "3.5:" + dir + "/mid.png", "--shot-on", "state=8:" + dir + "/clear.png"});
+                               kData + "/fail_close_0-2.txt", "--until", "end=fail", "--states", "--shot",
+                               "1:" + dir + "/start.png", "--shot", "4.5:" + dir + "/mid.png", "--shot-on",
+                               "state=8:" + dir + "/clear.png"});
     ASSERT_EQ(r.exitCode, 0) << r.out;
-    // Play, the revive offer, refused at the start of the next frame, whose step then asks for the fail and
-    // starts the roll (so no frame ends in the asking state), and the balls in the hole.
+    // Play, then the revive offer, which waits (its buttons come on after 1.2 s) until the script taps its
+    // close at frame 300/301; the next frame's step asks for the fail and starts the roll (so no frame ends
+    // in the asking state), and the balls reach the hole.
     const long offer = transitionFrame(r.out, 0, 5);
     ASSERT_GT(offer, 0) << r.out;
-    EXPECT_EQ(transitionFrame(r.out, 5, 7), offer + 1) << r.out;
-    EXPECT_GT(transitionFrame(r.out, 7, 8), offer + 1) << r.out;
+    EXPECT_LT(offer + 72, 300) << "the close is tapped once the offer's buttons are on: " << r.out;
+    EXPECT_EQ(transitionFrame(r.out, 5, 7), 302) << r.out;
+    EXPECT_GT(transitionFrame(r.out, 7, 8), 302) << r.out;
     // The fail ending 0.3 s (18 frames, and the frames the delay and the hand-off start on) after the hole,
     // with the finished-level record of level 0-2.
     std::smatch end;
