@@ -29,11 +29,15 @@
 
 namespace {
 
-// Shades (or lights) every ball of a chain from `from` up to and including its main engine's core.
+// Shades (or lights) every ball of a chain from `from` up to and including its main engine's core; none
+// when the core stands before `from` (or the chain has none).
 void shadeUpToCore(NodeContainer* chain, ObelNode* from, bool shade) {
     if (!chain || chain->length() == 0 || !from) return;
     ObelNode* core = chain->mainEngine() ? chain->mainEngine()->engineCore() : nullptr;
-    for (ObelNode* n = from; n && !chain->isSentinel(n); n = n->nextNode()) {
+    ObelNode* end = from;
+    while (end && !chain->isSentinel(end) && end != core) end = end->nextNode();
+    if (end != core || !core) return;
+    for (ObelNode* n = from;; n = n->nextNode()) {
         if (Ball* body = n->body()) body->freshHelpShadow(shade);
         if (n == core) break;
     }
@@ -94,9 +98,15 @@ void GameLayer::removeFalseBallsAndAllowTouch() {
     GameScene* scene = levelScene();
     GameMenuLayer* bar = scene ? scene->gameMenuLayer() : nullptr;
     if (setFreshHelpBulletAndBall) {
-        pause();
-        setTouchEnabled(true);
-        if (guideType_ == 1 && bar) bar->showFreshHelpStartUp();
+        // The level waits for the score bar's start-up guide, whose end resumes it. Without that guide
+        // nothing would ever resume it: the level goes on with touches on.
+        if (guideType_ == 1 && bar) {
+            pause();
+            setTouchEnabled(true);
+            bar->showFreshHelpStartUp();
+        } else {
+            setTouchEnabled(true);
+        }
         return;
     }
     setTouchEnabled(true);

@@ -202,16 +202,18 @@ TEST(HarnessRecording, ARecordedRunReplaysToTheSameEnd) {
 TEST(HarnessLevelTimeline, TheChainsHashToTheirGoldenValues) {
     const ProgramRun win = play({"--bundle", kTestBundle, "--start", "classic:0-1", "--seed", "7", "--until",
                                  "level-frames=600", "--hash"});
-    const ProgramRun fail = play({"--bundle", kTestBundle, "--start", "classic:0-2", "--seed", "7", "--until",
-                                  "level-frames=600", "--hash"});
+    // The fail level's revive offer is refused by a tap on its close (no play steps while it waits).
+    const ProgramRun fail = play({"--bundle", kTestBundle, "--start", "classic:0-2", "--seed", "7", "--touches",
+                                  kData + "/fail_close_0-2.txt", "--until", "level-frames=600", "--hash"});
     EXPECT_EQ(hashOf(win.out), goldens::hex(goldens::kWinLevelHash)) << win.out;
     EXPECT_EQ(hashOf(fail.out), goldens::hex(goldens::kFailLevelHash)) << fail.out;
 }
 
-// The state timeline of level 0-2 (a level without a start guide): the start light ends, 2.5 s of fast entry, then play, with the front
-// printed every second; a scripted tap ends the start light.
+// The state timeline of level 0-9 (a level without a start guide, and without the gift guide that would
+// hold the fast entry): the start light ends, 2.5 s of fast entry, then play, with the front printed every
+// second; a scripted tap ends the start light (level 0-2).
 TEST(HarnessLevelTimeline, TheStartLightTheFastEntryAndPlayFollowEachOther) {
-    const ProgramRun first = play({"--bundle", kBundle, "--start", "classic:0-2", "--seed", "7", "--frames", "420",
+    const ProgramRun first = play({"--bundle", kBundle, "--start", "classic:0-9", "--seed", "7", "--frames", "420",
                                    "--states"});
     ASSERT_EQ(first.exitCode, 0) << first.out;
     const long lightEnd = transitionFrame(first.out, 1, 2), playStart = transitionFrame(first.out, 2, 0);
