@@ -20,6 +20,7 @@
 #include "flow/GameMenuLayer.h"
 #include "flow/GamePauseLayer.h"
 #include "flow/GuideTopLayer.h"
+#include "flow/HelpLifeLayer.h"
 #include "flow/HelpLifeProtocol.h"
 #include "platform/FileRead.h"
 #include "platform/SystemLog.h"
@@ -353,12 +354,11 @@ void GameScene::doReplayWithBackGround(bool withBackground) {
 // ---- revive offer and tutorial resumes ----
 
 void GameScene::doGameHelpLifeWithType(int32_t type) {
-    // The controller pauses itself right after asking; the answer comes on the next frame.
-    runAction(CCCallBlock::actionWithBlock([this, type] { refuseHelpLife(type); }));
-}
-
-void GameScene::refuseHelpLife(int32_t type) {
-    if (HelpLifeProtocol* delegate = gameLayer_.get()) delegate->didClickNoWithType(type);
+    if (!mainContentLayer_) return;
+    HelpLifeLayer* offer = HelpLifeLayer::layerWithType(type);
+    if (!offer) return;
+    offer->setDelegate(gameLayer_.get());
+    mainContentLayer_->addChild(offer, kZHelpLife);
 }
 
 void GameScene::doFreshHelpStartUpResume() {

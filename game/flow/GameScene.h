@@ -72,9 +72,10 @@ public:
     void doGameResume();
     void doReplayInPauseView();
     void doReplayWithBackGround(bool withBackground);
-    // The revive offer (0 second chance, 1 demon). Until the offer's pop-up exists it is refused through
-    // the controller's HelpLifeProtocol on the next frame, after the controller has paused itself.
+    // The revive offer (0 second chance, 1 demon): the HelpLifeLayer pop-up on the content layer at z 4,
+    // answering the level controller, which has paused itself.
     virtual void doGameHelpLifeWithType(int32_t type);
+    static constexpr int kZHelpLife = 4;
     void doFreshHelpStartUpResume();
     void doCleanVipGuide();
     // The controller's hand-over of a finished level: the level-end hook hears it first (whatever
@@ -187,7 +188,6 @@ private:
     void startNewSurvivalRun(const std::string& reason, bool keepFileAside);
     void startAfterDelay(float dt);
     void leaveForMenuHub(const std::string& reason);
-    void refuseHelpLife(int32_t type);
     // The routing's steps (GameSceneRouting.cpp).
     void winClassic(const WinFailLayerInfos& info);
     void winWorld(const WinFailLayerInfos& info);

@@ -9,6 +9,7 @@
 #include "director/UITouch.h"
 #include "flow/GameLayerSavePack.h"
 #include "flow/GameScene.h"
+#include "flow/GuideTopLayer.h"
 #include "harness/ScriptedInput.h"
 #include "overlay/OverlayRoot.h"
 #include "overlay/UIAlertView.h"
@@ -52,6 +53,16 @@ CCNode* touchAnywhereOverlay(CCNode* node) {
         for (uint32_t i = 0; i < c->count(); ++i)
             if (CCNode* inner = touchAnywhereOverlay(static_cast<CCNode*>(c->objectAtIndex(i)))) found = inner;
     return found;
+}
+
+// The score bar's gift guide under the node (it waits for a touch towards the tutorial gift), or nil.
+GuideTopLayer* giftGuide(CCNode* node) {
+    if (!node || !node->visible()) return nullptr;
+    if (auto* g = dynamic_cast<GuideTopLayer*>(node); g && g->type() == 2) return g;
+    if (CCArray* c = node->children())
+        for (uint32_t i = 0; i < c->count(); ++i)
+            if (GuideTopLayer* g = giftGuide(static_cast<CCNode*>(c->objectAtIndex(i)))) return g;
+    return nullptr;
 }
 
 // Every visible menu item under the node.
@@ -236,6 +247,19 @@ std::vector<platform::WindowEvent> PlayBot::step(CCNode* running, long frame) {
     // An overlay that any touch closes (the level's goal, a help bubble): a tap in the middle of the window.
     // The overlay's panels of that kind (the stand-in store's) count too.
     OverlayRoot* overlay = OverlayRoot::currentOverlay();
+    // The gift guide: a tap on the tutorial gift (the direction the guide asks for) ends it, and the shot
+    // that follows hits the gift.
+    if (GuideTopLayer* guide = showingAlert() ? nullptr : giftGuide(running)) {
+        _popUp = nullptr;
+        if (frame < _nextDecision) return out;
+        at = viewPointOf(guide, GuideTopLayer::vipTarget());
+        ++_presses;
+        out.push_back(touch(platform::WindowEvent::Type::PointerDown, at));
+        _pressed = true;
+        _pressAt = at;
+        _nextDecision = frame + kDecisionGap;
+        return out;
+    }
     if (!showingAlert() && (touchAnywhereOverlay(running) || (overlay && touchAnywhereOverlay(overlay)))) {
         _popUp = nullptr;
         if (frame < _nextDecision) return out;

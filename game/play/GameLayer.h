@@ -144,6 +144,11 @@ public:
     static constexpr int kZBossFlight = 101;  // a cleared ball flying to the boss
     static constexpr int kZSwapPicture = 100;
     static constexpr int kZTimeBossLayer = 100;
+    // The first-level guide overlay on the controller, and the tutorial gift of a gift-guide level
+    // (480-point layout; 44 points higher on a tall window).
+    static constexpr int kZFreshHelpGuide = 100;
+    static constexpr int kTagFreshHelpGuide = 9999;
+    static constexpr float kTutorialGiftX = 243, kTutorialGiftY = 368;
     static constexpr int kZPlaceholderBall = -1;  // on the gun, during a classic level's gun entry
 
     // Child tags.

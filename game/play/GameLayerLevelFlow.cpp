@@ -7,25 +7,85 @@
 
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
+#include "app/Layout.h"
 #include "app/NewGameModeReader.h"
 #include "app/SoundManager.h"
 #include "director/CCDirector.h"
 #include "support/CCScheduler.h"
 #include "flow/GameLayerSavePack.h"
+#include "flow/GameMenuLayer.h"
+#include "flow/GameScene.h"
+#include "flow/GuideTopLayer.h"
 #include "labels/CCLabelBMFont.h"
 #include "play/Ball.h"
 #include "play/Balloon.h"
 #include "play/GameLayer.h"
+#include "play/MagicBonus.h"
 #include "play/MapReader.h"
+#include "play/NodeContainer.h"
 #include "support/NSDictionary.h"
 
-void GameLayer::doStartUpClearHelp() {}
+// ---- the in-level guides ------------------------------------------------------------------------------------
 
-void GameLayer::undoStartUpClearHelp() { freshHelpClearProcessing = false; }
+namespace {
+
+// Shades (or lights) every ball of a chain from `from` up to and including its main engine's core; none
+// when the core stands before `from` (or the chain has none).
+void shadeUpToCore(NodeContainer* chain, ObelNode* from, bool shade) {
+    if (!chain || chain->length() == 0 || !from) return;
+    ObelNode* core = chain->mainEngine() ? chain->mainEngine()->engineCore() : nullptr;
+    ObelNode* end = from;
+    while (end && !chain->isSentinel(end) && end != core) end = end->nextNode();
+    if (end != core || !core) return;
+    for (ObelNode* n = from;; n = n->nextNode()) {
+        if (Ball* body = n->body()) body->freshHelpShadow(shade);
+        if (n == core) break;
+    }
+}
+
+}  // namespace
+
+void GameLayer::doStartUpClearHelp() {
+    // The chains stand still and every ball but chain 1's first two is shaded: the player shoots between them.
+    if (path1) path1->changeMainEnginePushForce(0);
+    if (path2) path2->changeMainEnginePushForce(0);
+    freshHelpClearProcessing = true;
+    setTouchEnabled(true);
+    if (path1 && path1->length() > 0) {
+        ObelNode* third = path1->firstBall()->nextNode();
+        third = third && !path1->isSentinel(third) ? third->nextNode() : nullptr;
+        if (third && !path1->isSentinel(third)) shadeUpToCore(path1, third, true);
+    }
+    if (path2 && path2->length() > 0) shadeUpToCore(path2, path2->firstBall(), true);
+    if (GuideTopLayer* guide = GuideTopLayer::normalGuideWithType(1)) addChild(guide, kZFreshHelpGuide, kTagFreshHelpGuide);
+}
+
+void GameLayer::undoStartUpClearHelp() {
+    if (path1 && path1->length() > 0) shadeUpToCore(path1, path1->firstBall(), false);
+    if (path2 && path2->length() > 0) shadeUpToCore(path2, path2->firstBall(), false);
+    removeChildByTag(kTagFreshHelpGuide, true);
+    confirm(nullptr);
+    if (GuideTopLayer* guide = GuideTopLayer::normalGuideWithType(4)) addChild(guide, kZFreshHelpGuide);
+}
 
 void GameLayer::confirm(NSObject* popup) {
     (void)popup;
     resume();
+    freshHelpClearProcessing = false;
+    // Back to the standard force; a speed effect still running (slow, fast or stop) ends here too.
+    for (NodeContainer* chain : {path1.get(), path2.get()}) {
+        if (!chain) continue;
+        chain->setMagicIsEffectMainEnginePushForce(false);
+        chain->setMagicEffectTimer(0);
+        chain->magicEffectChangeMainEngienPushForce(chain->standardMainEnginePushForce());
+        chain->changeMainEnginePushForceToStandard();
+    }
+    if (GameScene* scene = levelScene()) {
+        if (GameMenuLayer* bar = scene->gameMenuLayer()) {
+            bar->freshHelpStartUpProcessEnd();
+            bar->pause(false);
+        }
+    }
 }
 
 void GameLayer::removeFalseBallsAndAllowTouch() {
@@ -35,7 +95,37 @@ void GameLayer::removeFalseBallsAndAllowTouch() {
         gun->removeChildByTag(kTagPlaceholderReady, true);
         gun->removeChildByTag(kTagPlaceholderNext, true);
     }
+    GameScene* scene = levelScene();
+    GameMenuLayer* bar = scene ? scene->gameMenuLayer() : nullptr;
+    if (setFreshHelpBulletAndBall) {
+        // The level waits for the score bar's start-up guide, whose end resumes it. Without that guide
+        // nothing would ever resume it: the level goes on with touches on.
+        if (guideType_ == 1 && bar) {
+            pause();
+            setTouchEnabled(true);
+            bar->showFreshHelpStartUp();
+        } else {
+            setTouchEnabled(true);
+        }
+        return;
+    }
     setTouchEnabled(true);
+    if (guideType_ == 2) {
+        pause();
+        setTouchEnabled(true);
+        // The tutorial gift stands where the gift guide points.
+        const CGPoint at(kTutorialGiftX, Y(kTutorialGiftY, kTutorialGiftY + 44));
+        if (MagicBonus* gift = MagicBonus::bonusForGuideWithPosition(at)) {
+            if (magicBonus_) {
+                magicBonus_->remove(false, isClassicMode_);
+                releaseMagicBonus();
+            }
+            gift->retain();
+            magicBonus_ = gift;
+            gift->addToLayer(this, kZMagicBonus);
+        }
+        if (bar) bar->showHitVipGuide();
+    }
 }
 
 void GameLayer::moveBackward() {

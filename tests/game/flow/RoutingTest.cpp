@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/HelpLifeLayer.h"
 #include "KXGameCenter/KXGameCenter.h"
 #include "KXGameCenter/KXGameCenterFloatBox.h"
 #include "KXStatistics/KXStatisticsEngine.h"
@@ -608,6 +609,14 @@ protected:
         return *runHarness;
     }
     bool step() {
+        if (auto* s = dynamic_cast<GameScene*>(running()); s && s->mainContentLayer()) {
+            // The revive offer opened in the last step is refused through its pop-up.
+            for (NSObject* o : *s->mainContentLayer()->children())
+                if (auto* offer = dynamic_cast<HelpLifeLayer*>(o)) {
+                    offer->clickNo();
+                    break;
+                }
+        }
         if (auto* s = dynamic_cast<GameScene*>(running()); s && s->gameLayer() && s->gameLayer() != pushed) {
             pushed = s->gameLayer();
             pushed->startLightFinish();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SceneFixture.h"
+#include "actions/CCActionInstant.h"
 #include "harness/Harness.h"
 #include "nodes/CCLayer.h"
 
@@ -23,6 +24,13 @@ public:
     // The end goes elsewhere at once; the scene keeps no count of its own.
     void doGameWin(WinFailLayerInfos) override { routeToEnd(); }
     void doGameFail(WinFailLayerInfos) override { routeToEnd(); }
+    // The revive offer is refused on the next frame (after the controller has paused itself), so the
+    // chain rolls into the hole without a tap on the offer.
+    void doGameHelpLifeWithType(int32_t type) override {
+        runAction(CCCallBlock::actionWithBlock([this, type] {
+            if (GameLayer* level = gameLayer()) level->didClickNoWithType(type);
+        }));
+    }
 
 private:
     void routeToEnd() {

@@ -2,6 +2,7 @@
 // the same level ends with exactly as many live objects and cached textures as the first. The first play
 // fills the shared caches (the level's sheets, fonts and pictures); the second must add nothing.
 #include "SceneFixture.h"
+#include "flow/HelpLifeLayer.h"
 #include "render/CCTextureCache.h"
 #include "sprites/CCSpriteFrameCache.h"
 
@@ -28,6 +29,13 @@ protected:
             level->startLightFinish();
             level->gameState = GameLayer::kStatePlay;
             level->huKouTuoXian();
+            // The offer's pop-up is part of the play: it opens and is refused through its own close.
+            HelpLifeLayer* offer = nullptr;
+            for (NSObject* o : *s->mainContentLayer()->children())
+                if (auto* l = dynamic_cast<HelpLifeLayer*>(o)) offer = l;
+            EXPECT_NE(offer, nullptr);
+            frame();
+            if (offer) offer->clickNo();
             for (int i = 0; i < 4000 && s->failEndings() == 0; ++i) frame();
             EXPECT_EQ(s->failEndings(), 1) << "the level reaches its fail hand-off";
             director->replaceScene(CCScene::node());

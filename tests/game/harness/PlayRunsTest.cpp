@@ -117,15 +117,18 @@ TEST(HarnessCiRuns, ALevelWithoutItsPictureIsPlayedOnAPlainBackground) {
 TEST(HarnessCiRuns, TheFailLevelRollsIntoItsHoleAfterTheRefusedReviveOfferAndHandsOverTheFail) {
     const std::string dir = artefacts("fail");
     const ProgramRun r = play({"--bundle", kTestBundle, "--start", "classic:0-2", "--seed", "7", "--touches",
-                               kData + "/empty.txt", "--until", "end=fail", "--states", "--shot", "1:" + dir + "/start.png",
-                               "--shot", "3.5:" + dir + "/mid.png", "--shot-on", "state=8:" + dir + "/clear.png"});
+                               kData + "/fail_close_0-2.txt", "--until", "end=fail", "--states", "--shot",
+                               "1:" + dir + "/start.png", "--shot", "4.5:" + dir + "/mid.png", "--shot-on",
+                               "state=8:" + dir + "/clear.png"});
     ASSERT_EQ(r.exitCode, 0) << r.out;
-    // Play, the revive offer, refused at the start of the next frame, whose step then asks for the fail and
-    // starts the roll (so no frame ends in the asking state), and the balls in the hole.
+    // Play, then the revive offer, which waits (its buttons come on after 1.2 s) until the script taps its
+    // close at frame 300/301; the next frame's step asks for the fail and starts the roll (so no frame ends
+    // in the asking state), and the balls reach the hole.
     const long offer = transitionFrame(r.out, 0, 5);
     ASSERT_GT(offer, 0) << r.out;
-    EXPECT_EQ(transitionFrame(r.out, 5, 7), offer + 1) << r.out;
-    EXPECT_GT(transitionFrame(r.out, 7, 8), offer + 1) << r.out;
+    EXPECT_LT(offer + 72, 300) << "the close is tapped once the offer's buttons are on: " << r.out;
+    EXPECT_EQ(transitionFrame(r.out, 5, 7), 302) << r.out;
+    EXPECT_GT(transitionFrame(r.out, 7, 8), 302) << r.out;
     // The fail ending 0.3 s (18 frames, and the frames the delay and the hand-off start on) after the hole,
     // with the finished-level record of level 0-2.
     std::smatch end;
@@ -199,16 +202,18 @@ TEST(HarnessRecording, ARecordedRunReplaysToTheSameEnd) {
 TEST(HarnessLevelTimeline, TheChainsHashToTheirGoldenValues) {
     const ProgramRun win = play({"--bundle", kTestBundle, "--start", "classic:0-1", "--seed", "7", "--until",
                                  "level-frames=600", "--hash"});
-    const ProgramRun fail = play({"--bundle", kTestBundle, "--start", "classic:0-2", "--seed", "7", "--until",
-                                  "level-frames=600", "--hash"});
+    // The fail level's revive offer is refused by a tap on its close (no play steps while it waits).
+    const ProgramRun fail = play({"--bundle", kTestBundle, "--start", "classic:0-2", "--seed", "7", "--touches",
+                                  kData + "/fail_close_0-2.txt", "--until", "level-frames=600", "--hash"});
     EXPECT_EQ(hashOf(win.out), goldens::hex(goldens::kWinLevelHash)) << win.out;
     EXPECT_EQ(hashOf(fail.out), goldens::hex(goldens::kFailLevelHash)) << fail.out;
 }
 
-// The state timeline of level 0-2 (a level without a start guide): the start light ends, 2.5 s of fast entry, then play, with the front
-// printed every second; a scripted tap ends the start light.
+// The state timeline of level 0-9 (a level without a start guide, and without the gift guide that would
+// hold the fast entry): the start light ends, 2.5 s of fast entry, then play, with the front printed every
+// second; a scripted tap ends the start light (level 0-2).
 TEST(HarnessLevelTimeline, TheStartLightTheFastEntryAndPlayFollowEachOther) {
-    const ProgramRun first = play({"--bundle", kBundle, "--start", "classic:0-2", "--seed", "7", "--frames", "420",
+    const ProgramRun first = play({"--bundle", kBundle, "--start", "classic:0-9", "--seed", "7", "--frames", "420",
                                    "--states"});
     ASSERT_EQ(first.exitCode, 0) << first.out;
     const long lightEnd = transitionFrame(first.out, 1, 2), playStart = transitionFrame(first.out, 2, 0);

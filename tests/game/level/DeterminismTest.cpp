@@ -19,6 +19,7 @@
 #include "app/SoundSink.h"
 #include "director/CCDirector.h"
 #include "flow/GameScene.h"
+#include "flow/HelpLifeLayer.h"
 #include "play/GameLayer.h"
 #include "play/ObelNode.h"
 #include "support/CCFileUtils.h"
@@ -65,6 +66,9 @@ protected:
         // The scene takes its controller away when it routes the level's end: the level is followed past it.
         Ref<GameLayer> controller;
         for (int i = 0; i < frameCount; ++i) {
+            // A revive offer opened in the last frame is declined at the start of this one, through its
+            // pop-up's own refusal, before the controller's step.
+            if (HelpLifeLayer* offer = openOffer(scene)) offer->clickNo();
             scheduler->update(1.0f / 60.0f);
             // The controller comes on the first frame after entering and takes its first step in it.
             if (!controller) controller = scene->gameLayer();
@@ -79,6 +83,14 @@ protected:
         scene->onExit();
         scene->cleanup();
         return out;
+    }
+
+    static HelpLifeLayer* openOffer(GameScene* scene) {
+        CCNode* content = scene->mainContentLayer();
+        if (!content || !content->children()) return nullptr;
+        for (NSObject* o : *content->children())
+            if (auto* l = dynamic_cast<HelpLifeLayer*>(o)) return l;
+        return nullptr;
     }
 
     TempAppHome home{OBEL_CONTENT_TEST_BUNDLE_DIR};

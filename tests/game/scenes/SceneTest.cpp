@@ -1,5 +1,5 @@
 // The level scene: its modes and layer stack, the start of play, pause and resume, replays, the survival
-// file, the revive offer's refusal, a level that cannot be played, and the random source's start.
+// file, a level that cannot be played, and the random source's start.
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -281,19 +281,6 @@ TEST_F(SceneTest, ALevelThatCannotBePlayedGoesBackToTheMenuHub) {
     frame();
     ASSERT_NE(hub, nullptr);
     EXPECT_EQ(director->runningScene(), hub);
-}
-
-TEST_F(SceneTest, WithoutTheReviveOfferThePlayerIsRefusedOnTheNextFrame) {
-    GameScene* s = play(GameScene::sceneWithClassic(0, 1));
-    GameLayer* level = s->gameLayer();
-    level->startLightFinish();
-    level->gameState = GameLayer::kStatePlay;
-    level->huKouTuoXian();
-    EXPECT_EQ(level->gameState, GameLayer::kStateHelpLife);
-    // Refused at the start of the next frame, whose step then starts the fail roll.
-    frame();
-    EXPECT_EQ(level->gameState, GameLayer::kStateFailRoll) << "the refused offer rolls the chain in";
-    EXPECT_FALSE(level->isTouchEnabled());
 }
 
 TEST_F(SceneTest, TheLevelInitialisersStartTheRandomSource) {

@@ -19,6 +19,7 @@
 #include "nodes/CCLayer.h"
 #include "play/Ball.h"
 #include "play/GameLayer.h"
+#include "play/MagicBonus.h"
 #include "play/MapReader.h"
 #include "play/ObelPointInfo.h"
 #include "sprites/CCSpriteBatchNode.h"
@@ -168,6 +169,15 @@ protected:
         frame();
         layer->startLightFinish();
         advance(1.0);  // the gun's entry (0.92 s) ends and touches are taken
+        if (layer->guideType() == 2 && layer->magicBonusDrop()) {
+            // A level of the gift guide waits for it after the gun's entry: it ends as the score bar ends
+            // it, and its tutorial gift goes.
+            layer->magicBonusDrop()->remove(false, true);
+            layer->releaseMagicBonus();
+            layer->resume();
+            layer->setTouchEnabled(true);
+            advance(0.1);
+        }
         EXPECT_TRUE(layer->isGunHavedAppear_);
         if (!keepPlaying) {
             layer->unscheduleAllSelectors();
