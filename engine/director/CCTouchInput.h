@@ -36,12 +36,12 @@
 #include <string>
 #include <vector>
 
+#include "director/UITouch.h"
 #include "platform/GLContext.h"
 #include "support/NSObject.h"
 #include "support/ccTypes.h"
 
 class CCGLView;
-class UITouch;
 
 class CCTouchInput {
 public:
