@@ -111,6 +111,12 @@ bool parseStartTarget(const std::string& text, StartTarget& out) {
         // The lives pop-up as the lives counter opens it, on a plain host.
         if (hasArg) return false;
         t.kind = StartKind::Lives;
+    } else if (kind == "bulletin") {
+        // The bulletin exchange of method M over the menu hub, as the menus start it.
+        long long n = 0;
+        if (!hasArg || !parseInteger(arg, 1, 5, &n)) return false;
+        t.kind = StartKind::Bulletin;
+        t.method = static_cast<int32_t>(n);
     } else {
         return false;
     }
@@ -321,7 +327,7 @@ std::vector<HarnessOptionRow> makeRows() {
     t.push_back(valueRow("--start", "WHAT",
                          "classic:P-L, world:P-L, survival[:resume], menu, map, street:N or shop (through the loading scene), "
                          "or lives",
-                         "--start is classic:P-L, world:P-L, survival, survival:resume, menu, map, street:N, shop or lives",
+                         "--start is classic:P-L, world:P-L, survival, survival:resume, menu, map, street:N, shop, lives or bulletin:M",
                          [](HarnessOptions& o, const std::string& v) { return parseStartTarget(v, o.start); }));
     t.push_back(valueRow("--until", "COND",
                          "stop at state=N, end[=win|fail], scene=NAME, time=T, level-frames=N, node=CLASS[#TAG], "

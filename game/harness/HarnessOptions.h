@@ -20,13 +20,14 @@
 namespace harness {
 
 enum class StartKind { Default, Classic, World, Survival, SurvivalResume, Menu, Map, Street, StreetReturn, Lives,
-                       Shop };
+                       Shop, Bulletin };
 
 struct StartTarget {
     StartKind kind = StartKind::Default;  // Default: the program's own first scene
     int32_t pack = 0, level = 0;          // classic and world
     int32_t street = 0;                   // street:N
     std::string file;                     // street-return:FILE, the street hand-over bytes
+    int32_t method = 0;                   // bulletin:M, the bulletin exchange's method (1-5)
 };
 
 // A condition that ends a run (--until) or names when to act (--shot-on).

@@ -18,6 +18,7 @@
 #include "harness/Harness.h"
 #include "harness/LivesHost.h"
 #include "menu/MenuScene.h"
+#include "meta/BulletinLoadingLayer.h"
 #include "meta/IapLayer.h"
 #include "nodes/CCScene.h"
 #include "overlay/UIAlertView.h"
@@ -62,6 +63,23 @@ LoadingScene* menuHubWithGoldShop() {
     return loading;
 }
 
+// The menu hub with the bulletin exchange of one method started over it, as the menus start theirs.
+LoadingScene* menuHubWithBulletin(int method) {
+    LoadingScene* loading = LoadingScene::sceneToMenuMain();
+    CCScene* hub = loading ? loading->nextScene() : nullptr;
+    if (!hub) return loading;
+    BulletinLoadingLayer* layer = nullptr;
+    switch (method) {
+        case 1: layer = BulletinLoadingLayer::layerWithBulletin(); break;
+        case 2: layer = BulletinLoadingLayer::layerWithConditionGift("chong600"); break;
+        case 3: layer = BulletinLoadingLayer::layerWithPersonalGift(); break;
+        case 4: layer = BulletinLoadingLayer::layerWithRedeemCode(""); break;
+        default: layer = BulletinLoadingLayer::layerWithCanShowRedeem(); break;
+    }
+    if (layer) hub->addChild(layer, BulletinLoadingLayer::kPanelZ);
+    return loading;
+}
+
 // The loading scene that leads to a harness start target: the same routes the game's own buttons take.
 CCScene* sceneForStartTarget(const harness::StartTarget& s) {
     using harness::StartKind;
@@ -76,6 +94,7 @@ CCScene* sceneForStartTarget(const harness::StartTarget& s) {
         case StartKind::Street: return LoadingScene::sceneToStreetLastScene(s.street, nullptr);
         case StartKind::Lives: return harness::livesHostScene();
         case StartKind::Shop: return menuHubWithGoldShop();
+        case StartKind::Bulletin: return menuHubWithBulletin(s.method);
         case StartKind::StreetReturn: {
             // Unreadable bytes go on as no data: the level scene then goes to the menu hub, as for bad data.
             std::vector<uint8_t> bytes;
