@@ -1,9 +1,5 @@
 #include "BulletinArt.h"
 
-#include <algorithm>
-#include <cmath>
-#include <numbers>
-
 #include "Draw.h"
 
 namespace content {
@@ -16,20 +12,6 @@ namespace d = draw;
 // label in the well; the OK button stands on the foot).
 constexpr double kBandTop = 14, kBandBottom = 58;
 constexpr double kWellTop = 68, kWellBottom = 236;
-
-// A small gift bow at the band's left end: the board tells what it brings without a word.
-void bow(cairo_t* cr, double cx, double cy, double s) {
-    for (int side : {-1, 1}) {
-        cairo_new_path(cr);
-        cairo_move_to(cr, cx, cy);
-        cairo_curve_to(cr, cx + side * s * 1.1, cy - s * 0.9, cx + side * s * 1.3, cy + s * 0.5, cx, cy);
-        cairo_close_path(cr);
-        d::inkedFill(cr, d::kWarn);
-    }
-    cairo_new_path(cr);
-    cairo_arc(cr, cx, cy, s * 0.28, 0, 2 * std::numbers::pi);
-    d::inkedFill(cr, d::lighter(d::kWarn, 0.2));
-}
 
 void board(cairo_t* cr, double w, double h) {
     const d::Rect body{0.5, 0.5, w - d::kShadowDX - 1.5, h - d::kShadowDY - 1.5};
@@ -65,9 +47,6 @@ void board(cairo_t* cr, double w, double h) {
     cairo_rectangle(cr, well.x + d::kRadius, well.y + 1.5, well.w - 2 * d::kRadius, 2.5);
     d::setSource(cr, d::withAlpha(d::kPanelEdge, 0.8));
     cairo_fill(cr);
-
-    // A gift bow tied on the band's right end.
-    bow(cr, band.x + band.w - 8, band.y + 4, 9);
 
     // Two gold studs on the foot, either side of where the OK button stands.
     for (double x : {body.w * 0.16, body.w * 0.84}) {
