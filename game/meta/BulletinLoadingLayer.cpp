@@ -10,8 +10,10 @@
 #include "app/MorvantSettingEngine.h"
 #include "meta/BulletinLayer.h"
 #include "meta/LogInLayer.h"
+#include "platform/HTTP.h"
 #include "platform/Locale.h"
 #include "platform/SystemLog.h"
+#include "support/MainQueue.h"
 #include "support/NSData.h"
 #include "support/NSNumber.h"
 #include "support/NSString.h"
@@ -129,13 +131,21 @@ bool BulletinLoadingLayer::initWithRedeemCode(const std::string& code) {
 bool BulletinLoadingLayer::initWithCanShowRedeem() {
     if (!_bulletins && !init()) return false;
     if (!_bulletins) _bulletins = NSMutableArray::array();
-    startGetConditionGift(deviceUUID(), kCanShowRedeem);
+    startGetConditionGift(serviceConfigured() ? deviceUUID() : std::string(), kCanShowRedeem);
     return true;
 }
 
 void BulletinLoadingLayer::startGetBulletin() { startGetConditionGift(std::string(), kBulletin); }
 
-void BulletinLoadingLayer::startGetPersonalGift() { startGetConditionGift(deviceUUID(), kPersonalGift); }
+void BulletinLoadingLayer::startGetPersonalGift() {
+    // The device identity is read (and made, the first time) only when a request can go out.
+    startGetConditionGift(serviceConfigured() ? deviceUUID() : std::string(), kPersonalGift);
+}
+
+bool BulletinLoadingLayer::serviceConfigured() {
+    const platform::HttpSettings s = platform::httpSettings();
+    return !s.gameServerBase.empty() && !s.bulletinKeyPrefix.empty();
+}
 
 NSMutableDictionary* BulletinLoadingLayer::requestObject(const std::string& text, int method) {
     NSMutableDictionary* d = NSMutableDictionary::dictionary();
@@ -168,13 +178,22 @@ NSMutableDictionary* BulletinLoadingLayer::requestObject(const std::string& text
 
 void BulletinLoadingLayer::startGetConditionGift(const std::string& text, int method) {
     _requestMethod = method;
+    if (!serviceConfigured()) {
+        // No game server or key prefix: the service is off. Ended as a failed exchange is, from the main
+        // queue, so a caller that adds the layer right after making it sees it leave too.
+        MainQueue::post([keep = Ref<BulletinLoadingLayer>(this)] { keep->reportFailToVerify(); });
+        return;
+    }
     NSMutableDictionary* request = requestObject(text, method);
     _lastRequest = request;
     KXScoredb* client = obelCreate<KXScoredb>();
     client->setDelegate(this);
     // The client keeps itself alive until its answer has been handed over; this layer is held by its
     // parent (a layer freed before the answer hears nothing).
-    if (!client->asyncSendBulletin(request)) reportFailToVerify();
+    // Nothing could be sent: ended as a failed exchange is, from the main queue, so a caller that adds the
+    // layer right after making it sees it leave too.
+    if (!client->asyncSendBulletin(request))
+        MainQueue::post([keep = Ref<BulletinLoadingLayer>(this)] { keep->reportFailToVerify(); });
 }
 
 NSMutableArray* BulletinLoadingLayer::readBulletins(std::string_view json, int* malformed) {

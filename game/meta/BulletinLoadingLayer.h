@@ -60,6 +60,8 @@ public:
     // key prefix or device identity) ends the layer as a failed exchange does.
     void startGetConditionGift(const std::string& text, int method);
 
+    // Whether a game server and the bulletin key prefix are set (else nothing is asked for).
+    static bool serviceConfigured();
     // The request object of a method: "lang", "bundle", "os", "ver", "s", "d", ("r" for method 4), "i",
     // "a" = 100, "m".
     static NSMutableDictionary* requestObject(const std::string& text, int method);

@@ -15,6 +15,7 @@
 #include "app/GameArchive.h"
 #include "app/LoginInfo.h"
 #include "platform/WallClock.h"
+#include "support/NSObject.h"
 #include "support/PropertyList.h"
 #include "support/Value.h"
 
@@ -118,6 +119,15 @@ TEST(HarnessBulletin, ThreeRecordsShowInTurnThenTheDailyRewardOfDayFive) {
         std::vector<std::string> received;
         for (const Value& id : ids.asArray()) received.push_back(id.isString() ? id.asString() : id.toJSONString());
         EXPECT_EQ(received, (std::vector<std::string>{"102", "103"})) << dump.out;
+
+        // The settings counted today as the fifth login day in a row (the day the reward was offered for).
+        const Value settings = PropertyList::readFile(data + "/Library/Preferences/defaults.plist");
+        const Value& login = settings["LAST_LOGIN_INFO"];
+        ASSERT_TRUE(login.isData()) << settings.toJSONString();
+        AutoreleasePool pool;
+        LoginInfo* counted = GameArchive::unarchive<LoginInfo>(login.asData());
+        ASSERT_NE(counted, nullptr);
+        EXPECT_EQ(counted->loginTimes_(), 5);
 
         harnessshots::expectMatchesGolden(dir + "/first.png", kBulletinData + "/golden/bulletin_first_" + p.name + ".png");
         harnessshots::expectMatchesGolden(dir + "/second.png",

@@ -215,6 +215,7 @@ TEST_F(BulletinFixture, ThreeRecordsShowThreePanelsInTurnEachApplyingOnlyItsOwnG
     EXPECT_EQ(panel->parent(), loader);
     EXPECT_EQ(labelText(panel->currentAe(), BulletinLayer::kTitleHolder), "Gold");
     EXPECT_EQ(onDisk(), start0) << "nothing is applied before OK";
+    EXPECT_EQ(sounds->effectCount("startpopup.mp3"), 1) << "each page plays the panel's sound track";
 
     struct Step {
         const char* nextTitle;
@@ -238,6 +239,7 @@ TEST_F(BulletinFixture, ThreeRecordsShowThreePanelsInTurnEachApplyingOnlyItsOwnG
         EXPECT_EQ(giftIdsOnDisk(), s.ids);
         if (s.nextTitle) {
             EXPECT_EQ(panel->pagesShown(), page + 1);
+            EXPECT_EQ(sounds->effectCount("startpopup.mp3"), page + 1);
             EXPECT_EQ(labelText(panel->currentAe(), BulletinLayer::kTitleHolder), s.nextTitle);
             EXPECT_EQ(panel->parent(), loader);
         }
@@ -458,12 +460,17 @@ TEST_F(BulletinFixture, ATransportFailureRemovesTheLoaderAndNothingFollows) {
     start(BulletinLoadingLayer::layerWithCanShowRedeem());
     EXPECT_FALSE(save()->isCanShowRedeem());
     EXPECT_EQ(onDisk().gold, 500);
-    // Without a server address nothing is sent and the loader leaves at once.
+    // Without a server address nothing is sent: the loader its caller added leaves at the next frame.
     http.reset();
     platform::HttpSettings none;
     http.emplace(none);
+    const std::size_t hits = server.hits(kPath);
     BulletinLoadingLayer* offline = BulletinLoadingLayer::layerWithBulletin();
+    running()->addChild(offline, 99);
+    Ref<BulletinLoadingLayer> keep(offline);
+    frame();
     EXPECT_EQ(offline->parent(), nullptr);
+    EXPECT_EQ(server.hits(kPath), hits);
     EXPECT_TRUE(all<LogInLayer>(running()).empty());
 }
 

@@ -330,7 +330,7 @@ void checkAnimations(Checker& c, const Manifest& m) {
                 const AeAnimationTimeLine* found = nullptr;
                 for (const auto& t : a->listTimeLines()) {
                     const bool match = l.explicitName ? t->fileName() == l.name : t->index() == l.index;
-                    if (match && !t->isSound()) found = t.get();
+                    if (match && t->isSound() == (l.kind == "sound")) found = t.get();
                 }
                 if (!found) {
                     c.missing(*e, name + ": layer " + l.name + " (index " + std::to_string(l.index) + ")");
