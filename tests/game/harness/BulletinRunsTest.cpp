@@ -135,3 +135,14 @@ TEST(HarnessBulletin, ThreeRecordsShowInTurnThenTheDailyRewardOfDayFive) {
         harnessshots::expectMatchesGolden(dir + "/third.png", kBulletinData + "/golden/bulletin_third_" + p.name + ".png");
     }
 }
+
+// The simple player knows the panel's OK: it presses it once per record and reaches the daily reward.
+TEST(HarnessBulletin, TheSimplePlayerPressesEachPanelsOkThroughToTheDailyReward) {
+    TempAppHome temp;
+    const ProgramRun r = runProgram({kBulletinProgram, "--headless", "--profile", "phone", "--bundle", kBulletinBundle,
+                                     "--seed", "7", "--data", temp.root() + "/data", "--date", "2026-06-13T12:00:00",
+                                     "--start", "bulletin:1", "--server", "standin:" + kThreeBulletins, "--bot",
+                                     "--until", "node=LogInLayer"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("buttons 3"), std::string::npos) << r.out;
+}
