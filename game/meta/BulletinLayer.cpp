@@ -7,6 +7,7 @@
 #include "labels/CCLabelTTF.h"
 #include "menus/CCMenuItem.h"
 #include "meta/LogInLayer.h"
+#include "platform/SystemLog.h"
 #include "support/NSDictionary.h"
 #include "support/NSNotificationCenter.h"
 #include "support/NSNumber.h"
@@ -78,7 +79,10 @@ void BulletinLayer::showBulletin() {
     _ae = page;
     _ok = nullptr;
     ++_pagesShown;
-    if (!page) return;
+    if (!page || !page->layer()) {
+        giveUp();
+        return;
+    }
     addChild(page->layer());
     page->replaceSpriteWithFileName(nullptr, kCloseHolder);  // the panel closes only through OK
 
@@ -90,6 +94,12 @@ void BulletinLayer::showBulletin() {
                                             confirm(record.get(), rest.get(), dynamic_cast<CCMenuItem*>(sender),
                                                     pageLayer);
                                         });
+    if (!_ok) {
+        // A page without its button could never be closed: the veil would hold every touch.
+        page->layer()->setVisible(false);
+        giveUp();
+        return;
+    }
     for (auto [holder, isTitle] : {std::pair<const char*, bool>{kTitleHolder, true}, {kTextHolder, false}}) {
         CCLabelTTF* label = getALabel(textEntry(record.get(), isTitle ? "title" : "content"), isTitle);
         if (!label) continue;
@@ -97,6 +107,13 @@ void BulletinLayer::showBulletin() {
         page->replaceSpriteWithFileName(label, holder);
     }
     page->playWithAutoRemove(false);
+}
+
+void BulletinLayer::giveUp() {
+    // Nothing of the rest is applied: their ids stay unreceived, so the server offers them again.
+    platform::systemLog("bulletins: the panel's artwork has no OK button; the records are left for later");
+    _bulletins = NSMutableArray::array();
+    showBulletin();
 }
 
 void BulletinLayer::confirm(NSDictionary* record, NSArray* rest, CCMenuItem* item, CCLayer* page) {

@@ -57,6 +57,8 @@ public:
     int pagesShown() const { return _pagesShown; }
 
 private:
+    // The artwork cannot show a record: the panel ends as after its last record.
+    void giveUp();
     void confirm(NSDictionary* record, NSArray* rest, CCMenuItem* item, CCLayer* page);
 
     Ref<NSMutableArray> _bulletins;

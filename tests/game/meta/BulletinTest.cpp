@@ -29,6 +29,7 @@
 #include "meta/LogInLayer.h"
 #include "platform/HTTP.h"
 #include "platform/WallClock.h"
+#include "support/CCFileUtils.h"
 #include "support/MainQueue.h"
 #include "support/NSNotificationCenter.h"
 #include "support/NSNumber.h"
@@ -492,6 +493,19 @@ TEST_F(BulletinFixture, AGarbageAnswerCountsAsAnEmptyList) {
     BulletinLoadingLayer* layer = start(BulletinLoadingLayer::layerWithConditionGift("c"));
     EXPECT_EQ(layer->parent(), nullptr);
     EXPECT_TRUE(all<BulletinLayer>(running()).empty());
+}
+
+TEST_F(BulletinFixture, ArtworkWithoutAnOkButtonEndsThePanelInsteadOfHoldingTheScreen) {
+    server.setEncipheredAnswer(kPath, 2, nlohmann::json::array({record("G", "x", 2, 2, 71, {{"1", 100}})}));
+    // The panel's animation is looked up in the bundle folder: one without it gives a page with no button.
+    const std::string bundle = CCFileUtils::sharedFileUtils()->bundlePath();
+    CCFileUtils::sharedFileUtils()->setBundlePath(::testing::TempDir() + "/no-bulletin-artwork");
+    BulletinLoadingLayer* loader = start(BulletinLoadingLayer::layerWithConditionGift("c"));
+    CCFileUtils::sharedFileUtils()->setBundlePath(bundle);
+    ASSERT_NE(loader, nullptr);
+    EXPECT_TRUE(all<BulletinLayer>(running()).empty()) << "no veil is left holding every touch";
+    EXPECT_EQ(onDisk().gold, 500) << "nothing was confirmed, nothing applied";
+    EXPECT_TRUE(giftIdsOnDisk().empty()) << "the record stays unreceived, so the server offers it again";
 }
 
 // ---- the answer checks ----
