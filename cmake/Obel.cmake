@@ -41,10 +41,10 @@ if(OBEL_SANITIZE)
 endif()
 
 # One GoogleTest binary for the folder tests/<subsystem>/<area>, labelled by subsystem:
-#   obel_add_test_dir(<subsystem>/<area> [NEEDS_CONTENT] LIBS <libraries>...)
+#   obel_add_test_dir(<subsystem>/<area> [NEEDS_CONTENT] [SHARDS <n>] LIBS <libraries>...)
 # NEEDS_CONTENT: the tests read the bundles the content kit makes (built first; their folders are passed in).
 function(obel_add_test_dir folder)
-  cmake_parse_arguments(PARSE_ARGV 1 _arg "NEEDS_CONTENT" "" "LIBS")
+  cmake_parse_arguments(PARSE_ARGV 1 _arg "NEEDS_CONTENT" "SHARDS" "LIBS")
   set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
   get_filename_component(_area ${folder} NAME)
   get_filename_component(subsystem ${folder} DIRECTORY)
@@ -82,6 +82,17 @@ function(obel_add_test_dir folder)
   if(NOT OBEL_TEST_PER_CASE)
     # One CTest test per binary: every case of the binary runs in one process, which saves the process and
     # GL start-up per case (the sanitizer build in CI spends most of its time there otherwise).
+    # A long binary (SHARDS n) runs as n tests, each taking every n-th case (GoogleTest's sharding), so that
+    # CTest spreads it over the cores instead of leaving it last on one.
+    if(_arg_SHARDS AND _arg_SHARDS GREATER 1)
+      math(EXPR _last "${_arg_SHARDS} - 1")
+      foreach(_shard RANGE ${_last})
+        add_test(NAME ${_name}_${_shard} COMMAND ${_name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        set(_env ${OBEL_TEST_ENV} "GTEST_TOTAL_SHARDS=${_arg_SHARDS}" "GTEST_SHARD_INDEX=${_shard}")
+        set_tests_properties(${_name}_${_shard} PROPERTIES LABELS ${subsystem} TIMEOUT 1800 ENVIRONMENT "${_env}")
+      endforeach()
+      return()
+    endif()
     add_test(NAME ${_name} COMMAND ${_name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${_name} PROPERTIES LABELS ${subsystem} TIMEOUT 1800 ENVIRONMENT "${OBEL_TEST_ENV}")
     return()

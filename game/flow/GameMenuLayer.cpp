@@ -15,6 +15,9 @@
 #include "app/SoundManager.h"
 #include "director/CCDirector.h"
 #include "effects/CCProgressTimer.h"
+#include "actions/CCActionInterval.h"
+#include "actions/CCActionTransform.h"
+#include "flow/DaojuLayer.h"
 #include "flow/FreshHelp.h"
 #include "flow/GameScene.h"
 #include "flow/GuideTopLayer.h"
@@ -370,4 +373,11 @@ void GameMenuLayer::confirm(NSObject*) {
     if (GameScene* s = scene()) s->doFreshHelpStartUpResume();
 }
 
-void GameMenuLayer::showDaojulan() {}
+void GameMenuLayer::showDaojulan() {
+    if (daojuLayer_) return;
+    daojuLayer_ = DaojuLayer::layerWithPack(pack_, level_);
+    if (!daojuLayer_) return;
+    daojuLayer_->setPosition(CGPointMake(-CCDirector::sharedDirector()->winSize().width / 2, 0));
+    daojuLayer_->runAction(CCMoveTo::actionWithDuration(kDaojulanSlideSeconds, CGPointZero));
+    addChild(daojuLayer_, 1);
+}

@@ -22,6 +22,7 @@
 class BubbleMenuItem;
 class CCLabelBMFont;
 class CCProgressTimer;
+class DaojuLayer;
 class GameScene;
 
 class GameMenuLayer : public CCLayer, public PopLayerParent {
@@ -74,8 +75,11 @@ public:
     void freshHelpStartUpProcessEnd() { processingFreshHelp = false; }
     void showFreshHelpCustomer();
     void confirm(NSObject* popup) override;
-    // Brings in the prop bar (none yet).
+    // Brings in the prop bar of the level: from half a window width to the left to (0, 0) in 0.3 s, at z 1
+    // (once; a second call leaves the bar as it is).
     void showDaojulan();
+    static constexpr float kDaojulanSlideSeconds = 0.3f;
+    DaojuLayer* daojuLayer() const { return daojuLayer_; }
 
     int32_t pack() const { return pack_; }
     int32_t level() const { return level_; }
@@ -119,4 +123,5 @@ private:
     bool setARed_ = false;
     int32_t LaststarTag_ = 0;
     bool isOver_ = false, isWin_ = false, hasPost_ = false, isAdd_ = true;
+    DaojuLayer* daojuLayer_ = nullptr;  // a child once shown
 };

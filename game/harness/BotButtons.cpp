@@ -33,6 +33,7 @@ const std::vector<BotButtonRow> kRows = {
      "the OK of the purchase question, the floor offer and not-enough-gold (sheet frame)"},
     {"queding_cyhy.png", Match::Picture, M::Confirm, "the surpassed-friend pop-up's OK (image.ar)"},
     {"ok", Match::Word, M::Confirm, "any picture or label saying OK"},
+    {"fanhui-hlp.png", Match::Picture, M::Confirm, "the help pages' OK (sheet frame)"},
     // Replay: the level again.
     {"replayfail.png", Match::Picture, M::Replay, "the fail screen's replay (sheet frame)"},
     {"jsjm_replay_a.png", Match::Picture, M::Replay,
@@ -45,6 +46,8 @@ const std::vector<BotButtonRow> kRows = {
     {"jsjm_map_a.png", Match::Picture, M::Close, "the level-end panel's way to the world map (image.ar): taken after a fail"},
     {"tilizhi_x.png", Match::Picture, M::Close, "the lives pop-up's close (image.ar)"},
     {"x_locksur-m.png", Match::Picture, M::Close, "the payment waiting layer's close (image.ar)"},
+    {"ksjm-x.png", Match::Picture, M::Close, "the stage start pop-up's close, on both of its panels (image.ar)"},
+    {"#ksjm-x", Match::Holder, M::Close, "the layer the prop-pack pop-up's close stands in for"},
     // Buy: lives for gold or through the store.
     {"x99.png", Match::Picture, M::Buy, "the lives pop-up's one life for 99 gold (image.ar)"},
     {"6.png", Match::Picture, M::Buy, "the lives pop-up's five lives through the store (image.ar)"},

@@ -87,6 +87,10 @@ bool parseStartTarget(const std::string& text, StartTarget& out) {
     if (kind == "classic" || kind == "world") {
         t.kind = kind == "classic" ? StartKind::Classic : StartKind::World;
         if (!hasArg || !parsePackLevel(arg, &t.pack, &t.level)) return false;
+    } else if (kind == "stage") {
+        // The stage start pop-up of world stage P-L over the map scene, as a dot of the map opens it.
+        t.kind = StartKind::Stage;
+        if (!hasArg || !parsePackLevel(arg, &t.pack, &t.level)) return false;
     } else if (kind == "survival") {
         if (hasArg && arg != "resume") return false;
         t.kind = hasArg ? StartKind::SurvivalResume : StartKind::Survival;
@@ -327,7 +331,7 @@ std::vector<HarnessOptionRow> makeRows() {
     t.push_back(valueRow("--start", "WHAT",
                          "classic:P-L, world:P-L, survival[:resume], menu, map, street:N or shop (through the loading scene), "
                          "or lives",
-                         "--start is classic:P-L, world:P-L, survival, survival:resume, menu, map, street:N, shop, lives or bulletin:M",
+                         "--start is classic:P-L, world:P-L, survival, survival:resume, menu, map, street:N, shop, lives, stage:P-L or bulletin:M",
                          [](HarnessOptions& o, const std::string& v) { return parseStartTarget(v, o.start); }));
     t.push_back(valueRow("--until", "COND",
                          "stop at state=N, end[=win|fail], scene=NAME, time=T, level-frames=N, node=CLASS[#TAG], "

@@ -20,11 +20,11 @@
 namespace harness {
 
 enum class StartKind { Default, Classic, World, Survival, SurvivalResume, Menu, Map, Street, StreetReturn, Lives,
-                       Shop, Bulletin };
+                       Shop, Stage, Bulletin };
 
 struct StartTarget {
     StartKind kind = StartKind::Default;  // Default: the program's own first scene
-    int32_t pack = 0, level = 0;          // classic and world
+    int32_t pack = 0, level = 0;          // classic, world and stage
     int32_t street = 0;                   // street:N
     std::string file;                     // street-return:FILE, the street hand-over bytes
     int32_t method = 0;                   // bulletin:M, the bulletin exchange's method (1-5)

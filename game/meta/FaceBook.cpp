@@ -401,6 +401,24 @@ bool FaceBook::isAllPhotoDownLoad() const {
     return true;
 }
 
+void FaceBook::replacePhotos(std::string_view id, NSArray* people, NSMutableArray* photos,
+                             const std::function<std::string_view(NSObject*)>& idOf, int photoType) {
+    if (!people || !photos) return;
+    const std::size_t count = std::min(people->count(), photos->count());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (idOf(people->objectAtIndex(i)) != id) continue;
+        Ref<CCNode> old(dynamic_cast<CCNode*>(photos->objectAtIndex(i)));
+        CCNode* parent = old ? old->parent() : nullptr;
+        if (!parent) continue;
+        CCNode* fresh = getPhotoSprite(id, photoType);
+        if (!fresh) continue;
+        fresh->setPosition(old->position());
+        parent->addChild(fresh, kReplacedPhotoZ);
+        old->removeFromParentAndCleanup(true);
+        photos->replaceObjectAtIndex(i, fresh);
+    }
+}
+
 CCNode* FaceBook::getPhotoSprite(std::string_view id, int photoType) {
     FBInfo* info = getInfoWithId(id);
     UIImage* photo = info ? info->photo() : nullptr;

@@ -180,6 +180,12 @@ public:
     // A friend's framed picture. Type 2: the picture alone, 56 × 57; types 1 and 3: in the frame scaled by 1.1
     // and 1.4; other types: in the frame at scale 1. An id that is no friend's gives the placeholder picture.
     CCNode* getPhotoSprite(std::string_view id, int photoType);
+    static constexpr int kReplacedPhotoZ = 9999;
+    // A friend's picture arrived: every shown photo of that friend (`photos[i]` shows `people[i]`, whose id
+    // `idOf` reads) is replaced by a fresh `getPhotoSprite` of the type, at the old one's place in its parent
+    // at z kReplacedPhotoZ. Photos no longer on screen are left alone.
+    void replacePhotos(std::string_view id, NSArray* people, NSMutableArray* photos,
+                       const std::function<std::string_view(NSObject*)>& idOf, int photoType);
 
     // Rank entries are dictionaries {"i": id (text), "c": score (number)}.
     static void sortRankArray(NSMutableArray* entries);

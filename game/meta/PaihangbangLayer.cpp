@@ -205,19 +205,9 @@ PassFriendInfo* PaihangbangLayer::getPassMeInfo() const {
 void PaihangbangLayer::replacePhotoWithNof(NSObject* notification) {
     auto* n = dynamic_cast<NSNotification*>(notification);
     auto* id = n ? dynamic_cast<NSString*>(n->object()) : nullptr;
-    if (!id || !rankArray_) return;
-    const std::size_t count = std::min(rankArray_->count(), photoArray_->count());
-    for (std::size_t i = 0; i < count; ++i) {
-        auto* info = static_cast<PassFriendInfo*>(rankArray_->objectAtIndex(i));
-        if (info->fBId() != id->str()) continue;
-        Ref<CCNode> old(static_cast<CCNode*>(photoArray_->objectAtIndex(i)));
-        CCNode* photo = fb_->getPhotoSprite(id->str(), kPhotoType);
-        if (!photo) continue;
-        photo->setPosition(old->position());
-        if (CCNode* parent = old->parent()) parent->addChild(photo, kReplacedPhotoZ);
-        old->removeFromParentAndCleanup(true);
-        photoArray_->replaceObjectAtIndex(i, photo);
-    }
+    if (!id) return;
+    fb_->replacePhotos(id->str(), rankArray_.get(), photoArray_.get(),
+                       [](NSObject* o) { return std::string_view(static_cast<PassFriendInfo*>(o)->fBId()); }, kPhotoType);
 }
 
 NSDictionary* PaihangbangLayer::requestForGiveLife(NSObject* sender) {

@@ -40,7 +40,7 @@ public:
     // The scroll layer's z on the board, the connecting spinner's tag, a replaced picture's z.
     static constexpr int kStripZ = 999;
     static constexpr int kConnectTag = 99;
-    static constexpr int kReplacedPhotoZ = 9999;
+    static constexpr int kReplacedPhotoZ = FaceBook::kReplacedPhotoZ;
 
     static PaihangbangLayer* layerWithLevel(int level);
     // Builds the board and starts getting the ranking.

@@ -165,19 +165,9 @@ void RequestLayer::replaceWithNof(NSObject* notification) {
     auto* n = dynamic_cast<NSNotification*>(notification);
     auto* id = n ? dynamic_cast<NSString*>(n->object()) : nullptr;
     if (!id) return;
-    const std::size_t count = std::min(friendArray_->count(), photoArray_->count());
-    for (std::size_t i = 0; i < count; ++i) {
-        if (static_cast<FBInfo*>(friendArray_->objectAtIndex(i))->fBId() != id->str()) continue;
-        auto* old = dynamic_cast<CCNode*>(photoArray_->objectAtIndex(i));
-        CCNode* parent = old ? old->parent() : nullptr;
-        if (!parent) continue;
-        CCNode* fresh = FaceBook::getSingleton()->getPhotoSprite(id->str(), kRowPhotoType);
-        if (!fresh) continue;
-        fresh->setPosition(old->position());
-        parent->addChild(fresh, 9999);
-        old->removeFromParentAndCleanup(true);
-        photoArray_->replaceObjectAtIndex(i, fresh);
-    }
+    FaceBook::getSingleton()->replacePhotos(
+        id->str(), friendArray_.get(), photoArray_.get(),
+        [](NSObject* o) { return std::string_view(static_cast<FBInfo*>(o)->fBId()); }, kRowPhotoType);
 }
 
 // ---- Buttons -------------------------------------------------------------------------------------------

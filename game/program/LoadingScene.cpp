@@ -16,6 +16,7 @@
 #include "flow/GameScene.h"
 #include "labels/CCLabelBMFont.h"
 #include "map/BigMapScene.h"
+#include "map/WorldModeStartLayer.h"
 #include "menu/MenuScene.h"
 #include "play/MapReader.h"
 #include "sprites/CCSprite.h"
@@ -142,12 +143,17 @@ void LoadingScene::installRoutes() {
         return static_cast<CCScene*>(StreetScene::sceneWithLastScene(last, data));
     };
     GameScene::setRoutes(std::move(ends));
+    WorldModeStartLayer::Routes stage;
+    stage.bigMap = [](bool pass, int32_t gold) { return static_cast<CCScene*>(sceneToBigMapSceneWithIsPass(pass, gold)); };
+    stage.gameWorld = [](int32_t pack, int32_t level) { return static_cast<CCScene*>(sceneToGameWorldWithPack(pack, level)); };
+    WorldModeStartLayer::setRoutes(std::move(stage));
 }
 
 void LoadingScene::removeRoutes() {
     GameScene::setMenuHubSceneMaker(nullptr);
     MenuScene::setClassicLevelSceneMaker(nullptr);
     GameScene::setRoutes({});
+    WorldModeStartLayer::setRoutes({});
 }
 
 void LoadingScene::loadGameRes() {

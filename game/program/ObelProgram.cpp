@@ -18,6 +18,7 @@
 #include "harness/Harness.h"
 #include "harness/LivesHost.h"
 #include "menu/MenuScene.h"
+#include "map/WorldModeStartLayer.h"
 #include "meta/BulletinLoadingLayer.h"
 #include "meta/IapLayer.h"
 #include "nodes/CCScene.h"
@@ -49,6 +50,8 @@ namespace {
 constexpr long kHeadlessFrames = 90;
 // Above everything the menu hub shows.
 constexpr int kGoldShopZ = 100;
+// Above the map and its status bar.
+constexpr int kStageStartZ = 50;
 // A street hand-over holds one level: a larger file is not one.
 constexpr std::size_t kMaxStreetReturnFile = 4u << 20;
 
@@ -60,6 +63,17 @@ LoadingScene* menuHubWithGoldShop() {
     if (!hub) return loading;
     LoadingScene::loadSheet("spack1");
     if (IapLayer* shop = IapLayer::layerWithBackTo(IapLayer::kBackToMapStatus)) hub->addChild(shop, kGoldShopZ);
+    return loading;
+}
+
+// The world map the loading scene builds with the stage start pop-up of a stage over it, opened as a dot of
+// the map opens it.
+LoadingScene* mapWithStageStart(int32_t pack, int32_t level) {
+    LoadingScene* loading = LoadingScene::sceneToBigMapSceneWithIsPass(false, 0);
+    CCScene* map = loading ? loading->nextScene() : nullptr;
+    if (!map) return loading;
+    if (WorldModeStartLayer* pop = WorldModeStartLayer::layerWithPack(pack, level, WorldModeStartLayer::kLocationMap))
+        map->addChild(pop, kStageStartZ);
     return loading;
 }
 
@@ -94,6 +108,7 @@ CCScene* sceneForStartTarget(const harness::StartTarget& s) {
         case StartKind::Street: return LoadingScene::sceneToStreetLastScene(s.street, nullptr);
         case StartKind::Lives: return harness::livesHostScene();
         case StartKind::Shop: return menuHubWithGoldShop();
+        case StartKind::Stage: return mapWithStageStart(s.pack, s.level);
         case StartKind::Bulletin: return menuHubWithBulletin(s.method);
         case StartKind::StreetReturn: {
             // Unreadable bytes go on as no data: the level scene then goes to the menu hub, as for bad data.

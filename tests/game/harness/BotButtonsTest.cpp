@@ -182,6 +182,9 @@ TEST_F(ButtonPictures, EachKindOfRowKnowsItsButtons) {
     held->setHolderName("#ksjm-ks.png");
     BubbleMenuItem* unheld = BubbleMenuItem::itemWithNormalSprite<BubbleMenuItem>(picture("kuang.png"), nullptr, nullptr);
     unheld->setHolderName("#ksjm-kuang.png");
+    // The prop-pack pop-up's close shows the shared close picture, which has no row: it is known by its holder.
+    BubbleMenuItem* packClose = BubbleMenuItem::itemWithNormalSprite<BubbleMenuItem>(picture("ksjm-x-plain.png"), nullptr, nullptr);
+    packClose->setHolderName("#ksjm-x");
     const std::vector<Case> cases = {
         {"a sheet frame: confirm", item(frame("queding1-clo.png")), "confirm"},
         {"a sheet frame: close", item(frame("x-clo.png")), "close"},
@@ -203,6 +206,7 @@ TEST_F(ButtonPictures, EachKindOfRowKnowsItsButtons) {
         {"the lives pop-up's close", item(picture("arch-image.artilizhi_x-hd.png")), "close"},
         {"the lives pop-up's one life for gold", item(picture("arch-image.arx99.png")), "buy"},
         {"the lives pop-up's unlimited lives", item(picture("arch-image.ar12-hd.png")), "buy"},
+        {"the prop-pack pop-up's close", packClose, "close"},
     };
     for (const Case& c : cases) {
         const harness::BotButtonRow* row = harness::botButtonRowFor(c.button);

@@ -153,7 +153,9 @@ TEST(HarnessOptions, StartTargetsAndConditionsAtTheirLimits) {
         {"street-return:", false, K::Default, 0, 0, 0}, {"street-return", false, K::Default, 0, 0, 0},
         {"lives", true, K::Lives, 0, 0, 0},           {"lives:1", false, K::Default, 0, 0, 0},
         {"lives:", false, K::Default, 0, 0, 0},
-        {"shop", true, K::Shop, 0, 0, 0},             {"shop:4", false, K::Default, 0, 0, 0}};
+        {"shop", true, K::Shop, 0, 0, 0},             {"shop:4", false, K::Default, 0, 0, 0},
+        {"stage:0-3", true, K::Stage, 0, 3, 0},       {"stage:2-24", true, K::Stage, 2, 24, 0},
+        {"stage", false, K::Default, 0, 0, 0},        {"stage:3", false, K::Default, 0, 0, 0}};
     for (const Case& c : starts) {
         harness::StartTarget t;
         EXPECT_EQ(harness::parseStartTarget(c.text, t), c.ok) << c.text;

@@ -6,6 +6,7 @@
 #include "actions/CCActionInterval.h"
 #include "app/BubbleMenuItem.h"
 #include "effects/CCProgressTimer.h"
+#include "flow/DaojuLayer.h"
 #include "labels/CCLabelBMFont.h"
 #include "math/CGGeometry.h"
 #include "particles/CCParticleSystemQuad.h"
@@ -359,9 +360,20 @@ TEST_F(ScoreBarTest, TutorialEntriesAndConfirm) {
     EXPECT_TRUE(level->isTouchEnabled());
     b->showFreshHelpCustomer();
     EXPECT_EQ(b->getChildByTag(GameMenuLayer::kTagFreshHelpShade)->zOrder(), 1);
+    // The prop bar slides in from half a window width to the left, at z 1, once.
     const unsigned before = b->children()->count();
     b->showDaojulan();
-    EXPECT_EQ(b->children()->count(), before);
+    ASSERT_NE(b->daojuLayer(), nullptr);
+    EXPECT_EQ(b->children()->count(), before + 1);
+    EXPECT_EQ(b->daojuLayer()->zOrder(), 1);
+    EXPECT_FLOAT_EQ(b->daojuLayer()->position().x, -160);
+    advance(0.25);
+    EXPECT_LT(b->daojuLayer()->position().x, 0) << "still sliding";
+    advance(0.1);
+    EXPECT_FLOAT_EQ(b->daojuLayer()->position().x, 0);
+    EXPECT_FLOAT_EQ(b->daojuLayer()->position().y, 0);
+    b->showDaojulan();
+    EXPECT_EQ(b->children()->count(), before + 1);
 }
 
 // The level number and the score each keep their own place at every level number and score width: the

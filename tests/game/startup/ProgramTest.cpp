@@ -28,60 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A running program with its standard output read through a pipe.
-class Child {
-public:
-    explicit Child(const std::vector<std::string>& args) : _out(spawnWithPipedOutput(args, &_pid)) {}
-    ~Child() {
-        if (_pid > 0 && !_reaped) {
-            ::kill(_pid, SIGKILL);
-            ::waitpid(_pid, nullptr, 0);
-        }
-        if (_out >= 0) ::close(_out);
-    }
-    pid_t pid() const { return _pid; }
-    const std::string& output() const { return _text; }
-
-    // Reads output until `needle` shows or the time is up; answers whether it showed.
-    bool waitForOutput(const std::string& needle, double seconds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (_text.find(needle) == std::string::npos) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || !readSome(static_cast<int>(left.count()))) return false;
-        }
-        return true;
-    }
-    // Waits for the exit; answers the exit code, or -1 (killed, time out).
-    int waitForExit(double seconds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            readSome(20);
-            int status = 0;
-            if (::waitpid(_pid, &status, WNOHANG) == _pid) {
-                _reaped = true;
-                while (readSome(0)) {
-                }
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-        }
-        return -1;
-    }
-
-private:
-    bool readSome(int timeoutMs) {
-        pollfd p{_out, POLLIN, 0};
-        if (::poll(&p, 1, timeoutMs) <= 0) return false;
-        char buf[4096];
-        const ssize_t n = ::read(_out, buf, sizeof buf);
-        if (n <= 0) return false;
-        _text.append(buf, static_cast<std::size_t>(n));
-        return true;
-    }
-
-    pid_t _pid = -1;
-    int _out = -1;
-    bool _reaped = false;
-    std::string _text;
-};
+using Child = wintest::RunningProgram;
 
 // How many pixels of two pictures of one size differ by more than a little.
 long differingPixels(const platform::Image& a, const platform::Image& b) {

@@ -42,6 +42,7 @@ public:
     RunningProgram& operator=(const RunningProgram&) = delete;
 
     bool started() const { return _pid > 0 && _out >= 0; }
+    pid_t pid() const { return _pid; }
     const std::string& output() const { return _text; }
 
     // Reads output until `needle` shows; `guardSeconds` only ends the wait for a program that never says it.
@@ -54,20 +55,21 @@ public:
         }
         return true;
     }
-    // Reads output to its end (the program closing it as it exits) and answers the exit code (-1: killed by
-    // a signal, or the guard ran out).
+    // Waits for the exit, reading output meanwhile (a program may exit with its output still open in a child
+    // of its own); answers the exit code (-1: killed by a signal, or the guard ran out).
     int waitForExit(double guardSeconds) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(guardSeconds);
-        for (;;) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
-            if (left <= 0) return -1;
-            if (!readSome(static_cast<int>(left))) break;  // end of output: the program is exiting
+        while (std::chrono::steady_clock::now() < end) {
+            readSome(20);
+            int status = 0;
+            if (::waitpid(_pid, &status, WNOHANG) == _pid) {
+                _reaped = true;
+                while (readSome(0)) {
+                }
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
         }
-        int status = 0;
-        if (::waitpid(_pid, &status, 0) != _pid) return -1;
-        _reaped = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return -1;
     }
 
 private:

@@ -10,25 +10,19 @@
 #include "Art.h"
 #include "EndLayerArt.h"
 #include "Manifest.h"
+#include "PainterChecks.h"
 
 using content::Picture;
 
 namespace {
 
 std::vector<content::Entry> endLayerEntries() {
-    content::Manifest m;
-    std::string error;
-    EXPECT_TRUE(content::readManifest(OBEL_SOURCE_DIR "/tools/content/manifest.txt", &m, &error)) << error;
-    std::vector<content::Entry> out;
-    for (const content::Entry& e : m.entries)
-        if (e.kind == "image" && e.name.rfind("jsjm_", 0) == 0) out.push_back(e);
-    return out;
+    return paintercheck::manifestPictures(
+        [](const content::Entry& e) { return e.kind == "image" && e.name.rfind("jsjm_", 0) == 0; });
 }
 
 Picture endLayerDraw(const std::string& name, int w, int h, int scale) {
-    Picture p;
-    EXPECT_TRUE(content::drawEndLayerArt(name, w, h, scale, &p)) << name;
-    return p;
+    return paintercheck::drawWith(content::drawEndLayerArt, name, w, h, scale);
 }
 
 // The mean row of the icon's light pixels (white and cream; the buttons' faces and gloss are darker).
@@ -49,19 +43,8 @@ TEST(EndLayerArt, EveryEndPanelPictureOfTheManifestIsDrawnByThePainter) {
     const auto entries = endLayerEntries();
     // The panel, four buttons with their twins, two stars and the coin.
     ASSERT_EQ(entries.size(), 1u + 8u + 2u + 1u);
-    for (const content::Entry& e : entries) {
-        EXPECT_EQ(e.issue, "39") << e.name;
-        for (int scale : {1, 2}) {
-            const Picture p = endLayerDraw(e.name, e.width, e.height, scale);
-            EXPECT_EQ(p.width, e.width * scale) << e.name;
-            EXPECT_EQ(p.height, e.height * scale) << e.name;
-            int opaque = 0;
-            for (int i = 0; i < p.width * p.height; ++i) opaque += p.rgba[static_cast<std::size_t>(i) * 4 + 3] > 40;
-            EXPECT_GT(opaque, p.width * p.height / 4) << e.name;
-            EXPECT_EQ(content::drawNamed(e.name, e.width, e.height, scale).rgba, p.rgba) << e.name;
-            EXPECT_EQ(endLayerDraw(e.name, e.width, e.height, scale).rgba, p.rgba) << e.name << ": same bytes";
-        }
-    }
+    for (const content::Entry& e : entries) EXPECT_EQ(e.issue, "39") << e.name;
+    paintercheck::expectDrawsEveryEntry(content::drawEndLayerArt, entries);
     Picture none;
     for (const char* other : {"jsjm_next_a.png", "jsjm_map_c.png", "jsjm_star.png", "xsjc.png", "jsjm_replay_a.jpg"})
         EXPECT_FALSE(content::drawEndLayerArt(other, 58, 58, 1, &none)) << other;

@@ -11,6 +11,7 @@
 #include "Art.h"
 #include "FriendsBoardArt.h"
 #include "Manifest.h"
+#include "PainterChecks.h"
 
 using content::Picture;
 
@@ -21,19 +22,12 @@ const std::set<std::string> kBoardNames = {"paihangbang_ban.png", "paihangb_guan
                                            "map_photo.png",       "ddh.png"};
 
 std::vector<content::Entry> boardEntries() {
-    content::Manifest m;
-    std::string error;
-    EXPECT_TRUE(content::readManifest(OBEL_SOURCE_DIR "/tools/content/manifest.txt", &m, &error)) << error;
-    std::vector<content::Entry> out;
-    for (const content::Entry& e : m.entries)
-        if (e.kind == "image" && kBoardNames.count(e.name)) out.push_back(e);
-    return out;
+    return paintercheck::manifestPictures(
+        [](const content::Entry& e) { return e.kind == "image" && kBoardNames.count(e.name) > 0; });
 }
 
 Picture boardDraw(const std::string& name, int w, int h, int scale) {
-    Picture p;
-    EXPECT_TRUE(content::drawFriendsBoardArt(name, w, h, scale, &p)) << name;
-    return p;
+    return paintercheck::drawWith(content::drawFriendsBoardArt, name, w, h, scale);
 }
 
 // Pixels of the box whose alpha is above the threshold.
@@ -49,19 +43,9 @@ int boardOpaque(const Picture& p, int x0, int y0, int x1, int y1, int above = 20
 TEST(FriendsBoardArt, EveryLeaderboardPictureOfTheManifestIsDrawnByThePainter) {
     const auto entries = boardEntries();
     std::set<std::string> seen;
-    for (const content::Entry& e : entries) {
-        seen.insert(e.name);
-        for (int scale : {1, 2}) {
-            const Picture p = boardDraw(e.name, e.width, e.height, scale);
-            EXPECT_EQ(p.width, e.width * scale) << e.name;
-            EXPECT_EQ(p.height, e.height * scale) << e.name;
-            int visible = 0;
-            for (int i = 0; i < p.width * p.height; ++i) visible += p.rgba[static_cast<std::size_t>(i) * 4 + 3] > 40;
-            EXPECT_GT(visible, p.width * p.height / 8) << e.name;
-            EXPECT_EQ(content::drawNamed(e.name, e.width, e.height, scale).rgba, p.rgba) << e.name;
-            EXPECT_EQ(boardDraw(e.name, e.width, e.height, scale).rgba, p.rgba) << e.name << ": same bytes";
-        }
-    }
+    for (const content::Entry& e : entries) seen.insert(e.name);
+    // The spinner's spokes and the photo frame leave much of their square clear.
+    paintercheck::expectDrawsEveryEntry(content::drawFriendsBoardArt, entries, 1.0 / 8);
     EXPECT_EQ(seen, kBoardNames);
     Picture none;
     for (const char* other : {"paihangbang-srp.png", "map_kuang2.png", "xuanyao_cyhy.png", "queding_cyhy.png", "ddh"})

@@ -5,37 +5,32 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Art.h"
 #include "GoldShopArt.h"
 #include "Manifest.h"
+#include "PainterChecks.h"
 
 using content::Picture;
 
 namespace {
 
 std::vector<content::Entry> goldShopEntries() {
-    content::Manifest m;
-    std::string error;
-    EXPECT_TRUE(content::readManifest(OBEL_SOURCE_DIR "/tools/content/manifest.txt", &m, &error)) << error;
     // The shop's own names (other screens' pictures share the manifest's lines and issue).
-    const std::vector<std::string> names = {"jinbi-clo.png", "jinbi2-iap.png", "fen0-iap.png", "fen1-iap.png",
-                                            "fen2-iap.png", "8-iap.png", "88-iap.png", "goumaijinbi-iap.png",
-                                            "fanhui-clo.png", "yuanpan-iap.png", "chanzi.png", "cuxiao.png",
-                                            "yuncai-vip.png"};
-    std::vector<content::Entry> out;
-    for (const content::Entry& e : m.entries)
-        if ((e.kind == "image" || e.kind == "frame") && std::find(names.begin(), names.end(), e.name) != names.end())
-            out.push_back(e);
-    return out;
+    return paintercheck::manifestPictures([](const content::Entry& e) {
+        static const std::set<std::string> names = {"jinbi-clo.png", "jinbi2-iap.png", "fen0-iap.png", "fen1-iap.png",
+                                                    "fen2-iap.png", "8-iap.png", "88-iap.png", "goumaijinbi-iap.png",
+                                                    "fanhui-clo.png", "yuanpan-iap.png", "chanzi.png", "cuxiao.png",
+                                                    "yuncai-vip.png"};
+        return (e.kind == "image" || e.kind == "frame") && names.count(e.name) > 0;
+    });
 }
 
 Picture goldShopDraw(const std::string& name, int w, int h, int scale) {
-    Picture p;
-    EXPECT_TRUE(content::drawGoldShopArt(name, w, h, scale, &p)) << name;
-    return p;
+    return paintercheck::drawWith(content::drawGoldShopArt, name, w, h, scale);
 }
 
 // Pixels that are mostly opaque and gold (red high, blue low).
@@ -55,17 +50,7 @@ TEST(GoldShopArt, EveryShopPictureOfTheManifestIsDrawnByThePainter) {
     const auto entries = goldShopEntries();
     // Wheel, shovel, promoted sign, cloud; two gold displays, three buy buttons, two seals, title, back.
     ASSERT_EQ(entries.size(), 4u + 9u);
-    for (const content::Entry& e : entries) {
-        for (int scale : {1, 2}) {
-            const Picture p = goldShopDraw(e.name, e.width, e.height, scale);
-            EXPECT_EQ(p.width, e.width * scale) << e.name;
-            EXPECT_EQ(p.height, e.height * scale) << e.name;
-            int opaque = 0;
-            for (int i = 0; i < p.width * p.height; ++i) opaque += p.rgba[static_cast<std::size_t>(i) * 4 + 3] > 40;
-            EXPECT_GT(opaque, p.width * p.height / 4) << e.name;
-            EXPECT_EQ(goldShopDraw(e.name, e.width, e.height, scale).rgba, p.rgba) << e.name << ": same bytes";
-        }
-    }
+    paintercheck::expectDrawsEveryEntry(content::drawGoldShopArt, entries);
     Picture none;
     for (const char* other : {"fen3-iap.png", "yuanpan.png", "chanzi.jpg", "888-iap.png", "jinbi3-iap.png"})
         EXPECT_FALSE(content::drawGoldShopArt(other, 58, 34, 1, &none)) << other;

@@ -160,7 +160,9 @@ TEST(LevelGen, EveryPackBringsNewShapesAndTheKnobsRise) {
         EXPECT_GT(speed, previousSpeed) << p;
         EXPECT_GE(colours, previousColours) << p;
         // Two-path boards come once the player knows the single tracks.
-        if (p < 4) EXPECT_EQ(twoPaths, 0) << p;
+        if (p < 4) {
+            EXPECT_EQ(twoPaths, 0) << p;
+        }
         previousSpeed = speed;
         previousColours = colours;
         if (p == 0 || p == content::kPacks - 1) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,30 +13,25 @@
 #include "Art.h"
 #include "LivesArt.h"
 #include "Manifest.h"
+#include "PainterChecks.h"
 
 using content::Picture;
 
 namespace {
 
 std::vector<content::Entry> livesEntries() {
-    content::Manifest m;
-    std::string error;
-    EXPECT_TRUE(content::readManifest(OBEL_SOURCE_DIR "/tools/content/manifest.txt", &m, &error)) << error;
     // The pop-up's and the counter's own names (other screens' pictures share the manifest's issue).
-    const std::vector<std::string> names = {"kuang.png", "tilizhi_taoxin.png", "VIP.png", "time.png",
-                                            "mantishi.png", "ON.png", "off.png", "x99.png", "6.png", "12.png",
-                                            "tilizhi_x.png", "jieshuyouxi.png", "jb-levelsel.png",
-                                            "tilizhi_taoxin2.png"};
-    std::vector<content::Entry> out;
-    for (const content::Entry& e : m.entries)
-        if (e.kind == "image" && std::find(names.begin(), names.end(), e.name) != names.end()) out.push_back(e);
-    return out;
+    return paintercheck::manifestPictures([](const content::Entry& e) {
+        static const std::set<std::string> names = {"kuang.png", "tilizhi_taoxin.png", "VIP.png", "time.png",
+                                                    "mantishi.png", "ON.png", "off.png", "x99.png", "6.png", "12.png",
+                                                    "tilizhi_x.png", "jieshuyouxi.png", "jb-levelsel.png",
+                                                    "tilizhi_taoxin2.png"};
+        return e.kind == "image" && names.count(e.name) > 0;
+    });
 }
 
 Picture livesDraw(const std::string& name, int w, int h, int scale) {
-    Picture p;
-    EXPECT_TRUE(content::drawLivesArt(name, w, h, scale, &p)) << name;
-    return p;
+    return paintercheck::drawWith(content::drawLivesArt, name, w, h, scale);
 }
 
 // The mean colour of the picture's opaque pixels.
@@ -62,17 +58,7 @@ TEST(LivesArt, EveryLivesPictureOfTheManifestIsDrawnByThePainter) {
     // Panel, two hearts, badge, countdown frame, reminder sign, two switch looks, three buy buttons, close,
     // full-lives note, gold frame.
     ASSERT_EQ(entries.size(), 14u);
-    for (const content::Entry& e : entries) {
-        for (int scale : {1, 2}) {
-            const Picture p = livesDraw(e.name, e.width, e.height, scale);
-            EXPECT_EQ(p.width, e.width * scale) << e.name;
-            EXPECT_EQ(p.height, e.height * scale) << e.name;
-            int opaque = 0;
-            for (int i = 0; i < p.width * p.height; ++i) opaque += p.rgba[static_cast<std::size_t>(i) * 4 + 3] > 40;
-            EXPECT_GT(opaque, p.width * p.height / 4) << e.name;
-        }
-        EXPECT_EQ(livesDraw(e.name, e.width, e.height, 1).rgba, livesDraw(e.name, e.width, e.height, 1).rgba) << e.name;
-    }
+    paintercheck::expectDrawsEveryEntry(content::drawLivesArt, entries);
     Picture none;
     EXPECT_FALSE(content::drawLivesArt("kuang2.png", 10, 10, 1, &none));
 }

@@ -12,6 +12,7 @@
 #include "Art.h"
 #include "Draw.h"
 #include "Manifest.h"
+#include "PainterChecks.h"
 #include "ShareArt.h"
 
 using content::Picture;
@@ -22,20 +23,10 @@ const std::set<std::string> kShareNames = {"k1-ho.png",   "jinbibuzu-clo.png", "
                                            "xy_xlwb.png", "xy_wxhy.png",       "xy_pyq.png",       "xy_fanhui.png",
                                            "sina.png"};
 
-std::vector<content::Entry> shareEntries() {
-    content::Manifest m;
-    std::string error;
-    EXPECT_TRUE(content::readManifest(OBEL_SOURCE_DIR "/tools/content/manifest.txt", &m, &error)) << error;
-    std::vector<content::Entry> out;
-    for (const content::Entry& e : m.entries)
-        if (kShareNames.count(e.name)) out.push_back(e);
-    return out;
-}
+std::vector<content::Entry> shareEntries() { return paintercheck::manifestPicturesNamed(kShareNames); }
 
 Picture shareDraw(const std::string& name, int w, int h, int scale) {
-    Picture p;
-    EXPECT_TRUE(content::drawShareArt(name, w, h, scale, &p)) << name;
-    return p;
+    return paintercheck::drawWith(content::drawShareArt, name, w, h, scale);
 }
 
 // The colour that most opaque pixels of the picture lie nearest to, among the candidates.
@@ -66,19 +57,8 @@ int nearestCommon(const Picture& p, const std::vector<content::draw::Colour>& ca
 TEST(ShareArt, EveryPictureOfTheManifestIsDrawnByThePainter) {
     const auto entries = shareEntries();
     ASSERT_EQ(entries.size(), kShareNames.size());
-    for (const content::Entry& e : entries) {
-        EXPECT_EQ(e.issue, "43") << e.name;
-        for (int scale : {1, 2}) {
-            const Picture p = shareDraw(e.name, e.width, e.height, scale);
-            EXPECT_EQ(p.width, e.width * scale) << e.name;
-            EXPECT_EQ(p.height, e.height * scale) << e.name;
-            int opaque = 0;
-            for (int i = 0; i < p.width * p.height; ++i) opaque += p.rgba[static_cast<std::size_t>(i) * 4 + 3] > 40;
-            EXPECT_GT(opaque, p.width * p.height / 4) << e.name;
-            EXPECT_EQ(content::drawNamed(e.name, e.width, e.height, scale).rgba, p.rgba) << e.name;
-            EXPECT_EQ(shareDraw(e.name, e.width, e.height, scale).rgba, p.rgba) << e.name << ": same bytes";
-        }
-    }
+    for (const content::Entry& e : entries) EXPECT_EQ(e.issue, "43") << e.name;
+    paintercheck::expectDrawsEveryEntry(content::drawShareArt, entries);
     Picture none;
     for (const char* other : {"k2-ho.png", "x-clo-hd.png", "xy_.png", "queding_cyhy.png", "fanhui-clo.png"})
         EXPECT_FALSE(content::drawShareArt(other, 60, 60, 1, &none)) << other;

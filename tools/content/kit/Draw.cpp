@@ -178,6 +178,34 @@ void panel(cairo_t* cr, Rect r, PanelKind kind, double radius) {
     cairo_stroke(cr);
 }
 
+void bandedPanel(cairo_t* cr, Rect body, double bandBottom, Colour band, double topLight) {
+    dropShadow(cr, body, kRadiusLarge);
+    panel(cr, body, PanelKind::Light, kRadiusLarge);
+    // The band: clipped to the panel's inside so its top follows the corners.
+    const Rect inside = body.inset(kOutline);
+    cairo_save(cr);
+    roundedRect(cr, inside, kRadiusLarge - kOutline);
+    cairo_clip(cr);
+    cairo_rectangle(cr, inside.x, inside.y, inside.w, bandBottom - inside.y);
+    setSource(cr, band);
+    cairo_fill(cr);
+    cairo_rectangle(cr, inside.x, inside.y, inside.w, 3);  // light from above along its top
+    setSource(cr, withAlpha(kTextLight, topLight));
+    cairo_fill(cr);
+    cairo_restore(cr);
+    // The band's lower edge: ink with a gold line under it.
+    cairo_move_to(cr, inside.x, bandBottom);
+    cairo_line_to(cr, inside.x + inside.w, bandBottom);
+    setSource(cr, kInk);
+    cairo_set_line_width(cr, kOutline);
+    cairo_stroke(cr);
+    cairo_move_to(cr, inside.x, bandBottom + 1.5);
+    cairo_line_to(cr, inside.x + inside.w, bandBottom + 1.5);
+    setSource(cr, kAccent);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+}
+
 void frame(cairo_t* cr, Rect r, Colour rim, double radius) {
     const double width = std::max(1.5, std::min(4.0, std::min(r.w, r.h) / 5));
     const Rect mid = r.inset(kOutline + width / 2);

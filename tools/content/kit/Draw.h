@@ -118,6 +118,10 @@ enum class PanelKind { Light, Dark };
 // A panel: flat centre, an inner rim parallel to the edges, the outline, a top highlight line. Its
 // nine-slice caps must hold the radius plus the outline and rim (at most 4.5 points).
 void panel(cairo_t* cr, Rect r, PanelKind kind, double radius = kRadius);
+// A light panel with its drop shadow and a heading band of a colour across its top, rounded with the panel's
+// corners, ending at `bandBottom` in an ink line over a gold one; `topLight` is the alpha of the light strip
+// along the band's top. `body` is the panel without its shadow.
+void bandedPanel(cairo_t* cr, Rect body, double bandBottom, Colour band, double topLight = 0.2);
 // A frame: the rim of a panel with a clear middle (drawn over something that shows through).
 void frame(cairo_t* cr, Rect r, Colour rim, double radius = kRadius);
 // A button of a base colour: raised with a lip (normal), or pushed in, darker and without the lip (pressed).

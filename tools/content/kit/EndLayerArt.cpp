@@ -18,32 +18,7 @@ constexpr double kTurn = 2 * std::numbers::pi;
 // the panel's top corners), a sunken well for the stars and a thin rule under the score.
 void endPanel(cairo_t* cr, double w, double h) {
     const d::Rect body{0, 0, w - d::kShadowDX - 1, h - d::kShadowDY - 1};
-    d::dropShadow(cr, body, d::kRadiusLarge);
-    d::panel(cr, body, d::PanelKind::Light, d::kRadiusLarge);
-    // The band: clipped to the panel's inside so its top follows the corners.
-    const d::Rect inside = body.inset(d::kOutline);
-    cairo_save(cr);
-    d::roundedRect(cr, inside, d::kRadiusLarge - d::kOutline);
-    cairo_clip(cr);
-    const d::Colour band = d::mix(d::kAlt, d::kInk, 0.35);
-    cairo_rectangle(cr, inside.x, inside.y, inside.w, kEndPanelBand - inside.y);
-    d::setSource(cr, band);
-    cairo_fill(cr);
-    cairo_rectangle(cr, inside.x, inside.y, inside.w, 3);  // light from above along its top
-    d::setSource(cr, d::withAlpha(d::kTextLight, 0.18));
-    cairo_fill(cr);
-    cairo_restore(cr);
-    // The band's lower edge: a gold line over the ink.
-    cairo_move_to(cr, inside.x, kEndPanelBand);
-    cairo_line_to(cr, inside.x + inside.w, kEndPanelBand);
-    d::setSource(cr, d::kInk);
-    cairo_set_line_width(cr, d::kOutline);
-    cairo_stroke(cr);
-    cairo_move_to(cr, inside.x, kEndPanelBand + 1.5);
-    cairo_line_to(cr, inside.x + inside.w, kEndPanelBand + 1.5);
-    d::setSource(cr, d::kAccent);
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
+    d::bandedPanel(cr, body, kEndPanelBand, d::mix(d::kAlt, d::kInk, 0.35), 0.18);
     // The stars' well: sunken, darker at its top edge (the light comes from above).
     const d::Rect well{w * 0.16, kEndPanelWellTop, w * 0.68 - d::kShadowDX, kEndPanelWellBottom - kEndPanelWellTop};
     d::roundedRect(cr, well, well.h / 2);

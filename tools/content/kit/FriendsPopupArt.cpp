@@ -25,31 +25,7 @@ void circlePath(cairo_t* cr, double cx, double cy, double r) {
 
 // A light panel with a shadow and a heading band of a colour across its top (rounded with the corners).
 void bandedPanel(cairo_t* cr, double w, double h, double bandBottom, d::Colour band) {
-    const d::Rect body{0.5, 0.5, w - d::kShadowDX - 1.5, h - d::kShadowDY - 1.5};
-    d::dropShadow(cr, body, d::kRadiusLarge);
-    d::panel(cr, body, d::PanelKind::Light, d::kRadiusLarge);
-    const d::Rect inside = body.inset(d::kOutline);
-    cairo_save(cr);
-    d::roundedRect(cr, inside, d::kRadiusLarge - d::kOutline);
-    cairo_clip(cr);
-    cairo_rectangle(cr, inside.x, inside.y, inside.w, bandBottom - inside.y);
-    d::setSource(cr, band);
-    cairo_fill(cr);
-    cairo_rectangle(cr, inside.x, inside.y, inside.w, 3);  // light along the top
-    d::setSource(cr, d::withAlpha(d::kTextLight, 0.2));
-    cairo_fill(cr);
-    cairo_restore(cr);
-    // The band's lower edge: ink with a gold line under it.
-    cairo_move_to(cr, inside.x, bandBottom);
-    cairo_line_to(cr, inside.x + inside.w, bandBottom);
-    d::setSource(cr, d::kInk);
-    cairo_set_line_width(cr, d::kOutline);
-    cairo_stroke(cr);
-    cairo_move_to(cr, inside.x, bandBottom + 1.5);
-    cairo_line_to(cr, inside.x + inside.w, bandBottom + 1.5);
-    d::setSource(cr, d::kAccent);
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
+    d::bandedPanel(cr, {0.5, 0.5, w - d::kShadowDX - 1.5, h - d::kShadowDY - 1.5}, bandBottom, band);
 }
 
 // A sunken well (darker along its top edge, where the light does not reach).

@@ -1,11 +1,326 @@
 #include "StageStartArt.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 #include "Draw.h"
 
 namespace content {
 
-bool drawStageStartArt(const std::string& name, int w, int h, int scale, Picture* out) {
-    (void)name, (void)w, (void)h, (void)scale, (void)out;
+namespace stagestartart {
+
+namespace d = draw;
+constexpr double kTurn = 2 * std::numbers::pi;
+
+// The strawberry green of leaves: a quiet leaf colour, less vivid than the green ball.
+constexpr d::Colour kLeaf = d::hex(0x5FA457);
+// The strawberry red: the warn red a touch deeper, below the red ball's chroma.
+constexpr d::Colour kBerry = d::hex(0xD9555A);
+
+void discPath(cairo_t* cr, double cx, double cy, double r) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, cx, cy, r, 0, kTurn);
+}
+
+// The shared pop-up panel: a cream panel with a soft shadow, a gold title plaque across the top, a
+// sunken tray in the middle and a stitched foot where the buttons sit. Other pop-ups lay their own
+// pieces over it, so it carries no picture of its own subject.
+void panel(cairo_t* cr, double w, double h) {
+    const d::Rect body{1, 1, w - d::kShadowDX - 3, h - d::kShadowDY - 3};
+    d::dropShadow(cr, body, d::kRadiusLarge);
+    d::panel(cr, body, d::PanelKind::Light, d::kRadiusLarge);
+    // The tray: a band of the rim colour, pressed in (a darker line on its top, a light one below).
+    const d::Rect tray{body.x + 14, body.y + 58, body.w - 28, body.h - 58 - 62};
+    d::roundedRect(cr, tray, d::kRadius);
+    d::setSource(cr, d::mix(d::kPanel, d::kPanelEdge, 0.45));
+    cairo_fill_preserve(cr);
+    d::setSource(cr, d::withAlpha(d::kInk, 0.55));
+    cairo_set_line_width(cr, d::kOutline);
+    cairo_stroke(cr);
+    cairo_move_to(cr, tray.x + d::kRadius, tray.y + 2.5);
+    cairo_line_to(cr, tray.x + tray.w - d::kRadius, tray.y + 2.5);
+    d::setSource(cr, d::withAlpha(d::darker(d::kPanelEdge, 0.25), 0.8));
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    // Little dots along the foot, the panel's stitching.
+    for (double x = body.x + 24; x < body.x + body.w - 20; x += 12) {
+        discPath(cr, x, body.y + body.h - 10, 1.4);
+        d::setSource(cr, d::withAlpha(d::kPanelEdge, 0.9));
+        cairo_fill(cr);
+    }
+    // The title plaque: gold, with a glint along its top.
+    const d::Rect plaque{w / 2 - 86, body.y + 12, 172, 34};
+    d::dropShadow(cr, plaque, plaque.h * 0.45);
+    d::roundedRect(cr, plaque, plaque.h * 0.45);
+    cairo_save(cr);
+    cairo_clip_preserve(cr);
+    d::vertical(cr, plaque, d::kAccent, d::kAccentDeep);
+    cairo_restore(cr);
+    d::setSource(cr, d::kInk);
+    cairo_set_line_width(cr, d::kOutline);
+    cairo_stroke(cr);
+    cairo_move_to(cr, plaque.x + 14, plaque.y + 6);
+    cairo_line_to(cr, plaque.x + plaque.w - 14, plaque.y + 6);
+    d::setSource(cr, d::withAlpha(d::kTextLight, 0.6));
+    cairo_set_line_width(cr, 2.5);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+}
+
+// The start button: the main green button with a play triangle.
+void startButton(cairo_t* cr, double w, double h) {
+    const d::Rect r{1, 1, w - 3, h - 3};
+    d::button(cr, r, d::kGo, false);
+    const double s = r.h * 0.42, cx = r.cx() + s * 0.12, cy = r.cy() - 1.5;
+    cairo_move_to(cr, cx - s * 0.5, cy - s * 0.6);
+    cairo_line_to(cr, cx + s * 0.6, cy);
+    cairo_line_to(cr, cx - s * 0.5, cy + s * 0.6);
+    cairo_close_path(cr);
+    d::inkedFill(cr, d::kTextLight);
+}
+
+// A strawberry (the game's star): a red heart-round berry, seeds, a green crown and a glint.
+void strawberry(cairo_t* cr, d::Rect r, bool muted) {
+    const double s = std::min(r.w, r.h);
+    const double cx = r.cx(), top = r.cy() - s * 0.30, bottom = r.cy() + s * 0.44, half = s * 0.36;
+    cairo_move_to(cr, cx, bottom);
+    cairo_curve_to(cr, cx - half * 0.6, bottom - s * 0.08, cx - half * 1.25, top + s * 0.30, cx - half * 0.95, top + s * 0.05);
+    cairo_curve_to(cr, cx - half * 0.7, top - s * 0.08, cx - half * 0.2, top - s * 0.04, cx, top + s * 0.02);
+    cairo_curve_to(cr, cx + half * 0.2, top - s * 0.04, cx + half * 0.7, top - s * 0.08, cx + half * 0.95, top + s * 0.05);
+    cairo_curve_to(cr, cx + half * 1.25, top + s * 0.30, cx + half * 0.6, bottom - s * 0.08, cx, bottom);
+    cairo_close_path(cr);
+    d::inkedFill(cr, muted ? d::kMuted : kBerry);
+    if (!muted) {
+        // Seeds in rows, and the glint upper left.
+        for (int row = 0; row < 3; ++row)
+            for (int k = -1; k <= 1; ++k) {
+                const double x = cx + k * half * 0.5 + (row % 2 ? half * 0.25 : 0), y = top + s * (0.16 + row * 0.15);
+                if (std::fabs(x - cx) > half * 0.8 - row * s * 0.05) continue;
+                cairo_save(cr);
+                cairo_translate(cr, x, y);
+                cairo_scale(cr, 1, 1.6);
+                discPath(cr, 0, 0, s * 0.022);
+                cairo_restore(cr);
+                d::setSource(cr, d::kAccent);
+                cairo_fill(cr);
+            }
+        cairo_save(cr);
+        cairo_translate(cr, cx - half * 0.5, top + s * 0.12);
+        cairo_rotate(cr, -0.6);
+        cairo_scale(cr, 1, 0.55);
+        discPath(cr, 0, 0, s * 0.08);
+        cairo_restore(cr);
+        d::setSource(cr, d::withAlpha(d::kTextLight, 0.75));
+        cairo_fill(cr);
+    }
+    // The crown: five leaves.
+    for (int k = 0; k < 5; ++k) {
+        const double a = -std::numbers::pi / 2 + (k - 2) * 0.55;
+        const double lx = cx + std::cos(a) * s * 0.16, ly = top + s * 0.02 + std::sin(a) * s * 0.1;
+        cairo_save(cr);
+        cairo_translate(cr, lx, ly);
+        cairo_rotate(cr, a + std::numbers::pi / 2);
+        cairo_scale(cr, 0.45, 1);
+        discPath(cr, 0, 0, s * 0.11);
+        cairo_restore(cr);
+        d::inkedFill(cr, muted ? d::lighter(d::kMuted, 0.2) : kLeaf);
+    }
+}
+
+// The empty place of a strawberry: a sunken round hollow with a pale berry in it.
+void hollow(cairo_t* cr, double w, double h) {
+    const double r = std::min(w, h) / 2 - 2;
+    discPath(cr, w / 2, h / 2, r);
+    d::inkedFill(cr, d::mix(d::kPanelEdge, d::kInk, 0.12));
+    discPath(cr, w / 2 + 1, h / 2 + 1.5, r - 3);
+    d::setSource(cr, d::withAlpha(d::kPanel, 0.6));
+    cairo_fill(cr);
+    cairo_save(cr);
+    cairo_push_group(cr);
+    strawberry(cr, {w * 0.2, h * 0.2, w * 0.6, h * 0.6}, true);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, 0.55);
+    cairo_restore(cr);
+}
+
+// A target plaque: a rosette of a number of strawberries (1–3) or of coins (0), on a rounded card.
+void targetCard(cairo_t* cr, double w, double h, int berries) {
+    const d::Rect card{1, 1, w - 3, h - 3};
+    d::roundedRect(cr, card, d::kRadius);
+    d::inkedFill(cr, d::mix(d::kPanel, d::kAlt, 0.18));
+    d::roundedRect(cr, card.inset(3), d::kRadiusSmall);
+    d::setSource(cr, d::withAlpha(d::kTextLight, 0.55));
+    cairo_set_line_width(cr, 1.2);
+    cairo_stroke(cr);
+    // A flag on a pole on the left: the target.
+    const double px = card.x + 12;
+    cairo_move_to(cr, px, card.y + card.h - 6);
+    cairo_line_to(cr, px, card.y + 6);
+    d::inkedStroke(cr, d::kAccentDeep, 2.2);
+    cairo_move_to(cr, px + 1, card.y + 7);
+    cairo_line_to(cr, px + 13, card.y + 11);
+    cairo_line_to(cr, px + 1, card.y + 16);
+    cairo_close_path(cr);
+    d::inkedFill(cr, d::kWarn);
+    const d::Rect room{card.x + 20, card.y + 4, card.w - 24, card.h - 8};
+    if (berries <= 0) {
+        for (int k = 0; k < 3; ++k) {
+            const double s = room.h * 0.55;
+            d::coin(cr, {room.x + room.w / 2 - s * 0.9 + k * s * 0.45, room.y + room.h - s - 2 - (k % 2) * 5, s, s});
+        }
+        return;
+    }
+    const double s = std::min(room.h, room.w / berries + 4);
+    const double x0 = room.cx() - (berries - 1) * s * 0.38;
+    for (int k = 0; k < berries; ++k) strawberry(cr, {x0 + k * s * 0.76 - s / 2, room.cy() - s / 2, s, s}, false);
+}
+
+// The mode badges: a round badge of a colour with the mode's sign.
+void modeBadge(cairo_t* cr, double w, double h, int mode) {
+    const d::Rect r{2, 2, w - 5, h - 5};
+    const d::Colour base = mode == 1 ? d::kAccentDeep : mode == 2 ? d::kAlt : mode == 3 ? d::kWarn : d::kGo;
+    discPath(cr, r.cx(), r.cy(), r.w / 2);
+    d::inkedFill(cr, base);
+    d::ring(cr, r.inset(2.5), 1.6, d::withAlpha(d::kTextLight, 0.55));
+    const d::Rect in = r.inset(r.w * 0.22);
+    switch (mode) {
+    case 0:  // three balls of a chain
+        for (int k = 0; k < 3; ++k) {
+            const double s = in.w * 0.42;
+            d::ballShape(cr, {in.x + k * in.w * 0.29, in.cy() - s / 2 + (k == 1 ? -3 : 2), s, s}, k == 0 ? 4 : k == 1 ? 2 : 1);
+        }
+        break;
+    case 1: d::coin(cr, in); break;
+    case 2: {  // a clock face
+        discPath(cr, in.cx(), in.cy(), in.w / 2);
+        d::inkedFill(cr, d::kTextLight);
+        cairo_move_to(cr, in.cx(), in.cy());
+        cairo_line_to(cr, in.cx(), in.y + in.h * 0.2);
+        cairo_move_to(cr, in.cx(), in.cy());
+        cairo_line_to(cr, in.x + in.w * 0.75, in.cy() + in.h * 0.1);
+        d::setSource(cr, d::kInk);
+        cairo_set_line_width(cr, 1.6);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_stroke(cr);
+        break;
+    }
+    default: {  // a horned head
+        for (int side : {-1, 1}) {
+            cairo_move_to(cr, in.cx() + side * in.w * 0.2, in.y + in.h * 0.35);
+            cairo_line_to(cr, in.cx() + side * in.w * 0.48, in.y - 1);
+            cairo_line_to(cr, in.cx() + side * in.w * 0.42, in.y + in.h * 0.45);
+            cairo_close_path(cr);
+            d::inkedFill(cr, d::kPanel);
+        }
+        discPath(cr, in.cx(), in.cy() + in.h * 0.1, in.w * 0.4);
+        d::inkedFill(cr, d::kPanelDark);
+        for (int side : {-1, 1}) {
+            discPath(cr, in.cx() + side * in.w * 0.16, in.cy() + in.h * 0.05, in.w * 0.08);
+            d::setSource(cr, d::kAccent);
+            cairo_fill(cr);
+        }
+        break;
+    }
+    }
+}
+
+// The gold heap of a gold-mode stage: coins piled on a cream cushion.
+void goldHeap(cairo_t* cr, double w, double h) {
+    cairo_save(cr);
+    cairo_translate(cr, w / 2, h - 9);
+    cairo_scale(cr, w / 2 - 6, 7);
+    discPath(cr, 0, 0, 1);
+    cairo_restore(cr);
+    d::inkedFill(cr, d::kPanelEdge);
+    const double s = 20;
+    const int rows[] = {5, 4, 2};
+    for (int row = 0; row < 3; ++row)
+        for (int k = 0; k < rows[row]; ++k) {
+            const double x = w / 2 + (k - (rows[row] - 1) / 2.0) * s * 0.9 - s / 2;
+            const double y = h - 12 - s - row * s * 0.55;
+            d::coin(cr, {x, y, s, s});
+        }
+}
+
+// The lock of a prop not opened yet: a muted round plate with a lock.
+void lockedProp(cairo_t* cr, double w, double h) {
+    const d::Rect plate{2, 2, w - 5, h - 5};
+    discPath(cr, plate.cx(), plate.cy(), plate.w / 2);
+    d::inkedFill(cr, d::mix(d::kPanel, d::kMuted, 0.45));
+    d::ring(cr, plate.inset(3), 2, d::withAlpha(d::kMuted, 0.7));
+    d::lock(cr, plate.inset(plate.w * 0.26));
+}
+
+// A prop's description strip: a dark rounded strip; the prop's plate sits at its left end (blended in by
+// the caller), its strength as a row of gold pips, and the general one shows three empty places and
+// a tick, "up to three".
+void introduceStrip(cairo_t* cr, double w, double h, int prop) {
+    const d::Rect r{1, 1, w - 3, h - 3};
+    d::roundedRect(cr, r, r.h * 0.45);
+    d::inkedFill(cr, d::kPanelDark);
+    d::roundedRect(cr, r.inset(3), r.h * 0.38);
+    d::setSource(cr, d::withAlpha(d::kTextLight, 0.18));
+    cairo_set_line_width(cr, 1.2);
+    cairo_stroke(cr);
+    if (prop < 0) {
+        for (int k = 0; k < 3; ++k) {
+            const d::Rect slot{r.x + 22 + k * 38, r.cy() - 13, 26, 26};
+            discPath(cr, slot.cx(), slot.cy(), 13);
+            d::inkedFill(cr, d::withAlpha(d::kPanel, 0.25));
+            d::signal(cr, slot.inset(3), true);
+        }
+        d::arrow(cr, {r.x + 138, r.cy() - 9, 24, 18}, d::Direction::Right, d::kAccent);
+        d::coin(cr, {r.x + 172, r.cy() - 12, 24, 24});
+        d::coin(cr, {r.x + 192, r.cy() - 12, 24, 24});
+        return;
+    }
+    // Pips: the dearer the prop, the more.
+    const int pips = prop + 1;
+    for (int k = 0; k < 6; ++k) {
+        d::starPath(cr, {r.x + 60 + k * 26, r.cy() - 10, 20, 20});
+        d::inkedFill(cr, k < pips ? d::kAccent : d::withAlpha(d::kMuted, 0.6));
+    }
+}
+
+}  // namespace stagestartart
+
+bool drawStageStartArt(const std::string& name, int width, int height, int scale, Picture* out) {
+    using namespace stagestartart;
+    const double w = width, h = height;
+    auto make = [&](auto paint) {
+        Canvas c(width, height, scale);
+        paint(c.cr);
+        *out = c.picture();
+        return true;
+    };
+    if (name == "ksjm.png") return make([&](cairo_t* cr) { panel(cr, w, h); });
+    if (name == "ksjm-x.png") return make([&](cairo_t* cr) { d::closeButton(cr, {0, 0, w, h}); });
+    if (name == "ksjm-ks.png") return make([&](cairo_t* cr) { startButton(cr, w, h); });
+    if (name == "ksjm_keng.png") return make([&](cairo_t* cr) { hollow(cr, w, h); });
+    if (name == "caomei-1.png") return make([&](cairo_t* cr) { strawberry(cr, {1, 1, w - 3, h - 3}, false); });
+    if (name == "ksjm_mb_1x.png") return make([&](cairo_t* cr) { targetCard(cr, w, h, 1); });
+    if (name == "ksjm_mb_2x.png") return make([&](cairo_t* cr) { targetCard(cr, w, h, 2); });
+    if (name == "ksjm_mb_3x.png") return make([&](cairo_t* cr) { targetCard(cr, w, h, 3); });
+    if (name == "ksjm_mb_jb.png") return make([&](cairo_t* cr) { targetCard(cr, w, h, 0); });
+    if (name == "ksjm_pt.png") return make([&](cairo_t* cr) { modeBadge(cr, w, h, 0); });
+    if (name == "ksjm_jb.png") return make([&](cairo_t* cr) { modeBadge(cr, w, h, 1); });
+    if (name == "ksjm_xs.png") return make([&](cairo_t* cr) { modeBadge(cr, w, h, 2); });
+    if (name == "ksjm_boss.png") return make([&](cairo_t* cr) { modeBadge(cr, w, h, 3); });
+    if (name == "ksjm_yiduijinbi.png") return make([&](cairo_t* cr) { goldHeap(cr, w, h); });
+    if (name == "kajm_suo2.png") return make([&](cairo_t* cr) { lockedProp(cr, w, h); });
+    if (name == "kajm_djxz_z.png") return make([&](cairo_t* cr) { introduceStrip(cr, w, h, -1); });
+    if (name.size() == 16 && name.rfind("kajm_djxz_z", 0) == 0 && name[11] >= '1' && name[11] <= '6' &&
+        name.compare(12, 4, ".png") == 0) {
+        const int prop = name[11] - '1';
+        static constexpr const char* kProps[6] = {"ycsj", "gjjy", "qsjm", "wldz", "zzbj", "zqpp"};
+        make([&](cairo_t* cr) { introduceStrip(cr, w, h, prop); });
+        // The prop's own plate at the strip's left end, drawn by its painter.
+        const int side = height - 6;
+        const Picture plate = drawNamed(std::string("kajm_djxz_") + kProps[prop] + ".png", side, side, scale);
+        blend(plate, out, 5 * scale, 3 * scale);
+        return true;
+    }
     return false;
 }
 

@@ -1,0 +1,66 @@
+// The help pages: five pages in a horizontal carousel that explain the props, the special balls and the
+// scoring with pictures and localised texts, five page dots (the current one lit), a close button, and the
+// player's identifier in the lower-left corner for support. Closing tells the opener through `confirm`.
+//
+//   HelpLayer* help = HelpLayer::node();
+//   help->setPar(this);                  // a PopLayerParent: its confirm() hears the close
+//   addChild(help, 11);
+//
+// The layer does not block touches itself: the opener turns its own buttons off while the help shows and
+// back on in `confirm`. Positions are of the 480-point layout, 44 points higher on a tall window, where the
+// border art is added too.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "KXControls/KXCUIExhibitionLayer.h"
+#include "app/PopLayerParent.h"
+#include "nodes/CCLayer.h"
+#include "support/NSObject.h"
+
+class BubbleMenuItem;
+class CCSprite;
+class CCLabelTTF;
+
+class HelpLayer : public CCLayer, public KXCUIExhibitionLayerDelegate {
+public:
+    static constexpr int kPageCount = 5;
+    static constexpr const char* kSheet = "helppack1";
+    static constexpr const char* kTextFont = "TrebuchetMS-Bold";
+    static constexpr float kTextSize = 18;
+    static constexpr float kIdSize = 12;
+    static constexpr float kTextWidth = 233.5f;
+    static constexpr const char* kDotOn = "dian1-hlp.png";
+    static constexpr const char* kDotOff = "dian2-hlp.png";
+    static constexpr const char* kIdFormat = "PlayerID:";
+
+    static HelpLayer* node() { return obelCreate<HelpLayer>(); }
+    bool init() override;
+
+    // Puts page `page`'s text and pictures (0 to 4) on `node`; any other number adds nothing.
+    void addHelpPage(int32_t page, CCNode* node);
+    // The current page's dot lit, every other dot plain.
+    void didEndRollPage(KXCUIExhibitionLayer* layer) override;
+    // The close button: the layer leaves and its opener hears `confirm` once.
+    void cbComfirm(NSObject* sender = nullptr);
+
+    PopLayerParent* par() const { return par_.get(); }
+    void setPar(PopLayerParent* par) { par_ = PopLayerParentRef(par); }
+
+    KXCUIExhibitionLayer* pages() const { return pages_; }
+    const std::vector<Ref<CCSprite>>& dots() const { return dots_; }
+    CCLabelTTF* idLabel() const { return idLabel_; }
+    BubbleMenuItem* closeButton() const { return close_; }
+    // The identifier text: "PlayerID:" and the device's identifier, nothing after it when there is none.
+    static std::string playerIdText();
+
+private:
+    PopLayerParentRef par_;
+    std::vector<Ref<CCSprite>> dots_;
+    KXCUIExhibitionLayer* pages_ = nullptr;  // a child
+    CCLabelTTF* idLabel_ = nullptr;          // a child
+    BubbleMenuItem* close_ = nullptr;        // in a child menu
+    bool closed_ = false;
+};

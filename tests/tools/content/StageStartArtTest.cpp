@@ -1,0 +1,77 @@
+// The stage start pop-up's pictures and the shared pop-up panel: every name the manifest gives them is drawn
+// at its size (none left a placeholder) and reached through the kit's dispatch; the panel is opaque inside
+// and clear outside its rounded corners; a prop's description carries the prop's own plate at its left end;
+// a name of another painter is refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Art.h"
+#include "Manifest.h"
+#include "StageStartArt.h"
+
+using content::Picture;
+
+namespace {
+
+// The manifest's pictures of the pop-up (those of image.ar whose names it draws).
+std::vector<content::Entry> stageStartEntries() {
+    content::Manifest m;
+    std::string error;
+    EXPECT_TRUE(content::readManifest(OBEL_SOURCE_DIR "/tools/content/manifest.txt", &m, &error)) << error;
+    std::vector<content::Entry> out;
+    for (const content::Entry& e : m.entries) {
+        if (e.kind != "image") continue;
+        const std::string& n = e.name;
+        const bool description = n.rfind("kajm_djxz_z", 0) == 0 && n.size() <= 16;
+        if ((n.rfind("ksjm", 0) == 0 && n != "ksjm-qd.png") || n == "caomei-1.png" || n == "kajm_suo2.png" || description) out.push_back(e);
+    }
+    return out;
+}
+
+int stageStartAlphaAt(const Picture& p, int x, int y) { return p.at(x, y)[3]; }
+
+}  // namespace
+
+TEST(StageStartArt, EveryPictureOfThePopUpIsDrawnAtItsSizeThroughTheKit) {
+    const auto entries = stageStartEntries();
+    // The panel, close, start, hollow, strawberry, four targets, four mode badges, the gold heap, the lock and
+    // seven descriptions.
+    ASSERT_EQ(entries.size(), 1u + 1u + 1u + 2u + 4u + 4u + 1u + 1u + 7u);
+    for (const content::Entry& e : entries) {
+        for (int scale : {1, 2}) {
+            Picture p;
+            ASSERT_TRUE(content::drawStageStartArt(e.name, e.width, e.height, scale, &p)) << e.name;
+            EXPECT_EQ(p.width, e.width * scale) << e.name;
+            EXPECT_EQ(p.height, e.height * scale) << e.name;
+            int opaque = 0;
+            for (int i = 0; i < p.width * p.height; ++i) opaque += p.rgba[static_cast<std::size_t>(i) * 4 + 3] > 40;
+            EXPECT_GT(opaque, p.width * p.height / 10) << e.name;
+            EXPECT_EQ(content::drawNamed(e.name, e.width, e.height, scale).rgba, p.rgba) << e.name;
+        }
+    }
+}
+
+TEST(StageStartArt, ThePanelIsClosedInsideAndClearBeyondItsCorners) {
+    Picture p;
+    ASSERT_TRUE(content::drawStageStartArt("ksjm.png", 280, 300, 1, &p));
+    EXPECT_EQ(stageStartAlphaAt(p, 0, 0), 0);
+    EXPECT_EQ(stageStartAlphaAt(p, 279, 0), 0);
+    EXPECT_EQ(stageStartAlphaAt(p, 0, 299), 0);
+    for (auto [x, y] : {std::pair{140, 150}, std::pair{20, 150}, std::pair{140, 280}, std::pair{260, 20}})
+        EXPECT_EQ(stageStartAlphaAt(p, x, y), 255) << x << "," << y;
+}
+
+TEST(StageStartArt, APropsDescriptionCarriesThePropsPlateAndOthersAreRefused) {
+    Picture strip, plate;
+    ASSERT_TRUE(content::drawStageStartArt("kajm_djxz_z4.png", 240, 44, 1, &strip));
+    plate = content::drawNamed("kajm_djxz_wldz.png", 38, 38, 1);
+    // The plate's middle pixel stands at the strip's (5 + 19, 3 + 19) where the plate is opaque.
+    ASSERT_EQ(plate.at(19, 19)[3], 255);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(strip.at(24, 22)[k], plate.at(19, 19)[k]) << k;
+    Picture none;
+    EXPECT_FALSE(content::drawStageStartArt("kajm_djxz_z7.png", 240, 44, 1, &none));
+    EXPECT_FALSE(content::drawStageStartArt("kajm_djxz_wldz.png", 50, 50, 1, &none));
+    EXPECT_FALSE(content::drawStageStartArt("ksjm-qd.png", 70, 40, 1, &none));
+}
