@@ -20,7 +20,7 @@
 namespace harness {
 
 enum class StartKind { Default, Classic, World, Survival, SurvivalResume, Menu, Map, Street, StreetReturn, Lives,
-                       Shop, Stage, Daily, NameInput, HousePopup };
+                       Shop, Stage, Daily, NameInput, HousePopup, Bulletin };
 
 struct StartTarget {
     StartKind kind = StartKind::Default;  // Default: the program's own first scene
@@ -29,6 +29,7 @@ struct StartTarget {
     std::string file;                     // street-return:FILE, the street hand-over bytes
     int32_t day = 0;                      // daily:N, the login day 1 … 8
     std::string popup;                    // house-popup:KIND ("open", "lock" or "ready")
+    int32_t method = 0;                   // bulletin:M, the bulletin exchange's method (1-5)
 };
 
 // A condition that ends a run (--until) or names when to act (--shot-on).

@@ -67,40 +67,56 @@ std::string KXScoredb::requestURL(std::string_view address, std::string_view uui
     return url;
 }
 
-std::string KXScoredb::addressOn(std::string_view serverBase) {
+std::string KXScoredb::addressOn(std::string_view serverBase, std::string_view path) {
     while (!serverBase.empty() && serverBase.back() == '/') serverBase.remove_suffix(1);
     if (serverBase.empty()) return {};
-    return std::string(serverBase) + kPath;
+    return std::string(serverBase) + std::string(path);
 }
 
 void KXScoredb::asyncSendHttp(int32_t type, const NSDictionary* data) {
     _lastRequest = requestBody(type, data);
+    const platform::HttpSettings settings = platform::httpSettings();
+    startExchange(kPath, settings.scoreKeyPrefix, "OBEL_SCOREDB_KEY_PREFIX");
+}
+
+bool KXScoredb::asyncSendBulletin(const NSDictionary* body) {
+    _lastRequest = NSMutableDictionary::dictionaryWithDictionary(body);
+    const platform::HttpSettings settings = platform::httpSettings();
+    return startExchange(kBulletinPath, settings.bulletinKeyPrefix, "OBEL_BULLETIN_KEY_PREFIX");
+}
+
+bool KXScoredb::startExchange(std::string_view path, const std::string& prefix, const char* prefixSetting) {
     // Marks this (the caller's) thread as the main thread if nothing has yet, so the answer comes back here.
     MainQueue::isMainThread();
 
     const platform::HttpSettings settings = platform::httpSettings();
     Exchange exchange;
-    exchange.address = addressOn(settings.gameServerBase);
-    if (exchange.address.empty()) return;  // no game server: the feature is off
-    if (settings.scoreKeyPrefix.empty()) {
-        platform::systemLog("score database: no key prefix is set (OBEL_SCOREDB_KEY_PREFIX); nothing is sent");
-        return;
+    exchange.address = addressOn(settings.gameServerBase, path);
+    if (exchange.address.empty()) return false;  // no game server: the feature is off
+    if (prefix.empty()) {
+        platform::systemLog(std::string("score database: no key prefix is set (") + prefixSetting +
+                            "); nothing is sent");
+        return false;
     }
     const std::optional<std::string> uuid = KXDevice::uuidForVelmora();
     if (!uuid) {
         platform::systemLog("score database: the device has no identity (the keychain cannot be read); "
                             "nothing is sent");
-        return;
+        return false;
     }
     exchange.uuid = *uuid;
-    exchange.key = requestKey(settings.scoreKeyPrefix, exchange.uuid);
+    exchange.key = requestKey(prefix, exchange.uuid);
     const std::string json = Value::fromObject(_lastRequest.get()).toJSONString();
     exchange.request.assign(json.begin(), json.end());
     _key = exchange.key;
 
     // The worker's reference, handed to the main-queue block that ends the exchange.
     retain();
-    if (!platform::startWorker([this, exchange = std::move(exchange)] { requestHttp(exchange); })) release();
+    if (!platform::startWorker([this, exchange = std::move(exchange)] { requestHttp(exchange); })) {
+        release();
+        return false;
+    }
+    return true;
 }
 
 void KXScoredb::requestHttp(const Exchange& exchange) {
@@ -147,4 +163,8 @@ void KXScoredb::deliver(NSData* answer, const std::vector<uint8_t>& key) {
     if (holder) _delegate->didReciveScores(plain);
 }
 
-void KXScoredb::reportFailToVerify(NSData* request) { (void)request; }
+void KXScoredb::reportFailToVerify(NSData* request) {
+    (void)request;
+    Ref<NSObject> holder(_delegateObject.get());
+    if (holder) _delegate->didFailToReach();
+}

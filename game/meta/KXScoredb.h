@@ -15,7 +15,7 @@
 // - the check is the upper-case hex HMAC-SHA1 of the body, keyed with the UUID text;
 // - a status-200 answer is deciphered under the same key and handed to the delegate, nil when it does not
 //   decipher (an empty body included); any other outcome (transport error, time-out, other status) is
-//   dropped silently: no call, no retry.
+//   dropped silently by the score requests (no retry); the delegate hears `didFailToReach`.
 // No request is made without a device UUID (the keychain cannot be read), a server address or a key
 // prefix. The delegate parses the JSON itself and checks "m" first. The key prefix and the UUID are
 // never logged.
@@ -37,11 +37,16 @@ public:
     // The deciphered answer (JSON bytes) of an HTTP 200 answer, or nil when it does not decipher; main
     // thread.
     virtual void didReciveScores(NSData* reply) { (void)reply; }
+    // The exchange failed (transport error, time-out, a status other than 200); main thread. Score
+    // requests ignore it; the bulletin exchange ends its loader.
+    virtual void didFailToReach() {}
 };
 
 class KXScoredb : public NSObject {
 public:
     static constexpr const char* kPath = "/ios/scoredb/api.php";
+    // The bulletin service: the same enciphered form under its own key prefix (OBEL_BULLETIN_KEY_PREFIX).
+    static constexpr const char* kBulletinPath = "/bulletin/api.php";
 
     bool init() override { return true; }
 
@@ -57,6 +62,10 @@ public:
     // workers are shut down.
     void asyncSendHttp(int32_t type, const NSDictionary* data);
     NSDictionary* lastRequest() const { return _lastRequest.get(); }
+    // The bulletin service's exchange: `body` is sent as it is (no fixed values added) to kBulletinPath,
+    // keyed with the bulletin key prefix. False when nothing was sent (no UUID, address or key prefix, or
+    // the workers are shut down): then the delegate hears nothing.
+    bool asyncSendBulletin(const NSDictionary* body);
 
     // What one exchange needs, fixed on the main thread when it starts.
     struct Exchange {
@@ -70,7 +79,7 @@ public:
     void requestHttp(const Exchange& exchange);
     // Main thread: deciphers a status-200 answer and calls the delegate when it is still there.
     void reportFinishVerify(NSData* answer);
-    // Main thread: the exchange failed; nothing is done.
+    // Main thread: the exchange failed; the delegate, when still there, hears `didFailToReach`.
     void reportFailToVerify(NSData* request);
 
     // The wire's pieces (pure; also what a test or a server stand-in recomputes).
@@ -81,9 +90,12 @@ public:
     // address?u=UUID&c=CHECK.
     static std::string requestURL(std::string_view address, std::string_view uuid, std::string_view check);
     // The score database's address on the game server's base address ("" when there is none).
-    static std::string addressOn(std::string_view serverBase);
+    static std::string addressOn(std::string_view serverBase, std::string_view path = kPath);
 
 private:
+    // Builds the exchange of `_lastRequest` for a path and key prefix and starts it; false when nothing
+    // was sent.
+    bool startExchange(std::string_view path, const std::string& prefix, const char* prefixSetting);
     // Deciphers the answer under the exchange's key and calls the delegate when it is still there.
     void deliver(NSData* answer, const std::vector<uint8_t>& key);
 

@@ -20,6 +20,7 @@
 #include "harness/LivesHost.h"
 #include "menu/MenuScene.h"
 #include "map/WorldModeStartLayer.h"
+#include "meta/BulletinLoadingLayer.h"
 #include "meta/IapLayer.h"
 #include "meta/LogInLayer.h"
 #include "nodes/CCScene.h"
@@ -90,6 +91,23 @@ LoadingScene* menuHubWithDailyReward(int day) {
     return loading;
 }
 
+// The menu hub with the bulletin exchange of one method started over it, as the menus start theirs.
+LoadingScene* menuHubWithBulletin(int method) {
+    LoadingScene* loading = LoadingScene::sceneToMenuMain();
+    CCScene* hub = loading ? loading->nextScene() : nullptr;
+    if (!hub) return loading;
+    BulletinLoadingLayer* layer = nullptr;
+    switch (method) {
+        case 1: layer = BulletinLoadingLayer::layerWithBulletin(); break;
+        case 2: layer = BulletinLoadingLayer::layerWithConditionGift("chong600"); break;
+        case 3: layer = BulletinLoadingLayer::layerWithPersonalGift(); break;
+        case 4: layer = BulletinLoadingLayer::layerWithRedeemCode(""); break;
+        default: layer = BulletinLoadingLayer::layerWithCanShowRedeem(); break;
+    }
+    if (layer) hub->addChild(layer, BulletinLoadingLayer::kPanelZ);
+    return loading;
+}
+
 // The loading scene that leads to a harness start target: the same routes the game's own buttons take.
 CCScene* sceneForStartTarget(const harness::StartTarget& s) {
     using harness::StartKind;
@@ -108,6 +126,7 @@ CCScene* sceneForStartTarget(const harness::StartTarget& s) {
         case StartKind::Daily: return menuHubWithDailyReward(s.day);
         case StartKind::NameInput: return harness::nameInputHostScene();
         case StartKind::HousePopup: return harness::housePopupHostScene(s.popup);
+        case StartKind::Bulletin: return menuHubWithBulletin(s.method);
         case StartKind::StreetReturn: {
             // Unreadable bytes go on as no data: the level scene then goes to the menu hub, as for bad data.
             std::vector<uint8_t> bytes;

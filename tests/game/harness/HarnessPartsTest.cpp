@@ -119,6 +119,19 @@ TEST(HarnessOptions, EveryOptionIsReadIntoTheRunsOptions) {
     EXPECT_DOUBLE_EQ(soak.harness.soakMinutes, 1.5);
 }
 
+TEST(HarnessOptions, BulletinStartTargetsTakeAMethodFromOneToFive) {
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"bulletin:1", 1}, {"bulletin:5", 5}, {"bulletin:3", 3}, {"bulletin:0", 0}, {"bulletin:6", 0},
+        {"bulletin:-1", 0}, {"bulletin:", 0}, {"bulletin", 0},   {"bulletin:1x", 0}};
+    for (const auto& [text, method] : cases) {
+        harness::StartTarget t;
+        EXPECT_EQ(harness::parseStartTarget(text, t), method != 0) << text;
+        if (method == 0) continue;
+        EXPECT_EQ(t.kind, harness::StartKind::Bulletin) << text;
+        EXPECT_EQ(t.method, method) << text;
+    }
+}
+
 TEST(HarnessOptions, StartTargetsAndConditionsAtTheirLimits) {
     struct Case {
         std::string text;
