@@ -3,9 +3,15 @@
 // deletions taken until the text is short again), the answers (the name stored, the field gone, the opener
 // told after the pop-up left, the redeem-code exchange made with the text), the floor offer and the
 // locked-floor notice, the ready bubble, and the bot's choice on the name input.
+#include <chrono>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "GameServerStandin.h"
 #include "SharePopupFixture.h"
 #include "app/BubbleMenuItem.h"
 #include "app/CheatSprite.h"
@@ -15,6 +21,8 @@
 #include "meta/BulletinLoadingLayer.h"
 #include "meta/HousePopups.h"
 #include "overlay/OverlayRoot.h"
+#include "platform/HTTP.h"
+#include "support/MainQueue.h"
 #include "sprites/CCSprite.h"
 #include "sprites/CCSpriteFrameCache.h"
 #include "support/NSString.h"
@@ -62,9 +70,48 @@ bool sameColour(ccColor3B a, ccColor3B b) { return a.r == b.r && a.g == b.g && a
 template <class Base>
 class HousePopups : public sharepopup::PopupScene<Base> {
 protected:
+    static constexpr const char* kHouseBulletinPath = "/bulletin/api.php";
+    // The redeem code goes to the game server's bulletin service: a stand-in of it on loopback.
+    void SetUp() override {
+        sharepopup::PopupScene<Base>::SetUp();
+        if (this->HasFatalFailure()) return;
+        ASSERT_TRUE(server.start());
+        platform::HttpSettings s;
+        s.gameServerBase = server.base();
+        s.bulletinKeyPrefix = "HOUSEBULLETINPF018";
+        s.scoreKeyPrefix = "HOUSEPFX9";
+        s.connectTimeoutMs = 2000;
+        s.totalTimeoutMs = 3000;
+        http.emplace(s);
+    }
     void TearDown() override {
+        settleExchanges();
         opener.reset();
+        server.stop();
+        http.reset();
         sharepopup::PopupScene<Base>::TearDown();
+    }
+    // Frames until every exchange has ended and its main-thread half has run (bounded, not timed).
+    bool settleExchanges(int maxFrames = 4000) {
+        for (int i = 0; i < maxFrames; ++i) {
+            this->frame();
+            if (platform::runningWorkers() == 0 && MainQueue::pendingCount() == 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    // The redeem codes ("r" of method 4) the stand-in has received, in order, once the exchanges ended.
+    std::vector<std::string> redeemCodesSent() {
+        EXPECT_TRUE(settleExchanges());
+        std::vector<std::string> out;
+        for (const standin::Recorded& r : server.requests(kHouseBulletinPath)) {
+            EXPECT_TRUE(r.checkPassed);
+            if (r.json.is_object() && r.json.value("m", 0) == 4 && r.json.contains("r") && r.json["r"].is_string()) {
+                EXPECT_EQ(r.json.value("d", std::string("?")), "") << "a redeem request sends an empty \"d\"";
+                out.push_back(r.json["r"].template get<std::string>());
+            }
+        }
+        return out;
     }
     InputNameLayer* openNameInput(bool withOpener) {
         InputNameLayer* l = InputNameLayer::node();
@@ -97,18 +144,14 @@ protected:
             if (dynamic_cast<BulletinLoadingLayer*>(o)) ++n;
         return n;
     }
-    BulletinLoadingLayer* lastLoader() {
-        BulletinLoadingLayer* found = nullptr;
-        for (NSObject* o : *this->scene->children())
-            if (auto* b = dynamic_cast<BulletinLoadingLayer*>(o)) found = b;
-        return found;
-    }
     std::string houseName() {
         NSString* n = this->save()->houseName();
         return n ? n->str() : std::string("(nil)");
     }
 
     Ref<HouseOpener> opener;
+    standin::GameServerStandin server{{"HOUSEPFX9", "HOUSEBULLETINPF018"}};
+    std::optional<platform::ScopedHttpSettings> http;
 };
 
 class HousePopupsPhone : public HousePopups<scenetest::SceneFixture> {};
@@ -183,6 +226,7 @@ TEST_F(HousePopupsPhone, ElevenUnitsTurnTheBoxRedAndMakeOkInertUntilTheTextIsCut
         {"an emoji after nine counts two", {"Obel Gard", emoji}, 0, 11, true},
         {"an emoji after eight fits", {"Obel Gar", emoji}, 0, 10, false},
     };
+    std::size_t sent = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         InputNameLayer* l = openNameInput(true);
@@ -209,9 +253,9 @@ TEST_F(HousePopupsPhone, ElevenUnitsTurnTheBoxRedAndMakeOkInertUntilTheTextIsCut
         } else {
             EXPECT_EQ(opener->answers, std::vector<std::string>{"confirm"});
             EXPECT_EQ(houseName(), text);
-            ASSERT_NE(lastLoader(), nullptr);
-            EXPECT_EQ(lastLoader()->redeemCode(), text);
-            lastLoader()->removeFromParentAndCleanup(true);
+            const std::vector<std::string> codes = redeemCodesSent();
+            ASSERT_EQ(codes.size(), ++sent);
+            EXPECT_EQ(codes.back(), text) << "the stand-in got the text as the code";
         }
         EXPECT_EQ(l->parent(), nullptr);
     }
@@ -232,6 +276,7 @@ TEST_F(HousePopupsPhone, ADeletionIsAlwaysAskedYesAndOtherEditsByTheStateBeforeT
 }
 
 TEST_F(HousePopupsPhone, OkStoresTheTextSendsItAsARedeemCodeAndTellsTheOpenerAfterThePopUpLeft) {
+    std::size_t sent = 0;
     for (const char* text : {"Maple", ""}) {
         SCOPED_TRACE(std::string("\"") + text + "\"");
         save()->setHouseName(NSString::stringWithUTF8String("Old"));
@@ -253,9 +298,9 @@ TEST_F(HousePopupsPhone, OkStoresTheTextSendsItAsARedeemCodeAndTellsTheOpenerAft
         EXPECT_FALSE(opener->popupStillShown);
         EXPECT_EQ(l->parent(), nullptr);
         EXPECT_EQ(l->field(), nullptr) << "the pop-up let go of its field";
-        ASSERT_EQ(loadersInScene(), 1);
-        EXPECT_EQ(lastLoader()->redeemCode(), text) << "the redeem-code exchange carries the text as typed";
-        lastLoader()->removeFromParentAndCleanup(true);
+        const std::vector<std::string> codes = redeemCodesSent();
+        ASSERT_EQ(codes.size(), ++sent);
+        EXPECT_EQ(codes.back(), text) << "the redeem-code exchange carries the text as typed";
     }
 }
 
@@ -267,9 +312,7 @@ TEST_F(HousePopupsPhone, WithoutAnOpenerOkStillStoresAndSendsAndCancelOnlyCloses
     typeText("Birch");
     tapOn(l->okButton());
     EXPECT_EQ(houseName(), "Birch");
-    ASSERT_EQ(loadersInScene(), 1);
-    EXPECT_EQ(lastLoader()->redeemCode(), "Birch");
-    lastLoader()->removeFromParentAndCleanup(true);
+    EXPECT_EQ(redeemCodesSent(), std::vector<std::string>{"Birch"});
 
     l = openNameInput(false);
     ASSERT_NE(l, nullptr);
@@ -281,6 +324,7 @@ TEST_F(HousePopupsPhone, WithoutAnOpenerOkStillStoresAndSendsAndCancelOnlyCloses
     EXPECT_EQ(clicks("menuClick2.mp3"), click2 + 1);
     EXPECT_EQ(houseName(), "Birch") << "cancel leaves the house name";
     EXPECT_EQ(loadersInScene(), 0) << "and sends nothing";
+    EXPECT_EQ(redeemCodesSent(), std::vector<std::string>{"Birch"}) << "nothing more reached the server";
     EXPECT_FALSE(onOverlay(field));
     EXPECT_EQ(under->touches, 0);
 }

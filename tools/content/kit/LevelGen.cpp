@@ -399,7 +399,8 @@ int campaignGuideType(int pack, int level, bool gifts) {
                           !isBossLevel(l);
         if (!earlier) return page;
     }
-    return gifts ? 2 : 1;
+    // Play straight away; only the first level with gift points (0-2) stops once to show how a gift is hit.
+    return gifts && pack == 0 && level == 2 ? 2 : 1;
 }
 
 Level testWinLevel(const std::vector<Shape>& shapes, int pack, int level) {
