@@ -344,7 +344,7 @@ void GameMenuLayer::showFreshHelpStartUp() {
 void GameMenuLayer::showHitVipGuide() {
     if (GuideTopLayer* guide = GuideTopLayer::normalGuideWithType(2)) {
         guide->setObelPosition(shooterPositionOf(pack_, level_));
-        addChild(guide, 10);
+        addChild(guide, 10, kTagHitVipGuide);
     }
 }
 

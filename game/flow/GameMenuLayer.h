@@ -34,6 +34,8 @@ public:
         kTagOneStarPointer = 400,
         kTagTwoStarPointer = 500,
         kTagFreshHelpStartUp = 789,
+        // The gift guide: it takes every touch but the one towards the gift, so no pause menu opens under it.
+        kTagHitVipGuide = 790,
         kTagConfirmedHelp = 11598,
         kTagFreshHelpShade = 11600,
     };

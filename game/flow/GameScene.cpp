@@ -280,6 +280,8 @@ void GameScene::didClickGuideWithMap(MapReader* map) {
 void GameScene::doGamePause() {
     if (!gameLayer_ || !mainContentLayer_) return;
     if (gameMenuLayer_ && gameMenuLayer_->getChildByTag(kTagFreshHelpStartUp)) return;
+    // Nor under the gift guide, which would take the pause menu's touches and leave the level paused.
+    if (gameMenuLayer_ && gameMenuLayer_->getChildByTag(GameMenuLayer::kTagHitVipGuide)) return;
     const int32_t state = gameLayer_->gameState;
     if (state == GameLayer::kStateHelpLife || state == GameLayer::kStateFailRequested) return;
     gameLayer_->pause();

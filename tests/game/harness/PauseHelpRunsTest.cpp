@@ -62,7 +62,7 @@ TEST(HarnessPauseHelp, ThePauseMenuAndAHelpPageReachedByTapsMatchTheirGoldens) {
         std::ofstream(script, std::ios::binary) << pauseHelpScript(p.height);
         const std::string tree = dir + "/help-tree.txt";
         const ProgramRun r = runProgram({kPauseProgram, "--headless", "--profile", p.name, "--bundle", kPauseBundle,
-                                         "--seed", "7", "--data", data, "--start", "classic:0-2", "--touches", script,
+                                         "--seed", "7", "--data", data, "--start", "classic:0-7", "--touches", script,
                                          "--shot", "4.3:" + dir + "/pause.png", "--shot", "5.5:" + dir + "/help.png",
                                          "--dump-tree", "5.5:" + tree, "--until", "time=5.6"});
         ASSERT_EQ(r.exitCode, 0) << r.out;

@@ -4,6 +4,8 @@
 // guide and play goes on.
 #include "MenuTouches.h"
 #include "SceneFixture.h"
+#include "flow/GameMenuLayer.h"
+#include "flow/GameScene.h"
 #include "flow/GuideTopLayer.h"
 #include "play/MagicBonus.h"
 #include "support/CCScheduler.h"
@@ -37,6 +39,10 @@ protected:
         advance(1.0);
         EXPECT_TRUE(scheduler->isTargetPaused(level));
         EXPECT_EQ(level->magicBonusDrop(), gift);
+        // No pause menu opens under the guide (it would take the menu's touches and play could never go on).
+        s->doGamePause();
+        advance(0.5);
+        EXPECT_EQ(s->mainContentLayer()->getChildByTag(GameScene::kTagPauseMenu), nullptr);
         // A tap on the gift (the direction the guide asks for) ends the guide, and play goes on.
         const CGPoint at = guide->convertToWorldSpace(GuideTopLayer::vipTarget());
         menutest::TouchPlayer touches(view->view);
@@ -44,6 +50,10 @@ protected:
         frame();
         EXPECT_EQ(giftGuideOn(s->gameMenuLayer()), nullptr);
         EXPECT_FALSE(scheduler->isTargetPaused(level));
+        // Once it is gone, a pause opens the menu again.
+        s->doGamePause();
+        advance(0.5);
+        EXPECT_NE(s->mainContentLayer()->getChildByTag(GameScene::kTagPauseMenu), nullptr);
     }
 };
 
