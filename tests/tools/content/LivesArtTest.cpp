@@ -34,22 +34,6 @@ Picture livesDraw(const std::string& name, int w, int h, int scale) {
     return paintercheck::drawWith(content::drawLivesArt, name, w, h, scale);
 }
 
-// The mean colour of the picture's opaque pixels.
-struct LivesMean {
-    double r = 0, g = 0, b = 0;
-};
-LivesMean livesMeanOf(const Picture& p) {
-    LivesMean m;
-    int n = 0;
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) {
-            const uint8_t* c = p.at(x, y);
-            if (c[3] < 250) continue;
-            m.r += c[0], m.g += c[1], m.b += c[2], ++n;
-        }
-    if (n) m.r /= n, m.g /= n, m.b /= n;
-    return m;
-}
 
 }  // namespace
 
@@ -65,18 +49,18 @@ TEST(LivesArt, EveryLivesPictureOfTheManifestIsDrawnByThePainter) {
 
 TEST(LivesArt, HeartsAreRedTheSwitchGreenWhenOnAndTheBuyButtonsApart) {
     for (const char* heart : {"tilizhi_taoxin.png", "tilizhi_taoxin2.png"}) {
-        const LivesMean m = livesMeanOf(livesDraw(heart, 80, 72, 1));
+        const paintercheck::MeanColour m = paintercheck::meanColourOf(livesDraw(heart, 80, 72, 1));
         EXPECT_GT(m.r, m.g + 60) << heart;
         EXPECT_GT(m.r, m.b + 60) << heart;
     }
-    const LivesMean on = livesMeanOf(livesDraw("ON.png", 52, 24, 1));
-    const LivesMean off = livesMeanOf(livesDraw("off.png", 52, 24, 1));
+    const paintercheck::MeanColour on = paintercheck::meanColourOf(livesDraw("ON.png", 52, 24, 1));
+    const paintercheck::MeanColour off = paintercheck::meanColourOf(livesDraw("off.png", 52, 24, 1));
     EXPECT_GT(on.g, on.r + 20);
     EXPECT_LT(std::abs(off.g - off.r), 25);
     // One life for gold is blue, five lives green, unlimited lives gold.
-    const LivesMean one = livesMeanOf(livesDraw("x99.png", 170, 32, 1));
-    const LivesMean five = livesMeanOf(livesDraw("6.png", 170, 32, 1));
-    const LivesMean unlimited = livesMeanOf(livesDraw("12.png", 170, 32, 1));
+    const paintercheck::MeanColour one = paintercheck::meanColourOf(livesDraw("x99.png", 170, 32, 1));
+    const paintercheck::MeanColour five = paintercheck::meanColourOf(livesDraw("6.png", 170, 32, 1));
+    const paintercheck::MeanColour unlimited = paintercheck::meanColourOf(livesDraw("12.png", 170, 32, 1));
     EXPECT_GT(one.b, one.r + 30);
     EXPECT_GT(five.g, five.b + 30);
     EXPECT_GT(unlimited.r, unlimited.b + 60);

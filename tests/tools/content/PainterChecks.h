@@ -57,4 +57,21 @@ inline void expectDrawsEveryEntry(Painter painter, const std::vector<content::En
     }
 }
 
+// The mean colour of a picture's opaque pixels (alpha 250 and above), each channel 0 to 255.
+struct MeanColour {
+    double r = 0, g = 0, b = 0;
+};
+inline MeanColour meanColourOf(const content::Picture& p) {
+    MeanColour m;
+    int n = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const uint8_t* c = p.at(x, y);
+            if (c[3] < 250) continue;
+            m.r += c[0], m.g += c[1], m.b += c[2], ++n;
+        }
+    if (n) m.r /= n, m.g /= n, m.b /= n;
+    return m;
+}
+
 }  // namespace paintercheck

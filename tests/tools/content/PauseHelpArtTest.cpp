@@ -10,6 +10,7 @@
 
 #include "Art.h"
 #include "Manifest.h"
+#include "PainterChecks.h"
 #include "PauseHelpArt.h"
 
 using content::Picture;
@@ -28,22 +29,6 @@ std::vector<content::Entry> pauseHelpEntries() {
     return out;
 }
 
-// The mean colour of the opaque pixels.
-struct PauseHelpMean {
-    double r = 0, g = 0, b = 0;
-};
-PauseHelpMean pauseHelpMeanOf(const Picture& p) {
-    PauseHelpMean m;
-    int n = 0;
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) {
-            const uint8_t* c = p.at(x, y);
-            if (c[3] < 250) continue;
-            m.r += c[0], m.g += c[1], m.b += c[2], ++n;
-        }
-    if (n) m.r /= n, m.g /= n, m.b /= n;
-    return m;
-}
 
 }  // namespace
 
@@ -67,7 +52,7 @@ TEST(PauseHelpArt, TheLitDotIsGoldAndThePlainOneGrey) {
     Picture lit, plain;
     ASSERT_TRUE(content::drawPauseHelpArt("dian1-hlp.png", 10, 10, 2, &lit));
     ASSERT_TRUE(content::drawPauseHelpArt("dian2-hlp.png", 10, 10, 2, &plain));
-    const PauseHelpMean a = pauseHelpMeanOf(lit), b = pauseHelpMeanOf(plain);
+    const paintercheck::MeanColour a = paintercheck::meanColourOf(lit), b = paintercheck::meanColourOf(plain);
     EXPECT_GT(a.r, a.b + 60) << "gold has far more red than blue";
     EXPECT_LT(std::abs(b.r - b.b), 40) << "the plain dot is a grey";
 }
