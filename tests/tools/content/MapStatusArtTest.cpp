@@ -11,6 +11,7 @@
 #include "Art.h"
 #include "MapStatusArt.h"
 #include "Manifest.h"
+#include "PainterChecks.h"
 
 using content::Picture;
 
@@ -19,20 +20,13 @@ namespace {
 const std::vector<std::string> kBarPlates = {"shengmingzhidi_ddl.png", "caomeidi_ddl.png", "xingxingdi_ddl.png"};
 
 std::vector<content::Entry> barPlateEntries() {
-    content::Manifest m;
-    std::string error;
-    EXPECT_TRUE(content::readManifest(OBEL_SOURCE_DIR "/tools/content/manifest.txt", &m, &error)) << error;
-    std::vector<content::Entry> out;
-    for (const content::Entry& e : m.entries)
-        if (e.kind == "image" && std::find(kBarPlates.begin(), kBarPlates.end(), e.name) != kBarPlates.end())
-            out.push_back(e);
-    return out;
+    return paintercheck::manifestPictures([](const content::Entry& e) {
+        return e.kind == "image" && std::find(kBarPlates.begin(), kBarPlates.end(), e.name) != kBarPlates.end();
+    });
 }
 
 Picture barPlate(const std::string& name, int w, int h, int scale) {
-    Picture p;
-    EXPECT_TRUE(content::drawMapStatusArt(name, w, h, scale, &p)) << name;
-    return p;
+    return paintercheck::drawWith(content::drawMapStatusArt, name, w, h, scale);
 }
 
 // The mean colour of the (nearly) opaque pixels in columns [x0, x1) of rows [y0, y1) (the middle half without rows).
@@ -58,17 +52,7 @@ BarMean barMeanOf(const Picture& p, int x0, int x1, int y0 = -1, int y1 = -1) {
 TEST(MapStatusArt, EveryPlateOfTheManifestIsDrawnAtItsSizeAndScale) {
     const auto entries = barPlateEntries();
     ASSERT_EQ(entries.size(), kBarPlates.size());
-    for (const content::Entry& e : entries) {
-        for (int scale : {1, 2}) {
-            const Picture p = barPlate(e.name, e.width, e.height, scale);
-            EXPECT_EQ(p.width, e.width * scale) << e.name;
-            EXPECT_EQ(p.height, e.height * scale) << e.name;
-            int opaque = 0;
-            for (int i = 0; i < p.width * p.height; ++i) opaque += p.rgba[static_cast<std::size_t>(i) * 4 + 3] > 40;
-            EXPECT_GT(opaque, p.width * p.height / 2) << e.name;
-        }
-        EXPECT_EQ(barPlate(e.name, e.width, e.height, 1).rgba, barPlate(e.name, e.width, e.height, 1).rgba) << e.name;
-    }
+    paintercheck::expectDrawsEveryEntry(content::drawMapStatusArt, entries, 0.5);
     Picture none;
     EXPECT_FALSE(content::drawMapStatusArt("caomei.png", 10, 10, 1, &none));
 }

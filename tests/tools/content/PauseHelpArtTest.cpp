@@ -18,15 +18,10 @@ using content::Picture;
 namespace {
 
 std::vector<content::Entry> pauseHelpEntries() {
-    content::Manifest m;
-    std::string error;
-    EXPECT_TRUE(content::readManifest(OBEL_SOURCE_DIR "/tools/content/manifest.txt", &m, &error)) << error;
-    const std::set<std::string> pauseNames = {"continue.png", "menu.png", "shuoming.png", "tangguojiequ.png"};
-    std::vector<content::Entry> out;
-    for (const content::Entry& e : m.entries)
-        if (e.kind == "frame" && (e.container == "helppack1" || (e.container == "pack1" && pauseNames.count(e.name))))
-            out.push_back(e);
-    return out;
+    static const std::set<std::string> pauseNames = {"continue.png", "menu.png", "shuoming.png", "tangguojiequ.png"};
+    return paintercheck::manifestPictures([](const content::Entry& e) {
+        return e.kind == "frame" && (e.container == "helppack1" || (e.container == "pack1" && pauseNames.count(e.name)));
+    });
 }
 
 

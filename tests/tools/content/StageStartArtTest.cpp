@@ -9,6 +9,7 @@
 
 #include "Art.h"
 #include "Manifest.h"
+#include "PainterChecks.h"
 #include "StageStartArt.h"
 
 using content::Picture;
@@ -17,17 +18,12 @@ namespace {
 
 // The manifest's pictures of the pop-up (those of image.ar whose names it draws).
 std::vector<content::Entry> stageStartEntries() {
-    content::Manifest m;
-    std::string error;
-    EXPECT_TRUE(content::readManifest(OBEL_SOURCE_DIR "/tools/content/manifest.txt", &m, &error)) << error;
-    std::vector<content::Entry> out;
-    for (const content::Entry& e : m.entries) {
-        if (e.kind != "image") continue;
+    return paintercheck::manifestPictures([](const content::Entry& e) {
+        if (e.kind != "image") return false;
         const std::string& n = e.name;
         const bool description = n.rfind("kajm_djxz_z", 0) == 0 && n.size() <= 16;
-        if ((n.rfind("ksjm", 0) == 0 && n != "ksjm-qd.png") || n == "caomei-1.png" || n == "kajm_suo2.png" || description) out.push_back(e);
-    }
-    return out;
+        return (n.rfind("ksjm", 0) == 0 && n != "ksjm-qd.png") || n == "caomei-1.png" || n == "kajm_suo2.png" || description;
+    });
 }
 
 int stageStartAlphaAt(const Picture& p, int x, int y) { return p.at(x, y)[3]; }
@@ -39,18 +35,8 @@ TEST(StageStartArt, EveryPictureOfThePopUpIsDrawnAtItsSizeThroughTheKit) {
     // The panel, close, start, hollow, strawberry, four targets, four mode badges, the gold heap, the lock and
     // seven descriptions.
     ASSERT_EQ(entries.size(), 1u + 1u + 1u + 2u + 4u + 4u + 1u + 1u + 7u);
-    for (const content::Entry& e : entries) {
-        for (int scale : {1, 2}) {
-            Picture p;
-            ASSERT_TRUE(content::drawStageStartArt(e.name, e.width, e.height, scale, &p)) << e.name;
-            EXPECT_EQ(p.width, e.width * scale) << e.name;
-            EXPECT_EQ(p.height, e.height * scale) << e.name;
-            int opaque = 0;
-            for (int i = 0; i < p.width * p.height; ++i) opaque += p.rgba[static_cast<std::size_t>(i) * 4 + 3] > 40;
-            EXPECT_GT(opaque, p.width * p.height / 10) << e.name;
-            EXPECT_EQ(content::drawNamed(e.name, e.width, e.height, scale).rgba, p.rgba) << e.name;
-        }
-    }
+    // The strawberry's hollow and the lock leave much of their square clear.
+    paintercheck::expectDrawsEveryEntry(content::drawStageStartArt, entries, 1.0 / 10);
 }
 
 TEST(StageStartArt, ThePanelIsClosedInsideAndClearBeyondItsCorners) {
