@@ -38,7 +38,9 @@ TEST(PauseHelpArt, EveryPictureOfTheManifestIsDrawnAtItsSizeAndNoTwoAreAlike) {
             ASSERT_TRUE(content::drawPauseHelpArt(e.name, e.width, e.height, scale, &p)) << e.name;
             EXPECT_EQ(p.width, e.width * scale) << e.name;
             EXPECT_EQ(p.height, e.height * scale) << e.name;
-            if (scale == 1) EXPECT_TRUE(seen.insert(p.rgba).second) << e.name << " looks like another picture";
+            if (scale == 1) {
+                EXPECT_TRUE(seen.insert(p.rgba).second) << e.name << " looks like another picture";
+            }
         }
     }
 }

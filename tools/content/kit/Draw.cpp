@@ -178,6 +178,23 @@ void panel(cairo_t* cr, Rect r, PanelKind kind, double radius) {
     cairo_stroke(cr);
 }
 
+void sunburst(cairo_t* cr, Rect clip, double cx, double cy, double radius, int count, double widthDivisor, Colour c) {
+    constexpr double turn = 2 * std::numbers::pi;
+    cairo_save(cr);
+    cairo_rectangle(cr, clip.x, clip.y, clip.w, clip.h);
+    cairo_clip(cr);
+    for (int k = 0; k < count; ++k) {
+        const double a0 = turn * k / count, a1 = a0 + turn / widthDivisor;
+        cairo_move_to(cr, cx, cy);
+        cairo_line_to(cr, cx + radius * std::cos(a0), cy + radius * std::sin(a0));
+        cairo_line_to(cr, cx + radius * std::cos(a1), cy + radius * std::sin(a1));
+        cairo_close_path(cr);
+    }
+    setSource(cr, c);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
 void bandedPanel(cairo_t* cr, Rect body, double bandBottom, Colour band, double topLight) {
     dropShadow(cr, body, kRadiusLarge);
     panel(cr, body, PanelKind::Light, kRadiusLarge);

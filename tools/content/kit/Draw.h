@@ -122,6 +122,9 @@ void panel(cairo_t* cr, Rect r, PanelKind kind, double radius = kRadius);
 // corners, ending at `bandBottom` in an ink line over a gold one; `topLight` is the alpha of the light strip
 // along the band's top. `body` is the panel without its shadow.
 void bandedPanel(cairo_t* cr, Rect body, double bandBottom, Colour band, double topLight = 0.2);
+// A fan of `count` thin rays from (cx, cy) out to `radius`, each a `1 / widthDivisor` part of a turn wide
+// and spaced evenly round, filled in one colour and kept inside `clip` (a halo behind a panel's centrepiece).
+void sunburst(cairo_t* cr, Rect clip, double cx, double cy, double radius, int count, double widthDivisor, Colour c);
 // A frame: the rim of a panel with a clear middle (drawn over something that shows through).
 void frame(cairo_t* cr, Rect r, Colour rim, double radius = kRadius);
 // A button of a base colour: raised with a lip (normal), or pushed in, darker and without the lip (pressed).

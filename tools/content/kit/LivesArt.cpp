@@ -21,20 +21,8 @@ void livesPanel(cairo_t* cr, double w, double h) {
     d::dropShadow(cr, body, d::kRadiusLarge);
     d::panel(cr, body, d::PanelKind::Light, d::kRadiusLarge);
     // The halo: rays of light rose behind the heart.
-    const double hx = body.w / 2 - 0.75, hy = 100.5, rays = 62;
-    cairo_save(cr);
-    cairo_rectangle(cr, 6, 6, body.w - 12, body.h - 12);
-    cairo_clip(cr);
-    for (int k = 0; k < 16; ++k) {
-        const double a0 = kTurn * k / 16, a1 = a0 + kTurn / 40;
-        cairo_move_to(cr, hx, hy);
-        cairo_line_to(cr, hx + rays * std::cos(a0), hy + rays * std::sin(a0));
-        cairo_line_to(cr, hx + rays * std::cos(a1), hy + rays * std::sin(a1));
-        cairo_close_path(cr);
-    }
-    d::setSource(cr, d::withAlpha(d::mix(d::kPanel, d::kWarn, 0.35), 0.45));
-    cairo_fill(cr);
-    cairo_restore(cr);
+    const double hx = body.w / 2 - 0.75, hy = 100.5;
+    d::sunburst(cr, {6, 6, body.w - 12, body.h - 12}, hx, hy, 62, 16, 40, d::withAlpha(d::mix(d::kPanel, d::kWarn, 0.35), 0.45));
     const d::Stop halo[] = {{0, d::withAlpha(d::mix(d::kPanel, d::kWarn, 0.3), 0.9)},
                             {0.7, d::withAlpha(d::mix(d::kPanel, d::kWarn, 0.15), 0.5)},
                             {1, d::withAlpha(d::kPanel, 0)}};
@@ -333,7 +321,7 @@ bool drawLivesArt(const std::string& name, int w, int h, int scale, Picture* out
     else if (name == "x99.png") l::buyButton(cr, w, h, 0);
     else if (name == "6.png") l::buyButton(cr, w, h, 1);
     else if (name == "12.png") l::buyButton(cr, w, h, 2);
-    else if (name == "tilizhi_x.png") draw::closeButton(cr, {0, 0, w, h});
+    else if (name == "tilizhi_x.png") draw::closeButton(cr, {0, 0, double(w), double(h)});
     else if (name == "jieshuyouxi.png") l::fullNote(cr, w, h);
     else l::goldFrame(cr, w, h);
     *out = c.picture();

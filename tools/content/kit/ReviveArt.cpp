@@ -113,20 +113,8 @@ void panel(cairo_t* cr, double w, double h) {
     const d::Rect body{0, 0, w - d::kShadowDX - 1, h - d::kShadowDY - 1};
     d::dropShadow(cr, body, d::kRadiusLarge);
     d::panel(cr, body, d::PanelKind::Light, d::kRadiusLarge);
-    cairo_save(cr);
-    cairo_rectangle(cr, 6, 6, body.w - 12, body.h - 12);
-    cairo_clip(cr);
-    const double rays = 84;
-    for (int k = 0; k < 18; ++k) {
-        const double a0 = kTurn * k / 18, a1 = a0 + kTurn / 44;
-        cairo_move_to(cr, kDialX, kDialY);
-        cairo_line_to(cr, kDialX + rays * std::cos(a0), kDialY + rays * std::sin(a0));
-        cairo_line_to(cr, kDialX + rays * std::cos(a1), kDialY + rays * std::sin(a1));
-        cairo_close_path(cr);
-    }
-    d::setSource(cr, d::withAlpha(d::mix(d::kPanel, d::kWarn, 0.35), 0.4));
-    cairo_fill(cr);
-    cairo_restore(cr);
+    d::sunburst(cr, {6, 6, body.w - 12, body.h - 12}, kDialX, kDialY, 84, 18, 44,
+                d::withAlpha(d::mix(d::kPanel, d::kWarn, 0.35), 0.4));
     const d::Stop halo[] = {{0, d::withAlpha(d::mix(d::kPanel, d::kWarn, 0.3), 0.9)},
                             {0.7, d::withAlpha(d::mix(d::kPanel, d::kWarn, 0.15), 0.45)},
                             {1, d::withAlpha(d::kPanel, 0)}};
