@@ -229,7 +229,7 @@ bool Harness::prepare(std::string* error) {
 bool Harness::afterLaunch(std::string* error) {
     installSinks();
     if (_o.start.kind == StartKind::Default && _o.soakMinutes <= 0) return true;
-    if (_o.start.kind == StartKind::Default) _o.start = {StartKind::Classic, 0, 1, 0};
+    if (_o.start.kind == StartKind::Default) _o.start = {.kind = StartKind::Classic, .level = 1};
     CCScene* scene = startScene(error);
     if (!scene) return false;
     CCDirector* director = CCDirector::sharedDirector();

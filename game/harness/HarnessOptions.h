@@ -26,9 +26,9 @@ struct StartTarget {
     StartKind kind = StartKind::Default;  // Default: the program's own first scene
     int32_t pack = 0, level = 0;          // classic, world and stage
     int32_t street = 0;                   // street:N
-    std::string file;                     // street-return:FILE, the street hand-over bytes
+    std::string file{};                   // street-return:FILE, the street hand-over bytes
     int32_t day = 0;                      // daily:N, the login day 1 … 8
-    std::string popup;                    // house-popup:KIND ("open", "lock" or "ready")
+    std::string popup{};                  // house-popup:KIND ("open", "lock" or "ready")
     int32_t method = 0;                   // bulletin:M, the bulletin exchange's method (1-5)
 };
 

@@ -598,7 +598,7 @@ protected:
     std::string bundleDir() const override { return OBEL_CONTENT_TEST_BUNDLE_DIR; }
 
     harness::Harness& makeHarness(harness::HarnessOptions o) {
-        o.start = {harness::StartKind::Classic, 0, 2, 0};
+        o.start = {.kind = harness::StartKind::Classic, .level = 2};
         runHarness = std::make_unique<harness::Harness>(o, [this](const harness::StartTarget& t) -> CCScene* {
             startedLevels.push_back(t.level);
             return GameScene::sceneWithClassic(t.pack, t.level);

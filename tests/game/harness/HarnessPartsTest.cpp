@@ -164,7 +164,9 @@ TEST(HarnessOptions, StartTargetsAndConditionsAtTheirLimits) {
         EXPECT_EQ(t.pack, c.pack) << c.text;
         EXPECT_EQ(t.level, c.level) << c.text;
         EXPECT_EQ(t.street, c.street) << c.text;
-        if (c.kind == K::StreetReturn) EXPECT_EQ(t.file, "/tmp/hand-over.bin");
+        if (c.kind == K::StreetReturn) {
+            EXPECT_EQ(t.file, "/tmp/hand-over.bin");
+        }
     }
     const std::vector<std::pair<std::string, bool>> conditions = {
         {"state=0", true},        {"state=11", true},   {"state=12", false},     {"state=-1", false},
