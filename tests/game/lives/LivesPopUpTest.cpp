@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MenuTouches.h"
+#include "ClockedHost.h"
 #include "SceneFixture.h"
 #include "app/BubbleMenu.h"
 #include "app/BubbleMenuItem.h"
@@ -29,59 +30,24 @@
 
 namespace {
 
-// 2026-06-13 12:00:00 UTC.
-constexpr double kLivesDate = 1781352000.0;
-constexpr double kLivesFrame = 1.0 / 64;
+using livestest::kFrame;
 
-class LivesFixture : public scenetest::SceneFixture {
+class LivesFixture : public livestest::ClockedHost {
 protected:
     void SetUp() override {
-        SceneFixture::SetUp();
+        ClockedHost::SetUp();
         zozedIAPSales::setCallRecorder([this](const std::string& op, const std::string& arg) { storeCalls.push_back(op + " " + arg); });
-        // A store channel that never answers a login: a purchase ends at the login, and no panel of the
-        // stand-in covers the screen for the next tap.
-        auto channel = std::make_shared<platform::TestStoreChannel>();
-        channel->loginOutcome = platform::TestStoreChannel::LoginOutcome::NoAnswer;
-        platform::setStoreChannel(channel);
-        host = CCScene::node();
-        start(host);
     }
     void TearDown() override {
         zozedIAPSales::setCallRecorder({});
-        platform::setStoreChannel(nullptr);
         zozedIAPSales::sharedInstance()->setDelegate(nullptr);
-        SceneFixture::TearDown();
+        ClockedHost::TearDown();
     }
 
-    // The lives record: a count whose refill clock started now, or an unlimited period that started now
-    // (and no refill clock).
-    void setLives(int32_t count, bool unlimited = false) {
-        LifeInfo* l = obelCreate<LifeInfo>([&](LifeInfo* x) {
-            const bool clock = count < LifeInfo::kRefillCeiling && !unlimited;
-            return x->initWithValue(count, clock ? NSDate::date() : nullptr, false, nullptr);
-        });
-        if (unlimited) l->setUnlimited();
-        save()->propInfo()->setLifeInfo(l);
-    }
     LifeInfo* lives() { return save()->propInfo()->lifeInfo(); }
     void setGold(int32_t gold) { save()->setTotalGoldCount(gold); }
 
-    // Frames and the wall clock together.
-    void step(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            clock.advance(kLivesFrame);
-            frame(kLivesFrame);
-        }
-    }
-    void stepSeconds(double seconds) { step(static_cast<int>(seconds * 64 + 0.5)); }
 
-    // A tap on a node's middle through the real touch path.
-    void tapNode(CCNode* node) {
-        if (!touches) touches = std::make_unique<menutest::TouchPlayer>(view->view);
-        const CGSize s = node->contentSize();
-        const CGPoint p = node->convertToWorldSpace(CGPoint(s.width / 2, s.height / 2));
-        touches->play(menutest::tap(p.x, windowHeight() - p.y));
-    }
 
     LifeLayer* openOwn() {
         LifeLayer* l = LifeLayer::layerWithIsRunUpdate(true);
@@ -95,13 +61,7 @@ protected:
         step(1);
         return c;
     }
-    static bool shown(CCNode* n) { return n && n->visible(); }
-    static std::string text(CCLabelBMFont* l) { return l ? l->string() : "<none>"; }
-
-    platform::ScopedWallClock clock{kLivesDate};
-    CCScene* host = nullptr;
     std::vector<std::string> storeCalls;
-    std::unique_ptr<menutest::TouchPlayer> touches;
 };
 
 class LivesTallFixture : public LivesFixture {
@@ -143,7 +103,7 @@ TEST_F(LivesFixture, TheEndOfAnUnlimitedPeriodBringsTheBuyButtonsBackAtTheNextRe
     LifeLayer* l = openOwn();
     ASSERT_TRUE(shown(l->vip()));
     // In the last second the period still runs.
-    clock.advance(LifeInfo::kUnlimitedSeconds - 1 - kLivesFrame);
+    clock.advance(LifeInfo::kUnlimitedSeconds - 1 - kFrame);
     stepSeconds(0.5);
     EXPECT_TRUE(shown(l->vip()));
     EXPECT_EQ(text(l->labelTime()), "0:00:01");
@@ -370,7 +330,7 @@ TEST_F(LivesFixture, TheCounterOpensThePopUpWithoutItsTimerAndRefreshesItWithinT
     EXPECT_EQ(text(l->labelValue()), "4");
     int frames = 0;
     while (text(l->labelValue()) == "4" && frames < 64) step(1), ++frames;
-    EXPECT_LE(frames * kLivesFrame, 0.3 + kLivesFrame);
+    EXPECT_LE(frames * kFrame, 0.3 + kFrame);
     EXPECT_EQ(text(l->labelValue()), "5");
     EXPECT_EQ(text(l->labelTime()), "-- : --");
     EXPECT_FALSE(shown(l->menu()));

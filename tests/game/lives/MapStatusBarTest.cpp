@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MenuTouches.h"
+#include "ClockedHost.h"
 #include "SceneFixture.h"
 #include "app/BubbleMenu.h"
 #include "app/BubbleMenuItem.h"
@@ -31,77 +32,29 @@
 
 namespace {
 
-// 2026-06-13 12:00:00 UTC.
-constexpr double kBarDate = 1781352000.0;
-constexpr double kBarFrame = 1.0 / 64;
+using livestest::kFrame;
 
-class MapBarFixture : public scenetest::SceneFixture {
+class MapBarFixture : public livestest::ClockedHost {
 protected:
-    void SetUp() override {
-        SceneFixture::SetUp();
-        // A store channel that never answers a login: nothing of the stand-in covers the screen.
-        auto channel = std::make_shared<platform::TestStoreChannel>();
-        channel->loginOutcome = platform::TestStoreChannel::LoginOutcome::NoAnswer;
-        platform::setStoreChannel(channel);
-        host = CCScene::node();
-        start(host);
-    }
-    void TearDown() override {
-        platform::setStoreChannel(nullptr);
-        SceneFixture::TearDown();
-    }
-
-    // A count whose refill clock started now, or an unlimited period that started now.
-    void setBarLives(int32_t count, bool unlimited = false) {
-        LifeInfo* l = obelCreate<LifeInfo>([&](LifeInfo* x) {
-            const bool clock = count < LifeInfo::kRefillCeiling && !unlimited;
-            return x->initWithValue(count, clock ? NSDate::date() : nullptr, false, nullptr);
-        });
-        if (unlimited) l->setUnlimited();
-        save()->propInfo()->setLifeInfo(l);
-    }
     // The player's gold as the save file holds it now (−1 when it cannot be read).
     static int64_t savedGold() {
         SaveFile::Read r = SaveFile::readCurrent(GameDataManager::savePath(GameDataManager::kSaveFileName));
         return r.status == SaveFile::Read::Status::Ok && r.record ? r.record->totalGoldCount() : -1;
     }
 
-    void barStep(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            clock.advance(kBarFrame);
-            frame(kBarFrame);
-        }
-    }
-    void barSeconds(double seconds) { barStep(static_cast<int>(seconds * 64 + 0.5)); }
-
-    // A tap on a node's middle through the real touch path.
-    void tapMiddle(CCNode* node) {
-        if (!touches) touches = std::make_unique<menutest::TouchPlayer>(view->view);
-        const CGSize s = node->contentSize();
-        const CGPoint p = node->convertToWorldSpace(CGPoint(s.width / 2, s.height / 2));
-        touches->play(menutest::tap(p.x, windowHeight() - p.y));
-    }
-
     // The bar on the host; its first frame starts its timer.
     MapStatusLayer* openBar() {
         MapStatusLayer* bar = MapStatusLayer::node();
         host->addChild(bar, 99);
-        barStep(1);
+        step(1);
         return bar;
     }
     // The bar after its entry: its buttons stand at their places.
     MapStatusLayer* openSettledBar() {
         MapStatusLayer* bar = openBar();
-        barSeconds(1);
+        stepSeconds(1);
         return bar;
     }
-
-    static bool visibleNode(CCNode* n) { return n && n->visible(); }
-    static std::string labelText(CCLabelBMFont* l) { return l ? l->string() : "<none>"; }
-
-    platform::ScopedWallClock clock{kBarDate};
-    CCScene* host = nullptr;
-    std::unique_ptr<menutest::TouchPlayer> touches;
 };
 
 class MapBarTallFixture : public MapBarFixture {
@@ -127,84 +80,84 @@ TEST_F(MapBarFixture, EachLivesStateShowsOnTheBarAndOnThePopUpItsButtonOpened) {
         SCOPED_TRACE(testing::Message() << c.count << (c.unlimited ? " unlimited" : ""));
         // The pop-up opens on three lives; the bar's refresh alone brings it the state under test, since a
         // pop-up opened from the bar runs no timer of its own.
-        setBarLives(3);
+        setLives(3);
         MapStatusLayer* bar = openSettledBar();
-        tapMiddle(bar->lifeItem());
+        tapNode(bar->lifeItem());
         LifeLayer* popUp = bar->openLifeLayer();
         ASSERT_NE(popUp, nullptr);
         EXPECT_EQ(popUp->tag(), 1856);
         EXPECT_EQ(popUp->zOrder(), 10);
         EXPECT_EQ(popUp->parent(), bar);
         EXPECT_FALSE(popUp->isRunUpdate());
-        ASSERT_TRUE(visibleNode(popUp->menu()));
-        setBarLives(c.count, c.unlimited);
-        barSeconds(0.32);
-        EXPECT_EQ(labelText(bar->labelLife()), c.value);
-        EXPECT_EQ(labelText(bar->labelTime()), c.time);
-        EXPECT_EQ(visibleNode(bar->spriteVip()), c.unlimited);
-        EXPECT_EQ(labelText(popUp->labelValue()), c.value);
-        EXPECT_EQ(labelText(popUp->labelTime()), c.time);
-        EXPECT_EQ(visibleNode(popUp->vip()), c.unlimited);
-        EXPECT_EQ(visibleNode(popUp->menu()), !c.note);
-        EXPECT_EQ(visibleNode(popUp->menu2()), c.note);
-        EXPECT_EQ(visibleNode(popUp->helpSprite()), c.note);
+        ASSERT_TRUE(shown(popUp->menu()));
+        setLives(c.count, c.unlimited);
+        stepSeconds(0.32);
+        EXPECT_EQ(text(bar->labelLife()), c.value);
+        EXPECT_EQ(text(bar->labelTime()), c.time);
+        EXPECT_EQ(shown(bar->spriteVip()), c.unlimited);
+        EXPECT_EQ(text(popUp->labelValue()), c.value);
+        EXPECT_EQ(text(popUp->labelTime()), c.time);
+        EXPECT_EQ(shown(popUp->vip()), c.unlimited);
+        EXPECT_EQ(shown(popUp->menu()), !c.note);
+        EXPECT_EQ(shown(popUp->menu2()), c.note);
+        EXPECT_EQ(shown(popUp->helpSprite()), c.note);
         bar->removeFromParentAndCleanup(true);
     }
 }
 
 TEST_F(MapBarFixture, FullLivesShowFiveAndTheFullTextFromTheFirstFrame) {
-    setBarLives(5);
+    setLives(5);
     MapStatusLayer* bar = MapStatusLayer::node();
-    EXPECT_EQ(labelText(bar->labelLife()), "5");
-    EXPECT_EQ(labelText(bar->labelTime()), "-- : --");
-    EXPECT_FALSE(visibleNode(bar->spriteVip()));
+    EXPECT_EQ(text(bar->labelLife()), "5");
+    EXPECT_EQ(text(bar->labelTime()), "-- : --");
+    EXPECT_FALSE(shown(bar->spriteVip()));
 }
 
 TEST_F(MapBarFixture, TheBarAndItsPopUpRefreshEveryThreeTenthsOfASecondAndNotSooner) {
-    setBarLives(5);
+    setLives(5);
     MapStatusLayer* bar = openBar();  // the timer's first frame only starts it
     bar->lifeItem()->activate();
     LifeLayer* popUp = bar->openLifeLayer();
     ASSERT_NE(popUp, nullptr);
     for (int32_t value : {4, 1}) {
         SCOPED_TRACE(value);
-        const std::string before = labelText(bar->labelLife());
+        const std::string before = text(bar->labelLife());
         save()->propInfo()->lifeInfo()->setValue(value);
-        barStep(19);  // 0.3 s is 19.2 frames: not yet
-        EXPECT_EQ(labelText(bar->labelLife()), before);
-        EXPECT_EQ(labelText(popUp->labelValue()), before);
-        barStep(1);
-        EXPECT_EQ(labelText(bar->labelLife()), std::to_string(value));
-        EXPECT_EQ(labelText(popUp->labelValue()), std::to_string(value));
-        EXPECT_TRUE(visibleNode(popUp->menu()));
-        EXPECT_FALSE(visibleNode(popUp->helpSprite()));
+        step(19);  // 0.3 s is 19.2 frames: not yet
+        EXPECT_EQ(text(bar->labelLife()), before);
+        EXPECT_EQ(text(popUp->labelValue()), before);
+        step(1);
+        EXPECT_EQ(text(bar->labelLife()), std::to_string(value));
+        EXPECT_EQ(text(popUp->labelValue()), std::to_string(value));
+        EXPECT_TRUE(shown(popUp->menu()));
+        EXPECT_FALSE(shown(popUp->helpSprite()));
     }
     // The countdown that only the bar refreshes runs on the pop-up too.
-    setBarLives(4);
-    barSeconds(2.4);
-    EXPECT_EQ(labelText(bar->labelTime()), "09:58");
-    EXPECT_EQ(labelText(popUp->labelTime()), "09:58");
+    setLives(4);
+    stepSeconds(2.4);
+    EXPECT_EQ(text(bar->labelTime()), "09:58");
+    EXPECT_EQ(text(popUp->labelTime()), "09:58");
 }
 
 TEST_F(MapBarFixture, TheEndOfAnUnlimitedPeriodTakesTheBadgeOffTheBarAndThePopUp) {
-    setBarLives(3, true);
+    setLives(3, true);
     MapStatusLayer* bar = openBar();
     bar->lifeItem()->activate();
     LifeLayer* popUp = bar->openLifeLayer();
     ASSERT_NE(popUp, nullptr);
-    barSeconds(0.4);
-    ASSERT_TRUE(visibleNode(bar->spriteVip()));
-    ASSERT_TRUE(visibleNode(popUp->vip()));
+    stepSeconds(0.4);
+    ASSERT_TRUE(shown(bar->spriteVip()));
+    ASSERT_TRUE(shown(popUp->vip()));
     clock.advance(LifeInfo::kUnlimitedSeconds - 1);
-    barSeconds(0.5);
-    EXPECT_TRUE(visibleNode(bar->spriteVip()));
-    EXPECT_EQ(labelText(bar->labelTime()), "0:00:01");
-    barSeconds(1);
-    EXPECT_FALSE(visibleNode(bar->spriteVip()));
-    EXPECT_FALSE(visibleNode(popUp->vip()));
-    EXPECT_EQ(labelText(bar->labelLife()), "3");
-    EXPECT_TRUE(visibleNode(popUp->menu()));
-    EXPECT_FALSE(visibleNode(popUp->menu2()));
+    stepSeconds(0.5);
+    EXPECT_TRUE(shown(bar->spriteVip()));
+    EXPECT_EQ(text(bar->labelTime()), "0:00:01");
+    stepSeconds(1);
+    EXPECT_FALSE(shown(bar->spriteVip()));
+    EXPECT_FALSE(shown(popUp->vip()));
+    EXPECT_EQ(text(bar->labelLife()), "3");
+    EXPECT_TRUE(shown(popUp->menu()));
+    EXPECT_FALSE(shown(popUp->menu2()));
 }
 
 // ---- gold -------------------------------------------------------------------------------------------------
@@ -212,30 +165,30 @@ TEST_F(MapBarFixture, TheEndOfAnUnlimitedPeriodTakesTheBadgeOffTheBarAndThePopUp
 TEST_F(MapBarFixture, ThreeGoldPiecesRaiseTheLabelThreeTimesEachWithinAThirdOfASecondAndReachTheSaveFile) {
     save()->setTotalGoldCount(830);
     MapStatusLayer* bar = openBar();
-    ASSERT_EQ(labelText(bar->labelGold()), "830");
+    ASSERT_EQ(text(bar->labelGold()), "830");
     // The pieces arrive at different moments of the refresh period (the map's flight sends one every 0.5 s).
     struct Piece {
         int32_t gold;
         int framesBefore;
     };
     const Piece pieces[] = {{50, 7}, {60, 32}, {70, 45}};
-    std::vector<std::string> shown{labelText(bar->labelGold())};
+    std::vector<std::string> shown{text(bar->labelGold())};
     int64_t expected = 830;
     for (const Piece& p : pieces) {
         SCOPED_TRACE(p.gold);
-        barStep(p.framesBefore);
+        step(p.framesBefore);
         bar->setLabelGoldAdd(p.gold);
         expected += p.gold;
         EXPECT_EQ(save()->totalGoldCount(), expected);
         EXPECT_EQ(savedGold(), expected);  // written at once
         int frames = 0;
-        while (labelText(bar->labelGold()) == shown.back() && frames < 64) barStep(1), ++frames;
-        EXPECT_LE(frames * kBarFrame, 0.3 + kBarFrame);
-        shown.push_back(labelText(bar->labelGold()));
+        while (text(bar->labelGold()) == shown.back() && frames < 64) step(1), ++frames;
+        EXPECT_LE(frames * kFrame, 0.3 + kFrame);
+        shown.push_back(text(bar->labelGold()));
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"830", "880", "940", "1010"}));
-    barSeconds(1);
-    EXPECT_EQ(labelText(bar->labelGold()), "1010");
+    stepSeconds(1);
+    EXPECT_EQ(text(bar->labelGold()), "1010");
 }
 
 TEST_F(MapBarFixture, AGoldSumPastTheIntegerRangeStaysAtItsEnd) {
@@ -253,26 +206,26 @@ TEST_F(MapBarFixture, AGoldSumPastTheIntegerRangeStaysAtItsEnd) {
         EXPECT_EQ(save()->totalGoldCount(), c.total);
         EXPECT_EQ(savedGold(), c.total);
         bar->reSetGoldLabel();
-        EXPECT_EQ(labelText(bar->labelGold()), std::to_string(c.total));
+        EXPECT_EQ(text(bar->labelGold()), std::to_string(c.total));
     }
 }
 
 TEST_F(MapBarFixture, TheGoldButtonOpensTheShopThatRemovesItselfWhenClosed) {
     save()->setTotalGoldCount(830);
     MapStatusLayer* bar = openSettledBar();
-    tapMiddle(bar->goldItem());
+    tapNode(bar->goldItem());
     IapLayer* shop = nullptr;
     for (NSObject* o : *bar->children())
         if (auto* s = dynamic_cast<IapLayer*>(o)) shop = s;
     ASSERT_NE(shop, nullptr);
     EXPECT_EQ(shop->backTo(), IapLayer::kBackToMapStatus);
     EXPECT_EQ(bar->openLifeLayer(), nullptr);
-    barSeconds(2.5);  // the entrance
+    stepSeconds(2.5);  // the entrance
     Ref<IapLayer> keep(shop);
     shop->close();
-    barSeconds(IapLayer::kCloseDelay + 0.2);
+    stepSeconds(IapLayer::kCloseDelay + 0.2);
     EXPECT_EQ(keep->parent(), nullptr);
-    EXPECT_EQ(labelText(bar->labelGold()), "830");
+    EXPECT_EQ(text(bar->labelGold()), "830");
 }
 
 // ---- what the bar is made of --------------------------------------------------------------------------------
@@ -301,24 +254,24 @@ TEST_F(MapBarFixture, TheStarTotalIsTheOneAtTheBarsCreation) {
     };
     setStars({3, 2, 3});
     MapStatusLayer* bar = openSettledBar();
-    EXPECT_EQ(labelText(bar->labelStars()), "8");
+    EXPECT_EQ(text(bar->labelStars()), "8");
     // The label stands in the holder's place of the layout.
     ASSERT_NE(bar->labelStars()->parent(), nullptr);
     EXPECT_EQ(bar->labelStars()->parent(), bar->animation()->layer());
     setStars({3, 3, 3, 1});
-    barSeconds(1);
-    EXPECT_EQ(labelText(bar->labelStars()), "8");
+    stepSeconds(1);
+    EXPECT_EQ(text(bar->labelStars()), "8");
 }
 
 TEST_F(MapBarFixture, RemovedFromItsScreenTheBarLeavesNoObjectBehind) {
-    setBarLives(4);
+    setLives(4);
     auto round = [&] {
         AutoreleasePool calls;
         MapStatusLayer* bar = openSettledBar();
         bar->lifeItem()->activate();
-        barSeconds(0.5);
+        stepSeconds(0.5);
         bar->removeFromParentAndCleanup(true);
-        barStep(2);
+        step(2);
     };
     round();  // fills the caches (pictures, sheets, fonts, the layout)
     const long before = NSObject::liveObjectCount();
