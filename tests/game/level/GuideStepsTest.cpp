@@ -83,12 +83,16 @@ TEST_F(GuideStepsTest, TheShadingStepStopsTheChainsAndShadesAllButTheFirstTwoBal
         layer->GameLayer::undoStartUpClearHelp();
         EXPECT_FALSE(layer->freshHelpClearProcessing);
         EXPECT_EQ(shades(layer->path1), "..........");
-        if (layer->path2) EXPECT_EQ(shades(layer->path2), "..........");
+        if (layer->path2) {
+            EXPECT_EQ(shades(layer->path2), "..........");
+        }
         EXPECT_EQ(layer->getChildByTag(GameLayer::kTagFreshHelpGuide), nullptr);
         EXPECT_EQ(guidesOfType(layer, 1), 0);
         EXPECT_EQ(guidesOfType(layer, 4), 1);
         for (NodeContainer* chain : {layer->path1.get(), layer->path2.get()})
-            if (chain) EXPECT_EQ(chain->mainEngine()->pushForce(), chain->standardMainEnginePushForce());
+            if (chain) {
+                EXPECT_EQ(chain->mainEngine()->pushForce(), chain->standardMainEnginePushForce());
+            }
         scene->onExit();
         scene->cleanup();
         scene = nullptr;

@@ -290,7 +290,9 @@ TEST_F(ModeOverlayTest, OnlyTimeLimitLevelsGetADialAndItsEndStartsTheWinRun) {
         RecordingLayer* l = controller(timeMode(60, mode));
         ASSERT_NE(l, nullptr);
         EXPECT_EQ(l->timescore_ != nullptr, mode == 2) << mode;
-        if (l->timescore_) EXPECT_EQ(l->timescore_->zOrder(), GameLayer::kZTimeBossLayer);
+        if (l->timescore_) {
+            EXPECT_EQ(l->timescore_->zOrder(), GameLayer::kZTimeBossLayer);
+        }
         leaveScene();
     }
     // Time left: play goes on; a total of 0: the first frame ends the level.
