@@ -178,6 +178,19 @@ void panel(cairo_t* cr, Rect r, PanelKind kind, double radius) {
     cairo_stroke(cr);
 }
 
+void sunkenTray(cairo_t* cr, Rect r, Colour rim) {
+    roundedRect(cr, r, r.h / 2);
+    setSource(cr, mix(kPanel, kPanelEdge, 0.65));
+    cairo_fill(cr);
+    roundedRect(cr, {r.x + 1, r.y + 1, r.w - 2, r.h * 0.45}, r.h / 4);
+    setSource(cr, withAlpha(darker(kPanelEdge, 0.25), 0.35));
+    cairo_fill(cr);
+    roundedRect(cr, r, r.h / 2);
+    setSource(cr, rim);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+}
+
 void sunburst(cairo_t* cr, Rect clip, double cx, double cy, double radius, int count, double widthDivisor, Colour c) {
     constexpr double turn = 2 * std::numbers::pi;
     cairo_save(cr);

@@ -125,6 +125,9 @@ void bandedPanel(cairo_t* cr, Rect body, double bandBottom, Colour band, double 
 // A fan of `count` thin rays from (cx, cy) out to `radius`, each a `1 / widthDivisor` part of a turn wide
 // and spaced evenly round, filled in one colour and kept inside `clip` (a halo behind a panel's centrepiece).
 void sunburst(cairo_t* cr, Rect clip, double cx, double cy, double radius, int count, double widthDivisor, Colour c);
+// A sunken pill-shaped tray in a light panel: darker along its top edge (the light comes from above), ringed
+// in `rim`.
+void sunkenTray(cairo_t* cr, Rect r, Colour rim);
 // A frame: the rim of a panel with a clear middle (drawn over something that shows through).
 void frame(cairo_t* cr, Rect r, Colour rim, double radius = kRadius);
 // A button of a base colour: raised with a lip (normal), or pushed in, darker and without the lip (pressed).

@@ -41,16 +41,7 @@ void livesPanel(cairo_t* cr, double w, double h) {
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     // The tray at the foot: sunk, its shade along the top edge (the light comes from above).
     const d::Rect tray{body.w * 0.18, body.h - 44, body.w * 0.64, 34};
-    d::roundedRect(cr, tray, tray.h / 2);
-    d::setSource(cr, d::mix(d::kPanel, d::kPanelEdge, 0.65));
-    cairo_fill(cr);
-    d::roundedRect(cr, {tray.x + 1, tray.y + 1, tray.w - 2, tray.h * 0.45}, tray.h / 4);
-    d::setSource(cr, d::withAlpha(d::darker(d::kPanelEdge, 0.25), 0.35));
-    cairo_fill(cr);
-    d::roundedRect(cr, tray, tray.h / 2);
-    d::setSource(cr, d::withAlpha(d::kInk, 0.4));
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    d::sunkenTray(cr, tray, d::withAlpha(d::kInk, 0.4));
 }
 
 // A big heart with a glossy face (the count is written over its middle).

@@ -21,6 +21,20 @@ d::Rect square(d::Rect r) {
     return {r.cx() - s / 2, r.cy() - s / 2, s, s};
 }
 
+// A round thing's ink outline and its glint upper left (at 0.32 across, `glintY` down, of radius `glintR`, as
+// parts of the thing's size).
+void outlineWithGlint(cairo_t* cr, d::Rect b, double glintY, double glintR) {
+    cairo_new_path(cr);
+    cairo_arc(cr, b.cx(), b.cy(), b.w / 2, 0, 2 * kPi);
+    d::setSource(cr, d::kInk);
+    cairo_set_line_width(cr, d::kOutline);
+    cairo_stroke(cr);
+    cairo_new_path(cr);
+    cairo_arc(cr, b.x + b.w * 0.32, b.y + b.h * glintY, b.w * glintR, 0, 2 * kPi);
+    d::setSource(cr, d::withAlpha(d::kTextLight, 0.6));
+    cairo_fill(cr);
+}
+
 // A large round button of a colour: a drop shadow, the disc with a lighter band on top, a gold rim, the
 // sign in white over it.
 void roundButton(cairo_t* cr, d::Rect r, d::Colour base, const Sign& sign) {
@@ -29,16 +43,7 @@ void roundButton(cairo_t* cr, d::Rect r, d::Colour base, const Sign& sign) {
     const d::Stop stops[] = {{0, d::lighter(base, 0.25)}, {0.75, base}, {1, d::darker(base, 0.15)}};
     d::radialDisc(cr, disc, stops, 3);
     d::ring(cr, disc.inset(disc.w * 0.04), disc.w * 0.07, d::kAccent);
-    cairo_new_path(cr);
-    cairo_arc(cr, disc.cx(), disc.cy(), disc.w / 2, 0, 2 * kPi);
-    d::setSource(cr, d::kInk);
-    cairo_set_line_width(cr, d::kOutline);
-    cairo_stroke(cr);
-    // The glint upper left.
-    cairo_new_path(cr);
-    cairo_arc(cr, disc.x + disc.w * 0.32, disc.y + disc.h * 0.28, disc.w * 0.09, 0, 2 * kPi);
-    d::setSource(cr, d::withAlpha(d::kTextLight, 0.6));
-    cairo_fill(cr);
+    outlineWithGlint(cr, disc, 0.28, 0.09);
     sign(cr, disc.inset(disc.w * 0.24));
 }
 
@@ -301,15 +306,7 @@ void rainbowBall(cairo_t* cr, d::Rect r) {
         d::setSource(cr, d::ball(k + 1));
         cairo_fill(cr);
     }
-    cairo_new_path(cr);
-    cairo_arc(cr, b.cx(), b.cy(), b.w / 2, 0, 2 * kPi);
-    d::setSource(cr, d::kInk);
-    cairo_set_line_width(cr, d::kOutline);
-    cairo_stroke(cr);
-    cairo_new_path(cr);
-    cairo_arc(cr, b.x + b.w * 0.32, b.y + b.h * 0.3, b.w * 0.12, 0, 2 * kPi);
-    d::setSource(cr, d::withAlpha(d::kTextLight, 0.6));
-    cairo_fill(cr);
+    outlineWithGlint(cr, b, 0.3, 0.12);
 }
 
 // A ball of two halves.

@@ -133,16 +133,7 @@ void panel(cairo_t* cr, double w, double h) {
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     // The tray: sunk, its shade along the top edge.
     const d::Rect tray{kTrayX - 46, kTrayY - 15, 92, 30};
-    d::roundedRect(cr, tray, tray.h / 2);
-    d::setSource(cr, d::mix(d::kPanel, d::kPanelEdge, 0.65));
-    cairo_fill(cr);
-    d::roundedRect(cr, {tray.x + 1, tray.y + 1, tray.w - 2, tray.h * 0.45}, tray.h / 4);
-    d::setSource(cr, d::withAlpha(d::darker(d::kPanelEdge, 0.25), 0.35));
-    cairo_fill(cr);
-    d::roundedRect(cr, tray, tray.h / 2);
-    d::setSource(cr, d::darker(d::kPanelEdge, 0.2));
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    d::sunkenTray(cr, tray, d::darker(d::kPanelEdge, 0.2));
     lifeRing(cr, {tray.x - 22, kTrayY - 22, 44, 44});
 }
 
