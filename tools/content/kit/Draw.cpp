@@ -178,6 +178,17 @@ void panel(cairo_t* cr, Rect r, PanelKind kind, double radius) {
     cairo_stroke(cr);
 }
 
+void tickSign(cairo_t* cr, Rect r) {
+    const double s = std::min(r.w, r.h), cx = r.cx(), cy = r.cy();
+    cairo_new_path(cr);
+    cairo_move_to(cr, cx - s * 0.36, cy + s * 0.02);
+    cairo_line_to(cr, cx - s * 0.1, cy + s * 0.3);
+    cairo_line_to(cr, cx + s * 0.4, cy - s * 0.3);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    inkedStroke(cr, kTextLight, s * 0.2);
+}
+
 void sunkenTray(cairo_t* cr, Rect r, Colour rim) {
     roundedRect(cr, r, r.h / 2);
     setSource(cr, mix(kPanel, kPanelEdge, 0.65));

@@ -128,6 +128,8 @@ void sunburst(cairo_t* cr, Rect clip, double cx, double cy, double radius, int c
 // A sunken pill-shaped tray in a light panel: darker along its top edge (the light comes from above), ringed
 // in `rim`.
 void sunkenTray(cairo_t* cr, Rect r, Colour rim);
+// A thick white tick (OK) over the middle of `r`, sized by its shorter side, in the ink outline.
+void tickSign(cairo_t* cr, Rect r);
 // A frame: the rim of a panel with a clear middle (drawn over something that shows through).
 void frame(cairo_t* cr, Rect r, Colour rim, double radius = kRadius);
 // A button of a base colour: raised with a lip (normal), or pushed in, darker and without the lip (pressed).

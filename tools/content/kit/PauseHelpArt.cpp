@@ -135,18 +135,6 @@ void playSign(cairo_t* cr, d::Rect r) {
     d::inkedFill(cr, d::kTextLight);
 }
 
-// A thick tick: OK.
-void tickSign(cairo_t* cr, d::Rect r) {
-    const double s = std::min(r.w, r.h), cx = r.cx(), cy = r.cy();
-    cairo_new_path(cr);
-    cairo_move_to(cr, cx - s * 0.36, cy + s * 0.02);
-    cairo_line_to(cr, cx - s * 0.1, cy + s * 0.3);
-    cairo_line_to(cr, cx + s * 0.4, cy - s * 0.3);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    d::inkedStroke(cr, d::kTextLight, s * 0.2);
-}
-
 // A bottom-row button: raised, the sign on its face above the lip.
 void rowButton(cairo_t* cr, int w, int h, d::Colour base, const Sign& sign) {
     d::button(cr, {0, 0, double(w), double(h)}, base, false);
@@ -511,7 +499,7 @@ bool drawPauseHelpArt(const std::string& name, int w, int h, int scale, Picture*
     } else if (name == "continue.png") {
         p::rowButton(cr, w, h, d::kGo, p::playSign);
     } else if (name == "fanhui-hlp.png") {
-        p::rowButton(cr, w, h, d::kGo, p::tickSign);
+        p::rowButton(cr, w, h, d::kGo, d::tickSign);
     } else if (name == "biaoti-hlp.png") {
         p::ribbon(cr, w, h);
     } else if (name == "dian1-hlp.png" || name == "dian2-hlp.png") {

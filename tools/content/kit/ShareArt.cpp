@@ -16,18 +16,6 @@ constexpr double kPi = std::numbers::pi;
 // A white shape with the ink outline around it: the signs ride on coloured buttons.
 void whiteInked(cairo_t* cr) { d::inkedFill(cr, d::kTextLight); }
 
-// A thick tick: OK.
-void tickSign(cairo_t* cr, d::Rect r) {
-    const double s = std::min(r.w, r.h), cx = r.cx(), cy = r.cy();
-    cairo_new_path(cr);
-    cairo_move_to(cr, cx - s * 0.36, cy + s * 0.02);
-    cairo_line_to(cr, cx - s * 0.1, cy + s * 0.3);
-    cairo_line_to(cr, cx + s * 0.4, cy - s * 0.3);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    d::inkedStroke(cr, d::kTextLight, s * 0.2);
-}
-
 // A thick cross: close.
 void crossSign(cairo_t* cr, d::Rect r) {
     const double s = std::min(r.w, r.h) * 0.3, cx = r.cx(), cy = r.cy();
@@ -201,7 +189,7 @@ bool drawShareArt(const std::string& name, int w, int h, int scale, Picture* out
     } else if (name == "jinbibuzu-clo.png") {
         s::notEnoughGold(cr, w, h);
     } else if (name == "queding1-clo.png") {
-        s::answerButton(cr, w, h, d::kGo, s::tickSign);
+        s::answerButton(cr, w, h, d::kGo, d::tickSign);
     } else if (name == "x-clo.png") {
         s::answerButton(cr, w, h, d::kWarn, s::crossSign);
     } else if (name == "xy_xlwb.png" || name == "sina.png") {
