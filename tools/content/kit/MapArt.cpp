@@ -297,7 +297,11 @@ void paintWater(cairo_t* cr) {
     setSource(cr, withAlpha(deep, 0.6));
     cairo_fill(cr);
     // The light on the water's upper left side, and ripples.
-    riverPath();
+    cairo_new_path(cr);
+    for (std::size_t i = 0; i < river.size() && river[i].y < kLakeCentre.y - kLakeRy - 4; ++i) {
+        if (i == 0) cairo_move_to(cr, river[i].x, river[i].y);
+        else cairo_line_to(cr, river[i].x, river[i].y);
+    }
     cairo_save(cr);
     cairo_translate(cr, -3.5, 0);
     setSource(cr, withAlpha(d::kTextLight, 0.35));
@@ -326,11 +330,13 @@ void paintWater(cairo_t* cr) {
     // Lily pads on the meadow's lake.
     for (int i = 0; i < 4; ++i) {
         const double x = kLakeCentre.x + dice.in(-kLakeRx * 0.8, kLakeRx * 0.2), y = kLakeCentre.y + dice.in(-kLakeRy * 0.5, kLakeRy * 0.3);
-        cairo_new_path(cr);
-        cairo_move_to(cr, x, y);
-        cairo_arc(cr, x, y, 4.2, 0.5, kTurn - 0.2);
-        cairo_close_path(cr);
+        ellipseAt(cr, x, y, 4.6, 2.6);
         inked(cr, hex(0x79B36A), 1.0);
+        cairo_move_to(cr, x, y);
+        cairo_line_to(cr, x + 3.2, y - 1.2);
+        setSource(cr, d::kInk);
+        cairo_set_line_width(cr, 0.8);
+        cairo_stroke(cr);
     }
 }
 
@@ -914,18 +920,22 @@ void wonCup(cairo_t* cr, double w, double h, Award a) {
 // A cup not won yet: its shape in a muted, see-through grey with a faint sign (a button that shows the tip).
 void cupShadow(cairo_t* cr, double w, double h, Award a) {
     const Rect b{w * 0.12, h * 0.04, w * 0.76, h * 0.9};
-    cupHandles(cr, b, d::kMuted, 0.75);
+    // Drawn whole, then laid down see-through, so the handles do not show through the bowl.
+    cairo_push_group(cr);
+    cupHandles(cr, b, d::kMuted, 1);
     cupBodyPath(cr, b);
-    setSource(cr, withAlpha(darker(d::kMuted, 0.2), 0.75));
+    setSource(cr, darker(d::kMuted, 0.2));
     cairo_fill_preserve(cr);
-    setSource(cr, withAlpha(d::kInk, 0.75));
+    setSource(cr, d::kInk);
     cairo_set_line_width(cr, d::kOutline);
     cairo_stroke(cr);
     const double sign = b.w * 0.34;
     cairo_push_group(cr);
     awardSign(cr, {b.cx() - sign / 2 + b.w * 0.03, b.y + b.h * 0.17, sign, sign}, a);
     cairo_pop_group_to_source(cr);
-    cairo_paint_with_alpha(cr, 0.35);
+    cairo_paint_with_alpha(cr, 0.4);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, 0.75);
 }
 
 // The tip a shadow shows when tapped: a light bubble with the award's sign, its tail pointing down.
@@ -989,20 +999,20 @@ void pathTile(cairo_t* cr, double w, double h, Colour bed, Colour kerb, Colour s
     setSource(cr, withAlpha(darker(bed, 0.4), 0.3));
     cairo_fill(cr);
     // The flagstone, well inside the columns the seam shows.
-    const double sx0 = w * 0.22, sx1 = w * 0.78;
-    const double sy0 = lo + ink + kerbW + 2.2 * h / 32, sy1 = hi - ink - kerbW - 2.2 * h / 32;
+    const double sx0 = w * 0.19, sx1 = w * 0.81;
+    const double sy0 = lo + ink + kerbW + 1.6 * h / 32, sy1 = hi - ink - kerbW - 1.6 * h / 32;
     const Rect st{sx0, sy0, sx1 - sx0, sy1 - sy0};
-    d::roundedRect(cr, {st.x + 0.6, st.y + 0.9, st.w, st.h}, 3 * h / 32);
+    d::roundedRect(cr, {st.x + 0.6, st.y + 0.9, st.w, st.h}, 4.5 * h / 32);
     setSource(cr, withAlpha(darker(bed, 0.45), 0.45));
     cairo_fill(cr);
-    d::roundedRect(cr, st, 3 * h / 32);
+    d::roundedRect(cr, st, 4.5 * h / 32);
     setSource(cr, stone);
     cairo_fill(cr);
     cairo_rectangle(cr, st.x + 1.5 * h / 32, st.y + 0.8 * h / 32, st.w - 3 * h / 32, 1.3 * h / 32);
     setSource(cr, withAlpha(d::kTextLight, locked ? 0.2 : 0.45));
     cairo_fill(cr);
-    d::roundedRect(cr, st, 3 * h / 32);
-    setSource(cr, withAlpha(d::kInk, locked ? 0.35 : 0.55));
+    d::roundedRect(cr, st, 4.5 * h / 32);
+    setSource(cr, withAlpha(darker(bed, 0.45), locked ? 0.5 : 0.7));
     cairo_set_line_width(cr, 0.9 * h / 32);
     cairo_stroke(cr);
 }
