@@ -973,10 +973,10 @@ void awardTip(cairo_t* cr, double w, double h, Award a) {
 
 // ---- the path textures ----
 
-// One tile of a path: across it (v, picture rows) the ink edge, a kerb and the bed; along it (u, columns) one
-// flagstone in the middle. The columns outside the stone are the bare kerb and bed, the same from the first
-// column to the last, so the strip is seamless where one quad ends at u 0.9 and the next starts at u 0.1, and
-// where the texture repeats.
+// One tile of a path: across it (v, picture rows) the ink edge, a kerb and a bed of cobbles. Along it (u,
+// columns) everything near the ends is the same from column to column, so the first and last columns match and
+// the columns at u 0.1 and 0.9 match: the strip is seamless where the texture repeats and where one quad ends
+// at u 0.9 and the next starts at u 0.1.
 void pathTile(cairo_t* cr, double w, double h, Colour bed, Colour kerb, Colour stone, bool locked) {
     // In texture points: the shown band runs from 0.1 to 0.9 of the height.
     const double lo = h * kPathTexLow, hi = h * kPathTexHigh;
@@ -998,23 +998,30 @@ void pathTile(cairo_t* cr, double w, double h, Colour bed, Colour kerb, Colour s
     cairo_rectangle(cr, 0, lo + ink + kerbW, w, 1.2 * h / 32);
     setSource(cr, withAlpha(darker(bed, 0.4), 0.3));
     cairo_fill(cr);
-    // The flagstone, well inside the columns the seam shows.
-    const double sx0 = w * 0.19, sx1 = w * 0.81;
-    const double sy0 = lo + ink + kerbW + 1.6 * h / 32, sy1 = hi - ink - kerbW - 1.6 * h / 32;
-    const Rect st{sx0, sy0, sx1 - sx0, sy1 - sy0};
-    d::roundedRect(cr, {st.x + 0.6, st.y + 0.9, st.w, st.h}, 4.5 * h / 32);
-    setSource(cr, withAlpha(darker(bed, 0.45), 0.45));
-    cairo_fill(cr);
-    d::roundedRect(cr, st, 4.5 * h / 32);
-    setSource(cr, stone);
-    cairo_fill(cr);
-    cairo_rectangle(cr, st.x + 1.5 * h / 32, st.y + 0.8 * h / 32, st.w - 3 * h / 32, 1.3 * h / 32);
-    setSource(cr, withAlpha(d::kTextLight, locked ? 0.2 : 0.45));
-    cairo_fill(cr);
-    d::roundedRect(cr, st, 4.5 * h / 32);
-    setSource(cr, withAlpha(darker(bed, 0.45), locked ? 0.5 : 0.7));
-    cairo_set_line_width(cr, 0.9 * h / 32);
-    cairo_stroke(cr);
+    // Cobbles in two rows, laid like bricks: the upper row's stone in the middle of the tile, the lower row's
+    // stone across the tile's ends (it runs on past the first and last columns), so each quad of the strip
+    // shows one whole upper stone and the lower stones join over the seams between quads.
+    const double yb0 = lo + ink + kerbW, yb1 = hi - ink - kerbW, gap = 1.3 * h / 32, mid = (yb0 + yb1) / 2;
+    const double radius = 2.6 * h / 32;
+    auto cobble = [&](Rect st) {
+        d::roundedRect(cr, {st.x + 0.6 * h / 32, st.y + 0.9 * h / 32, st.w, st.h}, radius);
+        setSource(cr, withAlpha(darker(bed, 0.45), 0.45));
+        cairo_fill(cr);
+        d::roundedRect(cr, st, radius);
+        setSource(cr, stone);
+        cairo_fill(cr);
+        cairo_rectangle(cr, st.x + 1.2 * h / 32, st.y + 0.7 * h / 32, st.w - 2.4 * h / 32, 1.1 * h / 32);
+        setSource(cr, withAlpha(d::kTextLight, locked ? 0.2 : 0.45));
+        cairo_fill(cr);
+        d::roundedRect(cr, st, radius);
+        setSource(cr, withAlpha(darker(bed, 0.45), locked ? 0.5 : 0.75));
+        cairo_set_line_width(cr, 0.9 * h / 32);
+        cairo_stroke(cr);
+    };
+    cobble({w * 0.18, yb0 + gap, w * 0.64, mid - gap / 2 - yb0 - gap});
+    const Rect lower{w * 0.57, mid + gap / 2, w * 0.86, yb1 - gap - mid - gap / 2};
+    cobble(lower);
+    cobble({lower.x - w, lower.y, lower.w, lower.h});
 }
 
 void pathTexture(cairo_t* cr, double w, double h, int look) {
@@ -1112,6 +1119,50 @@ void stageDot(cairo_t* cr, double w, double h, int mode, bool open) {
     else d::lock(cr, {cx - r * 0.6, cy - r * 0.68, r * 1.2, r * 1.2});
 }
 
+// The mark the unlock step leaves on the newest opened stage: a gold ring round the dot (its middle clear, so
+// the dot shows through), with a soft glow and four sparkles.
+void stageMark(cairo_t* cr, double w, double h) {
+    const double cx = w / 2, cy = h / 2, s = std::min(w, h);
+    d::glow(cr, {0, 0, w, h}, withAlpha(d::kAccent, 0.45));
+    const double r = s * 0.34;
+    cairo_new_path(cr);
+    cairo_arc(cr, cx, cy, r, 0, kTurn);
+    setSource(cr, d::kInk);
+    cairo_set_line_width(cr, s * 0.09 + 2 * d::kOutline);
+    cairo_stroke(cr);
+    cairo_new_path(cr);
+    cairo_arc(cr, cx, cy, r, 0, kTurn);
+    cairo_pattern_t* g = cairo_pattern_create_linear(cx - r, cy - r, cx + r, cy + r);
+    cairo_pattern_add_color_stop_rgb(g, 0, 1.0, 0.93, 0.6);
+    cairo_pattern_add_color_stop_rgb(g, 0.5, d::kAccent.r, d::kAccent.g, d::kAccent.b);
+    cairo_pattern_add_color_stop_rgb(g, 1, d::kAccentDeep.r, d::kAccentDeep.g, d::kAccentDeep.b);
+    cairo_set_source(cr, g);
+    cairo_set_line_width(cr, s * 0.09);
+    cairo_stroke(cr);
+    cairo_pattern_destroy(g);
+    // A glint on the ring's upper left.
+    cairo_new_path(cr);
+    cairo_arc(cr, cx, cy, r, std::numbers::pi * 1.1, std::numbers::pi * 1.35);
+    setSource(cr, withAlpha(d::kTextLight, 0.8));
+    cairo_set_line_width(cr, s * 0.03);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+    // Four sparkles just outside the ring, on its diagonals.
+    for (int k = 0; k < 4; ++k) {
+        const double a = kTurn / 8 + k * kTurn / 4, rr = s * 0.44, arm = s * (k % 2 ? 0.05 : 0.07);
+        const double x = cx + std::cos(a) * rr, y = cy + std::sin(a) * rr;
+        cairo_new_path(cr);
+        cairo_move_to(cr, x, y - arm * 1.6);
+        cairo_curve_to(cr, x, y, x, y, x + arm * 1.6, y);
+        cairo_curve_to(cr, x, y, x, y, x, y + arm * 1.6);
+        cairo_curve_to(cr, x, y, x, y, x - arm * 1.6, y);
+        cairo_curve_to(cr, x, y, x, y, x, y - arm * 1.6);
+        cairo_close_path(cr);
+        setSource(cr, d::kTextLight);
+        cairo_fill(cr);
+    }
+}
+
 // ---- the fixed buttons ----
 
 enum class ButtonSign { Back, Redeem, Centre, Forum };
@@ -1191,7 +1242,7 @@ const std::vector<std::string>& mapArtNames() {
         for (int i = 1; i <= 4; ++i) out.push_back("dot1_" + std::to_string(i) + ".png");
         for (int i = 0; i <= 2; ++i) out.push_back("award" + std::to_string(i) + ".png");
         for (int i = 1; i <= 3; ++i) out.push_back("build0-" + std::to_string(i) + ".png");
-        for (const char* n : {"show_redeem.png", "show_center.png", "show_forum.png", "fh-w.png"}) out.push_back(n);
+        for (const char* n : {"show_redeem.png", "show_center.png", "show_forum.png", "fh-w.png", "ditu_dian.png"}) out.push_back(n);
         return out;
     }();
     return kNames;
@@ -1234,6 +1285,8 @@ bool drawMapArt(const std::string& name, int w, int h, int scale, Picture* out) 
         m::fixedButton(cr, pw, ph, m::ButtonSign::Centre);
     } else if (name == "show_forum.png") {
         m::fixedButton(cr, pw, ph, m::ButtonSign::Forum);
+    } else if (name == "ditu_dian.png") {
+        m::stageMark(cr, pw, ph);
     } else if (name == "fh-w.png") {
         m::fixedButton(cr, pw, ph, m::ButtonSign::Back);
     } else {
