@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <utility>
 #include <set>
 #include <string>
 #include <vector>
@@ -188,5 +190,35 @@ TEST(MapArt, TheStageMarkIsAGoldRingWithAClearMiddle) {
         const auto ring = mapArtMean(p, c - 14 * scale - scale, c - 14 * scale + scale, c - scale, c + scale);
         EXPECT_GT(ring.r, ring.b + 60);
         EXPECT_GT(ring.g, ring.b + 30);
+    }
+}
+
+// The picture of the whole map lays each strip with its texture as the game does (packs 0 and 1 open, pack 2
+// locked) and each dot with its picture.
+TEST(MapArt, TheMapPictureShowsTheStripsTexturesAndTheDotsPictures) {
+    std::map<std::string, content::Entry> sizes;
+    for (const content::Entry& e : paintercheck::manifestPictures([](const content::Entry&) { return true; })) sizes[e.name] = e;
+    const Value map = content::bigMap();
+    const Picture whole = content::drawBigMap(map, [&](const std::string& name) {
+        const auto it = sizes.find(name);
+        return it == sizes.end() ? Picture() : content::drawNamed(name, it->second.width, it->second.height, 1);
+    });
+    ASSERT_EQ(whole.height, content::kMapPieceH * content::kMapPieces);
+    auto dotAt = [&](int pack, int level) {
+        const Value& v = map["level_points_array"][pack][level];
+        return std::pair<int, int>{static_cast<int>(std::lround(content::mapContent(v["x"].doubleValue()))),
+                                   whole.height - static_cast<int>(std::lround(content::mapContent(v["y"].doubleValue())))};
+    };
+    for (int pack : {0, 2}) {
+        SCOPED_TRACE(pack);
+        const auto [x0, y0] = dotAt(pack, 1);
+        const auto [x1, y1] = dotAt(pack, 2);
+        const int mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
+        const auto band = mapArtMean(whole, mx - 3, mx + 4, my - 3, my + 4);
+        if (pack == 0) EXPECT_GT(band.r, band.b + 40);  // the meadow's sandy path
+        else EXPECT_LT(mapArtChroma(band), 30);         // the locked grey
+        const auto dot = mapArtMean(whole, x0 + 4, x0 + 7, y0 - 3, y0);  // right of the glint and the lock, above the stars
+        if (pack == 0) EXPECT_GT(dot.b, dot.r + 60);  // an open common stage: blue
+        else EXPECT_LT(mapArtChroma(dot), 40);        // locked: grey
     }
 }
