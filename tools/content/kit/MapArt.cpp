@@ -870,8 +870,13 @@ void awardSign(cairo_t* cr, Rect r, Award a) {
     if (a == Award::AllStars) {
         d::star(cr, r, true);
     } else if (a == Award::NoGold) {
-        d::coin(cr, {r.x, r.y, r.w * 0.85, r.h * 0.85});
-        d::signal(cr, {r.x + r.w * 0.45, r.y + r.h * 0.45, r.w * 0.55, r.h * 0.55}, true);
+        // The coin with a tick where there is room for one (the tip); on a cup's bowl the coin alone.
+        if (std::min(r.w, r.h) < 16) {
+            d::coin(cr, r);
+        } else {
+            d::coin(cr, {r.x, r.y, r.w * 0.85, r.h * 0.85});
+            d::signal(cr, {r.x + r.w * 0.45, r.y + r.h * 0.45, r.w * 0.55, r.h * 0.55}, true);
+        }
     } else {
         const double s = std::min(r.w, r.h) * 0.5;
         const int colours[3] = {1, 4, 3};
