@@ -184,6 +184,52 @@ TEST_F(Slider, APinchStopsAt07GrowsByAFifthAboveTheKneeStopsAt14AndReboundsTo13)
     EXPECT_EQ(content()->numberOfRunningActions(), 0u);
 }
 
+TEST_F(Slider, LiftingAFingerBringsTheScaleBackWithin07And13) {
+    struct Row {
+        float scale, after;
+    };
+    // Below 0.7 back to 0.7, above 1.3 back to 1.3 (in 0.3 s); in between the scale stays.
+    for (const Row r : {Row{0.5f, 0.7f}, Row{0.7f, 0.7f}, Row{1.0f, 1.0f}, Row{1.3f, 1.3f}, Row{1.35f, 1.3f}}) {
+        SCOPED_TRACE(r.scale);
+        placeContent(CGPointMake(-300, -300));
+        content()->setScale(r.scale);
+        fingers->down(0, CGPointMake(100, 200), 1.0);
+        fingers->up(0, CGPointMake(100, 200), 1.5);
+        advance(0.15);
+        if (r.after != r.scale) {
+            EXPECT_NE(content()->scale(), r.after);
+        }
+        advance(0.2);
+        EXPECT_FLOAT_EQ(content()->scale(), r.after);
+        advance(1.0);
+        content()->stopAllActions();
+    }
+}
+
+TEST_F(Slider, TheEdgeAdjustmentEasesEdgesWithinReach15PointsOut) {
+    struct Row {
+        const char* name;
+        CGPoint corner;  // the content's lower-left corner (1040 × 1560 on the screen)
+        CGPoint after;
+    };
+    const Row rows[] = {
+        {"left and bottom edges inside", {5, 8}, {-15, -15}},
+        {"left and bottom edges at −15", {-15, -15}, {-15, -15}},
+        {"right and top edges within 15", {320 + 5 - 1040, 480 + 10 - 1560}, {320 + 15 - 1040, 480 + 15 - 1560}},
+        {"right and top edges at 15 beyond", {320 + 15 - 1040, 480 + 15 - 1560}, {320 + 15 - 1040, 480 + 15 - 1560}},
+        {"out of reach", {-100, -200}, {-100, -200}},
+        {"left edge just beyond reach", {-15.5f, -200}, {-15.5f, -200}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        placeContent(r.corner);
+        slider->adjustEdges();
+        advance(0.35);
+        EXPECT_NEAR(box().origin.x, r.after.x, 1e-3);
+        EXPECT_NEAR(box().origin.y, r.after.y, 1e-3);
+    }
+}
+
 TEST_F(Slider, TheKneeAt14Fifteenths) {
     struct Row {
         float scale, expected;  // spreading the fingers from 100 to 150 points
