@@ -165,6 +165,17 @@ TEST_F(DotPress, LeavingTheStageDuringAPressFreesTheMap) {
     slider->setCanTouchMenu(nullptr);
 }
 
+TEST_F(DotPress, AFingerLiftedWhileTheMenuWasOffDoesNotBreakTheNextPress) {
+    fingers->down(0, CGPointMake(20, 20), 1.0);
+    dots->setTouchEnabled(false);
+    fingers->up(0, CGPointMake(20, 20), 1.1);
+    dots->setTouchEnabled(true);
+    fingers->down(1, centreOf(dot), 2.0);
+    EXPECT_FALSE(dots->isPass());
+    fingers->up(1, centreOf(dot), 2.1);
+    EXPECT_EQ(log, (Log{"dot:selected", "dot:unselected", "dot:run"}));
+}
+
 TEST_F(DotPress, ItemForTouchTakesTheHighestZAndTheEarlierItemOnATie) {
     auto* first = LoggingItem::make("first", &log, CGPointMake(600, 600));
     auto* second = LoggingItem::make("second", &log, CGPointMake(610, 600));

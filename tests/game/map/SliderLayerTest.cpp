@@ -274,6 +274,19 @@ TEST_F(Slider, TheFingerLeftAfterAPinchPansFromItsNextMove) {
     EXPECT_NEAR(box().origin.y, before.y + 10, 1e-3);
 }
 
+TEST_F(Slider, AFingerLiftedWhileTouchesWereOffIsNoSecondFinger) {
+    placeContent(CGPointMake(-300, -300));
+    fingers->down(0, CGPointMake(100, 200), 1.0);
+    slider->setTouchEnabled(false);  // as the map's arrival does
+    fingers->up(0, CGPointMake(100, 200), 1.1);
+    slider->setTouchEnabled(true);
+    fingers->down(1, CGPointMake(150, 200), 2.0);
+    EXPECT_EQ(slider->fingerCount(), 1u);
+    fingers->move(1, CGPointMake(170, 200), 2.1);
+    EXPECT_NEAR(box().origin.x, -280, 1e-3);  // a pan, not a pinch
+    EXPECT_FLOAT_EQ(content()->scale(), 1.3f);
+}
+
 // ---- Fling -----------------------------------------------------------------------------------------------
 
 struct FlingRow {
