@@ -1,4 +1,5 @@
-// The dress-up girl's content: the clothes catalogue (our own format, the bundle file "clothes.json") and
+// The dress-up girl's content: the clothes catalogue (our own format, "clothes.json", a member of "clothes.ar"
+// that the game reads, and a bundle file beside it) and
 // the archive "clothes.ar" with the body, the parts' icons and pieces and the icon overlays in its three
 // folders: "Clothes/" (big figure at 1×, small figure at 2×), "Clothes-hd/" (big figure at 2×) and
 // "ClothesSmall/" (small figure at 1×, half the big size).
