@@ -15,6 +15,8 @@
 #include "sprites/CCSprite.h"
 #include "support/CCArray.h"
 #include "support/NSDictionary.h"
+#include "support/NSData.h"
+#include "ScreenshotFiles.h"
 
 namespace {
 
@@ -201,6 +203,14 @@ TEST_F(GirlFixture, TheShippedCatalogueFillsSixDictionariesWithTheDefaultsAndEve
             for (int t = 0; t < 6; ++t) found = found || clothesInfoOf(t, key);
             EXPECT_TRUE(found) << "key clothes " << key;
         }
+    // Every record of the shipped catalogue is read: none skipped.
+    NSData* member = ArchiveLoader::singleton()->getData(kClothesCatalogueMember, resourceArchivePath(kClothesArchiveName));
+    ASSERT_NE(member, nullptr);
+    bool ok = false;
+    std::size_t skipped = 99;
+    clothesInfosFromBytes(member->bytes(), member->length(), &ok, &skipped);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(skipped, 0u);
     GirlPartInfo* garment = clothesInfoOf(1, 0);
     EXPECT_EQ(garment->partID, 0);
     EXPECT_EQ(garment->partType, 1);
@@ -275,5 +285,35 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"atTheCap", manyRecords(kMaxClothesRecords), true, kMaxClothesRecords, 0},
         ReaderCase{"overTheCap", manyRecords(kMaxClothesRecords + 2), true, kMaxClothesRecords, 2}),
     [](const ::testing::TestParamInfo<ReaderCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+class GirlPictureFixture : public menustest::MenusFixture {};
+
+// The big figure drawn on an empty scene: a dressed girl fills her box, and the blink changes only the
+// face's rows.
+TEST_F(GirlPictureFixture, TheBigFigureIsDrawnAndItsBlinkChangesOnlyTheFace) {
+    hub->removeAllChildrenWithCleanup(true);
+    const platform::Image empty = shoot("girl-empty.png");
+    Girl* g = Girl::bigGirl();
+    g->setPosition(CGPoint(160, 240));
+    hub->addChild(g);
+    frame();
+    const platform::Image open = shoot("girl-big.png");
+    // The body is 110 × 260 points around (160, 240): most of its box is covered.
+    EXPECT_GT(obeltest::differingPixels(empty, open, 105, 110, 215, 370), 110 * 260 / 3);
+    // Nothing outside the figure's box and its hair's reach.
+    EXPECT_EQ(obeltest::differingPixels(empty, open, 0, 0, 90, 480), 0);
+    EXPECT_EQ(obeltest::differingPixels(empty, open, 230, 0, 320, 480), 0);
+    advance(4.05);
+    const platform::Image blinking = shoot("girl-big-blink.png");
+    // The face's centre stands 205 points above the feet (its authored place × 0.43): only its rows change.
+    const int faceRow = 480 - (240 - 130 + 205);
+    EXPECT_GT(obeltest::differingPixels(open, blinking, 140, faceRow - 12, 180, faceRow + 12), 10);
+    EXPECT_EQ(obeltest::differingPixels(open, blinking, 0, faceRow + 21, 320, 480), 0);
+    EXPECT_EQ(obeltest::differingPixels(open, blinking, 0, 0, 320, faceRow - 21), 0);
+}
 
 }  // namespace

@@ -25,7 +25,10 @@ int main(int argc, char** argv) {
     for (const ClothesMember& m : clothesMembers(clothesCatalogue())) {
         const std::string base = m.name.substr(m.name.find('/') + 1);
         const bool hd = m.name.rfind("Clothes-hd/", 0) == 0;
-        const Picture p = hd ? drawNamed(base, m.width / 2, m.height / 2, 2) : drawNamed(base, m.width, m.height, 1);
+        Picture p;
+        const bool drawn = hd ? drawClothesPicture(base, m.width / 2, m.height / 2, 2, &p)
+                              : drawClothesPicture(base, m.width, m.height, 1, &p);
+        if (!drawn) p = hd ? drawNamed(base, m.width / 2, m.height / 2, 2) : drawNamed(base, m.width, m.height, 1);
         if (!packer.addMember(m.name, encodePNG(p))) {
             std::fprintf(stderr, "clothesgen: %s not added\n", m.name.c_str());
             return 1;
