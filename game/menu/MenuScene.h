@@ -13,6 +13,8 @@
 #include "nodes/CCScene.h"
 
 class CCMenuItem;
+class LevelLayer;
+class WorldLayer;
 
 class MenuScene : public CCScene {
 public:
@@ -40,6 +42,18 @@ public:
     // Replaces the running scene with the scene that leads to classic level 0-1 (the loading scene).
     void play();
 
+    // The routes the world pages and the level grid send their parent. Virtual so that tests can record
+    // them. Mode 1 shows the level grid of the saved last played world, with `gameSceneObject` as its
+    // result of the last play when that is a LevelUnlockInfos.
+    virtual void toLevelFromWorld(int32_t world);      // the world pages give way to the world's grid
+    virtual void toWorldFromLevel();                   // the grid gives way to the world pages
+    virtual void toMainMenuFromWorld();                // the world pages give way to the title screen
+    virtual void toGame(int32_t pack, int32_t level);  // a classic level, through the loading scene
+    virtual void toStreetFromLevelSel();               // the street, back-to 2
+    virtual void toStreetFromLevelSel(int32_t clothesId);  // the street's clothes shop on that item
+    WorldLayer* worldLayer() const { return worldLayer_; }
+    LevelLayer* levelLayer() const { return levelLayer_; }
+
     // The scene that leads to a classic level: the program's routing (the loading scene), handed in so
     // the menus stay below it. Without a maker the play button does nothing.
     static void setClassicLevelSceneMaker(std::function<CCScene*(int32_t pack, int32_t level)> maker);
@@ -50,4 +64,9 @@ private:
     int32_t mode_ = kModeMain;
     Ref<NSObject> object_;
     CCMenuItem* playItem_ = nullptr;  // a child of the menu
+    // The screen layers while shown (children of the scene).
+    WorldLayer* worldLayer_ = nullptr;
+    LevelLayer* levelLayer_ = nullptr;
+    CCNode* titleLayer_ = nullptr;
+    bool entered_ = false;
 };
