@@ -108,6 +108,14 @@ CCSprite* mapPicture(const std::string& name) {
     return sprite ? sprite : CCSprite::node<CCSprite>();
 }
 
+// A button's picture: a sheet frame when one of that name is loaded (the back button's comes with the status
+// bar's sheets), else the image of "image.ar".
+CCSprite* buttonPicture(const std::string& name) {
+    if (CCSpriteFrame* f = CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(name))
+        if (CCSprite* s = CCSprite::spriteWithSpriteFrame(f)) return s;
+    return CheatSprite::spriteWithFile(name);
+}
+
 }  // namespace
 
 void BigMapLayer::setMenuMainMaker(std::function<CCScene*()> maker) { menuMainMaker() = std::move(maker); }
@@ -187,10 +195,18 @@ void BigMapLayer::initInterFace() {
     addBackgrounds();
     addFixedButtons();
     addStrips();
+    // Every record of every pack as a sprite at its place, the cups of locked packs too (their pictures then
+    // stay in the caches for a later visit); the buildings show at once.
+    buildArray_.clear();
     for (const std::vector<BigMapDescription::Picture>& pack : description_.builds) {
-        CCSprite* building = mapPicture(pack[0].name);
-        building->setPosition(pack[0].position);
-        content()->addChild(building);
+        std::vector<Ref<CCSprite>> sprites;
+        for (const BigMapDescription::Picture& record : pack) {
+            CCSprite* s = mapPicture(record.name);
+            s->setPosition(record.position);
+            sprites.emplace_back(s);
+        }
+        content()->addChild(sprites[0].get());
+        buildArray_.push_back(std::move(sprites));
     }
     addDots();
     cupMenu_ = BubbleMenu::node();
@@ -218,7 +234,7 @@ void BigMapLayer::addFixedButtons() {
     const float lift = isTallScreen() ? kTallLift : 0;
     auto button = [&](const char* image, float y, std::function<void()> action) {
         BubbleMenuItem* item = BubbleMenuItem::itemWithNormalSprite<BubbleMenuItem>(
-            CheatSprite::spriteWithFile(image), nullptr, [action](NSObject*) {
+            buttonPicture(image), nullptr, [action](NSObject*) {
                 SoundManager::singleton()->menuClick2();
                 action();
             });
@@ -358,15 +374,13 @@ void BigMapLayer::addCups() {
     const int32_t openPacks = std::min<int32_t>((maxUnlock() - 1) / bigmap::kLevelsPerPack, bigmap::kPacks - 1);
     for (int32_t p = 0; p <= openPacks; ++p) {
         const std::vector<BigMapDescription::Picture>& b = description_.builds[static_cast<std::size_t>(p)];
+        const std::vector<Ref<CCSprite>>& sprites = buildArray_[static_cast<std::size_t>(p)];
         for (int32_t kind = 1; kind <= 3; ++kind) {
             AchievementInfo* a = save->getAchievementWithPack(p);
             const int32_t state = !a ? 0 : kind == 1 ? a->isGetAllStars : kind == 2 ? a->isNoGold : a->isCombo;
             const BigMapDescription::Picture& won = b[static_cast<std::size_t>(kind)];
-            const BigMapDescription::Picture& shadow = b[static_cast<std::size_t>(kind + 3)];
             if (state == 0) {
-                CCSprite* s = mapPicture(shadow.name);
-                s->setPosition(shadow.position);
-                cupMenu_->addChild(getCupShadow(s, kAwardTips[kind - 1]));
+                cupMenu_->addChild(getCupShadow(sprites[static_cast<std::size_t>(kind + 3)].get(), kAwardTips[kind - 1]));
             } else if (state == 1) {
                 arrivalDelay_ += playAchievementWithType(kind, won.position, arrivalDelay_);
                 playedAwards_.emplace_back(p, kind);
@@ -374,9 +388,7 @@ void BigMapLayer::addCups() {
                 else if (kind == 2) save->setAchievementNoGoldWithPack(p, 2);
                 else save->setAchievementComboWithPack(p, 2);
             } else {
-                CCSprite* s = mapPicture(won.name);
-                s->setPosition(won.position);
-                content()->addChild(s);
+                content()->addChild(sprites[static_cast<std::size_t>(kind)].get());
             }
         }
     }

@@ -25,6 +25,7 @@
 
 #include "map/BigMapDescription.h"
 #include "nodes/CCLayer.h"
+#include "sprites/CCSprite.h"
 #include "support/NSObject.h"
 
 class BigMapLayer_path;
@@ -32,7 +33,6 @@ class BubbleMenu;
 class BubbleMenuItem;
 class CCMenu;
 class CCScene;
-class CCSprite;
 class FBInfo;
 class MapMenu;
 class MapStatusLayer;
@@ -165,4 +165,6 @@ private:
     std::vector<CCNode*> photoArray_;
     std::vector<Ref<CCNode>> photoRefs_;
     std::vector<std::pair<int32_t, int32_t>> playedAwards_;
+    // The description's image records as sprites, by pack and record index.
+    std::vector<std::vector<Ref<CCSprite>>> buildArray_;
 };
