@@ -1,14 +1,18 @@
 // Feeds arbitrary bytes to the world-map description reader ("BigMap.txt") and its one check: the reader
 // accepts exactly what the check (the content kit's too) finds nothing wrong with; an accepted description
 // has three packs of 25 dots and 7 named records, three strips of two equal edges of 3k + 2 points, and every
-// point finite and inside the map; a refusal leaves nothing behind.
+// point finite and inside the map; a refusal leaves nothing behind. The strips of an accepted description are
+// then built as the map builds them (sampled and cut into quads), and every vertex is finite.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "FuzzGL.h"
+#include "actions/CCActionCatmullRom.h"
 #include "map/BigMapDescription.h"
+#include "map/BigMapLayer_path.h"
 #include "support/CCFileUtils.h"
 #include "support/Foundation.h"
 #include "support/SharedInstances.h"
@@ -49,6 +53,23 @@ void checkDescription(const BigMapDescription& d) {
     checkPoint(d.workingPos);
 }
 
+CCPointArray* pointArrayOf(const std::vector<CGPoint>& edge) {
+    CCPointArray* a = CCPointArray::arrayWithCapacity(30);
+    for (const CGPoint& p : edge) a->addControlPoint(p);
+    return a;
+}
+
+void buildStrips(const BigMapDescription& d) {
+    if (!fuzzgl::madeContext()) return;
+    for (std::size_t s = 0; s < d.edges1.size(); ++s) {
+        BigMapLayer_path* strip = BigMapLayer_path::pathWithPathData(static_cast<int>(s), pointArrayOf(d.edges1[s]),
+                                                                     pointArrayOf(d.edges2[s]), s > 0);
+        if (!strip) std::abort();
+        for (const CGPoint& v : strip->bezierVertices())
+            if (!std::isfinite(v.x) || !std::isfinite(v.y)) std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -59,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool ok = readBigMapDescription(data, size, d, &error);
         if (ok) {
             checkDescription(d);
+            buildStrips(d);
         } else if (error.empty() || !d.bgFiles.empty() || !d.levels.empty() || !d.edges1.empty()) {
             std::abort();
         }
