@@ -267,3 +267,11 @@ TEST_F(TruncatedMapTest, ATruncatedDescriptionIsLoggedOnceAndLeadsBackToTheMenu)
     // Nothing of the arrival happened: the gold stays where it was.
     EXPECT_EQ(save()->totalGoldCount(), totalBefore);
 }
+
+TEST_F(TallMapBuildTest, TheMapsOwnAnimationsPlayOnTheTallPhoneToo) {
+    BigMapLayer* map = showMap(false, 0);
+    ASSERT_NE(map, nullptr);
+    const float clip = buildAnimationTime();
+    ASSERT_GT(clip, 0);
+    EXPECT_NEAR(map->playAchievementWithType(2, map->mapDescription().builds[0][2].position, 0), clip, 1e-5);
+}

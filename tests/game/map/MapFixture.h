@@ -93,7 +93,7 @@ protected:
 
     // The length of the award animation file.
     static float buildAnimationTime() {
-        Ref<AeAnimation> a(AeAnimation::animationWithJsonFile(aeAnimationPath("ditu_build.json")));
+        Ref<AeAnimation> a(AeAnimation::animationWithJsonFile(CCFileUtils::sharedFileUtils()->bundlePath() + "/ditu_build.json"));
         return a ? a->endPoint() : -1;
     }
     // How many times an effect was asked for.
