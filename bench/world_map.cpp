@@ -118,13 +118,13 @@ struct MapFrames {
     int frames = 0;
 };
 
-void timedMapFrame(CCDirector* director, MapFrames& t) {
+void timedMapFrame(CCDirector* director, CCScene* scene, MapFrames& t) {
     const auto t0 = Clock::now();
     director->scheduler()->update(1.0f / 60.0f);
     ccDrawCallCount = 0;
     glClear(GL_COLOR_BUFFER_BIT);
     ccMatrixPush();
-    director->runningScene()->visit();
+    scene->visit();
     ccMatrixPop();
     glFinish();
     const auto t1 = Clock::now();
@@ -164,14 +164,17 @@ void BM_WorldMapFrames(benchmark::State& state, bool arrival) {
             break;
         }
         scene->addChild(map);
-        world.director->replaceScene(scene);
+        scene->onEnter();
+        scene->onEnterTransitionDidFinish();
         MapFrames warm;
-        timedMapFrame(world.director, warm);
+        timedMapFrame(world.director, scene, warm);
         // At rest: after the unlock step. During the arrival: its first three seconds.
         if (!arrival)
-            for (int i = 0; i < 120; ++i) timedMapFrame(world.director, warm);
+            for (int i = 0; i < 120; ++i) timedMapFrame(world.director, scene, warm);
         MapFrames here;
-        for (int i = 0; i < 180; ++i) timedMapFrame(world.director, here);
+        for (int i = 0; i < 180; ++i) timedMapFrame(world.director, scene, here);
+        scene->onExit();
+        scene->cleanup();
         t.us += here.us, t.draws += here.draws, t.frames += here.frames;
         state.SetIterationTime(here.us * 1e-6 / std::max(1, here.frames));
     }
