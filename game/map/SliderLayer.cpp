@@ -227,6 +227,9 @@ void SliderLayer::ccTouchesEnded(NSSet* touches, UIEvent*) {
         const float s = bg_->scale();
         const float target = s < kMinScale ? kMinScale : s > kRestScale ? kRestScale : 0;
         if (target != 0) {
+            // Fingers lift one event at a time: a rebound the first finger started gives way to this one, so the
+            // edges are adjusted once.
+            bg_->stopAllActions();
             bg_->runAction(CCSequence::actionOne(CCScaleTo::actionWithDuration(kScaleBackTime, target),
                                                  CCCallBlock::actionWithBlock([this] { adjustEdges(); })));
             firstPoint_ = CGPointMake(-1, -1);
