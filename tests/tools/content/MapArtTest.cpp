@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <utility>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Art.h"
+#include "Draw.h"
 #include "MapArt.h"
 #include "Manifest.h"
 #include "PainterChecks.h"
@@ -93,11 +96,16 @@ TEST(MapArt, PathTexturesAreSeamlessAlongTheirLength) {
 
 TEST(MapArt, TheLockedPathAndLockedDotsAreMutedAndTheOpenOnesAreNot) {
     const Picture locked = mapArtPicture("bigmap_path0.png", 32, 32, 2);
-    // The bed between the flagstones (scale 2: the stone starts at column 14, the kerbs end by row 18).
-    const double lockedChroma = mapArtChroma(mapArtMean(locked, 0, 10, 22, 42));
+    // The bed and its cobbles between the kerbs (rows 18 to 46 at scale 2), stone and bed alike: the locked
+    // path keeps to the palette's muted grey, the open ones do not.
+    auto fromMuted = [](const paintercheck::MeanColour& m) {
+        const content::draw::Colour g = content::draw::kMuted;
+        return std::max({std::abs(m.r - g.r * 255), std::abs(m.g - g.g * 255), std::abs(m.b - g.b * 255)});
+    };
+    EXPECT_LT(fromMuted(mapArtMean(locked, 0, 64, 18, 46)), 25);
     for (int look = 1; look <= 3; ++look) {
         const Picture open = mapArtPicture("bigmap_path" + std::to_string(look) + ".png", 32, 32, 2);
-        EXPECT_GT(mapArtChroma(mapArtMean(open, 0, 10, 22, 42)), lockedChroma + 15) << look;
+        EXPECT_GT(fromMuted(mapArtMean(open, 0, 64, 18, 46)), 35) << look;
     }
     for (int mode = 1; mode <= 4; ++mode) {
         SCOPED_TRACE(mode);
@@ -168,4 +176,49 @@ TEST(MapArt, BackgroundPiecesJoinIntoOneLandscapeOfThreeRegions) {
     const auto highlands = mapArtMean(pieces[3], 0, 400, 120, 300);
     EXPECT_GE(highlands.b, highlands.r);
     EXPECT_GT(highlands.r + highlands.g + highlands.b, 3 * 190.0);
+}
+
+// The mark left on the newest opened stage rings the dot: its middle is clear, so the dot under it shows, and
+// the ring round it is gold.
+TEST(MapArt, TheStageMarkIsAGoldRingWithAClearMiddle) {
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        const Picture p = mapArtPicture("ditu_dian.png", 40, 40, scale);
+        const int c = 20 * scale;
+        EXPECT_LT(p.at(c, c)[3], 130);
+        // On the ring, left of the middle at 0.34 of the side.
+        const auto ring = mapArtMean(p, c - 14 * scale - scale, c - 14 * scale + scale, c - scale, c + scale);
+        EXPECT_GT(ring.r, ring.b + 60);
+        EXPECT_GT(ring.g, ring.b + 30);
+    }
+}
+
+// The picture of the whole map lays each strip with its texture as the game does (packs 0 and 1 open, pack 2
+// locked) and each dot with its picture.
+TEST(MapArt, TheMapPictureShowsTheStripsTexturesAndTheDotsPictures) {
+    std::map<std::string, content::Entry> sizes;
+    for (const content::Entry& e : paintercheck::manifestPictures([](const content::Entry&) { return true; })) sizes[e.name] = e;
+    const Value map = content::bigMap();
+    const Picture whole = content::drawBigMap(map, [&](const std::string& name) {
+        const auto it = sizes.find(name);
+        return it == sizes.end() ? Picture() : content::drawNamed(name, it->second.width, it->second.height, 1);
+    });
+    ASSERT_EQ(whole.height, content::kMapPieceH * content::kMapPieces);
+    auto dotAt = [&](int pack, int level) {
+        const Value& v = map["level_points_array"][pack][level];
+        return std::pair<int, int>{static_cast<int>(std::lround(content::mapContent(v["x"].doubleValue()))),
+                                   whole.height - static_cast<int>(std::lround(content::mapContent(v["y"].doubleValue())))};
+    };
+    for (int pack : {0, 2}) {
+        SCOPED_TRACE(pack);
+        const auto [x0, y0] = dotAt(pack, 1);
+        const auto [x1, y1] = dotAt(pack, 2);
+        const int mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
+        const auto band = mapArtMean(whole, mx - 3, mx + 4, my - 3, my + 4);
+        if (pack == 0) EXPECT_GT(band.r, band.b + 40);  // the meadow's sandy path
+        else EXPECT_LT(mapArtChroma(band), 30);         // the locked grey
+        const auto dot = mapArtMean(whole, x0 + 4, x0 + 7, y0 - 3, y0);  // right of the glint and the lock, above the stars
+        if (pack == 0) EXPECT_GT(dot.b, dot.r + 60);  // an open common stage: blue
+        else EXPECT_LT(mapArtChroma(dot), 40);        // locked: grey
+    }
 }

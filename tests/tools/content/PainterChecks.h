@@ -76,24 +76,12 @@ inline MeanColour meanColourOf(const content::Picture& p) {
     return m;
 }
 
-}  // namespace paintercheck
-
-namespace paintercheck {
-
 // The largest difference of any channel (alpha included) between two columns of a picture: 0 when the columns
 // are the same pixels, as they must be where a texture repeats or one piece of a strip meets the next.
 inline int columnDifference(const content::Picture& p, int a, int b) {
     int worst = 0;
     for (int y = 0; y < p.height; ++y)
         for (int k = 0; k < 4; ++k) worst = std::max(worst, std::abs(int(p.at(a, y)[k]) - int(p.at(b, y)[k])));
-    return worst;
-}
-
-// The same between two rows.
-inline int rowDifference(const content::Picture& p, int a, int b) {
-    int worst = 0;
-    for (int x = 0; x < p.width; ++x)
-        for (int k = 0; k < 4; ++k) worst = std::max(worst, std::abs(int(p.at(x, a)[k]) - int(p.at(x, b)[k])));
     return worst;
 }
 

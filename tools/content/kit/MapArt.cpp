@@ -297,7 +297,11 @@ void paintWater(cairo_t* cr) {
     setSource(cr, withAlpha(deep, 0.6));
     cairo_fill(cr);
     // The light on the water's upper left side, and ripples.
-    riverPath();
+    cairo_new_path(cr);
+    for (std::size_t i = 0; i < river.size() && river[i].y < kLakeCentre.y - kLakeRy - 4; ++i) {
+        if (i == 0) cairo_move_to(cr, river[i].x, river[i].y);
+        else cairo_line_to(cr, river[i].x, river[i].y);
+    }
     cairo_save(cr);
     cairo_translate(cr, -3.5, 0);
     setSource(cr, withAlpha(d::kTextLight, 0.35));
@@ -326,11 +330,13 @@ void paintWater(cairo_t* cr) {
     // Lily pads on the meadow's lake.
     for (int i = 0; i < 4; ++i) {
         const double x = kLakeCentre.x + dice.in(-kLakeRx * 0.8, kLakeRx * 0.2), y = kLakeCentre.y + dice.in(-kLakeRy * 0.5, kLakeRy * 0.3);
-        cairo_new_path(cr);
-        cairo_move_to(cr, x, y);
-        cairo_arc(cr, x, y, 4.2, 0.5, kTurn - 0.2);
-        cairo_close_path(cr);
+        ellipseAt(cr, x, y, 4.6, 2.6);
         inked(cr, hex(0x79B36A), 1.0);
+        cairo_move_to(cr, x, y);
+        cairo_line_to(cr, x + 3.2, y - 1.2);
+        setSource(cr, d::kInk);
+        cairo_set_line_width(cr, 0.8);
+        cairo_stroke(cr);
     }
 }
 
@@ -864,8 +870,13 @@ void awardSign(cairo_t* cr, Rect r, Award a) {
     if (a == Award::AllStars) {
         d::star(cr, r, true);
     } else if (a == Award::NoGold) {
-        d::coin(cr, {r.x, r.y, r.w * 0.85, r.h * 0.85});
-        d::signal(cr, {r.x + r.w * 0.45, r.y + r.h * 0.45, r.w * 0.55, r.h * 0.55}, true);
+        // The coin with a tick where there is room for one (the tip); on a cup's bowl the coin alone.
+        if (std::min(r.w, r.h) < 16) {
+            d::coin(cr, r);
+        } else {
+            d::coin(cr, {r.x, r.y, r.w * 0.85, r.h * 0.85});
+            d::signal(cr, {r.x + r.w * 0.45, r.y + r.h * 0.45, r.w * 0.55, r.h * 0.55}, true);
+        }
     } else {
         const double s = std::min(r.w, r.h) * 0.5;
         const int colours[3] = {1, 4, 3};
@@ -914,18 +925,22 @@ void wonCup(cairo_t* cr, double w, double h, Award a) {
 // A cup not won yet: its shape in a muted, see-through grey with a faint sign (a button that shows the tip).
 void cupShadow(cairo_t* cr, double w, double h, Award a) {
     const Rect b{w * 0.12, h * 0.04, w * 0.76, h * 0.9};
-    cupHandles(cr, b, d::kMuted, 0.75);
+    // Drawn whole, then laid down see-through, so the handles do not show through the bowl.
+    cairo_push_group(cr);
+    cupHandles(cr, b, d::kMuted, 1);
     cupBodyPath(cr, b);
-    setSource(cr, withAlpha(darker(d::kMuted, 0.2), 0.75));
+    setSource(cr, darker(d::kMuted, 0.2));
     cairo_fill_preserve(cr);
-    setSource(cr, withAlpha(d::kInk, 0.75));
+    setSource(cr, d::kInk);
     cairo_set_line_width(cr, d::kOutline);
     cairo_stroke(cr);
     const double sign = b.w * 0.34;
     cairo_push_group(cr);
     awardSign(cr, {b.cx() - sign / 2 + b.w * 0.03, b.y + b.h * 0.17, sign, sign}, a);
     cairo_pop_group_to_source(cr);
-    cairo_paint_with_alpha(cr, 0.35);
+    cairo_paint_with_alpha(cr, 0.4);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, 0.75);
 }
 
 // The tip a shadow shows when tapped: a light bubble with the award's sign, its tail pointing down.
@@ -963,10 +978,10 @@ void awardTip(cairo_t* cr, double w, double h, Award a) {
 
 // ---- the path textures ----
 
-// One tile of a path: across it (v, picture rows) the ink edge, a kerb and the bed; along it (u, columns) one
-// flagstone in the middle. The columns outside the stone are the bare kerb and bed, the same from the first
-// column to the last, so the strip is seamless where one quad ends at u 0.9 and the next starts at u 0.1, and
-// where the texture repeats.
+// One tile of a path: across it (v, picture rows) the ink edge, a kerb and a bed of cobbles. Along it (u,
+// columns) everything near the ends is the same from column to column, so the first and last columns match and
+// the columns at u 0.1 and 0.9 match: the strip is seamless where the texture repeats and where one quad ends
+// at u 0.9 and the next starts at u 0.1.
 void pathTile(cairo_t* cr, double w, double h, Colour bed, Colour kerb, Colour stone, bool locked) {
     // In texture points: the shown band runs from 0.1 to 0.9 of the height.
     const double lo = h * kPathTexLow, hi = h * kPathTexHigh;
@@ -988,23 +1003,30 @@ void pathTile(cairo_t* cr, double w, double h, Colour bed, Colour kerb, Colour s
     cairo_rectangle(cr, 0, lo + ink + kerbW, w, 1.2 * h / 32);
     setSource(cr, withAlpha(darker(bed, 0.4), 0.3));
     cairo_fill(cr);
-    // The flagstone, well inside the columns the seam shows.
-    const double sx0 = w * 0.22, sx1 = w * 0.78;
-    const double sy0 = lo + ink + kerbW + 2.2 * h / 32, sy1 = hi - ink - kerbW - 2.2 * h / 32;
-    const Rect st{sx0, sy0, sx1 - sx0, sy1 - sy0};
-    d::roundedRect(cr, {st.x + 0.6, st.y + 0.9, st.w, st.h}, 3 * h / 32);
-    setSource(cr, withAlpha(darker(bed, 0.45), 0.45));
-    cairo_fill(cr);
-    d::roundedRect(cr, st, 3 * h / 32);
-    setSource(cr, stone);
-    cairo_fill(cr);
-    cairo_rectangle(cr, st.x + 1.5 * h / 32, st.y + 0.8 * h / 32, st.w - 3 * h / 32, 1.3 * h / 32);
-    setSource(cr, withAlpha(d::kTextLight, locked ? 0.2 : 0.45));
-    cairo_fill(cr);
-    d::roundedRect(cr, st, 3 * h / 32);
-    setSource(cr, withAlpha(d::kInk, locked ? 0.35 : 0.55));
-    cairo_set_line_width(cr, 0.9 * h / 32);
-    cairo_stroke(cr);
+    // Cobbles in two rows, laid like bricks: the upper row's stone in the middle of the tile, the lower row's
+    // stone across the tile's ends (it runs on past the first and last columns), so each quad of the strip
+    // shows one whole upper stone and the lower stones join over the seams between quads.
+    const double yb0 = lo + ink + kerbW, yb1 = hi - ink - kerbW, gap = 1.3 * h / 32, mid = (yb0 + yb1) / 2;
+    const double radius = 2.6 * h / 32;
+    auto cobble = [&](Rect st) {
+        d::roundedRect(cr, {st.x + 0.6 * h / 32, st.y + 0.9 * h / 32, st.w, st.h}, radius);
+        setSource(cr, withAlpha(darker(bed, 0.45), 0.45));
+        cairo_fill(cr);
+        d::roundedRect(cr, st, radius);
+        setSource(cr, stone);
+        cairo_fill(cr);
+        cairo_rectangle(cr, st.x + 1.2 * h / 32, st.y + 0.7 * h / 32, st.w - 2.4 * h / 32, 1.1 * h / 32);
+        setSource(cr, withAlpha(d::kTextLight, locked ? 0.2 : 0.45));
+        cairo_fill(cr);
+        d::roundedRect(cr, st, radius);
+        setSource(cr, withAlpha(darker(bed, 0.45), locked ? 0.5 : 0.75));
+        cairo_set_line_width(cr, 0.9 * h / 32);
+        cairo_stroke(cr);
+    };
+    cobble({w * 0.18, yb0 + gap, w * 0.64, mid - gap / 2 - yb0 - gap});
+    const Rect lower{w * 0.57, mid + gap / 2, w * 0.86, yb1 - gap - mid - gap / 2};
+    cobble(lower);
+    cobble({lower.x - w, lower.y, lower.w, lower.h});
 }
 
 void pathTexture(cairo_t* cr, double w, double h, int look) {
@@ -1102,6 +1124,50 @@ void stageDot(cairo_t* cr, double w, double h, int mode, bool open) {
     else d::lock(cr, {cx - r * 0.6, cy - r * 0.68, r * 1.2, r * 1.2});
 }
 
+// The mark the unlock step leaves on the newest opened stage: a gold ring round the dot (its middle clear, so
+// the dot shows through), with a soft glow and four sparkles.
+void stageMark(cairo_t* cr, double w, double h) {
+    const double cx = w / 2, cy = h / 2, s = std::min(w, h);
+    d::glow(cr, {0, 0, w, h}, withAlpha(d::kAccent, 0.45));
+    const double r = s * 0.34;
+    cairo_new_path(cr);
+    cairo_arc(cr, cx, cy, r, 0, kTurn);
+    setSource(cr, d::kInk);
+    cairo_set_line_width(cr, s * 0.09 + 2 * d::kOutline);
+    cairo_stroke(cr);
+    cairo_new_path(cr);
+    cairo_arc(cr, cx, cy, r, 0, kTurn);
+    cairo_pattern_t* g = cairo_pattern_create_linear(cx - r, cy - r, cx + r, cy + r);
+    cairo_pattern_add_color_stop_rgb(g, 0, 1.0, 0.93, 0.6);
+    cairo_pattern_add_color_stop_rgb(g, 0.5, d::kAccent.r, d::kAccent.g, d::kAccent.b);
+    cairo_pattern_add_color_stop_rgb(g, 1, d::kAccentDeep.r, d::kAccentDeep.g, d::kAccentDeep.b);
+    cairo_set_source(cr, g);
+    cairo_set_line_width(cr, s * 0.09);
+    cairo_stroke(cr);
+    cairo_pattern_destroy(g);
+    // A glint on the ring's upper left.
+    cairo_new_path(cr);
+    cairo_arc(cr, cx, cy, r, std::numbers::pi * 1.1, std::numbers::pi * 1.35);
+    setSource(cr, withAlpha(d::kTextLight, 0.8));
+    cairo_set_line_width(cr, s * 0.03);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+    // Four sparkles just outside the ring, on its diagonals.
+    for (int k = 0; k < 4; ++k) {
+        const double a = kTurn / 8 + k * kTurn / 4, rr = s * 0.44, arm = s * (k % 2 ? 0.05 : 0.07);
+        const double x = cx + std::cos(a) * rr, y = cy + std::sin(a) * rr;
+        cairo_new_path(cr);
+        cairo_move_to(cr, x, y - arm * 1.6);
+        cairo_curve_to(cr, x, y, x, y, x + arm * 1.6, y);
+        cairo_curve_to(cr, x, y, x, y, x, y + arm * 1.6);
+        cairo_curve_to(cr, x, y, x, y, x - arm * 1.6, y);
+        cairo_curve_to(cr, x, y, x, y, x, y - arm * 1.6);
+        cairo_close_path(cr);
+        setSource(cr, d::kTextLight);
+        cairo_fill(cr);
+    }
+}
+
 // ---- the fixed buttons ----
 
 enum class ButtonSign { Back, Redeem, Centre, Forum };
@@ -1181,7 +1247,7 @@ const std::vector<std::string>& mapArtNames() {
         for (int i = 1; i <= 4; ++i) out.push_back("dot1_" + std::to_string(i) + ".png");
         for (int i = 0; i <= 2; ++i) out.push_back("award" + std::to_string(i) + ".png");
         for (int i = 1; i <= 3; ++i) out.push_back("build0-" + std::to_string(i) + ".png");
-        for (const char* n : {"show_redeem.png", "show_center.png", "show_forum.png", "fh-w.png"}) out.push_back(n);
+        for (const char* n : {"show_redeem.png", "show_center.png", "show_forum.png", "fh-w.png", "ditu_dian.png"}) out.push_back(n);
         return out;
     }();
     return kNames;
@@ -1224,6 +1290,8 @@ bool drawMapArt(const std::string& name, int w, int h, int scale, Picture* out) 
         m::fixedButton(cr, pw, ph, m::ButtonSign::Centre);
     } else if (name == "show_forum.png") {
         m::fixedButton(cr, pw, ph, m::ButtonSign::Forum);
+    } else if (name == "ditu_dian.png") {
+        m::stageMark(cr, pw, ph);
     } else if (name == "fh-w.png") {
         m::fixedButton(cr, pw, ph, m::ButtonSign::Back);
     } else {
