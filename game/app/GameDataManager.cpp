@@ -223,6 +223,7 @@ bool GameDataManager::saveAll() {
         _writeDeferred = true;
         return true;
     }
+    ++_fileWrites;
     return SaveFile::write(savePath(kSaveFileName), _saveInfo);
 }
 

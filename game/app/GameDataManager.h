@@ -87,6 +87,8 @@ public:
         Ref<GameDataManager> _manager;
     };
     bool inTransaction() const { return _transactionDepth > 0; }
+    // How many times the save file was written (or tried) in this run: a test can tell one write from two.
+    long fileWrites() const { return _fileWrites; }
     GameSaveInfos* saveInfo() const { return _saveInfo; }
     // The answer to the compensation question: button 1 fills the compensation; any button saves.
     void alertView(const platform::AlertRequest* alert, int buttonIndex);
@@ -145,4 +147,5 @@ private:
     // Open transaction scopes, and whether a save was asked for inside them.
     int _transactionDepth = 0;
     bool _writeDeferred = false;
+    long _fileWrites = 0;
 };

@@ -63,6 +63,7 @@ const std::vector<BotButtonRow> kRows = {
     // The house-name input's OK sends what was typed to the game server: the bot types no name, so it takes
     // the input's close cross ("x-clo.png") first and this only when nothing else shows.
     {"#inputname_ok", Match::Holder, M::Buy, "the house-name input's OK (held as a holder name)"},
+    {"fh-w.png", Match::Picture, M::Close, "the world map's back button: to the main menu (image.ar)"},
 };
 
 // Overlays that any touch closes.

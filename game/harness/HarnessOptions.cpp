@@ -94,6 +94,13 @@ bool parseStartTarget(const std::string& text, StartTarget& out) {
     } else if (kind == "survival") {
         if (hasArg && arg != "resume") return false;
         t.kind = hasArg ? StartKind::SurvivalResume : StartKind::Survival;
+    } else if (kind == "map" && hasArg) {
+        // The map arriving after a passed stage with the gold won: map:pass:GOLD.
+        long long n = 0;
+        if (arg.rfind("pass:", 0) != 0 || !parseInteger(arg.substr(5), 0, 1000000, &n)) return false;
+        t.kind = StartKind::Map;
+        t.pass = true;
+        t.gold = static_cast<int32_t>(n);
     } else if (kind == "menu" || kind == "map") {
         if (hasArg) return false;
         t.kind = kind == "menu" ? StartKind::Menu : StartKind::Map;
@@ -354,9 +361,9 @@ std::vector<HarnessOptionRow> makeRows() {
                              return !v.empty();
                          }));
     t.push_back(valueRow("--start", "WHAT",
-                         "classic:P-L, world:P-L, survival[:resume], menu, map, street:N or shop (through the loading scene), "
+                         "classic:P-L, world:P-L, survival[:resume], menu, map, map:pass:GOLD, street:N or shop (through the loading scene), "
                          "lives, stage:P-L, daily:N, name-input, house-popup:open|lock|ready, bulletin:M, worlds or levels:W",
-                         "--start is classic:P-L, world:P-L, survival, survival:resume, menu, map, street:N, shop, lives, "
+                         "--start is classic:P-L, world:P-L, survival, survival:resume, menu, map, map:pass:GOLD, street:N, shop, lives, "
                          "stage:P-L, daily:N, name-input, house-popup:open|lock|ready, bulletin:M, worlds or levels:W (W 0-9)",
                          [](HarnessOptions& o, const std::string& v) { return parseStartTarget(v, o.start); }));
     t.push_back(valueRow("--until", "COND",

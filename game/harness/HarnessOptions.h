@@ -30,6 +30,8 @@ struct StartTarget {
     int32_t day = 0;                      // daily:N, the login day 1 … 8
     std::string popup{};                  // house-popup:KIND ("open", "lock" or "ready")
     int32_t method = 0;                   // bulletin:M, the bulletin exchange's method (1-5)
+    bool pass = false;                    // map:pass:GOLD, the map after a passed stage
+    int32_t gold = 0;                     // map:pass:GOLD, the gold won
 };
 
 // A condition that ends a run (--until) or names when to act (--shot-on).

@@ -1,5 +1,6 @@
 #include "map/MapStatusLayer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -140,7 +141,9 @@ void MapStatusLayer::update(float) {
 
 void MapStatusLayer::reSetGoldLabel() {
     GameSaveInfos* save = saveInfo();
-    if (labelGold_ && save) labelGold_->setString(decimal(save->totalGoldCount()));
+    if (labelGold_ && save)
+        labelGold_->setString(decimal(static_cast<int32_t>(
+            std::max<int64_t>(0, static_cast<int64_t>(save->totalGoldCount()) - goldHeldBack_))));
 }
 
 void MapStatusLayer::setLabelGoldAdd(int32_t gold) {

@@ -51,8 +51,11 @@ public:
     // Brings the lives up to date and shows them, the badge and the gold, on the bar and on the lives pop-up
     // it opened.
     void update(float dt) override;
-    // The gold label shows the player's gold.
+    // The gold label shows the player's gold, less the gold held back.
     void reSetGoldLabel();
+    // Gold already in the save that the label does not count yet (the world map's flying gold pieces).
+    void setGoldHeldBack(int32_t gold) { goldHeldBack_ = gold; }
+    int32_t goldHeldBack() const { return goldHeldBack_; }
     // Adds gold to the player's gold (a sum past the integer range stays at its end) and writes the save
     // file; the label follows at the next refresh.
     void setLabelGoldAdd(int32_t gold);
@@ -85,4 +88,5 @@ private:
     BubbleMenuItem* goldItem_ = nullptr;
     RequestLayer* requestLayer_ = nullptr;
     Ref<AeAnimation> animation_;
+    int32_t goldHeldBack_ = 0;
 };

@@ -147,6 +147,7 @@ void LoadingScene::installRoutes() {
     stage.bigMap = [](bool pass, int32_t gold) { return static_cast<CCScene*>(sceneToBigMapSceneWithIsPass(pass, gold)); };
     stage.gameWorld = [](int32_t pack, int32_t level) { return static_cast<CCScene*>(sceneToGameWorldWithPack(pack, level)); };
     WorldModeStartLayer::setRoutes(std::move(stage));
+    BigMapLayer::setMenuMainMaker([] { return static_cast<CCScene*>(sceneToMenuMain()); });
 }
 
 void LoadingScene::removeRoutes() {
@@ -154,6 +155,7 @@ void LoadingScene::removeRoutes() {
     MenuScene::setClassicLevelSceneMaker(nullptr);
     GameScene::setRoutes({});
     WorldModeStartLayer::setRoutes({});
+    BigMapLayer::setMenuMainMaker(nullptr);
 }
 
 void LoadingScene::loadGameRes() {

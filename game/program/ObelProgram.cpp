@@ -137,7 +137,7 @@ CCScene* sceneForStartTarget(const harness::StartTarget& s) {
         case StartKind::Survival: return LoadingScene::sceneToGameSurvival(false);
         case StartKind::SurvivalResume: return LoadingScene::sceneToGameSurvival(true);
         case StartKind::Menu: return LoadingScene::sceneToMenuMain();
-        case StartKind::Map: return LoadingScene::sceneToBigMapSceneWithIsPass(false, 0);
+        case StartKind::Map: return LoadingScene::sceneToBigMapSceneWithIsPass(s.pass, s.gold);
         case StartKind::Street: return LoadingScene::sceneToStreetLastScene(s.street, nullptr);
         case StartKind::Lives: return harness::livesHostScene();
         case StartKind::Shop: return menuHubWithGoldShop();

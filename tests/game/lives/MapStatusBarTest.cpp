@@ -284,11 +284,13 @@ TEST(MapBarText, ALeadingZeroBelowTen) {
     for (const auto& [n, s] : cases) EXPECT_EQ(MapStatusLayer::changeStringIfGreaterThan10(n), s) << n;
 }
 
-TEST_F(MapBarFixture, TheLeastWorldMapCarriesTheBarAtZ99) {
+TEST_F(MapBarFixture, TheWorldMapCarriesTheBarAtZ99) {
     BigMapScene* map = BigMapScene::sceneWithIsPass(false, 0);
     ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->mapStatusLayer(), nullptr);  // the map is built when the scene enters
+    start(map);
     ASSERT_NE(map->mapStatusLayer(), nullptr);
-    EXPECT_EQ(map->mapStatusLayer()->parent(), map);
+    EXPECT_EQ(map->mapStatusLayer()->parent(), map->mapLayer());
     EXPECT_EQ(map->mapStatusLayer()->zOrder(), 99);
 }
 

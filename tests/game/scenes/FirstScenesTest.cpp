@@ -40,6 +40,7 @@ TEST_F(FirstScenesTest, LaunchImageThenWarmUpThenLogoThenMenu) {
     EXPECT_EQ(launch->position(), ccp(160, 240));
     EXPECT_EQ(launch->contentSize(), CGSizeMake(320, 480));
     EXPECT_FALSE(hasFrame("bigmap_bg0.jpg"));
+    BigMapLayer::forgetSharedStrips();
     // Frames of 1/64 s: an action's first step, in the frame after it ran, counts no time; the 0.1 s wait
     // ends in the seventh frame after that (0.109 s).
     for (int f = 1; f <= 7; ++f) frame();
@@ -51,6 +52,8 @@ TEST_F(FirstScenesTest, LaunchImageThenWarmUpThenLogoThenMenu) {
     for (const char* name : {"bigmap_bg0.jpg", "bigmap_bg3.jpg", "bigmap_build2.png", "bigmap_cup1.png"})
         EXPECT_TRUE(hasFrame(name)) << name;
     EXPECT_EQ(pre->big(), nullptr);
+    // The real map was built: its strips are sampled for the rest of the program.
+    EXPECT_EQ(BigMapLayer::sharedStripCount(), 3u);
     CCSprite* mark = launchPicture(logo);
     ASSERT_NE(mark, nullptr);
     EXPECT_EQ(mark->position(), ccp(160, 240));

@@ -24,7 +24,9 @@
 #include "app/NewGameModeReader.h"
 #include "app/SoundManager.h"
 #include "director/CCDirector.h"
+#include "director/CCDirectorDisplayLink.h"
 #include "director/CCGLView.h"
+#include "map/BigMapLayer.h"
 #include "meta/BulletinLoadingLayer.h"
 #include "meta/FaceBook.h"
 #include "meta/KXScoredb.h"
@@ -39,9 +41,11 @@
 #include "program/AppDelegate.h"
 #include "program/LaunchOptions.h"
 #include "program/MyNavigationController.h"
+#include "program/Logo2Scene.h"
 #include "program/PreLoadingScene.h"
 #include "program/RootViewController.h"
 #include "render/CCTexture2D.h"
+#include "sprites/CCSpriteFrameCache.h"
 #include "support/CCFileUtils.h"
 #include "support/NSNotificationCenter.h"
 #include "support/NSNumber.h"
@@ -240,6 +244,23 @@ TEST_F(StartupTest, StartUpGivesTheEngineItsSettings) {
     EXPECT_NE(clothesInfoOf(1, 0), nullptr);
     EXPECT_EQ(app->enabledRemoteNotificationTypes(), 7u);
     EXPECT_NE(GameDataManager::singleton()->saveInfo(), nullptr);
+}
+
+// The warm-up before the logo builds the real world map once: its strips are sampled for the whole program,
+// its pictures stay in the caches, and (as the map always does) an award earned and not yet shown is
+// raised to shown without being seen.
+TEST_F(StartupTest, TheWarmUpBuildsTheWorldMapBeforeTheLogo) {
+    ASSERT_TRUE(launch());
+    BigMapLayer::forgetSharedStrips();
+    GameDataManager::singleton()->saveInfo()->getAchievementWithPack(0)->isCombo = 1;
+    auto* d = static_cast<CCDirectorDisplayLink*>(CCDirector::sharedDirector());
+    double now = 100;
+    for (int f = 0; f < 30 && !dynamic_cast<Logo2Scene*>(d->runningScene()); ++f) d->mainLoop(now += 1.0 / 64);
+    ASSERT_NE(dynamic_cast<Logo2Scene*>(d->runningScene()), nullptr);
+    EXPECT_EQ(BigMapLayer::sharedStripCount(), 3u);
+    EXPECT_NE(CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("bigmap_bg0.jpg"), nullptr);
+    EXPECT_EQ(GameDataManager::singleton()->saveInfo()->getAchievementWithPack(0)->isCombo, 2);
+    BigMapLayer::forgetSharedStrips();
 }
 
 TEST_F(StartupTest, ASecondProjectionChangeStartsNoSecondPreLoadingScene) {

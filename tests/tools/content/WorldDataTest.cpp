@@ -2,6 +2,9 @@
 // the checks catch what the map and the figure cannot live with.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "Clothes.h"
 #include "WorldMap.h"
 
@@ -55,6 +58,31 @@ TEST(ContentWorldMap, ProblemsAreFound) {
         r.spoil(map);
         EXPECT_FALSE(bigMapProblems(map).empty()) << r.what;
     }
+}
+
+// The game's reader and the kit's check are one rule set: they agree on the bundle's file and on every seed of
+// the reader's fuzz target (the shipped file cut and altered).
+TEST(ContentWorldMap, TheGameAndTheKitAgreeOnEveryFile) {
+    std::vector<std::filesystem::path> files = {std::filesystem::path(OBEL_CONTENT_BUNDLE_DIR) / kBigMapFile};
+    for (const auto& e : std::filesystem::directory_iterator(std::string(OBEL_SOURCE_DIR) + "/fuzz/corpus/fuzz_bigmap"))
+        files.push_back(e.path());
+    ASSERT_GE(files.size(), 8u);
+    int accepted = 0, refused = 0;
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.string());
+        std::ifstream in(f, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        bool parsed = false;
+        const Value map = Value::fromJSONString(text, &parsed);
+        BigMapDescription d;
+        const bool game = readBigMapDescription(reinterpret_cast<const uint8_t*>(text.data()), text.size(), d);
+        const bool kit = parsed && bigMapProblems(map).empty();
+        EXPECT_EQ(game, kit);
+        (game ? accepted : refused)++;
+    }
+    // Both kinds are among them.
+    EXPECT_GE(accepted, 2);
+    EXPECT_GE(refused, 5);
 }
 
 TEST(ContentClothes, CatalogueHoldsDefaultsKeyClothesAndOnePieceFaces) {

@@ -113,54 +113,7 @@ Value bigMap() {
 
 std::string bigMapJSON() { return bigMap().toOrderedJSON().dump(1) + "\n"; }
 
-std::vector<std::string> bigMapProblems(const Value& map) {
-    std::vector<std::string> out;
-    if (!map.isDictionary()) return {"not a JSON object"};
-    const double width = kMapPieceW, height = static_cast<double>(kMapPieceH) * kMapPieces;
-    auto inside = [&](const Value& v, const std::string& what) {
-        if (!v.isDictionary() || !v.contains("x") || !v.contains("y")) return out.push_back(what + " is not a point");
-        const P c = readPoint(v);
-        if (!(c.x >= 0 && c.x <= width && c.y >= 0 && c.y <= height)) out.push_back(what + " lies outside the map");
-    };
-    const Value& files = map["bg_filenames"];
-    const Value& centres = map["bg_pos_array"];
-    if (!files.isArray() || files.size() == 0) out.push_back("no background pieces");
-    if (files.size() != centres.size()) out.push_back("bg_filenames and bg_pos_array differ in length");
-    for (std::size_t i = 0; i < files.size(); ++i)
-        if (!files[i].isString() || files[i].asString().empty()) out.push_back("background piece " + std::to_string(i) + " has no name");
-    for (std::size_t i = 0; i < centres.size(); ++i) inside(centres[i], "background centre " + std::to_string(i));
-    for (const char* key : {"path_points_array1", "path_points_array2"}) {
-        const Value& strips = map[key];
-        if (strips.size() != kMapPacks) out.push_back(std::string(key) + " does not hold 3 strips");
-        for (std::size_t s = 0; s < strips.size(); ++s) {
-            const std::size_t n = strips[s].size();
-            if (n < 5 || n % 3 != 2) out.push_back(std::string(key) + "[" + std::to_string(s) + "] has " + std::to_string(n) + " points, not 3k + 2 (k ≥ 1)");
-            for (std::size_t i = 0; i < n; ++i) inside(strips[s][i], std::string(key) + " point");
-        }
-    }
-    if (map["path_points_array1"].size() == map["path_points_array2"].size())
-        for (std::size_t s = 0; s < map["path_points_array1"].size(); ++s)
-            if (map["path_points_array1"][s].size() != map["path_points_array2"][s].size())
-                out.push_back("the two edges of strip " + std::to_string(s) + " differ in length");
-    const Value& levels = map["level_points_array"];
-    if (levels.size() != kMapPacks) out.push_back("level_points_array does not hold 3 packs");
-    for (std::size_t p = 0; p < levels.size(); ++p) {
-        if (levels[p].size() != kMapLevels) out.push_back("pack " + std::to_string(p) + " does not hold 25 dots");
-        for (std::size_t l = 0; l < levels[p].size(); ++l) inside(levels[p][l], "dot " + std::to_string(p) + "-" + std::to_string(l));
-    }
-    const Value& builds = map["builds_array"];
-    if (builds.size() != kMapPacks) out.push_back("builds_array does not hold 3 packs");
-    for (std::size_t p = 0; p < builds.size(); ++p) {
-        if (builds[p].size() != kMapBuilds) out.push_back("pack " + std::to_string(p) + " does not hold 7 build records");
-        for (std::size_t k = 0; k < builds[p].size(); ++k) {
-            inside(builds[p][k]["cord"], "build record " + std::to_string(p) + "/" + std::to_string(k));
-            if (!builds[p][k]["file"].isString() || builds[p][k]["file"].asString().empty())
-                out.push_back("build record " + std::to_string(p) + "/" + std::to_string(k) + " has no file");
-        }
-    }
-    inside(map["working_pos"], "working_pos");
-    return out;
-}
+std::vector<std::string> bigMapProblems(const Value& map) { return bigmap::descriptionProblems(map); }
 
 namespace {
 

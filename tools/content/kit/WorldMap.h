@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Art.h"
+#include "map/BigMapDescription.h"
 #include "support/Value.h"
 
 namespace content {
@@ -16,6 +17,9 @@ inline constexpr const char* kBigMapFile = "BigMap.txt";
 // The map in content points: background pieces of kMapPieceW × kMapPieceH stacked from the bottom.
 inline constexpr int kMapPieces = 4, kMapPieceW = 480, kMapPieceH = 420;
 inline constexpr int kMapPacks = 3, kMapLevels = 25, kMapBuilds = 7;
+// The game reads the same file with the same rules (one check, bigmap::descriptionProblems).
+static_assert(kMapPieceW == bigmap::kMapWidth && kMapPieceH * kMapPieces == bigmap::kMapHeight);
+static_assert(kMapPacks == bigmap::kPacks && kMapLevels == bigmap::kLevelsPerPack && kMapBuilds == bigmap::kBuildsPerPack);
 
 // The image.ar names the description uses: the background pieces, then the building and cup pictures.
 std::vector<std::string> bigMapPieceNames();
@@ -25,8 +29,9 @@ Value bigMap();
 // The file's JSON text (keys in a fixed order).
 std::string bigMapJSON();
 
-// What is wrong with a description (empty when it is complete): the key's arrays, counts, strip edges of
-// 3k + 2 points (k ≥ 1), every point inside the map's content, pictures named.
+// What is wrong with a description (empty when it is complete): the game's own check of the file, so the
+// kit and the game never disagree (arrays and counts, strip edges of 3k + 2 points, every point numeric and
+// inside the map's content, pictures named).
 std::vector<std::string> bigMapProblems(const Value& map);
 
 // A file point in content points.

@@ -1,0 +1,26 @@
+#include "map/BigMapScene.h"
+
+#include "app/SoundManager.h"
+#include "director/CCDirector.h"
+#include "meta/BulletinLoadingLayer.h"
+
+bool BigMapScene::initBigMapSceneWithIsPass(bool isPass, int32_t gold) {
+    if (!CCScene::init()) return false;
+    isPass_ = isPass;
+    gold_ = gold;
+    return true;
+}
+
+void BigMapScene::onEnter() {
+    CCScene::onEnter();
+    if (layer_) return;
+    layer_ = BigMapLayer::layerWithIsPass(isPass_, gold_);
+    if (!layer_) {
+        // Already logged by the map: the player goes back to the main menu.
+        if (CCScene* menu = BigMapLayer::menuMainScene()) CCDirector::sharedDirector()->replaceScene(menu);
+        return;
+    }
+    addChild(layer_);
+    SoundManager::singleton()->changeBGToMap();
+    if (BulletinLoadingLayer* gifts = BulletinLoadingLayer::layerWithPersonalGift()) addChild(gifts, kBulletinZ);
+}
