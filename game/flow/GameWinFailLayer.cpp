@@ -240,7 +240,7 @@ void GameWinFailLayer::addStaticHeart() {
     addChild(heart);
     taoxin_ = heart;
     const CGSize h = heart->contentSize();
-    vip_ = CCSprite::spriteWithFile(kVipImage);
+    vip_ = CheatSprite::spriteWithFile(kVipImage);
     if (vip_) {
         vip_->setPosition(CGPointMake(h.width * 0.47f, h.height * 0.6f));
         vip_->setScale(0.5f);
@@ -275,7 +275,7 @@ void GameWinFailLayer::addHeartMinusOne(int32_t lives) {
     heartAnimationLayer_ = heart->layer();
     heart->playWithAutoRemove(false);
     taoxin_ = dynamic_cast<CCSprite*>(heart->getSpriteWithFilename(kHeartImage));
-    vip_ = CCSprite::spriteWithFile(kVipImage);
+    vip_ = CheatSprite::spriteWithFile(kVipImage);
     if (vip_ && taoxin_) {
         const CGSize h = taoxin_->contentSize();
         vip_->setPosition(CGPointMake(h.width * 0.47f, h.height * 0.6f));
@@ -503,9 +503,15 @@ bool GameWinFailLayer::isGetAchievement() {
     return a->isCombo == 1 || a->isGetAllStars == 1;
 }
 
-void GameWinFailLayer::didFillStarOverFromNoti(NSObject*) { didFillStarOver(); }
+void GameWinFailLayer::didFillStarOverFromNoti(NSObject*) {
+    // The notice names no bar: only the end of this screen's own bar counts, and only once (a screen that
+    // has left the tree but still lives would otherwise answer another screen's bar).
+    if (!fillStarLayer_ || !fillStarLayer_->isOver() || secondStageShown_) return;
+    didFillStarOver();
+}
 
 void GameWinFailLayer::didFillStarOver() {
+    secondStageShown_ = true;
     LifeInfo* lives = currentLives();
     const int32_t value = lives ? lives->value() : 0;
     const bool unlimited = lives && lives->isUnlimited();
