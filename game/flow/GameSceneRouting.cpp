@@ -23,6 +23,7 @@
 #include "app/Statistics.h"
 #include "director/CCDirector.h"
 #include "flow/GameMenuLayer.h"
+#include "flow/GameWinFailLayer.h"
 #include "flow/LevelEndLayer.h"
 #include "nodes/CCLayer.h"
 #include "platform/SystemLog.h"
@@ -336,6 +337,12 @@ void GameScene::removeLevelParts(bool withBackground) {
 
 void GameScene::showEndLayer(const WinFailLayerInfos& info, bool won) {
     if (!mainContentLayer_) return;
+    // A win ends on the win screen; a fail still on the plain end layer.
+    if (won) {
+        if (GameWinFailLayer* screen = GameWinFailLayer::winLayerWithInfo(info, true))
+            mainContentLayer_->addChild(screen, 2, kTagEndLayer);
+        return;
+    }
     if (LevelEndLayer* layer = LevelEndLayer::layerWithRecord(info, won, mode_))
         mainContentLayer_->addChild(layer, 2, kTagEndLayer);
 }
