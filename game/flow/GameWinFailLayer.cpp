@@ -240,7 +240,7 @@ void GameWinFailLayer::addStaticHeart() {
     addChild(heart);
     taoxin_ = heart;
     const CGSize h = heart->contentSize();
-    vip_ = CCSprite::spriteWithFile(kVipImage);
+    vip_ = CheatSprite::spriteWithFile(kVipImage);
     if (vip_) {
         vip_->setPosition(CGPointMake(h.width * 0.47f, h.height * 0.6f));
         vip_->setScale(0.5f);
@@ -275,7 +275,7 @@ void GameWinFailLayer::addHeartMinusOne(int32_t lives) {
     heartAnimationLayer_ = heart->layer();
     heart->playWithAutoRemove(false);
     taoxin_ = dynamic_cast<CCSprite*>(heart->getSpriteWithFilename(kHeartImage));
-    vip_ = CCSprite::spriteWithFile(kVipImage);
+    vip_ = CheatSprite::spriteWithFile(kVipImage);
     if (vip_ && taoxin_) {
         const CGSize h = taoxin_->contentSize();
         vip_->setPosition(CGPointMake(h.width * 0.47f, h.height * 0.6f));
