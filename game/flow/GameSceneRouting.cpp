@@ -24,7 +24,6 @@
 #include "director/CCDirector.h"
 #include "flow/GameMenuLayer.h"
 #include "flow/GameWinFailLayer.h"
-#include "flow/LevelEndLayer.h"
 #include "nodes/CCLayer.h"
 #include "platform/SystemLog.h"
 #include "play/Ball.h"
@@ -337,14 +336,16 @@ void GameScene::removeLevelParts(bool withBackground) {
 
 void GameScene::showEndLayer(const WinFailLayerInfos& info, bool won) {
     if (!mainContentLayer_) return;
-    // A win ends on the win screen; a fail still on the plain end layer.
+    // A win ends on the win screen, a lost level on the fail screen and a survival game on its own.
     if (won) {
         if (GameWinFailLayer* screen = GameWinFailLayer::winLayerWithInfo(info, true))
             mainContentLayer_->addChild(screen, 2, kTagEndLayer);
         return;
     }
-    if (LevelEndLayer* layer = LevelEndLayer::layerWithRecord(info, won, mode_))
-        mainContentLayer_->addChild(layer, 2, kTagEndLayer);
+    const bool survival = mode_ == kModeSurvivalNew || mode_ == kModeSurvivalContinue;
+    if (GameWinFailLayer* screen = survival ? GameWinFailLayer::surviveFailLayerWithInfo(info, true)
+                                            : GameWinFailLayer::failLayerWithInfo(info, true))
+        mainContentLayer_->addChild(screen, 2, kTagEndLayer);
 }
 
 void GameScene::recordEndAnalytics(const WinFailLayerInfos& info, bool won) {
