@@ -102,6 +102,8 @@ GameWinFailLayer::~GameWinFailLayer() {
     CCTextureCache* cache = CCTextureCache::sharedTextureCache();
     cache->removeTextureForKey("bj.png");
     cache->removeTextureForKey(kBackgroundImage);
+    // The background comes from the image archive, cached under the archive's key: its own texture goes too.
+    if (background_ && background_->texture()) cache->removeTexture(background_->texture());
     passInfoArray_ = nullptr;
     // A save held open for this win's score block is written now, if the block never ran.
     winSave_.reset();
@@ -146,6 +148,7 @@ CCSprite* GameWinFailLayer::addBackground(bool queueExit) {
     }
     if (queueExit) queueOutAnimation(CCFadeOut::actionWithDuration(kFadeOutTime), bg);
     addChild(bg);
+    background_ = bg;
     return bg;
 }
 

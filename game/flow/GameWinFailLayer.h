@@ -222,4 +222,5 @@ private:
     std::unique_ptr<GameDataManager::Transaction> winSave_;
     CCNode* heartAnimationLayer_ = nullptr;
     bool secondStageShown_ = false;
+    CCSprite* background_ = nullptr;  // a child, while the screen lives
 };

@@ -22,6 +22,8 @@
 #include "app/PropInfo.h"
 #include "flow/FillStarLayer.h"
 #include "flow/GameWinFailLayer.h"
+#include "harness/BotButtons.h"
+#include "harness/PlayBot.h"
 #include "labels/CCLabelBMFont.h"
 #include "map/MapStatusLayer.h"
 #include "map/WorldModeStartLayer.h"
@@ -370,6 +372,24 @@ TEST_F(WinScreen, ReplayWithNoLifeOpensTheLivesPopUpAndTheScreenStillWorks) {
     EXPECT_EQ(starts[0]->pack(), 0);
     EXPECT_EQ(starts[0]->level(), 0);
     EXPECT_FALSE(s->menu()->enabled());
+}
+
+// The play harness's simple player knows the screen's buttons: next after a starred win, replay (before the
+// map, which it has no row for) after a win without a star.
+TEST_F(WinScreen, TheSimplePlayerFindsNextOrReplay) {
+    for (int stars : {1, 0}) {
+        SCOPED_TRACE(stars);
+        GameWinFailLayer* s = show(winRecord(stars, 1500));
+        EXPECT_EQ(harness::PlayBot::findButton(s), nullptr) << "nothing to press before the bar has filled";
+        toSecondStage();
+        const harness::BotButtonRow* row = nullptr;
+        CCMenuItem* found = harness::PlayBot::findButton(s, &row);
+        ASSERT_NE(found, nullptr);
+        ASSERT_NE(row, nullptr);
+        EXPECT_STREQ(row->name, stars ? GameWinFailLayer::kNextButton : GameWinFailLayer::kReplayButton);
+        EXPECT_EQ(row->meaning, stars ? harness::ButtonMeaning::Next : harness::ButtonMeaning::Replay);
+        s->removeFromParentAndCleanup(true);
+    }
 }
 
 // ---- without animation ----
