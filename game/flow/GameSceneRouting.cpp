@@ -23,7 +23,7 @@
 #include "app/Statistics.h"
 #include "director/CCDirector.h"
 #include "flow/GameMenuLayer.h"
-#include "flow/LevelEndLayer.h"
+#include "flow/GameWinFailLayer.h"
 #include "nodes/CCLayer.h"
 #include "platform/SystemLog.h"
 #include "play/Ball.h"
@@ -336,8 +336,16 @@ void GameScene::removeLevelParts(bool withBackground) {
 
 void GameScene::showEndLayer(const WinFailLayerInfos& info, bool won) {
     if (!mainContentLayer_) return;
-    if (LevelEndLayer* layer = LevelEndLayer::layerWithRecord(info, won, mode_))
-        mainContentLayer_->addChild(layer, 2, kTagEndLayer);
+    // A win ends on the win screen, a lost level on the fail screen and a survival game on its own.
+    if (won) {
+        if (GameWinFailLayer* screen = GameWinFailLayer::winLayerWithInfo(info, true))
+            mainContentLayer_->addChild(screen, 2, kTagEndLayer);
+        return;
+    }
+    const bool survival = mode_ == kModeSurvivalNew || mode_ == kModeSurvivalContinue;
+    if (GameWinFailLayer* screen = survival ? GameWinFailLayer::surviveFailLayerWithInfo(info, true)
+                                            : GameWinFailLayer::failLayerWithInfo(info, true))
+        mainContentLayer_->addChild(screen, 2, kTagEndLayer);
 }
 
 void GameScene::recordEndAnalytics(const WinFailLayerInfos& info, bool won) {

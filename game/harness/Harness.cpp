@@ -547,7 +547,8 @@ void Harness::soakStep(bool stalled) {
         _stallSince = -1;
     }
     // One second after a level ends, the next level of the pack (from the first again when the pack has no
-    // more); an unplayable or stalled level is left at once.
+    // more); an unplayable or stalled level is left at once. The end screens are cut short by this (the win
+    // screen's star bar alone takes 4.5 s): the soak measures memory over levels, not the screens' ends.
     if (stalled || (_soakEndFrame >= 0 && (_frame - _soakEndFrame >= std::lround(1.0 / _o.clockStep) || unplayable))) {
         _soakEndFrame = -1;
         _soakLevel = unplayable ? 1 : _soakLevel + 1;

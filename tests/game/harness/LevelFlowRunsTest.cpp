@@ -100,13 +100,14 @@ TEST(HarnessLevelFlowRuns, TheHelpBubbleRestsOverTheLevel) {
     }
 }
 
-// The end layer after a win (the simple player clears 0-1) and after a fail (0-2 rolls into its hole).
+// The win screen after a win (the simple player clears 0-1; its star bar filled) and the end after a fail (0-2
+// rolls into its hole).
 TEST(HarnessLevelFlowRuns, TheEndLayerFollowsAWinAndAFail) {
     for (const FlowProfile& p : kFlowProfiles) {
         SCOPED_TRACE(p.name);
         const std::string dir = flowArtefacts(std::string("end-") + p.name);
-        const ProgramRun won = playFlow(p, {"--start", "classic:0-1", "--bot", "--until", "node=LevelEndLayer",
-                                            "--shot-on", "node=LevelEndLayer:" + dir + "/won.png"});
+        const ProgramRun won = playFlow(p, {"--start", "classic:0-1", "--bot", "--until", "notification=notification_Fill_Star_Over",
+                                            "--shot-on", "notification=notification_Fill_Star_Over:" + dir + "/won.png"});
         ASSERT_EQ(won.exitCode, 0) << won.out;
         EXPECT_TRUE(flowHas(won.out, "harness: endings won 1, failed 0")) << won.out;
         expectFlowGolden(dir + "/won.png", "end_win", p);

@@ -1,5 +1,5 @@
 // The game program's harness runs, as CI plays them on every change: the test bundle's one-colour level
-// "win" replayed from a committed script to the clear (state 9), its level "fail" left alone until the
+// "win" replayed from a committed script to the clear (state 9) and on to the win screen's filled star bar, its level "fail" left alone until the
 // chain rolls into the hole and the scene is handed the fail with its finished-level record, and level 0-1
 // of the real bundle played by the simple player to a win. Each run keeps
 // screenshots at the start, in mid-play and at the end in the build's artefacts folder, compared (as
@@ -65,12 +65,16 @@ std::string hashOf(const std::string& out) {
 TEST(HarnessCiRuns, TheWinLevelReplaysItsScriptToTheClear) {
     const std::string dir = artefacts("win");
     const ProgramRun r = play({"--bundle", kTestBundle, "--start", "classic:0-1", "--seed", "7", "--touches",
-                               kData + "/win_0-1.txt", "--until", "end=win", "--states", "--shot", "1:" + dir + "/start.png",
-                               "--shot", "7:" + dir + "/mid.png", "--shot-on", "state=9:" + dir + "/clear.png",
-                               "--shot", "10.9:" + dir + "/letters.png", "--dump-tree", "10.9:" + dir + "/letters.txt"});
+                               kData + "/win_0-1.txt", "--until", "notification=notification_Fill_Star_Over", "--states",
+                               "--shot", "1:" + dir + "/start.png", "--shot", "7:" + dir + "/mid.png", "--shot-on",
+                               "state=9:" + dir + "/clear.png", "--shot", "10.9:" + dir + "/letters.png", "--dump-tree",
+                               "10.9:" + dir + "/letters.txt", "--shot-on", "node=GameWinFailLayer:" + dir + "/screen_in.png",
+                               "--shot-on", "notification=notification_Fill_Star_Over:" + dir + "/screen.png"});
     ASSERT_EQ(r.exitCode, 0) << r.out;
     const long clear = transitionFrame(r.out, 0, 9);
-    EXPECT_TRUE(contains(r.out, "scene GameScene, state 9")) << r.out;
+    // The run ends on the win screen, when its star bar has filled (3 s after the score block at 1.5 s).
+    EXPECT_TRUE(contains(r.out, "harness: 1060 frames (17.650s), scene GameScene, state -1")) << r.out;
+    EXPECT_TRUE(fs::exists(dir + "/screen_in.png")) << "the win screen came before its bar's end";
     // 1.35 s after the clear (state 9 at 9.55 s) the four end letters stand at full size across the middle.
     EXPECT_EQ(clear, 574) << r.out;
     const std::string tree = slurp(dir + "/letters.txt");
@@ -89,6 +93,7 @@ TEST(HarnessCiRuns, TheWinLevelReplaysItsScriptToTheClear) {
     expectMatchesGolden(dir + "/mid.png", "win_mid.png");
     expectMatchesGolden(dir + "/clear.png", "win_clear.png");
     expectMatchesGolden(dir + "/letters.png", "win_letters.png");
+    expectMatchesGolden(dir + "/screen.png", "win_screen_3star.png");
 }
 
 // The test bundle's level 0-3 is the "win" level without its background pictures: it is played, from the

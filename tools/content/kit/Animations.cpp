@@ -71,7 +71,7 @@ Size imageSize(const std::string& name, const std::vector<const Entry*>& images)
 // The keys of a look (see Animations.h) for a layer at (x, y): `main` is the composition's first image (the
 // one a look is about), `holder` a holder moved by the look. Answers the look's length.
 template <class ScalePoint>
-double lookKeys(const std::string& look, bool main, bool holder, double x, double y, ScalePoint sp,
+double lookKeys(const std::string& look, bool main, bool holder, int index, double x, double y, ScalePoint sp,
                 std::vector<Key>* pos, std::vector<Key>* opacity, std::vector<Key>* scale, std::vector<Key>* rotate,
                 std::string* comment) {
     auto at = [&](double dx, double dy) { return posValue(x + dx, y + dy); };
@@ -113,6 +113,23 @@ double lookKeys(const std::string& look, bool main, bool holder, double x, doubl
         *opacity = {{0, "100"}, {1.5, "82"}, {1.5, "100"}};
         *rotate = {{0, "0"}, {1.5, "6"}, {1.5, "0"}};
         return 3.0;
+    }
+    if (look == "lifelost") {  // a heart's count drops by one: holder 6 the old count, 5 the "-1", 4 the new count
+        if (main) {
+            *scale = {{0, sp(1, 1)}, {0.15, sp(1.15, 1.15)}, {0.15, sp(1, 1)}, {0.6, sp(1, 1)}, {0.1, sp(0.92, 0.92)},
+                      {0.1, sp(1, 1)}};
+            return 1.1;
+        }
+        if (!holder) return 0;
+        if (index == 6) *opacity = {{0, "100"}, {0.5, "100"}, {0.2, "0"}};
+        else if (index == 5) {
+            *opacity = {{0, "0"}, {0.3, "0"}, {0.1, "100"}, {0.5, "100"}, {0.4, "0"}};
+            *pos = {{0, at(0, 0)}, {0.3, at(0, 0)}, {1.0, at(0, 24)}};
+        } else {
+            *opacity = {{0, "0"}, {0.6, "0"}, {0.2, "100"}};
+            *scale = {{0, sp(1.3, 1.3)}, {0.6, sp(1.3, 1.3)}, {0.2, sp(1, 1)}};
+        }
+        return 1.3;
     }
     if (look == "pulse") {
         *opacity = {{0, "0"}, {0.25, "100"}, {0.25, "35"}, {0.25, "100"}, {0.25, "0"}};
@@ -295,10 +312,10 @@ std::string animationJSON(const Entry& e, const std::vector<AnimLayer>& given, b
         double motionEnd = delay;
         if (!look.empty()) {
             // A look moves the images (and the holders of the looks that say so); the rest stand still.
-            const bool holders = look == "drift" || look == "transform";
+            const bool holders = look == "drift" || look == "transform" || look == "lifelost";
             if (!glow && (l.kind == "image" || (holders && l.kind == "holder"))) {
                 const bool main = l.kind == "image" && !l.parent && ++imagesLooked == 1;
-                motionEnd = lookKeys(look, main, l.kind == "holder", x, y, sp, &pos, &opacity, &scale, &rotate, &comment);
+                motionEnd = lookKeys(look, main, l.kind == "holder", l.index, x, y, sp, &pos, &opacity, &scale, &rotate, &comment);
             }
         } else {
             if (motion == "slide" || motion == "drop" || motion == "slideout") {
