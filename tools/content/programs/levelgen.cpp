@@ -113,7 +113,9 @@ int main(int argc, char** argv) {
                                          testGuideLevel(shapes, 0, 6, 12), testGuideLevel(shapes, 0, 7, 7),
                                          testSurvivalNextLevel(shapes, 1, 1),
                                          testTimeLevel(shapes, 0, 8, 10),   testBossLevel(shapes, 0, 9, 2, 6),
-                                         testBadBallLevel(shapes, 0, 10, 6), testBadBallLevel(shapes, 0, 11, 3)};
+                                         testBadBallLevel(shapes, 0, 10, 6), testBadBallLevel(shapes, 0, 11, 3),
+                                         // the survival order's third level: a survival game ends there quickly
+                                         testFailLevel(shapes, 2, 0)};
         ok = writeAll(test, testDir + "/map") && writeTables(test, testDir + "/map/1.plist", testDir + "/new.plist") && ok;
     }
     if (!ok) return 1;
