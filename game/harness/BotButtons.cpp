@@ -61,6 +61,8 @@ const std::vector<BotButtonRow> kRows = {
     // The house-name input's OK sends what was typed to the game server: the bot types no name, so it takes
     // the input's close cross ("x-clo.png") first and this only when nothing else shows.
     {"#inputname_ok", Match::Holder, M::Buy, "the house-name input's OK (held as a holder name)"},
+    // Alerts on the overlay, answered at once by their button.
+    {"确认", Match::AlertButton, M::Confirm, "the survival fail screen's leaderboard without Game Center: the sorry alert's OK"},
 };
 
 // Overlays that any touch closes.
@@ -177,6 +179,12 @@ std::vector<std::string> buttonPictureNames(CCMenuItem* item) {
     Names names;
     collect(item, names);
     return names.pictures;
+}
+
+const BotButtonRow* botButtonRowForAlertButton(const std::string& title) {
+    for (const BotButtonRow& row : kRows)
+        if (row.match == Match::AlertButton && title == row.name) return &row;
+    return nullptr;
 }
 
 const BotButtonRow* botButtonRowFor(CCMenuItem* item) {

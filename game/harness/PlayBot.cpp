@@ -272,6 +272,23 @@ std::vector<platform::WindowEvent> PlayBot::step(CCNode* running, long frame) {
         _nextDecision = frame + kDecisionGap;
         return out;
     }
+    // An alert whose button the table knows is answered by it, in the bot's own time.
+    if (UIAlertView* alert = showingAlert()) {
+        int known = -1;
+        for (int i = 0; i < alert->numberOfButtons() && known < 0; ++i)
+            if (botButtonRowForAlertButton(alert->buttonTitleAtIndex(i))) known = i;
+        if (known >= 0) {
+            _popUp = nullptr;
+            if (frame < _nextDecision) return out;
+            report("answered the alert \"" + alert->title() + "\": button " + std::to_string(known) + " \"" +
+                   alert->buttonTitleAtIndex(known) + "\"");
+            Ref<UIAlertView> keep(alert);
+            alert->pressButtonAtIndex(known);
+            ++_presses;
+            _nextDecision = frame + kDecisionGap;
+            return out;
+        }
+    }
     if (!showingAlert()) {
         std::vector<TopLayer*> layers;
         popUps(running, layers);
