@@ -503,9 +503,15 @@ bool GameWinFailLayer::isGetAchievement() {
     return a->isCombo == 1 || a->isGetAllStars == 1;
 }
 
-void GameWinFailLayer::didFillStarOverFromNoti(NSObject*) { didFillStarOver(); }
+void GameWinFailLayer::didFillStarOverFromNoti(NSObject*) {
+    // The notice names no bar: only the end of this screen's own bar counts, and only once (a screen that
+    // has left the tree but still lives would otherwise answer another screen's bar).
+    if (!fillStarLayer_ || !fillStarLayer_->isOver() || secondStageShown_) return;
+    didFillStarOver();
+}
 
 void GameWinFailLayer::didFillStarOver() {
+    secondStageShown_ = true;
     LifeInfo* lives = currentLives();
     const int32_t value = lives ? lives->value() : 0;
     const bool unlimited = lives && lives->isUnlimited();

@@ -221,4 +221,5 @@ private:
     // the file together.
     std::unique_ptr<GameDataManager::Transaction> winSave_;
     CCNode* heartAnimationLayer_ = nullptr;
+    bool secondStageShown_ = false;
 };

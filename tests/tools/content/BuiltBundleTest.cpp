@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "HeadlessGL.h"
 #include "app/ArchiveExtensions.h"
@@ -159,7 +160,22 @@ TEST(BuiltBundle, TheTestBundleHoldsItsLevels) {
     EXPECT_EQ(boss->bossAngryTimes(), 1);
     EXPECT_EQ(boss->bossAngrySpeed(), 2);
     EXPECT_EQ(MapDiffcultyReader::getSingleton()->getMapDiffcultyInfoWithPack(0, 9)->colorInfo()->color_end1(), 2);
-    EXPECT_EQ(ArchiveLoader::singleton()->getData(levelPathFileName(0, 12), resourceArchivePath("map.ar"))->length(), 0u);
+    // The win screen's fixtures: the "win" level with star scores that its play (5810 points) earns two of
+    // (0-12) and none of (0-13); nothing after them.
+    for (const auto& [level, one] : {std::pair{12, 2400}, std::pair{13, 6000}}) {
+        SCOPED_TRACE("0-" + std::to_string(level));
+        EXPECT_GT(ArchiveLoader::singleton()->getData(levelPathFileName(0, level), resourceArchivePath("map.ar"))->length(), 0u);
+        StarInfo* stars = MapDiffcultyReader::getSingleton()->getMapDiffcultyInfoWithPack(0, level)->starInfo();
+        EXPECT_EQ(stars->oneStarScore(), one);
+        EXPECT_EQ(stars->twoStarScore(), 2 * one);
+        EXPECT_EQ(stars->threeStarScore(), 3 * one);
+        EXPECT_EQ(NewGameModeReader::getSingleton()->getNewGameModeInfoWithPack(0, level)->getGuideKind(), 2);
+    }
+    EXPECT_EQ(ArchiveLoader::singleton()->getData(levelPathFileName(0, 14), resourceArchivePath("map.ar"))->length(), 0u);
+    // The survival order's third level (2-0) is the quick "fail" level: a survival game ends there.
+    EXPECT_GT(ArchiveLoader::singleton()->getData(levelPathFileName(2, 0), resourceArchivePath("map.ar"))->length(), 0u);
+    EXPECT_EQ(MapDiffcultyReader::getSingleton()->getMapDiffcultyInfoWithPack(2, 0)->total_balls(),
+              MapDiffcultyReader::getSingleton()->getMapDiffcultyInfoWithPack(0, 2)->total_balls());
     ArchiveLoader::end();
     MapDiffcultyReader::endSignleton();
     NewGameModeReader::endSignleton();

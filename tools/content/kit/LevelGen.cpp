@@ -413,6 +413,16 @@ Level testWinLevel(const std::vector<Shape>& shapes, int pack, int level) {
     return out;
 }
 
+Level testWinLevelWithStars(const std::vector<Shape>& shapes, int pack, int level, int oneStar) {
+    Level out = testWinLevel(shapes, pack, level);
+    // The time bonus of level 1, so the play scores as the "win" level does.
+    out.difficulty.set("key_bonus_Game_Time", 62);
+    out.difficulty.set("key_one_Star_Score", oneStar);
+    out.difficulty.set("key_two_Star_Score", 2 * oneStar);
+    out.difficulty.set("key_three_Star_Score", 3 * oneStar);
+    return out;
+}
+
 Level testPlainLevel(const std::vector<Shape>& shapes, int pack, int level) {
     Level out = testWinLevel(shapes, pack, level);
     out.background = false;

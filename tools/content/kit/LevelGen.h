@@ -89,6 +89,9 @@ Level testBossLevel(const std::vector<Shape>& shapes, int pack, int level, int b
 // A "win" level with a bad-ball type: 6 (a cloud above the shooter from the start) keeps the one-colour
 // chain; 3 (fog) gets 24 balls of two colours, three of them fogged, and a cannon that needs two charges.
 Level testBadBallLevel(const std::vector<Shape>& shapes, int pack, int level, int badBallType);
+// A "win" level whose star scores are `oneStar`, twice and three times it: the same play ends with fewer
+// stars (the win screen's two-star and no-star fixtures).
+Level testWinLevelWithStars(const std::vector<Shape>& shapes, int pack, int level, int oneStar);
 // A "win" level on the campaign level's own track and background (the survival order's second level).
 Level testSurvivalNextLevel(const std::vector<Shape>& shapes, int pack, int level);
 

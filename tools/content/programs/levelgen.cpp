@@ -6,8 +6,9 @@
 // background pictures), and "win" levels with the start overlays: 0-4 a level goal (guide −1), 0-5 a boss goal
 // (mode 3, boss type 2), 0-6 a start guide of two pages (12, with its slow-shot balls), 0-7 a prop guide (7),
 // 1-1, the survival order's second level, and the mode fixtures: 0-8 a time limit of 10 s, 0-9 a boss (kind 2,
-// life 6), 0-10 a cloud (bad-ball type 6) and 0-11 fog (type 3, with a cannon of two charges) (map members
-// below TEST/map, "new.plist" in TEST).
+// life 6), 0-10 a cloud (bad-ball type 6) and 0-11 fog (type 3, with a cannon of two charges), and the win
+// screen's fixtures: 0-12 and 0-13, the "win" level whose play (5810 points) earns two stars and none (map
+// members below TEST/map, "new.plist" in TEST).
 //
 //   levelgen --shapes tools/content/shapes.json --map-dir STAGE/map --bundle-dir BUNDLE [--test-dir DIR]
 //            [--levels P-L,...] [--stamp FILE]
@@ -28,6 +29,11 @@
 using namespace content;
 
 namespace {
+
+// The one-star scores of the win screen's fixtures: 5810 points are two stars of 2400 (4800 to 7199), and
+// below the one star of 6000.
+constexpr int kTwoStarFixtureOneStar = 2400;
+constexpr int kNoStarFixtureOneStar = 6000;
 
 std::string keyOf(int pack, int level) { return std::to_string(pack) + "-" + std::to_string(level); }
 
@@ -114,6 +120,8 @@ int main(int argc, char** argv) {
                                          testSurvivalNextLevel(shapes, 1, 1),
                                          testTimeLevel(shapes, 0, 8, 10),   testBossLevel(shapes, 0, 9, 2, 6),
                                          testBadBallLevel(shapes, 0, 10, 6), testBadBallLevel(shapes, 0, 11, 3),
+                                         testWinLevelWithStars(shapes, 0, 12, kTwoStarFixtureOneStar),
+                                         testWinLevelWithStars(shapes, 0, 13, kNoStarFixtureOneStar),
                                          // the survival order's third level: a survival game ends there quickly
                                          testFailLevel(shapes, 2, 0)};
         ok = writeAll(test, testDir + "/map") && writeTables(test, testDir + "/map/1.plist", testDir + "/new.plist") && ok;
