@@ -36,14 +36,11 @@ const std::vector<BotButtonRow> kRows = {
     {"fanhui-hlp.png", Match::Picture, M::Confirm, "the help pages' OK (sheet frame)"},
     // Replay: the level again.
     {"replayfail.png", Match::Picture, M::Replay, "the fail screen's replay (sheet frame)"},
-    {"jsjm_replay_a.png", Match::Picture, M::Replay,
-     "the level-end panel's replay after a win (image.ar; after a fail it shows \"jsjm_retry_a.png\", not taken)"},
     // Close: away from a pop-up without answering it.
     {"x-clo.png", Match::Picture, M::Close,
      "the close cross of the shop's and the street's pop-ups and of not-enough-gold (sheet frame)"},
     {"xy_fanhui.png", Match::Picture, M::Close, "the share preview's back (image.ar)"},
     {"fanhui-clo.png", Match::Picture, M::Close, "the gold shop's back (sheet frame)"},
-    {"jsjm_map_a.png", Match::Picture, M::Close, "the level-end panel's way to the world map (image.ar): taken after a fail"},
     {"tilizhi_x.png", Match::Picture, M::Close, "the lives pop-up's close (image.ar)"},
     {"x_locksur-m.png", Match::Picture, M::Close, "the payment waiting layer's close (image.ar)"},
     {"ksjm-x.png", Match::Picture, M::Close, "the stage start pop-up's close, on both of its panels (image.ar)"},

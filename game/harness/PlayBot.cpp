@@ -30,6 +30,11 @@ void knownButtons(CCNode* node, std::vector<std::pair<CCMenuItem*, const BotButt
     if (!node || !node->visible()) return;
     if (auto* item = dynamic_cast<CCMenuItem*>(node)) {
         if (!item->isEnabled()) return;
+        // A player cannot touch a button whose middle is off the window (one still moving in from below).
+        const CGSize size = item->contentSize();
+        const CGPoint middle = item->convertToWorldSpace(CGPoint(size.width / 2, size.height / 2));
+        const CGSize window = CCDirector::sharedDirector()->winSize();
+        if (middle.x < 0 || middle.y < 0 || middle.x > window.width || middle.y > window.height) return;
         if (const BotButtonRow* row = botButtonRowFor(item)) out.emplace_back(item, row);
         return;
     }

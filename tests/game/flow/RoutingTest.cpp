@@ -19,13 +19,15 @@
 #include "app/LifeInfo.h"
 #include "app/MorvantSettingEngine.h"
 #include "app/PropInfo.h"
-#include "flow/LevelEndLayer.h"
+#include "flow/GameWinFailLayer.h"
 #include "director/CCTouchInput.h"
 #include "director/UITouch.h"
 #include "harness/BotButtons.h"
 #include "harness/Harness.h"
 #include "harness/PlayBot.h"
 #include "map/BigMapScene.h"
+#include "map/WorldModeStartLayer.h"
+#include "menus/CCMenu.h"
 #include "menu/MenuScene.h"
 #include "platform/Analytics.h"
 #include "platform/FileRead.h"
@@ -101,8 +103,8 @@ std::string routeOf(CCScene* s) {
     }
     if (auto* g = dynamic_cast<GameScene*>(s)) {
         CCNode* end = g->mainContentLayer() ? g->mainContentLayer()->getChildByTag(GameScene::kTagEndLayer) : nullptr;
-        auto* layer = dynamic_cast<LevelEndLayer*>(end);
-        if (layer) return layer->won() ? "end layer won" : "end layer failed";
+        // The end screens are one class: the scene's count of ends tells which.
+        if (dynamic_cast<GameWinFailLayer*>(end)) return g->winEndings() > 0 ? "end layer won" : "end layer failed";
         return g->gameLayer() ? "level in play" : "level scene";
     }
     return s ? "another scene" : "no scene";
@@ -147,7 +149,9 @@ protected:
 };
 
 // What a case does after the end itself.
-enum class Then { Nothing, EndLayerMap, EndLayerMenu, NextClassicLevel };
+// WinNext: the win screen's next, once its star bar has filled.
+// FailMap: the fail screen's map.
+enum class Then { Nothing, FailMap, NextClassicLevel, WinNext };
 
 struct RoutingCase {
     const char* what;
@@ -179,13 +183,14 @@ TEST_F(RoutingTest, EachEndChangesItsFieldsAndGoesItsWay) {
     // The record: 47 s of play and 12345 points report "40" and "12000"; 30 gold.
     const std::string win75 = "Other_Data Win_Level=75; Game_Time 75=40; Star_Count 75=3; Game_Score 75=12000";
     const std::vector<RoutingCase> cases = {
-        {"classic, last level of pack 2", 0, 2, 24, false, true, 3, 5, Then::EndLayerMenu, 1, 1,
-         "loading, level screen", 23, 3, 3, false, 3, 30, 1, 24, 5, "-1 -1 1", win75, 1},
+        {"classic, last level of pack 2: the win screen opens stage 75 and its next goes to the map", 0, 2, 24, false,
+         true, 3, 5, Then::WinNext, 1, 1, "loading, map pass 1 gold 0", 23, 3, 3, false, 3, 30, 75, 24, 5, "-1 -1 1",
+         win75, 1},
         {"classic, last level of pack 9: survival on, world 10 opened, world 9 the last played", 0, 9, 24, false, true,
-         2, 5, Then::Nothing, 9, 1, "end layer won", 23, 10, 9, true, 2, 30, 1, 24, 5, "-1 -1 1",
+         2, 5, Then::Nothing, 9, 1, "end layer won", 23, 10, 9, true, 2, 30, 75, 24, 5, "-1 -1 1",
          "Other_Data Win_Level=250; Game_Time 250=40; Star_Count 250=2; Game_Score 250=12000", 1},
         {"classic, a level of pack 0 opens the next", 0, 0, 3, false, true, 2, 5, Then::NextClassicLevel, 0, 1,
-         "loading, level screen 0-3 opened 4 gold 0", 3, 0, 0, false, 2, 30, 1, 4, 5, "-1 -1 1",
+         "loading, level screen 0-3 opened 4 gold 0", 3, 0, 0, false, 2, 30, 5, 4, 5, "-1 -1 1",
          "Other_Data Win_Level=4; Game_Time 4=40; Star_Count 4=2; Game_Score 4=12000", 1},
         {"classic, 0 stars still opens the next level", 0, 0, 3, false, true, 0, 5, Then::Nothing, 0, 1,
          "end layer won", 3, 0, 0, false, 0, 30, 1, 4, 5, "-1 -1 1",
@@ -194,8 +199,8 @@ TEST_F(RoutingTest, EachEndChangesItsFieldsAndGoesItsWay) {
          "loading, map pass 1 gold 0", 5, 0, 0, false, 0, 0, 7, 7, 5, "-1 -1 1", "", 1},
         {"classic gold mode, level 23 opens 24 only", 0, 0, 23, true, true, 3, 5, Then::Nothing, 0, 1,
          "loading, map pass 1 gold 0", 23, 0, 0, false, 0, 0, 25, 24, 5, "-1 -1 1", "", 1},
-        {"classic fail of a pack's first level stores -1", 0, 1, 0, false, false, 0, 5, Then::EndLayerMap, 1, 1,
-         "loading, map pass 0 gold 0", -1, 1, 0, false, 0, 0, 1, 0, 4, "1 0 1",
+        {"classic fail of a pack's first level stores -1", 0, 1, 0, false, false, 0, 5, Then::FailMap, 1, 1,
+         "loading, level screen", -1, 1, 0, false, 0, 0, 1, 0, 4, "1 0 1",
          "Other_Data Failed_Level=26; Star_Count 26=0", 1},
         {"classic fail with the last life", 0, 0, 3, false, false, 0, 1, Then::Nothing, 0, 1, "end layer failed", 2, 0, 0,
          false, 0, 0, 1, 0, 0, "0 3 1", "Other_Data Failed_Level=4; Star_Count 4=0", 1},
@@ -204,12 +209,12 @@ TEST_F(RoutingTest, EachEndChangesItsFieldsAndGoesItsWay) {
         {"world stage 74 (gold mode) at the frontier opens 75", 4, 2, 23, true, true, 3, 5, Then::Nothing, 0, 74,
          "loading, map pass 1 gold 30", -1, 0, 0, false, 0, 0, 75, 0, 5, "-1 -1 1",
          "Other_Data Win_Level=74; Game_Time 74=40; Star_Count 74=3; Game_Score 74=12000", 1},
-        {"world stage 75 at the frontier stays 75", 4, 2, 24, false, true, 3, 5, Then::EndLayerMap, 0, 75,
+        {"world stage 75 at the frontier stays 75", 4, 2, 24, false, true, 3, 5, Then::WinNext, 0, 75,
          "loading, map pass 1 gold 0", -1, 0, 0, false, 0, 0, 75, 0, 5, "-1 -1 1", win75, 1},
-        {"world stage below the frontier opens nothing", 4, 0, 2, false, true, 1, 5, Then::EndLayerMap, 0, 10,
-         "loading, map pass 0 gold 0", -1, 0, 0, false, 0, 0, 10, 0, 5, "-1 -1 1",
-         "Other_Data Win_Level=3; Game_Time 3=40; Star_Count 3=1; Game_Score 3=12000", 0},
-        {"world fail", 4, 0, 2, false, false, 0, 3, Then::EndLayerMenu, 0, 10, "loading, map pass 0 gold 0", 1, 0, 0,
+        {"world stage below the frontier opens nothing: next offers the next stage on the win screen", 4, 0, 2, false,
+         true, 1, 5, Then::WinNext, 0, 10, "end layer won", -1, 0, 0, false, 0, 0, 10, 0, 5, "-1 -1 1",
+         "Other_Data Win_Level=3; Game_Time 3=40; Star_Count 3=1; Game_Score 3=12000", 1},
+        {"world fail", 4, 0, 2, false, false, 0, 3, Then::FailMap, 0, 10, "loading, map pass 0 gold 0", 1, 0, 0,
          false, 0, 0, 10, 0, 2, "0 2 1", "Other_Data Failed_Level=3; Star_Count 3=0", 1},
         {"survival fail: leaderboard, no life, no events", 1, 0, 2, false, false, 0, 5, Then::Nothing, 0, 1,
          "end layer failed", -1, 0, 0, false, 0, 0, 1, 0, 5, "-1 -1 1", "", 0},
@@ -252,14 +257,23 @@ TEST_F(RoutingTest, EachEndChangesItsFieldsAndGoesItsWay) {
         else
             scene->doGameFail(info);
         frame();
-        if (c.then != Then::Nothing) {
-            auto* end = dynamic_cast<LevelEndLayer*>(scene->mainContentLayer()->getChildByTag(GameScene::kTagEndLayer));
-            if (c.then == Then::NextClassicLevel) {
-                scene->toNextClassicLevel();
-            } else {
-                ASSERT_NE(end, nullptr);
-                EXPECT_TRUE(end->choose(c.then == Then::EndLayerMap ? LevelEndLayer::Route::Map : LevelEndLayer::Route::Menu));
-            }
+        // A starred win is saved once, with the win screen's record, when the screen's score block has run.
+        if (c.won && dynamic_cast<GameWinFailLayer*>(scene->mainContentLayer()->getChildByTag(GameScene::kTagEndLayer)))
+            advance(1.6);
+        if (c.then == Then::WinNext) {
+            auto* screen = dynamic_cast<GameWinFailLayer*>(scene->mainContentLayer()->getChildByTag(GameScene::kTagEndLayer));
+            ASSERT_NE(screen, nullptr);
+            advance(3.5);
+            ASSERT_NE(screen->menu(), nullptr) << "the next button comes when the star bar has filled";
+            screen->doNext();
+            frame();
+        } else if (c.then == Then::FailMap) {
+            auto* screen = dynamic_cast<GameWinFailLayer*>(scene->mainContentLayer()->getChildByTag(GameScene::kTagEndLayer));
+            ASSERT_NE(screen, nullptr);
+            screen->doMap();
+            frame();
+        } else if (c.then == Then::NextClassicLevel) {
+            scene->toNextClassicLevel();
             frame();
         }
         EXPECT_EQ(routeOf(running()), c.route);
@@ -317,8 +331,8 @@ TEST_F(RoutingTest, ASecondFailOfTheSameLevelCountsOnAndAnotherLevelStartsAgain)
     }
 }
 
-// The classic win leaves the level 1.2 s under the end layer, then takes its controller, bar and picture.
-TEST_F(RoutingTest, AClassicWinRemovesTheLevelAfterItsDelayAndAReplayStartsItAgain) {
+// The classic win leaves the level 1.2 s under the win screen, then takes its controller, bar and picture.
+TEST_F(RoutingTest, AClassicWinRemovesTheLevelAfterItsDelayUnderTheWinScreen) {
     GameScene* scene = play(GameScene::sceneWithClassic(0, 3));
     WinFailLayerInfos info;
     info.star = 2;
@@ -328,11 +342,11 @@ TEST_F(RoutingTest, AClassicWinRemovesTheLevelAfterItsDelayAndAReplayStartsItAga
     info.level = 3;
     scene->doGameWin(info);
     CCLayer* content = scene->mainContentLayer();
-    auto* end = dynamic_cast<LevelEndLayer*>(content->getChildByTag(GameScene::kTagEndLayer));
+    auto* end = dynamic_cast<GameWinFailLayer*>(content->getChildByTag(GameScene::kTagEndLayer));
     ASSERT_NE(end, nullptr);
     EXPECT_EQ(end->zOrder(), 2);
-    EXPECT_EQ(end->record(), info);
-    EXPECT_EQ(end->resultText(), "Stars 2   Score 5000   Gold 13");
+    EXPECT_EQ(end->info(), info);
+    EXPECT_TRUE(end->isAnimation());
     advance(1.1);
     EXPECT_NE(scene->gameLayer(), nullptr);
     EXPECT_NE(content->getChildByTag(GameScene::kTagBackground), nullptr);
@@ -341,18 +355,10 @@ TEST_F(RoutingTest, AClassicWinRemovesTheLevelAfterItsDelayAndAReplayStartsItAga
     EXPECT_EQ(scene->gameMenuLayer(), nullptr);
     EXPECT_EQ(content->getChildByTag(GameScene::kTagBackground), nullptr);
     EXPECT_EQ(content->children()->count(), 1u);
-    // The replay: the layer goes, the level comes back on its picture.
-    ASSERT_TRUE(end->choose(LevelEndLayer::Route::Replay));
-    EXPECT_FALSE(end->choose(LevelEndLayer::Route::Map)) << "only the first choice counts";
-    frame();
-    EXPECT_EQ(content->getChildByTag(GameScene::kTagEndLayer), nullptr);
-    EXPECT_NE(scene->gameLayer(), nullptr);
-    EXPECT_NE(scene->gameMenuLayer(), nullptr);
-    EXPECT_NE(content->getChildByTag(GameScene::kTagBackground), nullptr);
     EXPECT_EQ(running(), scene);
 }
 
-// A replay pressed before the finished level went keeps the new level's parts when the delay ends.
+// A replay started before the finished level went keeps the new level's parts when the delay ends.
 TEST_F(RoutingTest, AReplayBeforeTheDelayKeepsTheNewLevel) {
     GameScene* scene = play(GameScene::sceneWithWorld(0, 2));
     WinFailLayerInfos info;
@@ -361,10 +367,14 @@ TEST_F(RoutingTest, AReplayBeforeTheDelayKeepsTheNewLevel) {
     info.level = 2;
     GameLayer* old = scene->gameLayer();
     scene->doGameWin(info);
-    auto* end = dynamic_cast<LevelEndLayer*>(scene->mainContentLayer()->getChildByTag(GameScene::kTagEndLayer));
+    CCNode* end = scene->mainContentLayer()->getChildByTag(GameScene::kTagEndLayer);
     ASSERT_NE(end, nullptr);
     advance(0.5);
-    ASSERT_TRUE(end->choose(LevelEndLayer::Route::Replay));
+    // The end screen and what is left of the finished level go; the level starts again on its picture.
+    end->removeFromParentAndCleanup(true);
+    old->removeFromParentAndCleanup(true);
+    if (CCNode* bar = scene->gameMenuLayer()) bar->removeFromParentAndCleanup(true);
+    scene->doReplayWithBackGround(true);
     GameLayer* fresh = scene->gameLayer();
     ASSERT_NE(fresh, nullptr);
     EXPECT_NE(fresh, old);
@@ -376,25 +386,24 @@ TEST_F(RoutingTest, AReplayBeforeTheDelayKeepsTheNewLevel) {
     EXPECT_NE(scene->gameMenuLayer(), nullptr);
 }
 
-// The harness's simple player takes the replay after a win and the world map after a fail.
-TEST_F(RoutingTest, TheSimplePlayerKnowsTheEndLayersReplayAfterAWinAndItsMapAfterAFail) {
+// The harness's simple player knows the fail screens' replay, not their map or leaderboard, so it replays.
+TEST_F(RoutingTest, TheSimplePlayerKnowsTheFailScreensReplayButNotTheirMap) {
+    GameScene::loadPlaySheets();  // the screens' buttons are frames of the play sheets
     WinFailLayerInfos info;
-    for (bool won : {true, false}) {
-        LevelEndLayer* l = LevelEndLayer::layerWithRecord(info, won, GameScene::kModeClassic);
-        ASSERT_NE(l, nullptr);
-        const harness::BotButtonRow* map = harness::botButtonRowFor(l->button(LevelEndLayer::Route::Map));
-        const harness::BotButtonRow* replay = harness::botButtonRowFor(l->button(LevelEndLayer::Route::Replay));
-        EXPECT_EQ(harness::botButtonRowFor(l->button(LevelEndLayer::Route::Menu)), nullptr);
-        ASSERT_NE(map, nullptr);
-        EXPECT_EQ(map->meaning, harness::ButtonMeaning::Close);
-        if (won) {
-            ASSERT_NE(replay, nullptr);
-            // The bot prefers the earlier meaning: the replay over the map.
-            EXPECT_LT(static_cast<int>(replay->meaning), static_cast<int>(map->meaning));
-            EXPECT_EQ(replay->meaning, harness::ButtonMeaning::Replay);
-        } else {
-            EXPECT_EQ(replay, nullptr);
-        }
+    for (bool survival : {false, true}) {
+        SCOPED_TRACE(survival ? "survival" : "fail");
+        GameWinFailLayer* screen = survival ? GameWinFailLayer::surviveFailLayerWithInfo(info, false)
+                                            : GameWinFailLayer::failLayerWithInfo(info, false);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_NE(screen->menu(), nullptr);
+        CCArray* items = screen->menu()->children();
+        ASSERT_EQ(items->count(), survival ? 3u : 2u);
+        // In order: map, replay (and the leaderboard).
+        EXPECT_EQ(harness::botButtonRowFor(static_cast<CCMenuItem*>(items->objectAtIndex(0))), nullptr);
+        const harness::BotButtonRow* replay = harness::botButtonRowFor(static_cast<CCMenuItem*>(items->objectAtIndex(1)));
+        ASSERT_NE(replay, nullptr);
+        EXPECT_EQ(replay->meaning, harness::ButtonMeaning::Replay);
+        if (survival) EXPECT_EQ(harness::botButtonRowFor(static_cast<CCMenuItem*>(items->objectAtIndex(2))), nullptr);
     }
 }
 
@@ -551,9 +560,10 @@ TEST_F(RoutingTest, TheWaysOutGoWhereTheirModeSays) {
     }
 }
 
-// The simple player on the end layer of a real end: after a win it replays the level in the same scene,
-// after a fail it takes the world map.
-TEST_F(RoutingTest, TheSimplePlayerReplaysAfterAWinAndTakesTheMapAfterAFail) {
+// The simple player on the end screen of a real end. After a win it waits for the win screen's next (once the
+// star bar has filled), which goes to the world map with the stage the win opened; after a fail it waits for
+// the fail screen's buttons and replays, which opens the stage start pop-up over the screen.
+TEST_F(RoutingTest, TheSimplePlayerTakesNextAfterAWinAndTheReplayAfterAFail) {
     for (bool won : {true, false}) {
         SCOPED_TRACE(won ? "win" : "fail");
         GameScene* scene = play(GameScene::sceneWithClassic(0, 3));
@@ -572,18 +582,24 @@ TEST_F(RoutingTest, TheSimplePlayerReplaysAfterAWinAndTakesTheMapAfterAFail) {
         bot.setSecondsPerFrame(kFrame);
         // The bot's tap: the press, the release on the next frame, then the route it took.
         long pressedAt = -1;
-        for (long f = 0; f < 64 * 3 && (pressedAt < 0 || f < pressedAt + 4); ++f) {
+        const long frames = won ? 64 * 7 : 64 * 6;
+        for (long f = 0; f < frames && (pressedAt < 0 || f < pressedAt + 4); ++f) {
             for (const platform::WindowEvent& e : bot.step(running(), f)) input.handlePointer(e);
             if (pressedAt < 0 && bot.presses() > 0) pressedAt = f;
             frame();
         }
         EXPECT_EQ(bot.presses(), 1);
         if (won) {
-            EXPECT_EQ(running(), scene);
-            EXPECT_EQ(routeOf(running()), "level in play");
-            EXPECT_NE(scene->gameLayer(), finished);
+            // A score of 0 fills the bar at once: next comes right after the score block at 1.5 s.
+            EXPECT_GE(pressedAt, 96) << "not before the second stage";
+            EXPECT_EQ(routeOf(running()), "loading, map pass 1 gold 0");
         } else {
-            EXPECT_EQ(routeOf(running()), "loading, map pass 0 gold 0");
+            // The buttons come in from 4.1 s.
+            EXPECT_GE(pressedAt, static_cast<long>(4.1 * 64)) << "not before the buttons";
+            EXPECT_EQ(routeOf(running()), "end layer failed");
+            auto* screen = dynamic_cast<GameWinFailLayer*>(scene->mainContentLayer()->getChildByTag(GameScene::kTagEndLayer));
+            ASSERT_NE(screen, nullptr);
+            EXPECT_EQ(countOf<WorldModeStartLayer>(screen), 1);
         }
         start(CCScene::node());
     }
