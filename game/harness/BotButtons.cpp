@@ -35,7 +35,8 @@ const std::vector<BotButtonRow> kRows = {
     {"ok", Match::Word, M::Confirm, "any picture or label saying OK"},
     {"fanhui-hlp.png", Match::Picture, M::Confirm, "the help pages' OK (sheet frame)"},
     // Replay: the level again.
-    {"replayfail.png", Match::Picture, M::Replay, "the fail screen's replay (sheet frame)"},
+    {"replayfail.png", Match::Picture, M::Replay,
+     "the replay of the fail screen, the survival fail screen and a win without a star (sheet frame)"},
     // Close: away from a pop-up without answering it.
     {"x-clo.png", Match::Picture, M::Close,
      "the close cross of the shop's and the street's pop-ups and of not-enough-gold (sheet frame)"},
