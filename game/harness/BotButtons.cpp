@@ -37,15 +37,13 @@ const std::vector<BotButtonRow> kRows = {
     {"dui-levelsel.png", Match::Picture, M::Confirm,
      "the need-key pop-up's OK: the street's clothes shop on the key clothes (sheet frame or image.ar)"},
     // Replay: the level again.
-    {"replayfail.png", Match::Picture, M::Replay, "the fail screen's replay (sheet frame)"},
-    {"jsjm_replay_a.png", Match::Picture, M::Replay,
-     "the level-end panel's replay after a win (image.ar; after a fail it shows \"jsjm_retry_a.png\", not taken)"},
+    {"replayfail.png", Match::Picture, M::Replay,
+     "the replay of the fail screen, the survival fail screen and a win without a star (sheet frame)"},
     // Close: away from a pop-up without answering it.
     {"x-clo.png", Match::Picture, M::Close,
      "the close cross of the shop's and the street's pop-ups and of not-enough-gold (sheet frame)"},
     {"xy_fanhui.png", Match::Picture, M::Close, "the share preview's back (image.ar)"},
     {"fanhui-clo.png", Match::Picture, M::Close, "the gold shop's back (sheet frame)"},
-    {"jsjm_map_a.png", Match::Picture, M::Close, "the level-end panel's way to the world map (image.ar): taken after a fail"},
     {"tilizhi_x.png", Match::Picture, M::Close, "the lives pop-up's close (image.ar)"},
     {"x_locksur-m.png", Match::Picture, M::Close, "the payment waiting layer's close (image.ar)"},
     {"ksjm-x.png", Match::Picture, M::Close, "the stage start pop-up's close, on both of its panels (image.ar)"},
@@ -64,6 +62,8 @@ const std::vector<BotButtonRow> kRows = {
     // the input's close cross ("x-clo.png") first and this only when nothing else shows.
     {"#inputname_ok", Match::Holder, M::Buy, "the house-name input's OK (held as a holder name)"},
     {"fh-w.png", Match::Picture, M::Close, "the world map's back button: to the main menu (image.ar)"},
+    // Alerts on the overlay, answered at once by their button.
+    {"确认", Match::AlertButton, M::Confirm, "the survival fail screen's leaderboard without Game Center: the sorry alert's OK"},
 };
 
 // Overlays that any touch closes.
@@ -180,6 +180,12 @@ std::vector<std::string> buttonPictureNames(CCMenuItem* item) {
     Names names;
     collect(item, names);
     return names.pictures;
+}
+
+const BotButtonRow* botButtonRowForAlertButton(const std::string& title) {
+    for (const BotButtonRow& row : kRows)
+        if (row.match == Match::AlertButton && title == row.name) return &row;
+    return nullptr;
 }
 
 const BotButtonRow* botButtonRowFor(CCMenuItem* item) {

@@ -5,7 +5,9 @@
 //     from "image.ar"; folders, the "-hd" and "@2x" marks and the archive's key prefix left out);
 //   - the animation layer it stands in for (BubbleMenuItem::holderName, "#ksjm-ks.png");
 //   - a word: standing on its own in a picture's name, or the whole text of a label, in any case ("ok":
-//     "btn_ok.png" and a label "OK", not "book.png" nor "Okay").
+//     "btn_ok.png" and a label "OK", not "book.png" nor "Okay");
+//   - an alert's button: the whole title of a button of an alert on the overlay ("确认"); such rows name no
+//     button of the scene.
 // When several known buttons show, the bot presses the one whose meaning comes first in ButtonMeaning's
 // order; among equals, the first in drawing order. Each screen that brings buttons adds its rows here.
 //
@@ -27,7 +29,7 @@ enum class ButtonMeaning { Continue, Next, Confirm, Replay, Close, Buy };
 const char* buttonMeaningName(ButtonMeaning meaning);
 
 struct BotButtonRow {
-    enum class Match { Picture, Holder, Word };
+    enum class Match { Picture, Holder, Word, AlertButton };
     const char* name;  // "queding1-clo.png", "#ksjm-ks.png" or "ok"
     Match match;
     ButtonMeaning meaning;
@@ -45,6 +47,9 @@ std::string plainPictureName(const std::string& name);
 const BotButtonRow* botButtonRowFor(CCMenuItem* item);
 // The names of a button the table is searched for, as described above (for messages and tests).
 std::vector<std::string> buttonPictureNames(CCMenuItem* item);
+
+// The row of an alert's button title (nil when no AlertButton row names it).
+const BotButtonRow* botButtonRowForAlertButton(const std::string& title);
 
 // Overlays without buttons that close at a touch anywhere (the level-goal overlay, the help bubbles), known
 // by their class: the bot taps the middle of the window when the topmost visible one shows.

@@ -92,8 +92,13 @@ bool parseStartTarget(const std::string& text, StartTarget& out) {
         t.kind = StartKind::Stage;
         if (!hasArg || !parsePackLevel(arg, &t.pack, &t.level)) return false;
     } else if (kind == "survival") {
-        if (hasArg && arg != "resume") return false;
-        t.kind = hasArg ? StartKind::SurvivalResume : StartKind::Survival;
+        // survival:P-L: a new survival game starting at that level of the survival order.
+        if (hasArg && arg != "resume") {
+            if (!parsePackLevel(arg, &t.pack, &t.level)) return false;
+            t.kind = StartKind::SurvivalAt;
+        } else {
+            t.kind = hasArg ? StartKind::SurvivalResume : StartKind::Survival;
+        }
     } else if (kind == "map" && hasArg) {
         // The map arriving after a passed stage with the gold won: map:pass:GOLD.
         long long n = 0;
@@ -361,9 +366,9 @@ std::vector<HarnessOptionRow> makeRows() {
                              return !v.empty();
                          }));
     t.push_back(valueRow("--start", "WHAT",
-                         "classic:P-L, world:P-L, survival[:resume], menu, map, map:pass:GOLD, street:N or shop (through the loading scene), "
+                         "classic:P-L, world:P-L, survival[:resume|:P-L], menu, map, map:pass:GOLD, street:N or shop (through the loading scene), "
                          "lives, stage:P-L, daily:N, name-input, house-popup:open|lock|ready, bulletin:M, worlds or levels:W",
-                         "--start is classic:P-L, world:P-L, survival, survival:resume, menu, map, map:pass:GOLD, street:N, shop, lives, "
+                         "--start is classic:P-L, world:P-L, survival, survival:resume, survival:P-L, menu, map, map:pass:GOLD, street:N, shop, lives, "
                          "stage:P-L, daily:N, name-input, house-popup:open|lock|ready, bulletin:M, worlds or levels:W (W 0-9)",
                          [](HarnessOptions& o, const std::string& v) { return parseStartTarget(v, o.start); }));
     t.push_back(valueRow("--until", "COND",

@@ -30,6 +30,11 @@ void knownButtons(CCNode* node, std::vector<std::pair<CCMenuItem*, const BotButt
     if (!node || !node->visible()) return;
     if (auto* item = dynamic_cast<CCMenuItem*>(node)) {
         if (!item->isEnabled()) return;
+        // A player cannot touch a button whose middle is off the window (one still moving in from below).
+        const CGSize size = item->contentSize();
+        const CGPoint middle = item->convertToWorldSpace(CGPoint(size.width / 2, size.height / 2));
+        const CGSize window = CCDirector::sharedDirector()->winSize();
+        if (middle.x < 0 || middle.y < 0 || middle.x > window.width || middle.y > window.height) return;
         if (const BotButtonRow* row = botButtonRowFor(item)) out.emplace_back(item, row);
         return;
     }
@@ -271,6 +276,23 @@ std::vector<platform::WindowEvent> PlayBot::step(CCNode* running, long frame) {
         _pressAt = at;
         _nextDecision = frame + kDecisionGap;
         return out;
+    }
+    // An alert whose button the table knows is answered by it, in the bot's own time.
+    if (UIAlertView* alert = showingAlert()) {
+        int known = -1;
+        for (int i = 0; i < alert->numberOfButtons() && known < 0; ++i)
+            if (botButtonRowForAlertButton(alert->buttonTitleAtIndex(i))) known = i;
+        if (known >= 0) {
+            _popUp = nullptr;
+            if (frame < _nextDecision) return out;
+            report("answered the alert \"" + alert->title() + "\": button " + std::to_string(known) + " \"" +
+                   alert->buttonTitleAtIndex(known) + "\"");
+            Ref<UIAlertView> keep(alert);
+            alert->pressButtonAtIndex(known);
+            ++_presses;
+            _nextDecision = frame + kDecisionGap;
+            return out;
+        }
     }
     if (!showingAlert()) {
         std::vector<TopLayer*> layers;

@@ -82,6 +82,12 @@ bool LoadingScene::initToGameSurvival(bool continueSaved) {
     });
 }
 
+bool LoadingScene::initToGameSurvivalAtPack(int32_t pack, int32_t level) {
+    return initTo(&LoadingScene::loadGameRes, [&] {
+        return Ref<CCScene>(GameScene::sceneWithMode(GameScene::kModeSurvivalNew, pack, level));
+    });
+}
+
 bool LoadingScene::initToGameWithStreetSavePack(NSData* saveData) {
     return initTo(&LoadingScene::loadGameRes, [&] {
         return allocInit<GameScene>([&](GameScene* s) { return s->initWithStreetSavePack(saveData); });
@@ -115,6 +121,9 @@ LoadingScene* LoadingScene::sceneToGameClassicWithPack(int32_t pack, int32_t lev
 }
 LoadingScene* LoadingScene::sceneToGameSurvival(bool continueSaved) {
     return create([&](LoadingScene* s) { return s->initToGameSurvival(continueSaved); });
+}
+LoadingScene* LoadingScene::sceneToGameSurvivalAtPack(int32_t pack, int32_t level) {
+    return create([&](LoadingScene* s) { return s->initToGameSurvivalAtPack(pack, level); });
 }
 LoadingScene* LoadingScene::sceneToGameWithStreetSavePack(NSData* saveData) {
     return create([&](LoadingScene* s) { return s->initToGameWithStreetSavePack(saveData); });

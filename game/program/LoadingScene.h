@@ -39,6 +39,7 @@ public:
     bool initToGameWorldWithPack(int32_t pack, int32_t level);
     bool initToGameClassicWithPack(int32_t pack, int32_t level);
     bool initToGameSurvival(bool continueSaved);
+    bool initToGameSurvivalAtPack(int32_t pack, int32_t level);
     bool initToGameWithStreetSavePack(NSData* saveData);
     bool initToStreetLastScene(int32_t lastScene, NSData* saveData);
     bool initToMenuClassicBack(NSObject* object);
@@ -48,6 +49,8 @@ public:
     static LoadingScene* sceneToGameWorldWithPack(int32_t pack, int32_t level);
     static LoadingScene* sceneToGameClassicWithPack(int32_t pack, int32_t level);
     static LoadingScene* sceneToGameSurvival(bool continueSaved);
+    // A new survival game starting at a level of the survival order (the play harness).
+    static LoadingScene* sceneToGameSurvivalAtPack(int32_t pack, int32_t level);
     static LoadingScene* sceneToGameWithStreetSavePack(NSData* saveData);
     static LoadingScene* sceneToStreetLastScene(int32_t lastScene, NSData* saveData);
     static LoadingScene* sceneToMenuClassicBack(NSObject* object);

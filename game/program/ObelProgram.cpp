@@ -136,6 +136,7 @@ CCScene* sceneForStartTarget(const harness::StartTarget& s) {
         case StartKind::World: return LoadingScene::sceneToGameWorldWithPack(s.pack, s.level);
         case StartKind::Survival: return LoadingScene::sceneToGameSurvival(false);
         case StartKind::SurvivalResume: return LoadingScene::sceneToGameSurvival(true);
+        case StartKind::SurvivalAt: return LoadingScene::sceneToGameSurvivalAtPack(s.pack, s.level);
         case StartKind::Menu: return LoadingScene::sceneToMenuMain();
         case StartKind::Map: return LoadingScene::sceneToBigMapSceneWithIsPass(s.pass, s.gold);
         case StartKind::Street: return LoadingScene::sceneToStreetLastScene(s.street, nullptr);

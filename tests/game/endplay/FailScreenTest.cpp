@@ -18,6 +18,10 @@
 #include "app/PropInfo.h"
 #include "flow/GameWinFailLayer.h"
 #include "flow/LeaderboardViewController.h"
+#include "director/CCTouchInput.h"
+#include "harness/BotButtons.h"
+#include "harness/PlayBot.h"
+#include "harness/ScriptedInput.h"
 #include "labels/CCLabelBMFont.h"
 #include "map/WorldModeStartLayer.h"
 #include "menu/LifeLayer.h"
@@ -326,4 +330,44 @@ TEST_F(FailScreenTest, ABoardAnsweringAfterItsScreenIsGoneReachesNothing) {
     EXPECT_EQ(board->leaderboardDelegate(), nullptr);
     board->done();  // no screen to tell: the view just goes
     EXPECT_EQ(LeaderboardViewController::presented(), nullptr);
+}
+
+// The simple player on the survival fail screen: it answers the leaderboard's alert by its known button at
+// once, then takes the replay, which starts a new survival game.
+TEST_F(FailScreenTest, TheSimplePlayerAnswersTheSorryAlertAndReplaysTheSurvivalGame) {
+    WinFailLayerInfos info = failScreenRecord();
+    info.level = 2;
+    GameWinFailLayer* screen = lose(GameScene::kModeSurvivalNew, info);
+    ASSERT_NE(screen, nullptr);
+    advance(3.5);
+    tap(CGPointMake(71.75f, 31.75f));
+    ASSERT_EQ(alerts->shown.size(), 1u);
+    ASSERT_NE(harness::showingAlert(), nullptr);
+    const harness::BotButtonRow* row = harness::botButtonRowForAlertButton("确认");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->meaning, harness::ButtonMeaning::Confirm);
+    EXPECT_EQ(harness::botButtonRowForAlertButton("确定"), nullptr);
+
+    CCTouchInput input(view->view);
+    harness::PlayBot bot;
+    bot.setSecondsPerFrame(kFrame);
+    std::vector<std::string> reports;
+    bot.setReporter([&](const std::string& line) { reports.push_back(line); });
+    long answeredAt = -1;
+    for (long f = 0; f < 64 && answeredAt < 0; ++f) {
+        for (const platform::WindowEvent& e : bot.step(running(), f)) input.handlePointer(e);
+        if (!harness::showingAlert()) answeredAt = f;
+        frame();
+    }
+    ASSERT_GE(answeredAt, 0) << "the alert was answered";
+    EXPECT_LT(answeredAt, 3 * 12) << "well before the bot's patience with unknown pop-ups";
+    EXPECT_EQ(bot.popUpsLeft(), 0);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back(), "answered the alert \"抱歉\": button 0 \"确认\"");
+    // Then the replay: a new survival game under the screen.
+    for (long f = 64; f < 64 * 3 && !scene->gameLayer(); ++f) {
+        for (const platform::WindowEvent& e : bot.step(running(), f)) input.handlePointer(e);
+        frame();
+    }
+    EXPECT_NE(scene->gameLayer(), nullptr);
 }

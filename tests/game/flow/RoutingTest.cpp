@@ -20,13 +20,14 @@
 #include "app/MorvantSettingEngine.h"
 #include "app/PropInfo.h"
 #include "flow/GameWinFailLayer.h"
-#include "flow/LevelEndLayer.h"
 #include "director/CCTouchInput.h"
 #include "director/UITouch.h"
 #include "harness/BotButtons.h"
 #include "harness/Harness.h"
 #include "harness/PlayBot.h"
 #include "map/BigMapScene.h"
+#include "map/WorldModeStartLayer.h"
+#include "menus/CCMenu.h"
 #include "menu/MenuScene.h"
 #include "platform/Analytics.h"
 #include "platform/FileRead.h"
@@ -102,8 +103,6 @@ std::string routeOf(CCScene* s) {
     }
     if (auto* g = dynamic_cast<GameScene*>(s)) {
         CCNode* end = g->mainContentLayer() ? g->mainContentLayer()->getChildByTag(GameScene::kTagEndLayer) : nullptr;
-        auto* layer = dynamic_cast<LevelEndLayer*>(end);
-        if (layer) return layer->won() ? "end layer won" : "end layer failed";
         // The end screens are one class: the scene's count of ends tells which.
         if (dynamic_cast<GameWinFailLayer*>(end)) return g->winEndings() > 0 ? "end layer won" : "end layer failed";
         return g->gameLayer() ? "level in play" : "level scene";
@@ -151,7 +150,8 @@ protected:
 
 // What a case does after the end itself.
 // WinNext: the win screen's next, once its star bar has filled.
-enum class Then { Nothing, EndLayerMap, EndLayerMenu, NextClassicLevel, WinNext };
+// FailMap: the fail screen's map.
+enum class Then { Nothing, FailMap, NextClassicLevel, WinNext };
 
 struct RoutingCase {
     const char* what;
@@ -199,8 +199,8 @@ TEST_F(RoutingTest, EachEndChangesItsFieldsAndGoesItsWay) {
          "loading, map pass 1 gold 0", 5, 0, 0, false, 0, 0, 7, 7, 5, "-1 -1 1", "", 1},
         {"classic gold mode, level 23 opens 24 only", 0, 0, 23, true, true, 3, 5, Then::Nothing, 0, 1,
          "loading, map pass 1 gold 0", 23, 0, 0, false, 0, 0, 25, 24, 5, "-1 -1 1", "", 1},
-        {"classic fail of a pack's first level stores -1", 0, 1, 0, false, false, 0, 5, Then::EndLayerMap, 1, 1,
-         "loading, map pass 0 gold 0", -1, 1, 0, false, 0, 0, 1, 0, 4, "1 0 1",
+        {"classic fail of a pack's first level stores -1", 0, 1, 0, false, false, 0, 5, Then::FailMap, 1, 1,
+         "loading, level screen", -1, 1, 0, false, 0, 0, 1, 0, 4, "1 0 1",
          "Other_Data Failed_Level=26; Star_Count 26=0", 1},
         {"classic fail with the last life", 0, 0, 3, false, false, 0, 1, Then::Nothing, 0, 1, "end layer failed", 2, 0, 0,
          false, 0, 0, 1, 0, 0, "0 3 1", "Other_Data Failed_Level=4; Star_Count 4=0", 1},
@@ -214,7 +214,7 @@ TEST_F(RoutingTest, EachEndChangesItsFieldsAndGoesItsWay) {
         {"world stage below the frontier opens nothing: next offers the next stage on the win screen", 4, 0, 2, false,
          true, 1, 5, Then::WinNext, 0, 10, "end layer won", -1, 0, 0, false, 0, 0, 10, 0, 5, "-1 -1 1",
          "Other_Data Win_Level=3; Game_Time 3=40; Star_Count 3=1; Game_Score 3=12000", 1},
-        {"world fail", 4, 0, 2, false, false, 0, 3, Then::EndLayerMenu, 0, 10, "loading, map pass 0 gold 0", 1, 0, 0,
+        {"world fail", 4, 0, 2, false, false, 0, 3, Then::FailMap, 0, 10, "loading, map pass 0 gold 0", 1, 0, 0,
          false, 0, 0, 10, 0, 2, "0 2 1", "Other_Data Failed_Level=3; Star_Count 3=0", 1},
         {"survival fail: leaderboard, no life, no events", 1, 0, 2, false, false, 0, 5, Then::Nothing, 0, 1,
          "end layer failed", -1, 0, 0, false, 0, 0, 1, 0, 5, "-1 -1 1", "", 0},
@@ -267,14 +267,13 @@ TEST_F(RoutingTest, EachEndChangesItsFieldsAndGoesItsWay) {
             ASSERT_NE(screen->menu(), nullptr) << "the next button comes when the star bar has filled";
             screen->doNext();
             frame();
-        } else if (c.then != Then::Nothing) {
-            auto* end = dynamic_cast<LevelEndLayer*>(scene->mainContentLayer()->getChildByTag(GameScene::kTagEndLayer));
-            if (c.then == Then::NextClassicLevel) {
-                scene->toNextClassicLevel();
-            } else {
-                ASSERT_NE(end, nullptr);
-                EXPECT_TRUE(end->choose(c.then == Then::EndLayerMap ? LevelEndLayer::Route::Map : LevelEndLayer::Route::Menu));
-            }
+        } else if (c.then == Then::FailMap) {
+            auto* screen = dynamic_cast<GameWinFailLayer*>(scene->mainContentLayer()->getChildByTag(GameScene::kTagEndLayer));
+            ASSERT_NE(screen, nullptr);
+            screen->doMap();
+            frame();
+        } else if (c.then == Then::NextClassicLevel) {
+            scene->toNextClassicLevel();
             frame();
         }
         EXPECT_EQ(routeOf(running()), c.route);
@@ -387,25 +386,24 @@ TEST_F(RoutingTest, AReplayBeforeTheDelayKeepsTheNewLevel) {
     EXPECT_NE(scene->gameMenuLayer(), nullptr);
 }
 
-// The harness's simple player takes the replay after a win and the world map after a fail.
-TEST_F(RoutingTest, TheSimplePlayerKnowsTheEndLayersReplayAfterAWinAndItsMapAfterAFail) {
+// The harness's simple player knows the fail screens' replay, not their map or leaderboard, so it replays.
+TEST_F(RoutingTest, TheSimplePlayerKnowsTheFailScreensReplayButNotTheirMap) {
+    GameScene::loadPlaySheets();  // the screens' buttons are frames of the play sheets
     WinFailLayerInfos info;
-    for (bool won : {true, false}) {
-        LevelEndLayer* l = LevelEndLayer::layerWithRecord(info, won, GameScene::kModeClassic);
-        ASSERT_NE(l, nullptr);
-        const harness::BotButtonRow* map = harness::botButtonRowFor(l->button(LevelEndLayer::Route::Map));
-        const harness::BotButtonRow* replay = harness::botButtonRowFor(l->button(LevelEndLayer::Route::Replay));
-        EXPECT_EQ(harness::botButtonRowFor(l->button(LevelEndLayer::Route::Menu)), nullptr);
-        ASSERT_NE(map, nullptr);
-        EXPECT_EQ(map->meaning, harness::ButtonMeaning::Close);
-        if (won) {
-            ASSERT_NE(replay, nullptr);
-            // The bot prefers the earlier meaning: the replay over the map.
-            EXPECT_LT(static_cast<int>(replay->meaning), static_cast<int>(map->meaning));
-            EXPECT_EQ(replay->meaning, harness::ButtonMeaning::Replay);
-        } else {
-            EXPECT_EQ(replay, nullptr);
-        }
+    for (bool survival : {false, true}) {
+        SCOPED_TRACE(survival ? "survival" : "fail");
+        GameWinFailLayer* screen = survival ? GameWinFailLayer::surviveFailLayerWithInfo(info, false)
+                                            : GameWinFailLayer::failLayerWithInfo(info, false);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_NE(screen->menu(), nullptr);
+        CCArray* items = screen->menu()->children();
+        ASSERT_EQ(items->count(), survival ? 3u : 2u);
+        // In order: map, replay (and the leaderboard).
+        EXPECT_EQ(harness::botButtonRowFor(static_cast<CCMenuItem*>(items->objectAtIndex(0))), nullptr);
+        const harness::BotButtonRow* replay = harness::botButtonRowFor(static_cast<CCMenuItem*>(items->objectAtIndex(1)));
+        ASSERT_NE(replay, nullptr);
+        EXPECT_EQ(replay->meaning, harness::ButtonMeaning::Replay);
+        if (survival) EXPECT_EQ(harness::botButtonRowFor(static_cast<CCMenuItem*>(items->objectAtIndex(2))), nullptr);
     }
 }
 
@@ -562,11 +560,10 @@ TEST_F(RoutingTest, TheWaysOutGoWhereTheirModeSays) {
     }
 }
 
-// The simple player on the end layer of a real end: after a win it replays the level in the same scene,
-// after a fail it takes the world map.
-// After a win the bot waits for the win screen's next (once the star bar has filled), which goes to the world
-// map with the stage the win opened.
-TEST_F(RoutingTest, TheSimplePlayerTakesNextAfterAWinAndTheMapAfterAFail) {
+// The simple player on the end screen of a real end. After a win it waits for the win screen's next (once the
+// star bar has filled), which goes to the world map with the stage the win opened; after a fail it waits for
+// the fail screen's buttons and replays, which opens the stage start pop-up over the screen.
+TEST_F(RoutingTest, TheSimplePlayerTakesNextAfterAWinAndTheReplayAfterAFail) {
     for (bool won : {true, false}) {
         SCOPED_TRACE(won ? "win" : "fail");
         GameScene* scene = play(GameScene::sceneWithClassic(0, 3));
@@ -585,7 +582,7 @@ TEST_F(RoutingTest, TheSimplePlayerTakesNextAfterAWinAndTheMapAfterAFail) {
         bot.setSecondsPerFrame(kFrame);
         // The bot's tap: the press, the release on the next frame, then the route it took.
         long pressedAt = -1;
-        const long frames = won ? 64 * 7 : 64 * 3;
+        const long frames = won ? 64 * 7 : 64 * 6;
         for (long f = 0; f < frames && (pressedAt < 0 || f < pressedAt + 4); ++f) {
             for (const platform::WindowEvent& e : bot.step(running(), f)) input.handlePointer(e);
             if (pressedAt < 0 && bot.presses() > 0) pressedAt = f;
@@ -597,7 +594,12 @@ TEST_F(RoutingTest, TheSimplePlayerTakesNextAfterAWinAndTheMapAfterAFail) {
             EXPECT_GE(pressedAt, 96) << "not before the second stage";
             EXPECT_EQ(routeOf(running()), "loading, map pass 1 gold 0");
         } else {
-            EXPECT_EQ(routeOf(running()), "loading, map pass 0 gold 0");
+            // The buttons come in from 4.1 s.
+            EXPECT_GE(pressedAt, static_cast<long>(4.1 * 64)) << "not before the buttons";
+            EXPECT_EQ(routeOf(running()), "end layer failed");
+            auto* screen = dynamic_cast<GameWinFailLayer*>(scene->mainContentLayer()->getChildByTag(GameScene::kTagEndLayer));
+            ASSERT_NE(screen, nullptr);
+            EXPECT_EQ(countOf<WorldModeStartLayer>(screen), 1);
         }
         start(CCScene::node());
     }

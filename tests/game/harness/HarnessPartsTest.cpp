@@ -146,6 +146,7 @@ TEST(HarnessOptions, StartTargetsAndConditionsAtTheirLimits) {
         {"classic:1", false, K::Default, 0, 0, 0},    {"classic", false, K::Default, 0, 0, 0},
         {"world:2-3", true, K::World, 2, 3, 0},       {"survival", true, K::Survival, 0, 0, 0},
         {"survival:resume", true, K::SurvivalResume, 0, 0, 0}, {"survival:again", false, K::Default, 0, 0, 0},
+        {"survival:2-0", true, K::SurvivalAt, 2, 0, 0}, {"survival:2", false, K::Default, 0, 0, 0},
         {"menu", true, K::Menu, 0, 0, 0},             {"menu:1", false, K::Default, 0, 0, 0},
         {"map", true, K::Map, 0, 0, 0},               {"street:4", true, K::Street, 0, 0, 4},
         {"street:", false, K::Default, 0, 0, 0},      {"endless", false, K::Default, 0, 0, 0},

@@ -111,19 +111,6 @@ TEST(HarnessLevelFlowRuns, TheEndLayerFollowsAWinAndAFail) {
         ASSERT_EQ(won.exitCode, 0) << won.out;
         EXPECT_TRUE(flowHas(won.out, "harness: endings won 1, failed 0")) << won.out;
         expectFlowGolden(dir + "/won.png", "end_win", p);
-        // The revive offer comes at frame 219; a tap on its close refuses it: (274, 347) of the 480-point
-        // layout (y up), 44 higher on the tall window, which is 88 points taller; as a view point (y down):
-        const std::string close = dir + "/close.txt";
-        const std::string at = "274 " + std::to_string(static_cast<int>(480 + 2 * p.rise - (347 + p.rise)));
-        {
-            std::ofstream script(close);
-            script << "300 down " << at << "\n301 up " << at << "\n";
-        }
-        const ProgramRun failed = playFlow(p, {"--start", "classic:0-2", "--touches", close, "--until",
-                                               "node=LevelEndLayer", "--shot-on", "node=LevelEndLayer:" + dir + "/failed.png"});
-        ASSERT_EQ(failed.exitCode, 0) << failed.out;
-        EXPECT_TRUE(flowHas(failed.out, "harness: endings won 0, failed 1")) << failed.out;
-        expectFlowGolden(dir + "/failed.png", "end_fail", p);
     }
 }
 

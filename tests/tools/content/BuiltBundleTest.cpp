@@ -172,6 +172,10 @@ TEST(BuiltBundle, TheTestBundleHoldsItsLevels) {
         EXPECT_EQ(NewGameModeReader::getSingleton()->getNewGameModeInfoWithPack(0, level)->getGuideKind(), 2);
     }
     EXPECT_EQ(ArchiveLoader::singleton()->getData(levelPathFileName(0, 14), resourceArchivePath("map.ar"))->length(), 0u);
+    // The survival order's third level (2-0) is the quick "fail" level: a survival game ends there.
+    EXPECT_GT(ArchiveLoader::singleton()->getData(levelPathFileName(2, 0), resourceArchivePath("map.ar"))->length(), 0u);
+    EXPECT_EQ(MapDiffcultyReader::getSingleton()->getMapDiffcultyInfoWithPack(2, 0)->total_balls(),
+              MapDiffcultyReader::getSingleton()->getMapDiffcultyInfoWithPack(0, 2)->total_balls());
     ArchiveLoader::end();
     MapDiffcultyReader::endSignleton();
     NewGameModeReader::endSignleton();

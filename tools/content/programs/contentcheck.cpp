@@ -660,7 +660,7 @@ int main(int argc, char** argv) {
     if (!mapPicture.empty() && !writeMapPicture(mapPicture)) return 1;
     if (!guidePages.empty() && !writeGuidePages(view, guidePages)) return 1;
 
-    // The test bundle: its levels with pictures (0-0 to 0-2, 0-4 to 0-13, 1-1; 0-3 has none on purpose) through the
+    // The test bundle: its levels with pictures (0-0 to 0-2, 0-4 to 0-13, 1-1, 2-0; 0-3 has none on purpose) through the
     // same readers and traps.
     if (!testBundle.empty()) {
         ArchiveLoader::end();
@@ -671,7 +671,7 @@ int main(int argc, char** argv) {
         ArchiveLoader::singleton()->openArchiveFile(resourceArchivePath("map.ar"));
         Manifest test;
         parseManifest("level map.ar 0-{l} l=0..2 issue=19\nlevel map.ar 0-{l} l=4..7 issue=39\nlevel map.ar 1-1 issue=39\n"
-                      "level map.ar 0-{l} l=8..11 issue=40\nlevel map.ar 0-{l} l=12..13 issue=46\n",
+                      "level map.ar 0-{l} l=8..11 issue=40\nlevel map.ar 0-{l} l=12..13 issue=46\nlevel map.ar 2-0 issue=46\n",
                       &test, &error);
         checkLevels(checker, test, resourceArchivePath("map.ar"));
     }

@@ -121,7 +121,9 @@ int main(int argc, char** argv) {
                                          testTimeLevel(shapes, 0, 8, 10),   testBossLevel(shapes, 0, 9, 2, 6),
                                          testBadBallLevel(shapes, 0, 10, 6), testBadBallLevel(shapes, 0, 11, 3),
                                          testWinLevelWithStars(shapes, 0, 12, kTwoStarFixtureOneStar),
-                                         testWinLevelWithStars(shapes, 0, 13, kNoStarFixtureOneStar)};
+                                         testWinLevelWithStars(shapes, 0, 13, kNoStarFixtureOneStar),
+                                         // the survival order's third level: a survival game ends there quickly
+                                         testFailLevel(shapes, 2, 0)};
         ok = writeAll(test, testDir + "/map") && writeTables(test, testDir + "/map/1.plist", testDir + "/new.plist") && ok;
     }
     if (!ok) return 1;
