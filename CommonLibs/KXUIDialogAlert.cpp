@@ -27,6 +27,12 @@ KXUIButton* KXUIMakeDialogButton(bool isDefault, std::function<void(KXUIButton*)
     return b;
 }
 
+KXUIImageView* KXUIMakeDialogBox() {
+    KXUIImageView* v = KXUIImageView::imageViewWithFile(kKXUIViewBorderImage, 142, 31);
+    v->setTint(kKXUIDialogBoxTint);
+    return v;
+}
+
 CGRect KXUIDialogBoxFrame(const CGRect& b, float h) {
     return CGRectMake(b.origin.x + (b.size.width - kKXUIBoxWidth) / 2, b.origin.y + (b.size.height - h) / 2,
                       kKXUIBoxWidth, h);
@@ -93,7 +99,7 @@ bool KXUIDialogAlert::init() {
     if (!KXUIDialog::init()) return false;
     _baseView = UIView::viewWithFrame(CGRectZero);
     contentView()->addSubview(_baseView);
-    _backgroundImageView = KXUIImageView::imageViewWithFile(kKXUIViewBorderImage, 142, 31);
+    _backgroundImageView = KXUIMakeDialogBox();
     _baseView->addSubview(_backgroundImageView);
     _titleLabel = KXUIMakeDialogTitleLabel();
     _baseView->addSubview(_titleLabel);

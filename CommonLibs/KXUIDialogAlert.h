@@ -106,6 +106,10 @@ inline constexpr const char* kKXUIButtonDefaultImage = "kx_ui_button_default.png
 inline constexpr const char* kKXUIButtonOtherImage = "kx_ui_button_other.png";
 inline constexpr float kKXUIBoxWidth = 284;
 
+// The box picture is the light box the platform alert uses; the library's dialogs set white text on it,
+// so they darken it to a deep slate blue.
+inline constexpr ccColor3B kKXUIDialogBoxTint{84, 92, 150};
+KXUIImageView* KXUIMakeDialogBox();
 // A title label as the dialogs set it up: bold 18, white, centred, one line, text "Title".
 UILabel* KXUIMakeDialogTitleLabel();
 // The two buttons, titles "default" and "other", sending `tap` on touch-up inside.

@@ -32,7 +32,7 @@ bool KXUIDialogInput::init() {
     if (!KXUIDialog::init()) return false;
     _baseView = UIView::viewWithFrame(CGRectZero);
     contentView()->addSubview(_baseView);
-    _backgroundImageView = KXUIImageView::imageViewWithFile(kKXUIViewBorderImage, 142, 31);
+    _backgroundImageView = KXUIMakeDialogBox();
     _baseView->addSubview(_backgroundImageView);
     _titleLabel = KXUIMakeDialogTitleLabel();
     _baseView->addSubview(_titleLabel);
@@ -96,7 +96,7 @@ bool KXUIDialogLogin::init() {
     if (!KXUIDialog::init()) return false;
     _baseView = UIView::viewWithFrame(CGRectZero);
     contentView()->addSubview(_baseView);
-    _backgroundImageView = KXUIImageView::imageViewWithFile(kKXUIViewBorderImage, 142, 31);
+    _backgroundImageView = KXUIMakeDialogBox();
     _titleLabel = KXUIMakeDialogTitleLabel();
     _usernameLabel = makeRowLabel("Username:");
     _usernameTextField = makeField("Username...");

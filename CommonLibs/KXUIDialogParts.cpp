@@ -29,6 +29,10 @@ bool KXUIImageView::initWithFile(const std::string& file, float leftCap, float t
     return true;
 }
 
+void KXUIImageView::setTint(const ccColor3B& tint) {
+    if (_picture) _picture->setColor(tint);
+}
+
 void KXUIImageView::frameChanged() {
     if (_picture) _picture->setFrame(bounds());
 }
@@ -69,6 +73,7 @@ void KXUIButton::setTitle(const std::string& title) {
 }
 
 void KXUIButton::frameChanged() {
+    if (!_title) return;  // not built yet
     const CGRect b = bounds();
     _background->setFrame(b);
     _title->setFrame(b);

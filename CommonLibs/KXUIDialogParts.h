@@ -27,6 +27,8 @@ public:
     static KXUIImageView* imageViewWithFile(const std::string& file, float leftCap, float topCap);
     bool initWithFile(const std::string& file, float leftCap, float topCap);
     const std::string& imageName() const { return _file; }
+    // Multiplies the picture's colours.
+    void setTint(const ccColor3B& tint);
 
 protected:
     void frameChanged() override;

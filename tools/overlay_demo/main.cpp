@@ -2,9 +2,12 @@
 // movie, or a text field), answered by a scripted click, in a window or headless.
 //
 //   overlay_demo [--headless] [--frames N] [--screenshot PATH] [--click] [--movie] [--field] [--bundle DIR]
+//                [--dialog alert|login] [--golden PATH]
 //
 // --click presses the alert's second button at frame 40 and taps the game menu at frame 60 (both through the
-// real touch path); --screenshot writes the frame at 30 (the movie: at 1 s of play). Prints what the
+// real touch path); --screenshot writes the frame at 30 (the movie: at 1 s of play). --dialog shows the
+// library's own alert or login dialog instead of the platform alert; --golden compares the screenshot's
+// quarter-size thumbnail with a golden picture (the answer is 1 on a mismatch). Prints what the
 // delegate and the menu heard. In a window, click and type yourself; Return and Escape press the buttons.
 #include <climits>
 #include <cstdio>
@@ -26,6 +29,8 @@
 #include "overlay/OverlayRoot.h"
 #include "overlay/UIAlertView.h"
 #include "overlay/UITextField.h"
+#include "KXUIDialogAlert.h"
+#include "KXUIDialogInput.h"
 #include "platform/CommandLine.h"
 #include "platform/ImageIO.h"
 #include "platform/URLOpener.h"
@@ -37,7 +42,7 @@ namespace {
 struct Options {
     bool headless = false, click = false, movie = false, field = false;
     long frames = -1;
-    std::string screenshot;
+    std::string screenshot, dialog, golden;
     std::string bundle = OBEL_CONTENT_BUNDLE_DIR;
 };
 
@@ -63,15 +68,22 @@ void pointer(CCTouchInput& input, platform::WindowEvent::Type type, CGPoint p) {
 int main(int argc, char** argv) {
     Options o;
     platform::CommandLine cl("overlay_demo",
-                             "usage: overlay_demo [--headless] [--frames N] [--screenshot PATH] [--click] [--movie] [--field] [--bundle DIR]\n");
+                             "usage: overlay_demo [--headless] [--frames N] [--screenshot PATH] [--click] [--movie] [--field] [--bundle DIR]\n"
+                             "       [--dialog alert|login] [--golden PATH]\n");
     cl.flag("--headless", &o.headless)
         .flag("--click", &o.click)
         .flag("--movie", &o.movie)
         .flag("--field", &o.field)
         .integer("--frames", "N", &o.frames, 0, LONG_MAX)
         .text("--screenshot", "PATH", &o.screenshot)
-        .text("--bundle", "DIR", &o.bundle);
+        .text("--bundle", "DIR", &o.bundle)
+        .text("--dialog", "KIND", &o.dialog)
+        .text("--golden", "PATH", &o.golden);
     if (const std::optional<int> exit = cl.parse(argc, argv)) return *exit;
+    if (!o.dialog.empty() && o.dialog != "alert" && o.dialog != "login") {
+        std::fprintf(stderr, "overlay_demo: --dialog takes alert or login\n");
+        return 2;
+    }
     AutoreleasePool pool;
     CCFileUtils::sharedFileUtils()->setBundlePath(o.bundle);
     platform::installBrowserURLOpener();
@@ -109,7 +121,28 @@ int main(int argc, char** argv) {
     Ref<PrintingDelegate> delegate(obelCreate<PrintingDelegate>());
     Ref<MoviePlayer> movie;
     UIAlertView* alert = nullptr;
-    if (o.movie) {
+    Ref<KXUIDialog> dialog;
+    if (o.dialog == "alert") {
+        auto* a = KXUIDialog::create<KXUIDialogAlert>();
+        a->titleLabel()->setText("A new version");
+        a->contentTextView()->setText("Fresh levels and a brighter world map are ready. Update now?");
+        a->defaultButton()->setTitle("Later");
+        a->otherButton()->setTitle("Update");
+        dialog = a;
+        a->show();
+    } else if (o.dialog == "login") {
+        auto* l = KXUIDialog::create<KXUIDialogLogin>();
+        l->titleLabel()->setText("Sign in");
+        l->usernameTextField()->setText("player one");
+        l->passwordTextField()->setText("secret");
+        l->setUseSaveSwitch(true);
+        l->saveSwitch()->setOn(true);
+        l->setAutoFocusedItem(0);
+        l->defaultButton()->setTitle("Cancel");
+        l->otherButton()->setTitle("Sign in");
+        dialog = l;
+        l->show();
+    } else if (o.movie) {
         movie = MoviePlayer::playerWithFile(CCFileUtils::sharedFileUtils()->fullPathForFilename("start.mov"));
         movie->prepareToPlay();
         movie->view()->setFrame(CGRectMake(0, 0, 320, 480));
@@ -135,7 +168,7 @@ int main(int argc, char** argv) {
     Ref<UIAlertView> alertRef(alert);
 
     const long shotFrame = o.movie ? 60 : 30;
-    bool shotWritten = false;
+    bool shotWritten = false, goldenFailed = false;
     const long framesRun = shell.run(
         o.frames,
         [&](double, long frame) {
@@ -152,17 +185,26 @@ int main(int argc, char** argv) {
             }
         },
         [&](long frame) {
-            if (frame == shotFrame && !o.screenshot.empty() && shell.writeScreenshot(o.screenshot, shell.view->readPixels())) {
-                std::printf("overlay_demo: screenshot %s\n", o.screenshot.c_str());
-                shotWritten = true;
+            if (frame == shotFrame && !o.screenshot.empty()) {
+                const platform::Image shot = shell.view->readPixels();
+                if (shell.writeScreenshot(o.screenshot, shot)) {
+                    std::printf("overlay_demo: screenshot %s\n", o.screenshot.c_str());
+                    shotWritten = true;
+                }
+                std::string message;
+                if (!o.golden.empty() && !platform::matchesGolden(platform::boxThumbnail(shot, 4), o.golden, 12, &message)) {
+                    std::fprintf(stderr, "overlay_demo: the screenshot differs from %s: %s\n", o.golden.c_str(), message.c_str());
+                    goldenFailed = true;
+                }
             }
         });
     alertRef.reset();
+    dialog.reset();
     movie.reset();
     director->end();
     if (!o.screenshot.empty() && !shotWritten) {
         if (framesRun <= shotFrame) std::fprintf(stderr, "overlay_demo: the run ended before the screenshot's frame\n");
         return 1;
     }
-    return 0;
+    return goldenFailed ? 1 : 0;
 }
