@@ -2,11 +2,12 @@
 // movie, or a text field), answered by a scripted click, in a window or headless.
 //
 //   overlay_demo [--headless] [--frames N] [--screenshot PATH] [--click] [--movie] [--field] [--bundle DIR]
-//                [--dialog alert|login] [--golden PATH]
+//                [--dialog alert|login] [--image] [--golden PATH]
 //
 // --click presses the alert's second button at frame 40 and taps the game menu at frame 60 (both through the
 // real touch path); --screenshot writes the frame at 30 (the movie: at 1 s of play). --dialog shows the
-// library's own alert or login dialog instead of the platform alert; --golden compares the screenshot's
+// library's own alert or login dialog instead of the platform alert; --image shows the library's image
+// operations on the icon (rounded corners and a reflection, then a blurred copy with its reflection); --golden compares the screenshot's
 // quarter-size thumbnail with a golden picture (the answer is 1 on a mismatch). Prints what the
 // delegate and the menu heard. In a window, click and type yourself; Return and Escape press the buttons.
 #include <climits>
@@ -31,6 +32,11 @@
 #include "overlay/UITextField.h"
 #include "KXUIDialogAlert.h"
 #include "KXUIDialogInput.h"
+#include "KXUIImageExtention.h"
+#include "KXUtility/UIImage.h"
+#include "platform/RasterImage.h"
+#include "render/CCTexture2D.h"
+#include "sprites/CCSprite.h"
 #include "platform/CommandLine.h"
 #include "platform/ImageIO.h"
 #include "platform/URLOpener.h"
@@ -40,7 +46,7 @@
 namespace {
 
 struct Options {
-    bool headless = false, click = false, movie = false, field = false;
+    bool headless = false, click = false, movie = false, field = false, image = false;
     long frames = -1;
     std::string screenshot, dialog, golden;
     std::string bundle = OBEL_CONTENT_BUNDLE_DIR;
@@ -63,17 +69,57 @@ void pointer(CCTouchInput& input, platform::WindowEvent::Type type, CGPoint p) {
     input.handlePointer(e);
 }
 
+// A sprite of a library image at a centre in GL points (nullptr when the image is nil).
+CCSprite* spriteOfImage(UIImage* image, CGPoint centre) {
+    if (!image || !image->image()) return nullptr;
+    auto* tex = new CCTexture2D();
+    CCSprite* s = nullptr;
+    if (tex->initWithCGImage(image->image(), 0)) s = CCSprite::spriteWithTexture(tex);
+    tex->release();
+    if (s) s->setPosition(centre);
+    return s;
+}
+
+// The icon with rounded corners over its reflection, and a blurred copy over its own.
+bool showImageOperations(CCScene* scene) {
+    namespace X = UIImage_KXUIImageExtention;
+    UIImage* icon = UIImage::imageWithRasterImage(
+        platform::RasterImage::fromFile(CCFileUtils::sharedFileUtils()->fullPathForFilename("Icon-72.png")));
+    // Shown at 96 pixels, whatever the icon's own size.
+    if (icon) icon = X::scale(icon, 96.0f / float(icon->image()->width()));
+    if (!icon) {
+        std::fprintf(stderr, "overlay_demo: no Icon-72.png in the bundle\n");
+        return false;
+    }
+    UIImage* round = X::roundedRectImageWithRadius(icon, 12);
+    UIImage* blurred = X::roundedRectImageWithRadius(UIImage_KXImageExtention::gaussImageByRadius(icon, 3), 12);
+    const float h = float(icon->image()->height());
+    const struct {
+        UIImage* image;
+        float x;
+    } rows[] = {{round, 90}, {blurred, 230}};
+    for (const auto& row : rows) {
+        CCSprite* top = spriteOfImage(row.image, CGPointMake(row.x, 300));
+        CCSprite* mirror = spriteOfImage(X::reflectedImageRepresentationWithHeight(row.image, h / 2), CGPointMake(row.x, 300 - h * 0.75f - 2));
+        if (!top || !mirror) return false;
+        scene->addChild(top);
+        scene->addChild(mirror);
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options o;
     platform::CommandLine cl("overlay_demo",
                              "usage: overlay_demo [--headless] [--frames N] [--screenshot PATH] [--click] [--movie] [--field] [--bundle DIR]\n"
-                             "       [--dialog alert|login] [--golden PATH]\n");
+                             "       [--dialog alert|login] [--image] [--golden PATH]\n");
     cl.flag("--headless", &o.headless)
         .flag("--click", &o.click)
         .flag("--movie", &o.movie)
         .flag("--field", &o.field)
+        .flag("--image", &o.image)
         .integer("--frames", "N", &o.frames, 0, LONG_MAX)
         .text("--screenshot", "PATH", &o.screenshot)
         .text("--bundle", "DIR", &o.bundle)
@@ -142,6 +188,8 @@ int main(int argc, char** argv) {
         l->otherButton()->setTitle("Sign in");
         dialog = l;
         l->show();
+    } else if (o.image) {
+        if (!showImageOperations(scene)) return 1;
     } else if (o.movie) {
         movie = MoviePlayer::playerWithFile(CCFileUtils::sharedFileUtils()->fullPathForFilename("start.mov"));
         movie->prepareToPlay();
