@@ -185,18 +185,12 @@ void KXUIDialog::drawRect(cairo_t* cr, const CGRect& r) {
     cairo_pattern_destroy(p);
 }
 
-void KXUIDialog::rebuildDim() {
-    const CGSize size = _frame.size;
-    if (!OverlayRoot::canDraw() || size.width < 1 || size.height < 1) return;
-    if (_dim && _dimSize.width == size.width && _dimSize.height == size.height) return;
-    if (_dim) {
-        _dim->removeFromParentAndCleanup(true);
-        _dim = nullptr;
-    }
+CCSprite* KXUIMakeDimSprite(const CGSize& size) {
+    if (!OverlayRoot::canDraw() || size.width < 1 || size.height < 1) return nullptr;
     const int w = int(std::ceil(size.width)), h = int(std::ceil(size.height));
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(surface);
-    drawRect(cr, CGRectMake(0, 0, float(w), float(h)));
+    KXUIDialog::drawRect(cr, CGRectMake(0, 0, float(w), float(h)));
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     // Black only, so the premultiplied colour is 0 and the alpha is all there is.
@@ -210,18 +204,29 @@ void KXUIDialog::rebuildDim() {
             rgba[(std::size_t(y) * w + x) * 4 + 3] = uint8_t(px >> 24);
         }
     cairo_surface_destroy(surface);
+    CCSprite* dim = nullptr;
     auto* texture = new CCTexture2D();
     if (texture->initWithData(rgba.data(), kCCTexture2DPixelFormat_RGBA8888, unsigned(w), unsigned(h),
                               CGSizeMake(float(w), float(h)))) {
-        _dim = CCSprite::spriteWithTexture(texture);
-        if (_dim) {
-            _dim->setAnchorPoint(CGPointMake(0, 0));
-            _dim->setPosition(CGPointMake(0, 0));
-            addChild(_dim, -1);
-            _dimSize = size;
+        dim = CCSprite::spriteWithTexture(texture);
+        if (dim) {
+            dim->setAnchorPoint(CGPointMake(0, 0));
+            dim->setPosition(CGPointMake(0, 0));
         }
     }
     texture->release();
+    return dim;
+}
+
+void KXUIDialog::rebuildDim() {
+    const CGSize size = _frame.size;
+    if (_dim && _dimSize.width == size.width && _dimSize.height == size.height) return;
+    CCSprite* dim = KXUIMakeDimSprite(size);
+    if (!dim) return;
+    if (_dim) _dim->removeFromParentAndCleanup(true);
+    _dim = dim;
+    addChild(_dim, -1);
+    _dimSize = size;
 }
 
 // ---- Orientation ------------------------------------------------------------------------------------------

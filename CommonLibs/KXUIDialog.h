@@ -31,6 +31,9 @@ inline constexpr const char* kUIApplicationWillChangeStatusBarOrientationNotific
     "UIApplicationWillChangeStatusBarOrientationNotification";
 inline constexpr const char* kUIApplicationStatusBarOrientationUserInfoKey = "UIApplicationStatusBarOrientationUserInfoKey";
 
+// A sprite of the radial dim (KXUIDialog::drawRect) at the size; nullptr without a GL view.
+CCSprite* KXUIMakeDimSprite(const CGSize& size);
+
 class KXUIDialog : public UIView {
 public:
     template <class T = KXUIDialog>
