@@ -37,7 +37,7 @@ bool KXDataBuffer::initWithData(const NSData* data) {
 
 bool KXDataBuffer::initWithData(const NSData* data, NSRange range) {
     const std::size_t length = data ? data->length() : 0;
-    checkDataBufferRange(length, range);
+    if (range.location > length || range.length > length - range.location) return false;
     _buffer.clear();
     if (range.length) _buffer.assign(data->bytes() + range.location, data->bytes() + range.location + range.length);
     _position = 0;

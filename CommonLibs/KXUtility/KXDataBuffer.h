@@ -21,7 +21,7 @@ class NSData;
 class KXDataBuffer : public NSObject {
 public:
     static KXDataBuffer* bufferWithData(const NSData* data);
-    // A copy of `range` of the bytes; a range outside them raises NSRangeException.
+    // A copy of `range` of the bytes; nil for a range outside them.
     static KXDataBuffer* bufferWithData(const NSData* data, NSRange range);
     static KXDataBuffer* bufferCapacity(uint32_t capacity);
     bool initWithData(const NSData* data);

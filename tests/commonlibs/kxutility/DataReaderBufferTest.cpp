@@ -227,8 +227,9 @@ TEST(KXDataBuffer, RangesOutsideTheDataAreRefused) {
     AutoreleasePool pool;
     NSData* six = bytesOf({1, 2, 3, 4, 5, 6});
     EXPECT_EQ(vectorOf(KXDataBuffer::bufferWithData(six, NSMakeRange(4, 2))->data()), (std::vector<uint8_t>{5, 6}));
-    EXPECT_THROW(KXDataBuffer::bufferWithData(six, NSMakeRange(4, 3)), NSException);
-    EXPECT_THROW(KXDataBuffer::bufferWithData(six, NSMakeRange(7, 0)), NSException);
+    EXPECT_EQ(KXDataBuffer::bufferWithData(six, NSMakeRange(4, 3)), nullptr);
+    EXPECT_EQ(KXDataBuffer::bufferWithData(six, NSMakeRange(7, 0)), nullptr);
+    EXPECT_NE(KXDataBuffer::bufferWithData(six, NSMakeRange(6, 0)), nullptr);
     KXDataBuffer* b = KXDataBuffer::bufferCapacity(4);
     EXPECT_THROW(b->write(six, NSMakeRange(SIZE_MAX, 2)), NSException);
     EXPECT_EQ(b->getLength(), 0u);
