@@ -73,7 +73,7 @@ std::string KXUIFormatSliderValue(const std::string& format, double value) {
             continue;
         }
         if (found) return format;  // a second conversion
-        // %[flags][width][.precision][l or L]conversion, each part checked and rebuilt.
+        // %[flags][width][.precision][l]conversion, each piece checked and rebuilt.
         std::size_t j = i + 1;
         std::string flags, width, precision;
         while (j < format.size() && std::string("-+ #0").find(format[j]) != std::string::npos && flags.size() < 5)
