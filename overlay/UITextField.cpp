@@ -225,6 +225,22 @@ bool UITextField::keyDown(platform::WindowEvent::Key key) {
 
 // ---- Drawing ----------------------------------------------------------------------------------------------
 
+void UITextField::setSecureTextEntry(bool secure) {
+    if (_secure == secure) return;
+    _secure = secure;
+    _dirty = true;
+}
+
+std::string UITextField::displayedText() const {
+    const std::string shown = _text + _marked;
+    if (!_secure) return shown;
+    // One dot for each code point (continuation bytes of UTF-8 start with the bits 10).
+    std::string dots;
+    for (unsigned char c : shown)
+        if ((c & 0xC0) != 0x80) dots += "\u25CF";
+    return dots;
+}
+
 void UITextField::rebuild() {
     _dirty = false;
     if (!OverlayRoot::canDraw()) return;
@@ -238,7 +254,7 @@ void UITextField::rebuild() {
     }
     _label->setFont(_fontName, _fontSize);
     _label->setTextAlignment(_alignment);
-    _label->setText(showPlaceholder ? _placeholder : _text + _marked);
+    _label->setText(showPlaceholder ? _placeholder : displayedText());
     _label->setTextColor(showPlaceholder ? kPlaceholderColour : _textColor);
     _label->setFrame(textRect);
     if (!_clearLabel) {

@@ -70,6 +70,12 @@ public:
     void setTextColor(const ccColor3B& color);
     void setClearButtonMode(UITextFieldViewMode mode);
     UITextFieldViewMode clearButtonMode() const { return _clearMode; }
+    // Secure entry: the field shows one dot for each character instead of the text (a password). The text
+    // itself is unchanged and is never written to a log.
+    void setSecureTextEntry(bool secure);
+    bool isSecureTextEntry() const { return _secure; }
+    // What the field shows for its text now (dots under secure entry; empty while the placeholder shows).
+    std::string displayedText() const;
     void setKeyboardAppearance(UIKeyboardAppearance a) { _keyboardAppearance = a; }
     UIKeyboardAppearance keyboardAppearance() const { return _keyboardAppearance; }
 
@@ -125,6 +131,7 @@ private:
     WeakRef<NSObject> _delegateObject;
     bool _delegateIsObject = false;
     bool _focused = false;
+    bool _secure = false;
     bool _dirty = true;
     bool _pressingClear = false;
     UILabel* _label = nullptr;      // children

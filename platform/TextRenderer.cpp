@@ -283,8 +283,24 @@ std::string registerFontFile(const std::string& path) {
     return family;
 }
 
-TextSize measureText(const std::string& text, const Font& font, float maxWidth, float maxHeight, LineBreakMode mode) {
+namespace {
+TextMeasurer& textMeasurerSlot() {
+    static TextMeasurer measurer;
+    return measurer;
+}
+}  // namespace
+
+void setTextMeasurer(TextMeasurer measurer) {
     std::lock_guard<std::mutex> lock(textLock());
+    textMeasurerSlot() = std::move(measurer);
+}
+
+TextSize measureText(const std::string& text, const Font& font, float maxWidth, float maxHeight, LineBreakMode mode) {
+    std::unique_lock<std::mutex> lock(textLock());
+    if (TextMeasurer measurer = textMeasurerSlot()) {
+        lock.unlock();
+        return measurer(text, font, maxWidth, maxHeight, mode);
+    }
     ScratchContext scratch;
     PangoLayout* layout = makeLayout(scratch.cr, text, font, maxWidth, maxHeight, mode, TextHAlign::Left);
     PangoRectangle logical;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,12 @@ struct TextSize {
 // The size the text takes: unconstrained when maxWidth is 0; otherwise wrapped (or truncated) to maxWidth and,
 // when maxHeight is not 0, cut to the lines that fit in maxHeight.
 TextSize measureText(const std::string& text, const Font& font, float maxWidth, float maxHeight, LineBreakMode mode);
+
+// The measuring seam: while a measurer is set, measureText answers what it answers (drawing is unchanged),
+// so that layout tests work with fixed metrics; an empty function restores Pango's measurement.
+using TextMeasurer = std::function<TextSize(const std::string& text, const Font& font, float maxWidth,
+                                            float maxHeight, LineBreakMode mode)>;
+void setTextMeasurer(TextMeasurer measurer);
 
 // A bitmap text is drawn into: one coverage byte a pixel, or RGBA premultiplied (R first).
 class TextBitmap {

@@ -1,0 +1,120 @@
+// The library's own alert box on the dialog window: a stretchable bordered box 284 points wide, centred,
+// with a title, a block of read-only text that scrolls only when it is taller than 100 points, and two
+// buttons side by side (the default button left, the other right). A tap tells the delegate which button
+// it was, then the dialog fades out.
+//
+//   KXUIDialogAlert* a = KXUIDialog::create<KXUIDialogAlert>();
+//   a->titleLabel()->setText("Update");
+//   a->contentTextView()->setText("A new version is ready.");
+//   a->defaultButton()->setTitle("Later");
+//   a->otherButton()->setTitle("Now");
+//   a->setDelegate(this);
+//   a->show();
+//
+// An empty text stands for no text: the title or the content then takes no room in the box.
+#pragma once
+
+#include <string>
+
+#include "KXUIDialog.h"
+#include "KXUIDialogParts.h"
+
+class KXUIDialogAlert;
+
+// Not retained. The operation is optional: the default does nothing.
+class KXUIDialogAlertDelegate {
+public:
+    virtual ~KXUIDialogAlertDelegate() = default;
+    // A button was tapped; the dialog dismisses itself right after.
+    virtual void dialog(KXUIDialogAlert* dialog, KXUIButton* button) { (void)dialog, (void)button; }
+};
+
+// A read-only text view: wrapped text, optionally scrollable and touchable, whose edit menu can be
+// switched off.
+class KXUITextView : public UIView {
+public:
+    static KXUITextView* textViewWithFrame(const CGRect& frame);
+    bool initWithFrame(const CGRect& frame) override;
+
+    const std::string& text() const;
+    void setText(const std::string& text);
+    const std::string& fontName() const;
+    float fontSize() const;
+    void setFont(const std::string& name, float size);
+    void setTextColor(const ccColor3B& color);
+
+    bool isScrollEnabled() const { return _scrollEnabled; }
+    void setScrollEnabled(bool on);
+    bool isUserInteractionEnabled() const { return _interaction; }
+    void setUserInteractionEnabled(bool on) { _interaction = on; }
+    // The scrolled distance from the top (0 when not scrollable).
+    float contentOffset() const { return _offset; }
+
+    bool contextMenuEnabled() const { return _contextMenuEnabled; }
+    void setContextMenuEnabled(bool on) { _contextMenuEnabled = on; }
+    // Whether the edit menu may offer `action` ("copy:", "select:" …): every action while the menu is
+    // enabled; otherwise none, and the menu is hidden.
+    bool canPerformAction(const std::string& action, NSObject* sender);
+    bool isEditMenuVisible() const { return _menuVisible; }
+    void setEditMenuVisible(bool on) { _menuVisible = on; }
+
+    bool touchBegan(const CGPoint& point) override;
+    void touchMoved(const CGPoint& point) override;
+
+protected:
+    void frameChanged() override;
+
+private:
+    UILabel* _label = nullptr;  // a subview
+    bool _scrollEnabled = false, _interaction = false;
+    bool _contextMenuEnabled = true;
+    bool _menuVisible = false;
+    float _offset = 0, _lastY = 0;
+};
+
+class KXUIDialogAlert : public KXUIDialog {
+public:
+    bool init() override;
+
+    UILabel* titleLabel() const { return _titleLabel; }
+    KXUITextView* contentTextView() const { return _contentTextView; }
+    KXUIButton* defaultButton() const { return _defaultButton; }
+    KXUIButton* otherButton() const { return _otherButton; }
+    KXUIImageView* backgroundImageView() const { return _backgroundImageView; }
+    UIView* baseView() const { return _baseView; }
+    KXUIDialogAlertDelegate* delegate() const { return _delegate; }
+    void setDelegate(KXUIDialogAlertDelegate* delegate) { _delegate = delegate; }
+
+    void didTapButton(KXUIButton* button);
+    void layoutSubviews() override;
+
+private:
+    UIView* _baseView = nullptr;  // subviews of the dialog's content view
+    UILabel* _titleLabel = nullptr;
+    KXUITextView* _contentTextView = nullptr;
+    KXUIButton* _defaultButton = nullptr;
+    KXUIButton* _otherButton = nullptr;
+    KXUIImageView* _backgroundImageView = nullptr;
+    KXUIDialogAlertDelegate* _delegate = nullptr;
+};
+
+// ---- Shared by the library's dialog boxes ------------------------------------------------------------------
+
+// The box picture and its caps, the button pictures and theirs.
+inline constexpr const char* kKXUIViewBorderImage = "kx_ui_view_border.png";
+inline constexpr const char* kKXUIButtonDefaultImage = "kx_ui_button_default.png";
+inline constexpr const char* kKXUIButtonOtherImage = "kx_ui_button_other.png";
+inline constexpr float kKXUIBoxWidth = 284;
+
+// The box picture is the light box the platform alert uses; the library's dialogs set white text on it,
+// so they darken it to a deep slate blue.
+inline constexpr ccColor3B kKXUIDialogBoxTint{84, 92, 150};
+KXUIImageView* KXUIMakeDialogBox();
+// A title label as the dialogs set it up: bold 18, white, centred, one line, text "Title".
+UILabel* KXUIMakeDialogTitleLabel();
+// The two buttons, titles "default" and "other", sending `tap` on touch-up inside.
+KXUIButton* KXUIMakeDialogButton(bool isDefault, std::function<void(KXUIButton*)> tap);
+// The box 284 × h centred in `bounds`.
+CGRect KXUIDialogBoxFrame(const CGRect& bounds, float h);
+// Shadow colour of the dialogs' titles and labels.
+inline constexpr ccColor4F kKXUIDialogTextShadow{0.15f, 0.15f, 0.35f, 0.75f};

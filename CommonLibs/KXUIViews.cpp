@@ -1,0 +1,538 @@
+#include "KXUIViews.h"
+
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <mutex>
+
+#include "KXUtility/UIImage.h"
+#include "overlay/OverlayRoot.h"
+#include "platform/RasterImage.h"
+#include "platform/URLOpener.h"
+#include "render/CCTexture2D.h"
+#include "sprites/CCSprite.h"
+#include "support/NSNotificationCenter.h"
+
+// ---- KXUIPictureView ---------------------------------------------------------------------------------------
+
+void KXUIPictureView::setImage(UIImage* image) {
+    _image = image;
+    rebuild();
+}
+
+CGSize KXUIPictureView::imageSize() const {
+    if (!_image || !_image->image()) return CGSizeMake(0, 0);
+    return CGSizeMake(float(_image->image()->width()) / _image->scale(), float(_image->image()->height()) / _image->scale());
+}
+
+void KXUIPictureView::frameChanged() {
+    if (_sprite) {
+        const CGSize s = imageSize();
+        _sprite->setScaleX(s.width > 0 ? _frame.size.width / s.width / 1 : 1);
+        _sprite->setScaleY(s.height > 0 ? _frame.size.height / s.height : 1);
+        _sprite->setPosition(CGPointMake(_frame.size.width / 2, _frame.size.height / 2));
+    }
+}
+
+void KXUIPictureView::rebuild() {
+    if (_sprite) {
+        _sprite->removeFromParentAndCleanup(true);
+        _sprite = nullptr;
+    }
+    if (!_image || !_image->image() || !OverlayRoot::canDraw()) return;
+    auto* tex = new CCTexture2D();
+    if (tex->initWithCGImage(_image->image(), 0)) {
+        if (CCSprite* s = CCSprite::spriteWithTexture(tex)) {
+            // The texture is in pixels; the sprite shows it at the image's size in points.
+            s->setContentSize(imageSize());
+            addChild(s);
+            _sprite = s;
+        }
+    }
+    tex->release();
+    frameChanged();
+}
+
+// ---- KXUIBadgeView -----------------------------------------------------------------------------------------
+
+std::string KXUITruncateMiddle(const std::string& text, const std::string& font, float size, float maxWidth) {
+    if (KXUIMeasureText(text, font, size).width <= maxWidth) return text;
+    // Code points, so a cut never splits a character.
+    std::vector<std::string> cps;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t n = 1;
+        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+        cps.push_back(text.substr(i, n));
+        i += n;
+    }
+    for (std::size_t keep = cps.size(); keep-- > 0;) {
+        const std::size_t head = (keep + 1) / 2, tail = keep - head;
+        std::string s;
+        for (std::size_t i = 0; i < head; ++i) s += cps[i];
+        s += "\u2026";
+        for (std::size_t i = cps.size() - tail; i < cps.size(); ++i) s += cps[i];
+        if (KXUIMeasureText(s, font, size).width <= maxWidth || keep == 0) return s;
+    }
+    return "\u2026";
+}
+
+bool KXUIBadgeView::initWithFrame(const CGRect& frame) {
+    if (!UIView::initWithFrame(frame)) return false;
+    _maxTextWidth = 50;
+    _background = KXUIImageView::imageViewWithFile("kx_ui_badge.png", 13, 16);
+    addSubview(_background);
+    _label = UILabel::labelWithText("", kKXUIBoldFont, 14);
+    _label->setTextAlignment(kCCTextAlignmentCenter);
+    _label->setTextColor(ccColor3B{255, 255, 255});
+    addSubview(_label);
+    return true;
+}
+
+void KXUIBadgeView::setBadgeNumber(int32_t n, bool showWhenZero) {
+    if (n != 0 || showWhenZero) setBadgeText(std::to_string(n));
+}
+
+void KXUIBadgeView::setBadgeText(const std::string& text) {
+    _text = text;
+    layoutSubviews();
+}
+
+void KXUIBadgeView::setMaxTextWidth(float width) {
+    _maxTextWidth = width;
+    layoutSubviews();
+}
+
+void KXUIBadgeView::layoutSubviews() {
+    if (!_label) return;
+    const CGRect B = bounds();
+    if (_text.empty()) {
+        _label->setText("");
+        _label->setFrame(CGRectZero);
+        _background->setFrame(CGRectZero);
+        return;
+    }
+    const std::string shown = KXUITruncateMiddle(_text, _label->fontName(), _label->fontSize(), _maxTextWidth);
+    _label->setText(shown);
+    const CGSize t = KXUIMeasureText(shown, _label->fontName(), _label->fontSize());
+    const float lw = std::min(t.width, _maxTextWidth);
+    _label->setFrame(CGRectMake(B.origin.x + (B.size.width - lw) / 2, B.origin.y + (B.size.height - t.height) / 2, lw, t.height));
+    const float bw = lw <= 6.5f ? 26 : lw - 6.5f + 26;
+    const float bh = kBadgeImageHeight;
+    _background->setFrame(CGRectMake(B.origin.x + (B.size.width - bw) / 2, B.origin.y + (B.size.height - bh) / 2, bw, bh));
+}
+
+// ---- KXUIGridView ------------------------------------------------------------------------------------------
+
+bool KXUIGridView::initWithFrame(const CGRect& frame) {
+    if (!UIView::initWithFrame(frame)) return false;
+    setColumns(1);
+    setGridSize(CGSizeMake(44, 44));
+    return true;
+}
+
+void KXUIGridView::setColumns(uint32_t columns) {
+    _columns = std::max<uint32_t>(1, columns);
+    calculateRowCount();
+}
+
+void KXUIGridView::addGridSubview(UIView* view) {
+    addSubview(view);
+    calculateRowCount();
+}
+
+void KXUIGridView::reset() {
+    for (UIView* v : subviews()) v->removeFromSuperview();
+}
+
+void KXUIGridView::calculateRowCount() {
+    const std::size_t n = subviews().size();
+    _rows = n == 0 ? 0 : uint32_t((n - 1) / _columns + 1);
+}
+
+void KXUIGridView::layoutSubviews() {
+    const std::vector<UIView*> views = subviews();
+    const float c = float(_columns), cw = _gridSize.width, ch = _gridSize.height;
+    const float gap = (_frame.size.width - c * cw) / (c + 1);
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        const float col = float(i % _columns), row = float(i / _columns);
+        views[i]->setCenter(CGPointMake(gap + col * (cw + gap) + cw / 2, (row + 0.5f) * ch));
+    }
+}
+
+// ---- Paging ------------------------------------------------------------------------------------------------
+
+void KXUIPageControl::setNumberOfPages(int32_t n) {
+    _pages = std::max(0, n);
+    restyle();
+}
+
+void KXUIPageControl::setCurrentPage(int32_t p) {
+    _current = p;  // as set: the paging view checks it against its pages
+    restyle();
+}
+
+void KXUIPageControl::restyle() {
+    // One dot of 7 points a page, 9 apart, centred; the current one white.
+    std::vector<UIView*> dots = subviews();
+    while (int32_t(dots.size()) > _pages) {
+        dots.back()->removeFromSuperview();
+        dots.pop_back();
+    }
+    while (int32_t(dots.size()) < _pages) {
+        UIView* d = UIView::viewWithFrame(CGRectZero);
+        addSubview(d);
+        dots.push_back(d);
+    }
+    const float total = _pages * 16.0f - 9;
+    for (int32_t i = 0; i < _pages; ++i) {
+        dots[std::size_t(i)]->setFrame(CGRectMake((_frame.size.width - total) / 2 + i * 16.0f, (_frame.size.height - 7) / 2, 7, 7));
+        dots[std::size_t(i)]->setBackgroundColor(i == _current ? ccColor4B{255, 255, 255, 255} : ccColor4B{255, 255, 255, 90});
+    }
+}
+
+void KXUIPagingScrollView::setContentOffset(const CGPoint& offset, bool animated) {
+    (void)animated;  // the pages move at once: a paging step is short
+    _offset = offset;
+    for (UIView* v : subviews()) v->setVisible(true);
+    if (didScroll) didScroll();
+}
+
+bool KXUIPagingScrollView::touchBegan(const CGPoint& point) {
+    if (!CGRectContainsPoint(bounds(), point)) return false;
+    _dragging = true;
+    _startX = point.x;
+    _startOffset = _offset.x;
+    if (willBeginDragging) willBeginDragging();
+    return true;
+}
+
+void KXUIPagingScrollView::touchMoved(const CGPoint& point) {
+    const float most = std::max(0.0f, _contentSize.width - _frame.size.width);
+    setContentOffset(CGPointMake(std::clamp(_startOffset + (_startX - point.x), 0.0f, most), 0));
+}
+
+void KXUIPagingScrollView::touchEnded(const CGPoint& point) {
+    touchMoved(point);
+    _dragging = false;
+    // Settles on the nearest page.
+    const float W = _frame.size.width;
+    if (W > 0) setContentOffset(CGPointMake(std::round(_offset.x / W) * W, 0));
+    if (didEndDecelerating) didEndDecelerating();
+}
+
+bool KXUIPagingView::initWithFrame(const CGRect& frame) {
+    if (!UIView::initWithFrame(frame)) return false;
+    _scrollView = obelCreate<KXUIPagingScrollView>([](KXUIPagingScrollView* v) { return v->initWithFrame(CGRectZero); });
+    _scrollView->didScroll = [this] { scrollViewDidScroll(); };
+    _scrollView->willBeginDragging = [this] { scrollViewWillBeginDragging(); };
+    _scrollView->didEndDecelerating = [this] { scrollViewDidEndDecelerating(); };
+    addSubview(_scrollView);
+    _pageControl = obelCreate<KXUIPageControl>([](KXUIPageControl* v) { return v->initWithFrame(CGRectZero); });
+    addSubview(_pageControl);
+    _pages.reserve(4);
+    return true;
+}
+
+void KXUIPagingView::addPage(UIView* page) {
+    if (!page) return;
+    _pages.emplace_back(page);
+    _scrollView->addSubview(page);
+    _pageControl->setNumberOfPages(int32_t(_pages.size()));
+    layoutSubviews();
+}
+
+void KXUIPagingView::removeAllPages() {
+    for (auto& p : _pages) p->removeFromSuperview();
+    _pages.clear();
+}
+
+void KXUIPagingView::layoutSubviews() {
+    if (!_scrollView || _scrollView->isDragging() || _scrollView->isDecelerating()) return;
+    const CGRect B = bounds();
+    _scrollView->setFrame(CGRectMake(B.origin.x, B.origin.y, B.size.width, B.size.height - 20));
+    _pageControl->setFrame(CGRectMake(B.origin.x, B.origin.y + B.size.height - 20, B.size.width, 20));
+    const CGRect sf = _scrollView->frame();
+    _scrollView->setContentSize(CGSizeMake(float(_pages.size()) * sf.size.width, sf.size.height));
+    placePages();
+}
+
+void KXUIPagingView::placePages() {
+    const CGRect sf = _scrollView->frame();
+    for (std::size_t i = 0; i < _pages.size(); ++i) {
+        const CGSize s = _pages[i]->frame().size;
+        // Placed in content coordinates less the offset, as the scrolled strip shows them.
+        _pages[i]->setFrame(CGRectMake((sf.size.width - s.width) / 2 + float(i) * sf.size.width - _scrollView->contentOffset().x,
+                                       (sf.size.height - s.height) / 2, s.width, s.height));
+    }
+}
+
+void KXUIPagingView::scrollViewDidScroll() {
+    placePages();
+    if (_usingPageControl) return;
+    const float W = _scrollView->frame().size.width;
+    if (W <= 0) return;
+    const float X = _scrollView->contentOffset().x;
+    _pageControl->setCurrentPage(int32_t(std::floor((X - W / 2) / W) + 1));
+}
+
+void KXUIPagingView::didChangePage(KXUIPageControl* control) {
+    const int32_t p = control ? control->currentPage() : -1;
+    _usingPageControl = true;
+    if (p >= 0 && p < int32_t(_pages.size())) {
+        _scrollView->setContentOffset(CGPointMake(float(p) * _scrollView->frame().size.width, 0), true);
+        layoutSubviews();
+    }
+}
+
+// ---- KXUIShadowedImageView ---------------------------------------------------------------------------------
+
+KXUIShadowedImageView* KXUIShadowedImageView::viewWithImage(UIImage* image) {
+    return obelCreate<KXUIShadowedImageView>([image](KXUIShadowedImageView* v) { return v->initWithImage(image); });
+}
+
+bool KXUIShadowedImageView::initWithImage(UIImage* image) {
+    if (!UIView::initWithFrame(CGRectZero)) return false;
+    _image = image;
+    _blur = 1;
+    _shadowColor = ccColor4B{128, 128, 128, 255};
+    _shadow = KXUIPictureView::viewWithFrame(CGRectZero);
+    _shadow->setImage(image);
+    addSubview(_shadow);
+    _picture = KXUIPictureView::viewWithFrame(CGRectZero);
+    _picture->setImage(image);
+    addSubview(_picture);
+    setShadowOffset(CGSizeMake(2, 2));
+    return true;
+}
+
+void KXUIShadowedImageView::setShadowOffset(const CGSize& offset) {
+    _offset = offset;
+    const CGSize s = _picture ? _picture->imageSize() : CGSizeMake(0, 0);
+    setFrame(CGRectMake(0, 0, s.width + std::fabs(offset.width), s.height + std::fabs(offset.height)));
+    restyle();
+}
+
+CGRect KXUIShadowedImageView::imageRect() const {
+    const CGSize s = _picture ? _picture->imageSize() : CGSizeMake(0, 0);
+    return CGRectMake(_offset.width < 0 ? _offset.width : 0, _offset.height > 0 ? _offset.height : 0, s.width, s.height);
+}
+
+void KXUIShadowedImageView::restyle() {
+    if (!_picture) return;
+    const CGRect r = imageRect();
+    _picture->setFrame(r);
+    // The shadow: the picture's shape darkened, moved by the offset.
+    _shadow->setFrame(CGRectMake(r.origin.x + _offset.width, r.origin.y - _offset.height, r.size.width, r.size.height));
+    _shadow->setBackgroundColor(ccColor4B{0, 0, 0, 0});
+}
+
+// ---- KXUIURLLabel ------------------------------------------------------------------------------------------
+
+KXUIURLLabel* KXUIURLLabel::labelWithText(const std::string& text, const std::string& fontName, float fontSize) {
+    return obelCreate<KXUIURLLabel>([&](KXUIURLLabel* l) {
+        if (!l->initWithFrame(CGRectZero)) return false;
+        l->setText(text);
+        l->setFont(fontName, fontSize);
+        l->_underline = UIView::viewWithFrame(CGRectZero);
+        l->addSubview(l->_underline);
+        return true;
+    });
+}
+
+void KXUIURLLabel::frameChanged() {
+    UILabel::frameChanged();
+    if (!_underline) return;
+    // One point wide, in the text colour, 2 points above the bottom.
+    const ccColor3B c = textColor();
+    _underline->setBackgroundColor(ccColor4B{c.r, c.g, c.b, 255});
+    _underline->setFrame(CGRectMake(0, _frame.size.height - 2.5f, _frame.size.width, 1));
+}
+
+bool KXUIURLLabel::touchBegan(const CGPoint& point) {
+    if (!_interaction || !CGRectContainsPoint(bounds(), point)) return false;
+    _clicking = true;
+    return true;
+}
+
+void KXUIURLLabel::touchEnded(const CGPoint& point) {
+    if (!_clicking) return;
+    Ref<KXUIURLLabel> keep(this);
+    if (CGRectContainsPoint(bounds(), point) && _delegate) {
+        _delegate->didClickInside(this);
+        if (_delegate && _delegate->label(this, _url)) platform::openURL(_url);
+    }
+    _clicking = false;
+}
+
+// ---- Battery -----------------------------------------------------------------------------------------------
+
+namespace {
+std::mutex gBatteryMutex;
+std::function<KXBatteryStatus()>& batteryReaderSlot() {
+    static std::function<KXBatteryStatus()> reader;
+    return reader;
+}
+}  // namespace
+
+void KXSetBatteryReader(std::function<KXBatteryStatus()> reader) {
+    std::lock_guard<std::mutex> lock(gBatteryMutex);
+    batteryReaderSlot() = std::move(reader);
+}
+
+KXBatteryStatus KXCurrentBattery() {
+    std::function<KXBatteryStatus()> reader;
+    {
+        std::lock_guard<std::mutex> lock(gBatteryMutex);
+        reader = batteryReaderSlot();
+    }
+    return reader ? reader() : KXBatteryStatus{};
+}
+
+bool KXUIBatteryView::initWithFrame(const CGRect& frame) {
+    if (!UIView::initWithFrame(frame)) return false;
+    _border = KXUIPictureView::viewWithFrame(CGRectZero);
+    _level = KXUIPictureView::viewWithFrame(CGRectZero);
+    _state = KXUIPictureView::viewWithFrame(CGRectZero);
+    addSubview(_border);
+    addSubview(_level);
+    addSubview(_state);
+    NSNotificationCenter* c = NSNotificationCenter::defaultCenter();
+    _levelObserver = c->addObserverForName(kUIDeviceBatteryLevelDidChangeNotification, nullptr,
+                                           [this](NSNotification*) { didBatteryLevelChange(); });
+    _stateObserver = c->addObserverForName(kUIDeviceBatteryStateDidChangeNotification, nullptr,
+                                           [this](NSNotification*) { didBatteryStateChange(); });
+    return true;
+}
+
+KXUIBatteryView::~KXUIBatteryView() {
+    NSNotificationCenter* c = NSNotificationCenter::defaultCenter();
+    if (_levelObserver) c->removeObserver(_levelObserver);
+    if (_stateObserver) c->removeObserver(_stateObserver);
+}
+
+void KXUIBatteryView::setImageSource(KXUIBatteryViewImageSource* source) {
+    _source = source;
+    _border->setImage(source ? source->batteryBorderImage() : nullptr);
+    _level->setImage(source ? source->batteryLevelImage() : nullptr);
+    didBatteryStateChange();
+    layoutSubviews();
+}
+
+void KXUIBatteryView::didBatteryStateChange() {
+    if (!_source) {
+        _state->setImage(nullptr);
+        return;
+    }
+    const int32_t state = KXCurrentBattery().state;
+    _state->setImage(state == 3 ? _source->batteryStateFullImage() : state == 2 ? _source->batteryStateChargingImage() : nullptr);
+}
+
+void KXUIBatteryView::layoutSubviews() {
+    if (!_border) return;
+    const CGRect B = bounds();
+    _border->setFrame(B);
+    if (_level->image()) {
+        const CGRect R = _source ? _source->boundsOfBatteryLevelImage(B) : CGRectZero;
+        const float L = KXCurrentBattery().level;
+        _level->setFrame(CGRectMake(B.origin.x + R.origin.x, B.origin.y + R.origin.y, L > 0 ? L * R.size.width : 0, R.size.height));
+    }
+    if (_state->image()) {
+        const CGSize s = _state->imageSize();
+        _state->setFrame(CGRectMake(B.origin.x + (B.size.width - s.width) / 2, B.origin.y + (B.size.height - s.height) / 2,
+                                    s.width, s.height));
+    }
+}
+
+// ---- KXUITimeLabel -----------------------------------------------------------------------------------------
+
+KXUITimeLabel* KXUITimeLabel::labelWithFrame(const CGRect& frame, float refreshInterval) {
+    return obelCreate<KXUITimeLabel>([&](KXUITimeLabel* l) { return l->initWithFrame(frame, refreshInterval); });
+}
+
+bool KXUITimeLabel::initWithFrame(const CGRect& frame, float refreshInterval) {
+    if (!UILabel::initWithFrame(frame)) return false;
+    _useCustomLocale = false;
+    _running = true;
+    _interval = std::max(0.01f, refreshInterval);
+    update();
+    // The ticker's owner is the label, held weakly: it stops when the label is freed.
+    if (OverlayRoot* overlay = OverlayRoot::sharedOverlay())
+        _ticker = overlay->addTicker(this, [this](double dt) {
+            _sinceTick += dt;
+            if (_sinceTick + 1e-9 < _interval) return;
+            _sinceTick = 0;
+            if (_running) update();
+        });
+    return true;
+}
+
+KXUITimeLabel::~KXUITimeLabel() {
+    _running = false;
+    if (OverlayRoot* overlay = OverlayRoot::currentOverlay()) overlay->cancel(_ticker);
+}
+
+void KXUITimeLabel::setLocale(const std::string& locale) {
+    _useCustomLocale = true;
+    _locale = locale;
+}
+
+void KXUITimeLabel::didLocaleChange() {
+    if (_useCustomLocale) return;
+    _locale.clear();
+    update();
+}
+
+void KXUITimeLabel::update() {
+    const std::time_t now = _clock ? _clock() : std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[128];
+    const std::size_t n = std::strftime(buf, sizeof buf, _format.c_str(), &tm);
+    setText(std::string(buf, n));
+}
+
+// ---- Badged bar button -------------------------------------------------------------------------------------
+
+bool KXUIBadgedBarButtonItemView::initWithFrame(const CGRect& frame) {
+    if (!UIView::initWithFrame(frame)) return false;
+    _button = KXUIPictureView::viewWithFrame(CGRectZero);
+    addSubview(_button);
+    _badge = KXUIBadgeView::viewWithFrame(CGRectZero);
+    addSubview(_badge);
+    return true;
+}
+
+void KXUIBadgedBarButtonItemView::layoutSubviews() {
+    if (!_button) return;
+    const CGRect B = bounds();
+    if (_button->image()) {
+        const CGSize s = _button->imageSize();
+        _button->setFrame(CGRectMake(B.origin.x + (B.size.width - s.width) / 2, B.origin.y + (B.size.height - s.height) / 2, s.width, s.height));
+    }
+    const CGRect bf = _button->frame();
+    _badge->setFrame(CGRectMake(bf.size.width, bf.origin.y, 0, 0));
+}
+
+bool KXUIBadgedBarButtonItemView::touchBegan(const CGPoint& point) {
+    return CGRectContainsPoint(_button->frame(), point);
+}
+
+void KXUIBadgedBarButtonItemView::touchEnded(const CGPoint& point) {
+    if (CGRectContainsPoint(_button->frame(), point) && _action) {
+        Ref<KXUIBadgedBarButtonItemView> keep(this);
+        auto action = _action;
+        action();
+    }
+}
+
+KXUIBadgedBarButtonItem* KXUIBadgedBarButtonItem::itemWithImage(UIImage* image, std::function<void()> action) {
+    return obelCreate<KXUIBadgedBarButtonItem>([&](KXUIBadgedBarButtonItem* i) { return i->initWithImage(image, action); });
+}
+
+bool KXUIBadgedBarButtonItem::initWithImage(UIImage* image, std::function<void()> action) {
+    _view = obelCreate<KXUIBadgedBarButtonItemView>([](KXUIBadgedBarButtonItemView* v) { return v->initWithFrame(CGRectZero); });
+    if (!_view) return false;
+    _view->button()->setImage(image);
+    _view->setAction(std::move(action));
+    return true;
+}
