@@ -32,6 +32,8 @@ class WorldLayer;
 class MenuScene : public CCScene {
 public:
     enum : int32_t { kModeMain = 0, kModeLevels = 1, kModeWorlds = 2 };
+    // The window height of tall screens, where the menus' fixed positions stand 44 points higher.
+    static constexpr float kTallHeight = 568;
     static constexpr const char* kMovieFile = "start.mov";
     static constexpr float kMovieSwitchDelay = 1.0f;
     static constexpr const char* kEnterBackgroundNotification = "notification_app_enter_background";

@@ -20,6 +20,8 @@
 #include "director/CCDirector.h"
 #include "director/CCGLView.h"
 #include "app/PropInfo.h"
+#include "menu/Advertising.h"
+#include "menu/Girl.h"
 #include "meta/BulletinLoadingLayer.h"
 #include "meta/FaceBook.h"
 #include "meta/ShareWeixin.h"
@@ -107,6 +109,7 @@ NSMutableDictionary* validatedServerRecords(const Value::Array& records, std::si
 AppDelegate::AppDelegate() = default;
 
 AppDelegate::~AppDelegate() {
+    if (_viewController) setMenuAdvertising({});
     // The director is a shared instance that may already be gone (after a reset); end only a live one.
     if (CCDirector::hasSharedDirector()) CCDirector::sharedDirector()->end();
     _window.reset();
@@ -118,7 +121,15 @@ int32_t AppDelegate::activationCount() { return gActivations; }
 void AppDelegate::resetActivationCount() { gActivations = 0; }
 
 void AppDelegate::setWindow(UIWindow* w) { _window = w; }
-void AppDelegate::setViewController(RootViewController* c) { _viewController = c; }
+void AppDelegate::setViewController(RootViewController* c) {
+    _viewController = c;
+    // The menus reach the view controller's advertising hooks through these.
+    if (c)
+        setMenuAdvertising({[this] { if (_viewController) _viewController->showFullscreenAd(); },
+                            [this] { if (_viewController) _viewController->enableBannerAd(); }});
+    else
+        setMenuAdvertising({});
+}
 
 // ---- Start-up ------------------------------------------------------------------------------------------
 
@@ -146,6 +157,8 @@ void AppDelegate::setAudioResignBehavior() {
 void AppDelegate::openArchives() {
     openArchive("map.ar");
     openArchive("image.ar");
+    // The girl's pictures and the clothes catalogue, which the figure needs before any screen shows her.
+    if (openArchive("clothes.ar")) loadClothesInfos();
 }
 
 bool AppDelegate::openArchive(const std::string& name) {
