@@ -21,11 +21,11 @@
 #include <functional>
 
 #include "nodes/CCScene.h"
+#include "overlay/MoviePlayer.h"
 
 class CCMenuItem;
 class LevelLayer;
 class MainMenuLayer;
-class MoviePlayer;
 class SurvivalOptionLayer;
 class WorldLayer;
 

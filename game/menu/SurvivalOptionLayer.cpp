@@ -3,12 +3,14 @@
 #include <cmath>
 
 #include "KXGameCenter/KXGameCenter.h"
+#include "KXGameCenter/KXGameCenterFloatBox.h"
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
 #include "app/BubbleMenuItem.h"
 #include "app/CheatSprite.h"
 #include "app/SoundManager.h"
 #include "director/CCDirector.h"
+#include "director/UITouch.h"
 #include "math/CGPointExtension.h"
 #include "menu/MenuFrames.h"
 #include "menu/MenuScene.h"
@@ -124,7 +126,7 @@ void SurvivalOptionLayer::registerWithTouchDispatcher() {
 
 BubbleMenuItem* SurvivalOptionLayer::buttonAtPoint(CGPoint point) const {
     const CGPoint v = ccpSub(point, menuCenter_);
-    if (ccpLength(v) > menuR_) return nullptr;
+    if (ccVectorLength(v) > menuR_) return nullptr;
     const float degrees = ccSignedAngleBetween(ccp(10, 0), v) * 180.0f / static_cast<float>(M_PI);
     switch (sectorOfAngle(degrees)) {
         case Sector::Continue: return loadGame_;
@@ -144,7 +146,7 @@ void SurvivalOptionLayer::select(BubbleMenuItem* item) {
 
 bool SurvivalOptionLayer::ccTouchBegan(UITouch* touch, UIEvent*) {
     const CGPoint p = touchInNode(this, touch);
-    if (ccpLength(ccpSub(p, menuCenter_)) > menuR_) return true;  // claimed, nothing changes
+    if (ccVectorLength(ccpSub(p, menuCenter_)) > menuR_) return true;  // claimed, nothing changes
     menuSel_ = buttonAtPoint(p);
     if (menuSel_) menuSel_->selected();
     return true;
