@@ -5,8 +5,6 @@
 #include "anim/AeAnimation.h"
 #include "app/BubbleMenuItem.h"
 #include "app/CheatSprite.h"
-#include "app/GameDataManager.h"
-#include "app/GameSaveInfos.h"
 #include "app/SoundManager.h"
 #include "director/CCDirector.h"
 #include "menu/HelpLayer.h"
@@ -105,9 +103,9 @@ void MainMenuLayer::initInterface() {
     gun_ = CheatSprite::spriteWithFile("Logout_gunzi.png");
     logOut_ = titleItem("Logout_a.png", "Logout_b.png", [this](NSObject*) { logOut(); });
     help_ = titleItem("Help_a.png", "Help_b.png", [this](NSObject*) { openHelp(); });
-    GameSaveInfos* save = GameDataManager::singleton()->saveInfo();
-    sound_ = titleSwitch(this, "sound1.png", "sound2.png", kTagSound, save && save->soundEnable);
-    music_ = titleSwitch(this, "music1.png", "music2.png", kTagMusic, save && save->musicEnable);
+    SoundSwitchStore* saved = SoundManager::switchStore();  // the saved switches
+    sound_ = titleSwitch(this, "sound1.png", "sound2.png", kTagSound, saved->soundEnable());
+    music_ = titleSwitch(this, "music1.png", "music2.png", kTagMusic, saved->musicEnable());
 
     // A caption rides in its button where the animation draws it.
     auto caption = [this](CCMenuItem* button, const char* file, const char* captionHolder, const char* buttonHolder) {
