@@ -150,6 +150,11 @@ void MenuScene::showSurvivalOption() {
         toSurvivalGame(false);
         return;
     }
+    openSurvivalOption();
+}
+
+void MenuScene::openSurvivalOption() {
+    if (survivalOptLayer_) return;
     if (mainMenuLayer_ && mainMenuLayer_->menu()) mainMenuLayer_->menu()->setTouchEnabled(false);
     if (SurvivalOptionLayer* options = SurvivalOptionLayer::node()) {
         survivalOptLayer_ = options;

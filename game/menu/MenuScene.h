@@ -82,6 +82,9 @@ public:
     virtual void toStreetFromLevelSel(int32_t clothesId);
     // The survival options over the title menu when a saved survival game exists, else a new survival game.
     virtual void showSurvivalOption();
+    // The survival options over the title menu, whether or not a saved game exists (the first step of
+    // showSurvivalOption).
+    void openSurvivalOption();
     // The title menu takes touches again; the survival options (if shown) leave.
     virtual void hideSurvivalOption();
 

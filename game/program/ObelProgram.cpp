@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "actions/CCActionInstant.h"
 #include "director/CCDirector.h"
 #include "director/CCDirectorDisplayLink.h"
 #include "director/CCGLView.h"
@@ -108,6 +109,16 @@ LoadingScene* menuHubWithBulletin(int method) {
     return loading;
 }
 
+// The menu hub with the survival options over its title menu, opened in its first frame (no screen opens
+// them).
+LoadingScene* menuHubWithSurvivalOptions() {
+    LoadingScene* loading = LoadingScene::sceneToMenuMain();
+    auto* hub = loading ? dynamic_cast<MenuScene*>(loading->nextScene()) : nullptr;
+    if (!hub) return loading;
+    hub->runAction(CCCallBlock::actionWithBlock([hub] { hub->openSurvivalOption(); }));
+    return loading;
+}
+
 // The loading scene that leads to a harness start target: the same routes the game's own buttons take.
 CCScene* sceneForStartTarget(const harness::StartTarget& s) {
     using harness::StartKind;
@@ -127,6 +138,7 @@ CCScene* sceneForStartTarget(const harness::StartTarget& s) {
         case StartKind::NameInput: return harness::nameInputHostScene();
         case StartKind::HousePopup: return harness::housePopupHostScene(s.popup);
         case StartKind::Bulletin: return menuHubWithBulletin(s.method);
+        case StartKind::SurvivalOptions: return menuHubWithSurvivalOptions();
         case StartKind::StreetReturn: {
             // Unreadable bytes go on as no data: the level scene then goes to the menu hub, as for bad data.
             std::vector<uint8_t> bytes;
