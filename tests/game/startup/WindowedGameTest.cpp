@@ -18,6 +18,7 @@
 #include "WindowTestSupport.h"
 #include "XvfbServer.h"
 #include "menu/MenuScene.h"
+#include "support/CCScheduler.h"
 #include "menus/CCMenuItem.h"
 #include "platform/DeviceProfile.h"
 #include "program/LaunchOptions.h"

@@ -11,6 +11,7 @@
 #include "LevelArt.h"
 #include "LivesArt.h"
 #include "LoadingArt.h"
+#include "TitleMenuArt.h"
 #include "ModeArt.h"
 #include "PlayArt.h"
 #include "ShareArt.h"
@@ -243,6 +244,7 @@ Picture drawNamed(const std::string& name, int w, int h, int scale) {
     if (Picture p5; drawHousePopupArt(name, w, h, scale, &p5)) return p5;
     if (Picture p6; drawMapStatusArt(name, w, h, scale, &p6)) return p6;
     if (Picture p7; drawStageStartArt(name, w, h, scale, &p7)) return p7;
+    if (Picture p8; drawTitleMenuArt(name, w, h, scale, &p8)) return p8;
     const std::string stem = stemOf(name);
     if (Picture ball; drawBallArt(stem, w, h, scale, &ball)) return ball;
     if (stem == "kx_ui_view_border") return drawAlertBox(w, h, scale);
