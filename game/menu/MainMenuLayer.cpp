@@ -79,6 +79,11 @@ void MainMenuLayer::addSparkle(const char* file, bool autoRemove) {
 
 void MainMenuLayer::initInterface() {
     const CGSize win = CCDirector::sharedDirector()->winSize();
+    // The night sky behind the title stands from the first frame; the animation fades in over it.
+    if (CheatSprite* sky = CheatSprite::spriteWithFile(kBackdrop)) {
+        sky->setPosition(ccp(win.width / 2, win.height / 2));
+        addChild(sky);
+    }
     if (titleOnTallWindow()) {
         if (CheatSprite* below = CheatSprite::spriteWithFile("add-main-0.png")) {
             below->setAnchorPoint(ccp(0, 0));

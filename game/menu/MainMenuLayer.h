@@ -4,7 +4,8 @@
 //
 //   MenuScene* hub = …;  hub->addChild(MainMenuLayer::node());   // the hub's parent calls come from here
 //
-// The buttons stand in the animation's holders of their names, so the animation moves them. `menu` holds
+// A backdrop picture stands behind the animation from the first frame. The buttons stand in the animation's
+// holders of their names, so the animation moves them. `menu` holds
 // play, help, sound and music in that order; the connect and logout buttons are built and switched but in
 // no menu, so the title screen shows neither (the animation places no menu items of its own). 2.5 s after
 // creation the music starts with the "gamestar-play.plist" sparkle, and every 2.5 s a "gamestar-list1.plist"
@@ -31,6 +32,7 @@ public:
     static constexpr int kParticleZ = 10, kPopUpZ = 11, kBulletinZ = 99;
     static constexpr float kMusicDelay = 2.5f, kSparkleEvery = 2.5f, kTallRise = 44.0f;
     static constexpr const char* kAnimation = "zhucaidan.json";
+    static constexpr const char* kBackdrop = "zcd_bg.png";
     static constexpr const char* kPlaySparkle = "gamestar-play.plist";
     static constexpr const char* kListSparkle = "gamestar-list1.plist";
 
