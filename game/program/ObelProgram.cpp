@@ -92,9 +92,10 @@ LoadingScene* menuHubWithDailyReward(int day) {
     return loading;
 }
 
-// The menu hub with the bulletin exchange of one method started over it, as the menus start theirs.
+// The menu hub with the bulletin exchange of one method started over it, as the menus start theirs. The hub
+// shows the level grid, which starts no exchange of its own (the title menu starts two on every creation).
 LoadingScene* menuHubWithBulletin(int method) {
-    LoadingScene* loading = LoadingScene::sceneToMenuMain();
+    LoadingScene* loading = LoadingScene::sceneToMenuClassicBack(nullptr);
     CCScene* hub = loading ? loading->nextScene() : nullptr;
     if (!hub) return loading;
     BulletinLoadingLayer* layer = nullptr;
