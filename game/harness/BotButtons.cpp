@@ -34,6 +34,8 @@ const std::vector<BotButtonRow> kRows = {
     {"queding_cyhy.png", Match::Picture, M::Confirm, "the surpassed-friend pop-up's OK (image.ar)"},
     {"ok", Match::Word, M::Confirm, "any picture or label saying OK"},
     {"fanhui-hlp.png", Match::Picture, M::Confirm, "the help pages' OK, from the pause menu or the title menu (sheet frame)"},
+    {"dui-levelsel.png", Match::Picture, M::Confirm,
+     "the need-key pop-up's OK: the street's clothes shop on the key clothes (sheet frame or image.ar)"},
     // Replay: the level again.
     {"replayfail.png", Match::Picture, M::Replay, "the fail screen's replay (sheet frame)"},
     {"jsjm_replay_a.png", Match::Picture, M::Replay,

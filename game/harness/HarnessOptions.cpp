@@ -140,6 +140,16 @@ bool parseStartTarget(const std::string& text, StartTarget& out) {
         if (!hasArg || !parseInteger(arg, 1, 5, &n)) return false;
         t.kind = StartKind::Bulletin;
         t.method = static_cast<int32_t>(n);
+    } else if (kind == "worlds") {
+        // The classic world pages in the menu hub, as the level grid's back button shows them.
+        if (hasArg) return false;
+        t.kind = StartKind::Worlds;
+    } else if (kind == "levels") {
+        // The level grid of classic world W, as the hub shows it back from a classic level.
+        long long n = 0;
+        if (!hasArg || !parseInteger(arg, 0, 9, &n)) return false;
+        t.kind = StartKind::Levels;
+        t.pack = static_cast<int32_t>(n);
     } else {
         return false;
     }
@@ -349,9 +359,9 @@ std::vector<HarnessOptionRow> makeRows() {
                          }));
     t.push_back(valueRow("--start", "WHAT",
                          "classic:P-L, world:P-L, survival[:resume], menu, map, street:N or shop (through the loading scene), "
-                         "lives, stage:P-L, daily:N, name-input, house-popup:open|lock|ready, bulletin:M or survival-options",
+                         "lives, stage:P-L, daily:N, name-input, house-popup:open|lock|ready, bulletin:M, worlds, levels:W or survival-options",
                          "--start is classic:P-L, world:P-L, survival, survival:resume, menu, map, street:N, shop, lives, "
-                         "stage:P-L, daily:N, name-input, house-popup:open|lock|ready, bulletin:M or survival-options",
+                         "stage:P-L, daily:N, name-input, house-popup:open|lock|ready, bulletin:M, worlds, levels:W (W 0-9) or survival-options",
                          [](HarnessOptions& o, const std::string& v) { return parseStartTarget(v, o.start); }));
     t.push_back(valueRow("--until", "COND",
                          "stop at state=N, end[=win|fail], scene=NAME, time=T, level-frames=N, node=CLASS[#TAG], "

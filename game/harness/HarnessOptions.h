@@ -20,11 +20,11 @@
 namespace harness {
 
 enum class StartKind { Default, Classic, World, Survival, SurvivalResume, Menu, Map, Street, StreetReturn, Lives,
-                       Shop, Stage, Daily, NameInput, HousePopup, Bulletin, SurvivalOptions };
+                       Shop, Stage, Daily, NameInput, HousePopup, Bulletin, SurvivalOptions, Worlds, Levels };
 
 struct StartTarget {
     StartKind kind = StartKind::Default;  // Default: the program's own first scene
-    int32_t pack = 0, level = 0;          // classic, world and stage
+    int32_t pack = 0, level = 0;          // classic, world and stage; levels:W, the world in `pack`
     int32_t street = 0;                   // street:N
     std::string file{};                   // street-return:FILE, the street hand-over bytes
     int32_t day = 0;                      // daily:N, the login day 1 … 8

@@ -121,7 +121,7 @@ bool LevelLayer::initWithWorld(int32_t world, LevelUnlockInfos* addition) {
 
     _girl = Girl::smallGirl();
     if (_girl) {
-        _girl->setPosition(CGPoint(58, 141.75f + raise));
+        _girl->setPosition(CGPoint(58, gridTall() ? 189.75f : 141.75f));  // both places as laid out
         _girl->setScale(0.9f);
         addChild(_girl);
     }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "actions/CCActionInstant.h"
+#include "app/GameDataManager.h"
+#include "app/GameSaveInfos.h"
 #include "director/CCDirector.h"
 #include "director/CCDirectorDisplayLink.h"
 #include "director/CCGLView.h"
@@ -120,6 +122,22 @@ LoadingScene* menuHubWithSurvivalOptions() {
     return loading;
 }
 
+// The menu hub back from a classic level (the loading scene's way), on the level grid of world W: the world
+// is the saved last played one, as a world box leaves it (the field only).
+LoadingScene* menuHubOnLevelGrid(int32_t world) {
+    if (GameSaveInfos* save = GameDataManager::singleton()->saveInfo()) save->lastPlayedWorld = world;
+    return LoadingScene::sceneToMenuClassicBack(nullptr);
+}
+
+// The menu hub back from a classic level, going on to the world pages at its first frame, as the level
+// grid's back button does.
+LoadingScene* menuHubOnWorldPages() {
+    LoadingScene* loading = LoadingScene::sceneToMenuClassicBack(nullptr);
+    auto* hub = dynamic_cast<MenuScene*>(loading ? loading->nextScene() : nullptr);
+    if (hub) hub->runAction(CCCallBlock::actionWithBlock([hub] { hub->toWorldFromLevel(); }));
+    return loading;
+}
+
 // The loading scene that leads to a harness start target: the same routes the game's own buttons take.
 CCScene* sceneForStartTarget(const harness::StartTarget& s) {
     using harness::StartKind;
@@ -140,6 +158,8 @@ CCScene* sceneForStartTarget(const harness::StartTarget& s) {
         case StartKind::HousePopup: return harness::housePopupHostScene(s.popup);
         case StartKind::Bulletin: return menuHubWithBulletin(s.method);
         case StartKind::SurvivalOptions: return menuHubWithSurvivalOptions();
+        case StartKind::Worlds: return menuHubOnWorldPages();
+        case StartKind::Levels: return menuHubOnLevelGrid(s.pack);
         case StartKind::StreetReturn: {
             // Unreadable bytes go on as no data: the level scene then goes to the menu hub, as for bad data.
             std::vector<uint8_t> bytes;

@@ -14,6 +14,8 @@
 #include "KXPushNotification/KXPushNotificationManager.h"
 #include "TempAppHome.h"
 #include "app/ArchiveLoader.h"
+#include "menu/Girl.h"
+#include "support/CCArray.h"
 #include "app/GameDataManager.h"
 #include "app/LifeInfo.h"
 #include "app/Localized.h"
@@ -187,7 +189,7 @@ protected:
 TEST_F(StartupTest, StartUpRunsTheStepsInTheirOrderAndLeavesTheFirstSceneToTheFirstLayout) {
     ASSERT_TRUE(launch());
     const std::vector<std::string> expected = {
-        "audio resign behaviour", "archives", "open map.ar", "open image.ar", "saved state", "sound manager",
+        "audio resign behaviour", "archives", "open map.ar", "open image.ar", "open clothes.ar", "saved state", "sound manager",
         "window", "GL view", "director", "texture format", "file suffixes", "PVR alpha", "navigation controller",
         "window shown", "remote notifications"};
     EXPECT_EQ(delegate.steps, expected);
@@ -229,9 +231,13 @@ TEST_F(StartupTest, StartUpGivesTheEngineItsSettings) {
     EXPECT_EQ(delegate.startupWindow()->rootViewController(), nav);
     EXPECT_TRUE(delegate.startupWindow()->isKeyWindow());
     EXPECT_EQ(delegate.startupWindow()->frame().size.height, 480);
-    // Both archives open under the one archive path; remote notifications asked for badge, sound, alert.
+    // The three archives open under the one archive path, the clothes catalogue read; remote notifications asked for badge, sound, alert.
     EXPECT_NE(ArchiveLoader::singleton()->bundleForArchive(resourceArchivePath("map.ar")), nullptr);
     EXPECT_NE(ArchiveLoader::singleton()->bundleForArchive(resourceArchivePath("image.ar")), nullptr);
+    EXPECT_NE(ArchiveLoader::singleton()->bundleForArchive(resourceArchivePath("clothes.ar")), nullptr);
+    ASSERT_NE(GameDataManager::singleton()->allClothesInfos(), nullptr);
+    EXPECT_EQ(GameDataManager::singleton()->allClothesInfos()->count(), 6u);
+    EXPECT_NE(clothesInfoOf(1, 0), nullptr);
     EXPECT_EQ(app->enabledRemoteNotificationTypes(), 7u);
     EXPECT_NE(GameDataManager::singleton()->saveInfo(), nullptr);
 }
@@ -408,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StartupTest, TerminationSavesEndsTheDirectorAndClosesEveryArchive) {
     ASSERT_TRUE(launch());
-    ASSERT_EQ(openArchiveDescriptors(), 2);
+    ASSERT_EQ(openArchiveDescriptors(), 3);
     GameDataManager::singleton()->saveInfo()->loadingHelpID = 7;
     app->handleWindowEvent({T::CloseRequested});
     EXPECT_TRUE(app->isTerminateRequested());

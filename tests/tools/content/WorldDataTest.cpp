@@ -81,6 +81,8 @@ TEST(ContentClothes, CatalogueHoldsDefaultsKeyClothesAndOnePieceFaces) {
     Value twice = catalogue;
     twice.append(catalogue[0]);
     EXPECT_FALSE(clothesCatalogueProblems(twice).empty());
+    // A catalogue that does not parse is one problem, not a crash.
+    EXPECT_FALSE(clothesCatalogueProblems(Value::fromJSONString("[{\"id\": 0,")).empty());
     // The members: body and overlays in the three folders, and a blink picture for each face.
     const auto members = clothesMembers(clothesCatalogue());
     auto has = [&](const std::string& n) {

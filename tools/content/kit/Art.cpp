@@ -24,6 +24,7 @@
 #include "HousePopupArt.h"
 #include "MapStatusArt.h"
 #include "StageStartArt.h"
+#include "WorldPagesArt.h"
 
 #include <numbers>
 #include <cairo.h>
@@ -245,6 +246,7 @@ Picture drawNamed(const std::string& name, int w, int h, int scale) {
     if (Picture p6; drawMapStatusArt(name, w, h, scale, &p6)) return p6;
     if (Picture p7; drawStageStartArt(name, w, h, scale, &p7)) return p7;
     if (Picture p8; drawTitleMenuArt(name, w, h, scale, &p8)) return p8;
+    if (Picture p9; drawWorldPagesArt(name, w, h, scale, &p9)) return p9;
     const std::string stem = stemOf(name);
     if (Picture ball; drawBallArt(stem, w, h, scale, &ball)) return ball;
     if (stem == "kx_ui_view_border") return drawAlertBox(w, h, scale);

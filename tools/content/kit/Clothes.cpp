@@ -1,11 +1,18 @@
 #include "Clothes.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
+#include <numbers>
 #include <set>
 
 #include <nlohmann/json.hpp>
+
+#include "Art.h"
+#include "Draw.h"
 
 namespace content {
 
@@ -113,6 +120,304 @@ std::vector<ClothesMember> clothesMembers(const std::vector<ClothesPart>& parts)
         if (p.type == 5) all(id + "-2.png", p.pieces[0].w, p.pieces[0].h);  // the blink
     }
     return out;
+}
+
+}  // namespace content
+
+// ---- the pictures ------------------------------------------------------------------------------------------
+
+namespace content {
+
+namespace clothesart {
+
+namespace d = draw;
+constexpr double kTurn = 2 * std::numbers::pi;
+const d::Colour kSkin = d::hex(0xF6D2B8);
+const d::Colour kShoe = d::hex(0x6B3F4A);
+
+// A part's own colour: a soft tint from its id; hair from a palette of hair colours.
+d::Colour partTint(int id) { return d::mix(d::tintOf("part" + std::to_string(id * 7 + 3)), d::kPanel, 0.1); }
+d::Colour hairTint(int id) {
+    static const uint32_t kHair[] = {0x6B4230, 0x3B2A2A, 0xE0B560, 0xB8563A, 0x7A4A7E, 0x9A6A3A};
+    return d::hex(kHair[static_cast<unsigned>(id) % 6]);
+}
+
+// Shapes are drawn in the big figure's points with y down; a piece's box is its own picture.
+void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, rx, ry);
+    cairo_arc(cr, 0, 0, 1, 0, kTurn);
+    cairo_restore(cr);
+}
+
+// The body (110 × 260): legs with shoes, a plain cream slip, arms, neck and a round head.
+void body(cairo_t* cr) {
+    const double H = kBodyH;
+    auto up = [&](double y) { return H - y; };  // authoring y (up from the feet) to picture y
+    for (double x : {42.0, 58.0}) {  // legs and shoes
+        d::roundedRect(cr, {x, up(95), 10, 88}, 4);
+        d::inkedFill(cr, kSkin);
+        d::roundedRect(cr, {x - 2, up(10), 14, 9}, 4);
+        d::inkedFill(cr, kShoe);
+    }
+    for (int side : {-1, 1}) {  // arms
+        const double x = side < 0 ? 25 : 77;
+        d::roundedRect(cr, {x, up(178), 8, 70}, 4);
+        d::inkedFill(cr, kSkin);
+        ellipse(cr, x + 4, up(106), 5, 5);
+        d::inkedFill(cr, kSkin);
+    }
+    d::roundedRect(cr, {50, up(192), 10, 16}, 3);  // neck
+    d::inkedFill(cr, kSkin);
+    d::roundedRect(cr, {32, up(182), 46, 92}, 14);  // the slip
+    d::inkedFill(cr, d::kPanel);
+    ellipse(cr, 55, up(212), 25, 26);  // head
+    d::inkedFill(cr, kSkin);
+    ellipse(cr, 47, up(222), 6, 4);  // light on the forehead, from the top left
+    d::setSource(cr, d::withAlpha(d::kTextLight, 0.35));
+    cairo_fill(cr);
+}
+
+// A face (44 × 40): eyes (open, or closed for the blink), rosy cheeks and a smile; the eyes' colour by id.
+void face(cairo_t* cr, double w, double h, int id, bool blink) {
+    const d::Colour eye = d::darker(d::tintOf("eye" + std::to_string(id)), 0.45);
+    for (int side : {-1, 1}) {
+        const double ex = w / 2 + side * w * 0.2, ey = h * 0.42;
+        if (blink) {
+            cairo_arc(cr, ex, ey - 1, w * 0.08, 0.15 * std::numbers::pi, 0.85 * std::numbers::pi);
+            d::setSource(cr, d::kInk);
+            cairo_set_line_width(cr, 2);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_stroke(cr);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+        } else {
+            ellipse(cr, ex, ey, w * 0.07, h * 0.12);
+            d::inkedFill(cr, eye);
+            ellipse(cr, ex - w * 0.025, ey - h * 0.05, w * 0.025, h * 0.035);
+            d::setSource(cr, d::kTextLight);
+            cairo_fill(cr);
+        }
+        ellipse(cr, w / 2 + side * w * 0.3, h * 0.62, w * 0.08, h * 0.06);
+        d::setSource(cr, d::withAlpha(d::kWarn, 0.45));
+        cairo_fill(cr);
+    }
+    cairo_arc(cr, w / 2, h * 0.6, w * 0.1, 0.2 * std::numbers::pi, 0.8 * std::numbers::pi);
+    d::setSource(cr, d::kInk);
+    cairo_set_line_width(cr, 1.6);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+}
+
+// The hair behind the head (80 × 90): a long rounded fall of the hair colour with a lighter streak.
+void hairBack(cairo_t* cr, double w, double h, int id) {
+    const d::Colour c = hairTint(id);
+    d::roundedRect(cr, {w * 0.12, h * 0.05, w * 0.76, h * 0.92}, w * 0.35);
+    d::inkedFill(cr, c);
+    cairo_move_to(cr, w * 0.25, h * 0.25);
+    cairo_curve_to(cr, w * 0.2, h * 0.5, w * 0.22, h * 0.7, w * 0.26, h * 0.88);
+    d::setSource(cr, d::withAlpha(d::lighter(c, 0.35), 0.8));
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+}
+
+// The fringe over the forehead (70 × 40): a cap of hair with three locks.
+void fringe(cairo_t* cr, double w, double h, int id) {
+    const d::Colour c = hairTint(id);
+    cairo_move_to(cr, w * 0.06, h * 0.92);
+    cairo_curve_to(cr, w * 0.02, h * 0.1, w * 0.98, h * 0.1, w * 0.94, h * 0.92);
+    for (int i = 3; i >= 1; --i) cairo_curve_to(cr, w * (i * 0.25 + 0.05), h * 0.5, w * (i * 0.25 - 0.05), h * 0.5, w * (i * 0.25 - 0.1), h * 0.8);
+    cairo_close_path(cr);
+    d::inkedFill(cr, c);
+    cairo_arc(cr, w * 0.32, h * 0.34, w * 0.08, std::numbers::pi, 1.6 * std::numbers::pi);
+    d::setSource(cr, d::withAlpha(d::lighter(c, 0.4), 0.9));
+    cairo_set_line_width(cr, 2.5);
+    cairo_stroke(cr);
+}
+
+// A head ornament (56 × 30): a bow of the part's colour with a round knot.
+void bow(cairo_t* cr, double w, double h, int id) {
+    const d::Colour c = partTint(id);
+    for (int side : {-1, 1}) {
+        cairo_move_to(cr, w / 2, h / 2);
+        cairo_line_to(cr, w / 2 + side * w * 0.45, h * 0.12);
+        cairo_line_to(cr, w / 2 + side * w * 0.45, h * 0.88);
+        cairo_close_path(cr);
+        d::inkedFill(cr, c);
+    }
+    ellipse(cr, w / 2, h / 2, w * 0.12, h * 0.28);
+    d::inkedFill(cr, d::darker(c, 0.2));
+    ellipse(cr, w * 0.2, h * 0.35, w * 0.05, h * 0.08);
+    d::setSource(cr, d::withAlpha(d::kTextLight, 0.7));
+    cairo_fill(cr);
+}
+
+// Glasses (52 × 18): two round lenses with a bridge, rims of the part's colour.
+void glasses(cairo_t* cr, double w, double h, int id) {
+    const d::Colour c = d::darker(partTint(id), 0.2);
+    for (int side : {-1, 1}) {
+        ellipse(cr, w / 2 + side * w * 0.24, h / 2, w * 0.18, h * 0.36);
+        d::setSource(cr, d::withAlpha(d::kTextLight, 0.35));
+        cairo_fill_preserve(cr);
+        d::setSource(cr, d::kInk);
+        cairo_set_line_width(cr, 3.5);
+        cairo_stroke_preserve(cr);
+        d::setSource(cr, c);
+        cairo_set_line_width(cr, 1.8);
+        cairo_stroke(cr);
+    }
+    cairo_move_to(cr, w / 2 - w * 0.06, h / 2);
+    cairo_line_to(cr, w / 2 + w * 0.06, h / 2);
+    d::setSource(cr, d::kInk);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+}
+
+// A blouse (76 × 70): body and short sleeves of the part's colour, a collar, buttons.
+void blouse(cairo_t* cr, double w, double h, int id) {
+    const d::Colour c = partTint(id);
+    cairo_move_to(cr, w * 0.28, h * 0.08);
+    cairo_line_to(cr, w * 0.72, h * 0.08);
+    cairo_line_to(cr, w * 0.98, h * 0.3);
+    cairo_line_to(cr, w * 0.88, h * 0.45);
+    cairo_line_to(cr, w * 0.8, h * 0.38);
+    cairo_line_to(cr, w * 0.8, h * 0.96);
+    cairo_line_to(cr, w * 0.2, h * 0.96);
+    cairo_line_to(cr, w * 0.2, h * 0.38);
+    cairo_line_to(cr, w * 0.12, h * 0.45);
+    cairo_line_to(cr, w * 0.02, h * 0.3);
+    cairo_close_path(cr);
+    d::inkedFill(cr, c);
+    cairo_move_to(cr, w * 0.36, h * 0.08);
+    cairo_line_to(cr, w * 0.5, h * 0.24);
+    cairo_line_to(cr, w * 0.64, h * 0.08);
+    cairo_close_path(cr);
+    d::inkedFill(cr, d::kPanel);
+    for (int i = 0; i < 3; ++i) {
+        cairo_arc(cr, w / 2, h * (0.4 + i * 0.17), 2.2, 0, kTurn);
+        d::inkedFill(cr, d::kAccent);
+    }
+}
+
+// A skirt (84 × 60): flared, of a darker shade of the part's colour, with pleats.
+void skirt(cairo_t* cr, double w, double h, int id) {
+    const d::Colour c = d::darker(partTint(id), 0.15);
+    cairo_move_to(cr, w * 0.26, h * 0.05);
+    cairo_line_to(cr, w * 0.74, h * 0.05);
+    cairo_line_to(cr, w * 0.97, h * 0.92);
+    cairo_line_to(cr, w * 0.03, h * 0.92);
+    cairo_close_path(cr);
+    d::inkedFill(cr, c);
+    for (int i = 1; i < 4; ++i) {
+        cairo_move_to(cr, w * (0.26 + i * 0.12), h * 0.12);
+        cairo_line_to(cr, w * (0.03 + i * 0.235), h * 0.88);
+        d::setSource(cr, d::withAlpha(d::kInk, 0.35));
+        cairo_set_line_width(cr, 1.2);
+        cairo_stroke(cr);
+    }
+    cairo_rectangle(cr, w * 0.26, h * 0.05, w * 0.48, h * 0.12);
+    d::inkedFill(cr, d::kAccent);
+}
+
+// A suit's dress (84 × 100): one long gown over torso and skirt, with a sash and a glint.
+void gown(cairo_t* cr, double w, double h, int id) {
+    const d::Colour c = partTint(id);
+    cairo_move_to(cr, w * 0.3, h * 0.04);
+    cairo_line_to(cr, w * 0.7, h * 0.04);
+    cairo_line_to(cr, w * 0.74, h * 0.42);
+    cairo_line_to(cr, w * 0.98, h * 0.96);
+    cairo_line_to(cr, w * 0.02, h * 0.96);
+    cairo_line_to(cr, w * 0.26, h * 0.42);
+    cairo_close_path(cr);
+    d::inkedFill(cr, c);
+    cairo_rectangle(cr, w * 0.25, h * 0.38, w * 0.5, h * 0.07);
+    d::inkedFill(cr, d::kAccent);
+    cairo_move_to(cr, w * 0.36, h * 0.1);
+    cairo_line_to(cr, w * 0.34, h * 0.32);
+    d::setSource(cr, d::withAlpha(d::kTextLight, 0.6));
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+}
+
+// A suit's train behind the legs (60 × 50): a soft fall of a darker shade.
+void train(cairo_t* cr, double w, double h, int id) {
+    cairo_move_to(cr, w * 0.2, 0);
+    cairo_curve_to(cr, w * 0.05, h * 0.5, w * 0.02, h * 0.8, 0, h * 0.96);
+    cairo_line_to(cr, w, h * 0.96);
+    cairo_curve_to(cr, w * 0.98, h * 0.8, w * 0.95, h * 0.5, w * 0.8, 0);
+    cairo_close_path(cr);
+    d::inkedFill(cr, d::darker(partTint(id), 0.25));
+}
+
+// Draws piece k of a part (or its blink picture) into a box of its big size.
+void piece(cairo_t* cr, double w, double h, const ClothesPart& p, int k, bool blink) {
+    switch (p.type) {
+        case 0: return bow(cr, w, h, p.id);
+        case 1: return k == 1 ? blouse(cr, w, h, p.id) : skirt(cr, w, h, p.id);
+        case 2: return k == 1 ? gown(cr, w, h, p.id) : train(cr, w, h, p.id);
+        case 3: return glasses(cr, w, h, p.id);
+        case 4: return k == 1 ? hairBack(cr, w, h, p.id) : fringe(cr, w, h, p.id);
+        default: return face(cr, w, h, p.id, blink);
+    }
+}
+
+// A part's icon (50 × 50): a cream disc with the part's first piece fitted in (a face on a bit of skin).
+void icon(cairo_t* cr, double w, double h, const ClothesPart& p) {
+    cairo_arc(cr, w / 2, h / 2, w / 2 - 2, 0, kTurn);
+    d::inkedFill(cr, d::kPanel);
+    const ClothesPiece& first = p.pieces.front();
+    const double s = std::min((w - 12) / first.w, (h - 12) / first.h);
+    cairo_save(cr);
+    cairo_translate(cr, w / 2 - first.w * s / 2, h / 2 - first.h * s / 2);
+    cairo_scale(cr, s, s);
+    if (p.type == 5) {
+        ellipse(cr, first.w / 2, first.h / 2, first.w / 2, first.h / 2);
+        d::inkedFill(cr, kSkin);
+    }
+    piece(cr, first.w, first.h, p, 1, false);
+    cairo_restore(cr);
+}
+
+}  // namespace clothesart
+
+bool drawClothesPicture(const std::string& name, int w, int h, int scale, Picture* out) {
+    namespace c = clothesart;
+    namespace d = draw;
+    auto make = [&](double bigW, double bigH, auto paint) {
+        Canvas canvas(w, h, scale);
+        cairo_scale(canvas.cr, w / bigW, h / bigH);
+        paint(canvas.cr);
+        *out = canvas.picture();
+        return true;
+    };
+    if (name == "shenzi.png") return make(kBodyW, kBodyH, [](cairo_t* cr) { c::body(cr); });
+    if (name == "iconShadow.png")
+        return make(50, 50, [](cairo_t* cr) {
+            cairo_arc(cr, 25, 26, 23, 0, c::kTurn);
+            d::setSource(cr, d::withAlpha(d::kInk, 0.35));
+            cairo_fill(cr);
+        });
+    if (name == "iconLight.png")
+        return make(50, 50, [](cairo_t* cr) {
+            d::ring(cr, {2, 2, 46, 46}, 3, d::withAlpha(d::kAccent, 0.9));
+            cairo_arc(cr, 16, 15, 5, 0, c::kTurn);
+            d::setSource(cr, d::withAlpha(d::kTextLight, 0.7));
+            cairo_fill(cr);
+        });
+    const std::size_t dash = name.find('-');
+    if (dash == std::string::npos || dash == 0 || name.size() < dash + 6 || name.compare(name.size() - 4, 4, ".png") != 0)
+        return false;
+    const int id = std::atoi(name.c_str()), k = std::atoi(name.c_str() + dash + 1);
+    for (const ClothesPart& p : clothesCatalogue()) {
+        if (p.id != id) continue;
+        if (k == 0) return make(50, 50, [&](cairo_t* cr) { c::icon(cr, 50, 50, p); });
+        const bool blink = p.type == 5 && k == 2;
+        if (!blink && (k < 1 || k > static_cast<int>(p.pieces.size()))) return false;
+        const ClothesPiece& pc = p.pieces[blink ? 0 : k - 1];
+        return make(pc.w, pc.h, [&](cairo_t* cr) { c::piece(cr, pc.w, pc.h, p, blink ? 1 : k, blink); });
+    }
+    return false;
 }
 
 }  // namespace content

@@ -1,4 +1,5 @@
-// The dress-up girl's content: the clothes catalogue (our own format, the bundle file "clothes.json") and
+// The dress-up girl's content: the clothes catalogue (our own format, "clothes.json", a member of "clothes.ar"
+// that the game reads, and a bundle file beside it) and
 // the archive "clothes.ar" with the body, the parts' icons and pieces and the icon overlays in its three
 // folders: "Clothes/" (big figure at 1×, small figure at 2×), "Clothes-hd/" (big figure at 2×) and
 // "ClothesSmall/" (small figure at 1×, half the big size).
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Art.h"
 #include "support/Value.h"
 
 namespace content {
@@ -52,5 +54,11 @@ struct ClothesMember {
     int width, height;
 };
 std::vector<ClothesMember> clothesMembers(const std::vector<ClothesPart>& parts);
+
+// The picture of a "clothes.ar" image (the name without its folder: "shenzi.png", "id-0.png", "id-k.png",
+// "iconShadow.png", "iconLight.png") at a points size and scale: the body, a part's icon or a piece, drawn
+// in the big figure's points and scaled to the size asked (the small folder's pictures are half size).
+// Answers false for a name that is none of these.
+bool drawClothesPicture(const std::string& name, int width, int height, int scale, Picture* out);
 
 }  // namespace content

@@ -1,5 +1,6 @@
 // Writes the dress-up girl's content: the archive "clothes.ar" (body, icons, pieces, blink pictures and
-// icon overlays in its three folders) and the clothes catalogue "clothes.json".
+// icon overlays in its three folders, and the clothes catalogue "clothes.json" as a member) and the
+// catalogue again as a bundle file.
 //
 //   clothesgen --manifest tools/content/manifest.txt --bundle-dir BUNDLE [--stamp FILE]
 #include <cstdio>
@@ -24,11 +25,20 @@ int main(int argc, char** argv) {
     for (const ClothesMember& m : clothesMembers(clothesCatalogue())) {
         const std::string base = m.name.substr(m.name.find('/') + 1);
         const bool hd = m.name.rfind("Clothes-hd/", 0) == 0;
-        const Picture p = hd ? drawNamed(base, m.width / 2, m.height / 2, 2) : drawNamed(base, m.width, m.height, 1);
+        Picture p;
+        const bool drawn = hd ? drawClothesPicture(base, m.width / 2, m.height / 2, 2, &p)
+                              : drawClothesPicture(base, m.width, m.height, 1, &p);
+        if (!drawn) p = hd ? drawNamed(base, m.width / 2, m.height / 2, 2) : drawNamed(base, m.width, m.height, 1);
         if (!packer.addMember(m.name, encodePNG(p))) {
             std::fprintf(stderr, "clothesgen: %s not added\n", m.name.c_str());
             return 1;
         }
+    }
+    // The catalogue travels in the archive too: the game reads it from there with the pictures.
+    const std::string catalogue = clothesCatalogueJSON();
+    if (!packer.addMember(kClothesCatalogue, std::vector<uint8_t>(catalogue.begin(), catalogue.end()))) {
+        std::fprintf(stderr, "clothesgen: %s not added\n", kClothesCatalogue);
+        return 1;
     }
     std::string error;
     const std::vector<uint8_t> bytes = packer.archiveBytes(&error);

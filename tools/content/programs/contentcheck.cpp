@@ -271,10 +271,18 @@ void checkData(Checker& c, const Manifest& m) {
                 c.wrong(*e, std::string(kClothesArchive) + ": the archive reader refuses it");
                 continue;
             }
-            NSData* cat = bundleFile(kClothesCatalogue);
+            // The game reads the catalogue from the archive: it must parse and hold the default parts.
+            NSData* cat = ArchiveLoader::singleton()->getData(kClothesCatalogue, archive);
+            if (!cat || cat->length() == 0) c.missing(*e, std::string(kClothesArchive) + " member " + kClothesCatalogue);
+            bool parsed = false;
             const Value catalogue = cat ? Value::fromJSONString(std::string_view(
-                                              reinterpret_cast<const char*>(cat->bytes()), cat->length()))
+                                              reinterpret_cast<const char*>(cat->bytes()), cat->length()), &parsed)
                                         : Value();
+            if (cat && cat->length() > 0 && !parsed)
+                c.wrong(*e, std::string(kClothesArchive) + " member " + kClothesCatalogue + ": not JSON");
+            else if (cat && cat->length() > 0)
+                for (const std::string& p : clothesCatalogueProblems(catalogue))
+                    c.wrong(*e, std::string(kClothesArchive) + " member " + kClothesCatalogue + ": " + p);
             std::vector<ClothesPart> parts;
             for (const Value& p : catalogue.asArray()) {
                 ClothesPart part;

@@ -1,0 +1,239 @@
+// The classic world pages: worlds open at their star thresholds, the page the saved world opens on, the dots
+// and the end page's picture and advertising hook, the star pop-up of a locked world and its close, the box
+// that leads to a world's level grid, and the places on the 480- and 568-point windows.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "MenusFixture.h"
+#include "app/ArchiveExtensions.h"
+#include "app/BubbleMenu.h"
+#include "app/BubbleMenuItem.h"
+#include "labels/CCLabelBMFont.h"
+#include "menu/LevelLayer.h"
+#include "menu/MenuFrames.h"
+#include "menu/NotEnoughStar.h"
+#include "menu/WorldLayer.h"
+#include "menus/CCMenu.h"
+#include "render/CCTextureCache.h"
+#include "support/CCArray.h"
+
+namespace {
+
+class WorldPagesFixture : public menustest::MenusFixture {
+protected:
+    WorldLayer* open() {
+        WorldLayer* w = WorldLayer::node();
+        hub->addChild(w);
+        frame();
+        return w;
+    }
+    // Gives `total` stars over the first levels, three a level and the rest on the next one.
+    void giveStars(int32_t total) {
+        for (int i = 0; total > 0; ++i) {
+            setStars(i / 25, i % 25, std::min(total, 3));
+            total -= 3;
+        }
+    }
+    // Rolls the carousel onto a page and lets the roll come to rest.
+    void turnTo(WorldLayer* w, uint32_t page) {
+        w->container()->setCurrentPageIndex(page);
+        advance(2.0);
+    }
+    static CCTexture2D* archiveTexture(const std::string& name) {
+        return CCTextureCache::sharedTextureCache()->textureForKey(archiveTextureKey(name, resourceArchivePath("image.ar")));
+    }
+    static CCSprite* dot(WorldLayer* w, uint32_t i) { return static_cast<CCSprite*>(w->dots()->objectAtIndex(i)); }
+    static CCLayer* pageMenu(WorldLayer* w, uint32_t i) { return static_cast<CCLayer*>(w->menus()->objectAtIndex(i)); }
+    // The child of a box image showing a picture of "image.ar".
+    static bool hasPicture(CCNode* image, const std::string& name) {
+        CCTexture2D* t = archiveTexture(name);
+        for (NSObject* o : *image->children())
+            if (auto* s = dynamic_cast<CCSprite*>(o); s && t && s->texture() == t) return true;
+        return false;
+    }
+};
+
+class TallWorldPagesFixture : public WorldPagesFixture {
+protected:
+    float windowHeight() const override { return 568; }
+};
+
+TEST_F(WorldPagesFixture, WorldsOpenExactlyAtTheirStarThresholds) {
+    struct Case {
+        int32_t stars;
+        int open;  // worlds 0 … open-1 open
+    };
+    const Case cases[] = {{0, 1}, {39, 1}, {40, 2}, {41, 2}, {79, 2}, {80, 3}, {204, 5}, {205, 6},
+                          {248, 6}, {249, 7}, {343, 9}, {387, 9}, {388, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stars);
+        save()->setLevelStarInfos(nullptr);
+        giveStars(c.stars);
+        EXPECT_EQ(WorldLayer::starTotal(), c.stars);
+        WorldLayer* w = open();
+        for (int world = 0; world < 10; ++world) {
+            BubbleMenuItem* box = w->boxOfPage(world);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->isEnabled(), world < c.open) << world;
+        }
+        EXPECT_FALSE(w->boxOfPage(10)->isEnabled());
+        w->removeFromParentAndCleanup(true);
+    }
+}
+
+TEST_F(WorldPagesFixture, ALockedBoxShowsItsDisabledImageWithTheLock) {
+    giveStars(39);
+    WorldLayer* w = open();
+    BubbleMenuItem* box = w->boxOfPage(1);
+    ASSERT_FALSE(box->isEnabled());
+    EXPECT_FALSE(box->normalImage()->visible());
+    ASSERT_TRUE(box->disabledImage()->visible());
+    // The lock (a menu frame from the archive here) and the caption on the disabled image.
+    EXPECT_EQ(box->disabledImage()->children()->count(), 2u);
+    EXPECT_TRUE(hasPicture(box->disabledImage(), "txt_world_1.png"));
+    EXPECT_TRUE(hasPicture(box->disabledImage(), "suo-l.png"));
+    EXPECT_FALSE(hasPicture(box->normalImage(), "suo-l.png"));
+    // World 9 carries "new.png" on its normal image.
+    EXPECT_TRUE(hasPicture(w->boxOfPage(9)->normalImage(), "new.png"));
+    EXPECT_FALSE(hasPicture(w->boxOfPage(8)->normalImage(), "new.png"));
+}
+
+TEST_F(WorldPagesFixture, TheSavedWorldChoosesTheFirstPageAndAnIndexPastTheEndIsIgnored) {
+    struct Case {
+        int32_t saved;
+        uint32_t page;
+    };
+    for (const Case& c : {Case{0, 0}, Case{3, 3}, Case{10, 10}, Case{11, 0}, Case{25, 0}}) {
+        SCOPED_TRACE(c.saved);
+        save()->lastPlayedWorld = c.saved;
+        WorldLayer* w = open();
+        EXPECT_EQ(w->container()->currentPageIndex(), c.page);
+        w->removeFromParentAndCleanup(true);
+    }
+}
+
+TEST_F(WorldPagesFixture, TheCurrentDotShowsTheWorldsOwnPictureAndOnlyItsMenuTakesTouches) {
+    WorldLayer* w = open();
+    turnTo(w, 3);
+    for (uint32_t i = 0; i < 11; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pageMenu(w, i)->isTouchEnabled(), i == 3);
+        if (i == 3)
+            EXPECT_EQ(dot(w, i)->texture(), archiveTexture("d_world_3.png"));
+        else
+            EXPECT_EQ(dot(w, i)->texture(), menuSpriteFrame("d2-w.png")->texture());
+    }
+    EXPECT_EQ(fullscreenAds, 0);
+}
+
+TEST_F(WorldPagesFixture, TheEndPageShowsItsDotAndAsksTheAdvertisingHookEachTime) {
+    WorldLayer* w = open();
+    turnTo(w, 10);
+    EXPECT_EQ(dot(w, 10)->texture(), archiveTexture("d_world_end.png"));
+    EXPECT_EQ(fullscreenAds, 1);
+    turnTo(w, 9);
+    EXPECT_EQ(fullscreenAds, 1);
+    EXPECT_EQ(dot(w, 9)->texture(), archiveTexture("d_world_9.png"));
+    turnTo(w, 10);
+    EXPECT_EQ(fullscreenAds, 2);
+    // Its box does nothing.
+    EXPECT_FALSE(w->boxOfPage(10)->isEnabled());
+    EXPECT_TRUE(hub->routes.empty());
+}
+
+TEST_F(WorldPagesFixture, TheStarTotalIsWrittenWithThousandsSeparators) {
+    setStars(0, 0, 3);
+    EXPECT_EQ(open()->starLabel()->string(), "3");
+    setStars(0, 1, 997);  // a total past 999 shows the separator
+    EXPECT_EQ(open()->starLabel()->string(), "1,000");
+    setStars(4, 24, 233567);
+    EXPECT_EQ(open()->starLabel()->string(), "234,567");
+}
+
+TEST_F(WorldPagesFixture, AnOpenBoxRemembersTheWorldWithoutSavingAndLeavesForItsGrid) {
+    giveStars(80);
+    hub->follow = true;
+    WorldLayer* w = open();
+    turnTo(w, 2);
+    const int32_t savedBefore = GameDataManager::singleton()->saveInfo()->lastPlayedWorld;
+    ASSERT_EQ(savedBefore, 0);
+    KXCUIExhibitionLayer* carousel = w->container();
+    Ref<KXCUIExhibitionLayer> keep(carousel);
+    tapNode(w->boxOfPage(2));
+    EXPECT_EQ(hub->routes, (std::vector<std::string>{"level 2"}));
+    EXPECT_EQ(save()->lastPlayedWorld, 2);
+    EXPECT_EQ(carousel->delegate(), nullptr);
+    // The field only: the record on disk still has the former world.
+    GameDataManager::end();
+    GameDataManager::singleton()->loadAll();
+    EXPECT_EQ(GameDataManager::singleton()->saveInfo()->lastPlayedWorld, 0);
+}
+
+TEST_F(WorldPagesFixture, ALockedWorldOpensTheStarPopUpWhichClosesBackToEveryMenu) {
+    giveStars(39);
+    WorldLayer* w = open();
+    w->boxAction(1);  // a locked box is disabled; its action as the box would run it
+    NotEnoughStar* pop = nullptr;
+    for (NSObject* o : *w->children())
+        if (auto* p = dynamic_cast<NotEnoughStar*>(o)) pop = p;
+    ASSERT_NE(pop, nullptr);
+    EXPECT_EQ(pop->starLabel()->string(), "40");
+    EXPECT_FALSE(w->container()->isTouchEnabled());
+    EXPECT_FALSE(w->backMenu()->isTouchEnabled());
+    for (uint32_t i = 0; i < 11; ++i) EXPECT_FALSE(pageMenu(w, i)->isTouchEnabled()) << i;
+    // While the pop-up is open a page change repaints nothing.
+    CCTexture2D* before = dot(w, 0)->texture();
+    w->didEndRollPage(w->container());
+    EXPECT_EQ(dot(w, 0)->texture(), before);
+    EXPECT_FALSE(pageMenu(w, 0)->isTouchEnabled());
+    pop->cbComfirm(nullptr);
+    EXPECT_EQ(pop->parent(), nullptr);
+    EXPECT_TRUE(w->container()->isTouchEnabled());
+    EXPECT_TRUE(w->backMenu()->isTouchEnabled());
+    for (uint32_t i = 0; i < 11; ++i) EXPECT_TRUE(pageMenu(w, i)->isTouchEnabled()) << i;
+    EXPECT_EQ(sounds->effects().back(), "menuClick2.mp3");
+    EXPECT_TRUE(hub->routes.empty());
+}
+
+TEST_F(WorldPagesFixture, BoxesSoundOnPressAndReleaseAndBackLeavesForTheTitleMenu) {
+    WorldLayer* w = open();
+    w->boxOfPage(0)->selected();
+    w->boxOfPage(0)->unselected();
+    EXPECT_EQ(sounds->effectCount("touchbox.mp3"), 1);
+    EXPECT_EQ(sounds->effectCount("releasebox.mp3"), 1);
+    CCMenuItem* back = static_cast<CCMenuItem*>(w->backMenu()->children()->objectAtIndex(0));
+    tapNode(back);
+    EXPECT_EQ(hub->routes, (std::vector<std::string>{"main"}));
+}
+
+TEST_F(WorldPagesFixture, DotsAndBoxesStandAtTheirPlacesOnThePhone) {
+    WorldLayer* w = open();
+    for (uint32_t i = 0; i < 11; ++i) {
+        EXPECT_FLOAT_EQ(dot(w, i)->position().x, 160 - 145 + 29 * static_cast<float>(i)) << i;
+        EXPECT_FLOAT_EQ(dot(w, i)->position().y, 117) << i;
+    }
+    EXPECT_FLOAT_EQ(w->boxOfPage(0)->position().y, 231);
+    EXPECT_FLOAT_EQ(w->boxOfPage(2)->position().y, 238.25f);
+    EXPECT_FLOAT_EQ(w->boxOfPage(10)->position().y, 231);
+    EXPECT_FLOAT_EQ(w->starLabel()->position().y, 409.095f);
+}
+
+TEST_F(TallWorldPagesFixture, DotsAndBoxesStand44PointsHigherOnTheTallPhone) {
+    WorldLayer* w = open();
+    for (uint32_t i = 0; i < 11; ++i) EXPECT_FLOAT_EQ(dot(w, i)->position().y, 161) << i;
+    EXPECT_FLOAT_EQ(w->boxOfPage(0)->position().y, 275);
+    EXPECT_FLOAT_EQ(w->boxOfPage(5)->position().y, 282.25f);
+    EXPECT_FLOAT_EQ(w->starLabel()->position().y, 453.095f);
+    // A child lands on its page point whatever the window: the caption at (160.25, 229.5).
+    BubbleMenuItem* box = w->boxOfPage(0);
+    CCNode* caption = static_cast<CCNode*>(box->normalImage()->children()->objectAtIndex(0));
+    const CGPoint onPage = caption->convertToWorldSpace(CGPointZero);
+    const CGSize s = caption->contentSize();
+    const CGPoint pageOrigin = box->parent()->parent()->convertToWorldSpace(CGPointZero);
+    const float pageScale = box->parent()->parent()->scale();
+    EXPECT_NEAR((onPage.x - pageOrigin.x) / pageScale + s.width / 2, 160.25f, 0.01f);
+    EXPECT_NEAR((onPage.y - pageOrigin.y) / pageScale + s.height / 2, 229.5f, 0.01f);
+}
+
+}  // namespace
