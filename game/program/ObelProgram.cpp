@@ -65,7 +65,8 @@ constexpr std::size_t kMaxStreetReturnFile = 4u << 20;
 // The gold shop over the menu hub the loading scene builds, added the way the world map's status bar opens
 // it (its sheet loaded first, closing removes it). It starts its entrance when the menu hub enters.
 LoadingScene* menuHubWithGoldShop() {
-    LoadingScene* loading = LoadingScene::sceneToMenuMain();
+    // Over the level grid, which starts no bulletin exchange of its own (the title menu starts two).
+    LoadingScene* loading = LoadingScene::sceneToMenuClassicBack(nullptr);
     CCScene* hub = loading ? loading->nextScene() : nullptr;
     if (!hub) return loading;
     LoadingScene::loadSheet("spack1");
