@@ -234,9 +234,6 @@ bool drawTitleMenuArt(const std::string& name, int w, int h, int scale, Picture*
     } else if (t::is(name, "paihangbang-srp.png")) {
         d::button(cr, all, d::kAccentDeep, false);
         t::trophy(cr, all.inset(5));
-    } else if (t::is(name, "fh-w.png")) {
-        d::button(cr, all, d::kAlt, false);
-        d::arrow(cr, {w * 0.28, h * 0.2, w * 0.44, h * 0.5}, d::Direction::Left, d::kTextLight);
     } else if (t::is(name, "kuang_locksur-m.png")) {
         d::panel(cr, all.inset(2), d::PanelKind::Light, d::kRadius);
     } else if (t::is(name, "tongguan_locksur-m.png")) {

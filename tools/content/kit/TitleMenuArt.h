@@ -1,6 +1,6 @@
 // The pictures of the title menu and the survival options: the title menu's background and its emblem
 // ("zcd_bg.png", "zcd_emblem.png"; the buttons are MenuArt.cpp's), the survival options' three big
-// buttons with their icons, the leaderboard and back buttons, and the locked-survival notice's frame and
+// buttons with their icons, the leaderboard button (the back button is the world pages' one), and the locked-survival notice's frame and
 // picture. No words: every button carries an icon.
 #pragma once
 
