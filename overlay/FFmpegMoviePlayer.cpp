@@ -88,7 +88,10 @@ void FFmpegMoviePlayer::seekTo(double time) {
     _pending.clear();
     _pendingTime = -1;
     _ended = false;
-    if (!_decoder.seek(time)) _decoder.seek(0);
-    // The sound track keeps its own position: only a start from the beginning rewinds it.
-    if (_sound && time <= 0) _sound->setCurrentTime(0);
+    if (!_decoder.seek(time)) {
+        _decoder.seek(0);
+        time = 0;
+    }
+    // The sound track follows the picture, so a movie resumed at a stored time stays in step.
+    if (_sound) _sound->setCurrentTime(time > 0 ? time : 0);
 }

@@ -139,6 +139,27 @@ struct StreamingPlayer::Impl : AudioDeviceClient {
         framesConsumed = 0;
     }
 
+    // After a rewind: decodes and drops the frames before `seconds`, so the next queued frame is the one at
+    // that time (exact whatever the codec's seeking). Past the end the pass has ended.
+    void skipLocked(double seconds) {
+        const int ch = dec.channels();
+        const int rate = dec.sampleRate();
+        if (ch <= 0 || rate <= 0) return;
+        const double want = seconds * rate;
+        std::size_t left = want >= 1e12 ? static_cast<std::size_t>(1e12) : static_cast<std::size_t>(want + 0.5);
+        scratch.resize(kChunkFrames * static_cast<std::size_t>(ch));
+        while (left > 0) {
+            const std::size_t got = dec.read(scratch.data(), left < kChunkFrames ? left : kChunkFrames);
+            if (got == 0) {
+                if (dec.failed()) stopOnDecodeError();
+                decoderEnded = true;
+                break;
+            }
+            framesConsumed += got;
+            left -= got;
+        }
+    }
+
     // The decoder stopped on an error. What was queued before it still plays (it has been heard in part
     // already, and the music should not cut off mid-buffer), but the pass ends there, unlooped, and the
     // finish reports failure.
@@ -319,8 +340,9 @@ void StreamingPlayer::setCurrentTime(double seconds) {
     bool ok = true;
     {
         std::lock_guard<std::mutex> lock(s.m);
-        if (!s.loaded || seconds != 0.0) return;
+        if (!s.loaded || !(seconds >= 0.0)) return;  // negative or not a number: ignored
         s.rewindLocked();
+        if (seconds > 0.0) s.skipLocked(seconds);
         if (s.serviceLocked()) {
             handler = s.onFinish;
             ok = s.finishedOk;

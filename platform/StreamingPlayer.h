@@ -49,9 +49,11 @@ public:
     // Stops output and keeps the position (as the phone's player does; `setCurrentTime(0)` rewinds).
     void stop();
     bool isPlaying() const;
-    // Only 0 is supported exactly (rewind); other values are ignored.
+    // Moves the position to `seconds` from the start (0 rewinds); a time past the end ends the pass. The
+    // playing state is kept. Negative values are ignored.
     void setCurrentTime(double seconds);
-    // Frames played since the start of the current pass (approximate while playing).
+    // Frames played since the start of the current pass, counting frames skipped by a seek (approximate
+    // while playing).
     std::size_t framesPlayed() const;
 
     void setVolume(float volume);

@@ -142,6 +142,10 @@ bool parseStartTarget(const std::string& text, StartTarget& out) {
         if (!hasArg || (arg != "open" && arg != "lock" && arg != "ready")) return false;
         t.kind = StartKind::HousePopup;
         t.popup = arg;
+    } else if (kind == "survival-options") {
+        // The survival options over the title menu (no screen opens them).
+        if (hasArg) return false;
+        t.kind = StartKind::SurvivalOptions;
     } else if (kind == "bulletin") {
         // The bulletin exchange of method M over the menu hub, as the menus start it.
         long long n = 0;
@@ -367,9 +371,9 @@ std::vector<HarnessOptionRow> makeRows() {
                          }));
     t.push_back(valueRow("--start", "WHAT",
                          "classic:P-L, world:P-L, survival[:resume|:P-L], menu, map, map:pass:GOLD, street:N or shop (through the loading scene), "
-                         "lives, stage:P-L, daily:N, name-input, house-popup:open|lock|ready, bulletin:M, worlds or levels:W",
+                         "lives, stage:P-L, daily:N, name-input, house-popup:open|lock|ready, bulletin:M, worlds, levels:W or survival-options",
                          "--start is classic:P-L, world:P-L, survival, survival:resume, survival:P-L, menu, map, map:pass:GOLD, street:N, shop, lives, "
-                         "stage:P-L, daily:N, name-input, house-popup:open|lock|ready, bulletin:M, worlds or levels:W (W 0-9)",
+                         "stage:P-L, daily:N, name-input, house-popup:open|lock|ready, bulletin:M, worlds, levels:W (W 0-9) or survival-options",
                          [](HarnessOptions& o, const std::string& v) { return parseStartTarget(v, o.start); }));
     t.push_back(valueRow("--until", "COND",
                          "stop at state=N, end[=win|fail], scene=NAME, time=T, level-frames=N, node=CLASS[#TAG], "

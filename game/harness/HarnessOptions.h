@@ -20,7 +20,7 @@
 namespace harness {
 
 enum class StartKind { Default, Classic, World, Survival, SurvivalResume, Menu, Map, Street, StreetReturn, Lives,
-                       Shop, Stage, Daily, NameInput, HousePopup, Bulletin, Worlds, Levels, SurvivalAt };
+                       Shop, Stage, Daily, NameInput, HousePopup, Bulletin, SurvivalOptions, Worlds, Levels, SurvivalAt };
 
 struct StartTarget {
     StartKind kind = StartKind::Default;  // Default: the program's own first scene

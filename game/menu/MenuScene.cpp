@@ -1,147 +1,252 @@
 #include "menu/MenuScene.h"
 
-#include "app/CheatSprite.h"
+#include "actions/CCActionInstant.h"
+#include "actions/CCActionInterval.h"
 #include "app/GameDataManager.h"
 #include "app/GameSaveInfos.h"
-#include "menu/LevelLayer.h"
-#include "menu/WorldLayer.h"
-#include "street/StreetScene.h"
 #include "app/SoundManager.h"
 #include "director/CCDirector.h"
-#include "labels/CCLabelBMFont.h"
-#include "labels/CCLabelTTF.h"
+#include "flow/GameScene.h"
+#include "menu/Advertising.h"
+#include "menu/LevelLayer.h"
+#include "menu/MainMenuLayer.h"
+#include "menu/SurvivalOptionLayer.h"
+#include "menu/WorldLayer.h"
 #include "menus/CCMenu.h"
-#include "menus/CCMenuItem.h"
-#include "nodes/CCLayer.h"
+#include "overlay/MoviePlayer.h"
+#include "overlay/OverlayRoot.h"
+#include "street/StreetScene.h"
+#include "support/CCFileUtils.h"
+#include "support/NSNotificationCenter.h"
 
-bool MenuScene::init() { return CCScene::init() && build(kModeMain); }
+namespace {
 
-bool MenuScene::initForGameScene(NSObject* object) {
-    if (!CCScene::init()) return false;
-    object_ = object;
-    mode_ = kModeLevels;
-    return true;  // the level grid comes on entering
+MenuScene::Routes& menuRoutes() {
+    static MenuScene::Routes routes;
+    return routes;
 }
 
-bool MenuScene::build(int32_t mode) {
+GameSaveInfos* hubSave() { return GameDataManager::singleton()->saveInfo(); }
+
+}  // namespace
+
+void MenuScene::setRoutes(Routes routes) { menuRoutes() = std::move(routes); }
+
+void MenuScene::replaceWith(CCScene* next) {
+    if (next) CCDirector::sharedDirector()->replaceScene(next);
+}
+
+bool MenuScene::initWithMode(int32_t mode) {
+    if (!CCScene::init()) return false;
     mode_ = mode;
-    playItem_ = nullptr;
-    CCLayer* title = CCLayer::node();
-    titleLayer_ = title;
-    addChild(title);
-    const CGSize win = CCDirector::sharedDirector()->winSize();
-    const CGPoint centre = ccp(win.width / 2, win.height / 2);
-    if (CheatSprite* bg = CheatSprite::spriteWithFile("loadingbj.jpg")) {
-        bg->setPosition(centre);
-        title->addChild(bg);
-    }
-    if (win.height == kTallHeight) {  // the border art above and below the 480-point picture
-        if (CheatSprite* below = CheatSprite::spriteWithFile("add-main-0.png")) {
-            below->setAnchorPoint(ccp(0, 0));
-            below->setPosition(ccp(0, 0));
-            title->addChild(below);
-        }
-        if (CheatSprite* above = CheatSprite::spriteWithFile("add-main-1.png")) {
-            above->setAnchorPoint(ccp(1, 1));
-            above->setPosition(ccp(win.width, win.height));
-            title->addChild(above);
-        }
-    }
-    // The game's name in its display face (Marker Felt stands for it), gold with an ink outline and a shadow.
-    if (CCLabelTTF* name = CCLabelTTF::labelWithString("Obel", "Marker Felt", 84)) {
-        name->setFontFillColor(ccc3(255, 214, 92), false);
-        name->enableStrokeWithColor(ccc3(58, 33, 64), 4, false);
-        name->enableShadowWithOffset(CGSizeMake(2, -4), 0.5f, 1, true);
-        name->setPosition(ccp(centre.x, centre.y + 90));
-        title->addChild(name);
-    }
-    // Play: the picture button (normal and pressed looks); "play again" on the level screen is the same.
-    CheatSprite* normal = CheatSprite::spriteWithFile("zcd_play_a.png");
-    CheatSprite* pressed = CheatSprite::spriteWithFile("zcd_play_b.png");
-    if (normal && pressed) {
-        playItem_ = CCMenuItemSprite::itemWithNormalSprite(normal, pressed, [this](NSObject*) { play(); });
-        playItem_->setScale(1.4f);
-    } else if (CCLabelBMFont* label = CCLabelBMFont::labelWithString(mode == kModeMain ? "PLAY" : "PLAY AGAIN",
-                                                                      "Loading.fnt")) {
-        label->setScale(1.5f);  // no pictures: the word, so the screen still leads on
-        playItem_ = CCMenuItemLabel::itemWithLabel(label, [this](NSObject*) { play(); });
-    }
-    if (!playItem_) return true;  // no pictures and no font: a menu without its button is still a scene
-    CCMenu* menu = CCMenu::menuWithItems({playItem_});
-    menu->setPosition(ccp(centre.x, centre.y - 40));
-    title->addChild(menu);
     return true;
 }
 
+bool MenuScene::init() { return initWithMode(kModeMain); }
+
+MenuScene::~MenuScene() { NSNotificationCenter::defaultCenter()->removeObserver(this); }
+
+bool MenuScene::initForGameScene(NSObject* object) {
+    if (!initWithMode(kModeLevels)) return false;
+    tempLevelInfos_ = object;
+    return true;
+}
+
+bool MenuScene::initForWorldEndBackFromHouse() { return initWithMode(kModeWorlds); }
+
 void MenuScene::onEnter() {
-    if (!entered_ && mode_ == kModeLevels) {
-        entered_ = true;
-        LevelLayer* grid = LevelLayer::layerWithWorld(GameDataManager::singleton()->saveInfo()
-                                                          ? GameDataManager::singleton()->saveInfo()->lastPlayedWorld
-                                                          : 0,
-                                                      dynamic_cast<LevelUnlockInfos*>(object_.get()));
-        if (grid) {
-            levelLayer_ = grid;
-            addChild(grid);
+    if (!modeDone_) {
+        modeDone_ = true;
+        if (mode_ == kModeLevels) {
+            GameSaveInfos* save = hubSave();
+            const int32_t world = save ? save->lastPlayedWorld : 0;
+            Ref<NSObject> record = tempLevelInfos_;
+            tempLevelInfos_ = nullptr;  // the level grid holds it now
+            showLevels(world, record.get());
+            if (world >= 1) {
+                menuShowFullscreenAd();
+                menuEnableBannerAd();
+            }
+        } else if (mode_ == kModeWorlds) {
+            showWorlds();
+        } else {
+            showMainMenu();
         }
     }
-    entered_ = true;
     CCScene::onEnter();
-    SoundManager::singleton()->playBG();
 }
 
-namespace {
-std::function<CCScene*(int32_t, int32_t)>& classicLevelSceneMaker() {
-    static std::function<CCScene*(int32_t, int32_t)> maker;
-    return maker;
-}
-}  // namespace
+CCMenuItem* MenuScene::playItem() const { return mainMenuLayer_ ? mainMenuLayer_->playItem() : nullptr; }
 
-void MenuScene::setClassicLevelSceneMaker(std::function<CCScene*(int32_t pack, int32_t level)> maker) {
-    classicLevelSceneMaker() = std::move(maker);
-}
+// ---- the screen layers -------------------------------------------------------------------------------------
 
-void MenuScene::play() {
-    const auto& maker = classicLevelSceneMaker();
-    if (CCScene* next = maker ? maker(kPlayPack, kPlayLevel) : nullptr) CCDirector::sharedDirector()->replaceScene(next);
-}
-
-// ---- the routes of the world pages and the level grid -------------------------------------------------
-
-void MenuScene::toLevelFromWorld(int32_t world) {
+void MenuScene::removeScreens() {
+    if (mainMenuLayer_) mainMenuLayer_->removeFromParentAndCleanup(true);
     if (worldLayer_) worldLayer_->removeFromParentAndCleanup(true);
+    if (levelLayer_) levelLayer_->removeFromParentAndCleanup(true);
+    mainMenuLayer_ = nullptr;
     worldLayer_ = nullptr;
-    if (LevelLayer* grid = LevelLayer::layerWithWorld(world, nullptr)) {
-        levelLayer_ = grid;
-        addChild(grid);
+    levelLayer_ = nullptr;
+}
+
+void MenuScene::showMainMenu() {
+    removeScreens();
+    if (MainMenuLayer* title = MainMenuLayer::node()) {
+        mainMenuLayer_ = title;
+        addChild(title);
     }
 }
 
-void MenuScene::toWorldFromLevel() {
-    if (levelLayer_) levelLayer_->removeFromParentAndCleanup(true);
-    levelLayer_ = nullptr;
+void MenuScene::showWorlds() {
+    removeScreens();
     if (WorldLayer* pages = WorldLayer::node()) {
         worldLayer_ = pages;
         addChild(pages);
     }
 }
 
+void MenuScene::showLevels(int32_t world, NSObject* record) {
+    removeScreens();
+    if (LevelLayer* grid = LevelLayer::layerWithWorld(world, dynamic_cast<LevelUnlockInfos*>(record))) {
+        levelLayer_ = grid;
+        addChild(grid);
+    }
+}
+
+// ---- the routes ----------------------------------------------------------------------------------------
+
+void MenuScene::toBigMapFromMainMenu() {
+    if (const auto& bigMap = menuRoutes().bigMap) replaceWith(bigMap(false, 0));
+}
+
+void MenuScene::toWorldFromMainMenu() { showWorlds(); }
+
 void MenuScene::toMainMenuFromWorld() {
-    if (worldLayer_) worldLayer_->removeFromParentAndCleanup(true);
-    worldLayer_ = nullptr;
-    if (!titleLayer_) build(kModeMain);
+    menuShowFullscreenAd();
+    showMainMenu();
 }
 
-void MenuScene::toGame(int32_t pack, int32_t level) {
-    const auto& maker = classicLevelSceneMaker();
-    if (CCScene* next = maker ? maker(pack, level) : nullptr) CCDirector::sharedDirector()->replaceScene(next);
+void MenuScene::toMainMenuFromBigMap() { menuShowFullscreenAd(); }
+
+void MenuScene::toLevelFromWorld(int32_t world) { showLevels(world, nullptr); }
+
+void MenuScene::toWorldFromLevel() { showWorlds(); }
+
+void MenuScene::toSurvivalGame(bool continueSaved) {
+    if (const auto& survival = menuRoutes().gameSurvival) replaceWith(survival(continueSaved));
 }
 
-void MenuScene::toStreetFromLevelSel() {
-    CCDirector::sharedDirector()->replaceScene(StreetScene::sceneWithLastScene(2, nullptr));
-}
+void MenuScene::toStreetFromMainLayer() { replaceWith(StreetScene::sceneWithLastScene(kStreetFromTitle, nullptr)); }
+
+void MenuScene::toStreetFromLevelSel() { replaceWith(StreetScene::sceneWithLastScene(kStreetFromLevels, nullptr)); }
 
 void MenuScene::toStreetFromLevelSel(int32_t clothesId) {
-    (void)clothesId;  // the street's clothes shop does not exist yet
-    CCDirector::sharedDirector()->replaceScene(StreetScene::sceneWithLastScene(2, nullptr));
+    (void)clothesId;  // the street takes no item to open its clothes shop on yet
+    replaceWith(StreetScene::sceneWithLastScene(kStreetFromLevels, nullptr));
+}
+
+void MenuScene::showSurvivalOption() {
+    if (!GameScene::haveSurvivalData()) {
+        toSurvivalGame(false);
+        return;
+    }
+    openSurvivalOption();
+}
+
+void MenuScene::openSurvivalOption() {
+    if (survivalOptLayer_) return;
+    if (mainMenuLayer_ && mainMenuLayer_->menu()) mainMenuLayer_->menu()->setTouchEnabled(false);
+    if (SurvivalOptionLayer* options = SurvivalOptionLayer::node()) {
+        survivalOptLayer_ = options;
+        addChild(options);
+    }
+}
+
+void MenuScene::hideSurvivalOption() {
+    if (mainMenuLayer_ && mainMenuLayer_->menu()) mainMenuLayer_->menu()->setTouchEnabled(true);
+    if (survivalOptLayer_) survivalOptLayer_->removeFromParentAndCleanup(true);
+    survivalOptLayer_ = nullptr;
+}
+
+// ---- the intro movie -----------------------------------------------------------------------------------
+
+void MenuScene::toGame(int32_t pack, int32_t level) {
+    if (pack != 0 || level != 0) {
+        if (const auto& classic = menuRoutes().gameClassic) replaceWith(classic(pack, level));
+        return;
+    }
+    if (movie_) return;  // the movie already runs
+    retain();  // until the movie ends
+    keptForMovie_ = true;
+    runAction(CCSequence::actions(CCDelayTime::actionWithDuration(kMovieSwitchDelay),
+                                  CCCallBlock::actionWithBlock([this] { backToNext(); })));
+    movie_ = MoviePlayer::playerWithFile(CCFileUtils::sharedFileUtils()->bundlePath() + "/" + kMovieFile);
+    NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
+    SoundManager::singleton()->pauseBG();
+    if (!movie_) {  // no player at all: the movie is over before it began
+        movieFinish();
+        return;
+    }
+    movie_->prepareToPlay();
+    const CGSize win = CCDirector::sharedDirector()->winSize();
+    movie_->view()->setHidden(false);
+    movie_->view()->setFrame(CGRectMake(0, 0, win.width, win.height));
+    movie_->view()->setCenter(ccp(win.width / 2, win.height / 2));
+    if (OverlayRoot* overlay = OverlayRoot::sharedOverlay()) overlay->addSubview(movie_->view());
+    movie_->setShouldAutoplay(false);
+    movie_->setControlStyle(MPMovieControlStyleNone);
+    center->addObserver(this, notification_selector(MenuScene::movieFinish), kMPMoviePlayerPlaybackDidFinishNotification,
+                        movie_.get());
+    center->addObserver(this, notification_selector(MenuScene::appPause), kEnterBackgroundNotification, nullptr);
+    center->addObserver(this, notification_selector(MenuScene::appResume), kEnterForegroundNotification, nullptr);
+    movie_->play();
+}
+
+void MenuScene::backToNext() {
+    Ref<MenuScene> keep(this);
+    GameSaveInfos* save = hubSave();
+    if (save && save->askInputHouseName()) {
+        replaceWith(StreetScene::sceneWithLastScene(kStreetToHouse, nullptr));
+    } else if (const auto& classic = menuRoutes().gameClassic) {
+        replaceWith(classic(0, 0));
+    }
+    if (!movie_) return;  // the movie ended already: nothing holds the destination back
+    if (movie_->failedToOpen() || movie_->hasFinished()) {
+        movieFinish();  // its notice may still be on the way: it counts as over now
+        return;
+    }
+    CCDirector::sharedDirector()->pause();
+    pausedForMovie_ = true;
+}
+
+void MenuScene::appPause(NSObject*) {
+    if (!movie_) return;
+    moviePlayedTime_ = movie_->playableDuration();
+    movie_->pause();
+}
+
+void MenuScene::appResume(NSObject*) {
+    if (!movie_) return;
+    movie_->setInitialPlaybackTime(moviePlayedTime_);
+    movie_->play();
+}
+
+void MenuScene::movieFinish(NSObject*) {
+    NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
+    if (movie_) {
+        center->removeObserver(this, kMPMoviePlayerPlaybackDidFinishNotification, movie_.get());
+        movie_->view()->removeFromSuperview();
+    }
+    center->removeObserver(this, kEnterBackgroundNotification, nullptr);
+    center->removeObserver(this, kEnterForegroundNotification, nullptr);
+    movie_ = nullptr;
+    SoundManager::singleton()->resumeBG();
+    if (pausedForMovie_) {
+        pausedForMovie_ = false;
+        CCDirector::sharedDirector()->resume();
+    }
+    if (keptForMovie_) {
+        keptForMovie_ = false;
+        release();
+    }
 }

@@ -1,28 +1,52 @@
-// The menu scene, in its least form until the menus are built: a title screen with the game's name and a
-// play button (the main menu's play pictures) that goes through the loading scene to classic level 0-1. It starts the background music when
-// it enters. `init` makes the main menu (mode 0); `initForGameScene` the menu opened on the level screen
-// (mode 1), which keeps the object it is given.
+// The menu hub: the one scene between start-up, the world map, the street and the levels. It shows one
+// screen layer at a time, chosen by its mode when it enters: the title menu (mode 0, `init`), the level grid
+// of the last played classic world (mode 1, `initForGameScene`, with the result of the last classic play or
+// nil), or the classic world pages (mode 2, `initForWorldEndBackFromHouse`). The hosted layers send it their
+// routes; every way out of the menus is one of its operations.
 //
 //   CCDirector::sharedDirector()->replaceScene(MenuScene::node());
-//   menu->play();    // what the button does
+//   hub->toGame(0, 3);   // from the level grid: through the loading scene to classic level 0-3
+//
+// The first classic level (pack 0, level 0) always starts with the intro movie "start.mov" over the game:
+// the hub keeps itself alive, and 1 s later switches to the level (or to the street's house while the house
+// is unnamed) and pauses the director while the movie still plays, so the destination starts when the
+// movie ends. A movie that ends or cannot be opened before then leaves the director running. While the movie
+// plays, going to the background pauses it and coming back resumes it at the stored time.
+//
+// The scenes beyond the menus (the loading scene's destinations) are the program's: it hands them in with
+// `setRoutes`, so the menus stay below it. Without a route the operation does nothing.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
 #include "nodes/CCScene.h"
+#include "overlay/MoviePlayer.h"
 
 class CCMenuItem;
 class LevelLayer;
+class MainMenuLayer;
+class SurvivalOptionLayer;
 class WorldLayer;
 
 class MenuScene : public CCScene {
 public:
-    enum : int32_t { kModeMain = 0, kModeLevels = 1 };
-    // The level the play button starts.
-    static constexpr int32_t kPlayPack = 0, kPlayLevel = 1;
-    // The window height of tall screens, which add the border art above and below.
+    enum : int32_t { kModeMain = 0, kModeLevels = 1, kModeWorlds = 2 };
+    // The window height of tall screens, where the menus' fixed positions stand 44 points higher.
     static constexpr float kTallHeight = 568;
+    static constexpr const char* kMovieFile = "start.mov";
+    static constexpr float kMovieSwitchDelay = 1.0f;
+    static constexpr const char* kEnterBackgroundNotification = "notification_app_enter_background";
+    static constexpr const char* kEnterForegroundNotification = "notification_app_enter_foreground";
+    // The street's first layers by where it was entered from.
+    enum : int32_t { kStreetFromTitle = 1, kStreetFromLevels = 2, kStreetToHouse = 3 };
+
+    struct Routes {
+        std::function<CCScene*(bool isPass, int32_t gold)> bigMap;           // the world map's loading scene
+        std::function<CCScene*(int32_t pack, int32_t level)> gameClassic;     // a classic level's loading scene
+        std::function<CCScene*(bool continueSaved)> gameSurvival;             // a survival game's loading scene
+    };
+    static void setRoutes(Routes routes);
 
     template <class T = MenuScene>
     static T* node() { return obelCreate<T>(); }
@@ -30,43 +54,81 @@ public:
     static T* sceneForGameScene(NSObject* object) {
         return obelCreate<T>([&](T* s) { return s->initForGameScene(object); });
     }
+    template <class T = MenuScene>
+    static T* sceneForWorldEndBackFromHouse() {
+        return obelCreate<T>([](T* s) { return s->initForWorldEndBackFromHouse(); });
+    }
 
     bool init() override;
-    // `object` is retained.
+    ~MenuScene() override;
+    // `object` (the result of the last classic play, a LevelUnlockInfos, or nil) is retained until entering.
     virtual bool initForGameScene(NSObject* object);
+    virtual bool initForWorldEndBackFromHouse();
+    // The mode acts once, before the base class enters.
     void onEnter() override;
 
-    int32_t mode() const { return mode_; }
-    NSObject* gameSceneObject() const { return object_; }
-    CCMenuItem* playItem() const { return playItem_; }
-    // Replaces the running scene with the scene that leads to classic level 0-1 (the loading scene).
-    void play();
+    // ---- the routes the hosted layers send (virtual so tests can record them) ----
+    virtual void toBigMapFromMainMenu();
+    virtual void toWorldFromMainMenu();
+    virtual void toMainMenuFromWorld();
+    virtual void toMainMenuFromBigMap();
+    virtual void toLevelFromWorld(int32_t world);
+    virtual void toWorldFromLevel();
+    // A classic level; pack 0 level 0 plays the intro movie first.
+    virtual void toGame(int32_t pack, int32_t level);
+    virtual void toSurvivalGame(bool continueSaved);
+    virtual void toStreetFromMainLayer();
+    virtual void toStreetFromLevelSel();
+    virtual void toStreetFromLevelSel(int32_t clothesId);
+    // The survival options over the title menu when a saved survival game exists, else a new survival game.
+    virtual void showSurvivalOption();
+    // The survival options over the title menu, whether or not a saved game exists (the first step of
+    // showSurvivalOption).
+    void openSurvivalOption();
+    // The title menu takes touches again; the survival options (if shown) leave.
+    virtual void hideSurvivalOption();
 
-    // The routes the world pages and the level grid send their parent. Virtual so that tests can record
-    // them. Mode 1 shows the level grid of the saved last played world, with `gameSceneObject` as its
-    // result of the last play when that is a LevelUnlockInfos.
-    virtual void toLevelFromWorld(int32_t world);      // the world pages give way to the world's grid
-    virtual void toWorldFromLevel();                   // the grid gives way to the world pages
-    virtual void toMainMenuFromWorld();                // the world pages give way to the title screen
-    virtual void toGame(int32_t pack, int32_t level);  // a classic level, through the loading scene
-    virtual void toStreetFromLevelSel();               // the street, back-to 2
-    virtual void toStreetFromLevelSel(int32_t clothesId);  // the street's clothes shop on that item
+    // ---- the intro movie ----
+    // 1 s after the movie started: the switch to the destination.
+    void backToNext();
+    void appPause(NSObject* notification = nullptr);
+    void appResume(NSObject* notification = nullptr);
+    void movieFinish(NSObject* notification = nullptr);
+
+    int32_t mode() const { return mode_; }
+    // The result handed to mode 1 until the scene enters (then the level grid holds it).
+    NSObject* gameSceneObject() const { return tempLevelInfos_; }
+    MainMenuLayer* mainMenuLayer() const { return mainMenuLayer_; }
     WorldLayer* worldLayer() const { return worldLayer_; }
     LevelLayer* levelLayer() const { return levelLayer_; }
-
-    // The scene that leads to a classic level: the program's routing (the loading scene), handed in so
-    // the menus stay below it. Without a maker the play button does nothing.
-    static void setClassicLevelSceneMaker(std::function<CCScene*(int32_t pack, int32_t level)> maker);
+    SurvivalOptionLayer* survivalOptLayer() const { return survivalOptLayer_; }
+    // The title menu's play button (nil while the title menu is not shown).
+    CCMenuItem* playItem() const;
+    MoviePlayer* movie() const { return movie_; }
+    double moviePlayedTime() const { return moviePlayedTime_; }
+    // Whether this scene paused the director for the movie (until movieFinish).
+    bool pausedForMovie() const { return pausedForMovie_; }
 
 private:
-    bool build(int32_t mode);
+    bool initWithMode(int32_t mode);
+    // Takes the shown screen layer off (with clean-up).
+    void removeScreens();
+    void showMainMenu();
+    void showWorlds();
+    void showLevels(int32_t world, NSObject* record);
+    static void replaceWith(CCScene* next);
 
     int32_t mode_ = kModeMain;
-    Ref<NSObject> object_;
-    CCMenuItem* playItem_ = nullptr;  // a child of the menu
+    bool modeDone_ = false;
+    Ref<NSObject> tempLevelInfos_;
     // The screen layers while shown (children of the scene).
+    MainMenuLayer* mainMenuLayer_ = nullptr;
     WorldLayer* worldLayer_ = nullptr;
     LevelLayer* levelLayer_ = nullptr;
-    CCNode* titleLayer_ = nullptr;
-    bool entered_ = false;
+    SurvivalOptionLayer* survivalOptLayer_ = nullptr;
+    // The intro movie.
+    Ref<MoviePlayer> movie_;
+    double moviePlayedTime_ = 0;
+    bool keptForMovie_ = false;
+    bool pausedForMovie_ = false;
 };

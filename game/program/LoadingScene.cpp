@@ -140,8 +140,13 @@ LoadingScene* LoadingScene::sceneToMenuMain() {
 
 void LoadingScene::installRoutes() {
     GameScene::setMenuHubSceneMaker([] { return static_cast<CCScene*>(sceneToMenuMain()); });
-    MenuScene::setClassicLevelSceneMaker(
-        [](int32_t pack, int32_t level) { return static_cast<CCScene*>(sceneToGameClassicWithPack(pack, level)); });
+    MenuScene::Routes menus;
+    menus.bigMap = [](bool pass, int32_t gold) { return static_cast<CCScene*>(sceneToBigMapSceneWithIsPass(pass, gold)); };
+    menus.gameClassic = [](int32_t pack, int32_t level) {
+        return static_cast<CCScene*>(sceneToGameClassicWithPack(pack, level));
+    };
+    menus.gameSurvival = [](bool continueSaved) { return static_cast<CCScene*>(sceneToGameSurvival(continueSaved)); };
+    MenuScene::setRoutes(std::move(menus));
     GameScene::Routes ends;
     ends.bigMap = [](bool pass, int32_t gold) { return static_cast<CCScene*>(sceneToBigMapSceneWithIsPass(pass, gold)); };
     ends.menuClassicBack = [](NSObject* back) { return static_cast<CCScene*>(sceneToMenuClassicBack(back)); };
@@ -161,7 +166,7 @@ void LoadingScene::installRoutes() {
 
 void LoadingScene::removeRoutes() {
     GameScene::setMenuHubSceneMaker(nullptr);
-    MenuScene::setClassicLevelSceneMaker(nullptr);
+    MenuScene::setRoutes({});
     GameScene::setRoutes({});
     WorldModeStartLayer::setRoutes({});
     BigMapLayer::setMenuMainMaker(nullptr);

@@ -56,9 +56,9 @@ public:
     static LoadingScene* sceneToMenuClassicBack(NSObject* object);
     static LoadingScene* sceneToMenuMain();
 
-    // Hands the scenes below the program their ways into routing, both through this loading screen: a level
-    // that cannot be played goes to the menu hub, the main menu's play button to its level. `removeRoutes`
-    // takes them back.
+    // Hands the scenes below the program their ways into routing, through this loading screen: a level that
+    // cannot be played goes to the menu hub; the menu hub's ways to the map, the levels and survival games.
+    // `removeRoutes` takes them back.
     static void installRoutes();
     static void removeRoutes();
 

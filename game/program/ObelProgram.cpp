@@ -65,7 +65,8 @@ constexpr std::size_t kMaxStreetReturnFile = 4u << 20;
 // The gold shop over the menu hub the loading scene builds, added the way the world map's status bar opens
 // it (its sheet loaded first, closing removes it). It starts its entrance when the menu hub enters.
 LoadingScene* menuHubWithGoldShop() {
-    LoadingScene* loading = LoadingScene::sceneToMenuMain();
+    // Over the level grid, which starts no bulletin exchange of its own (the title menu starts two).
+    LoadingScene* loading = LoadingScene::sceneToMenuClassicBack(nullptr);
     CCScene* hub = loading ? loading->nextScene() : nullptr;
     if (!hub) return loading;
     LoadingScene::loadSheet("spack1");
@@ -94,9 +95,10 @@ LoadingScene* menuHubWithDailyReward(int day) {
     return loading;
 }
 
-// The menu hub with the bulletin exchange of one method started over it, as the menus start theirs.
+// The menu hub with the bulletin exchange of one method started over it, as the menus start theirs. The hub
+// shows the level grid, which starts no exchange of its own (the title menu starts two on every creation).
 LoadingScene* menuHubWithBulletin(int method) {
-    LoadingScene* loading = LoadingScene::sceneToMenuMain();
+    LoadingScene* loading = LoadingScene::sceneToMenuClassicBack(nullptr);
     CCScene* hub = loading ? loading->nextScene() : nullptr;
     if (!hub) return loading;
     BulletinLoadingLayer* layer = nullptr;
@@ -108,6 +110,16 @@ LoadingScene* menuHubWithBulletin(int method) {
         default: layer = BulletinLoadingLayer::layerWithCanShowRedeem(); break;
     }
     if (layer) hub->addChild(layer, BulletinLoadingLayer::kPanelZ);
+    return loading;
+}
+
+// The menu hub with the survival options over its title menu, opened in its first frame (no screen opens
+// them).
+LoadingScene* menuHubWithSurvivalOptions() {
+    LoadingScene* loading = LoadingScene::sceneToMenuMain();
+    auto* hub = loading ? dynamic_cast<MenuScene*>(loading->nextScene()) : nullptr;
+    if (!hub) return loading;
+    hub->runAction(CCCallBlock::actionWithBlock([hub] { hub->openSurvivalOption(); }));
     return loading;
 }
 
@@ -147,6 +159,7 @@ CCScene* sceneForStartTarget(const harness::StartTarget& s) {
         case StartKind::NameInput: return harness::nameInputHostScene();
         case StartKind::HousePopup: return harness::housePopupHostScene(s.popup);
         case StartKind::Bulletin: return menuHubWithBulletin(s.method);
+        case StartKind::SurvivalOptions: return menuHubWithSurvivalOptions();
         case StartKind::Worlds: return menuHubOnWorldPages();
         case StartKind::Levels: return menuHubOnLevelGrid(s.pack);
         case StartKind::StreetReturn: {

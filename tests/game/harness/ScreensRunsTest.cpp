@@ -38,6 +38,7 @@ const std::vector<Screen> kScreens = {
     {"survival", "GameScene", "survival"},
     {"survival:resume", "GameScene", "survival_resume"},
     {"shop", "MenuScene", "shop"},
+    {"survival-options", "MenuScene", "survival_options"},
 };
 
 // Seconds each screen is shown; its picture is the frame 0.1 s before the next screen starts.

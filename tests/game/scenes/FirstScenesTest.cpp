@@ -5,6 +5,7 @@
 #include "SceneFixture.h"
 #include "flow/GameScene.h"
 #include "map/BigMapLayer.h"
+#include "map/BigMapScene.h"
 #include "menu/MenuScene.h"
 #include "menus/CCMenuItem.h"
 #include "program/LoadingScene.h"
@@ -64,7 +65,7 @@ TEST_F(FirstScenesTest, LaunchImageThenWarmUpThenLogoThenMenu) {
     auto* menu = dynamic_cast<MenuScene*>(running());
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->mode(), MenuScene::kModeMain);
-    EXPECT_EQ(sounds->music(), "bg1.m4a");
+    EXPECT_NE(menu->mainMenuLayer(), nullptr);
 }
 
 TEST_F(TallFirstScenesTest, TallScreensShowTheTallPictures) {
@@ -133,20 +134,19 @@ TEST_F(FirstScenesTest, ScenesThatNeverRanAreFreed) {
     EXPECT_FALSE(next);
 }
 
-TEST_F(FirstScenesTest, MenuPlaysMusicAndItsButtonGoesThroughTheLoadingSceneToLevelZeroOne) {
+TEST_F(FirstScenesTest, TheTitleMenuStartsItsMusicLaterAndItsPlayGoesThroughTheLoadingSceneToTheMap) {
     MenuScene* menu = MenuScene::node();
     start(menu);
+    EXPECT_NE(sounds->music(), "bg1.m4a");
+    advance(2.6);
     EXPECT_EQ(sounds->music(), "bg1.m4a");
     ASSERT_NE(menu->playItem(), nullptr);
     menu->playItem()->activate();
     frame();
     auto* loading = dynamic_cast<LoadingScene*>(running());
     ASSERT_NE(loading, nullptr);
-    auto* game = dynamic_cast<GameScene*>(loading->nextScene());
-    ASSERT_NE(game, nullptr);
-    EXPECT_EQ(game->mode(), GameScene::kModeClassic);
-    EXPECT_EQ(game->pack(), 0);
-    EXPECT_EQ(game->level(), 1);
+    CCScene* map = loading->nextScene();
+    ASSERT_NE(dynamic_cast<BigMapScene*>(map), nullptr);
     advance(0.35);
-    EXPECT_EQ(running(), game);
+    EXPECT_EQ(running(), map);
 }

@@ -98,8 +98,10 @@ TEST_F(ProgramTest, SigtermSavesAndEndsTheProgramOnItsOwn) {
 
 TEST_F(ProgramTest, HeadlessTheLaunchImageTheLogoAndTheMenuFollowEachOther) {
     const std::string dir = home.root();
-    const ProgramRun run = runProgram(command({"--headless", "--frames", "70", "--shot", "0.05:" + dir + "/launch.png",
-                                               "--shot", "0.4:" + dir + "/logo.png", "--shot", "1.1:" + dir + "/menu.png",
+    // The title menu fades in for about 0.6 s and its first sparkles come 2.5 s after it: between the two
+    // it stands still.
+    const ProgramRun run = runProgram(command({"--headless", "--frames", "100", "--shot", "0.05:" + dir + "/launch.png",
+                                               "--shot", "0.4:" + dir + "/logo.png", "--shot", "1.5:" + dir + "/menu.png",
                                                "--screenshot", dir + "/last.png", "--timing"}));
     ASSERT_EQ(run.exitCode, 0) << run.out;
     // Frames of exactly 1/60 s: 0.1 s of launch picture, then 0.5 s of logo; the menu's first frame is the

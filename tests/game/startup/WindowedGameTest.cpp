@@ -2,7 +2,7 @@
 // and a laptop (1366 × 768), at the phone@2x and tall@2x profiles, in a window and full screen: the whole
 // window is on the screen at the largest whole or half scale of the profile that fits, centred; the
 // picture keeps its shape (black bars beside it full screen); and a real click of the X server's pointer
-// at PLAY's drawn centre starts the game. Each step waits on what the program reports or on the X
+// at PLAY's drawn centre opens the world map. Each step waits on what the program reports or on the X
 // server's answer, never on time.
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include "WindowTestSupport.h"
 #include "XvfbServer.h"
 #include "menu/MenuScene.h"
+#include "support/CCScheduler.h"
 #include "menus/CCMenuItem.h"
 #include "platform/DeviceProfile.h"
 #include "program/LaunchOptions.h"
@@ -48,7 +49,11 @@ CGPoint playButtonCentre(const std::string& profileName) {
     if (!view) return CGPointZero;
     if (p.scale == 2) view.director->enableRetinaDisplay(true);
     MenuScene* menu = MenuScene::node();
-    CCMenuItem* play = menu ? menu->playItem() : nullptr;
+    if (!menu) return CGPointZero;
+    view.frame(menu);
+    // The title animation brings the button to its place: 2 s of the scheduler's time, in frames.
+    for (int i = 0; i < 120; ++i) view.director->scheduler()->update(1.0f / 60);
+    CCMenuItem* play = menu->playItem();
     if (!play) return CGPointZero;
     const CGSize size = play->contentSize();
     const CGPoint world = play->convertToWorldSpace(ccp(size.width / 2, size.height / 2));
@@ -124,8 +129,8 @@ TEST_P(WindowedGameTest, TheWholeWindowIsOnTheScreenAndAClickOnPlayStartsTheGame
     ASSERT_TRUE(x) << x.error();
     TempAppHome home(OBEL_CONTENT_BUNDLE_DIR);
     std::vector<std::string> command = {OBEL_PROGRAM_PATH, "--bundle", OBEL_CONTENT_BUNDLE_DIR, "--home", home.path(),
-                                        "--profile", c.profile, "--states", "--until", "scene=GameScene",
-                                        // The menu shows within about 40 frames and a level within another 40
+                                        "--profile", c.profile, "--states", "--until", "scene=BigMapScene",
+                                        // The menu shows within about 40 frames and the map within another 40
                                         // of the click: a run that gets nowhere ends after a count of frames
                                         // (never a time), with a failure.
                                         "--frames", "3600"};
@@ -169,11 +174,12 @@ TEST_P(WindowedGameTest, TheWholeWindowIsOnTheScreenAndAClickOnPlayStartsTheGame
         EXPECT_TRUE(allBlack(screen, w->x, py1 + 1, w->x + w->width, w->y + w->height)) << "the bottom bar";
     }
 
-    // A real click at PLAY's drawn centre: the loading scene, then the level.
+    // A real click at PLAY's drawn centre (the title animation has long ended): the loading scene, then
+    // the world map.
     const long sx = w->x + std::lround(ox + play.x * k), sy = w->y + std::lround(oy + play.y * k);
     ASSERT_TRUE(obeltest::clickAt(x.display(), sx, sy));
     EXPECT_EQ(game.waitForExit(kWindowGuardSeconds), 0) << "clicked at " << sx << "," << sy << "\n" << game.output();
-    EXPECT_NE(game.output().find("scene GameScene"), std::string::npos) << game.output();
+    EXPECT_NE(game.output().find("scene BigMapScene"), std::string::npos) << game.output();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -289,3 +289,47 @@ TEST_F(MoviePlayerTest, TheSoundTrackPlaysThroughOpenALAndPausesWithThePicture) 
     platform::StreamingPlayer::setDefaultDrive(platform::StreamingPlayer::Drive::Worker);
     platform::setAudioOutputMode(platform::AudioOutputMode::Default);
 }
+
+// A resumed movie starts its sound where the picture starts: the seek moves the sound track to the same
+// time (and back to the start for 0), not only on rewinds.
+TEST_F(MoviePlayerTest, ASeekToAStoredTimeMovesTheSoundTrackWithThePicture) {
+    platform::setAudioOutputMode(platform::AudioOutputMode::Loopback);
+    platform::StreamingPlayer::setDefaultDrive(platform::StreamingPlayer::Drive::Manual);
+    MainQueue::setMainThread();
+    ALCcontext* ctx = platform::openAudioOutput(44100);
+    ASSERT_NE(ctx, nullptr);
+    alcMakeContextCurrent(ctx);
+    platform::AudioStreamDecoder track;
+    ASSERT_TRUE(track.open(kClip)) << track.error();
+    const double rate = track.sampleRate();
+    track.close();
+    {
+        Ref<MoviePlayer> p(MoviePlayer::playerWithFile(kClip));
+        auto* decoding = dynamic_cast<FFmpegMoviePlayer*>(p.get());
+        ASSERT_NE(decoding, nullptr);
+        p->prepareToPlay();
+        platform::StreamingPlayer* sound = decoding->soundPlayer();
+        ASSERT_NE(sound, nullptr);
+        p->play();
+        run(0.3);
+        p->pause();
+        struct Case {
+            double at;
+        };
+        for (const Case c : {Case{1.25}, Case{0.5}, Case{0.0}}) {
+            p->setInitialPlaybackTime(c.at);
+            p->play();
+            // The frames before the stored time count as played; what the device took since is a part of
+            // one chunk at most.
+            const double frames = static_cast<double>(sound->framesPlayed());
+            EXPECT_GE(frames, c.at * rate - 1) << c.at;
+            EXPECT_LT(frames, c.at * rate + 0.05 * rate) << c.at;
+            EXPECT_NEAR(p->currentPlaybackTime(), c.at, 1e-9) << c.at;
+            p->pause();
+        }
+        p->stop();
+    }
+    platform::closeAudioOutput(ctx);
+    platform::StreamingPlayer::setDefaultDrive(platform::StreamingPlayer::Drive::Worker);
+    platform::setAudioOutputMode(platform::AudioOutputMode::Default);
+}

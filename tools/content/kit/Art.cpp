@@ -11,6 +11,7 @@
 #include "LevelArt.h"
 #include "LivesArt.h"
 #include "LoadingArt.h"
+#include "TitleMenuArt.h"
 #include "ModeArt.h"
 #include "PlayArt.h"
 #include "ShareArt.h"
@@ -249,6 +250,8 @@ Picture drawNamed(const std::string& name, int w, int h, int scale) {
     if (Picture p8; drawMapArt(name, w, h, scale, &p8)) return p8;
     if (Picture p8; drawWorldPagesArt(name, w, h, scale, &p8)) return p8;
     if (Picture p8; drawWinFailArt(name, w, h, scale, &p8)) return p8;
+    if (Picture p8; drawTitleMenuArt(name, w, h, scale, &p8)) return p8;
+    if (Picture p9; drawWorldPagesArt(name, w, h, scale, &p9)) return p9;
     const std::string stem = stemOf(name);
     if (Picture ball; drawBallArt(stem, w, h, scale, &ball)) return ball;
     if (stem == "kx_ui_view_border") return drawAlertBox(w, h, scale);

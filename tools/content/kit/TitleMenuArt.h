@@ -1,0 +1,16 @@
+// The pictures of the title menu and the survival options: the title menu's background and its emblem
+// ("zcd_bg.png", "zcd_emblem.png"; the buttons are MenuArt.cpp's), the survival options' three big
+// buttons with their icons, the leaderboard button (the back button is the world pages' one), and the locked-survival notice's frame and
+// picture. No words: every button carries an icon.
+#pragma once
+
+#include <string>
+
+#include "Art.h"
+
+namespace content {
+
+// Draws the picture of one of these names at its points size and scale into *out; false for other names.
+bool drawTitleMenuArt(const std::string& name, int width, int height, int scale, Picture* out);
+
+}  // namespace content
