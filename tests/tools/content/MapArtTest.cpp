@@ -48,8 +48,8 @@ double mapArtChroma(const paintercheck::MeanColour& m) {
 TEST(MapArt, EveryMapPictureOfTheManifestIsDrawnByTheMapPainterNotThePlaceholder) {
     const std::vector<std::string>& names = content::mapArtNames();
     const auto entries = paintercheck::manifestPicturesNamed(std::set<std::string>(names.begin(), names.end()));
-    // fh-w.png is a frame of two sheets: it appears twice.
-    ASSERT_EQ(entries.size(), names.size() + 1);
+    // fh-w.png is a frame of two sheets and an image.ar member (the menus look it up there): it appears three times.
+    ASSERT_EQ(entries.size(), names.size() + 2);
     paintercheck::expectDrawsEveryEntry(content::drawMapArt, entries, 0.25);
     for (const content::Entry& e : entries)
         EXPECT_NE(content::drawNamed(e.name, e.width, e.height, 1).rgba,
