@@ -121,7 +121,7 @@ TEST_F(GirlFixture, ASuitsPiecesReplaceTheGarmentsOnTheFigure) {
 }
 
 TEST_F(GirlFixture, EachPieceTakesItsPictureDepthAndScaledPlace) {
-    // Part 1 (a garment of the shipped archive, whose pictures exist) given three pieces of our own.
+    // Garment 0 (of the shipped archive, whose pictures exist) given three pieces of our own.
     useCatalogue(R"([{"id": 0, "type": 1, "cost": 0, "pieces": [{"z": 7, "x": 200, "y": 100},
                                                                  {"z": -2, "x": 10, "y": 20},
                                                                  {"z": 3, "x": 0, "y": 0}]}])");

@@ -318,7 +318,7 @@ void roadDirection(int piece, double* dx, double* dy) {
     *dy = 0;
 }
 
-// A road piece: three stepping stones along its way, plain or lit gold with a glow.
+// A road piece: three stepping stones along its way, plain (outlined, thinly filled) or lit gold with a glow.
 void roadPiece(cairo_t* cr, double w, double h, int piece, bool lit) {
     double dx = 1, dy = 0;
     roadDirection(piece, &dx, &dy);
@@ -333,7 +333,9 @@ void roadPiece(cairo_t* cr, double w, double h, int piece, bool lit) {
         cairo_scale(cr, r * 1.25, r);
         cairo_arc(cr, 0, 0, 1, 0, kTurn);
         cairo_restore(cr);
-        d::inkedFill(cr, lit ? d::kAccent : d::mix(d::kPanelEdge, d::kMuted, 0.5));
+        // The plain stones lie over the lit ones (the grid draws them on top): thinly filled, so a lit way
+        // shows through them in gold.
+        d::inkedFill(cr, lit ? d::kAccent : d::withAlpha(d::mix(d::kPanelEdge, d::kMuted, 0.5), 0.3));
         cairo_arc(cr, x - r * 0.35, y - r * 0.35, r * 0.3, 0, kTurn);
         d::setSource(cr, d::withAlpha(d::kTextLight, lit ? 0.8 : 0.5));
         cairo_fill(cr);
