@@ -53,6 +53,7 @@ const std::vector<BotButtonRow> kRows = {
     {"ksjm-x.png", Match::Picture, M::Close, "the stage start pop-up's close, on both of its panels (image.ar)"},
     {"#ksjm-x", Match::Holder, M::Close, "the layer the prop-pack pop-up's close stands in for"},
     {"hktx_x.png", Match::Picture, M::Close, "the revive offer's close: the level is given up (image.ar)"},
+    {"fanhui-sm.png", Match::Picture, M::Close, "the street hub's back: out of the street to where it was opened (sheet frame)"},
     // Buy: lives for gold or through the store.
     {"x99.png", Match::Picture, M::Buy, "the lives pop-up's one life for 99 gold (image.ar)"},
     {"6.png", Match::Picture, M::Buy, "the lives pop-up's five lives through the store (image.ar)"},

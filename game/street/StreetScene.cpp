@@ -35,6 +35,12 @@ int32_t StreetScene::gateItemOf(NSData* data) {
 StreetScene::~StreetScene() {
     // What the street's sheets and pictures held that no node shows any more.
     saveData_ = nullptr;
+    // The layers go first: the node's own clean-up would free them only after this body, so their frames
+    // would still count as used.
+    streetMainLayer_ = nullptr;
+    vipLayer_ = clothesLayer_ = houseLayer_ = nullptr;
+    iapLayer_ = nullptr;
+    removeAllChildrenWithCleanup(true);
     if (!CCDirector::hasSharedDirector()) return;
     CCSpriteFrameCache::sharedSpriteFrameCache()->removeUnusedSpriteFrames();
     CCDirector::sharedDirector()->purgeCachedData();
