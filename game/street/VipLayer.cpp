@@ -1,0 +1,3 @@
+#include "street/VipLayer.h"
+
+bool VipLayer::init() { return CCLayer::init(); }
