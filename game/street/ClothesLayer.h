@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "KXControls/KXCUIScrollLayer.h"
 #include "app/PopLayerParent.h"
@@ -139,6 +140,12 @@ public:
 
     // The share picture's background for a local hour (0 … 23).
     static const char* shareBackgroundForHour(int hour);
+    // The local hour of the wall clock (platform/WallClock.h, which tests replace).
+    static int localHourNow();
+    // How far a gate hint at `hintX` scrolls its strip to the left (0 when it stands at x ≤ 240).
+    static float gateScroll(float hintX);
+    // The background the last share picture was drawn on ("" before the first).
+    const std::string& shareBackground() const { return shareBackground_; }
     // Makes the share picture now (the clock's local hour) and opens the preview; returns the preview.
     CCNode* makeSharePicture();
 
@@ -186,6 +193,7 @@ private:
     CCMenuItem* buyGold_ = nullptr;
     CCMenuItem* share_ = nullptr;
     bool leaving_ = false;
+    std::string shareBackground_;
 };
 
 // The purchase question over the shop: a box, a title, OK and a close cross, on a black veil (alpha 155).
