@@ -14,6 +14,7 @@
 #include "ScreenshotFiles.h"
 #include "app/BubbleMenu.h"
 #include "app/BubbleMenuItem.h"
+#include "harness/BotButtons.h"
 #include "menus/CCMenu.h"
 #include "labels/CCLabelBMFont.h"
 #include "meta/IsBuyGoldLayer.h"
@@ -379,6 +380,26 @@ TEST_F(ShopTest, TheGoldButtonLeavesForTheGoldShop) {
     tapOn(shop->buyGoldButton());
     advance(ClothesLayer::kLeaveDelay + 0.05);
     EXPECT_EQ(street->calls, std::vector<std::string>{"toIpaFrom 1"});
+}
+
+// The play harness's bot leaves the shop by its back and answers the purchase question.
+TEST_F(ShopTest, TheBotKnowsTheBackButtonAndTheQuestionsAnswers) {
+    const int32_t part = pricedPartOf(3);
+    openShop(-1);
+    tapTab(3);
+    tapIcon(3, part);
+    tapIcon(3, part);
+    ASSERT_NE(question(), nullptr);
+    struct Case {
+        CCMenuItem* button;
+        harness::ButtonMeaning meaning;
+    };
+    for (const Case c : {Case{shop->backButton(), harness::ButtonMeaning::Close}, Case{question()->okButton(), harness::ButtonMeaning::Confirm},
+                         Case{question()->closeButton(), harness::ButtonMeaning::Close}}) {
+        const harness::BotButtonRow* row = harness::botButtonRowFor(c.button);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->meaning, c.meaning) << row->name;
+    }
 }
 
 TEST_F(ShopTest, TheTabMarkerNamesByPartType) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DressFixture.h"
+#include "harness/BotButtons.h"
 #include "menus/CCMenu.h"
 #include "sprites/CCSpriteFrameCache.h"
 
@@ -130,6 +131,15 @@ TEST_F(VipTest, BackDoesNothingInTheFirstThreeTenthsAndLeavesThreeTenthsAfterATa
     EXPECT_TRUE(street->calls.empty());
     advance(0.1);
     EXPECT_EQ(street->calls, std::vector<std::string>{"toMainLayerFromVip"});
+}
+
+TEST_F(VipTest, TheBotKnowsTheBackButtonAndNoBonusButton) {
+    openVip();
+    const harness::BotButtonRow* row = harness::botButtonRowFor(vip->backButton());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->meaning, harness::ButtonMeaning::Close);
+    // The bonus buttons change the player's choice: the bot leaves them alone.
+    for (int b = 0; b < VipLayer::kBonuses; ++b) EXPECT_EQ(harness::botButtonRowFor(vip->bonusButton(b)), nullptr) << b;
 }
 
 TEST_F(TallVipTest, OnATallScreenEveryRowStandsFortyFourHigher) {
