@@ -66,6 +66,8 @@ const std::vector<BotButtonRow> kRows = {
     // The house-name input's OK sends what was typed to the game server: the bot types no name, so it takes
     // the input's close cross ("x-clo.png") first and this only when nothing else shows.
     {"#inputname_ok", Match::Holder, M::Buy, "the house-name input's OK (held as a holder name)"},
+    // The street's VIP screen: its back (the dress-up shop's back, OK and close are the rows above).
+    {"fanhui-sm.png", Match::Picture, M::Close, "the VIP screen's back (sheet frame)"},
 };
 
 // Overlays that any touch closes.
