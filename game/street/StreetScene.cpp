@@ -119,12 +119,9 @@ CCNode* StreetScene::shownLayer() const {
 
 // ---- the layers ----------------------------------------------------------------------------------------
 
-CCLayer* StreetScene::makeVipLayer() { return CCLayer::node(); }
-CCLayer* StreetScene::makeClothesLayer(int32_t gate) {
-    (void)gate;
-    return CCLayer::node();
-}
-CCLayer* StreetScene::makeHouseLayer() { return CCLayer::node(); }
+CCLayer* StreetScene::makeVipLayer() { return VipLayer::node(); }
+CCLayer* StreetScene::makeClothesLayer(int32_t gate) { return ClothesLayer::layerWithGateItem(gate); }
+CCLayer* StreetScene::makeHouseLayer() { return HouseLayer::node(); }
 
 void StreetScene::showHub() {
     if (StreetMainLayer* hub = StreetMainLayer::node()) {

@@ -24,13 +24,20 @@
 
 #include "meta/IapLayer.h"
 #include "nodes/CCScene.h"
+#include "street/ClothesLayer.h"
+#include "street/HouseLayer.h"
+#include "street/VipLayer.h"
 #include "support/NSData.h"
 
 class CCLayer;
 class CCNode;
 class StreetMainLayer;
 
-class StreetScene : public CCScene, public IapLayerOpener {
+class StreetScene : public CCScene,
+                    public IapLayerOpener,
+                    public VipLayerParent,
+                    public ClothesLayerParent,
+                    public HouseLayerParent {
 public:
     enum : int32_t { kBackToLevel = 0, kBackToTitle = 1, kBackToLevels = 2, kBackToFirstLevel = 3, kBackToWorlds = 4 };
     // Which layer `toIpaFrom` takes off and `backFromIpaTo` brings back.
@@ -59,13 +66,13 @@ public:
     virtual void toVip();
     virtual void toClothes();
     virtual void toHouse();
-    virtual void toMainLayerFromVip();
+    void toMainLayerFromVip() override;
     // With backTo 2 leaves the street; otherwise the hub again.
-    virtual void toMainLayerFromCloth();
+    void toMainLayerFromCloth() override;
     // With backTo 3 or 4 leaves the street; otherwise the hub again.
-    virtual void toMainLayerFromHouse();
+    void toMainLayerFromHouse() override;
     // Takes off the layer of that kind (none for another kind) and opens the gold shop with it.
-    virtual void toIpaFrom(int32_t kind);
+    void toIpaFrom(int32_t kind) override;
     // Takes off the gold shop; kind 2 a new house, 1 a new dress-up shop, 0 a new hub, another nothing.
     void backFromIpaTo(int32_t kind) override;
 
