@@ -10,13 +10,17 @@
 #include "MenuTouches.h"
 #include "SceneFixture.h"
 #include "flow/StreetSavePack.h"
+#include "menu/Girl.h"
 #include "menu/MenuScene.h"
 #include "menus/CCMenu.h"
 #include "meta/IapLayer.h"
 #include "nodes/CCLayer.h"
 #include "program/LoadingScene.h"
 #include "street/StreetMainLayer.h"
+#include "street/ClothesLayer.h"
+#include "street/HouseLayer.h"
 #include "street/StreetScene.h"
+#include "street/VipLayer.h"
 
 namespace {
 
@@ -27,11 +31,11 @@ public:
     int32_t gate = -2;
 };
 
-class RecordingStreet : public StreetScene {
+class RoutedStreet : public StreetScene {
 public:
     std::vector<Ref<CCScene>> departures;
     bool* gone = nullptr;
-    ~RecordingStreet() override {
+    ~RoutedStreet() override {
         if (gone) *gone = true;
     }
 
@@ -82,8 +86,8 @@ protected:
         touches.reset();
         SceneFixture::TearDown();
     }
-    RecordingStreet* open(int32_t backTo, NSData* data = nullptr) {
-        street = StreetScene::sceneWithLastScene<RecordingStreet>(backTo, data);
+    RoutedStreet* open(int32_t backTo, NSData* data = nullptr) {
+        street = StreetScene::sceneWithLastScene<RoutedStreet>(backTo, data);
         start(street);
         return street;
     }
@@ -95,7 +99,7 @@ protected:
         touches->play(menutest::tap(p.x, windowHeight() - p.y));
     }
 
-    RecordingStreet* street = nullptr;
+    RoutedStreet* street = nullptr;
     std::unique_ptr<menutest::TouchPlayer> touches;
 };
 
@@ -365,6 +369,64 @@ TEST_F(StreetFixture, LeavingTheStreetDropsItsUnusedSpriteFrames) {
     ASSERT_TRUE(gone);
     EXPECT_FALSE(scenetest::hasFrame("biaoti-sm.png"));
     EXPECT_FALSE(scenetest::hasFrame("dg-vip.png"));
+}
+
+// ---- with the real content layers ------------------------------------------------------------------------
+
+// The street as the game makes it; only its departures are recorded.
+class DepartingStreet : public StreetScene {
+public:
+    std::vector<Ref<CCScene>> departures;
+
+protected:
+    void replaceWith(CCScene* next) override { departures.emplace_back(next); }
+};
+
+class RealStreetLayersTest : public scenetest::SceneFixture {
+protected:
+    void SetUp() override {
+        SceneFixture::SetUp();
+        ASSERT_TRUE(ArchiveLoader::singleton()->openArchiveFile(resourceArchivePath(kClothesArchiveName)));
+        ASSERT_TRUE(loadClothesInfos());
+    }
+    DepartingStreet* openReal(int32_t backTo, NSData* data = nullptr) {
+        DepartingStreet* s = StreetScene::sceneWithLastScene<DepartingStreet>(backTo, data);
+        start(s);
+        return s;
+    }
+};
+
+TEST_F(RealStreetLayersTest, TheShopOpenedByTheLevelGridClosesBackToTheLevelGrid) {
+    DepartingStreet* s = openReal(2, StreetScene::gateItemData(-1));
+    auto* shop = dynamic_cast<ClothesLayer*>(s->shownLayer());
+    ASSERT_NE(shop, nullptr);
+    advance(1.0);
+    shop->backCallBack();
+    advance(1.0);
+    ASSERT_EQ(s->departures.size(), 1u);
+    EXPECT_EQ(kindOfScene(s->departures[0]), "menu 1");
+}
+
+TEST_F(RealStreetLayersTest, TheVipScreensBackComesToANewHub) {
+    DepartingStreet* s = openReal(1);
+    s->toVip();
+    auto* vip = dynamic_cast<VipLayer*>(s->shownLayer());
+    ASSERT_NE(vip, nullptr);
+    advance(0.5);
+    vip->backCallBack();
+    advance(0.5);
+    EXPECT_NE(s->streetMainLayer(), nullptr);
+    EXPECT_EQ(s->vipLayer(), nullptr);
+    EXPECT_TRUE(s->departures.empty());
+}
+
+TEST_F(RealStreetLayersTest, TheHouseAfterTheIntroLeadsIntoTheFirstClassicLevel) {
+    DepartingStreet* s = openReal(3);
+    ASSERT_NE(dynamic_cast<HouseLayer*>(s->shownLayer()), nullptr);
+    EXPECT_TRUE(scenetest::hasFrame("dg-vip.png")) << "the house sheet is loaded";
+    s->toMainLayerFromHouse();
+    ASSERT_EQ(s->departures.size(), 1u);
+    EXPECT_EQ(kindOfScene(s->departures[0]), "level 0-0");
 }
 
 }  // namespace
