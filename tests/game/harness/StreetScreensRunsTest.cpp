@@ -1,10 +1,12 @@
 // The street's screens reached through the hub and the first start, with scripted taps: the VIP screen
 // after choosing bonus 3 (the check mark on the fourth bonus), and the house after its first-visit roll
-// with a name typed into the name pop-up and OK. Goldens on the 480-point phone.
+// with a name typed into the name pop-up and OK; the dress-up shop's share picture at 10:00 and 22:00 of a
+// fixed day (day and night backgrounds). Goldens on the 480-point phone.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "HarnessShots.h"
 #include "TempAppHome.h"
@@ -17,14 +19,17 @@ const std::string kStreetScreensData = OBEL_TEST_DATA_DIR;
 
 // One run from `start` with the touch script `script`, shot at `shotAt` seconds; the shot's path.
 std::string streetScreensRun(TempAppHome& home, const std::string& name, const std::string& start,
-                             const std::string& script, const std::string& shotAt) {
+                             const std::string& script, const std::string& shotAt,
+                             const std::vector<std::string>& more = {}) {
     const std::string touches = home.root() + "/" + name + ".txt";
     std::ofstream(touches) << script;
     const std::string shot = home.root() + "/" + name + ".png";
-    const ProgramRun r = runProgram({kStreetScreensProgram, "--headless", "--profile", "phone", "--bundle",
+    std::vector<std::string> args = {kStreetScreensProgram, "--headless", "--profile", "phone", "--bundle",
                                      kStreetScreensBundle, "--seed", "7", "--states", "--data", home.root() + "/data-" + name,
                                      "--start", start, "--touches", touches, "--shot", shotAt + ":" + shot, "--until",
-                                     "time=" + shotAt + "1"});
+                                     "time=" + shotAt + "1"};
+    args.insert(args.end(), more.begin(), more.end());
+    const ProgramRun r = runProgram(args);
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(r.out.find("scene MenuScene"), std::string::npos) << "the run stays in the street";
     return shot;
@@ -48,4 +53,16 @@ TEST(HarnessStreetScreens, TheHouseAfterItsFirstRollWithANameTypedAndOk) {
     const std::string shot = streetScreensRun(home, "house", "street:3",
                                               "6.5s text \"Candy Lane\"\n7.0s down 113 217\n7.05s up 113 217\n", "8.5");
     harnessshots::expectMatchesGolden(shot, kStreetScreensData + "/golden/street_house_named_phone.png");
+}
+
+TEST(HarnessStreetScreens, TheSharePictureByDayAndByNight) {
+    TempAppHome home;
+    // The shop (the level grid's street) and its share button (103.75, 40.75); the preview shows the picture.
+    for (const char* hour : {"10", "22"}) {
+        SCOPED_TRACE(hour);
+        const std::string shot =
+            streetScreensRun(home, std::string("share") + hour, "street:2", "2.0s down 103 439\n2.05s up 103 439\n", "3.5",
+                             {"--date", std::string("2026-06-13T") + hour + ":00:00", "--tz", "UTC"});
+        harnessshots::expectMatchesGolden(shot, kStreetScreensData + "/golden/street_share_" + hour + "h_phone.png");
+    }
 }
