@@ -118,6 +118,15 @@ bool parseStartTarget(const std::string& text, StartTarget& out) {
             out = t;
             return true;
         }
+        // street:2:ITEM: the street opened by the level grid's key-clothes prompt on part ITEM.
+        if (hasArg && arg.rfind("2:", 0) == 0) {
+            if (!parseInteger(arg.substr(2), 0, 100000, &n)) return false;
+            t.kind = StartKind::Street;
+            t.street = 2;
+            t.gate = static_cast<int32_t>(n);
+            out = t;
+            return true;
+        }
         if (!hasArg || !parseInteger(arg, 0, 1000, &n)) return false;
         t.kind = StartKind::Street;
         t.street = static_cast<int32_t>(n);
@@ -368,9 +377,9 @@ std::vector<HarnessOptionRow> makeRows() {
                              return !v.empty();
                          }));
     t.push_back(valueRow("--start", "WHAT",
-                         "classic:P-L, world:P-L, survival[:resume], menu, map, street:N, street:0:FILE or shop (through the loading scene), "
+                         "classic:P-L, world:P-L, survival[:resume], menu, map, street:N, street:0:FILE, street:2:ITEM or shop (through the loading scene), "
                          "lives, stage:P-L, daily:N, name-input, house-popup:open|lock|ready, bulletin:M, worlds, levels:W or survival-options",
-                         "--start is classic:P-L, world:P-L, survival, survival:resume, menu, map, street:N, street:0:FILE, shop, lives, "
+                         "--start is classic:P-L, world:P-L, survival, survival:resume, menu, map, street:N, street:0:FILE, street:2:ITEM, shop, lives, "
                          "stage:P-L, daily:N, name-input, house-popup:open|lock|ready, bulletin:M, worlds, levels:W (W 0-9) or survival-options",
                          [](HarnessOptions& o, const std::string& v) { return parseStartTarget(v, o.start); }));
     t.push_back(valueRow("--until", "COND",

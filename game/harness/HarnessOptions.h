@@ -30,6 +30,7 @@ struct StartTarget {
     int32_t day = 0;                      // daily:N, the login day 1 … 8
     std::string popup{};                  // house-popup:KIND ("open", "lock" or "ready")
     int32_t method = 0;                   // bulletin:M, the bulletin exchange's method (1-5)
+    int32_t gate = -1;                    // street:2:ITEM, the dress-up shop's gate item (-1 none)
 };
 
 // A condition that ends a run (--until) or names when to act (--shot-on).

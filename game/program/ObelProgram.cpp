@@ -40,6 +40,7 @@
 #include "program/AppDelegate.h"
 #include "program/LaunchOptions.h"
 #include "program/LoadingScene.h"
+#include "street/StreetScene.h"
 #include "support/NSData.h"
 #include "support/NSObject.h"
 #include "support/SharedInstances.h"
@@ -150,6 +151,7 @@ CCScene* sceneForStartTarget(const harness::StartTarget& s) {
         case StartKind::Menu: return LoadingScene::sceneToMenuMain();
         case StartKind::Map: return LoadingScene::sceneToBigMapSceneWithIsPass(false, 0);
         case StartKind::Street: {
+            if (s.gate >= 0) return LoadingScene::sceneToStreetLastScene(s.street, StreetScene::gateItemData(s.gate));
             if (s.file.empty()) return LoadingScene::sceneToStreetLastScene(s.street, nullptr);
             // The hand-over bytes as a paused level gave them; unreadable ones go on as none (the menu).
             std::vector<uint8_t> bytes;
