@@ -53,7 +53,6 @@ const std::vector<BotButtonRow> kRows = {
     {"ksjm-x.png", Match::Picture, M::Close, "the stage start pop-up's close, on both of its panels (image.ar)"},
     {"#ksjm-x", Match::Holder, M::Close, "the layer the prop-pack pop-up's close stands in for"},
     {"hktx_x.png", Match::Picture, M::Close, "the revive offer's close: the level is given up (image.ar)"},
-    {"fanhui-sm.png", Match::Picture, M::Close, "the street hub's back: out of the street to where it was opened (sheet frame)"},
     // Buy: lives for gold or through the store.
     {"x99.png", Match::Picture, M::Buy, "the lives pop-up's one life for 99 gold (image.ar)"},
     {"6.png", Match::Picture, M::Buy, "the lives pop-up's five lives through the store (image.ar)"},
@@ -67,7 +66,9 @@ const std::vector<BotButtonRow> kRows = {
     // the input's close cross ("x-clo.png") first and this only when nothing else shows.
     {"#inputname_ok", Match::Holder, M::Buy, "the house-name input's OK (held as a holder name)"},
     // The street's VIP screen: its back (the dress-up shop's back, OK and close are the rows above).
-    {"fanhui-sm.png", Match::Picture, M::Close, "the VIP screen's back (sheet frame)"},
+    {"fanhui-sm.png", Match::Picture, M::Close,
+     "the VIP screen's back, and the street hub's: out of the street to where it was opened (sheet frame)"},
+    {"back-ho.png", Match::Picture, M::Close, "the house's back: the hub, or out of the street after the first start (sheet frame)"},
 };
 
 // Overlays that any touch closes.
