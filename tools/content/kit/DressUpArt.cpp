@@ -168,10 +168,14 @@ void shopPanel(cairo_t* cr, double w, double h) {
     d::sunkenTray(cr, strip, d::kPanelEdge);
 }
 
-// The highlight round an icon: a gold glowing ring.
+// The highlight round an icon: a gold ring with a soft halo.
 void highlight(cairo_t* cr, double w, double h) {
     const double cx = w / 2, cy = h / 2, r = std::min(w, h) / 2 - 3;
-    d::glow(cr, {0, 0, w, h}, d::withAlpha(d::kAccent, 0.7));
+    // A soft outer halo, the middle left clear for the icon.
+    cairo_arc(cr, cx, cy, r + 1.5, 0, kTurn);
+    d::setSource(cr, d::withAlpha(d::kAccent, 0.45));
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
     cairo_arc(cr, cx, cy, r, 0, kTurn);
     d::setSource(cr, d::kInk);
     cairo_set_line_width(cr, 4.5);
@@ -186,7 +190,7 @@ void highlight(cairo_t* cr, double w, double h) {
 void buyHint(cairo_t* cr, double w, double h) {
     const double s = std::min(w, h) * 0.42;
     d::coin(cr, {1, h - s - 1, s, s});
-    const d::Rect p{s * 0.7, h - s * 1.25, s * 0.55, s * 0.55};
+    const d::Rect p{s * 0.55, h - s * 1.3, s * 0.45, s * 0.45};
     cairo_arc(cr, p.cx(), p.cy(), p.w / 2, 0, kTurn);
     d::inkedFill(cr, d::kGo);
     d::setSource(cr, d::kTextLight);
