@@ -467,6 +467,12 @@ TEST_F(ShopTest, TheShareButtonDrawsTheDressedGirlOnTheDayOrNightBackground) {
         const std::string golden = std::string(OBEL_TEST_DATA_DIR) + "/dress/" + c.shot;
         EXPECT_TRUE(platform::matchesGolden(platform::boxThumbnail(full, 4), golden, 12, &message)) << golden << ": " << message;
         pictures.push_back(img->pixels());
+        // The menus stay off under the preview and come back when it closes.
+        EXPECT_FALSE(menusOn());
+        tapOn(preview->button(SharePreviewLayer::kBack));
+        advance(SharePreviewLayer::kActDelay + 0.05);
+        EXPECT_EQ(childrenOf<SharePreviewLayer>(shop), 0);
+        EXPECT_TRUE(menusOn());
     }
     // Day and night differ in the sky (the top rows).
     ASSERT_EQ(pictures.size(), 2u);
