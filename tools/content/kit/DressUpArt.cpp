@@ -389,10 +389,11 @@ void bonusButton(cairo_t* cr, double w, double h, int bonus) {
 
 // What a bonus does, as a picture for the cloud: the thing, an arrow and a ball or coin it brings.
 void bonusNote(cairo_t* cr, double w, double h, int bonus) {
-    const double s = h - 8;
-    bonusSign(cr, bonus, {6, 4, s, s});
-    d::arrow(cr, {s + 8, h * 0.3, 14, h * 0.4}, d::Direction::Right, d::kAccentDeep);
-    const d::Rect gain{s + 26, 7, s - 6, s - 6};
+    // Centred across: the thing, a gap, the arrow, a gap, the gain.
+    const double s = h - 8, x0 = std::max(0.0, (w - (2 * s + 20)) / 2);
+    bonusSign(cr, bonus, {x0, 4, s, s});
+    d::arrow(cr, {x0 + s + 2, h * 0.3, 14, h * 0.4}, d::Direction::Right, d::kAccentDeep);
+    const d::Rect gain{x0 + s + 20, 7, s - 6, s - 6};
     if (bonus == 3) {
         d::coin(cr, gain);
     } else if (bonus == 1) {
