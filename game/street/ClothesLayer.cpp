@@ -584,9 +584,18 @@ int ClothesLayer::localHourNow() {
     return std::clamp(static_cast<int>(secondsOfDay / 3600.0), 0, 23);
 }
 
+void ClothesLayer::setTouchEnabled(bool enabled) {
+    CCLayer::setTouchEnabled(enabled);
+    if (!enabled || !sharing_) return;
+    sharing_ = false;
+    if (!leaving_) setMenusEnabled(true);
+}
+
 void ClothesLayer::shareCallBack() {
+    if (sharing_ || leaving_) return;
     SoundManager::singleton()->menuClick2();
     setTouchEnabled(false);
+    sharing_ = true;
     setMenusEnabled(false);
     highLight(highLithtItem_, false, false);
     highLithtItem_ = nullptr;

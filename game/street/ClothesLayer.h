@@ -137,6 +137,9 @@ public:
 
     // Touches of the tab menu, the system menu and every icon menu.
     void setMenusEnabled(bool on);
+    // The screen's own touches. The share preview switches them on again when it closes: the menus, off
+    // while the picture is made and shown, come back with them.
+    void setTouchEnabled(bool enabled) override;
 
     // The share picture's background for a local hour (0 … 23).
     static const char* shareBackgroundForHour(int hour);
@@ -193,6 +196,7 @@ private:
     CCMenuItem* buyGold_ = nullptr;
     CCMenuItem* share_ = nullptr;
     bool leaving_ = false;
+    bool sharing_ = false;
     std::string shareBackground_;
 };
 

@@ -20,6 +20,7 @@
 #include "meta/IsBuyGoldLayer.h"
 #include "meta/SharePreviewLayer.h"
 #include "KXUtility/UIImage.h"
+#include "platform/ImageIO.h"
 #include "platform/RasterImage.h"
 #include "platform/WallClock.h"
 #include "sprites/CCSpriteFrameCache.h"
@@ -109,6 +110,7 @@ TEST_F(ShopTest, AGatePartNotOwnedOpensItsTabWithHintHighlightPriceAndTryOnAndAS
     EXPECT_EQ(shop->gateHint()->opacity(), 0);
     advance(ClothesLayer::kEnterTime + 0.1);
     EXPECT_EQ(shop->gateHint()->opacity(), 255);
+    shoot("shop_gate.png");  // the whole screen, for people to look at
     const CGPoint iconOnScreen = icon->parent()->convertToWorldSpace(icon->position());
     EXPECT_NEAR(shop->gateHint()->position().x, iconOnScreen.x, 0.01);
     EXPECT_NEAR(shop->gateHint()->position().y, iconOnScreen.y - 44, 0.01);
@@ -456,7 +458,21 @@ TEST_F(ShopTest, TheShareButtonDrawsTheDressedGirlOnTheDayOrNightBackground) {
         EXPECT_EQ(img->width(), 320u);
         EXPECT_EQ(img->height(), 320u);
         platform::RasterImage::writePNG(obeltest::shotPath(c.shot), img->width(), img->height(), img->pixels().data());
+        // The picture's thumbnail matches its golden one.
+        platform::Image full;
+        full.width = static_cast<int>(img->width());
+        full.height = static_cast<int>(img->height());
+        full.rgba = img->pixels();
+        std::string message;
+        const std::string golden = std::string(OBEL_TEST_DATA_DIR) + "/dress/" + c.shot;
+        EXPECT_TRUE(platform::matchesGolden(platform::boxThumbnail(full, 4), golden, 12, &message)) << golden << ": " << message;
         pictures.push_back(img->pixels());
+        // The menus stay off under the preview and come back when it closes.
+        EXPECT_FALSE(menusOn());
+        tapOn(preview->button(SharePreviewLayer::kBack));
+        advance(SharePreviewLayer::kActDelay + 0.05);
+        EXPECT_EQ(childrenOf<SharePreviewLayer>(shop), 0);
+        EXPECT_TRUE(menusOn());
     }
     // Day and night differ in the sky (the top rows).
     ASSERT_EQ(pictures.size(), 2u);

@@ -151,6 +151,7 @@ TEST_F(TallVipTest, OnATallScreenEveryRowStandsFortyFourHigher) {
     for (int b = 0; b < VipLayer::kBonuses; ++b)
         EXPECT_FLOAT_EQ(vip->bonusButton(b)->position().y, VipLayer::kBonus[b].buttonAt.y + 44) << b;
     EXPECT_FLOAT_EQ(vip->getChildByTag(VipLayer::kTagTable)->position().y, 153.5f);
+    shoot("vip_tall.png");  // the whole screen, for people to look at
     EXPECT_FLOAT_EQ(vip->girl()->position().y, 342.5f);
     EXPECT_FLOAT_EQ(vip->backButton()->position().y, 77.5f);
     expectText(3);
