@@ -21,6 +21,7 @@
 #include "menus/CCMenu.h"
 #include "meta/HousePopups.h"
 #include "meta/IsBuyGoldLayer.h"
+#include "platform/ImageIO.h"
 #include "platform/SafeFile.h"
 #include "sprites/CCSprite.h"
 #include "street/HouseCell.h"
@@ -126,6 +127,26 @@ protected:
     EXPECT_FALSE(h->rolling());
 }
 
+
+    // The house at the ground floor after the first roll, a name typed and OK, floor 0 ready with its
+    // bubble; the golden is a quarter-size thumbnail (tests/game/street/data; OBEL_UPDATE_GOLDEN=1 writes
+    // a missing one).
+    void goldenAfterFirstRoll(const std::string& name) {
+        this->save()->setAskInputHouseName(true);
+        this->save()->setMaxUnlockWorld(0);
+        open();
+        rollUntilQuestion();
+        InputNameLayer* q = nameQuestion();
+        ASSERT_NE(q, nullptr);
+        q->field()->setText("Rosa");
+        q->cbComfirm();
+        this->advance(2.5);
+        const platform::Image full = this->shoot(name);
+        const platform::Image small = platform::boxThumbnail(full, 4);
+        std::string message;
+        const std::string golden = std::string(OBEL_TEST_DATA_DIR) + "/" + name;
+        EXPECT_TRUE(platform::matchesGolden(small, golden, 12, &message)) << golden << ": " << message;
+    }
 
     Ref<HouseHost> host;
     HouseLayer* house = nullptr;
@@ -374,3 +395,8 @@ TEST_F(HouseTest, CloudsDriftBetweenTwentyFiveAndFortyFivePointsASecondAndSmokeR
 }
 
 }  // namespace
+
+// ---- the picture after the first roll ----
+
+TEST_F(HouseTest, AfterTheFirstRollAndTheName) { goldenAfterFirstRoll("house-after-roll.png"); }
+TEST_F(HouseTallTest, AfterTheFirstRollAndTheNameOnTheTallScreen) { goldenAfterFirstRoll("house-after-roll-tall.png"); }
