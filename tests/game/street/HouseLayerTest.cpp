@@ -16,6 +16,7 @@
 #include "app/GameSaveInfos.h"
 #include "app/BubbleMenu.h"
 #include "app/BubbleMenuItem.h"
+#include "harness/BotButtons.h"
 #include "labels/CCLabelBMFont.h"
 #include "labels/CCLabelTTF.h"
 #include "menus/CCMenu.h"
@@ -400,3 +401,22 @@ TEST_F(HouseTest, CloudsDriftBetweenTwentyFiveAndFortyFivePointsASecondAndSmokeR
 
 TEST_F(HouseTest, AfterTheFirstRollAndTheName) { goldenAfterFirstRoll("house-after-roll.png"); }
 TEST_F(HouseTallTest, AfterTheFirstRollAndTheNameOnTheTallScreen) { goldenAfterFirstRoll("house-after-roll-tall.png"); }
+
+// The bot leaves the house by its back button and answers the locked-floor notice with OK.
+TEST_F(HouseTest, TheBotKnowsTheBackButtonAndTheLockedFloorNoticesOk) {
+    laterVisit(save());
+    save()->houseHelp = 1;
+    open();
+    auto* back = static_cast<CCMenuItem*>(house->sysMenu()->children()->objectAtIndex(0));
+    const harness::BotButtonRow* row = harness::botButtonRowFor(back);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->meaning, harness::ButtonMeaning::Close);
+    EXPECT_EQ(harness::botButtonRowFor(static_cast<CCMenuItem*>(house->sysMenu()->children()->objectAtIndex(1))), nullptr)
+        << "buy gold leads to the shop: not a way out";
+    house->cell(9)->cellTouch();
+    LockCellHelp* notice = houseChildOf<LockCellHelp>(house);
+    ASSERT_NE(notice, nullptr);
+    const harness::BotButtonRow* ok = harness::botButtonRowFor(notice->okButton());
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->meaning, harness::ButtonMeaning::Confirm);
+}
