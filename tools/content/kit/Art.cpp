@@ -22,6 +22,7 @@
 #include "BulletinArt.h"
 #include "DailyRewardArt.h"
 #include "DressUpArt.h"
+#include "HouseArt.h"
 #include "HousePopupArt.h"
 #include "MapStatusArt.h"
 #include "StageStartArt.h"
@@ -245,6 +246,7 @@ Picture drawNamed(const std::string& name, int w, int h, int scale) {
     if (Picture p3; drawBulletinArt(name, w, h, scale, &p3)) return p3;
     if (Picture p4; drawDailyRewardArt(name, w, h, scale, &p4)) return p4;
     if (Picture p5; drawHousePopupArt(name, w, h, scale, &p5)) return p5;
+    if (Picture house; drawHouseArt(name, w, h, scale, &house)) return house;
     if (Picture p6; drawMapStatusArt(name, w, h, scale, &p6)) return p6;
     if (Picture p7; drawStageStartArt(name, w, h, scale, &p7)) return p7;
     if (Picture p8; drawTitleMenuArt(name, w, h, scale, &p8)) return p8;
