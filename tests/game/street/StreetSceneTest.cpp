@@ -277,7 +277,9 @@ TEST_P(StreetHubButtonTest, BackAndGoldShopPlayTheSecondSoundAndSwitchAfterTheEx
     advance(StreetMainLayer::kSwitchDelay + 0.05);
     EXPECT_EQ(kindOfLayer(street), c.layer);
     ASSERT_EQ(static_cast<int>(street->departures.size()), c.departures);
-    if (c.departures) EXPECT_EQ(kindOfScene(street->departures[0]), "paused level") << "back resumes the paused level";
+    if (c.departures) {
+        EXPECT_EQ(kindOfScene(street->departures[0]), "paused level") << "back resumes the paused level";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, StreetHubButtonTest,
