@@ -60,12 +60,16 @@ const std::vector<BotButtonRow> kRows = {
     // The daily reward and the house's pop-ups (the floor offer's OK and close are the rows above).
     {"dlngluanniu_dljl.png", Match::Picture, M::Confirm, "the daily reward's collect (image.ar)"},
     {"queding-ho.png", Match::Picture, M::Confirm, "the locked-floor notice's OK (sheet frame)"},
+    {"back-ho.png", Match::Picture, M::Close, "the house's back to the street (sheet frame)"},
     // The house-name input's OK sends what was typed to the game server: the bot types no name, so it takes
     // the input's close cross ("x-clo.png") first and this only when nothing else shows.
     {"#inputname_ok", Match::Holder, M::Buy, "the house-name input's OK (held as a holder name)"},
     {"fh-w.png", Match::Picture, M::Close, "the world map's back button: to the main menu (image.ar)"},
     // Alerts on the overlay, answered at once by their button.
     {"确认", Match::AlertButton, M::Confirm, "the survival fail screen's leaderboard without Game Center: the sorry alert's OK"},
+    // The street's VIP screen: its back (the dress-up shop's back, OK and close are the rows above).
+    {"fanhui-sm.png", Match::Picture, M::Close,
+     "the VIP screen's back, and the street hub's: out of the street to where it was opened (sheet frame)"},
 };
 
 // Overlays that any touch closes.

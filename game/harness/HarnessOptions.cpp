@@ -120,6 +120,25 @@ bool parseStartTarget(const std::string& text, StartTarget& out) {
         t.kind = StartKind::Shop;
     } else if (kind == "street") {
         long long n = 0;
+        // street:0:FILE: the street opened from a paused level, with the hand-over bytes of FILE.
+        if (hasArg && arg.rfind("0:", 0) == 0) {
+            const std::string file = arg.substr(2);
+            if (file.empty() || file.size() > 4096) return false;
+            t.kind = StartKind::Street;
+            t.street = 0;
+            t.file = file;
+            out = t;
+            return true;
+        }
+        // street:2:ITEM: the street opened by the level grid's key-clothes prompt on part ITEM.
+        if (hasArg && arg.rfind("2:", 0) == 0) {
+            if (!parseInteger(arg.substr(2), 0, 100000, &n)) return false;
+            t.kind = StartKind::Street;
+            t.street = 2;
+            t.gate = static_cast<int32_t>(n);
+            out = t;
+            return true;
+        }
         if (!hasArg || !parseInteger(arg, 0, 1000, &n)) return false;
         t.kind = StartKind::Street;
         t.street = static_cast<int32_t>(n);
@@ -370,9 +389,9 @@ std::vector<HarnessOptionRow> makeRows() {
                              return !v.empty();
                          }));
     t.push_back(valueRow("--start", "WHAT",
-                         "classic:P-L, world:P-L, survival[:resume|:P-L], menu, map, map:pass:GOLD, street:N or shop (through the loading scene), "
+                         "classic:P-L, world:P-L, survival[:resume|:P-L], menu, map, map:pass:GOLD, street:N, street:0:FILE, street:2:ITEM or shop (through the loading scene), "
                          "lives, stage:P-L, daily:N, name-input, house-popup:open|lock|ready, bulletin:M, worlds, levels:W or survival-options",
-                         "--start is classic:P-L, world:P-L, survival, survival:resume, survival:P-L, menu, map, map:pass:GOLD, street:N, shop, lives, "
+                         "--start is classic:P-L, world:P-L, survival, survival:resume, survival:P-L, menu, map, map:pass:GOLD, street:N, street:0:FILE, street:2:ITEM, shop, lives, "
                          "stage:P-L, daily:N, name-input, house-popup:open|lock|ready, bulletin:M, worlds, levels:W (W 0-9) or survival-options",
                          [](HarnessOptions& o, const std::string& v) { return parseStartTarget(v, o.start); }));
     t.push_back(valueRow("--until", "COND",

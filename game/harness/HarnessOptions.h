@@ -32,6 +32,7 @@ struct StartTarget {
     int32_t method = 0;                   // bulletin:M, the bulletin exchange's method (1-5)
     bool pass = false;                    // map:pass:GOLD, the map after a passed stage
     int32_t gold = 0;                     // map:pass:GOLD, the gold won
+    int32_t gate = -1;                    // street:2:ITEM, the dress-up shop's gate item (-1 none)
 };
 
 // A condition that ends a run (--until) or names when to act (--shot-on).

@@ -141,8 +141,7 @@ void MenuScene::toStreetFromMainLayer() { replaceWith(StreetScene::sceneWithLast
 void MenuScene::toStreetFromLevelSel() { replaceWith(StreetScene::sceneWithLastScene(kStreetFromLevels, nullptr)); }
 
 void MenuScene::toStreetFromLevelSel(int32_t clothesId) {
-    (void)clothesId;  // the street takes no item to open its clothes shop on yet
-    replaceWith(StreetScene::sceneWithLastScene(kStreetFromLevels, nullptr));
+    replaceWith(StreetScene::sceneWithLastScene(kStreetFromLevels, StreetScene::gateItemData(clothesId)));
 }
 
 void MenuScene::showSurvivalOption() {

@@ -40,6 +40,7 @@
 #include "program/AppDelegate.h"
 #include "program/LaunchOptions.h"
 #include "program/LoadingScene.h"
+#include "street/StreetScene.h"
 #include "support/NSData.h"
 #include "support/NSObject.h"
 #include "support/SharedInstances.h"
@@ -151,7 +152,18 @@ CCScene* sceneForStartTarget(const harness::StartTarget& s) {
         case StartKind::SurvivalAt: return LoadingScene::sceneToGameSurvivalAtPack(s.pack, s.level);
         case StartKind::Menu: return LoadingScene::sceneToMenuMain();
         case StartKind::Map: return LoadingScene::sceneToBigMapSceneWithIsPass(s.pass, s.gold);
-        case StartKind::Street: return LoadingScene::sceneToStreetLastScene(s.street, nullptr);
+        case StartKind::Street: {
+            if (s.gate >= 0) return LoadingScene::sceneToStreetLastScene(s.street, StreetScene::gateItemData(s.gate));
+            if (s.file.empty()) return LoadingScene::sceneToStreetLastScene(s.street, nullptr);
+            // The hand-over bytes as a paused level gave them; unreadable ones go on as none (the menu).
+            std::vector<uint8_t> bytes;
+            const platform::FileRead read = platform::readFile(s.file, kMaxStreetReturnFile, bytes);
+            if (read != platform::FileRead::Ok)
+                std::fprintf(stderr, "obel: --start street:0: %s cannot be read (%s)\n", s.file.c_str(),
+                             platform::describe(read));
+            NSData* data = read == platform::FileRead::Ok ? NSData::dataWithVector(std::move(bytes)) : nullptr;
+            return LoadingScene::sceneToStreetLastScene(0, data);
+        }
         case StartKind::Lives: return harness::livesHostScene();
         case StartKind::Shop: return menuHubWithGoldShop();
         case StartKind::Stage: return mapWithStageStart(s.pack, s.level);

@@ -152,6 +152,10 @@ TEST(HarnessOptions, StartTargetsAndConditionsAtTheirLimits) {
         {"street:", false, K::Default, 0, 0, 0},      {"endless", false, K::Default, 0, 0, 0},
         {"street-return:/tmp/hand-over.bin", true, K::StreetReturn, 0, 0, 0},
         {"street-return:", false, K::Default, 0, 0, 0}, {"street-return", false, K::Default, 0, 0, 0},
+        {"street:0:/tmp/hand-over.bin", true, K::Street, 0, 0, 0}, {"street:0:", false, K::Default, 0, 0, 0},
+        {"street:1:/tmp/hand-over.bin", false, K::Default, 0, 0, 0},
+        {"street:2:62", true, K::Street, 0, 0, 2},    {"street:2:-1", false, K::Default, 0, 0, 0},
+        {"street:2:100001", false, K::Default, 0, 0, 0},
         {"lives", true, K::Lives, 0, 0, 0},           {"lives:1", false, K::Default, 0, 0, 0},
         {"lives:", false, K::Default, 0, 0, 0},
         {"shop", true, K::Shop, 0, 0, 0},             {"shop:4", false, K::Default, 0, 0, 0},
@@ -165,6 +169,12 @@ TEST(HarnessOptions, StartTargetsAndConditionsAtTheirLimits) {
         EXPECT_EQ(t.pack, c.pack) << c.text;
         EXPECT_EQ(t.level, c.level) << c.text;
         EXPECT_EQ(t.street, c.street) << c.text;
+        if (c.kind == K::Street && c.street == 0) {
+            EXPECT_EQ(t.file, "/tmp/hand-over.bin") << c.text;
+        }
+        if (c.kind == K::Street) {
+            EXPECT_EQ(t.gate, c.text == "street:2:62" ? 62 : -1) << c.text;
+        }
         if (c.kind == K::StreetReturn) {
             EXPECT_EQ(t.file, "/tmp/hand-over.bin");
         }

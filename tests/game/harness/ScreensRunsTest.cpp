@@ -39,6 +39,8 @@ const std::vector<Screen> kScreens = {
     {"survival:resume", "GameScene", "survival_resume"},
     {"shop", "MenuScene", "shop"},
     {"survival-options", "MenuScene", "survival_options"},
+    {"street:2", "StreetScene", "street_2"},
+    {"street:2:62", "StreetScene", "street_2_gate"},
 };
 
 // Seconds each screen is shown; its picture is the frame 0.1 s before the next screen starts.

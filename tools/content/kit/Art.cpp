@@ -21,12 +21,15 @@
 #include "PropBarArt.h"
 #include "BulletinArt.h"
 #include "DailyRewardArt.h"
+#include "DressUpArt.h"
+#include "HouseArt.h"
 #include "HousePopupArt.h"
 #include "MapStatusArt.h"
 #include "MapArt.h"
 #include "StageStartArt.h"
 #include "WorldPagesArt.h"
 #include "WinFailArt.h"
+#include "StreetArt.h"
 
 #include <numbers>
 #include <cairo.h>
@@ -245,6 +248,7 @@ Picture drawNamed(const std::string& name, int w, int h, int scale) {
     if (Picture p3; drawBulletinArt(name, w, h, scale, &p3)) return p3;
     if (Picture p4; drawDailyRewardArt(name, w, h, scale, &p4)) return p4;
     if (Picture p5; drawHousePopupArt(name, w, h, scale, &p5)) return p5;
+    if (Picture house; drawHouseArt(name, w, h, scale, &house)) return house;
     if (Picture p6; drawMapStatusArt(name, w, h, scale, &p6)) return p6;
     if (Picture p7; drawStageStartArt(name, w, h, scale, &p7)) return p7;
     if (Picture p8; drawMapArt(name, w, h, scale, &p8)) return p8;
@@ -252,6 +256,8 @@ Picture drawNamed(const std::string& name, int w, int h, int scale) {
     if (Picture p8; drawWinFailArt(name, w, h, scale, &p8)) return p8;
     if (Picture p8; drawTitleMenuArt(name, w, h, scale, &p8)) return p8;
     if (Picture p9; drawWorldPagesArt(name, w, h, scale, &p9)) return p9;
+    if (Picture street; drawStreetArt(name, w, h, scale, &street)) return street;
+    if (Picture p10; drawDressUpArt(name, w, h, scale, &p10)) return p10;
     const std::string stem = stemOf(name);
     if (Picture ball; drawBallArt(stem, w, h, scale, &ball)) return ball;
     if (stem == "kx_ui_view_border") return drawAlertBox(w, h, scale);
@@ -262,8 +268,7 @@ Picture drawNamed(const std::string& name, int w, int h, int scale) {
         return drawNoticeIcon(w, h, scale, stem == "kx_gamecenter_icon_error");
     if (stem == "particle" || stem == "ae_glow") return drawGlow(w, h, scale);
     if (startsWith(stem, "kx_ui_button") || startsWith(stem, "kx_ui_badge")) return drawCapped(stem, w, h, scale);
-    if (stem == "wbfxbj_bt") return drawBackdrop("", w, h, scale, {140, 200, 255}, {250, 240, 200}, stableHash(name));
-    if (stem == "wbfxbj_ws") return drawBackdrop("", w, h, scale, {20, 30, 80}, {70, 40, 110}, stableHash(name));
+    if (Picture share; (stem == "wbfxbj_bt" || stem == "wbfxbj_ws") && drawDressUpArt(stem + ".png", w, h, scale, &share)) return share;
     if (stem == "pao" || stem == "sandanpao" || stem == "jiguangpao") return drawGun(name, w, h, scale);
     if (stem == "pointer" || stem == "xian") return drawPointer(name, w, h, scale);
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".jpg") == 0)
