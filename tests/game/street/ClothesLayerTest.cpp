@@ -69,8 +69,11 @@ TEST_F(ShopTest, OpeningWithoutAGateItemShowsTabZeroWithTheWornIconCheckedAndNoH
     // Only tab 0's icons show; an owned icon has no shadow, one not owned has.
     for (int t = 0; t < ClothesLayer::kTabs; ++t) EXPECT_EQ(shop->iconMenu(t)->isVisible(), t == 0) << t;
     EXPECT_FALSE(hasOverlay(shop->iconOf(0, ornament), ClothesLayer::kTagShadowOverlay));
-    for (int32_t id : partsOf(0))
-        if (id != ornament) EXPECT_TRUE(hasOverlay(shop->iconOf(0, id), ClothesLayer::kTagShadowOverlay)) << id;
+    for (int32_t id : partsOf(0)) {
+        if (id != ornament) {
+            EXPECT_TRUE(hasOverlay(shop->iconOf(0, id), ClothesLayer::kTagShadowOverlay)) << id;
+        }
+    }
     EXPECT_EQ(shop->totalGold()->string(), std::to_string(s()->totalGoldCount()));
 }
 
