@@ -77,10 +77,8 @@ CCSprite* HouseCell::buildNormalImage(int32_t state) {
                                   CCMoveBy::actionWithDuration(0.2f, ccp(0, -15.265f)),
                                   CCMoveBy::actionWithDuration(0.16f, ccp(0, 6.45f))),
               fix_);
-        queue(CCSequence::actions(CCDelayTime::actionWithDuration(kPrepareHelpDelay), CCCallBlock::actionWithBlock([this] {
-                                      if (delegate_) delegate_->showPrepareHelp(level_);
-                                  })),
-              this);
+        // The cell's own step (the bubble 1.6 s later) runs from changeState: a bundle holding the cell in
+        // the cell's own queue would keep a floor that never becomes ready alive for ever.
     }
     if (normal) normal->setScale(kCellScale);
     return normal;
@@ -129,6 +127,9 @@ void HouseCell::changeState(int32_t state) {
             if (auto* b = dynamic_cast<NodeActionBundle*>(o)) b->bundleRun();
         prepareActionBundles_->removeAllObjects();
         padlock_ = nullptr;
+        runAction(CCSequence::actions(CCDelayTime::actionWithDuration(kPrepareHelpDelay), CCCallBlock::actionWithBlock([this] {
+                                          if (delegate_) delegate_->showPrepareHelp(level_);
+                                      })));
     } else if (state == 2 && state_ == 1) {
         state_ = 2;
         if (delegate_) {

@@ -69,7 +69,7 @@ public:
     int32_t price() const { return price_; }
     HouseCellDelegate* delegate() const { return delegate_; }
     void setDelegate(HouseCellDelegate* delegate) { delegate_ = delegate; }
-    // The queued locked-to-ready animation (empty once run).
+    // The queued locked-to-ready animation of the picture's parts (empty once run).
     CCArray* prepareActionBundles() const { return prepareActionBundles_; }
     // Parts of the picture, for the screen's tests.
     CCSprite* padlock() const { return padlock_; }
