@@ -162,6 +162,12 @@ void LoadingScene::installRoutes() {
     stage.gameWorld = [](int32_t pack, int32_t level) { return static_cast<CCScene*>(sceneToGameWorldWithPack(pack, level)); };
     WorldModeStartLayer::setRoutes(std::move(stage));
     BigMapLayer::setMenuMainMaker([] { return static_cast<CCScene*>(sceneToMenuMain()); });
+    StreetScene::Routes street;
+    street.gameWithStreetSavePack = [](NSData* pack) { return static_cast<CCScene*>(sceneToGameWithStreetSavePack(pack)); };
+    street.gameClassic = [](int32_t pack, int32_t level) {
+        return static_cast<CCScene*>(sceneToGameClassicWithPack(pack, level));
+    };
+    StreetScene::setRoutes(std::move(street));
 }
 
 void LoadingScene::removeRoutes() {
@@ -170,6 +176,7 @@ void LoadingScene::removeRoutes() {
     GameScene::setRoutes({});
     WorldModeStartLayer::setRoutes({});
     BigMapLayer::setMenuMainMaker(nullptr);
+    StreetScene::setRoutes({});
 }
 
 void LoadingScene::loadGameRes() {

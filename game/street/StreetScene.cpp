@@ -11,7 +11,7 @@
 #include "flow/StreetSavePack.h"
 #include "menu/MenuScene.h"
 #include "nodes/CCLayer.h"
-#include "program/LoadingScene.h"
+#include "platform/SystemLog.h"
 #include "sprites/CCSprite.h"
 #include "sprites/CCSpriteFrameCache.h"
 #include "street/StreetMainLayer.h"
@@ -72,7 +72,7 @@ void StreetScene::onEnter() {
         case kBackToLevel:
             if (!hasLevelToResume()) {
                 // Nothing to come back to: the title menu, as the street did before it had a hub.
-                std::fprintf(stderr, "obel: the street has no paused level to return to: the menu\n");
+                platform::systemLog("StreetScene: no paused level to return to: the menu");
                 replaceWith(MenuScene::node());
                 return;
             }
@@ -233,16 +233,26 @@ void StreetScene::backFromIpaTo(int32_t kind) {
     }
 }
 
+namespace {
+StreetScene::Routes& streetRoutes() {
+    static StreetScene::Routes routes;
+    return routes;
+}
+}  // namespace
+
+void StreetScene::setRoutes(Routes routes) { streetRoutes() = std::move(routes); }
+
 // ---- leaving -------------------------------------------------------------------------------------------
 
 CCScene* StreetScene::sceneForLeaving() {
     switch (backTo_) {
         case kBackToLevel:
-            if (hasLevelToResume()) return LoadingScene::sceneToGameWithStreetSavePack(saveData_);
+            if (hasLevelToResume() && streetRoutes().gameWithStreetSavePack)
+                return streetRoutes().gameWithStreetSavePack(saveData_);
             return MenuScene::node();
         case kBackToTitle: return MenuScene::node();
         case kBackToLevels: return MenuScene::sceneForGameScene(nullptr);
-        case kBackToFirstLevel: return LoadingScene::sceneToGameClassicWithPack(0, 0);
+        case kBackToFirstLevel: return streetRoutes().gameClassic ? streetRoutes().gameClassic(0, 0) : nullptr;
         case kBackToWorlds: return MenuScene::sceneForWorldEndBackFromHouse();
         default: return nullptr;
     }

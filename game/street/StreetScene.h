@@ -20,6 +20,8 @@
 // and cached textures no node uses any more.
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 
 #include "meta/IapLayer.h"
@@ -44,6 +46,14 @@ public:
     enum : int32_t { kFromHub = 0, kFromClothes = 1, kFromHouse = 2 };
     static constexpr int kTagBackground = 1589;
     static constexpr float kTallHeight = 568;
+
+    // The scenes beyond the street and the menus (the loading scene's destinations) are the program's: it
+    // hands them in, so the street stays below it. Without a route that way out does nothing.
+    struct Routes {
+        std::function<CCScene*(NSData* savePack)> gameWithStreetSavePack;  // the paused level, resumed
+        std::function<CCScene*(int32_t pack, int32_t level)> gameClassic;  // a classic level's loading scene
+    };
+    static void setRoutes(Routes routes);
 
     template <class T = StreetScene>
     static T* sceneWithLastScene(int32_t lastScene, NSData* saveData) {

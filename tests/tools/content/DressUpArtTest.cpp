@@ -18,8 +18,12 @@ namespace {
 std::vector<content::Entry> dressUpEntries(bool overlays) {
     static const std::set<std::string> sparse = {"gaoliang-clo.png", "djgm-clo.png", "duigou-clo.png", "zbt.png", "yingzi-clo.png"};
     return paintercheck::manifestPictures([overlays](const content::Entry& e) {
-        const bool ours = (e.issue == "49" && (e.kind == "frame" || e.kind == "image")) ||
-                          (e.kind == "bundleimage" && (e.name == "wbfxbj_bt.png" || e.name == "wbfxbj_ws.png"));
+        // The street's other screens (hub, house) list their pictures under the same issue: the painter's own
+        // names are the ones it answers for.
+        content::Picture probe;
+        const bool ours = ((e.issue == "49" && (e.kind == "frame" || e.kind == "image")) ||
+                           (e.kind == "bundleimage" && (e.name == "wbfxbj_bt.png" || e.name == "wbfxbj_ws.png"))) &&
+                          content::drawDressUpArt(e.name, 8, 8, 1, &probe);
         return ours && (sparse.count(e.name) > 0) == overlays;
     });
 }
@@ -30,8 +34,8 @@ TEST(DressUpArt, EveryPictureOfTheShopTheVipScreenAndTheShareBackgroundsIsDrawnB
     const auto solid = dressUpEntries(false);
     const auto sparse = dressUpEntries(true);
     // Six tabs, the price tag, the purchase title, the gold button; four bonus stands, four notes, the check
-    // mark; the cabinet and the panel; two backgrounds. And five overlays.
-    ASSERT_EQ(solid.size(), 22u);
+    // mark; the cabinet and the panel; two backgrounds; the share button. And five overlays.
+    ASSERT_EQ(solid.size(), 23u);
     ASSERT_EQ(sparse.size(), 5u);
     paintercheck::expectDrawsEveryEntry(content::drawDressUpArt, solid, 0.12);
     paintercheck::expectDrawsEveryEntry(content::drawDressUpArt, sparse, 0.03);

@@ -280,6 +280,23 @@ void buyGoldButton(cairo_t* cr, double w, double h) {
     d::inkedFill(cr, d::kTextLight);
 }
 
+// The share ("show off") button: a blue button with an arrow rising out of an open tray.
+void shareButton(cairo_t* cr, double w, double h) {
+    const d::Rect body{2, 2, w - 4, h - 6};
+    d::button(cr, body, d::kAlt, false);
+    const double s = body.h * 0.66, x = body.cx() - s / 2, y = body.y + (body.h - s) / 2 - 1;
+    cairo_move_to(cr, x, y + s * 0.45);
+    cairo_line_to(cr, x, y + s);
+    cairo_line_to(cr, x + s, y + s);
+    cairo_line_to(cr, x + s, y + s * 0.45);
+    cairo_set_line_width(cr, std::max(2.0, s * 0.14));
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    d::setSource(cr, d::kTextLight);
+    cairo_stroke(cr);
+    d::arrow(cr, {x + s * 0.22, y - s * 0.08, s * 0.56, s * 0.78}, d::Direction::Up, d::kTextLight);
+}
+
 // The gate hint: a gold arrow pointing up at the key part's icon.
 void gateHint(cairo_t* cr, double w, double h) {
     d::glow(cr, {0, 0, w, h}, d::withAlpha(d::kAccent, 0.5));
@@ -486,7 +503,7 @@ bool drawDressUpArt(const std::string& name, int w, int h, int scale, Picture* o
     }
     static const char* const own[] = {"kuangzi--clo.png", "gaoliang-clo.png", "djgm-clo.png", "duigou-clo.png", "yingzi-clo.png",
                                       "jiage-clo.png", "querengoumai-clo.png", "goumaijinbi-clo.png", "zbt.png", "duigou1-vip.png",
-                                      "zhuozi-vip.png", "wbfxbj_bt.png", "wbfxbj_ws.png"};
+                                      "zhuozi-vip.png", "wbfxbj_bt.png", "wbfxbj_ws.png", "xuanyao.png"};
     const bool known = tab >= 0 || button >= 0 || note >= 0 || std::find(std::begin(own), std::end(own), name) != std::end(own);
     if (!known) return false;
     Canvas c(w, h, scale);
@@ -502,6 +519,7 @@ bool drawDressUpArt(const std::string& name, int w, int h, int scale, Picture* o
     else if (name == "jiage-clo.png") a::priceTag(cr, w, h);
     else if (name == "querengoumai-clo.png") a::buyTitle(cr, w, h);
     else if (name == "goumaijinbi-clo.png") a::buyGoldButton(cr, w, h);
+    else if (name == "xuanyao.png") a::shareButton(cr, w, h);
     else if (name == "zbt.png") a::gateHint(cr, w, h);
     else if (name == "duigou1-vip.png") a::vipCheck(cr, w, h);
     else if (name == "zhuozi-vip.png") a::vipTable(cr, w, h);
