@@ -532,8 +532,10 @@ TEST_F(WinScreenUpload, NothingIsSentForAnEqualBestAndNoUploadWithoutAnId) {
 
 // The answer comes after the screen has gone: the client holds it weakly, so nothing is called (run in the
 // sanitizer build: a call would touch freed memory).
+// The answer is held back long enough that the frames up to the score block, however slowly a loaded
+// sanitizer build draws them, never see it arrive.
 TEST_F(WinScreenUpload, AnAnswerAfterTheScreenHasGoneReachesNothing) {
-    server.pushKnob(KXScoredb::kPath, {.delayMs = 400});
+    server.pushKnob(KXScoredb::kPath, {.delayMs = 4000});
     WeakRef<GameWinFailLayer> screen;
     WeakRef<KXScoredb> client;
     {
