@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "KXUtility/NSError.h"
@@ -79,6 +80,24 @@ cairo_surface_t* newSurface(int w, int h) {
     return s;
 }
 
+// The source painted onto a new w × h surface by `paint` (given the context and the source surface), as an
+// image; nullptr when a surface cannot be made.
+std::unique_ptr<RasterImage> paintedOnto(const RasterImage& src, int w, int h,
+                                         const std::function<void(cairo_t*, cairo_surface_t*)>& paint) {
+    cairo_surface_t* in = surfaceOfImage(src);
+    cairo_surface_t* out = newSurface(w, h);
+    std::unique_ptr<RasterImage> result;
+    if (usable(in) && out) {
+        cairo_t* cr = cairo_create(out);
+        paint(cr, in);
+        cairo_destroy(cr);
+        result = imageOfSurface(out);
+    }
+    cairo_surface_destroy(in);
+    if (out) cairo_surface_destroy(out);
+    return result;
+}
+
 UIImage* wrapImage(std::unique_ptr<RasterImage> img, float scale) {
     return img ? UIImage::imageWithRasterImage(std::move(img), scale) : nullptr;
 }
@@ -96,11 +115,7 @@ namespace KXRasterImageOps {
 
 std::unique_ptr<Image> rounded(const Image& src, float r) {
     const int W = int(src.width()), H = int(src.height());
-    cairo_surface_t* in = surfaceOfImage(src);
-    cairo_surface_t* out = newSurface(W, H);
-    std::unique_ptr<Image> result;
-    if (usable(in) && out) {
-        cairo_t* cr = cairo_create(out);
+    return paintedOnto(src, W, H, [&](cairo_t* cr, cairo_surface_t* in) {
         const double pi = 3.141592653589793;
         cairo_move_to(cr, r, 0);
         cairo_arc(cr, W - r, r, r, 3 * pi / 2, 2 * pi);
@@ -111,12 +126,7 @@ std::unique_ptr<Image> rounded(const Image& src, float r) {
         cairo_clip(cr);
         cairo_set_source_surface(cr, in, 0, 0);
         cairo_paint(cr);
-        cairo_destroy(cr);
-        result = imageOfSurface(out);
-    }
-    cairo_surface_destroy(in);
-    if (out) cairo_surface_destroy(out);
-    return result;
+    });
 }
 
 std::unique_ptr<Image> reflected(const Image& src, int R) {
@@ -144,21 +154,12 @@ std::unique_ptr<Image> scaled(const Image& src, float f) {
     if (!(f > 0) || !std::isfinite(f)) return nullptr;
     const double w = std::floor(double(f) * src.width()), h = std::floor(double(f) * src.height());
     if (w < 1 || h < 1 || w > platform::kMaxDecodeSide || h > platform::kMaxDecodeSide) return nullptr;
-    cairo_surface_t* in = surfaceOfImage(src);
-    cairo_surface_t* out = newSurface(int(w), int(h));
-    std::unique_ptr<Image> result;
-    if (usable(in) && out) {
-        cairo_t* cr = cairo_create(out);
+    return paintedOnto(src, int(w), int(h), [&](cairo_t* cr, cairo_surface_t* in) {
         cairo_scale(cr, f, f);
         cairo_set_source_surface(cr, in, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
         cairo_paint(cr);
-        cairo_destroy(cr);
-        result = imageOfSurface(out);
-    }
-    cairo_surface_destroy(in);
-    if (out) cairo_surface_destroy(out);
-    return result;
+    });
 }
 
 std::unique_ptr<Image> cut(const Image& src, const CGRect& r) {
@@ -188,21 +189,13 @@ std::unique_ptr<Image> rotated(const Image& src, double radians) {
     if (!std::isfinite(radians)) return nullptr;
     const float w = float(src.width()), h = float(src.height());
     const CGSize box = rotatedBox(w, h, radians);
-    cairo_surface_t* in = surfaceOfImage(src);
-    cairo_surface_t* out = newSurface(int(std::lround(box.width)), int(std::lround(box.height)));
-    std::unique_ptr<Image> result;
-    if (usable(in) && out) {
-        cairo_t* cr = cairo_create(out);
+    const int W = int(std::lround(box.width)), H = int(std::lround(box.height));
+    return paintedOnto(src, W, H, [&](cairo_t* cr, cairo_surface_t* in) {
         cairo_translate(cr, box.width / 2, box.height / 2);
         cairo_rotate(cr, float(radians));
         cairo_set_source_surface(cr, in, -w / 2, -h / 2);
         cairo_paint(cr);
-        cairo_destroy(cr);
-        result = imageOfSurface(out);
-    }
-    cairo_surface_destroy(in);
-    if (out) cairo_surface_destroy(out);
-    return result;
+    });
 }
 
 std::unique_ptr<Image> boxBlur(const Image& src, int32_t r) {

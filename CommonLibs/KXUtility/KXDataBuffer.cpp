@@ -74,43 +74,27 @@ void KXDataBuffer::read(void* dest, uint32_t size) {
     _position += size;
 }
 
-uint8_t KXDataBuffer::readByte() {
-    uint8_t v = 0;
-    read(&v, 1);
+// One value of T in the machine's (little-endian) byte order, through the bounds-checked read.
+template <class T>
+T KXDataBuffer::readValue() {
+    T v{};
+    read(&v, sizeof v);
     return v;
 }
 
-int8_t KXDataBuffer::readSignedByte() {
-    int8_t v = 0;
-    read(&v, 1);
-    return v;
-}
+uint8_t KXDataBuffer::readByte() { return readValue<uint8_t>(); }
 
-int32_t KXDataBuffer::readInteger() {
-    int32_t v = 0;
-    read(&v, 4);
-    return v;
-}
+int8_t KXDataBuffer::readSignedByte() { return readValue<int8_t>(); }
 
-uint32_t KXDataBuffer::readUInteger() {
-    uint32_t v = 0;
-    read(&v, 4);
-    return v;
-}
+int32_t KXDataBuffer::readInteger() { return readValue<int32_t>(); }
+
+uint32_t KXDataBuffer::readUInteger() { return readValue<uint32_t>(); }
 
 bool KXDataBuffer::readBoolean() { return readSignedByte() != 0; }
 
-float KXDataBuffer::readFloat() {
-    float v = 0;
-    read(&v, 4);
-    return v;
-}
+float KXDataBuffer::readFloat() { return readValue<float>(); }
 
-double KXDataBuffer::readDouble() {
-    double v = 0;
-    read(&v, 8);
-    return v;
-}
+double KXDataBuffer::readDouble() { return readValue<double>(); }
 
 NSData* KXDataBuffer::readData(uint32_t count) {
     const int64_t length = int64_t(_buffer.size());

@@ -64,6 +64,8 @@ public:
     NSData* data() const;
 
 private:
+    template <class T>
+    T readValue();
     std::vector<uint8_t> _buffer;
     uint32_t _position = 0;
 };

@@ -68,28 +68,27 @@ constexpr int kSinaIndexWin = 2, kSinaIndexNoStar = 3;
 // The largest score-database answer the screen reads (it only checks that it parses).
 constexpr std::size_t kMaxAnswerBytes = 1u << 20;
 
-// The running number of a level (the world map's stage number).
-int32_t globalLevel(int32_t pack, int32_t level) { return pack * kLevelsPerPack + level + 1; }
-
-std::string decimal(int32_t v) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", v);
-    return text;
-}
-
-LifeInfo* currentLives() {
-    PropInfo* p = GameDataManager::getProInfo();
-    LifeInfo* l = p ? p->lifeInfo() : nullptr;
-    if (l) l->comput();
-    return l;
-}
-
 std::string bundleVersion() {
     const Value& info = KXApplicationInformation::instance()->dictionary();
     return info["CFBundleVersion"].asString();
 }
 
 }  // namespace
+
+int32_t GameWinFailLayer::globalLevel(int32_t pack, int32_t level) { return pack * kLevelsPerPack + level + 1; }
+
+std::string GameWinFailLayer::decimal(int32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", v);
+    return text;
+}
+
+LifeInfo* GameWinFailLayer::currentLives() {
+    PropInfo* p = GameDataManager::getProInfo();
+    LifeInfo* l = p ? p->lifeInfo() : nullptr;
+    if (l) l->comput();
+    return l;
+}
 
 // ---- making and unmaking ----
 

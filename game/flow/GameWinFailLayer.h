@@ -40,6 +40,7 @@ class CCNode;
 class CCSprite;
 class FillStarLayer;
 class GameScene;
+class LifeInfo;
 class NSData;
 class SinaMenu;
 
@@ -205,6 +206,12 @@ protected:
     bool isGetAchievement_ = false;
 
 private:
+    // What the win and the fail sides both write: the running number of a level (the world map's stage
+    // number), a number as text, and the player's lives brought up to date (nil without a record).
+    static int32_t globalLevel(int32_t pack, int32_t level);
+    static std::string decimal(int32_t v);
+    static LifeInfo* currentLives();
+
     void didFillStarOverFromNoti(NSObject* notification);
     void updateLifeFromNoti(NSObject* notification);
     // The score block of an animated win (at 1.5 s) on a copy of the record.

@@ -56,21 +56,6 @@ constexpr const char* kSurviveTitle = "nuli.png";
 constexpr const char* kLeaderboardButton = "123s.png";
 constexpr const char* kSurviveFailSound = "surivalfail.mp3";
 
-int32_t globalLevel(int32_t pack, int32_t level) { return pack * GameSaveInfos::kLevelsPerWorld + level + 1; }
-
-std::string decimal(int32_t v) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", v);
-    return text;
-}
-
-LifeInfo* currentLives() {
-    PropInfo* p = GameDataManager::getProInfo();
-    LifeInfo* l = p ? p->lifeInfo() : nullptr;
-    if (l) l->comput();
-    return l;
-}
-
 }  // namespace
 
 GameWinFailLayer* GameWinFailLayer::failLayerWithInfo(const WinFailLayerInfos& info, bool animation) {
