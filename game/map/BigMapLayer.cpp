@@ -582,7 +582,7 @@ void BigMapLayer::unLockNewLevelWithUseTime(float delay) {
             dian->playWithAutoRemove(false);
         }
         if (isPass_) {
-            if (CCParticleSystemQuad* fx = particleAt("oval-2.plist", at)) content->addChild(fx);
+            if (CCParticleSystemQuad* fx = particleAt("oval-2.plist", at)) content->addChild(fx, 0, kUnlockedSparkleTag);
             SoundManager::singleton()->effect("ditu_unlocked.mp3");
         }
     }));

@@ -45,6 +45,8 @@ public:
     static constexpr std::size_t kMaxMapFileSize = bigmap::kMaxFileSize;
     static constexpr int kStages = bigmap::kStages;
     static constexpr int kGoldLabelTag = 1988;
+    // The sparkle over a newly opened stage's dot, added once the marker's jump has landed there.
+    static constexpr int kUnlockedSparkleTag = 1989;
     static constexpr int kStatusBarZ = 99, kParticlesZ = 99;
     static constexpr int kCupMenuZ = 1, kFriendPhotoZ = 10, kMyPhotoZ = 11, kAwardZ = 9999;
     static constexpr float kFixedButtonX = 289.5f;
