@@ -40,6 +40,7 @@
 #include "program/AppDelegate.h"
 #include "program/LaunchOptions.h"
 #include "program/LoadingScene.h"
+#include "program/PreLoadingScene.h"
 #include "street/StreetScene.h"
 #include "support/NSData.h"
 #include "support/NSObject.h"
@@ -350,6 +351,11 @@ int runGame(int argc, char** argv) {
                 std::printf("obel: the main menu's first frame (frame %ld) drawn %.3f s after the process started "
                             "(%.3f s of processor time)\n",
                             frame, secondsSinceProcessStart(), processorSeconds());
+            // The world-map warm-up of the launch scene is part of that start-up (none when a run starts
+            // elsewhere).
+            if (o.timing && PreLoadingScene::lastWarmUpSeconds() >= 0)
+                std::printf("obel: the world-map warm-up took %.3f s of the start-up\n",
+                            PreLoadingScene::lastWarmUpSeconds());
         }
         CCDirector* d = CCDirector::sharedDirector();
         if (driven && !h.afterFrame(d->view())) UIApplication::sharedApplication()->terminate(0);

@@ -5,6 +5,7 @@
 #include "director/CCDirector.h"
 #include "map/BigMapLayer.h"
 #include "menu/MenuScene.h"
+#include "platform/FrameTimer.h"
 #include "program/Logo2Scene.h"
 #include "sprites/CCSprite.h"
 
@@ -32,17 +33,20 @@ void PreLoadingScene::onEnter() {
                                   CCCallBlock::actionWithBlock([this] { warmUpAndHandOver(); })));
 }
 
+namespace {
+double preLoadingWarmUpSeconds = -1;
+}  // namespace
+
+double PreLoadingScene::lastWarmUpSeconds() { return preLoadingWarmUpSeconds; }
+
 void PreLoadingScene::warmUp() {
+    const double start = platform::FrameTimer::steadyNow();
     // Built the alloc-and-init way and kept in `big` for the warm-up only.
     big_ = new BigMapLayer();
-    if (!big_->initWithIsPass(false, 0)) {
-        big_->release();
-        big_ = nullptr;
-        return;
-    }
-    big_->removeAllChildrenWithCleanup(true);
+    if (big_->initWithIsPass(false, 0)) big_->removeAllChildrenWithCleanup(true);
     big_->release();
     big_ = nullptr;
+    preLoadingWarmUpSeconds = platform::FrameTimer::steadyNow() - start;
 }
 
 void PreLoadingScene::warmUpAndHandOver() {

@@ -32,6 +32,9 @@ public:
     bool isLoaded() const { return isLoaded_; }
     // The world-map layer, held only during the warm-up.
     BigMapLayer* big() const { return big_; }
+    // Seconds on the steady clock that the last warm-up's map build (and its throwing away) took in this
+    // process, or -1 before any warm-up ran: the warm-up's share of the start-up time.
+    static double lastWarmUpSeconds();
 
 private:
     void warmUp();

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,6 +108,17 @@ TEST_F(ProgramTest, HeadlessTheLaunchImageTheLogoAndTheMenuFollowEachOther) {
     // Frames of exactly 1/60 s: 0.1 s of launch picture, then 0.5 s of logo; the menu's first frame is the
     // 38th drawn by the loop (the launch picture's first frame is drawn when the window is laid out).
     EXPECT_NE(run.out.find("the main menu's first frame (frame 38)"), std::string::npos) << run.out;
+    // The world-map warm-up of the launch scene is reported as its own share of that start-up: present, and
+    // neither nothing nor more than the whole.
+    std::smatch whole, warmUp;
+    ASSERT_TRUE(std::regex_search(run.out, whole, std::regex("the main menu's first frame \\(frame [0-9]+\\) drawn "
+                                                              "([0-9]+\\.[0-9]+) s after the process started")))
+        << run.out;
+    ASSERT_TRUE(std::regex_search(run.out, warmUp, std::regex("the world-map warm-up took ([0-9]+\\.[0-9]+) s of the "
+                                                               "start-up")))
+        << run.out;
+    EXPECT_GT(std::stod(warmUp[1]), 0.0) << run.out;
+    EXPECT_LE(std::stod(warmUp[1]), std::stod(whole[1])) << run.out;
     const platform::Image launch = readImage(dir + "/launch.png");
     const platform::Image logo = readImage(dir + "/logo.png");
     const platform::Image menu = readImage(dir + "/menu.png");
