@@ -69,6 +69,9 @@ std::mutex g_workerMutex;
 std::condition_variable g_workerCv;
 std::size_t g_workers = 0;
 std::atomic<bool> g_shuttingDown{false};
+// One-at-a-time workers: the ticket the next worker to run holds, and the next ticket to hand out.
+bool g_serialWorkers = false;
+std::uint64_t g_workerTurn = 0, g_workerTickets = 0;
 
 struct Transfer {
     std::vector<uint8_t>* body;
@@ -228,29 +231,44 @@ HttpResponse httpPerform(const HttpRequest& request) {
 }
 
 bool startWorker(std::function<void()> task) {
+    std::optional<std::uint64_t> ticket;
     {
         std::lock_guard<std::mutex> lock(g_workerMutex);
         if (g_shuttingDown.load()) return false;
         ++g_workers;
+        if (g_serialWorkers) ticket = g_workerTickets++;
     }
+    // Ends a worker's turn (if it had one) and its count.
+    auto finish = [](std::optional<std::uint64_t> turn) {
+        std::lock_guard<std::mutex> lock(g_workerMutex);
+        if (turn) ++g_workerTurn;
+        --g_workers;
+        g_workerCv.notify_all();
+    };
     try {
-        std::thread([task = std::move(task)]() mutable {
+        std::thread([task = std::move(task), ticket, finish]() mutable {
+            if (ticket) {
+                std::unique_lock<std::mutex> lock(g_workerMutex);
+                g_workerCv.wait(lock, [&] { return g_workerTurn == *ticket; });
+            }
             // The task and what it holds are gone before the worker counts as ended.
             {
                 auto run = std::move(task);
                 run();
             }
-            std::lock_guard<std::mutex> lock(g_workerMutex);
-            --g_workers;
-            g_workerCv.notify_all();
+            finish(ticket);
         }).detach();
     } catch (...) {
-        std::lock_guard<std::mutex> lock(g_workerMutex);
-        --g_workers;
-        g_workerCv.notify_all();
+        finish(ticket);
         return false;
     }
     return true;
+}
+
+void setSerialWorkers(bool serial) {
+    // Every ticket handed out advances the turn once when its worker ends, so the turn always catches up.
+    std::lock_guard<std::mutex> lock(g_workerMutex);
+    g_serialWorkers = serial;
 }
 
 std::size_t runningWorkers() {

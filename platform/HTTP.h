@@ -104,5 +104,9 @@ bool waitForWorkers(std::chrono::milliseconds bound);
 bool shutdownWorkers(std::chrono::milliseconds bound);
 // Accepts workers again after a shutdown (tests).
 void resumeWorkers();
+// With `serial`, workers started from now on run one at a time in the order they were started (each
+// waits for the one before it to end), so requests reach a server in the order they were made: the play
+// harness's runs against its server stand-in are the same in every run. Off by default.
+void setSerialWorkers(bool serial);
 
 }  // namespace platform

@@ -23,6 +23,7 @@
 #include "harness/StatePresets.h"
 #include "overlay/OverlayRoot.h"
 #include "platform/FrameTimer.h"
+#include "platform/HTTP.h"
 #include "platform/ImageIO.h"
 #include "platform/SafeFile.h"
 #include "platform/SystemLog.h"
@@ -144,7 +145,10 @@ Harness::~Harness() {
     if (_logs) _logs->uninstall();
     if (_hookInstalled) GameScene::setLevelEndHook({});
     _posted.reset();
-    if (_server) _server->stop();
+    if (_server) {
+        _server->stop();
+        platform::setSerialWorkers(false);
+    }
     if (_savedHttp) platform::setHttpSettings(*_savedHttp);
     if (_zoneChanged) {
         platform::restoreLocalTimeZone();

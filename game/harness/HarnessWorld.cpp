@@ -107,6 +107,9 @@ bool Harness::prepareWorld(std::string* error) {
             s.bulletinKeyPrefix = fixture.bulletinPrefix;
             s.connectTimeoutMs = 2000;
             s.totalTimeoutMs = 4000;
+            // Requests made in one frame reach the stand-in in the order the game made them, so its log
+            // is the same in every run.
+            platform::setSerialWorkers(true);
         }
         _savedHttp = platform::httpSettings();
         platform::setHttpSettings(s);

@@ -1,4 +1,6 @@
 // The HTTP layer, KXHTTPUtility and the stand-in's cipher, against the loopback stand-in.
+#include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -178,6 +180,42 @@ TEST_F(HttpTest, ShutdownRefusesNewWorkersAndEndsWithinItsBound) {
     EXPECT_FALSE(platform::startWorker([] {}));
     platform::resumeWorkers();
     EXPECT_TRUE(platform::startWorker([] {}));
+}
+
+// Serial workers (the play harness's runs against its server stand-in) run one at a time in the order
+// they were started: the later ones wait while the first is held, then follow it in turn. Switched off,
+// workers run side by side again (the first waits for one started after it).
+TEST_F(HttpTest, SerialWorkersRunOneAtATimeInTheOrderTheyWereStarted) {
+    platform::setSerialWorkers(true);
+    std::mutex orderMutex;
+    std::vector<int> order;
+    std::atomic<bool> letFirstGo{false};
+    auto note = [&](int i) {
+        std::lock_guard<std::mutex> lock(orderMutex);
+        order.push_back(i);
+    };
+    ASSERT_TRUE(platform::startWorker([&] {
+        while (!letFirstGo) std::this_thread::yield();
+        note(0);
+    }));
+    for (int i = 1; i <= 3; ++i) ASSERT_TRUE(platform::startWorker([&note, i] { note(i); }));
+    // Time enough for workers side by side to end before the first is let go (serial ones never do).
+    pumpUntil([] { return platform::runningWorkers() <= 1; }, 200);
+    letFirstGo = true;
+    EXPECT_TRUE(platform::waitForWorkers(std::chrono::seconds(5)));
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
+
+    platform::setSerialWorkers(false);
+    std::atomic<bool> secondRan{false}, firstSawIt{false};
+    ASSERT_TRUE(platform::startWorker([&] {
+        // Bounded, so a worker left waiting cannot outlive the test.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        while (!secondRan && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+        firstSawIt = secondRan.load();
+    }));
+    ASSERT_TRUE(platform::startWorker([&] { secondRan = true; }));
+    EXPECT_TRUE(platform::waitForWorkers(std::chrono::seconds(5)));
+    EXPECT_TRUE(firstSawIt.load());
 }
 
 // The stand-in's cipher is computed with OpenSSL directly; the client library's must agree with it.
