@@ -44,8 +44,12 @@ for profile in phone@2x tall@2x; do
   # The first clear (its score reaches the bar) and the end letters a second and a half after the win.
   run "${common[@]}" --bundle "$testbundle" --home "$work/h5-$profile" --start classic:0-1 --bot --until end=win \
       --shot-on notification=notification_update_score_bar_display:"$dir/clear.png" --shot 11.1:"$dir/letters.png"
+  # The fail level first offers a revive: its close cross, at (274, 347) of the 480-point layout and 44
+  # points higher on the tall screen, is tapped once the offer's buttons are on, and the level then rolls.
+  if [[ $profile == tall* ]]; then close_y=177; else close_y=133; fi
+  printf '300 down 274 %s\n301 up 274 %s\n' "$close_y" "$close_y" >"$work/fail-close-$profile.txt"
   run "${common[@]}" --bundle "$testbundle" --home "$work/h6-$profile" --start classic:0-2 \
-      --touches "$data/empty.txt" --frames 380 --shot-on state=8:"$dir/fail.png"
+      --touches "$work/fail-close-$profile.txt" --until end=fail --shot-on state=8:"$dir/fail.png"
   mkdir -p "$work/h7-$profile/Documents"
   echo "an older save" >"$work/h7-$profile/Documents/save.dat"
   run "${common[@]}" --bundle "$bundle" --home "$work/h7-$profile" --system-version 7.0 --start classic:0-1 \
