@@ -28,7 +28,7 @@ struct WorldWinProfile {
     const char* name;
     int height;
     int rise;               // how much higher the win screen's buttons stand than on the 480-point screen
-    const char* winScript;  // the level's shots on this profile (test data)
+    const char* winScript;  // the level's shots on this profile (test data; 0-12 is the "win" level of 0-1)
 };
 const WorldWinProfile kWorldWinProfiles[] = {{"phone", 480, 0, "win_0-1.txt"}, {"tall", 568, 44, "win_0-12_tall.txt"}};
 
