@@ -351,10 +351,19 @@ void lollipop(cairo_t* cr, double w, double h) {
     const double r = std::min(w / 2 - 2, (h - 12) / 2), cy = h - r - 2, s = r * 1.3;
     cairo_rectangle(cr, w / 2 - 1.2, cy, 2.4, s * 0.5);
     d::inkedFill(cr, d::kPanelEdge);
-    circlePath(cr, w / 2, cy - s * 0.1, s * 0.3);
+    const double lx = w / 2, ly = cy - s * 0.1, lr = s * 0.32;
+    circlePath(cr, lx, ly, lr);
     d::inkedFill(cr, d::ball(5));
-    circlePath(cr, w / 2, cy - s * 0.1, s * 0.15);
-    d::inkedStroke(cr, d::kPanel, 1.6);
+    // A white swirl from the middle out.
+    cairo_new_path(cr);
+    for (int k = 0; k <= 40; ++k) {
+        const double t = k / 40.0, a = t * 2.2 * kTurn, rr = lr * 0.85 * t;
+        const double x = lx + rr * std::cos(a), y = ly + rr * std::sin(a);
+        k == 0 ? cairo_move_to(cr, x, y) : cairo_line_to(cr, x, y);
+    }
+    d::setSource(cr, d::kPanel);
+    cairo_set_line_width(cr, 1.4);
+    cairo_stroke(cr);
 }
 
 // The renovation sign that rises out of a readied floor: a striped work barrier on two legs, a hammer on it.
