@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "Draw.h"
+#include "DressUpArt.h"
 
 namespace content {
 
@@ -101,58 +102,98 @@ void tallStrip(cairo_t* cr, double w, double h, bool top) {
         }
 }
 
-// The hub's title board: a gold arched board on two chains, blank in the middle for the title.
+// A little shop front for the hub's emblems: a wall, a striped awning in `c` and a door.
+void miniShop(cairo_t* cr, d::Rect r, d::Colour c) {
+    d::roundedRect(cr, {r.x + 1, r.y + r.h * 0.3, r.w - 2, r.h * 0.7}, 2);
+    d::inkedFill(cr, d::mix(d::kPanel, c, 0.2));
+    const int stripes = 3;
+    const double sw = r.w / stripes;
+    for (int k = 0; k < stripes; ++k) {
+        cairo_move_to(cr, r.x + k * sw, r.y);
+        cairo_line_to(cr, r.x + (k + 1) * sw, r.y);
+        cairo_line_to(cr, r.x + (k + 1) * sw, r.y + r.h * 0.34);
+        cairo_arc(cr, r.x + (k + 0.5) * sw, r.y + r.h * 0.34, sw / 2, 0, std::numbers::pi);
+        cairo_close_path(cr);
+        d::inkedFill(cr, k % 2 ? d::kPanel : c);
+    }
+    d::roundedRect(cr, {r.cx() - r.w * 0.15, r.y + r.h * 0.62, r.w * 0.3, r.h * 0.38}, 1.5);
+    d::inkedFill(cr, d::darker(c, 0.3));
+}
+
+// The hub's title board: a gold marquee board on two chains. Its upper band carries the bulbs (the two
+// light pictures, 8.25 points above the board's middle); the cream panel below shows the street itself,
+// three little shops in the colours of the three signs between two stars.
 void titleBoard(cairo_t* cr, double w, double h) {
     for (double cx : {w * 0.2, w * 0.8}) {
         cairo_move_to(cr, cx, 0);
-        cairo_line_to(cr, cx, h * 0.3);
+        cairo_line_to(cr, cx, 16);
         d::inkedStroke(cr, d::kMuted, 2.5);
     }
-    const d::Rect body{3, h * 0.24, w - 6 - d::kShadowDX, h * 0.72};
+    const d::Rect body{3, 14, w - 6 - d::kShadowDX, h - 14 - d::kShadowDY - 1};
     d::dropShadow(cr, body, d::kRadiusLarge);
     d::roundedRect(cr, body, d::kRadiusLarge);
     d::inkedFill(cr, d::kAccent);
-    d::roundedRect(cr, {body.x + 6, body.y + 6, body.w - 12, body.h - 14}, d::kRadius);
+    // The bulbs' band: a deeper gold strip with a socket under every bulb.
+    const double bandY = h / 2 - 8.25;
+    d::roundedRect(cr, {body.x + 6, bandY - 6, body.w - 12, 12}, 6);
+    d::inkedFill(cr, d::kAccentDeep);
+    for (int i = 0; i < 9; ++i) {
+        cairo_arc(cr, 15 + i * 15.0, bandY, 2.2, 0, kTurn);
+        d::setSource(cr, d::withAlpha(d::kInk, 0.45));
+        cairo_fill(cr);
+    }
+    const d::Rect inner{body.x + 6, bandY + 9, body.w - 12, body.y + body.h - 7 - (bandY + 9)};
+    d::roundedRect(cr, inner, d::kRadius);
     d::inkedFill(cr, d::kPanel);
-    // The lower half of the gold rim is deeper: lit from above.
-    cairo_rectangle(cr, body.x + 2, body.y + body.h - 7, body.w - 4, 5);
+    // The lower edge of the gold rim is deeper: lit from above.
+    cairo_rectangle(cr, body.x + 8, body.y + body.h - 5, body.w - 16, 3);
     d::setSource(cr, d::withAlpha(d::kAccentDeep, 0.8));
     cairo_fill(cr);
-    for (double sx : {body.x + 10, body.x + body.w - 10}) d::star(cr, {sx - 6, body.y + body.h / 2 - 6, 12, 12}, true);
+    const double s = inner.h - 4;
+    const d::Colour shops[3] = {d::kWarn, d::kAccentDeep, d::kGo};
+    for (int k = 0; k < 3; ++k) miniShop(cr, {w / 2 - 1.5 * s - 6 + k * (s + 6), inner.y + 2, s, s}, shops[k]);
+    for (double sx : {inner.x + 12, inner.x + inner.w - 12}) d::star(cr, {sx - 7, inner.cy() - 7, 14, 14}, true);
 }
 
-// A row of bulbs along the title board's top rim; each of the two pictures holds every other bulb.
+// The row of bulbs on the title board's band; each of the two pictures holds every other bulb. The picture
+// sits 2.5 points left of the board's middle, the bulbs on the board's sockets.
 void titleLights(cairo_t* cr, double w, double h, bool even) {
     const int n = 9;
     for (int i = 0; i < n; ++i) {
         if ((i % 2 == 0) != even) continue;
-        const double x = 8 + i * (w - 16) / (n - 1), y = h / 2 + std::sin(i * 0.7) * 3;
+        const double x = w / 2 + 2.5 - 60 + i * 15.0, y = h / 2;
         d::glow(cr, {x - 9, y - 9, 18, 18}, d::withAlpha(d::kAccent, 0.8));
         cairo_arc(cr, x, y, 3.5, 0, kTurn);
         d::inkedFill(cr, d::lighter(d::kAccent, 0.5));
     }
 }
 
-// The ornament on the title's top: a crown of three points with a gem.
+// The ornament on the title's top: a crown of three points with a gem. The picture sits 6.75 points right of
+// the board's middle; the crown stands on the middle, its base on the board's top edge.
 void titleTop(cairo_t* cr, double w, double h) {
-    cairo_move_to(cr, 4, h - 4);
-    cairo_line_to(cr, 8, 6);
-    cairo_line_to(cr, w * 0.3, h * 0.5);
-    cairo_line_to(cr, w / 2, 3);
-    cairo_line_to(cr, w * 0.7, h * 0.5);
-    cairo_line_to(cr, w - 8, 6);
-    cairo_line_to(cr, w - 4, h - 4);
+    const double cx = w / 2 - 6.75, half = std::min(cx - 2, 20.0), base = h - 5;
+    cairo_move_to(cr, cx - half, base);
+    cairo_line_to(cr, cx - half + 2, 6);
+    cairo_line_to(cr, cx - half * 0.45, base * 0.55);
+    cairo_line_to(cr, cx, 3);
+    cairo_line_to(cr, cx + half * 0.45, base * 0.55);
+    cairo_line_to(cr, cx + half - 2, 6);
+    cairo_line_to(cr, cx + half, base);
     cairo_close_path(cr);
     d::inkedFill(cr, d::kAccent);
-    cairo_arc(cr, w / 2, h * 0.66, 4, 0, kTurn);
+    cairo_rectangle(cr, cx - half + 1, base - 5, 2 * half - 2, 4);
+    d::setSource(cr, d::withAlpha(d::kAccentDeep, 0.8));
+    cairo_fill(cr);
+    cairo_arc(cr, cx, base * 0.62, 3.5, 0, kTurn);
     d::inkedFill(cr, d::kWarn);
 }
 
-// A sign board: a coloured board with a round seat for the pictogram (at seatOffset from the middle) and
-// the word plate to its right.
+// A sign board. The pictogram sits on a round seat at `seatOffset` from the picture's middle and 6 to 8
+// points above it; the three signs' seats stand in one column on the screen, and each board runs from its
+// seat to the right, past the screen's edge.
 void signBoard(cairo_t* cr, double w, double h, d::Colour base, double seatOffset) {
-    const double seatX = w / 2 + seatOffset;
-    const d::Rect body{std::max(2.0, seatX - 6), 4, w - std::max(2.0, seatX - 6) - 2 - d::kShadowDX, h - 8 - d::kShadowDY};
+    const double seatX = w / 2 + seatOffset, seatY = h / 2 - 6.5, seatR = 21.5;
+    const d::Rect body{seatX, 8, w - seatX - 2 - d::kShadowDX, h - 12 - d::kShadowDY};
     d::dropShadow(cr, body, d::kRadius);
     d::roundedRect(cr, body, d::kRadius);
     d::inkedFill(cr, base);
@@ -167,18 +208,22 @@ void signBoard(cairo_t* cr, double w, double h, d::Colour base, double seatOffse
     d::roundedRect(cr, {body.x + 3, body.y + 2, body.w - 6, 5}, 2.5);
     d::setSource(cr, d::withAlpha(d::kTextLight, 0.35));
     cairo_fill(cr);
-    // The round seat of the pictogram on the left.
-    cairo_arc(cr, std::max(seatX, body.h / 2 + 2), body.cy(), body.h / 2 + 1, 0, kTurn);
+    // The round seat of the pictogram, ringed in the board's colour.
+    cairo_arc(cr, seatX, seatY, seatR, 0, kTurn);
+    d::inkedFill(cr, d::lighter(base, 0.25));
+    cairo_arc(cr, seatX, seatY, seatR - 3.5, 0, kTurn);
     d::inkedFill(cr, d::kPanel);
-    // Bolts on the right end.
+    // Bolts where the board meets the screen's edge.
     for (double by : {body.y + 8, body.y + body.h - 8}) {
-        cairo_arc(cr, body.x + body.w - 8, by, 2.2, 0, kTurn);
+        cairo_arc(cr, body.x + body.w - 30, by, 2.2, 0, kTurn);
         d::inkedFill(cr, d::kAccent);
     }
 }
 
-// The plate on a sign where the game writes the sign's name: a cream ribbon.
-void wordPlate(cairo_t* cr, double w, double h, d::Colour edge) {
+// The cream ribbon on a sign, stitched along its edges, carrying the sign's motif: the shop's part signs,
+// the VIP bonuses' things or the house's little shops.
+enum class Motif { Clothes, Bonuses, Shops };
+void wordPlate(cairo_t* cr, double w, double h, d::Colour edge, Motif motif) {
     cairo_move_to(cr, 2, 3);
     cairo_line_to(cr, w - 2, 3);
     cairo_line_to(cr, w - 8, h / 2);
@@ -187,11 +232,24 @@ void wordPlate(cairo_t* cr, double w, double h, d::Colour edge) {
     cairo_line_to(cr, 8, h / 2);
     cairo_close_path(cr);
     d::inkedFill(cr, d::kPanel);
-    cairo_move_to(cr, 12, h - 7);
-    cairo_line_to(cr, w - 12, h - 7);
-    d::setSource(cr, d::withAlpha(edge, 0.7));
-    cairo_set_line_width(cr, 2);
+    // Stitches along the top and bottom.
+    const double dash[] = {3, 2.5};
+    cairo_set_dash(cr, dash, 2, 0);
+    for (double y : {6.5, h - 6.5}) {
+        cairo_move_to(cr, 9, y);
+        cairo_line_to(cr, w - 9, y);
+    }
+    d::setSource(cr, d::withAlpha(edge, 0.8));
+    cairo_set_line_width(cr, 1.2);
     cairo_stroke(cr);
+    cairo_set_dash(cr, nullptr, 0, 0);
+    const double s = h - 14, gap = 3, total = 4 * s + 3 * gap, x0 = w / 2 - total / 2;
+    for (int k = 0; k < 4; ++k) {
+        const d::Rect r{x0 + k * (s + gap), (h - s) / 2, s, s};
+        if (motif == Motif::Clothes) dressupart::partSign(cr, k, r);
+        else if (motif == Motif::Bonuses) dressupart::bonusSign(cr, k, r);
+        else miniShop(cr, r.inset(0.5), d::ball(1 + (k * 2 + 1) % 7));
+    }
 }
 
 // A dress on a hanger: the dress-up shop.
@@ -272,9 +330,9 @@ bool drawStreetArt(const std::string& name, int w, int h, int scale, Picture* ou
     else if (name == "dzzb2-sm.png") s::signBoard(cr, w, h, d::mix(d::kWarn, d::kPanel, 0.25), -83.5);
     else if (name == "vip2-sm.png") s::signBoard(cr, w, h, d::kAccentDeep, -71);
     else if (name == "tgw2-sm.png") s::signBoard(cr, w, h, d::mix(d::kGo, d::kNight, 0.1), -58.75);
-    else if (name == "dzzb-sm.png") s::wordPlate(cr, w, h, d::kWarn);
-    else if (name == "vip-sm.png") s::wordPlate(cr, w, h, d::kAccentDeep);
-    else if (name == "tgw-sm.png") s::wordPlate(cr, w, h, d::kGo);
+    else if (name == "dzzb-sm.png") s::wordPlate(cr, w, h, d::kWarn, s::Motif::Clothes);
+    else if (name == "vip-sm.png") s::wordPlate(cr, w, h, d::kAccentDeep, s::Motif::Bonuses);
+    else if (name == "tgw-sm.png") s::wordPlate(cr, w, h, d::kGo, s::Motif::Shops);
     else if (name == "neiyi-sm.png") s::dress(cr, w, h);
     else if (name == "lihe-sm.png") d::gift(cr, {3, 3, w - 6.0, h - 6.0}, d::kAlt);
     else if (name == "fz-sm.png") s::house(cr, w, h);

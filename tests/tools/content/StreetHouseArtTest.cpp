@@ -1,0 +1,111 @@
+// The street hub's and the house's pictures: every name the manifest lists for them is drawn by its painter at
+// its size and scale; the floors are opaque (they are JPEGs) and the boards cover a whole floor; the floors'
+// frame is clear in its middle and solid on its pillars; the signs' ribbons and the title board carry a motif
+// rather than a bare cream plate, where the game writes no word.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Art.h"
+#include "HouseArt.h"
+#include "Manifest.h"
+#include "PainterChecks.h"
+#include "StreetArt.h"
+
+namespace {
+
+const std::set<std::string> kStreetHubNames = {"bj-vip.jpg", "add-str-0.png", "add-str-1.png", "biaoti-sm.png", "dzzb2-sm.png",
+                                               "vip2-sm.png", "tgw2-sm.png", "dzzb-sm.png", "vip-sm.png", "tgw-sm.png",
+                                               "neiyi-sm.png", "lihe-sm.png", "fz-sm.png", "fanhui-sm.png",
+                                               "goumaijinbi-sm.png", "freshtoclothes.png"};
+// Bulbs, the crown: mostly clear pictures.
+const std::set<std::string> kStreetHubSparse = {"street_title_light1.png", "street_title_light2.png", "street_title_top.png"};
+
+const std::set<std::string> kHouseNames = {"1f-ho.png", "wuding-ho.png", "zhuangxiu-ho.png", "suoding-ho.png", "lock-ho.png",
+                                           "taiyang-ho.png", "yun-ho.png", "paizi-ho.png", "ice-ho.png", "fix-ho.png",
+                                           "back-ho.png", "goumaijinbi-ho.png", "jinbi-ho.png", "tang-ho.png",
+                                           "meidaguan2-ho.png", "2f-ho.jpg", "3f-ho.jpg", "4f-ho.jpg", "5f-ho.jpg",
+                                           "6f-ho.jpg", "7f-ho.jpg", "8f-ho.jpg", "9f-ho.jpg", "10f-ho.jpg", "11f-ho.jpg"};
+// The floors' frame (pillars and ledge only), the bulbs, the smoke puff.
+const std::set<std::string> kHouseSparse = {"qiangti-ho.png", "light-ho1.png", "light-ho2.png", "HouseSmoke.png"};
+
+content::Entry streetHouseEntry(const std::string& name) {
+    const auto found = paintercheck::manifestPicturesNamed({name});
+    EXPECT_EQ(found.size(), 1u) << name;
+    return found.empty() ? content::Entry{} : found.front();
+}
+
+// The share of a picture's opaque pixels that are not the cream of the plates (kPanel #FFF4DE) in the box.
+double streetHouseNotCream(const content::Picture& p, int x0, int y0, int x1, int y1) {
+    int opaque = 0, other = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* c = p.at(x, y);
+            if (c[3] < 200) continue;
+            ++opaque;
+            other += std::abs(c[0] - 0xFF) + std::abs(c[1] - 0xF4) + std::abs(c[2] - 0xDE) > 40;
+        }
+    return opaque ? static_cast<double>(other) / opaque : 0;
+}
+
+}  // namespace
+
+TEST(StreetHouseArt, EveryHubAndHousePictureIsDrawnByItsPainter) {
+    const auto hub = paintercheck::manifestPicturesNamed(kStreetHubNames);
+    const auto hubSparse = paintercheck::manifestPicturesNamed(kStreetHubSparse);
+    const auto house = paintercheck::manifestPicturesNamed(kHouseNames);
+    const auto houseSparse = paintercheck::manifestPicturesNamed(kHouseSparse);
+    ASSERT_EQ(hub.size(), kStreetHubNames.size());
+    ASSERT_EQ(hubSparse.size(), kStreetHubSparse.size());
+    ASSERT_EQ(house.size(), kHouseNames.size());
+    ASSERT_EQ(houseSparse.size(), kHouseSparse.size());
+    paintercheck::expectDrawsEveryEntry(content::drawStreetArt, hub, 0.12);
+    paintercheck::expectDrawsEveryEntry(content::drawStreetArt, hubSparse, 0.02);
+    paintercheck::expectDrawsEveryEntry(content::drawHouseArt, house, 0.12);
+    paintercheck::expectDrawsEveryEntry(content::drawHouseArt, houseSparse, 0.02);
+    content::Picture none;
+    EXPECT_FALSE(content::drawHouseArt("12f-ho.jpg", 10, 10, 1, &none));
+    EXPECT_FALSE(content::drawHouseArt("1f-ho.jpg", 10, 10, 1, &none));
+    EXPECT_FALSE(content::drawStreetArt("biaoti-hlp.png", 10, 10, 1, &none));
+}
+
+TEST(StreetHouseArt, FloorsAreOpaqueAndBoardsCoverTheWholeFloor) {
+    for (const std::string name : {"2f-ho.jpg", "11f-ho.jpg", "zhuangxiu-ho.png", "suoding-ho.png"}) {
+        const content::Entry e = streetHouseEntry(name);
+        const content::Picture p = paintercheck::drawWith(content::drawHouseArt, name, e.width, e.height, 2);
+        int thin = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) thin += p.at(x, y)[3] < 150;
+        EXPECT_EQ(thin, 0) << name << ": a floor's picture covers it wholly";
+    }
+    // The boards are the floor's size: they are laid over the finished picture.
+    EXPECT_EQ(streetHouseEntry("suoding-ho.png").width, streetHouseEntry("2f-ho.jpg").width);
+    EXPECT_EQ(streetHouseEntry("suoding-ho.png").height, streetHouseEntry("2f-ho.jpg").height);
+    EXPECT_EQ(streetHouseEntry("zhuangxiu-ho.png").width, streetHouseEntry("2f-ho.jpg").width);
+}
+
+TEST(StreetHouseArt, TheFloorsFrameIsClearInTheMiddleAndSolidOnItsPillarsAndLedge) {
+    const content::Entry e = streetHouseEntry("qiangti-ho.png");
+    const content::Picture p = paintercheck::drawWith(content::drawHouseArt, e.name, e.width, e.height, 1);
+    EXPECT_EQ(p.at(e.width / 2, e.height / 2)[3], 0) << "the floor shows through";
+    for (int y : {10, e.height / 2, e.height - 2}) {
+        EXPECT_EQ(p.at(5, y)[3], 255) << "left pillar at " << y;
+        EXPECT_EQ(p.at(e.width - 5, y)[3], 255) << "right pillar at " << y;
+    }
+    EXPECT_EQ(p.at(e.width / 2, 3)[3], 255) << "the ledge over the floor";
+}
+
+TEST(StreetHouseArt, TheSignsRibbonsAndTheTitleBoardCarryAMotif) {
+    for (const std::string name : {"dzzb-sm.png", "vip-sm.png", "tgw-sm.png"}) {
+        const content::Entry e = streetHouseEntry(name);
+        const content::Picture p = paintercheck::drawWith(content::drawStreetArt, name, e.width, e.height, 2);
+        EXPECT_GT(streetHouseNotCream(p, p.width / 5, p.height / 4, p.width * 4 / 5, p.height * 3 / 4), 0.3) << name;
+    }
+    const content::Entry t = streetHouseEntry("biaoti-sm.png");
+    const content::Picture board = paintercheck::drawWith(content::drawStreetArt, t.name, t.width, t.height, 2);
+    // The panel under the bulbs' band: the lower half of the board, inside its gold rim.
+    EXPECT_GT(streetHouseNotCream(board, board.width / 4, board.height * 3 / 5, board.width * 3 / 4, board.height * 4 / 5), 0.3);
+}
