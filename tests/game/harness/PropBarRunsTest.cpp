@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "HarnessSaves.h"
 #include "HarnessShots.h"
 #include "TempAppHome.h"
 #include "app/GameArchive.h"
@@ -28,11 +29,6 @@ const std::string kPropRunBundle = OBEL_CONTENT_BUNDLE_DIR;
 const std::string kPropRunData = OBEL_TEST_DATA_DIR;
 const std::string kPropRunArtefacts = OBEL_HARNESS_ARTEFACTS;
 
-struct PropRunProfile {
-    const char* name;
-    float lift;  // view points the 568-point layout lies lower (y down) than the 480-point one
-};
-constexpr PropRunProfile kPropRunProfiles[] = {{"phone", 0}, {"tall", 44}};
 
 // Taps at view points of the 480-point layout (y down): a press on a bar button, then a shot at the chain.
 struct PropTap {
@@ -84,15 +80,13 @@ struct PropCounts {
     int bombs = -1, guns = -1, eaters = -1;
 };
 PropCounts propsSaved(const std::string& data) {
-    AutoreleasePool pool;
-    platform::ScopedApplicationHome scope(data, kPropRunBundle);
-    GameArchive::registerClasses();
-    SaveFile::Read r = SaveFile::readCurrent(data + "/Documents/savezr.dat");
     PropCounts out;
-    if (r.status != SaveFile::Read::Status::Ok || !r.record || !r.record->propInfo()) return out;
-    out.bombs = r.record->propInfo()->zhadanCount();
-    out.guns = r.record->propInfo()->jiguangCount();
-    out.eaters = r.record->propInfo()->chidouqiuCount();
+    harnesssaves::readSavedRecord(data, kPropRunBundle, std::nullopt, [&](GameSaveInfos& r) {
+        if (!r.propInfo()) return;
+        out.bombs = r.propInfo()->zhadanCount();
+        out.guns = r.propInfo()->jiguangCount();
+        out.eaters = r.propInfo()->chidouqiuCount();
+    });
     return out;
 }
 
@@ -103,13 +97,13 @@ TEST(HarnessPropBar, TheBarsBombEaterAndGunFireFromTheBarAndMatchTheirGoldens) {
     const std::string record = temp.root() + "/stocked.json";
     writePropRunText(record, "{\"record\": {\"version\": 10, \"nm_maxUnlockLevel\": 28, \"propInfo\": {\"zhadanCount\": 3, "
                              "\"jiguangCount\": 2, \"chidouqiuCount\": 1}}}\n");
-    for (const PropRunProfile& p : kPropRunProfiles) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
         const std::string dir = kPropRunArtefacts + "/props-" + p.name;
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         const std::string script = temp.root() + "/fire-" + p.name + ".txt";
-        writePropRunText(script, propTapScript(p.lift));
+        writePropRunText(script, propTapScript(p.shift));
         const std::string data = temp.root() + "/data-" + p.name;
         std::vector<std::string> args = {kPropRunProgram, "--headless", "--profile", p.name, "--bundle", kPropRunBundle,
                                          "--seed", "7", "--data", data, "--save", record, "--start", "world:0-7",
@@ -149,7 +143,7 @@ TEST(HarnessPropBar, AnEmptyPropOpensThePackPopUpWhoseCloseResumesTheLevel) {
         {6.5, 29.75f, 458.75f, "the bomb on the bar"},
         {7.0, 285, 150, "shot at the chain"},
     };
-    for (const PropRunProfile& p : kPropRunProfiles) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
         const std::string dir = kPropRunArtefacts + "/props-popup-" + p.name;
         std::filesystem::remove_all(dir);
@@ -157,8 +151,8 @@ TEST(HarnessPropBar, AnEmptyPropOpensThePackPopUpWhoseCloseResumesTheLevel) {
         std::string text = "# The prop-pack pop-up opened from the bar and closed.\n";
         char line[96];
         for (const PropTap& t : kPopUpTaps) {
-            std::snprintf(line, sizeof line, "%.2fs down %.2f %.2f\n%.2fs up %.2f %.2f\n", t.at, t.x, t.y + p.lift,
-                          t.at + 0.05, t.x, t.y + p.lift);
+            std::snprintf(line, sizeof line, "%.2fs down %.2f %.2f\n%.2fs up %.2f %.2f\n", t.at, t.x, t.y + p.shift,
+                          t.at + 0.05, t.x, t.y + p.shift);
             text += std::string("# ") + t.what + "\n" + line;
         }
         const std::string script = temp.root() + "/popup-" + p.name + ".txt";
