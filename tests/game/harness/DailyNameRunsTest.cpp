@@ -13,13 +13,8 @@
 #include "HarnessSaves.h"
 #include "HarnessShots.h"
 #include "TempAppHome.h"
-#include "app/GameArchive.h"
 #include "app/GameSaveInfos.h"
-#include "app/SaveFile.h"
 #include "harness/HarnessOptions.h"
-#include "platform/AppFolders.h"
-#include "platform/WallClock.h"
-#include "support/NSObject.h"
 
 namespace {
 

@@ -13,14 +13,9 @@
 #include "HarnessSaves.h"
 #include "HarnessShots.h"
 #include "TempAppHome.h"
-#include "app/GameArchive.h"
 #include "app/GameSaveInfos.h"
 #include "app/LifeInfo.h"
 #include "app/PropInfo.h"
-#include "app/SaveFile.h"
-#include "platform/AppFolders.h"
-#include "platform/WallClock.h"
-#include "support/NSObject.h"
 
 namespace {
 

@@ -15,12 +15,8 @@
 #include "HarnessSaves.h"
 #include "HarnessShots.h"
 #include "TempAppHome.h"
-#include "app/GameArchive.h"
 #include "app/GameSaveInfos.h"
 #include "app/PropInfo.h"
-#include "app/SaveFile.h"
-#include "platform/AppFolders.h"
-#include "support/NSObject.h"
 
 namespace {
 
