@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,10 +61,12 @@ int propRunCount(const std::string& text, const std::string& part) {
     return n;
 }
 
-std::string propTapScript(float lift) {
-    std::string out = "# The prop bar's props pressed and fired at the chain.\n";
+// A touch script of the taps (each a press and its release 0.05 s later), `lift` points lower; `heading`
+// is its first line.
+std::string propTapScript(const std::string& heading, std::span<const PropTap> taps, float lift) {
+    std::string out = "# " + heading + "\n";
     char line[96];
-    for (const PropTap& t : kPropTaps) {
+    for (const PropTap& t : taps) {
         out += std::string("# ") + t.what + "\n";
         std::snprintf(line, sizeof line, "%.2fs down %.2f %.2f\n%.2fs up %.2f %.2f\n", t.at, t.x, t.y + lift, t.at + 0.05,
                       t.x, t.y + lift);
@@ -99,7 +102,8 @@ TEST(HarnessPropBar, TheBarsBombEaterAndGunFireFromTheBarAndMatchTheirGoldens) {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         const std::string script = temp.root() + "/fire-" + p.name + ".txt";
-        writePropRunText(script, propTapScript(p.shift));
+        writePropRunText(script,
+                         propTapScript("The prop bar's props pressed and fired at the chain.", kPropTaps, p.shift));
         const std::string data = temp.root() + "/data-" + p.name;
         std::vector<std::string> args = {kPropRunProgram, "--headless", "--profile", p.name, "--bundle", kPropRunBundle,
                                          "--seed", "7", "--data", data, "--save", record, "--start", "world:0-7",
@@ -144,15 +148,9 @@ TEST(HarnessPropBar, AnEmptyPropOpensThePackPopUpWhoseCloseResumesTheLevel) {
         const std::string dir = kPropRunArtefacts + "/props-popup-" + p.name;
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        std::string text = "# The prop-pack pop-up opened from the bar and closed.\n";
-        char line[96];
-        for (const PropTap& t : kPopUpTaps) {
-            std::snprintf(line, sizeof line, "%.2fs down %.2f %.2f\n%.2fs up %.2f %.2f\n", t.at, t.x, t.y + p.shift,
-                          t.at + 0.05, t.x, t.y + p.shift);
-            text += std::string("# ") + t.what + "\n" + line;
-        }
         const std::string script = temp.root() + "/popup-" + p.name + ".txt";
-        writePropRunText(script, text);
+        writePropRunText(script,
+                         propTapScript("The prop-pack pop-up opened from the bar and closed.", kPopUpTaps, p.shift));
         const std::string data = temp.root() + "/popup-data-" + p.name;
         const ProgramRun r = runProgram({kPropRunProgram, "--headless", "--profile", p.name, "--bundle", kPropRunBundle,
                                          "--seed", "7", "--data", data, "--save", record, "--start", "world:0-7",
