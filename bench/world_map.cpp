@@ -84,7 +84,9 @@ struct MapBenchWorld {
     }
 };
 
-void BM_WorldMapBuild(benchmark::State& state, bool firstOfProcess) {
+// Runs `body` on a made world under a pool and the fixed random source; skips the benchmark without one.
+template <class Body>
+void onMapBenchWorld(benchmark::State& state, Body&& body) {
     AutoreleasePool outer;
     MapBenchWorld world;
     if (!world.make()) {
@@ -92,25 +94,31 @@ void BM_WorldMapBuild(benchmark::State& state, bool firstOfProcess) {
         return;
     }
     ccScopedRandomSource random(1);
-    double us = 0;
-    int builds = 0;
-    for (auto _ : state) {
-        AutoreleasePool pool;
-        if (firstOfProcess) BigMapLayer::forgetSharedStrips();
-        else if (BigMapLayer::sharedStripCount() == 0) Ref<BigMapLayer> warm(BigMapLayer::layerWithIsPass(false, 0));
-        const auto t0 = Clock::now();
-        Ref<BigMapLayer> map(BigMapLayer::layerWithIsPass(false, 0));
-        const auto t1 = Clock::now();
-        if (!map) {
-            state.SkipWithError("the map cannot be built");
-            break;
+    body(world);
+}
+
+void BM_WorldMapBuild(benchmark::State& state, bool firstOfProcess) {
+    onMapBenchWorld(state, [&](MapBenchWorld&) {
+        double us = 0;
+        int builds = 0;
+        for (auto _ : state) {
+            AutoreleasePool pool;
+            if (firstOfProcess) BigMapLayer::forgetSharedStrips();
+            else if (BigMapLayer::sharedStripCount() == 0) Ref<BigMapLayer> warm(BigMapLayer::layerWithIsPass(false, 0));
+            const auto t0 = Clock::now();
+            Ref<BigMapLayer> map(BigMapLayer::layerWithIsPass(false, 0));
+            const auto t1 = Clock::now();
+            if (!map) {
+                state.SkipWithError("the map cannot be built");
+                break;
+            }
+            const double took = std::chrono::duration<double, std::micro>(t1 - t0).count();
+            us += took;
+            ++builds;
+            state.SetIterationTime(took * 1e-6);
         }
-        const double took = std::chrono::duration<double, std::micro>(t1 - t0).count();
-        us += took;
-        ++builds;
-        state.SetIterationTime(took * 1e-6);
-    }
-    state.counters["us_build"] = us / std::max(1, builds);
+        state.counters["us_build"] = us / std::max(1, builds);
+    });
 }
 
 struct MapFrames {
@@ -118,68 +126,64 @@ struct MapFrames {
     int frames = 0;
 };
 
-void timedMapFrame(CCDirector* director, CCScene* scene, MapFrames& t) {
-    const auto t0 = Clock::now();
-    director->scheduler()->update(1.0f / 60.0f);
-    ccDrawCallCount = 0;
-    glClear(GL_COLOR_BUFFER_BIT);
-    ccMatrixPush();
-    scene->visit();
-    ccMatrixPop();
-    glFinish();
-    const auto t1 = Clock::now();
-    t.us += std::chrono::duration<double, std::micro>(t1 - t0).count();
-    t.draws += static_cast<double>(ccDrawCallCount);
-    ++t.frames;
+// `count` whole frames of 1/60 s, each timed and its draw calls counted into `t`.
+void timedMapFrames(CCDirector* director, CCScene* scene, int count, MapFrames& t) {
+    for (int i = 0; i < count; ++i) {
+        const auto t0 = Clock::now();
+        director->scheduler()->update(1.0f / 60.0f);
+        ccDrawCallCount = 0;
+        glClear(GL_COLOR_BUFFER_BIT);
+        ccMatrixPush();
+        scene->visit();
+        ccMatrixPop();
+        glFinish();
+        const auto t1 = Clock::now();
+        t.us += std::chrono::duration<double, std::micro>(t1 - t0).count();
+        t.draws += static_cast<double>(ccDrawCallCount);
+        ++t.frames;
+    }
 }
 
 void BM_WorldMapFrames(benchmark::State& state, bool arrival) {
-    AutoreleasePool outer;
-    MapBenchWorld world;
-    if (!world.make()) {
-        state.SkipWithError("no GL view or no bundle");
-        return;
-    }
-    ccScopedRandomSource random(1);
-    GameSaveInfos* save = GameDataManager::singleton()->saveInfo();
-    int goldLevel = 0;
-    for (int l = 0; l < 25; ++l)
-        if (NewGameModeReader::isGoldModeWithPack(0, l)) {
-            goldLevel = l;
-            break;
+    onMapBenchWorld(state, [&](MapBenchWorld& world) {
+        GameSaveInfos* save = GameDataManager::singleton()->saveInfo();
+        int goldLevel = 0;
+        for (int l = 0; l < 25; ++l)
+            if (NewGameModeReader::isGoldModeWithPack(0, l)) {
+                goldLevel = l;
+                break;
+            }
+        MapFrames t;
+        for (auto _ : state) {
+            AutoreleasePool pool;
+            if (arrival) {
+                save->setNm_maxUnlockLevel(goldLevel + 2);
+                save->setNm_lastSeletedLevel(goldLevel + 1);
+                save->setSpecialLevelGold(300, 0, goldLevel);
+                save->setAchievementGetAllStarsWithPack(0, 1);
+            }
+            CCScene* scene = CCScene::node();
+            BigMapLayer* map = BigMapLayer::layerWithIsPass(arrival, arrival ? 250 : 0);
+            if (!map) {
+                state.SkipWithError("the map cannot be built");
+                break;
+            }
+            scene->addChild(map);
+            scene->onEnter();
+            scene->onEnterTransitionDidFinish();
+            // At rest: after the unlock step. During the arrival: its first three seconds.
+            MapFrames warm;
+            timedMapFrames(world.director, scene, arrival ? 1 : 121, warm);
+            MapFrames here;
+            timedMapFrames(world.director, scene, 180, here);
+            scene->onExit();
+            scene->cleanup();
+            t.us += here.us, t.draws += here.draws, t.frames += here.frames;
+            state.SetIterationTime(here.us * 1e-6 / std::max(1, here.frames));
         }
-    MapFrames t;
-    for (auto _ : state) {
-        AutoreleasePool pool;
-        if (arrival) {
-            save->setNm_maxUnlockLevel(goldLevel + 2);
-            save->setNm_lastSeletedLevel(goldLevel + 1);
-            save->setSpecialLevelGold(300, 0, goldLevel);
-            save->setAchievementGetAllStarsWithPack(0, 1);
-        }
-        CCScene* scene = CCScene::node();
-        BigMapLayer* map = BigMapLayer::layerWithIsPass(arrival, arrival ? 250 : 0);
-        if (!map) {
-            state.SkipWithError("the map cannot be built");
-            break;
-        }
-        scene->addChild(map);
-        scene->onEnter();
-        scene->onEnterTransitionDidFinish();
-        MapFrames warm;
-        timedMapFrame(world.director, scene, warm);
-        // At rest: after the unlock step. During the arrival: its first three seconds.
-        if (!arrival)
-            for (int i = 0; i < 120; ++i) timedMapFrame(world.director, scene, warm);
-        MapFrames here;
-        for (int i = 0; i < 180; ++i) timedMapFrame(world.director, scene, here);
-        scene->onExit();
-        scene->cleanup();
-        t.us += here.us, t.draws += here.draws, t.frames += here.frames;
-        state.SetIterationTime(here.us * 1e-6 / std::max(1, here.frames));
-    }
-    state.counters["us_frame"] = t.us / std::max(1, t.frames);
-    state.counters["draw_calls"] = t.draws / std::max(1, t.frames);
+        state.counters["us_frame"] = t.us / std::max(1, t.frames);
+        state.counters["draw_calls"] = t.draws / std::max(1, t.frames);
+    });
 }
 
 void BM_WorldMapFirstBuild(benchmark::State& s) { BM_WorldMapBuild(s, true); }

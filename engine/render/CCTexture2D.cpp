@@ -38,6 +38,26 @@ uint64_t uploadRowBytes(CCTexture2DPixelFormat format, unsigned width) {
     }
 }
 
+// The GL formats and pixel type a texture of `format` is uploaded with; a zero `format` for a pixel format
+// that has no plain upload.
+struct GLUpload {
+    GLint internalFormat;
+    GLenum format;
+    GLenum type;
+};
+GLUpload glUploadFor(CCTexture2DPixelFormat format) {
+    switch (format) {
+    case kCCTexture2DPixelFormat_RGBA8888: return {GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE};
+    case kCCTexture2DPixelFormat_RGB888: return {GL_RGB, GL_RGB, GL_UNSIGNED_BYTE};
+    case kCCTexture2DPixelFormat_RGB565: return {GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
+    case kCCTexture2DPixelFormat_A8: return {GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE};
+    case kCCTexture2DPixelFormat_AI88: return {GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE};
+    case kCCTexture2DPixelFormat_RGBA4444: return {GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4};
+    case kCCTexture2DPixelFormat_RGB5A1: return {GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1};
+    default: return {0, 0, 0};
+    }
+}
+
 platform::LineBreakMode toPlatform(CCLineBreakMode m) {
     const int v = static_cast<int>(m);
     return v >= 0 && v <= 5 ? static_cast<platform::LineBreakMode>(v) : platform::LineBreakMode::WordWrap;
@@ -127,31 +147,9 @@ bool CCTexture2D::initWithData(const void* data, CCTexture2DPixelFormat pixelFor
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     const auto w = static_cast<GLsizei>(width), h = static_cast<GLsizei>(height);
-    switch (pixelFormat) {
-    case kCCTexture2DPixelFormat_RGBA8888:
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
-        break;
-    case kCCTexture2DPixelFormat_RGB888:
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, data);
-        break;
-    case kCCTexture2DPixelFormat_RGB565:
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, w, h, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, data);
-        break;
-    case kCCTexture2DPixelFormat_A8:
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, w, h, 0, GL_ALPHA, GL_UNSIGNED_BYTE, data);
-        break;
-    case kCCTexture2DPixelFormat_AI88:
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, w, h, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, data);
-        break;
-    case kCCTexture2DPixelFormat_RGBA4444:
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, data);
-        break;
-    case kCCTexture2DPixelFormat_RGB5A1:
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, data);
-        break;
-    default:
-        raiseInconsistency("");
-    }
+    const GLUpload upload = glUploadFor(pixelFormat);
+    if (!upload.format) raiseInconsistency("");
+    glTexImage2D(GL_TEXTURE_2D, 0, upload.internalFormat, w, h, 0, upload.format, upload.type, data);
     _size = contentSize;
     _width = width;
     _height = height;

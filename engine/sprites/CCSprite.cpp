@@ -154,30 +154,24 @@ void CCSprite::setTextureCoords(const CGRect& r) {
     const CGRect rect = CGRectMake(r.origin.x * f, r.origin.y * f, r.size.width * f, r.size.height * f);
     const float W = static_cast<float>(tex->pixelsWide());
     const float H = static_cast<float>(tex->pixelsHigh());
-    float left, right, top, bottom;
-    if (_rectRotated) {
-        left = rect.origin.x / W;
-        right = (rect.origin.x + rect.size.height) / W;
-        top = rect.origin.y / H;
-        bottom = (rect.origin.y + rect.size.width) / H;
-        if (_flipX) std::swap(top, bottom);
-        if (_flipY) std::swap(left, right);
-        _quad.bl.texCoords = {left, top};
-        _quad.br.texCoords = {left, bottom};
-        _quad.tl.texCoords = {right, top};
-        _quad.tr.texCoords = {right, bottom};
-    } else {
-        left = rect.origin.x / W;
-        right = (rect.origin.x + rect.size.width) / W;
-        top = rect.origin.y / H;
-        bottom = (rect.origin.y + rect.size.height) / H;
-        if (_flipX) std::swap(left, right);
-        if (_flipY) std::swap(top, bottom);
-        _quad.bl.texCoords = {left, bottom};
-        _quad.br.texCoords = {right, bottom};
-        _quad.tl.texCoords = {left, top};
-        _quad.tr.texCoords = {right, top};
-    }
+    // A rotated frame stands on its side in the texture: the sprite's x runs down the texture and its y
+    // along it, so the frame's width and height, and the flips, change places.
+    const bool rotated = _rectRotated;
+    float left = rect.origin.x / W;
+    float right = (rect.origin.x + (rotated ? rect.size.height : rect.size.width)) / W;
+    float top = rect.origin.y / H;
+    float bottom = (rect.origin.y + (rotated ? rect.size.width : rect.size.height)) / H;
+    if (rotated ? _flipY : _flipX) std::swap(left, right);
+    if (rotated ? _flipX : _flipY) std::swap(top, bottom);
+    // The texture point at one of the sprite's corners.
+    const auto corner = [&](bool onRight, bool onTop) -> ccTex2F {
+        return rotated ? ccTex2F{onTop ? right : left, onRight ? bottom : top}
+                       : ccTex2F{onRight ? right : left, onTop ? top : bottom};
+    };
+    _quad.bl.texCoords = corner(false, false);
+    _quad.br.texCoords = corner(true, false);
+    _quad.tl.texCoords = corner(false, true);
+    _quad.tr.texCoords = corner(true, true);
 }
 
 // ---- Batched transform ------------------------------------------------------------------------------

@@ -62,7 +62,7 @@ bool OpenHouseCellLayer::initOpenHouseCellLayer(int price) {
     ensureHouseSheet("spack1", kOkFrame);
     ensureHouseSheet("hpack1", "kaizhang--ho.png");
     if (CheatSprite* box = CheatSprite::spriteWithFile("k2-ho.png")) {
-        box->setPosition(ccp(kBoxX, kBoxY));
+        box->setPosition(ccp(QuestionBoxLayout::kBoxX, QuestionBoxLayout::kBoxY));
         addChild(box);
     }
     if (CCSprite* title = houseFrame("kaizhang--ho.png", ccp(kTitleX, kTitleY))) addChild(title);
@@ -71,9 +71,9 @@ bool OpenHouseCellLayer::initOpenHouseCellLayer(int price) {
         price_->setPosition(ccp(kPriceX, kPriceY));
         addChild(price_);
     }
-    const float y = Y(kButtonY, kButtonYTall);
-    ok_ = houseButton(kOkFrame, ccp(kOkX, y), [this] { cbComfirm(); });
-    close_ = houseButton(kCloseFrame, ccp(kCloseX, y), [this] { cbCancel(); });
+    const float y = Y(QuestionBoxLayout::kButtonY, QuestionBoxLayout::kButtonYTall);
+    ok_ = houseButton(kOkFrame, ccp(QuestionBoxLayout::kOkX, y), [this] { cbComfirm(); });
+    close_ = houseButton(kCloseFrame, ccp(QuestionBoxLayout::kCloseX, y), [this] { cbCancel(); });
     addHouseMenu(this, {ok_, close_});
     return true;
 }
@@ -127,7 +127,7 @@ bool InputNameLayer::initInputNameLayer() {
     if (!TopLayer::init()) return false;
     ensureHouseSheet("spack1", "wenbenkuang-ho.png");
     if (CheatSprite* box = CheatSprite::spriteWithFile("k1-ho.png")) {
-        box->setPosition(ccp(kBoxX, kBoxY));
+        box->setPosition(ccp(QuestionBoxLayout::kBoxX, QuestionBoxLayout::kBoxY));
         addChild(box);
     }
     if (CCSprite* title = houseFrame("mingzi-ho.png", ccp(kTitleX, kTitleY))) addChild(title);
@@ -151,9 +151,9 @@ bool InputNameLayer::initInputNameLayer() {
             kUITextFieldTextDidChangeNotification, field_.get(), [this](NSNotification* n) { txtChange(n); });
     }
 
-    const float y = Y(kButtonY, kButtonYTall);
-    ok_ = houseButton(kOkFrame, ccp(kOkX, y), [this] { cbComfirm(); });
-    close_ = houseButton(kCloseFrame, ccp(kCloseX, y), [this] { cbCancel(); });
+    const float y = Y(QuestionBoxLayout::kButtonY, QuestionBoxLayout::kButtonYTall);
+    ok_ = houseButton(kOkFrame, ccp(QuestionBoxLayout::kOkX, y), [this] { cbComfirm(); });
+    close_ = houseButton(kCloseFrame, ccp(QuestionBoxLayout::kCloseX, y), [this] { cbCancel(); });
     // Told apart from the other pop-ups' OK of the same picture by the play harness's bot.
     if (ok_) ok_->setHolderName(kOkName);
     addHouseMenu(this, {ok_, close_});

@@ -24,6 +24,7 @@
 
 #include "app/PopLayerParent.h"
 #include "app/TopLayer.h"
+#include "meta/QuestionBoxLayout.h"
 #include "nodes/CCLayer.h"
 #include "overlay/UITextField.h"
 #include "support/NSNotificationCenter.h"
@@ -34,11 +35,8 @@ class CCLabelBMFont;
 
 class OpenHouseCellLayer : public CCLayerColor {
 public:
-    static constexpr float kBoxX = 160.75f, kBoxY = 289.5f;
     static constexpr float kTitleX = 161.0f, kTitleY = 313.25f;
     static constexpr float kPriceX = 179.135f, kPriceY = 298.715f;
-    static constexpr float kOkX = 113.0f, kCloseX = 209.0f;
-    static constexpr float kButtonY = 262.5f, kButtonYTall = 264.5f;
 
     static OpenHouseCellLayer* layerWithPrice(int price) {
         return obelCreate<OpenHouseCellLayer>([&](OpenHouseCellLayer* l) { return l->initOpenHouseCellLayer(price); });
@@ -100,7 +98,6 @@ class InputNameLayer : public TopLayer, public UITextFieldDelegate {
 public:
     // The longest name OK takes, in UTF-16 units; one more turns the box red.
     static constexpr std::size_t kMaxUnits = 10;
-    static constexpr float kBoxX = 160.75f, kBoxY = 289.5f;
     static constexpr float kTitleX = 160.75f, kTitleY = 332.0f;
     static constexpr float kInputX = 161.75f, kInputY = 298.25f;
     // The field in the view's points (origin top left).
@@ -108,8 +105,6 @@ public:
     static constexpr float kFieldW = 176.5f, kFieldH = 27.5f;
     static constexpr const char* kFieldFont = "TrebuchetMS-Bold";
     static constexpr float kFieldFontSize = 20;
-    static constexpr float kOkX = 113.0f, kCloseX = 209.0f;
-    static constexpr float kButtonY = 262.5f, kButtonYTall = 264.5f;
     static constexpr ccColor3B kWhite{255, 255, 255};
     static constexpr ccColor3B kTooLong{255, 50, 50};
     // The OK button's name for the play harness's bot.

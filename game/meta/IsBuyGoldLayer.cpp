@@ -32,25 +32,25 @@ bool IsBuyGoldLayer::initIsBuyGoldLayer() {
     if (!TopLayer::init()) return false;
     ensureQuestionSheet();
     if (CheatSprite* box = CheatSprite::spriteWithFile(kBox)) {
-        box->setPosition(ccp(kBoxX, kBoxY));
+        box->setPosition(ccp(QuestionBoxLayout::kBoxX, QuestionBoxLayout::kBoxY));
         addChild(box);
     }
     if (CCSprite* title = CCSprite::spriteWithSpriteFrameName(kTitle)) {
         title->setPosition(ccp(kTitleX, kTitleY));
         addChild(title);
     }
-    const float y = Y(kButtonY, kButtonYTall);
+    const float y = Y(QuestionBoxLayout::kButtonY, QuestionBoxLayout::kButtonYTall);
     ok_ = BubbleMenuItem::itemWithNormalSprite<BubbleMenuItem>(CCSprite::spriteWithSpriteFrameName(kOk), nullptr,
                                                                [this](NSObject*) { cbComfirm(); });
     close_ = BubbleMenuItem::itemWithNormalSprite<BubbleMenuItem>(CCSprite::spriteWithSpriteFrameName(kClose), nullptr,
                                                                   [this](NSObject*) { cbCancel(); });
     CCMenu* menu = CCMenu::menuWithArray(nullptr);
     if (ok_) {
-        ok_->setPosition(ccp(kOkX, y));
+        ok_->setPosition(ccp(QuestionBoxLayout::kOkX, y));
         menu->addChild(ok_);
     }
     if (close_) {
-        close_->setPosition(ccp(kCloseX, y));
+        close_->setPosition(ccp(QuestionBoxLayout::kCloseX, y));
         menu->addChild(close_);
     }
     menu->setPosition(CGPointZero);

@@ -19,16 +19,14 @@
 
 #include "app/PopLayerParent.h"
 #include "app/TopLayer.h"
+#include "meta/QuestionBoxLayout.h"
 
 class BubbleMenuItem;
 class CCSprite;
 
 class IsBuyGoldLayer : public TopLayer {
 public:
-    static constexpr float kBoxX = 160.75f, kBoxY = 289.5f;
     static constexpr float kTitleX = 157.75f, kTitleY = 314.0f;
-    static constexpr float kOkX = 113.0f, kCloseX = 209.0f;
-    static constexpr float kButtonY = 262.5f, kButtonYTall = 264.5f;
 
     static IsBuyGoldLayer* node() {
         return obelCreate<IsBuyGoldLayer>([](IsBuyGoldLayer* l) { return l->initIsBuyGoldLayer(); });

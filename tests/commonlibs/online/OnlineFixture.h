@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "GameServerStandin.h"
@@ -59,11 +60,13 @@ private:
 };
 
 
-class OnlineTest : public ::testing::Test {
+// The loopback stand-in and the HTTP settings that point at it (the test key prefixes, short time-outs),
+// for any fixture that talks to the stand-in.
+class StandinServer {
 protected:
-    void SetUp() override {
-        MainQueue::setMainThread();
-        ASSERT_TRUE(server.start());
+    // Starts the stand-in and points the settings at it; false when it could not listen.
+    bool startStandin() {
+        if (!server.start()) return false;
         platform::HttpSettings s;
         s.gameServerBase = server.base();
         s.makerServiceBase = server.base();
@@ -72,12 +75,28 @@ protected:
         s.connectTimeoutMs = 2000;
         s.totalTimeoutMs = 3000;
         settings.emplace(s);
+        return true;
+    }
+    // Stops the stand-in and puts the settings back as they were.
+    void stopStandin() {
+        server.stop();
+        settings.reset();
+    }
+
+    standin::GameServerStandin server{{kTestScorePrefix, kTestBulletinPrefix}};
+    std::optional<platform::ScopedHttpSettings> settings;
+};
+
+class OnlineTest : public ::testing::Test, protected StandinServer {
+protected:
+    void SetUp() override {
+        MainQueue::setMainThread();
+        ASSERT_TRUE(startStandin());
     }
     void TearDown() override {
         // No worker outlives its test.
         EXPECT_TRUE(pumpUntil([] { return platform::runningWorkers() == 0; }, 5000));
-        server.stop();
-        settings.reset();
+        stopStandin();
         MainQueue::drain();
     }
     void setSettings(const std::function<void(platform::HttpSettings&)>& change) {
@@ -108,7 +127,4 @@ protected:
         ::close(fd);
         return ntohs(a.sin_port);
     }
-
-    standin::GameServerStandin server{{kTestScorePrefix, kTestBulletinPrefix}};
-    std::optional<platform::ScopedHttpSettings> settings;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,42 @@ protected:
         return s;
     }
 
+    // The 64 × 64 surface bound and cleared to black.
+    void clearToBlack() {
+        gl->bindDefaultFramebuffer();
+        glViewport(0, 0, 64, 64);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    // The RGBA pixel of a 64 × 64 read-back (top row first) at x and y counted from the bottom.
+    static const uint8_t* pixelAt(const std::vector<uint8_t>& px, int x, int yFromBottom) {
+        return &px[(size_t(63 - yFromBottom) * 64 + x) * 4];
+    }
+    // A square of one colour, `side` points wide, its lower left corner at (x, y).
+    static ccV3F_C4B_T2F_Quad colouredSquare(float x, float y, float side, ccColor4B c) {
+        ccV3F_C4B_T2F_Quad q{};
+        q.bl.vertices = {x, y, 0};
+        q.br.vertices = {x + side, y, 0};
+        q.tl.vertices = {x, y + side, 0};
+        q.tr.vertices = {x + side, y + side, 0};
+        q.bl.colors = q.br.colors = q.tl.colors = q.tr.colors = c;
+        return q;
+    }
+    // An atlas of 8 quads holding the letters of `start`; after `op` it holds `expected`.
+    struct QuadCase {
+        const char* what;
+        std::string start;
+        std::function<void(CCTextureAtlas*)> op;
+        std::string expected;
+    };
+    void expectQuadCases(const std::vector<QuadCase>& cases) {
+        for (const QuadCase& c : cases) {
+            CCTextureAtlas* a = atlasWith(c.start);
+            c.op(a);
+            EXPECT_EQ(letters(a), c.expected) << c.what;
+        }
+    }
+
     std::unique_ptr<platform::GLContext> gl;
     CCTexture2D* texture = nullptr;
     AutoreleasePool pool;
@@ -65,15 +102,9 @@ TEST_F(TextureAtlasTest, IndexTableOfANewAtlas) {
 }
 
 TEST_F(TextureAtlasTest, QuadTables) {
-    struct Case {
-        const char* what;
-        std::string start;
-        std::function<void(CCTextureAtlas*)> op;
-        std::string expected;
-    };
     const ccV3F_C4B_T2F_Quad xy[2] = {tagged('x'), tagged('y')};
     const auto z = tagged('z');
-    const std::vector<Case> cases = {
+    const std::vector<QuadCase> cases = {
         {"insertQuads 2 at 2", "ABCDE", [&](CCTextureAtlas* a) { a->insertQuads(xy, 2, 2); }, "ABxyCDE"},
         {"insertQuad at 0", "ABC", [&](CCTextureAtlas* a) { a->insertQuad(&z, 0); }, "zABC"},
         {"insertQuad at end", "ABC", [&](CCTextureAtlas* a) { a->insertQuad(&z, 3); }, "ABCz"},
@@ -96,26 +127,16 @@ TEST_F(TextureAtlasTest, QuadTables) {
         {"remove past the end", "AB", [](CCTextureAtlas* a) { a->removeQuadsAtIndex(1, 5); }, "AB"},
         {"move past the end", "ABC", [](CCTextureAtlas* a) { a->moveQuadsFromIndex(2, 2, 0); }, "ABC"},
     };
-    for (const auto& c : cases) {
-        CCTextureAtlas* a = atlasWith(c.start);
-        c.op(a);
-        EXPECT_EQ(letters(a), c.expected) << c.what;
-    }
+    expectQuadCases(cases);
 }
 
 // Every range check at its edge: the run or index that ends exactly at the end of the used range (or at the
 // capacity) is taken, one more is refused and changes nothing. The atlases hold 8 quads.
 TEST_F(TextureAtlasTest, RangesAtTheirLastQuad) {
-    struct Case {
-        const char* what;
-        std::string start;
-        std::function<void(CCTextureAtlas*)> op;
-        std::string expected;
-    };
     const ccV3F_C4B_T2F_Quad xy[2] = {tagged('x'), tagged('y')};
     const auto z = tagged('z');
     const std::string nul(1, '\0');
-    const std::vector<Case> cases = {
+    const std::vector<QuadCase> cases = {
         {"remove the run up to the last quad", "ABCDE", [](CCTextureAtlas* a) { a->removeQuadsAtIndex(3, 2); }, "ABC"},
         {"remove a run one past the last quad", "ABCDE", [](CCTextureAtlas* a) { a->removeQuadsAtIndex(3, 3); }, "ABCDE"},
         {"remove every quad as one run", "ABCDE", [](CCTextureAtlas* a) { a->removeQuadsAtIndex(0, 5); }, ""},
@@ -141,11 +162,7 @@ TEST_F(TextureAtlasTest, RangesAtTheirLastQuad) {
         {"shift the tail to end at the capacity", "ABCDEF", [](CCTextureAtlas* a) { a->moveQuadsFromIndex(4, 6); }, "ABCDEF"},
         {"shift the tail past the capacity", "ABCDEF", [](CCTextureAtlas* a) { a->moveQuadsFromIndex(4, 7); }, "ABCDEF"},
     };
-    for (const auto& c : cases) {
-        CCTextureAtlas* a = atlasWith(c.start);
-        c.op(a);
-        EXPECT_EQ(letters(a), c.expected) << c.what;
-    }
+    expectQuadCases(cases);
     // The tail shifted to end exactly at the capacity lands there (beyond the used range, so seen in the array).
     CCTextureAtlas* a = atlasWith("ABCDEF");
     a->moveQuadsFromIndex(4, 6);
@@ -157,23 +174,11 @@ TEST_F(TextureAtlasTest, RangesAtTheirLastQuad) {
 // uploads and draws every quad, the new ones included.
 TEST_F(TextureAtlasTest, GrownAtlasTakesAndDrawsQuadsPastItsOldCapacity) {
     TestProgram program(64, 64, true);
-    gl->bindDefaultFramebuffer();
-    glViewport(0, 0, 64, 64);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    auto square = [](float x, float y, ccColor4B c) {
-        ccV3F_C4B_T2F_Quad q{};
-        q.bl.vertices = {x, y, 0};
-        q.br.vertices = {x + 16, y, 0};
-        q.tl.vertices = {x, y + 16, 0};
-        q.tr.vertices = {x + 16, y + 16, 0};
-        q.bl.colors = q.br.colors = q.tl.colors = q.tr.colors = c;
-        return q;
-    };
+    clearToBlack();
     CCTextureAtlas* a = CCTextureAtlas::textureAtlasWithTexture(texture, 2);
-    const auto red = square(0, 0, {255, 0, 0, 255});
-    const auto green = square(24, 0, {0, 255, 0, 255});
-    const auto blue = square(48, 0, {0, 0, 255, 255});
+    const auto red = colouredSquare(0, 0, 16, {255, 0, 0, 255});
+    const auto green = colouredSquare(24, 0, 16, {0, 255, 0, 255});
+    const auto blue = colouredSquare(48, 0, 16, {0, 0, 255, 255});
     a->updateQuad(&red, 0);
     a->updateQuad(&green, 1);
     a->drawQuads();  // uploads the two
@@ -188,8 +193,8 @@ TEST_F(TextureAtlasTest, GrownAtlasTakesAndDrawsQuadsPastItsOldCapacity) {
     a->drawQuads();
     EXPECT_EQ(ccDrawCallCount, calls + 1);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    auto px = gl->readPixels();  // top row first
-    auto at = [&](int x, int yFromBottom) { return &px[(size_t(63 - yFromBottom) * 64 + x) * 4]; };
+    const std::vector<uint8_t> px = gl->readPixels();
+    auto at = [&](int x, int yFromBottom) { return pixelAt(px, x, yFromBottom); };
     EXPECT_EQ(at(8, 8)[0], 255);
     EXPECT_EQ(at(32, 8)[1], 255);
     EXPECT_EQ(at(56, 8)[2], 255) << "the quad past the old capacity is drawn";
@@ -228,19 +233,11 @@ TEST_F(TextureAtlasTest, ResizeAndCapacityLimit) {
 
 TEST_F(TextureAtlasTest, OneDrawCallAndUploadsOnlyWhenNeeded) {
     TestProgram program(64, 64, true);
-    gl->bindDefaultFramebuffer();
-    glViewport(0, 0, 64, 64);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    clearToBlack();
     CCTextureAtlas* a = CCTextureAtlas::textureAtlasWithTexture(texture, 4);
     // Two quads: red at the lower left 16 × 16, green at the upper right.
     auto quad = [](float x, float y, ccColor4B c) {
-        ccV3F_C4B_T2F_Quad q{};
-        q.bl.vertices = {x, y, 0};
-        q.br.vertices = {x + 16, y, 0};
-        q.tl.vertices = {x, y + 16, 0};
-        q.tr.vertices = {x + 16, y + 16, 0};
-        q.bl.colors = q.br.colors = q.tl.colors = q.tr.colors = c;
+        ccV3F_C4B_T2F_Quad q = colouredSquare(x, y, 16, c);
         q.tl.texCoords = {0, 0};
         q.bl.texCoords = {0, 1};
         q.tr.texCoords = {1, 0};
@@ -260,8 +257,8 @@ TEST_F(TextureAtlasTest, OneDrawCallAndUploadsOnlyWhenNeeded) {
     EXPECT_EQ(a->vertexUploadCount(), 1u);  // nothing changed
     EXPECT_EQ(ccDrawCallCount, calls + 2);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    auto px = gl->readPixels();  // top row first
-    auto at = [&](int x, int yFromBottom) { return &px[(size_t(63 - yFromBottom) * 64 + x) * 4]; };
+    const std::vector<uint8_t> px = gl->readPixels();
+    auto at = [&](int x, int yFromBottom) { return pixelAt(px, x, yFromBottom); };
     EXPECT_EQ(at(8, 8)[0], 255);
     EXPECT_EQ(at(8, 8)[1], 0);
     EXPECT_EQ(at(48, 48)[1], 255);
@@ -287,22 +284,14 @@ TEST_F(TextureAtlasTest, OneDrawCallAndUploadsOnlyWhenNeeded) {
 // one draw call a run, each run reading its own vertices.
 TEST_F(TextureAtlasTest, DrawAcrossRunsOfQuads) {
     TestProgram program(64, 64, true);
-    gl->bindDefaultFramebuffer();
-    glViewport(0, 0, 64, 64);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    clearToBlack();
     const unsigned first = kCCTextureAtlasQuadsPerDraw - 2;  // quads first .. first + 3, one per quadrant
     CCTextureAtlas* a = CCTextureAtlas::textureAtlasWithTexture(texture, kCCTextureAtlasQuadsPerDraw + 4);
     ASSERT_NE(a, nullptr);
     const ccColor4B colours[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
     for (unsigned k = 0; k < 4; ++k) {
         const float x = (k % 2) * 32.f, y = (k / 2) * 32.f;
-        ccV3F_C4B_T2F_Quad q{};
-        q.bl.vertices = {x, y, 0};
-        q.br.vertices = {x + 32, y, 0};
-        q.tl.vertices = {x, y + 32, 0};
-        q.tr.vertices = {x + 32, y + 32, 0};
-        q.bl.colors = q.br.colors = q.tl.colors = q.tr.colors = colours[k];
+        const ccV3F_C4B_T2F_Quad q = colouredSquare(x, y, 32, colours[k]);
         a->updateQuad(&q, first + k);
     }
     ASSERT_EQ(a->totalQuads(), first + 4);
@@ -310,8 +299,8 @@ TEST_F(TextureAtlasTest, DrawAcrossRunsOfQuads) {
     a->drawNumberOfQuads(3, first + 1);  // the last quad of the first run and the first two of the second
     EXPECT_EQ(ccDrawCallCount, calls + 2);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    auto px = gl->readPixels();  // top row first
-    auto at = [&](int x, int yFromBottom) { return &px[(size_t(63 - yFromBottom) * 64 + x) * 4]; };
+    const std::vector<uint8_t> px = gl->readPixels();
+    auto at = [&](int x, int yFromBottom) { return pixelAt(px, x, yFromBottom); };
     const uint8_t* q0 = at(16, 16);
     EXPECT_EQ(q0[0] + q0[1] + q0[2], 0) << "quad before the start drawn";
     for (unsigned k = 1; k < 4; ++k) {

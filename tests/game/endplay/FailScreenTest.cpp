@@ -3,6 +3,7 @@
 // the level scene shows them after a fail, driven by taps through the real touch path and a fixed clock.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -99,6 +100,28 @@ protected:
         scene->doGameFail(info);
         frame();
         return dynamic_cast<GameWinFailLayer*>(scene->mainContentLayer()->getChildByTag(GameScene::kTagEndLayer));
+    }
+    // Survival level 2 lost, the screen's buttons in (3.5 s), and its leaderboard button tapped.
+    GameWinFailLayer* tapLeaderboardOnSurvivalFail() {
+        WinFailLayerInfos info = failScreenRecord();
+        info.level = 2;
+        GameWinFailLayer* screen = lose(GameScene::kModeSurvivalNew, info);
+        if (!screen) return nullptr;
+        advance(3.5);
+        tap(CGPointMake(71.75f, 31.75f));
+        return screen;
+    }
+    // Frames [from, to) with the bot's touches fed in before each; stops after the frame in which `done`
+    // held once the touches were in, and gives that frame's number (-1 when it never held).
+    long botFramesUntil(harness::PlayBot& bot, CCTouchInput& input, long from, long to,
+                        const std::function<bool()>& done) {
+        for (long f = from; f < to; ++f) {
+            for (const platform::WindowEvent& e : bot.step(running(), f)) input.handlePointer(e);
+            const bool held = done();
+            frame();
+            if (held) return f;
+        }
+        return -1;
     }
 
     GameScene* scene = nullptr;
@@ -258,12 +281,8 @@ TEST_F(FailScreenTest, TheSurvivalReplayStartsANewGameUnderTheScreenAndTheScreen
 }
 
 TEST_F(FailScreenTest, WithoutGameCenterTheLeaderboardShowsTheSorryAlertAndTheMenuKeepsWorking) {
-    WinFailLayerInfos info = failScreenRecord();
-    info.level = 2;
-    GameWinFailLayer* screen = lose(GameScene::kModeSurvivalNew, info);
+    GameWinFailLayer* screen = tapLeaderboardOnSurvivalFail();
     ASSERT_NE(screen, nullptr);
-    advance(3.5);
-    tap(CGPointMake(71.75f, 31.75f));
     ASSERT_EQ(alerts->shown.size(), 1u);
     EXPECT_EQ(alerts->shown[0].title, "抱歉");
     EXPECT_EQ(alerts->shown[0].message, "无法登陆排行榜");
@@ -285,12 +304,8 @@ TEST_F(FailScreenTest, WithASignedInPlayerTheLeaderboardViewSwitchesTheMenuOffUn
     gameCenter->authenticated = true;
     KXGameCenter::setBackend(gameCenter);
     ASSERT_TRUE(KXGameCenter::isGameCenterAvailable());
-    WinFailLayerInfos info = failScreenRecord();
-    info.level = 2;
-    GameWinFailLayer* screen = lose(GameScene::kModeSurvivalNew, info);
+    GameWinFailLayer* screen = tapLeaderboardOnSurvivalFail();
     ASSERT_NE(screen, nullptr);
-    advance(3.5);
-    tap(CGPointMake(71.75f, 31.75f));
     LeaderboardViewController* board = LeaderboardViewController::presented();
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(board->category(), GameScene::kSurvivalLeaderboard);
@@ -309,10 +324,8 @@ TEST_F(FailScreenTest, WithASignedInPlayerTheLeaderboardViewSwitchesTheMenuOffUn
     // Signed out: the alert again.
     gameCenter->authenticated = false;
     advance(1.1);  // the survival screen has gone with its replay; a new one for the next check
-    screen = lose(GameScene::kModeSurvivalNew, info);
+    screen = tapLeaderboardOnSurvivalFail();
     ASSERT_NE(screen, nullptr);
-    advance(3.5);
-    tap(CGPointMake(71.75f, 31.75f));
     EXPECT_EQ(LeaderboardViewController::presented(), nullptr);
     EXPECT_EQ(alerts->shown.size(), 1u);
 }
@@ -335,12 +348,8 @@ TEST_F(FailScreenTest, ABoardAnsweringAfterItsScreenIsGoneReachesNothing) {
 // The simple player on the survival fail screen: it answers the leaderboard's alert by its known button at
 // once, then takes the replay, which starts a new survival game.
 TEST_F(FailScreenTest, TheSimplePlayerAnswersTheSorryAlertAndReplaysTheSurvivalGame) {
-    WinFailLayerInfos info = failScreenRecord();
-    info.level = 2;
-    GameWinFailLayer* screen = lose(GameScene::kModeSurvivalNew, info);
+    GameWinFailLayer* screen = tapLeaderboardOnSurvivalFail();
     ASSERT_NE(screen, nullptr);
-    advance(3.5);
-    tap(CGPointMake(71.75f, 31.75f));
     ASSERT_EQ(alerts->shown.size(), 1u);
     ASSERT_NE(harness::showingAlert(), nullptr);
     const harness::BotButtonRow* row = harness::botButtonRowForAlertButton("确认");
@@ -353,21 +362,13 @@ TEST_F(FailScreenTest, TheSimplePlayerAnswersTheSorryAlertAndReplaysTheSurvivalG
     bot.setSecondsPerFrame(kFrame);
     std::vector<std::string> reports;
     bot.setReporter([&](const std::string& line) { reports.push_back(line); });
-    long answeredAt = -1;
-    for (long f = 0; f < 64 && answeredAt < 0; ++f) {
-        for (const platform::WindowEvent& e : bot.step(running(), f)) input.handlePointer(e);
-        if (!harness::showingAlert()) answeredAt = f;
-        frame();
-    }
+    const long answeredAt = botFramesUntil(bot, input, 0, 64, [] { return !harness::showingAlert(); });
     ASSERT_GE(answeredAt, 0) << "the alert was answered";
     EXPECT_LT(answeredAt, 3 * 12) << "well before the bot's patience with unknown pop-ups";
     EXPECT_EQ(bot.popUpsLeft(), 0);
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back(), "answered the alert \"抱歉\": button 0 \"确认\"");
     // Then the replay: a new survival game under the screen.
-    for (long f = 64; f < 64 * 3 && !scene->gameLayer(); ++f) {
-        for (const platform::WindowEvent& e : bot.step(running(), f)) input.handlePointer(e);
-        frame();
-    }
+    botFramesUntil(bot, input, 64, 64 * 3, [&] { return scene->gameLayer() != nullptr; });
     EXPECT_NE(scene->gameLayer(), nullptr);
 }

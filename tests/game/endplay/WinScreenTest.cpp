@@ -460,27 +460,18 @@ TEST_F(WinScreen, TheRatingCountersStartAtThreeAndCountTheAnswers) {
 
 // ---- the upload, against the stand-in ----
 
-class WinScreenUpload : public WinScreen {
+class WinScreenUpload : public WinScreen, protected StandinServer {
 protected:
     void SetUp() override {
         WinScreen::SetUp();
-        ASSERT_TRUE(server.start());
-        platform::HttpSettings s;
-        s.gameServerBase = server.base();
-        s.makerServiceBase = server.base();
-        s.scoreKeyPrefix = kTestScorePrefix;
-        s.bulletinKeyPrefix = kTestBulletinPrefix;
-        s.connectTimeoutMs = 2000;
-        s.totalTimeoutMs = 3000;
-        settings.emplace(s);
+        ASSERT_TRUE(startStandin());
         ASSERT_TRUE(KXDevice::uuidForVelmora().has_value());
         FaceBook::getSingleton()->myFbInfo()->setFBId("u1");
     }
     void TearDown() override {
         settle();
         FaceBook::getSingleton()->myFbInfo()->setFBId("");
-        server.stop();
-        settings.reset();
+        stopStandin();
         WinScreen::TearDown();
     }
     // Frames until every exchange has ended and its answer has been handed over (a bound of 8 s of waiting).
@@ -492,8 +483,6 @@ protected:
         }
         return false;
     }
-    standin::GameServerStandin server{{kTestScorePrefix, kTestBulletinPrefix}};
-    std::optional<platform::ScopedHttpSettings> settings;
 };
 
 TEST_F(WinScreenUpload, ANewBestIsUploadedWithThePlayersIdAndTheGiftIsAskedFor) {

@@ -13,6 +13,7 @@
 #include "KXGameCenter/KXGameCenter.h"
 #include "KXGameCenter/KXGameCenterFloatBox.h"
 #include "KXStatistics/KXStatisticsEngine.h"
+#include "LevelHarnessFixture.h"
 #include "SceneFixture.h"
 #include "app/BubbleMenuItem.h"
 #include "app/LastFailedInfo.h"
@@ -609,20 +610,11 @@ namespace {
 
 // The play harness over the level scene's own routing on the test bundle's level 0-2, its chain pushed
 // into the hole as soon as play can start.
-class RoutingHarnessRuns : public scenetest::SceneFixture {
+class RoutingHarnessRuns : public scenetest::LevelHarnessFixture {
 protected:
-    std::string bundleDir() const override { return OBEL_CONTENT_TEST_BUNDLE_DIR; }
-
     harness::Harness& makeHarness(harness::HarnessOptions o) {
-        o.start = {.kind = harness::StartKind::Classic, .level = 2};
-        runHarness = std::make_unique<harness::Harness>(o, [this](const harness::StartTarget& t) -> CCScene* {
-            startedLevels.push_back(t.level);
-            return GameScene::sceneWithClassic(t.pack, t.level);
-        });
-        std::string error;
-        EXPECT_TRUE(runHarness->prepare(&error)) << error;
-        EXPECT_TRUE(runHarness->afterLaunch(&error)) << error;
-        return *runHarness;
+        return LevelHarnessFixture::makeHarness(
+            o, [](const harness::StartTarget& t) -> CCScene* { return GameScene::sceneWithClassic(t.pack, t.level); });
     }
     bool step() {
         if (auto* s = dynamic_cast<GameScene*>(running()); s && s->mainContentLayer()) {
@@ -635,26 +627,13 @@ protected:
         }
         if (auto* s = dynamic_cast<GameScene*>(running()); s && s->gameLayer() && s->gameLayer() != pushed) {
             pushed = s->gameLayer();
-            pushed->startLightFinish();
-            pushed->gameState = GameLayer::kStatePlay;
-            pushed->huKouTuoXian();
+            pushIntoHole(pushed);
         }
         frame();
         return runHarness->afterFrame(view->view);
     }
-    std::string finishOutput() {
-        ::testing::internal::CaptureStdout();
-        ::testing::internal::CaptureStderr();
-        finishStatus = runHarness->finish(view->view);
-        runHarness->uninstallSinks();
-        const std::string out = ::testing::internal::GetCapturedStdout();
-        return out + ::testing::internal::GetCapturedStderr();
-    }
 
-    std::unique_ptr<harness::Harness> runHarness;
-    std::vector<int32_t> startedLevels;
     GameLayer* pushed = nullptr;
-    int finishStatus = -1;
 };
 
 }  // namespace

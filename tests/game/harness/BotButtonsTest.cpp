@@ -13,6 +13,7 @@
 
 #include "HeadlessView.h"
 #include "MenuTouches.h"
+#include "TextNode.h"
 #include "SceneFixture.h"
 #include "TempAppHome.h"
 #include "platform/ImageIO.h"
@@ -42,20 +43,7 @@ namespace {
 
 using harness::ButtonMeaning;
 
-// A node that shows a text, as labels do.
-class WordNode : public CCNode, public CCLabelProtocol {
-public:
-    static WordNode* withText(const std::string& t) {
-        WordNode* n = obelCreate<WordNode>();
-        n->setString(t);
-        return n;
-    }
-    void setString(const std::string& text) override { _text = text; }
-    std::string string() const override { return _text; }
-
-private:
-    std::string _text;
-};
+using harnesstest::TextNode;
 
 // A pop-up the bot has no row for; it may close itself on any touch, as the pause veil does.
 class StrangePopUp : public TopLayer {
@@ -200,8 +188,8 @@ TEST_F(ButtonPictures, EachKindOfRowKnowsItsButtons) {
         {"a holder with no row", unheld, nullptr},
         {"the word in a picture", item(picture("ui/btn_ok-hd.png")), "confirm"},
         {"a word holding ok", item(picture("book.png")), nullptr},
-        {"a label OK", item(WordNode::withText("OK")), "confirm"},
-        {"a label Okay", item(WordNode::withText("Okay")), nullptr},
+        {"a label OK", item(TextNode::withText("OK")), "confirm"},
+        {"a label Okay", item(TextNode::withText("Okay")), nullptr},
         {"nothing shown", CCMenuItem::itemWithBlock([](NSObject*) {}), nullptr},
         {"the lives pop-up's close", item(picture("arch-image.artilizhi_x-hd.png")), "close"},
         {"the lives pop-up's one life for gold", item(picture("arch-image.arx99.png")), "buy"},

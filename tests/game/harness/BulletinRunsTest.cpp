@@ -28,11 +28,6 @@ const std::string kBulletinArtefacts = OBEL_HARNESS_ARTEFACTS;
 const std::string kBulletinSavetool = OBEL_SAVETOOL_PROGRAM;
 const std::string kThreeBulletins = OBEL_SOURCE_DIR "/tools/gameserver-standin/fixtures/bulletin-three.json";
 
-struct BulletinProfile {
-    const char* name;
-    int height;
-};
-constexpr BulletinProfile kBulletinProfiles[] = {{"phone", 480}, {"tall", 568}};
 
 // 2026-06-09 12:00 UTC: the first of four login days before the run's fixed date (2026-06-13).
 constexpr double kFirstLoginDay = 1780999200.0;
@@ -57,8 +52,8 @@ void writeFourLoginDays(const std::string& path) {
 }
 
 // The OK button stands at (160, 122) of the 480-point layout (y up), 44 higher on the tall window.
-std::string okTaps(const BulletinProfile& p, const std::vector<int>& frames) {
-    const float y = static_cast<float>(p.height) - (122.0f + (p.height == 568 ? 44.0f : 0.0f));
+std::string okTaps(const harnessshots::Profile& p, const std::vector<int>& frames) {
+    const float y = static_cast<float>(p.height) - (122.0f + p.shift);
     std::string script = "# Taps the bulletin panel's OK.\n";
     for (int f : frames)
         script += std::to_string(f) + " down 160 " + std::to_string(y) + "\n" + std::to_string(f + 1) + " up 160 " +
@@ -73,7 +68,7 @@ TEST(HarnessBulletin, ThreeRecordsShowInTurnThenTheDailyRewardOfDayFive) {
     const std::string defaults = temp.root() + "/login.plist";
     writeFourLoginDays(defaults);
     if (HasFatalFailure()) return;
-    for (const BulletinProfile& p : kBulletinProfiles) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
         const std::string dir = kBulletinArtefacts + "/bulletin-" + p.name;
         std::filesystem::remove_all(dir);

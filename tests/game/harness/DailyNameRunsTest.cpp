@@ -10,15 +10,11 @@
 #include <fstream>
 #include <string>
 
+#include "HarnessSaves.h"
 #include "HarnessShots.h"
 #include "TempAppHome.h"
-#include "app/GameArchive.h"
 #include "app/GameSaveInfos.h"
-#include "app/SaveFile.h"
 #include "harness/HarnessOptions.h"
-#include "platform/AppFolders.h"
-#include "platform/WallClock.h"
-#include "support/NSObject.h"
 
 namespace {
 
@@ -31,22 +27,14 @@ const std::string kDailyArtefacts = OBEL_HARNESS_ARTEFACTS;
 const char* const kDailyRunDate = "2026-06-13T12:00:00";
 constexpr double kDailyRunMoment = 1781352000;
 
-struct DailyProfile {
-    const char* name;
-    int height;
-};
-constexpr DailyProfile kDailyProfiles[] = {{"phone", 480}, {"tall", 568}};
 
 void writeDailyText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 int32_t dailySavedGold(const std::string& data) {
-    AutoreleasePool pool;
-    platform::ScopedApplicationHome scope(data, kDailyBundle);
-    platform::ScopedWallClock clock(kDailyRunMoment + 4);
-    GameArchive::registerClasses();
-    SaveFile::Read r = SaveFile::readCurrent(data + "/Documents/savezr.dat");
-    if (r.status != SaveFile::Read::Status::Ok || !r.record) return -1;
-    return r.record->totalGoldCount();
+    int32_t gold = -1;
+    harnesssaves::readSavedRecord(data, kDailyBundle, kDailyRunMoment + 4,
+                                  [&](GameSaveInfos& r) { gold = r.totalGoldCount(); });
+    return gold;
 }
 
 }  // namespace
@@ -55,13 +43,13 @@ TEST(HarnessDailyReward, DayFiveMatchesItsGoldenAndADoubleTapOnCollectPaysOnce) 
     TempAppHome temp;
     const std::string record = temp.root() + "/gold-1000.json";
     writeDailyText(record, "{\"record\": {\"version\": 10, \"totalGoldCount\": 1000}}\n");
-    for (const DailyProfile& p : kDailyProfiles) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
         const std::string dir = kDailyArtefacts + "/daily-" + p.name;
         std::filesystem::create_directories(dir);
         // The collect button's middle: (160, 132) of the 480-point layout, 44 higher on the tall window; two
         // taps at 2 s, the second while the exit animation runs (view points, y down).
-        const std::string y = std::to_string(p.height - (132 + (p.height == 568 ? 44 : 0)));
+        const std::string y = std::to_string(p.height - (132 + p.shift));
         const std::string script = temp.root() + "/collect-" + p.name + ".txt";
         writeDailyText(script, "# Two taps on the daily reward's collect button.\n120 down 160 " + y + "\n121 up 160 " + y +
                                    "\n124 down 160 " + y + "\n125 up 160 " + y + "\n");
@@ -82,7 +70,7 @@ TEST(HarnessNameInput, ElevenCharactersTurnTheBoxRedAndDeletingOneTurnsItWhiteAg
     TempAppHome temp;
     const std::string script = temp.root() + "/name.txt";
     writeDailyText(script, "# Eleven characters, then one deleted.\n20 text \"Obel Garden\"\n80 key Backspace\n");
-    for (const DailyProfile& p : kDailyProfiles) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
         const std::string dir = kDailyArtefacts + "/name-input-" + p.name;
         std::filesystem::create_directories(dir);

@@ -23,12 +23,6 @@ const std::string kFailRunsBundle = OBEL_CONTENT_TEST_BUNDLE_DIR;
 const std::string kFailRunsData = OBEL_TEST_DATA_DIR;
 const std::string kFailRunsArtefacts = OBEL_HARNESS_ARTEFACTS;
 
-struct FailRunsProfile {
-    const char* name;
-    float height;  // of the window in points
-    float rise;    // how much higher the screens' fixed places stand than on the 480-point screen
-};
-const FailRunsProfile kFailRunsProfiles[] = {{"phone", 480, 0}, {"tall", 568, 44}};
 
 std::string failRunsArtefacts(const std::string& run) {
     const std::string dir = kFailRunsArtefacts + "/failscreen-" + run;
@@ -38,9 +32,9 @@ std::string failRunsArtefacts(const std::string& run) {
 }
 
 // A view point (y down) of a place of the 480-point layout (y up) on the profile's window.
-std::string failRunsViewPoint(const FailRunsProfile& p, float x, float y) {
+std::string failRunsViewPoint(const harnessshots::Profile& p, float x, float y) {
     char text[48];
-    std::snprintf(text, sizeof text, "%d %d", static_cast<int>(x), static_cast<int>(p.height - (y + p.rise)));
+    std::snprintf(text, sizeof text, "%d %d", static_cast<int>(x), static_cast<int>(p.height - (y + p.shift)));
     return text;
 }
 
@@ -49,7 +43,7 @@ bool failRunsHas(const std::string& text, const std::string& part) { return text
 }  // namespace
 
 TEST(HarnessFailScreenRuns, TheFailLevelEndsOnTheFailScreen) {
-    for (const FailRunsProfile& p : kFailRunsProfiles) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
         const std::string dir = failRunsArtefacts(std::string("fail-") + p.name);
         // The revive offer's close at (274, 347), given up at frame 300; the screen comes at the end (about
@@ -73,7 +67,7 @@ TEST(HarnessFailScreenRuns, TheFailLevelEndsOnTheFailScreen) {
 }
 
 TEST(HarnessFailScreenRuns, TheSurvivalFailScreenShowsTheSorryAlertForItsLeaderboardAndGoesOnAfterIt) {
-    for (const FailRunsProfile& p : kFailRunsProfiles) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
         const std::string dir = failRunsArtefacts(std::string("survival-") + p.name);
         // The survival screen comes at about 6.0 s and its buttons from 2.8 s later: the leaderboard button is

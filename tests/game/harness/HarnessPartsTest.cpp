@@ -9,6 +9,7 @@
 
 #include "HeadlessView.h"
 #include "MenuTouches.h"
+#include "TextNode.h"
 #include "app/SoundManager.h"
 #include "app/SoundSink.h"
 #include "director/CCTouchInput.h"
@@ -44,20 +45,7 @@ LaunchParse parse(std::vector<std::string> args, LaunchOptions& o, std::string* 
     return parseLaunchOptions(static_cast<int>(argv.size()), argv.data(), o, error);
 }
 
-// A node that shows a text, as labels do.
-class TextNode : public CCNode, public CCLabelProtocol {
-public:
-    static TextNode* withText(const std::string& t) {
-        TextNode* n = obelCreate<TextNode>();
-        n->setString(t);
-        return n;
-    }
-    void setString(const std::string& text) override { _text = text; }
-    std::string string() const override { return _text; }
-
-private:
-    std::string _text;
-};
+using harnesstest::TextNode;
 
 // A purchase delegate that counts the purchases it is told of.
 class StoreDelegate : public NSObject, public zozedIAPSalesDelegate {

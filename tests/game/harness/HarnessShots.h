@@ -17,6 +17,15 @@ namespace harnessshots {
 inline constexpr int kThumbDivisor = 4;
 inline constexpr int kTolerance = 12;
 
+// The two profiles every run is checked at: the 480-point phone and the 568-point tall phone. `shift`: how
+// many points the parts a screen keeps in its middle stand off their places on the 480-point screen.
+struct Profile {
+    const char* name;
+    int height;  // of the window in points
+    int shift;
+};
+inline constexpr Profile kProfiles[] = {{"phone", 480, 0}, {"tall", 568, 44}};
+
 // The box-filtered thumbnail of a PNG (empty, with a failure, when it cannot be read).
 inline platform::Image thumbnail(const std::string& file) {
     platform::Image full, small;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "SceneFixture.h"
+#include "LevelHarnessFixture.h"
 #include "actions/CCActionInstant.h"
 #include "harness/Harness.h"
 #include "nodes/CCLayer.h"
@@ -40,30 +40,18 @@ private:
     }
 };
 
-class LevelEndHookTest : public scenetest::SceneFixture {
+class LevelEndHookTest : public scenetest::LevelHarnessFixture {
 protected:
-    std::string bundleDir() const override { return OBEL_CONTENT_TEST_BUNDLE_DIR; }
-
     harness::Harness& makeHarness(harness::HarnessOptions o) {
-        o.start = {.kind = harness::StartKind::Classic, .level = 2};
-        runHarness = std::make_unique<harness::Harness>(o, [this](const harness::StartTarget& t) -> CCScene* {
-            startedLevels.push_back(t.level);
-            return RoutingLevelScene::classic(t.pack, t.level);
-        });
-        std::string error;
-        EXPECT_TRUE(runHarness->prepare(&error)) << error;
-        EXPECT_TRUE(runHarness->afterLaunch(&error)) << error;
-        return *runHarness;
+        return LevelHarnessFixture::makeHarness(
+            o, [](const harness::StartTarget& t) -> CCScene* { return RoutingLevelScene::classic(t.pack, t.level); });
     }
     // A frame of the director, the level pushed into its hole as soon as play can start, then the harness's
     // look at it; false when the harness stops the run.
     bool step() {
         if (auto* s = dynamic_cast<RoutingLevelScene*>(running()); s && s->gameLayer() && s != forced) {
             forced = s;
-            GameLayer* level = s->gameLayer();
-            level->startLightFinish();
-            level->gameState = GameLayer::kStatePlay;
-            level->huKouTuoXian();
+            pushIntoHole(s->gameLayer());
         }
         frame();
         return runHarness->afterFrame(view->view);
@@ -73,19 +61,8 @@ protected:
         return s && !dynamic_cast<GameScene*>(s) && s->children() && s->children()->count() == 1 &&
                dynamic_cast<StandInEndLayer*>(s->children()->objectAtIndex(0));
     }
-    std::string finishOutput() {
-        ::testing::internal::CaptureStdout();
-        ::testing::internal::CaptureStderr();
-        finishStatus = runHarness->finish(view->view);
-        runHarness->uninstallSinks();
-        const std::string out = ::testing::internal::GetCapturedStdout();
-        return out + ::testing::internal::GetCapturedStderr();
-    }
 
-    std::unique_ptr<harness::Harness> runHarness;
-    std::vector<int32_t> startedLevels;
     RoutingLevelScene* forced = nullptr;
-    int finishStatus = -1;
 };
 
 }  // namespace

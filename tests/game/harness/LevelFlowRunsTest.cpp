@@ -23,11 +23,6 @@ const std::string kFlowBundle = OBEL_CONTENT_TEST_BUNDLE_DIR;
 const std::string kFlowData = OBEL_TEST_DATA_DIR;
 const std::string kFlowArtefacts = OBEL_HARNESS_ARTEFACTS;
 
-struct FlowProfile {
-    const char* name;
-    float rise;  // how much higher a screen's middle parts stand than on the 480-point screen
-};
-const FlowProfile kFlowProfiles[] = {{"phone", 0}, {"tall", 44}};
 
 std::string flowArtefacts(const std::string& run) {
     const std::string dir = kFlowArtefacts + "/flow-" + run;
@@ -36,12 +31,12 @@ std::string flowArtefacts(const std::string& run) {
     return dir;
 }
 
-ProgramRun playFlow(const FlowProfile& p, std::vector<std::string> args) {
+ProgramRun playFlow(const harnessshots::Profile& p, std::vector<std::string> args) {
     args.insert(args.begin(), {kFlowProgram, "--headless", "--profile", p.name, "--bundle", kFlowBundle, "--seed", "7"});
     return runProgram(args);
 }
 
-void expectFlowGolden(const std::string& shot, const std::string& name, const FlowProfile& p) {
+void expectFlowGolden(const std::string& shot, const std::string& name, const harnessshots::Profile& p) {
     harnessshots::expectMatchesGolden(shot, kFlowData + "/golden/flow_" + name + "_" + p.name + ".png");
 }
 
@@ -58,7 +53,7 @@ bool flowHas(const std::string& text, const std::string& part) { return text.fin
 
 // The goal overlay shows the level's goal over the level; its end hands the map back and play begins.
 TEST(HarnessLevelFlowRuns, TheGoalOverlayShowsItsGoalThenPlayBegins) {
-    for (const FlowProfile& p : kFlowProfiles) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
         const std::string dir = flowArtefacts(std::string("goal-") + p.name);
         const ProgramRun r = playFlow(p, {"--start", "classic:0-4", "--until", "node=GameLayer", "--shot-on",
@@ -71,10 +66,10 @@ TEST(HarnessLevelFlowRuns, TheGoalOverlayShowsItsGoalThenPlayBegins) {
 
 // A start guide of type 12: its page, then at OK the bad-ball page, whose OK starts the level.
 TEST(HarnessLevelFlowRuns, AType12StartGuideShowsTwoPagesAndItsSecondOkStartsTheLevel) {
-    for (const FlowProfile& p : kFlowProfiles) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
         const std::string dir = flowArtefacts(std::string("guide-") + p.name);
-        const int okY = static_cast<int>(293 + p.rise);
+        const int okY = static_cast<int>(293 + p.shift);
         std::ofstream(dir + "/ok.txt") << "2s down 160 " << okY << "\n2.05s up 160 " << okY << "\n4s down 160 " << okY
                                        << "\n4.05s up 160 " << okY << "\n";
         const ProgramRun r = playFlow(p, {"--start", "classic:0-6", "--touches", dir + "/ok.txt", "--until", "node=GameLayer",
@@ -90,7 +85,7 @@ TEST(HarnessLevelFlowRuns, AType12StartGuideShowsTwoPagesAndItsSecondOkStartsThe
 
 // The customer help bubble slides in over its veil and rests beside the score bar.
 TEST(HarnessLevelFlowRuns, TheHelpBubbleRestsOverTheLevel) {
-    for (const FlowProfile& p : kFlowProfiles) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
         const std::string dir = flowArtefacts(std::string("bubble-") + p.name);
         const ProgramRun r = playFlow(p, {"--start", "classic:0-2", "--help-bubble", "1:customer", "--frames", "130",
@@ -103,7 +98,7 @@ TEST(HarnessLevelFlowRuns, TheHelpBubbleRestsOverTheLevel) {
 // The win screen after a win (the simple player clears 0-1; its star bar filled) and the end after a fail (0-2
 // rolls into its hole).
 TEST(HarnessLevelFlowRuns, TheEndLayerFollowsAWinAndAFail) {
-    for (const FlowProfile& p : kFlowProfiles) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
         const std::string dir = flowArtefacts(std::string("end-") + p.name);
         const ProgramRun won = playFlow(p, {"--start", "classic:0-1", "--bot", "--until", "notification=notification_Fill_Star_Over",
@@ -117,7 +112,7 @@ TEST(HarnessLevelFlowRuns, TheEndLayerFollowsAWinAndAFail) {
 // A survival win keeps the scene: the gun flies to the next survival level (1-1), which starts with the
 // run's score on its bar, and "sur.sv" holds that level.
 TEST(HarnessLevelFlowRuns, ASurvivalWinFliesTheGunToTheNextLevelAndStoresIt) {
-    for (const FlowProfile& p : kFlowProfiles) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
         const std::string dir = flowArtefacts(std::string("survival-") + p.name);
         const TempAppHome home;

@@ -10,16 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "HarnessSaves.h"
 #include "HarnessShots.h"
 #include "TempAppHome.h"
-#include "app/GameArchive.h"
 #include "app/GameSaveInfos.h"
 #include "app/LifeInfo.h"
 #include "app/PropInfo.h"
-#include "app/SaveFile.h"
-#include "platform/AppFolders.h"
-#include "platform/WallClock.h"
-#include "support/NSObject.h"
 
 namespace {
 
@@ -32,11 +28,6 @@ const std::string kLivesArtefacts = OBEL_HARNESS_ARTEFACTS;
 const char* const kLivesRunDate = "2026-06-13T12:00:00";
 constexpr double kLivesRunMoment = 1781352000;
 
-struct LivesProfile {
-    const char* name;
-    int height;
-};
-constexpr LivesProfile kLivesProfiles[] = {{"phone", 480}, {"tall", 568}};
 
 void writeLivesText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -62,7 +53,7 @@ struct LivesRun {
     std::string dir, data;
 };
 
-LivesRun runLivesPopUp(const LivesProfile& p, const std::string& temp, const std::string& touches, double shotAt,
+LivesRun runLivesPopUp(const harnessshots::Profile& p, const std::string& temp, const std::string& touches, double shotAt,
                        const std::string& shot) {
     LivesRun out;
     out.dir = kLivesArtefacts + "/lives-" + p.name;
@@ -84,15 +75,12 @@ struct LivesSaved {
     int32_t lives = -1, gold = -1;
 };
 LivesSaved livesSaved(const std::string& data, double moment) {
-    AutoreleasePool pool;
-    platform::ScopedApplicationHome scope(data, kLivesBundle);
-    platform::ScopedWallClock clock(moment);
-    GameArchive::registerClasses();
-    SaveFile::Read r = SaveFile::readCurrent(data + "/Documents/savezr.dat");
     LivesSaved out;
-    if (r.status != SaveFile::Read::Status::Ok || !r.record || !r.record->propInfo()) return out;
-    out.lives = r.record->propInfo()->lifeInfo()->value();
-    out.gold = r.record->totalGoldCount();
+    harnesssaves::readSavedRecord(data, kLivesBundle, moment, [&](GameSaveInfos& r) {
+        if (!r.propInfo()) return;
+        out.lives = r.propInfo()->lifeInfo()->value();
+        out.gold = r.totalGoldCount();
+    });
     return out;
 }
 
@@ -100,7 +88,7 @@ LivesSaved livesSaved(const std::string& data, double moment) {
 
 TEST(HarnessLives, ThePopUpOverTheCounterMatchesItsGoldenWithFourLivesAnd99Gold) {
     TempAppHome temp;
-    for (const LivesProfile& p : kLivesProfiles) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
         const LivesRun r = runLivesPopUp(p, temp.root(), kLivesData + "/empty.txt", 1.5, "opened");
         ASSERT_EQ(r.run.exitCode, 0) << r.run.out;
@@ -114,11 +102,11 @@ TEST(HarnessLives, ThePopUpOverTheCounterMatchesItsGoldenWithFourLivesAnd99Gold)
 
 TEST(HarnessLives, BuyingOneLifeByScriptLeavesFiveLivesAndNoGoldAndMatchesItsGolden) {
     TempAppHome temp;
-    for (const LivesProfile& p : kLivesProfiles) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
         // The one-life button stands at (160.5, 205.25) of the 480-point layout, 44 higher on the tall window;
         // the script taps it at 1.5 s (view points, y down).
-        const float y = static_cast<float>(p.height) - (205.25f + (p.height == 568 ? 44 : 0));
+        const float y = static_cast<float>(p.height) - (205.25f + p.shift);
         const std::string script = temp.root() + "/buy-" + p.name + ".txt";
         writeLivesText(script, "# Taps the lives pop-up's one-life button.\n90 down 160.5 " + std::to_string(y) +
                                    "\n91 up 160.5 " + std::to_string(y) + "\n");

@@ -21,11 +21,6 @@ const std::string kMapRunBundle = OBEL_CONTENT_BUNDLE_DIR;
 const std::string kMapRunData = OBEL_TEST_DATA_DIR;
 const std::string kMapRunArtefacts = OBEL_HARNESS_ARTEFACTS;
 
-struct MapRunProfile {
-    const char* name;
-    int height;
-};
-constexpr MapRunProfile kMapRunProfiles[] = {{"phone", 480}, {"tall", 568}};
 
 void writeMapRunText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -62,7 +57,7 @@ TEST(HarnessMapRuns, TheArrivalWith250GoldThenAFlingAndAPinchMatchTheirGoldens) 
                             "\"nm_lastSeletedLevel\": 6, \"allOtherInfos\": {\"spgold_0-5\": 300}}}\n");
     const std::string script = temp.root() + "/gestures.txt";
     writeMapRunText(script, kMapGestures);
-    for (const MapRunProfile& p : kMapRunProfiles) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
         const std::string dir = kMapRunArtefacts + "/map-runs-" + p.name;
         std::filesystem::create_directories(dir);

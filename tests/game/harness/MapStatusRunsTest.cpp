@@ -22,11 +22,6 @@ const std::string kMapBarArtefacts = OBEL_HARNESS_ARTEFACTS;
 const char* const kMapBarDate = "2026-06-13T12:00:00";
 const char* const kMapBarMoment = "1781352000";
 
-struct MapBarProfile {
-    const char* name;
-    int height;
-};
-constexpr MapBarProfile kMapBarProfiles[] = {{"phone", 480}, {"tall", 568}};
 
 void writeMapBarText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -53,7 +48,7 @@ TEST(HarnessMapStatus, TheBarOverTheMapMatchesItsGoldenAndItsLivesButtonOpensThe
     // down); the script taps it at frame 100, after the picture.
     const std::string script = temp.root() + "/tap-lives.txt";
     writeMapBarText(script, "# Taps the status bar's lives button.\n100 down 62 22\n101 up 62 22\n");
-    for (const MapBarProfile& p : kMapBarProfiles) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
         const std::string dir = kMapBarArtefacts + "/map-status-" + p.name;
         std::filesystem::create_directories(dir);

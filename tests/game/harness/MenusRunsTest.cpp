@@ -40,7 +40,9 @@ std::string threeStarredRecord() {
     return Value::dictionary({{"record", record}}).toJSONString(1) + "\n";
 }
 
-void menusRun(const char* profile, int height) {
+void menusRun(const harnessshots::Profile& p) {
+    const char* profile = p.name;
+    const int height = p.height;
     const std::string dir = kMenusArtefacts + "/menus-" + profile;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -63,6 +65,6 @@ void menusRun(const char* profile, int height) {
 
 }  // namespace
 
-TEST(HarnessMenus, WorldPagesAndLevelGridMatchTheirGoldensOnThe480PointPhone) { menusRun("phone", 480); }
+TEST(HarnessMenus, WorldPagesAndLevelGridMatchTheirGoldensOnThe480PointPhone) { menusRun(harnessshots::kProfiles[0]); }
 
-TEST(HarnessMenus, WorldPagesAndLevelGridMatchTheirGoldensOnThe568PointPhone) { menusRun("tall", 568); }
+TEST(HarnessMenus, WorldPagesAndLevelGridMatchTheirGoldensOnThe568PointPhone) { menusRun(harnessshots::kProfiles[1]); }

@@ -31,10 +31,6 @@ const std::string kModeData = OBEL_TEST_DATA_DIR;
 const std::string kModeArtefacts = OBEL_HARNESS_ARTEFACTS;
 constexpr double kModeFrame = 1.0 / 60;
 
-struct ModeProfile {
-    const char* name;
-};
-const ModeProfile kModeProfiles[] = {{"phone"}, {"tall"}};
 
 std::string modeArtefacts(const std::string& run) {
     const std::string dir = kModeArtefacts + "/mode-" + run;
@@ -43,12 +39,12 @@ std::string modeArtefacts(const std::string& run) {
     return dir;
 }
 
-ProgramRun playMode(const ModeProfile& p, std::vector<std::string> args) {
+ProgramRun playMode(const harnessshots::Profile& p, std::vector<std::string> args) {
     args.insert(args.begin(), {kModeProgram, "--headless", "--profile", p.name, "--bundle", kModeBundle, "--seed", "7"});
     return runProgram(args);
 }
 
-void expectModeGolden(const std::string& shot, const std::string& name, const ModeProfile& p) {
+void expectModeGolden(const std::string& shot, const std::string& name, const harnessshots::Profile& p) {
     harnessshots::expectMatchesGolden(shot, kModeData + "/golden/mode_" + name + "_" + p.name + ".png");
 }
 
@@ -174,7 +170,7 @@ const DumpedNode* gunOf(const std::vector<DumpedNode>& nodes) {
 TEST(HarnessModeRuns, TheSimplePlayerPlaysEachModeFixtureToAnEnd) {
     for (const char* level : {"0-8", "0-9", "0-10", "0-11"}) {
         SCOPED_TRACE(level);
-        const ProgramRun r = playMode(kModeProfiles[0], {"--start", std::string("classic:") + level, "--bot", "--states",
+        const ProgramRun r = playMode(harnessshots::kProfiles[0], {"--start", std::string("classic:") + level, "--bot", "--states",
                                                          "--until", "end", "--frames", "7200"});
         ASSERT_EQ(r.exitCode, 0) << r.out;
         EXPECT_TRUE(std::regex_search(r.out, std::regex("harness: endings won [01], failed [01]\n"))) << r.out;
@@ -186,7 +182,7 @@ TEST(HarnessModeRuns, TheSimplePlayerPlaysEachModeFixtureToAnEnd) {
 // The bot beats the boss of 0-9: a cleared ball flies to the boss, its life bar has shrunk to its last point
 // before the last hit, and after its death the chain runs out (state 10) before the win (9).
 TEST(HarnessModeRuns, TheBotBeatsTheBossAndTheChainRunsOut) {
-    for (const ModeProfile& p : kModeProfiles) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
         const std::string dir = modeArtefacts(std::string("boss-") + p.name);
         // Where the first clear is (the cleared balls set off towards the boss then) ...
@@ -241,7 +237,7 @@ TEST(HarnessModeRuns, TheBotBeatsTheBossAndTheChainRunsOut) {
 // The time limit of 0-8 (10 s) ends the level when the time is up, 10 s (600 frames) after play began (time runs
 // in play only), with the chain left alone still far from the hole.
 TEST(HarnessModeRuns, TheTimeLimitEndsTheLevelTenSecondsIntoPlay) {
-    for (const ModeProfile& p : kModeProfiles) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
         const ProgramRun r =
             playMode(p, {"--start", "classic:0-8", "--touches", kModeData + "/empty.txt", "--states", "--until", "state=9"});
@@ -255,7 +251,7 @@ TEST(HarnessModeRuns, TheTimeLimitEndsTheLevelTenSecondsIntoPlay) {
 
 // The time limit of 0-8 in its last 5 s: 6.5 s into play the dial reads "0:03" and the warning plays.
 TEST(HarnessModeRuns, TheTimeLimitWarnsInItsLastFiveSeconds) {
-    for (const ModeProfile& p : kModeProfiles) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
         const std::string dir = modeArtefacts(std::string("time-") + p.name);
         const std::string empty = kModeData + "/empty.txt";
@@ -281,7 +277,7 @@ TEST(HarnessModeRuns, TheTimeLimitWarnsInItsLastFiveSeconds) {
 // The cloud of 0-10 (bad-ball type 6) comes with the level, 100 points above the shooter, and drifts
 // sideways at that height.
 TEST(HarnessModeRuns, TheCloudStandsAboveTheShooter) {
-    for (const ModeProfile& p : kModeProfiles) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
         const std::string dir = modeArtefacts(std::string("cloud-") + p.name);
         const ProgramRun r =
@@ -311,7 +307,7 @@ TEST(HarnessModeRuns, TheCloudStandsAboveTheShooter) {
 // The fog of 0-11 (bad-ball type 3): three fogged balls, each fog over its ball once the ball is on the
 // board.
 TEST(HarnessModeRuns, TheFogCoversItsBalls) {
-    for (const ModeProfile& p : kModeProfiles) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
         const std::string dir = modeArtefacts(std::string("fog-") + p.name);
         const ProgramRun r =
@@ -338,7 +334,7 @@ TEST(HarnessModeRuns, TheFogCoversItsBalls) {
 // The fire cannon of 0-11 erupts at its second charge (two clears of two or more balls by the simple player),
 // with the extra-charge start prop chosen.
 TEST(HarnessModeRuns, TheCannonErupts) {
-    for (const ModeProfile& p : kModeProfiles) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
         const std::string dir = modeArtefacts(std::string("erupt-") + p.name);
         writeExtraChargeDefaults(dir + "/props.plist");
@@ -356,7 +352,7 @@ TEST(HarnessModeRuns, TheCannonErupts) {
 // With the extra-charge start prop an eruption gives four fire shots: four shots leave the gun from the
 // eruption's start to the cannon's end ("notification_Erupt_End"), and then the gun is back.
 TEST(HarnessModeRuns, TheExtraChargePropGivesFourFireShots) {
-    const ModeProfile& p = kModeProfiles[0];
+    const harnessshots::Profile& p = harnessshots::kProfiles[0];
     const std::string dir = modeArtefacts("erupt-shots");
     writeExtraChargeDefaults(dir + "/props.plist");
     const ProgramRun r = playMode(p, {"--start", "classic:0-11", "--defaults", dir + "/props.plist", "--bot", "--log",

@@ -24,18 +24,12 @@ const std::string kPauseData = OBEL_TEST_DATA_DIR;
 const std::string kPauseArtefacts = OBEL_HARNESS_ARTEFACTS;
 const char* const kPauseDeviceId = "0A1B2C3D-4E5F-4061-8273-9A8B7C6D5E4F";
 
-struct PauseProfile {
-    const char* name;
-    int height;
-};
-constexpr PauseProfile kPauseProfiles[] = {{"phone", 480}, {"tall", 568}};
 
 // Taps in view points (y down): the pause button at (282, 19) of the 480-point layout and 100 points right
 // of the circle's centre (158.5, 243), both 44 higher on the tall window.
-std::string pauseHelpScript(int height) {
-    const int lift = height == 568 ? 44 : 0;
-    const std::string pauseY = std::to_string(height - (19 + lift));
-    const std::string helpY = std::to_string(height - (243 + lift));
+std::string pauseHelpScript(const harnessshots::Profile& p) {
+    const std::string pauseY = std::to_string(p.height - (19 + p.shift));
+    const std::string helpY = std::to_string(p.height - (243 + p.shift));
     return "# Pauses the level, then opens the help pages from the pause menu's circle.\n"
            "3s down 282 " + pauseY + "\n3s up 282 " + pauseY + "\n"
            "4.5s down 258.5 " + helpY + "\n4.5s up 258.5 " + helpY + "\n";
@@ -45,7 +39,7 @@ std::string pauseHelpScript(int height) {
 
 TEST(HarnessPauseHelp, ThePauseMenuAndAHelpPageReachedByTapsMatchTheirGoldens) {
     TempAppHome temp;
-    for (const PauseProfile& p : kPauseProfiles) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
         const std::string dir = kPauseArtefacts + "/pause-help-" + p.name;
         std::filesystem::remove_all(dir);
@@ -59,7 +53,7 @@ TEST(HarnessPauseHelp, ThePauseMenuAndAHelpPageReachedByTapsMatchTheirGoldens) {
                       platform::KeychainStatus::Success);
         }
         const std::string script = temp.root() + "/pause-help-" + p.name + ".txt";
-        std::ofstream(script, std::ios::binary) << pauseHelpScript(p.height);
+        std::ofstream(script, std::ios::binary) << pauseHelpScript(p);
         const std::string tree = dir + "/help-tree.txt";
         const ProgramRun r = runProgram({kPauseProgram, "--headless", "--profile", p.name, "--bundle", kPauseBundle,
                                          "--seed", "7", "--data", data, "--start", "classic:0-7", "--touches", script,

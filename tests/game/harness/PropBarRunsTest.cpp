@@ -9,17 +9,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "HarnessSaves.h"
 #include "HarnessShots.h"
 #include "TempAppHome.h"
-#include "app/GameArchive.h"
 #include "app/GameSaveInfos.h"
 #include "app/PropInfo.h"
-#include "app/SaveFile.h"
-#include "platform/AppFolders.h"
-#include "support/NSObject.h"
 
 namespace {
 
@@ -28,11 +26,6 @@ const std::string kPropRunBundle = OBEL_CONTENT_BUNDLE_DIR;
 const std::string kPropRunData = OBEL_TEST_DATA_DIR;
 const std::string kPropRunArtefacts = OBEL_HARNESS_ARTEFACTS;
 
-struct PropRunProfile {
-    const char* name;
-    float lift;  // view points the 568-point layout lies lower (y down) than the 480-point one
-};
-constexpr PropRunProfile kPropRunProfiles[] = {{"phone", 0}, {"tall", 44}};
 
 // Taps at view points of the 480-point layout (y down): a press on a bar button, then a shot at the chain.
 struct PropTap {
@@ -68,10 +61,12 @@ int propRunCount(const std::string& text, const std::string& part) {
     return n;
 }
 
-std::string propTapScript(float lift) {
-    std::string out = "# The prop bar's props pressed and fired at the chain.\n";
+// A touch script of the taps (each a press and its release 0.05 s later), `lift` points lower; `heading`
+// is its first line.
+std::string propTapScript(const std::string& heading, std::span<const PropTap> taps, float lift) {
+    std::string out = "# " + heading + "\n";
     char line[96];
-    for (const PropTap& t : kPropTaps) {
+    for (const PropTap& t : taps) {
         out += std::string("# ") + t.what + "\n";
         std::snprintf(line, sizeof line, "%.2fs down %.2f %.2f\n%.2fs up %.2f %.2f\n", t.at, t.x, t.y + lift, t.at + 0.05,
                       t.x, t.y + lift);
@@ -84,15 +79,13 @@ struct PropCounts {
     int bombs = -1, guns = -1, eaters = -1;
 };
 PropCounts propsSaved(const std::string& data) {
-    AutoreleasePool pool;
-    platform::ScopedApplicationHome scope(data, kPropRunBundle);
-    GameArchive::registerClasses();
-    SaveFile::Read r = SaveFile::readCurrent(data + "/Documents/savezr.dat");
     PropCounts out;
-    if (r.status != SaveFile::Read::Status::Ok || !r.record || !r.record->propInfo()) return out;
-    out.bombs = r.record->propInfo()->zhadanCount();
-    out.guns = r.record->propInfo()->jiguangCount();
-    out.eaters = r.record->propInfo()->chidouqiuCount();
+    harnesssaves::readSavedRecord(data, kPropRunBundle, std::nullopt, [&](GameSaveInfos& r) {
+        if (!r.propInfo()) return;
+        out.bombs = r.propInfo()->zhadanCount();
+        out.guns = r.propInfo()->jiguangCount();
+        out.eaters = r.propInfo()->chidouqiuCount();
+    });
     return out;
 }
 
@@ -103,13 +96,14 @@ TEST(HarnessPropBar, TheBarsBombEaterAndGunFireFromTheBarAndMatchTheirGoldens) {
     const std::string record = temp.root() + "/stocked.json";
     writePropRunText(record, "{\"record\": {\"version\": 10, \"nm_maxUnlockLevel\": 28, \"propInfo\": {\"zhadanCount\": 3, "
                              "\"jiguangCount\": 2, \"chidouqiuCount\": 1}}}\n");
-    for (const PropRunProfile& p : kPropRunProfiles) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
         const std::string dir = kPropRunArtefacts + "/props-" + p.name;
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         const std::string script = temp.root() + "/fire-" + p.name + ".txt";
-        writePropRunText(script, propTapScript(p.lift));
+        writePropRunText(script,
+                         propTapScript("The prop bar's props pressed and fired at the chain.", kPropTaps, p.shift));
         const std::string data = temp.root() + "/data-" + p.name;
         std::vector<std::string> args = {kPropRunProgram, "--headless", "--profile", p.name, "--bundle", kPropRunBundle,
                                          "--seed", "7", "--data", data, "--save", record, "--start", "world:0-7",
@@ -149,20 +143,14 @@ TEST(HarnessPropBar, AnEmptyPropOpensThePackPopUpWhoseCloseResumesTheLevel) {
         {6.5, 29.75f, 458.75f, "the bomb on the bar"},
         {7.0, 285, 150, "shot at the chain"},
     };
-    for (const PropRunProfile& p : kPropRunProfiles) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
         const std::string dir = kPropRunArtefacts + "/props-popup-" + p.name;
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        std::string text = "# The prop-pack pop-up opened from the bar and closed.\n";
-        char line[96];
-        for (const PropTap& t : kPopUpTaps) {
-            std::snprintf(line, sizeof line, "%.2fs down %.2f %.2f\n%.2fs up %.2f %.2f\n", t.at, t.x, t.y + p.lift,
-                          t.at + 0.05, t.x, t.y + p.lift);
-            text += std::string("# ") + t.what + "\n" + line;
-        }
         const std::string script = temp.root() + "/popup-" + p.name + ".txt";
-        writePropRunText(script, text);
+        writePropRunText(script,
+                         propTapScript("The prop-pack pop-up opened from the bar and closed.", kPopUpTaps, p.shift));
         const std::string data = temp.root() + "/popup-data-" + p.name;
         const ProgramRun r = runProgram({kPropRunProgram, "--headless", "--profile", p.name, "--bundle", kPropRunBundle,
                                          "--seed", "7", "--data", data, "--save", record, "--start", "world:0-7",

@@ -23,16 +23,11 @@ const std::string kReviveData = OBEL_TEST_DATA_DIR;
 const std::string kReviveArtefacts = OBEL_HARNESS_ARTEFACTS;
 const std::string kReviveSavetool = OBEL_SAVETOOL_PROGRAM;
 
-struct ReviveProfile {
-    const char* name;
-    int height;
-};
-constexpr ReviveProfile kReviveProfiles[] = {{"phone", 480}, {"tall", 568}};
 
 // The save-me button stands at (160, 170) of the 480-point composition (y up), 44 higher on the tall one;
 // as a view point (y down):
-std::string saveMeViewPoint(const ReviveProfile& p) {
-    return "160 " + std::to_string(p.height - (170 + (p.height == 568 ? 44 : 0)));
+std::string saveMeViewPoint(const harnessshots::Profile& p) {
+    return "160 " + std::to_string(p.height - (170 + p.shift));
 }
 
 // The frame of the first "state A -> B" line of a --states timeline (-1 when absent).
@@ -47,7 +42,7 @@ bool reviveHas(const std::string& text, const std::string& part) { return text.f
 }  // namespace
 
 TEST(HarnessCiRuns, TheReviveOfferWaitsOverTheLevelWithItsCountdown) {
-    for (const ReviveProfile& p : kReviveProfiles) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
         const std::string dir = kReviveArtefacts + "/revive-" + p.name;
         std::filesystem::remove_all(dir);
@@ -74,7 +69,7 @@ TEST(HarnessCiRuns, TheReviveOfferWaitsOverTheLevelWithItsCountdown) {
 
 TEST(HarnessCiRuns, ThreeRevivesBoughtInTheSandboxStoreSaveTheFailLevel) {
     TempAppHome temp;
-    for (const ReviveProfile& p : kReviveProfiles) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
         const std::string dir = kReviveArtefacts + "/revive-sandbox-" + p.name;
         std::filesystem::remove_all(dir);

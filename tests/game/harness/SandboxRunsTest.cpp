@@ -28,20 +28,15 @@ const std::string kMergeFixture = OBEL_SOURCE_DIR "/tools/gameserver-standin/fix
 constexpr int kStartGold = 500;
 constexpr int kPackTwoGold = 11358;
 
-struct SandboxProfile {
-    const char* name;
-    int height;
-};
-constexpr SandboxProfile kSandboxProfiles[] = {{"phone", 480}, {"tall", 568}};
 
 // The second pack's button stands at (225, 198.6125) of the 480-point layout (y up), 44 higher on the tall
 // window; as a view point (y down):
-float packTwoViewY(const SandboxProfile& p) {
-    return static_cast<float>(p.height) - (241.75f - 43.1375f + (p.height == 568 ? 44.0f : 0.0f));
+float packTwoViewY(const harnessshots::Profile& p) {
+    return static_cast<float>(p.height) - (241.75f - 43.1375f + p.shift);
 }
 
 // A tap (down and up one frame later) at each of `frames` on the second pack.
-std::string packTwoTaps(const SandboxProfile& p, const std::vector<int>& frames) {
+std::string packTwoTaps(const harnessshots::Profile& p, const std::vector<int>& frames) {
     const std::string at = "225 " + std::to_string(packTwoViewY(p));
     std::string script = "# Taps the gold shop's second pack.\n";
     for (int f : frames) script += std::to_string(f) + " down " + at + "\n" + std::to_string(f + 1) + " up " + at + "\n";
@@ -53,7 +48,7 @@ struct SandboxRun {
     std::string dir, data, store;
 };
 
-SandboxRun runSandboxShop(const SandboxProfile& p, const std::string& temp, const std::string& label,
+SandboxRun runSandboxShop(const harnessshots::Profile& p, const std::string& temp, const std::string& label,
                           const std::vector<int>& tapFrames, std::vector<std::string> extra) {
     SandboxRun out;
     out.dir = kSandboxArtefacts + "/sandbox-" + p.name;
@@ -101,7 +96,7 @@ std::vector<std::string> sandboxLines(const std::string& text) {
 
 TEST(HarnessSandbox, BuyingTheSecondPackGrantsItsGoldOnceWithTheSandboxMarkOnTheWaitingLayer) {
     TempAppHome temp;
-    for (const SandboxProfile& p : kSandboxProfiles) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
         // 2.5 s: the shop's entrance is over; the first tap logs in, the second (3.5 s) buys; the waiting
         // layer is up at 3.7 s and the payment completes half a second after the tap.
@@ -163,7 +158,7 @@ TEST(HarnessSandbox, BuyingTheSecondPackGrantsItsGoldOnceWithTheSandboxMarkOnThe
 // a star opens the next), and nothing is bought.
 TEST(HarnessSandbox, TheSandboxLoginMergesTheServersRecordsIntoTheSave) {
     TempAppHome temp;
-    const SandboxProfile& p = kSandboxProfiles[0];
+    const harnessshots::Profile& p = harnessshots::kProfiles[0];
     const std::string server = temp.root() + "/server.jsonl";
     const SandboxRun r = runSandboxShop(p, temp.root(), "login", {150},
                                         {"--server", "standin:" + kMergeFixture, "--log", "server:" + server,

@@ -46,7 +46,9 @@ const std::vector<Screen> kScreens = {
 // Seconds each screen is shown; its picture is the frame 0.1 s before the next screen starts.
 constexpr int kScreenSeconds = 3;
 
-void visitEveryScreen(const std::string& profile, int heightPoints) {
+void visitEveryScreen(const harnessshots::Profile& p) {
+    const std::string profile = p.name;
+    const int heightPoints = p.height;
     const std::string dir = kScreensArtefacts + "/screens-" + profile;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -78,6 +80,6 @@ void visitEveryScreen(const std::string& profile, int heightPoints) {
 
 }  // namespace
 
-TEST(HarnessScreens, EveryStartTargetMatchesItsGoldenOnThe480PointPhone) { visitEveryScreen("phone", 480); }
+TEST(HarnessScreens, EveryStartTargetMatchesItsGoldenOnThe480PointPhone) { visitEveryScreen(harnessshots::kProfiles[0]); }
 
-TEST(HarnessScreens, EveryStartTargetMatchesItsGoldenOnThe568PointPhone) { visitEveryScreen("tall", 568); }
+TEST(HarnessScreens, EveryStartTargetMatchesItsGoldenOnThe568PointPhone) { visitEveryScreen(harnessshots::kProfiles[1]); }

@@ -29,11 +29,6 @@ const std::string kStageRunBundle = OBEL_CONTENT_BUNDLE_DIR;
 const std::string kStageRunData = OBEL_TEST_DATA_DIR;
 const std::string kStageRunArtefacts = OBEL_HARNESS_ARTEFACTS;
 
-struct StageRunProfile {
-    const char* name;
-    int height;
-};
-constexpr StageRunProfile kStageRunProfiles[] = {{"phone", 480}, {"tall", 568}};
 
 // The buttons in view points (y down) of the 480-point window; 44 lower on the tall one, where the panel
 // stands in the middle of the taller window.
@@ -52,8 +47,8 @@ constexpr StageRunTap kStageRunTaps[] = {
 
 void writeStageRunText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-std::string stageRunScript(const StageRunProfile& p) {
-    const float down = p.height == 568 ? 44.0f : 0.0f;
+std::string stageRunScript(const harnessshots::Profile& p) {
+    const float down = p.shift;
     std::string s = "# The stage start pop-up: the prop panel, props 0, 1 and 3, then the start.\n";
     for (const StageRunTap& t : kStageRunTaps) {
         const std::string at = std::to_string(t.x) + " " + std::to_string(t.y + down);
@@ -78,7 +73,7 @@ bool writeStageRunDefaults(const std::string& path) {
 
 TEST(HarnessStageStart, ChoosingThreePropsByScriptPaysForThemStartsTheStageAndMatchesTheGoldens) {
     TempAppHome temp;
-    for (const StageRunProfile& p : kStageRunProfiles) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
         const std::string dir = kStageRunArtefacts + "/stage-start-" + p.name;
         std::filesystem::remove_all(dir);

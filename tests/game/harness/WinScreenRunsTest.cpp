@@ -25,14 +25,14 @@ struct WinFixture {
     int stars;
 };
 constexpr WinFixture kWinFixtures[] = {{"0-12", 2}, {"0-13", 0}};
-constexpr const char* kWinProfiles[] = {"phone", "tall"};
 
 bool winRunHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 }  // namespace
 
 TEST(HarnessWinScreenRuns, TheTwoStarAndTheNoStarWinsFillTheirBarsAndTheBotGoesOn) {
-    for (const char* profile : kWinProfiles) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
+        const char* profile = p.name;
         for (const WinFixture& f : kWinFixtures) {
             const std::string name = std::string(f.level) + "-" + profile;
             SCOPED_TRACE(name);

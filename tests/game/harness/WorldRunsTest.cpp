@@ -11,13 +11,12 @@
 #include <vector>
 
 #include "GameServerStandin.h"
+#include "HarnessSaves.h"
 #include "TempAppHome.h"
-#include "app/GameArchive.h"
 #include "app/GameDataManager.h"
 #include "app/GameSaveInfos.h"
 #include "app/LifeInfo.h"
 #include "app/PropInfo.h"
-#include "app/SaveFile.h"
 #include "platform/AppFolders.h"
 #include "platform/WallClock.h"
 #include "support/NSObject.h"
@@ -61,16 +60,13 @@ struct SavedLives {
     double startTime = -1;
 };
 SavedLives savedLives(const std::string& data, double moment) {
-    AutoreleasePool pool;
-    platform::ScopedApplicationHome scope(data, kWorldTestBundle);
-    platform::ScopedWallClock clock(moment);
-    GameArchive::registerClasses();
-    SaveFile::Read r = SaveFile::readCurrent(data + "/Documents/savezr.dat");
     SavedLives out;
-    if (r.status != SaveFile::Read::Status::Ok || !r.record || !r.record->propInfo()) return out;
-    LifeInfo* lives = r.record->propInfo()->lifeInfo();
-    out.value = lives->value();
-    out.startTime = lives->startTime() ? lives->startTime()->timeIntervalSince1970() : 0;
+    harnesssaves::readSavedRecord(data, kWorldTestBundle, moment, [&](GameSaveInfos& r) {
+        if (!r.propInfo()) return;
+        LifeInfo* lives = r.propInfo()->lifeInfo();
+        out.value = lives->value();
+        out.startTime = lives->startTime() ? lives->startTime()->timeIntervalSince1970() : 0;
+    });
     return out;
 }
 

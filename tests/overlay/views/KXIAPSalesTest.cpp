@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "KXIAPSales.h"
+#include "KXUIDialog.h"
 #include "KXUtility/NSError.h"
 #include "math/CGGeometry.h"
 #include "OverlayFixture.h"
@@ -158,25 +159,18 @@ TEST_F(KXIAPSalesTest, PanelIs160By120Centred) {
     EXPECT_EQ(simple->labelOperating()->text(), "purchasing...");
 }
 
-struct SalesOrientationCase {
-    int32_t orientation;
-    float width, height, rotation;
-};
-class KXIAPSalesOrientation : public ::testing::TestWithParam<SalesOrientationCase> {};
-
-TEST_P(KXIAPSalesOrientation, FollowsTheTable) {
-    const auto& c = GetParam();
-    const auto l = KXIAPSales::transformForOrientation(c.orientation, CGRectMake(0, 0, 320, 480));
-    EXPECT_FLOAT_EQ(l.bounds.size.width, c.width);
-    EXPECT_FLOAT_EQ(l.bounds.size.height, c.height);
-    EXPECT_NEAR(l.rotation, c.rotation, 1e-5);
+// The panel turns by the dialog window's orientation table (its cases are in the dialog's tests): every
+// orientation, the known and the unknown, gives the dialog's rotation and bounds.
+TEST(KXIAPSalesOrientation, FollowsTheDialogsTable) {
+    const CGRect key = CGRectMake(0, 0, 320, 480);
+    for (int32_t orientation = -1; orientation <= 9; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const auto sales = KXIAPSales::transformForOrientation(orientation, key);
+        const auto dialog = KXUIDialog::orientationLayout(orientation, key);
+        EXPECT_FLOAT_EQ(sales.rotation, dialog.rotation);
+        EXPECT_TRUE(CGRectEqualToRect(sales.bounds, dialog.bounds));
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Table, KXIAPSalesOrientation,
-                         ::testing::Values(SalesOrientationCase{1, 320, 480, 0}, SalesOrientationCase{2, 320, 480, -3.1415927f},
-                                           SalesOrientationCase{3, 480, 320, -4.712389f},
-                                           SalesOrientationCase{4, 480, 320, -1.5707964f},
-                                           SalesOrientationCase{9, 320, 480, 0}));
 
 TEST(KXIAPLinuxStore, AnswersErrorOne) {
     auto linuxStore = KXMakeLinuxStoreBackend();
