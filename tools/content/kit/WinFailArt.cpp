@@ -13,10 +13,6 @@ namespace winfailart {
 namespace d = draw;
 constexpr double kTurn = 2 * std::numbers::pi;
 
-// The strawberry red and leaf green of the game's stars (quieter than the red and green balls).
-constexpr d::Colour kBerry = d::hex(0xD9555A);
-constexpr d::Colour kLeaf = d::hex(0x5FA457);
-
 // The tall backdrop (568 points high) of which the plain backdrop is the middle 480 and the border strips
 // the 44 points above and below; the results board sits in the middle part, in its own points.
 constexpr double kTallHeight = 568, kBorder = 44;
@@ -40,52 +36,8 @@ void twinkle(cairo_t* cr, double cx, double cy, double r, d::Colour c) {
     cairo_fill(cr);
 }
 
-// A strawberry: a round-hearted berry with gold seeds, a glint upper left and a crown of five leaves; muted,
-// a grey berry without seeds.
-void strawberry(cairo_t* cr, d::Rect r, bool muted) {
-    const double s = std::min(r.w, r.h);
-    const double cx = r.cx(), top = r.cy() - s * 0.30, bottom = r.cy() + s * 0.44, half = s * 0.36;
-    cairo_move_to(cr, cx, bottom);
-    cairo_curve_to(cr, cx - half * 0.6, bottom - s * 0.08, cx - half * 1.25, top + s * 0.30, cx - half * 0.95, top + s * 0.05);
-    cairo_curve_to(cr, cx - half * 0.7, top - s * 0.08, cx - half * 0.2, top - s * 0.04, cx, top + s * 0.02);
-    cairo_curve_to(cr, cx + half * 0.2, top - s * 0.04, cx + half * 0.7, top - s * 0.08, cx + half * 0.95, top + s * 0.05);
-    cairo_curve_to(cr, cx + half * 1.25, top + s * 0.30, cx + half * 0.6, bottom - s * 0.08, cx, bottom);
-    cairo_close_path(cr);
-    d::inkedFill(cr, muted ? d::kMuted : kBerry);
-    if (!muted && s >= 14) {
-        for (int row = 0; row < 3; ++row)
-            for (int k = -1; k <= 1; ++k) {
-                const double x = cx + k * half * 0.5 + (row % 2 ? half * 0.25 : 0), y = top + s * (0.16 + row * 0.15);
-                if (std::fabs(x - cx) > half * 0.8 - row * s * 0.05) continue;
-                cairo_save(cr);
-                cairo_translate(cr, x, y);
-                cairo_scale(cr, 1, 1.6);
-                disc(cr, 0, 0, s * 0.022);
-                cairo_restore(cr);
-                d::setSource(cr, d::kAccent);
-                cairo_fill(cr);
-            }
-    }
-    cairo_save(cr);
-    cairo_translate(cr, cx - half * 0.5, top + s * 0.12);
-    cairo_rotate(cr, -0.6);
-    cairo_scale(cr, 1, 0.55);
-    disc(cr, 0, 0, s * 0.08);
-    cairo_restore(cr);
-    d::setSource(cr, d::withAlpha(d::kTextLight, muted ? 0.45 : 0.75));
-    cairo_fill(cr);
-    for (int k = 0; k < 5; ++k) {
-        const double a = -std::numbers::pi / 2 + (k - 2) * 0.55;
-        const double lx = cx + std::cos(a) * s * 0.16, ly = top + s * 0.02 + std::sin(a) * s * 0.1;
-        cairo_save(cr);
-        cairo_translate(cr, lx, ly);
-        cairo_rotate(cr, a + std::numbers::pi / 2);
-        cairo_scale(cr, 0.45, 1);
-        disc(cr, 0, 0, s * 0.11);
-        cairo_restore(cr);
-        d::inkedFill(cr, muted ? d::lighter(d::kMuted, 0.2) : kLeaf);
-    }
-}
+// The end screens' strawberries: seedless below 14 points, a faint glint on a muted one.
+void strawberry(cairo_t* cr, d::Rect r, bool muted) { d::strawberry(cr, r, muted, 14, 0.45); }
 
 // ---- the backdrop ----
 
@@ -217,7 +169,7 @@ void winTitle(cairo_t* cr, double w, double h) {
             cairo_scale(cr, 0.42, 1);
             disc(cr, 0, 0, h * 0.09);
             cairo_restore(cr);
-            d::inkedFill(cr, kLeaf);
+            d::inkedFill(cr, d::kLeaf);
         }
     medallion(cr, cx, cy, r, d::lighter(d::kAccent, 0.55), d::kAccentDeep);
     d::sunburst(cr, {cx - r * 0.8, cy - r * 0.8, r * 1.6, r * 1.6}, cx, cy, r, 12, 24, d::withAlpha(d::kAccent, 0.55));
