@@ -255,7 +255,6 @@ Picture drawNamed(const std::string& name, int w, int h, int scale) {
     if (Picture p8; drawWorldPagesArt(name, w, h, scale, &p8)) return p8;
     if (Picture p8; drawWinFailArt(name, w, h, scale, &p8)) return p8;
     if (Picture p8; drawTitleMenuArt(name, w, h, scale, &p8)) return p8;
-    if (Picture p9; drawWorldPagesArt(name, w, h, scale, &p9)) return p9;
     if (Picture street; drawStreetArt(name, w, h, scale, &street)) return street;
     if (Picture p10; drawDressUpArt(name, w, h, scale, &p10)) return p10;
     const std::string stem = stemOf(name);

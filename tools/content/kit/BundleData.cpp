@@ -158,16 +158,29 @@ Value laserStreamDefinition(bool core) {
     set("gravityy", 0);
     set("speed", kLaserSpeed);
     set("speedVariance", 0);
-    for (const char* k : {"radialAcceleration", "radialAccelVariance", "tangentialAcceleration",
-                          "tangentialAccelVariance", "maxRadius", "maxRadiusVariance", "minRadius",
-                          "rotatePerSecond", "rotatePerSecondVariance"})
-        set(k, 0);
+    setNoOrbit(d);
     set("particleLifespan", kLaserLife);
     set("particleLifespanVariance", 0);
     d.set("textureFileName", std::string(kParticleTexture));
     return d;
 }
 }  // namespace
+
+void setParticleFade(Value& d, double variance) {
+    for (const char* k : {"startColorVarianceRed", "startColorVarianceGreen", "startColorVarianceBlue",
+                          "startColorVarianceAlpha", "finishColorVarianceRed", "finishColorVarianceGreen",
+                          "finishColorVarianceBlue", "finishColorVarianceAlpha"})
+        d.set(k, variance);
+    for (const char* k : {"finishColorRed", "finishColorGreen", "finishColorBlue"}) d.set(k, 1.0);
+    d.set("finishColorAlpha", 0.0);
+}
+
+void setNoOrbit(Value& d) {
+    for (const char* k : {"radialAcceleration", "radialAccelVariance", "tangentialAcceleration",
+                          "tangentialAccelVariance", "maxRadius", "maxRadiusVariance", "minRadius",
+                          "rotatePerSecond", "rotatePerSecondVariance"})
+        d.set(k, 0.0);
+}
 
 Value particleDefinition(const std::string& name) {
     if (name == "jiguang 1-3.plist" || name == "jiguang 1-4.plist") return laserStreamDefinition(name == "jiguang 1-3.plist");
@@ -193,14 +206,7 @@ Value particleDefinition(const std::string& name) {
     set("startColorGreen", tint.g / 255.0);
     set("startColorBlue", tint.b / 255.0);
     set("startColorAlpha", 1);
-    for (const char* k : {"startColorVarianceRed", "startColorVarianceGreen", "startColorVarianceBlue",
-                          "startColorVarianceAlpha", "finishColorVarianceRed", "finishColorVarianceGreen",
-                          "finishColorVarianceBlue", "finishColorVarianceAlpha"})
-        set(k, 0.1);
-    set("finishColorRed", 1);
-    set("finishColorGreen", 1);
-    set("finishColorBlue", 1);
-    set("finishColorAlpha", 0);
+    setParticleFade(d, 0.1);
     set("startParticleSize", small ? 8 : 16 + h % 12);
     set("startParticleSizeVariance", 4);
     set("finishParticleSize", small ? 2 : 4);
@@ -215,15 +221,7 @@ Value particleDefinition(const std::string& name) {
     set("gravityy", name.find("paper") != std::string::npos || name.find("Gold") != std::string::npos ? -120 : 0);
     set("speed", small ? 10 : 60 + h % 60);
     set("speedVariance", 20);
-    set("radialAcceleration", 0);
-    set("radialAccelVariance", 0);
-    set("tangentialAcceleration", 0);
-    set("tangentialAccelVariance", 0);
-    set("maxRadius", 0);
-    set("maxRadiusVariance", 0);
-    set("minRadius", 0);
-    set("rotatePerSecond", 0);
-    set("rotatePerSecondVariance", 0);
+    setNoOrbit(d);
     set("particleLifespan", small ? 0.6 : 0.5 + (h % 4) * 0.1);
     set("particleLifespanVariance", 0.1);
     d.set("textureFileName", std::string(name == "c3.plist" ? "c1-1.png" : kParticleTexture));

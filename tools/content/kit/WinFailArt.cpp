@@ -379,14 +379,7 @@ void replaySign(cairo_t* cr, d::Rect r) {
     cairo_line_to(cr, hx + nx * half - tx * len * 0.25, hy + ny * half - ty * len * 0.25);
     cairo_line_to(cr, hx - nx * half - tx * len * 0.25, hy - ny * half - ty * len * 0.25);
     cairo_close_path(cr);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    d::setSource(cr, d::kInk);
-    cairo_set_line_width(cr, 2 * d::kOutline + 1);
-    cairo_stroke_preserve(cr);
-    d::setSource(cr, d::kTextLight);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke_preserve(cr);
-    cairo_fill(cr);
+    d::whiteSign(cr, 2 * d::kOutline + 1, 1);
 }
 
 // A map folded in three with a dashed route ending at a red pin.
