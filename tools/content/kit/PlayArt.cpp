@@ -595,6 +595,28 @@ Picture drawButterfly(int frame, int w, int h, int scale) {
     return c.picture();
 }
 
+// The animations sheet's own frame (the sheet is loaded with the level; its effects are drawn elsewhere): a
+// small gold twinkle in a soft glow, a four-pointed white star with a gold rim, clear of the edges.
+Picture drawTwinkle(int w, int h, int scale) {
+    Canvas c(w, h, scale);
+    cairo_t* cr = c.cr;
+    const double cx = w / 2.0, cy = h / 2.0, r = std::min(w, h) / 2.0 - 1;
+    draw::glow(cr, {cx - r, cy - r, 2 * r, 2 * r}, draw::withAlpha(draw::kAccent, 0.75));
+    for (int pass = 0; pass < 2; ++pass) {
+        const double R = pass == 0 ? r * 0.92 : r * 0.62, in = R * 0.2;
+        cairo_new_path(cr);
+        for (int k = 0; k < 8; ++k) {
+            const double a = k * kPlayPi / 4 - kPlayPi / 2, rr = k % 2 ? in : R;
+            if (k == 0) cairo_move_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+            else cairo_line_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+        }
+        cairo_close_path(cr);
+        draw::setSource(cr, pass == 0 ? draw::kAccent : draw::kTextLight);
+        cairo_fill(cr);
+    }
+    return c.picture();
+}
+
 // The end-hole warning: the library's "not good" signal.
 Picture drawWarning(int w, int h, int scale) {
     Canvas c(w, h, scale);
@@ -710,6 +732,7 @@ bool drawPlayArt(const std::string& name, int w, int h, int scale, Picture* out)
     if (std::sscanf(stem.c_str(), "butterfly_%d%c", &a, &tail) == 1)
         return *out = drawButterfly(std::clamp(a, 0, 4), w, h, scale), true;
     if (stem == "endWaring") return *out = drawWarning(w, h, scale), true;
+    if (stem == "donghua") return *out = drawTwinkle(w, h, scale), true;
     if (std::sscanf(stem.c_str(), "replaceBall%d%c", &a, &tail) == 1) return *out = drawSwap(a, w, h, scale), true;
     if (std::sscanf(stem.c_str(), "c1-%d%c", &a, &tail) == 1) return *out = drawSpark(a, w, h, scale), true;
     return false;
