@@ -632,6 +632,50 @@ void whiteSign(cairo_t* cr, double inkWidth, double whiteWidth) {
     cairo_fill(cr);
 }
 
+void pressedWell(cairo_t* cr, Rect r, double shade, double rimAlpha, double rimWidth, double lineAlpha) {
+    roundedRect(cr, r, kRadius);
+    setSource(cr, mix(kPanel, kPanelEdge, shade));
+    cairo_fill_preserve(cr);
+    setSource(cr, withAlpha(kInk, rimAlpha));
+    cairo_set_line_width(cr, rimWidth);
+    cairo_stroke(cr);
+    cairo_move_to(cr, r.x + kRadius, r.y + 2.5);
+    cairo_line_to(cr, r.x + r.w - kRadius, r.y + 2.5);
+    setSource(cr, withAlpha(darker(kPanelEdge, 0.25), lineAlpha));
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+}
+
+void stitching(cairo_t* cr, double from, double to, double y, double radius, double alpha) {
+    for (double x = from; x < to; x += 12) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x, y, radius, 0, 2 * kPi);
+        setSource(cr, withAlpha(kPanelEdge, alpha));
+        cairo_fill(cr);
+    }
+}
+
+void ribbon(cairo_t* cr, Rect band, RibbonEnds ends, double radius, double glossInset, double glossY, double glossWidth) {
+    const double cx = band.cx();
+    for (int side : {-1, 1}) {
+        const double ex = cx + side * band.w / 2;
+        cairo_move_to(cr, ex, band.y + ends.top);
+        cairo_line_to(cr, ex + side * ends.reach, band.y + ends.top);
+        cairo_line_to(cr, ex + side * ends.notch, band.y + ends.middle);
+        cairo_line_to(cr, ex + side * ends.reach, band.y + ends.bottom);
+        cairo_line_to(cr, ex, band.y + ends.bottom);
+        cairo_close_path(cr);
+        inkedFill(cr, kAccentDeep);
+    }
+    roundedRect(cr, band, radius);
+    inkedFill(cr, kAccent);
+    cairo_move_to(cr, cx - band.w / 2 + glossInset, band.y + glossY);
+    cairo_line_to(cr, cx + band.w / 2 - glossInset, band.y + glossY);
+    setSource(cr, withAlpha(kTextLight, 0.6));
+    cairo_set_line_width(cr, glossWidth);
+    cairo_stroke(cr);
+}
+
 void linedPanel(cairo_t* cr, double w, double h, Colour line) {
     const Rect body{0, 0, w - kShadowDX - 1, h - kShadowDY - 1};
     dropShadow(cr, body, kRadiusLarge);

@@ -137,6 +137,21 @@ void whiteSign(cairo_t* cr, double inkWidth, double whiteWidth);
 // A light panel with its drop shadow filling a w × h picture, and a thin line of a colour 6 points inside its
 // edge (the boxes of small notices and questions).
 void linedPanel(cairo_t* cr, double w, double h, Colour line);
+// A well pressed into a light panel: a rounded rectangle of the panel mixed `shade` of the way to its rim
+// colour, ringed in ink of `rimAlpha`, `rimWidth` points wide, with a darker line along its top (alpha
+// `lineAlpha`) where the panel's edge shades it.
+void pressedWell(cairo_t* cr, Rect r, double shade, double rimAlpha, double rimWidth, double lineAlpha);
+// A panel's stitching: dots of the rim colour (alpha `alpha`, radius `radius`) every 12 points along y from
+// x = `from` while x < `to`.
+void stitching(cairo_t* cr, double from, double to, double y, double radius, double alpha);
+// A gold ribbon banner: two folded ends of deep gold behind the band, each cut with a notch, then the band
+// (rounded by `radius`) and a light gloss line along its top, `glossInset` in from its ends at `glossY` below
+// its top, `glossWidth` wide. The ends' rows are offsets from the band's top, their reach out from its sides.
+struct RibbonEnds {
+    double top, middle, bottom;  // the end's top edge, its notch's row, its bottom edge
+    double reach, notch;         // how far the end's corners and its notch stand out from the band
+};
+void ribbon(cairo_t* cr, Rect band, RibbonEnds ends, double radius, double glossInset, double glossY, double glossWidth);
 // A thick white tick (OK) over the middle of `r`, sized by its shorter side, in the ink outline.
 void tickSign(cairo_t* cr, Rect r);
 // A frame: the rim of a panel with a clear middle (drawn over something that shows through).

@@ -64,23 +64,7 @@ void appIcon(cairo_t* cr, double w, double h) {
 void logo(cairo_t* cr, double w, double h) {
     const double cx = w / 2, rh = h * 0.36, rw = w * 0.74, ry = h * 0.5;
     d::glow(cr, {cx - w * 0.45, 0, w * 0.9, h}, d::withAlpha(d::kAccent, 0.3));
-    for (int side : {-1, 1}) {
-        const double ex = cx + side * rw / 2;
-        cairo_move_to(cr, ex, ry + rh * 0.25);
-        cairo_line_to(cr, ex + side * rh * 0.9, ry + rh * 0.25);
-        cairo_line_to(cr, ex + side * rh * 0.55, ry + rh * 0.7);
-        cairo_line_to(cr, ex + side * rh * 0.9, ry + rh * 1.15);
-        cairo_line_to(cr, ex, ry + rh * 1.15);
-        cairo_close_path(cr);
-        d::inkedFill(cr, d::kAccentDeep);
-    }
-    d::roundedRect(cr, {cx - rw / 2, ry, rw, rh * 0.9}, rh * 0.3);
-    d::inkedFill(cr, d::kAccent);
-    cairo_move_to(cr, cx - rw / 2 + 5, ry + 2.5);
-    cairo_line_to(cr, cx + rw / 2 - 5, ry + 2.5);
-    d::setSource(cr, d::withAlpha(d::kTextLight, 0.6));
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
+    d::ribbon(cr, {cx - rw / 2, ry, rw, rh * 0.9}, {rh * 0.25, rh * 0.7, rh * 1.15, rh * 0.9, rh * 0.55}, rh * 0.3, 5, 2.5, 1.5);
     const double size = h * 0.42;
     for (int i = 0; i < 5; ++i) {
         const double x = cx + (i - 2) * size * 1.02, y = ry - size * 0.05 - (2 - std::abs(i - 2)) * h * 0.06;

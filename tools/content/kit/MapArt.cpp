@@ -68,6 +68,13 @@ void ellipseAt(cairo_t* cr, double cx, double cy, double rx, double ry) {
     cairo_restore(cr);
 }
 
+// A soft ink shadow on the ground: an ellipse at (cx, cy) of radii rx, ry, at `alpha`.
+void groundShadow(cairo_t* cr, double cx, double cy, double rx, double ry, double alpha) {
+    ellipseAt(cr, cx, cy, rx, ry);
+    setSource(cr, withAlpha(d::kInk, alpha));
+    cairo_fill(cr);
+}
+
 // Strokes the current path in ink, `width` points wide; the path is used up.
 void inkLine(cairo_t* cr, double width) {
     setSource(cr, d::kInk);
@@ -345,9 +352,7 @@ void paintWater(cairo_t* cr) {
 
 // A round tree: its shadow, a trunk and a crown lit from the top left.
 void roundTree(cairo_t* cr, double x, double y, double s, Colour crown) {
-    ellipseAt(cr, x + s * 0.35, y + s * 0.1, s * 0.95, s * 0.38);
-    setSource(cr, withAlpha(d::kInk, 0.22));
-    cairo_fill(cr);
+    groundShadow(cr, x + s * 0.35, y + s * 0.1, s * 0.95, s * 0.38, 0.22);
     cairo_new_path(cr);
     cairo_rectangle(cr, x - s * 0.16, y - s * 0.7, s * 0.32, s * 0.75);
     inked(cr, hex(0x8A6446), 1.0);
@@ -362,9 +367,7 @@ void roundTree(cairo_t* cr, double x, double y, double s, Colour crown) {
 
 // A pine with snow on its tiers.
 void pineTree(cairo_t* cr, double x, double y, double s, const Region& r) {
-    ellipseAt(cr, x + s * 0.3, y + s * 0.05, s * 0.75, s * 0.28);
-    setSource(cr, withAlpha(d::kInk, 0.2));
-    cairo_fill(cr);
+    groundShadow(cr, x + s * 0.3, y + s * 0.05, s * 0.75, s * 0.28, 0.2);
     cairo_new_path(cr);
     cairo_rectangle(cr, x - s * 0.12, y - s * 0.4, s * 0.24, s * 0.42);
     inked(cr, hex(0x7A5A44), 1.0);
@@ -389,9 +392,7 @@ void pineTree(cairo_t* cr, double x, double y, double s, const Region& r) {
 
 // A low bush of two or three lobes.
 void bush(cairo_t* cr, double x, double y, double s, Colour c) {
-    ellipseAt(cr, x + s * 0.3, y + s * 0.05, s * 1.1, s * 0.35);
-    setSource(cr, withAlpha(d::kInk, 0.18));
-    cairo_fill(cr);
+    groundShadow(cr, x + s * 0.3, y + s * 0.05, s * 1.1, s * 0.35, 0.18);
     cairo_new_path(cr);
     cairo_arc(cr, x - s * 0.45, y - s * 0.35, s * 0.5, 0, kTurn);
     cairo_new_sub_path(cr);
@@ -428,9 +429,7 @@ void tuft(cairo_t* cr, double x, double y, double s, Colour c) {
 
 // A round hay stack with its bands.
 void hayStack(cairo_t* cr, double x, double y, double s, const Region& r) {
-    ellipseAt(cr, x + s * 0.3, y, s * 0.9, s * 0.3);
-    setSource(cr, withAlpha(d::kInk, 0.2));
-    cairo_fill(cr);
+    groundShadow(cr, x + s * 0.3, y, s * 0.9, s * 0.3, 0.2);
     cairo_new_path(cr);
     cairo_move_to(cr, x - s * 0.75, y);
     cairo_curve_to(cr, x - s * 0.75, y - s * 1.3, x + s * 0.75, y - s * 1.3, x + s * 0.75, y);
@@ -449,9 +448,7 @@ void hayStack(cairo_t* cr, double x, double y, double s, const Region& r) {
 
 // A rounded rock, grey, lit from the top left.
 void rock(cairo_t* cr, double x, double y, double s) {
-    ellipseAt(cr, x + 1, y + 1.5, s, s * 0.6);
-    setSource(cr, withAlpha(d::kInk, 0.2));
-    cairo_fill(cr);
+    groundShadow(cr, x + 1, y + 1.5, s, s * 0.6, 0.2);
     ellipseAt(cr, x, y - s * 0.2, s, s * 0.7);
     inked(cr, hex(0xB4AFB9), 1.0);
     ellipseAt(cr, x - s * 0.3, y - s * 0.45, s * 0.35, s * 0.2);
@@ -601,9 +598,7 @@ Picture drawPiece(int piece, int w, int h, int scale) {
 
 // The ground mound every building stands on, with its shadow down and right.
 void mound(cairo_t* cr, double cx, double cy, double rx, double ry, Colour top) {
-    ellipseAt(cr, cx + 3, cy + 3, rx, ry);
-    setSource(cr, withAlpha(d::kInk, d::kShadowAlpha));
-    cairo_fill(cr);
+    groundShadow(cr, cx + 3, cy + 3, rx, ry, d::kShadowAlpha);
     ellipseAt(cr, cx, cy, rx, ry);
     inked(cr, top);
     ellipseAt(cr, cx - rx * 0.2, cy - ry * 0.3, rx * 0.6, ry * 0.4);

@@ -27,23 +27,9 @@ void panel(cairo_t* cr, double w, double h) {
     d::panel(cr, body, d::PanelKind::Light, d::kRadiusLarge);
     // The tray: a band of the rim colour, pressed in (a darker line on its top, a light one below).
     const d::Rect tray{body.x + 14, body.y + 58, body.w - 28, body.h - 58 - 62};
-    d::roundedRect(cr, tray, d::kRadius);
-    d::setSource(cr, d::mix(d::kPanel, d::kPanelEdge, 0.45));
-    cairo_fill_preserve(cr);
-    d::setSource(cr, d::withAlpha(d::kInk, 0.55));
-    cairo_set_line_width(cr, d::kOutline);
-    cairo_stroke(cr);
-    cairo_move_to(cr, tray.x + d::kRadius, tray.y + 2.5);
-    cairo_line_to(cr, tray.x + tray.w - d::kRadius, tray.y + 2.5);
-    d::setSource(cr, d::withAlpha(d::darker(d::kPanelEdge, 0.25), 0.8));
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    d::pressedWell(cr, tray, 0.45, 0.55, d::kOutline, 0.8);
     // Little dots along the foot, the panel's stitching.
-    for (double x = body.x + 24; x < body.x + body.w - 20; x += 12) {
-        discPath(cr, x, body.y + body.h - 10, 1.4);
-        d::setSource(cr, d::withAlpha(d::kPanelEdge, 0.9));
-        cairo_fill(cr);
-    }
+    d::stitching(cr, body.x + 24, body.x + body.w - 20, body.y + body.h - 10, 1.4, 0.9);
     // The title plaque: gold, with a glint along its top.
     const d::Rect plaque{w / 2 - 86, body.y + 12, 172, 34};
     d::dropShadow(cr, plaque, plaque.h * 0.45);

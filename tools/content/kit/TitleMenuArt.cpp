@@ -101,23 +101,7 @@ void emblem(cairo_t* cr, double w, double h) {
     d::glow(cr, {cx - w * 0.5, 0, w, h}, d::withAlpha(d::kAccent, 0.35));
     // The ribbon: a band with folded ends.
     const double rw = w * 0.78, rh = h * 0.26, ry = base - rh / 2;
-    for (int side : {-1, 1}) {
-        const double ex = cx + side * rw / 2;
-        cairo_move_to(cr, ex, ry + rh * 0.25);
-        cairo_line_to(cr, ex + side * rh * 0.9, ry + rh * 0.25);
-        cairo_line_to(cr, ex + side * rh * 0.55, ry + rh * 0.75);
-        cairo_line_to(cr, ex + side * rh * 0.9, ry + rh * 1.25);
-        cairo_line_to(cr, ex, ry + rh * 1.25);
-        cairo_close_path(cr);
-        d::inkedFill(cr, d::kAccentDeep);
-    }
-    d::roundedRect(cr, {cx - rw / 2, ry, rw, rh}, rh * 0.3);
-    d::inkedFill(cr, d::kAccent);
-    cairo_move_to(cr, cx - rw / 2 + 6, ry + 4);
-    cairo_line_to(cr, cx + rw / 2 - 6, ry + 4);
-    d::setSource(cr, d::withAlpha(d::kTextLight, 0.6));
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    d::ribbon(cr, {cx - rw / 2, ry, rw, rh}, {rh * 0.25, rh * 0.75, rh * 1.25, rh * 0.9, rh * 0.55}, rh * 0.3, 6, 4, 2);
     // Small stars along the ribbon.
     for (int i = -2; i <= 2; ++i) {
         const double s = rh * 0.55;
@@ -216,23 +200,7 @@ void trophy(cairo_t* cr, d::Rect r) {
 // sitting on it; clear above, where the name comes.
 void titleBack(cairo_t* cr, double w, double h) {
     const double cx = w / 2, top = h * 0.42, rh = h * 0.3, rw = w * 0.72;
-    for (int side : {-1, 1}) {
-        const double ex = cx + side * rw / 2;
-        cairo_move_to(cr, ex, top + rh * 0.3);
-        cairo_line_to(cr, ex + side * rh * 0.55, top + rh * 0.3);
-        cairo_line_to(cr, ex + side * rh * 0.3, top + rh * 0.8);
-        cairo_line_to(cr, ex + side * rh * 0.55, top + rh * 1.3);
-        cairo_line_to(cr, ex, top + rh * 1.3);
-        cairo_close_path(cr);
-        d::inkedFill(cr, d::kAccentDeep);
-    }
-    d::roundedRect(cr, {cx - rw / 2, top, rw, rh}, rh * 0.3);
-    d::inkedFill(cr, d::kAccent);
-    cairo_move_to(cr, cx - rw / 2 + 3, top + 2.2);
-    cairo_line_to(cr, cx + rw / 2 - 3, top + 2.2);
-    d::setSource(cr, d::withAlpha(d::kTextLight, 0.6));
-    cairo_set_line_width(cr, 1.2);
-    cairo_stroke(cr);
+    d::ribbon(cr, {cx - rw / 2, top, rw, rh}, {rh * 0.3, rh * 0.8, rh * 1.3, rh * 0.55, rh * 0.3}, rh * 0.3, 3, 2.2, 1.2);
     const double size = rh * 0.74;
     for (int i = 0; i < 5; ++i) {
         const double x = cx + (i - 2) * size * 1.05;

@@ -64,23 +64,9 @@ void tallBackdrop(cairo_t* cr) {
     d::panel(cr, board, d::PanelKind::Light, d::kRadiusLarge);
     // The well where the result rows lie (the game lays them from about 80 to 270 points above the foot).
     const d::Rect well{board.x + 14, kBorder + 480 - 280, board.w - 28, 212};
-    d::roundedRect(cr, well, d::kRadius);
-    d::setSource(cr, d::mix(d::kPanel, d::kPanelEdge, 0.35));
-    cairo_fill_preserve(cr);
-    d::setSource(cr, d::withAlpha(d::kInk, 0.45));
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
-    cairo_move_to(cr, well.x + d::kRadius, well.y + 2.5);
-    cairo_line_to(cr, well.x + well.w - d::kRadius, well.y + 2.5);
-    d::setSource(cr, d::withAlpha(d::darker(d::kPanelEdge, 0.25), 0.7));
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    d::pressedWell(cr, well, 0.35, 0.45, 1, 0.7);
     // Stitching along the board's foot, and a pair of gold studs at its upper corners.
-    for (double x = board.x + 22; x < board.x + board.w - 18; x += 12) {
-        disc(cr, x, board.y + board.h - 8, 1.3);
-        d::setSource(cr, d::withAlpha(d::kPanelEdge, 0.95));
-        cairo_fill(cr);
-    }
+    d::stitching(cr, board.x + 22, board.x + board.w - 18, board.y + board.h - 8, 1.3, 0.95);
     for (double x : {board.x + 12, board.x + board.w - 12}) {
         disc(cr, x, board.y + 12, 3.2);
         d::inkedFill(cr, d::kAccent);
