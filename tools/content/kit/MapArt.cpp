@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 #include "Draw.h"
@@ -66,6 +67,18 @@ void ellipseAt(cairo_t* cr, double cx, double cy, double rx, double ry) {
     cairo_new_path(cr);
     cairo_arc(cr, 0, 0, 1, 0, kTurn);
     cairo_restore(cr);
+}
+
+// A new closed path through the points.
+void polygon(cairo_t* cr, std::initializer_list<Pt> points) {
+    cairo_new_path(cr);
+    bool first = true;
+    for (const Pt& p : points) {
+        if (first) cairo_move_to(cr, p.x, p.y);
+        else cairo_line_to(cr, p.x, p.y);
+        first = false;
+    }
+    cairo_close_path(cr);
 }
 
 // A soft ink shadow on the ground: an ellipse at (cx, cy) of radii rx, ry, at `alpha`.
@@ -652,27 +665,12 @@ void archDoor(cairo_t* cr, double left, double right, double spring, Colour c) {
 void windmill(cairo_t* cr, double w, double h) {
     ground(cr, w, h, 36, hex(0x8FC47A));
     // The tower, narrowing upwards.
-    cairo_new_path(cr);
-    cairo_move_to(cr, 28, 80);
-    cairo_line_to(cr, 34, 34);
-    cairo_line_to(cr, 56, 34);
-    cairo_line_to(cr, 62, 80);
-    cairo_close_path(cr);
+    polygon(cr, {{28, 80}, {34, 34}, {56, 34}, {62, 80}});
     inked(cr, hex(0xF3E6C8));
-    cairo_new_path(cr);
-    cairo_move_to(cr, 48, 34);
-    cairo_line_to(cr, 56, 34);
-    cairo_line_to(cr, 62, 80);
-    cairo_line_to(cr, 51, 80);
-    cairo_close_path(cr);
+    polygon(cr, {{48, 34}, {56, 34}, {62, 80}, {51, 80}});
     setSource(cr, withAlpha(hex(0xC9B48F), 0.55));
     cairo_fill(cr);
-    cairo_new_path(cr);
-    cairo_move_to(cr, 28, 80);
-    cairo_line_to(cr, 34, 34);
-    cairo_line_to(cr, 56, 34);
-    cairo_line_to(cr, 62, 80);
-    cairo_close_path(cr);
+    polygon(cr, {{28, 80}, {34, 34}, {56, 34}, {62, 80}});
     inkLine(cr, d::kOutline);
     // Door and window.
     archDoor(cr, 40, 50, 68, hex(0x9B6B4A));
@@ -806,11 +804,7 @@ void castle(cairo_t* cr, double w, double h) {
     cairo_move_to(cr, 20, 12);
     cairo_line_to(cr, 20, 3);
     inkLine(cr, 1.2);
-    cairo_new_path(cr);
-    cairo_move_to(cr, 20.5, 3);
-    cairo_line_to(cr, 29, 5.5);
-    cairo_line_to(cr, 20.5, 8);
-    cairo_close_path(cr);
+    polygon(cr, {{20.5, 3}, {29, 5.5}, {20.5, 8}});
     inked(cr, d::kWarn, 1.0);
     // Snow along the mound's top.
     drift(cr, 30, 82, 6);
