@@ -144,14 +144,8 @@ Value laserStreamDefinition(bool core) {
         d.set(std::string("startColorVariance") + channels[c], 0.0);
         d.set(std::string("finishColorVariance") + channels[c], 0.0);
     }
-    set("startParticleSize", core ? 9 : 24);
-    set("startParticleSizeVariance", core ? 1 : 3);
-    set("finishParticleSize", core ? 7 : 18);
-    set("finishParticleSizeVariance", core ? 1 : 2);
-    set("sourcePositionx", 0);
-    set("sourcePositiony", 0);
-    set("sourcePositionVariancex", core ? 0.5 : 1.5);
-    set("sourcePositionVariancey", 0);
+    setParticleSizes(d, core ? 9 : 24, core ? 1 : 3, core ? 7 : 18, core ? 1 : 2);
+    setEmitterSource(d, 0, 0, core ? 0.5 : 1.5, 0);
     for (const char* k : {"rotationStart", "rotationStartVariance", "rotationEnd", "rotationEndVariance"}) set(k, 0);
     set("emitterType", 0);
     set("gravityx", 0);
@@ -173,6 +167,20 @@ void setParticleFade(Value& d, double variance) {
         d.set(k, variance);
     for (const char* k : {"finishColorRed", "finishColorGreen", "finishColorBlue"}) d.set(k, 1.0);
     d.set("finishColorAlpha", 0.0);
+}
+
+void setParticleSizes(Value& d, double start, double startVariance, double finish, double finishVariance) {
+    d.set("startParticleSize", start);
+    d.set("startParticleSizeVariance", startVariance);
+    d.set("finishParticleSize", finish);
+    d.set("finishParticleSizeVariance", finishVariance);
+}
+
+void setEmitterSource(Value& d, double x, double y, double varianceX, double varianceY) {
+    d.set("sourcePositionx", x);
+    d.set("sourcePositiony", y);
+    d.set("sourcePositionVariancex", varianceX);
+    d.set("sourcePositionVariancey", varianceY);
 }
 
 void setNoOrbit(Value& d) {
@@ -207,14 +215,8 @@ Value particleDefinition(const std::string& name) {
     set("startColorBlue", tint.b / 255.0);
     set("startColorAlpha", 1);
     setParticleFade(d, 0.1);
-    set("startParticleSize", small ? 8 : 16 + h % 12);
-    set("startParticleSizeVariance", 4);
-    set("finishParticleSize", small ? 2 : 4);
-    set("finishParticleSizeVariance", 2);
-    set("sourcePositionx", 160);
-    set("sourcePositiony", 240);
-    set("sourcePositionVariancex", small ? 4 : 8);
-    set("sourcePositionVariancey", small ? 4 : 8);
+    setParticleSizes(d, small ? 8 : 16 + h % 12, 4, small ? 2 : 4, 2);
+    setEmitterSource(d, 160, 240, small ? 4 : 8, small ? 4 : 8);
     for (const char* k : {"rotationStart", "rotationStartVariance", "rotationEnd", "rotationEndVariance"}) set(k, 0);
     set("emitterType", 0);
     set("gravityx", 0);

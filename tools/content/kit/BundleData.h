@@ -40,6 +40,10 @@ void setParticleFade(Value& d, double variance);
 // The keys of an emitter that moves its particles in straight lines: no radial or tangential pull, no
 // orbit.
 void setNoOrbit(Value& d);
+// A particle's size at its start and finish, each with its variance (points).
+void setParticleSizes(Value& d, double start, double startVariance, double finish, double finishVariance);
+// Where the emitter lets particles go: its position and the variance round it along x and y (points).
+void setEmitterSource(Value& d, double x, double y, double varianceX, double varianceY);
 
 // The intro movie's sound track: a few seconds of chords that loop seamlessly (the game's effects and
 // music are made in SoundEffects.h and Music.h).

@@ -756,14 +756,8 @@ bool clearParticleDefinition(const std::string& name, Value* out) {
     set("startColorBlue", flash ? 0.85 : 1);
     set("startColorAlpha", 1);
     setParticleFade(d, 0);
-    set("startParticleSize", flash ? 44 : 26);
-    set("startParticleSizeVariance", flash ? 8 : 8);
-    set("finishParticleSize", flash ? 10 : 6);
-    set("finishParticleSizeVariance", 2);
-    set("sourcePositionx", 0);
-    set("sourcePositiony", 0);
-    set("sourcePositionVariancex", flash ? 6 : 10);
-    set("sourcePositionVariancey", flash ? 6 : 10);
+    setParticleSizes(d, flash ? 44 : 26, flash ? 8 : 8, flash ? 10 : 6, 2);
+    setEmitterSource(d, 0, 0, flash ? 6 : 10, flash ? 6 : 10);
     set("rotationStart", 0);
     set("rotationStartVariance", flash ? 0 : 180);
     set("rotationEnd", flash ? 0 : 180);
