@@ -9,7 +9,7 @@
 namespace {
 
 // The manifest's pictures, as the art step draws them (40 points a side where the manifest gives no size).
-std::vector<content::Entry> manifestPictures() {
+std::vector<content::Entry> allManifestPictures() {
     content::Manifest m;
     std::string error;
     EXPECT_TRUE(content::readManifest(OBEL_SOURCE_DIR "/tools/content/manifest.txt", &m, &error)) << error;
@@ -24,7 +24,7 @@ std::vector<content::Entry> manifestPictures() {
     return out;
 }
 
-bool isPlaceholder(const content::Entry& e) {
+bool drawnAsPlaceholder(const content::Entry& e) {
     const content::Picture drawn = content::drawNamed(e.name, e.width, e.height, 1);
     for (bool round : {false, true})
         if (drawn.rgba == content::drawLabelled(e.name, e.width, e.height, 1, round).rgba) return true;
@@ -36,11 +36,11 @@ bool isPlaceholder(const content::Entry& e) {
 // Every picture the game reads is finished art: none falls through to the labelled placeholder (a tinted
 // shape with its name written in).
 TEST(ContentNoPlaceholder, EveryManifestPictureIsDrawnByItsPainter) {
-    const std::vector<content::Entry> pictures = manifestPictures();
+    const std::vector<content::Entry> pictures = allManifestPictures();
     ASSERT_GT(pictures.size(), 1000u);
     std::vector<std::string> labelled;
     for (const content::Entry& e : pictures)
-        if (isPlaceholder(e)) labelled.push_back(e.container + ":" + e.name);
+        if (drawnAsPlaceholder(e)) labelled.push_back(e.container + ":" + e.name);
     std::string list;
     for (const std::string& n : labelled) list += " " + n;
     EXPECT_TRUE(labelled.empty()) << labelled.size() << " placeholders:" << list;
@@ -52,13 +52,13 @@ TEST(ContentNoPlaceholder, TheCheckCatchesAnUnknownNameAndPassesADrawnOne) {
     unknown.name = "no-painter-draws-this.png";
     unknown.width = 30;
     unknown.height = 20;
-    EXPECT_TRUE(isPlaceholder(unknown));
+    EXPECT_TRUE(drawnAsPlaceholder(unknown));
     content::Entry roundUnknown = unknown;
     roundUnknown.name = "mbunknown.png";
     roundUnknown.height = 30;
-    EXPECT_TRUE(isPlaceholder(roundUnknown));
+    EXPECT_TRUE(drawnAsPlaceholder(roundUnknown));
     content::Entry drawn = unknown;
     drawn.name = "pause.png";
     drawn.height = 30;
-    EXPECT_FALSE(isPlaceholder(drawn));
+    EXPECT_FALSE(drawnAsPlaceholder(drawn));
 }
