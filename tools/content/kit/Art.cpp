@@ -24,6 +24,7 @@
 #include "DressUpArt.h"
 #include "HouseArt.h"
 #include "HousePopupArt.h"
+#include "IconArt.h"
 #include "MapStatusArt.h"
 #include "MapArt.h"
 #include "StageStartArt.h"
@@ -255,9 +256,9 @@ Picture drawNamed(const std::string& name, int w, int h, int scale) {
     if (Picture p8; drawWorldPagesArt(name, w, h, scale, &p8)) return p8;
     if (Picture p8; drawWinFailArt(name, w, h, scale, &p8)) return p8;
     if (Picture p8; drawTitleMenuArt(name, w, h, scale, &p8)) return p8;
-    if (Picture p9; drawWorldPagesArt(name, w, h, scale, &p9)) return p9;
     if (Picture street; drawStreetArt(name, w, h, scale, &street)) return street;
     if (Picture p10; drawDressUpArt(name, w, h, scale, &p10)) return p10;
+    if (Picture mark; drawIconArt(name, w, h, scale, &mark)) return mark;
     const std::string stem = stemOf(name);
     if (Picture ball; drawBallArt(stem, w, h, scale, &ball)) return ball;
     if (stem == "kx_ui_view_border") return drawAlertBox(w, h, scale);

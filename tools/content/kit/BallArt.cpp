@@ -493,6 +493,13 @@ Picture drawBallShadow(int w, int h, int scale) {
                                 {1, draw::withAlpha(draw::kInk, 0)}});
 }
 
+// The tutorial's shade under the ball it points at (shown at about half opacity, centred on the ball): a soft
+// dark round shade, deepest in a ring just outside the ball and fading to nothing at its edge, no outline.
+Picture drawFreshShadow(int w, int h, int scale) {
+    return radial(w, h, scale, {{0, draw::withAlpha(draw::kInk, 0.55)}, {0.42, draw::withAlpha(draw::kInk, 0.7)},
+                                {0.7, draw::withAlpha(draw::kInk, 0.4)}, {1, draw::withAlpha(draw::kInk, 0)}});
+}
+
 // The ice over a frozen ball (drawn normally): a pale blue shell with facets, clear enough for the ball's
 // colour to show, and white glints.
 Picture drawIce(int w, int scale) {
@@ -647,6 +654,7 @@ bool drawBallArt(const std::string& stem, int w, int h, int scale, Picture* out)
         }
     }
     if (stem == "shadow") *out = drawBallShadow(w, h, scale);
+    else if (stem == "freshShadow") *out = drawFreshShadow(w, h, scale);
     else if (stem == "ballHighLight" && w == h) *out = drawHighlight(w, scale);
     else if (stem == "ballHighLight2" && w == h) *out = drawFlash(w, scale);
     else if (stem == "im16_0" && w == h) *out = drawIce(w, scale);

@@ -144,30 +144,51 @@ Value laserStreamDefinition(bool core) {
         d.set(std::string("startColorVariance") + channels[c], 0.0);
         d.set(std::string("finishColorVariance") + channels[c], 0.0);
     }
-    set("startParticleSize", core ? 9 : 24);
-    set("startParticleSizeVariance", core ? 1 : 3);
-    set("finishParticleSize", core ? 7 : 18);
-    set("finishParticleSizeVariance", core ? 1 : 2);
-    set("sourcePositionx", 0);
-    set("sourcePositiony", 0);
-    set("sourcePositionVariancex", core ? 0.5 : 1.5);
-    set("sourcePositionVariancey", 0);
+    setParticleSizes(d, core ? 9 : 24, core ? 1 : 3, core ? 7 : 18, core ? 1 : 2);
+    setEmitterSource(d, 0, 0, core ? 0.5 : 1.5, 0);
     for (const char* k : {"rotationStart", "rotationStartVariance", "rotationEnd", "rotationEndVariance"}) set(k, 0);
     set("emitterType", 0);
     set("gravityx", 0);
     set("gravityy", 0);
     set("speed", kLaserSpeed);
     set("speedVariance", 0);
-    for (const char* k : {"radialAcceleration", "radialAccelVariance", "tangentialAcceleration",
-                          "tangentialAccelVariance", "maxRadius", "maxRadiusVariance", "minRadius",
-                          "rotatePerSecond", "rotatePerSecondVariance"})
-        set(k, 0);
+    setNoOrbit(d);
     set("particleLifespan", kLaserLife);
     set("particleLifespanVariance", 0);
     d.set("textureFileName", std::string(kParticleTexture));
     return d;
 }
 }  // namespace
+
+void setParticleFade(Value& d, double variance) {
+    for (const char* k : {"startColorVarianceRed", "startColorVarianceGreen", "startColorVarianceBlue",
+                          "startColorVarianceAlpha", "finishColorVarianceRed", "finishColorVarianceGreen",
+                          "finishColorVarianceBlue", "finishColorVarianceAlpha"})
+        d.set(k, variance);
+    for (const char* k : {"finishColorRed", "finishColorGreen", "finishColorBlue"}) d.set(k, 1.0);
+    d.set("finishColorAlpha", 0.0);
+}
+
+void setParticleSizes(Value& d, double start, double startVariance, double finish, double finishVariance) {
+    d.set("startParticleSize", start);
+    d.set("startParticleSizeVariance", startVariance);
+    d.set("finishParticleSize", finish);
+    d.set("finishParticleSizeVariance", finishVariance);
+}
+
+void setEmitterSource(Value& d, double x, double y, double varianceX, double varianceY) {
+    d.set("sourcePositionx", x);
+    d.set("sourcePositiony", y);
+    d.set("sourcePositionVariancex", varianceX);
+    d.set("sourcePositionVariancey", varianceY);
+}
+
+void setNoOrbit(Value& d) {
+    for (const char* k : {"radialAcceleration", "radialAccelVariance", "tangentialAcceleration",
+                          "tangentialAccelVariance", "maxRadius", "maxRadiusVariance", "minRadius",
+                          "rotatePerSecond", "rotatePerSecondVariance"})
+        d.set(k, 0.0);
+}
 
 Value particleDefinition(const std::string& name) {
     if (name == "jiguang 1-3.plist" || name == "jiguang 1-4.plist") return laserStreamDefinition(name == "jiguang 1-3.plist");
@@ -193,37 +214,16 @@ Value particleDefinition(const std::string& name) {
     set("startColorGreen", tint.g / 255.0);
     set("startColorBlue", tint.b / 255.0);
     set("startColorAlpha", 1);
-    for (const char* k : {"startColorVarianceRed", "startColorVarianceGreen", "startColorVarianceBlue",
-                          "startColorVarianceAlpha", "finishColorVarianceRed", "finishColorVarianceGreen",
-                          "finishColorVarianceBlue", "finishColorVarianceAlpha"})
-        set(k, 0.1);
-    set("finishColorRed", 1);
-    set("finishColorGreen", 1);
-    set("finishColorBlue", 1);
-    set("finishColorAlpha", 0);
-    set("startParticleSize", small ? 8 : 16 + h % 12);
-    set("startParticleSizeVariance", 4);
-    set("finishParticleSize", small ? 2 : 4);
-    set("finishParticleSizeVariance", 2);
-    set("sourcePositionx", 160);
-    set("sourcePositiony", 240);
-    set("sourcePositionVariancex", small ? 4 : 8);
-    set("sourcePositionVariancey", small ? 4 : 8);
+    setParticleFade(d, 0.1);
+    setParticleSizes(d, small ? 8 : 16 + h % 12, 4, small ? 2 : 4, 2);
+    setEmitterSource(d, 160, 240, small ? 4 : 8, small ? 4 : 8);
     for (const char* k : {"rotationStart", "rotationStartVariance", "rotationEnd", "rotationEndVariance"}) set(k, 0);
     set("emitterType", 0);
     set("gravityx", 0);
     set("gravityy", name.find("paper") != std::string::npos || name.find("Gold") != std::string::npos ? -120 : 0);
     set("speed", small ? 10 : 60 + h % 60);
     set("speedVariance", 20);
-    set("radialAcceleration", 0);
-    set("radialAccelVariance", 0);
-    set("tangentialAcceleration", 0);
-    set("tangentialAccelVariance", 0);
-    set("maxRadius", 0);
-    set("maxRadiusVariance", 0);
-    set("minRadius", 0);
-    set("rotatePerSecond", 0);
-    set("rotatePerSecondVariance", 0);
+    setNoOrbit(d);
     set("particleLifespan", small ? 0.6 : 0.5 + (h % 4) * 0.1);
     set("particleLifespanVariance", 0.1);
     d.set("textureFileName", std::string(name == "c3.plist" ? "c1-1.png" : kParticleTexture));

@@ -34,6 +34,16 @@ inline constexpr const char* kParticleTexture = "particle.png";
 // A particle definition for the file name: small, recognisable, tinted and timed per name (bursts end,
 // kept emitters run until removed).
 Value particleDefinition(const std::string& name);
+// The keys every particle definition shares: the eight colour variances at `variance`, and a finish colour
+// of white faded out to nothing.
+void setParticleFade(Value& d, double variance);
+// The keys of an emitter that moves its particles in straight lines: no radial or tangential pull, no
+// orbit.
+void setNoOrbit(Value& d);
+// A particle's size at its start and finish, each with its variance (points).
+void setParticleSizes(Value& d, double start, double startVariance, double finish, double finishVariance);
+// Where the emitter lets particles go: its position and the variance round it along x and y (points).
+void setEmitterSource(Value& d, double x, double y, double varianceX, double varianceY);
 
 // The intro movie's sound track: a few seconds of chords that loop seamlessly (the game's effects and
 // music are made in SoundEffects.h and Music.h).

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <numbers>
 #include <set>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -143,6 +145,17 @@ d::Colour hairTint(int id) {
 }
 
 // Shapes are drawn in the big figure's points with y down; a piece's box is its own picture.
+// A closed polygon through points given as fractions of the w × h box.
+void polygon(cairo_t* cr, double w, double h, std::initializer_list<std::pair<double, double>> points) {
+    bool first = true;
+    for (const auto& [fx, fy] : points) {
+        if (first) cairo_move_to(cr, w * fx, h * fy);
+        else cairo_line_to(cr, w * fx, h * fy);
+        first = false;
+    }
+    cairo_close_path(cr);
+}
+
 void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
@@ -277,22 +290,10 @@ void glasses(cairo_t* cr, double w, double h, int id) {
 // A blouse (76 × 70): body and short sleeves of the part's colour, a collar, buttons.
 void blouse(cairo_t* cr, double w, double h, int id) {
     const d::Colour c = partTint(id);
-    cairo_move_to(cr, w * 0.28, h * 0.08);
-    cairo_line_to(cr, w * 0.72, h * 0.08);
-    cairo_line_to(cr, w * 0.98, h * 0.3);
-    cairo_line_to(cr, w * 0.88, h * 0.45);
-    cairo_line_to(cr, w * 0.8, h * 0.38);
-    cairo_line_to(cr, w * 0.8, h * 0.96);
-    cairo_line_to(cr, w * 0.2, h * 0.96);
-    cairo_line_to(cr, w * 0.2, h * 0.38);
-    cairo_line_to(cr, w * 0.12, h * 0.45);
-    cairo_line_to(cr, w * 0.02, h * 0.3);
-    cairo_close_path(cr);
+    polygon(cr, w, h, {{0.28, 0.08}, {0.72, 0.08}, {0.98, 0.3}, {0.88, 0.45}, {0.8, 0.38}, {0.8, 0.96}, {0.2, 0.96},
+                       {0.2, 0.38}, {0.12, 0.45}, {0.02, 0.3}});
     d::inkedFill(cr, c);
-    cairo_move_to(cr, w * 0.36, h * 0.08);
-    cairo_line_to(cr, w * 0.5, h * 0.24);
-    cairo_line_to(cr, w * 0.64, h * 0.08);
-    cairo_close_path(cr);
+    polygon(cr, w, h, {{0.36, 0.08}, {0.5, 0.24}, {0.64, 0.08}});
     d::inkedFill(cr, d::kPanel);
     for (int i = 0; i < 3; ++i) {
         cairo_arc(cr, w / 2, h * (0.4 + i * 0.17), 2.2, 0, kTurn);
@@ -303,11 +304,7 @@ void blouse(cairo_t* cr, double w, double h, int id) {
 // A skirt (84 × 60): flared, of a darker shade of the part's colour, with pleats.
 void skirt(cairo_t* cr, double w, double h, int id) {
     const d::Colour c = d::darker(partTint(id), 0.15);
-    cairo_move_to(cr, w * 0.26, h * 0.05);
-    cairo_line_to(cr, w * 0.74, h * 0.05);
-    cairo_line_to(cr, w * 0.97, h * 0.92);
-    cairo_line_to(cr, w * 0.03, h * 0.92);
-    cairo_close_path(cr);
+    polygon(cr, w, h, {{0.26, 0.05}, {0.74, 0.05}, {0.97, 0.92}, {0.03, 0.92}});
     d::inkedFill(cr, c);
     for (int i = 1; i < 4; ++i) {
         cairo_move_to(cr, w * (0.26 + i * 0.12), h * 0.12);
@@ -323,13 +320,7 @@ void skirt(cairo_t* cr, double w, double h, int id) {
 // A suit's dress (84 × 100): one long gown over torso and skirt, with a sash and a glint.
 void gown(cairo_t* cr, double w, double h, int id) {
     const d::Colour c = partTint(id);
-    cairo_move_to(cr, w * 0.3, h * 0.04);
-    cairo_line_to(cr, w * 0.7, h * 0.04);
-    cairo_line_to(cr, w * 0.74, h * 0.42);
-    cairo_line_to(cr, w * 0.98, h * 0.96);
-    cairo_line_to(cr, w * 0.02, h * 0.96);
-    cairo_line_to(cr, w * 0.26, h * 0.42);
-    cairo_close_path(cr);
+    polygon(cr, w, h, {{0.3, 0.04}, {0.7, 0.04}, {0.74, 0.42}, {0.98, 0.96}, {0.02, 0.96}, {0.26, 0.42}});
     d::inkedFill(cr, c);
     cairo_rectangle(cr, w * 0.25, h * 0.38, w * 0.5, h * 0.07);
     d::inkedFill(cr, d::kAccent);

@@ -566,6 +566,126 @@ void ring(cairo_t* cr, Rect r, double width, Colour c) {
     cairo_stroke(cr);
 }
 
+void strawberry(cairo_t* cr, Rect r, bool muted, double seedsFrom, double mutedGlint) {
+    const double s = std::min(r.w, r.h);
+    const double cx = r.cx(), top = r.cy() - s * 0.30, bottom = r.cy() + s * 0.44, half = s * 0.36;
+    auto disc = [cr](double x, double y, double radius) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x, y, radius, 0, 2 * kPi);
+    };
+    cairo_move_to(cr, cx, bottom);
+    cairo_curve_to(cr, cx - half * 0.6, bottom - s * 0.08, cx - half * 1.25, top + s * 0.30, cx - half * 0.95, top + s * 0.05);
+    cairo_curve_to(cr, cx - half * 0.7, top - s * 0.08, cx - half * 0.2, top - s * 0.04, cx, top + s * 0.02);
+    cairo_curve_to(cr, cx + half * 0.2, top - s * 0.04, cx + half * 0.7, top - s * 0.08, cx + half * 0.95, top + s * 0.05);
+    cairo_curve_to(cr, cx + half * 1.25, top + s * 0.30, cx + half * 0.6, bottom - s * 0.08, cx, bottom);
+    cairo_close_path(cr);
+    inkedFill(cr, muted ? kMuted : kBerry);
+    // Seeds in rows.
+    if (!muted && s >= seedsFrom)
+        for (int row = 0; row < 3; ++row)
+            for (int k = -1; k <= 1; ++k) {
+                const double x = cx + k * half * 0.5 + (row % 2 ? half * 0.25 : 0), y = top + s * (0.16 + row * 0.15);
+                if (std::fabs(x - cx) > half * 0.8 - row * s * 0.05) continue;
+                cairo_save(cr);
+                cairo_translate(cr, x, y);
+                cairo_scale(cr, 1, 1.6);
+                disc(0, 0, s * 0.022);
+                cairo_restore(cr);
+                setSource(cr, kAccent);
+                cairo_fill(cr);
+            }
+    // The glint upper left.
+    if (!muted || mutedGlint > 0) {
+        cairo_save(cr);
+        cairo_translate(cr, cx - half * 0.5, top + s * 0.12);
+        cairo_rotate(cr, -0.6);
+        cairo_scale(cr, 1, 0.55);
+        disc(0, 0, s * 0.08);
+        cairo_restore(cr);
+        setSource(cr, withAlpha(kTextLight, muted ? mutedGlint : 0.75));
+        cairo_fill(cr);
+    }
+    // The crown: five leaves.
+    for (int k = 0; k < 5; ++k) {
+        const double a = -kPi / 2 + (k - 2) * 0.55;
+        const double lx = cx + std::cos(a) * s * 0.16, ly = top + s * 0.02 + std::sin(a) * s * 0.1;
+        cairo_save(cr);
+        cairo_translate(cr, lx, ly);
+        cairo_rotate(cr, a + kPi / 2);
+        cairo_scale(cr, 0.45, 1);
+        disc(0, 0, s * 0.11);
+        cairo_restore(cr);
+        inkedFill(cr, muted ? lighter(kMuted, 0.2) : kLeaf);
+    }
+}
+
+void whiteSign(cairo_t* cr, double inkWidth, double whiteWidth) {
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    setSource(cr, kInk);
+    cairo_set_line_width(cr, inkWidth);
+    cairo_stroke_preserve(cr);
+    setSource(cr, kTextLight);
+    if (whiteWidth > 0) {
+        cairo_set_line_width(cr, whiteWidth);
+        cairo_stroke_preserve(cr);
+    }
+    cairo_fill(cr);
+}
+
+void pressedWell(cairo_t* cr, Rect r, double shade, double rimAlpha, double rimWidth, double lineAlpha) {
+    roundedRect(cr, r, kRadius);
+    setSource(cr, mix(kPanel, kPanelEdge, shade));
+    cairo_fill_preserve(cr);
+    setSource(cr, withAlpha(kInk, rimAlpha));
+    cairo_set_line_width(cr, rimWidth);
+    cairo_stroke(cr);
+    cairo_move_to(cr, r.x + kRadius, r.y + 2.5);
+    cairo_line_to(cr, r.x + r.w - kRadius, r.y + 2.5);
+    setSource(cr, withAlpha(darker(kPanelEdge, 0.25), lineAlpha));
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+}
+
+void stitching(cairo_t* cr, double from, double to, double y, double radius, double alpha) {
+    for (double x = from; x < to; x += 12) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x, y, radius, 0, 2 * kPi);
+        setSource(cr, withAlpha(kPanelEdge, alpha));
+        cairo_fill(cr);
+    }
+}
+
+void ribbon(cairo_t* cr, Rect band, RibbonEnds ends, double radius, double glossInset, double glossY, double glossWidth) {
+    const double cx = band.cx();
+    for (int side : {-1, 1}) {
+        const double ex = cx + side * band.w / 2;
+        cairo_move_to(cr, ex, band.y + ends.top);
+        cairo_line_to(cr, ex + side * ends.reach, band.y + ends.top);
+        cairo_line_to(cr, ex + side * ends.notch, band.y + ends.middle);
+        cairo_line_to(cr, ex + side * ends.reach, band.y + ends.bottom);
+        cairo_line_to(cr, ex, band.y + ends.bottom);
+        cairo_close_path(cr);
+        inkedFill(cr, kAccentDeep);
+    }
+    roundedRect(cr, band, radius);
+    inkedFill(cr, kAccent);
+    cairo_move_to(cr, cx - band.w / 2 + glossInset, band.y + glossY);
+    cairo_line_to(cr, cx + band.w / 2 - glossInset, band.y + glossY);
+    setSource(cr, withAlpha(kTextLight, 0.6));
+    cairo_set_line_width(cr, glossWidth);
+    cairo_stroke(cr);
+}
+
+void linedPanel(cairo_t* cr, double w, double h, Colour line) {
+    const Rect body{0, 0, w - kShadowDX - 1, h - kShadowDY - 1};
+    dropShadow(cr, body, kRadiusLarge);
+    panel(cr, body, PanelKind::Light, kRadiusLarge);
+    roundedRect(cr, body.inset(6), kRadiusLarge - 5);
+    setSource(cr, line);
+    cairo_set_line_width(cr, 1.25);
+    cairo_stroke(cr);
+}
+
 void ballShape(cairo_t* cr, Rect r, int colour) {
     const Rect b = squareIn(r);
     const Colour c = ball(colour);

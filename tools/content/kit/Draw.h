@@ -63,6 +63,9 @@ inline constexpr Colour kGo = hex(0x6CBF5A);           // the main button (play,
 inline constexpr Colour kAlt = hex(0x5B8FD9);          // other buttons
 inline constexpr Colour kWarn = hex(0xE0645C);         // close, error, hearts
 inline constexpr Colour kMuted = hex(0x9A93A8);        // disabled, empty stars, locks
+// The strawberry red and leaf green of the game's stars (quieter than the red and green balls).
+inline constexpr Colour kBerry = hex(0xD9555A);
+inline constexpr Colour kLeaf = hex(0x5FA457);
 
 struct NamedColour {
     const char* name;
@@ -128,6 +131,27 @@ void sunburst(cairo_t* cr, Rect clip, double cx, double cy, double radius, int c
 // A sunken pill-shaped tray in a light panel: darker along its top edge (the light comes from above), ringed
 // in `rim`.
 void sunkenTray(cairo_t* cr, Rect r, Colour rim);
+// A white sign on a dark picture: the current path is ringed in ink `inkWidth` wide (round joins), then in
+// white `whiteWidth` wide (0: no white ring, the fill's own edge), then filled white; the path is used up.
+void whiteSign(cairo_t* cr, double inkWidth, double whiteWidth);
+// A light panel with its drop shadow filling a w × h picture, and a thin line of a colour 6 points inside its
+// edge (the boxes of small notices and questions).
+void linedPanel(cairo_t* cr, double w, double h, Colour line);
+// A well pressed into a light panel: a rounded rectangle of the panel mixed `shade` of the way to its rim
+// colour, ringed in ink of `rimAlpha`, `rimWidth` points wide, with a darker line along its top (alpha
+// `lineAlpha`) where the panel's edge shades it.
+void pressedWell(cairo_t* cr, Rect r, double shade, double rimAlpha, double rimWidth, double lineAlpha);
+// A panel's stitching: dots of the rim colour (alpha `alpha`, radius `radius`) every 12 points along y from
+// x = `from` while x < `to`.
+void stitching(cairo_t* cr, double from, double to, double y, double radius, double alpha);
+// A gold ribbon banner: two folded ends of deep gold behind the band, each cut with a notch, then the band
+// (rounded by `radius`) and a light gloss line along its top, `glossInset` in from its ends at `glossY` below
+// its top, `glossWidth` wide. The ends' rows are offsets from the band's top, their reach out from its sides.
+struct RibbonEnds {
+    double top, middle, bottom;  // the end's top edge, its notch's row, its bottom edge
+    double reach, notch;         // how far the end's corners and its notch stand out from the band
+};
+void ribbon(cairo_t* cr, Rect band, RibbonEnds ends, double radius, double glossInset, double glossY, double glossWidth);
 // A thick white tick (OK) over the middle of `r`, sized by its shorter side, in the ink outline.
 void tickSign(cairo_t* cr, Rect r);
 // A frame: the rim of a panel with a clear middle (drawn over something that shows through).
@@ -157,6 +181,10 @@ void ring(cairo_t* cr, Rect r, double width, Colour c);
 // The close button of every pop-up: a red disc (the largest that fits, its shadow inside the box) with a
 // glint and a white cross, outlined in ink.
 void closeButton(cairo_t* cr, Rect r);
+// A strawberry (the game's star): a round-hearted berry with gold seeds in rows, a glint upper left and a
+// crown of five leaves; muted, a grey berry without seeds and with pale leaves. The seeds are left out on a
+// berry smaller than `seedsFrom` points; `mutedGlint` is the glint's alpha on a muted berry (0: none).
+void strawberry(cairo_t* cr, Rect r, bool muted, double seedsFrom = 0, double mutedGlint = 0);
 // A shaded ball of a game colour, lit from the top left (for scenes; the play frames come from drawBall).
 void ballShape(cairo_t* cr, Rect r, int colour);
 

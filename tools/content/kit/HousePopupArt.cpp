@@ -166,13 +166,7 @@ void openSign(cairo_t* cr, double w, double h) {
 
 // The notice's box: a light panel with a blue band down its left side.
 void noticeBox(cairo_t* cr, double w, double h) {
-    const d::Rect body{0, 0, w - d::kShadowDX - 1, h - d::kShadowDY - 1};
-    d::dropShadow(cr, body, d::kRadiusLarge);
-    d::panel(cr, body, d::PanelKind::Light, d::kRadiusLarge);
-    d::roundedRect(cr, body.inset(6), d::kRadiusLarge - 5);
-    d::setSource(cr, d::withAlpha(d::kAlt, 0.6));
-    cairo_set_line_width(cr, 1.25);
-    cairo_stroke(cr);
+    d::linedPanel(cr, w, h, d::withAlpha(d::kAlt, 0.6));
 }
 
 // A round button with a tick.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 #include "Draw.h"
@@ -66,6 +67,32 @@ void ellipseAt(cairo_t* cr, double cx, double cy, double rx, double ry) {
     cairo_new_path(cr);
     cairo_arc(cr, 0, 0, 1, 0, kTurn);
     cairo_restore(cr);
+}
+
+// A new closed path through the points.
+void polygon(cairo_t* cr, std::initializer_list<Pt> points) {
+    cairo_new_path(cr);
+    bool first = true;
+    for (const Pt& p : points) {
+        if (first) cairo_move_to(cr, p.x, p.y);
+        else cairo_line_to(cr, p.x, p.y);
+        first = false;
+    }
+    cairo_close_path(cr);
+}
+
+// A soft ink shadow on the ground: an ellipse at (cx, cy) of radii rx, ry, at `alpha`.
+void groundShadow(cairo_t* cr, double cx, double cy, double rx, double ry, double alpha) {
+    ellipseAt(cr, cx, cy, rx, ry);
+    setSource(cr, withAlpha(d::kInk, alpha));
+    cairo_fill(cr);
+}
+
+// Strokes the current path in ink, `width` points wide; the path is used up.
+void inkLine(cairo_t* cr, double width) {
+    setSource(cr, d::kInk);
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
 }
 
 void inked(cairo_t* cr, Colour fill, double width = d::kOutline) {
@@ -283,9 +310,7 @@ void paintWater(cairo_t* cr) {
     setSource(cr, deep);
     cairo_fill(cr);
     riverPath();
-    setSource(cr, d::kInk);
-    cairo_set_line_width(cr, 16 + 2 * d::kOutline);
-    cairo_stroke(cr);
+    inkLine(cr, 16 + 2 * d::kOutline);
     riverPath();
     setSource(cr, water);
     cairo_set_line_width(cr, 16);
@@ -334,17 +359,13 @@ void paintWater(cairo_t* cr) {
         inked(cr, hex(0x79B36A), 1.0);
         cairo_move_to(cr, x, y);
         cairo_line_to(cr, x + 3.2, y - 1.2);
-        setSource(cr, d::kInk);
-        cairo_set_line_width(cr, 0.8);
-        cairo_stroke(cr);
+        inkLine(cr, 0.8);
     }
 }
 
 // A round tree: its shadow, a trunk and a crown lit from the top left.
 void roundTree(cairo_t* cr, double x, double y, double s, Colour crown) {
-    ellipseAt(cr, x + s * 0.35, y + s * 0.1, s * 0.95, s * 0.38);
-    setSource(cr, withAlpha(d::kInk, 0.22));
-    cairo_fill(cr);
+    groundShadow(cr, x + s * 0.35, y + s * 0.1, s * 0.95, s * 0.38, 0.22);
     cairo_new_path(cr);
     cairo_rectangle(cr, x - s * 0.16, y - s * 0.7, s * 0.32, s * 0.75);
     inked(cr, hex(0x8A6446), 1.0);
@@ -359,9 +380,7 @@ void roundTree(cairo_t* cr, double x, double y, double s, Colour crown) {
 
 // A pine with snow on its tiers.
 void pineTree(cairo_t* cr, double x, double y, double s, const Region& r) {
-    ellipseAt(cr, x + s * 0.3, y + s * 0.05, s * 0.75, s * 0.28);
-    setSource(cr, withAlpha(d::kInk, 0.2));
-    cairo_fill(cr);
+    groundShadow(cr, x + s * 0.3, y + s * 0.05, s * 0.75, s * 0.28, 0.2);
     cairo_new_path(cr);
     cairo_rectangle(cr, x - s * 0.12, y - s * 0.4, s * 0.24, s * 0.42);
     inked(cr, hex(0x7A5A44), 1.0);
@@ -386,9 +405,7 @@ void pineTree(cairo_t* cr, double x, double y, double s, const Region& r) {
 
 // A low bush of two or three lobes.
 void bush(cairo_t* cr, double x, double y, double s, Colour c) {
-    ellipseAt(cr, x + s * 0.3, y + s * 0.05, s * 1.1, s * 0.35);
-    setSource(cr, withAlpha(d::kInk, 0.18));
-    cairo_fill(cr);
+    groundShadow(cr, x + s * 0.3, y + s * 0.05, s * 1.1, s * 0.35, 0.18);
     cairo_new_path(cr);
     cairo_arc(cr, x - s * 0.45, y - s * 0.35, s * 0.5, 0, kTurn);
     cairo_new_sub_path(cr);
@@ -425,9 +442,7 @@ void tuft(cairo_t* cr, double x, double y, double s, Colour c) {
 
 // A round hay stack with its bands.
 void hayStack(cairo_t* cr, double x, double y, double s, const Region& r) {
-    ellipseAt(cr, x + s * 0.3, y, s * 0.9, s * 0.3);
-    setSource(cr, withAlpha(d::kInk, 0.2));
-    cairo_fill(cr);
+    groundShadow(cr, x + s * 0.3, y, s * 0.9, s * 0.3, 0.2);
     cairo_new_path(cr);
     cairo_move_to(cr, x - s * 0.75, y);
     cairo_curve_to(cr, x - s * 0.75, y - s * 1.3, x + s * 0.75, y - s * 1.3, x + s * 0.75, y);
@@ -446,9 +461,7 @@ void hayStack(cairo_t* cr, double x, double y, double s, const Region& r) {
 
 // A rounded rock, grey, lit from the top left.
 void rock(cairo_t* cr, double x, double y, double s) {
-    ellipseAt(cr, x + 1, y + 1.5, s, s * 0.6);
-    setSource(cr, withAlpha(d::kInk, 0.2));
-    cairo_fill(cr);
+    groundShadow(cr, x + 1, y + 1.5, s, s * 0.6, 0.2);
     ellipseAt(cr, x, y - s * 0.2, s, s * 0.7);
     inked(cr, hex(0xB4AFB9), 1.0);
     ellipseAt(cr, x - s * 0.3, y - s * 0.45, s * 0.35, s * 0.2);
@@ -598,9 +611,7 @@ Picture drawPiece(int piece, int w, int h, int scale) {
 
 // The ground mound every building stands on, with its shadow down and right.
 void mound(cairo_t* cr, double cx, double cy, double rx, double ry, Colour top) {
-    ellipseAt(cr, cx + 3, cy + 3, rx, ry);
-    setSource(cr, withAlpha(d::kInk, d::kShadowAlpha));
-    cairo_fill(cr);
+    groundShadow(cr, cx + 3, cy + 3, rx, ry, d::kShadowAlpha);
     ellipseAt(cr, cx, cy, rx, ry);
     inked(cr, top);
     ellipseAt(cr, cx - rx * 0.2, cy - ry * 0.3, rx * 0.6, ry * 0.4);
@@ -620,9 +631,7 @@ void litWall(cairo_t* cr, Rect r, Colour c, double radius = 1.5) {
     setSource(cr, withAlpha(d::kTextLight, 0.3));
     cairo_fill(cr);
     d::roundedRect(cr, r, radius);
-    setSource(cr, d::kInk);
-    cairo_set_line_width(cr, d::kOutline);
-    cairo_stroke(cr);
+    inkLine(cr, d::kOutline);
 }
 
 void window(cairo_t* cr, Rect r) {
@@ -630,49 +639,41 @@ void window(cairo_t* cr, Rect r) {
     inked(cr, hex(0xFFE7A3), 1.2);
     cairo_move_to(cr, r.cx(), r.y + 0.8);
     cairo_line_to(cr, r.cx(), r.y + r.h - 0.8);
-    setSource(cr, d::kInk);
-    cairo_set_line_width(cr, 0.9);
-    cairo_stroke(cr);
+    inkLine(cr, 0.9);
+}
+
+// A building's ground: the picture scaled so the building is drawn in a 90-point square, and the mound it
+// stands on, `rx` points wide each side of the middle.
+void ground(cairo_t* cr, double w, double h, double rx, Colour top) {
+    const double s = std::min(w, h) / 90.0;
+    cairo_scale(cr, s, s);
+    mound(cr, 45, 80, rx, 8, top);
+}
+
+// An arched door standing on the mound's line (y 80) from `left` to `right`, its arch springing at `spring`.
+void archDoor(cairo_t* cr, double left, double right, double spring, Colour c) {
+    cairo_new_path(cr);
+    cairo_move_to(cr, left, 80);
+    cairo_line_to(cr, left, spring);
+    cairo_arc(cr, (left + right) / 2, spring, (right - left) / 2, std::numbers::pi, kTurn);
+    cairo_line_to(cr, right, 80);
+    cairo_close_path(cr);
+    inked(cr, c);
 }
 
 // The meadow's windmill: a cream tower, a red cap, four lattice sails.
 void windmill(cairo_t* cr, double w, double h) {
-    const double s = std::min(w, h) / 90.0;
-    cairo_scale(cr, s, s);
-    mound(cr, 45, 80, 36, 8, hex(0x8FC47A));
+    ground(cr, w, h, 36, hex(0x8FC47A));
     // The tower, narrowing upwards.
-    cairo_new_path(cr);
-    cairo_move_to(cr, 28, 80);
-    cairo_line_to(cr, 34, 34);
-    cairo_line_to(cr, 56, 34);
-    cairo_line_to(cr, 62, 80);
-    cairo_close_path(cr);
+    polygon(cr, {{28, 80}, {34, 34}, {56, 34}, {62, 80}});
     inked(cr, hex(0xF3E6C8));
-    cairo_new_path(cr);
-    cairo_move_to(cr, 48, 34);
-    cairo_line_to(cr, 56, 34);
-    cairo_line_to(cr, 62, 80);
-    cairo_line_to(cr, 51, 80);
-    cairo_close_path(cr);
+    polygon(cr, {{48, 34}, {56, 34}, {62, 80}, {51, 80}});
     setSource(cr, withAlpha(hex(0xC9B48F), 0.55));
     cairo_fill(cr);
-    cairo_new_path(cr);
-    cairo_move_to(cr, 28, 80);
-    cairo_line_to(cr, 34, 34);
-    cairo_line_to(cr, 56, 34);
-    cairo_line_to(cr, 62, 80);
-    cairo_close_path(cr);
-    setSource(cr, d::kInk);
-    cairo_set_line_width(cr, d::kOutline);
-    cairo_stroke(cr);
+    polygon(cr, {{28, 80}, {34, 34}, {56, 34}, {62, 80}});
+    inkLine(cr, d::kOutline);
     // Door and window.
-    cairo_new_path(cr);
-    cairo_move_to(cr, 40, 80);
-    cairo_line_to(cr, 40, 68);
-    cairo_arc(cr, 45, 68, 5, std::numbers::pi, kTurn);
-    cairo_line_to(cr, 50, 80);
-    cairo_close_path(cr);
-    inked(cr, hex(0x9B6B4A));
+    archDoor(cr, 40, 50, 68, hex(0x9B6B4A));
     window(cr, {41.5, 46, 7, 9});
     // The cap.
     cairo_new_path(cr);
@@ -712,9 +713,7 @@ void windmill(cairo_t* cr, double w, double h) {
 
 // The farmland's barn: a red barn with a white-trimmed door, a round roof, and a silo beside it.
 void barn(cairo_t* cr, double w, double h) {
-    const double s = std::min(w, h) / 90.0;
-    cairo_scale(cr, s, s);
-    mound(cr, 45, 80, 38, 8, hex(0xD8B679));
+    ground(cr, w, h, 38, hex(0xD8B679));
     const Colour red = d::mix(d::kWarn, hex(0x8E4A3C), 0.3);
     // The silo at the back right.
     litWall(cr, {60, 30, 16, 50}, hex(0xC7CCD6), 2);
@@ -767,9 +766,7 @@ void barn(cairo_t* cr, double w, double h) {
 
 // The highlands' castle: a stone keep between two towers, blue cone roofs with snow, a pennant.
 void castle(cairo_t* cr, double w, double h) {
-    const double s = std::min(w, h) / 90.0;
-    cairo_scale(cr, s, s);
-    mound(cr, 45, 80, 38, 8, hex(0xF4F7FB));
+    ground(cr, w, h, 38, hex(0xF4F7FB));
     const Colour stone = hex(0xC9CCD8), roof = mix(d::kAlt, hex(0x5C6A8C), 0.35);
     // The keep with its battlements.
     litWall(cr, {26, 42, 38, 38}, stone, 1);
@@ -781,13 +778,7 @@ void castle(cairo_t* cr, double w, double h) {
     setSource(cr, d::kTextLight);
     cairo_fill(cr);
     // The gate.
-    cairo_new_path(cr);
-    cairo_move_to(cr, 38, 80);
-    cairo_line_to(cr, 38, 66);
-    cairo_arc(cr, 45, 66, 7, std::numbers::pi, kTurn);
-    cairo_line_to(cr, 52, 80);
-    cairo_close_path(cr);
-    inked(cr, hex(0x7A5A44));
+    archDoor(cr, 38, 52, 66, hex(0x7A5A44));
     window(cr, {42, 48, 6, 8});
     // The towers: walls, cone roofs with snow, a pennant on the left one.
     for (double tx : {12.0, 62.0}) {
@@ -812,14 +803,8 @@ void castle(cairo_t* cr, double w, double h) {
     }
     cairo_move_to(cr, 20, 12);
     cairo_line_to(cr, 20, 3);
-    setSource(cr, d::kInk);
-    cairo_set_line_width(cr, 1.2);
-    cairo_stroke(cr);
-    cairo_new_path(cr);
-    cairo_move_to(cr, 20.5, 3);
-    cairo_line_to(cr, 29, 5.5);
-    cairo_line_to(cr, 20.5, 8);
-    cairo_close_path(cr);
+    inkLine(cr, 1.2);
+    polygon(cr, {{20.5, 3}, {29, 5.5}, {20.5, 8}});
     inked(cr, d::kWarn, 1.0);
     // Snow along the mound's top.
     drift(cr, 30, 82, 6);
@@ -904,9 +889,7 @@ void wonCup(cairo_t* cr, double w, double h, Award a) {
     cairo_set_source(cr, g);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(g);
-    setSource(cr, d::kInk);
-    cairo_set_line_width(cr, d::kOutline);
-    cairo_stroke(cr);
+    inkLine(cr, d::kOutline);
     // The rim's inside and a glint down the bowl's left side.
     ellipseAt(cr, b.cx(), b.y + b.h * 0.09, b.w * 0.3, b.h * 0.035);
     setSource(cr, withAlpha(d::kAccentDeep, 0.9));
@@ -931,9 +914,7 @@ void cupShadow(cairo_t* cr, double w, double h, Award a) {
     cupBodyPath(cr, b);
     setSource(cr, darker(d::kMuted, 0.2));
     cairo_fill_preserve(cr);
-    setSource(cr, d::kInk);
-    cairo_set_line_width(cr, d::kOutline);
-    cairo_stroke(cr);
+    inkLine(cr, d::kOutline);
     const double sign = b.w * 0.34;
     cairo_push_group(cr);
     awardSign(cr, {b.cx() - sign / 2 + b.w * 0.03, b.y + b.h * 0.17, sign, sign}, a);
@@ -1117,9 +1098,7 @@ void stageDot(cairo_t* cr, double w, double h, int mode, bool open) {
     cairo_fill(cr);
     cairo_new_path(cr);
     cairo_arc(cr, cx, cy, r, 0, kTurn);
-    setSource(cr, d::kInk);
-    cairo_set_line_width(cr, d::kOutline);
-    cairo_stroke(cr);
+    inkLine(cr, d::kOutline);
     if (open) modeSign(cr, cx, cy - r * 0.25, r * 0.5, mode);
     else d::lock(cr, {cx - r * 0.6, cy - r * 0.68, r * 1.2, r * 1.2});
 }
@@ -1132,9 +1111,7 @@ void stageMark(cairo_t* cr, double w, double h) {
     const double r = s * 0.34;
     cairo_new_path(cr);
     cairo_arc(cr, cx, cy, r, 0, kTurn);
-    setSource(cr, d::kInk);
-    cairo_set_line_width(cr, s * 0.09 + 2 * d::kOutline);
-    cairo_stroke(cr);
+    inkLine(cr, s * 0.09 + 2 * d::kOutline);
     cairo_new_path(cr);
     cairo_arc(cr, cx, cy, r, 0, kTurn);
     cairo_pattern_t* g = cairo_pattern_create_linear(cx - r, cy - r, cx + r, cy + r);

@@ -24,14 +24,7 @@ void playSign(cairo_t* cr, d::Rect r) {
     cairo_line_to(cr, x + s * 0.86, y);
     cairo_line_to(cr, x, y + s * 0.48);
     cairo_close_path(cr);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    d::setSource(cr, d::kInk);
-    cairo_set_line_width(cr, 2 * d::kOutline + 2);
-    cairo_stroke_preserve(cr);
-    d::setSource(cr, d::kTextLight);
-    cairo_set_line_width(cr, 2);
-    cairo_stroke_preserve(cr);
-    cairo_fill(cr);
+    d::whiteSign(cr, 2 * d::kOutline + 2, 2);
 }
 
 // Two linked rings: connect with friends.

@@ -396,6 +396,137 @@ void frostBand(cairo_t* cr, double w, double h) {
     for (int i = 0; i < n; ++i) snowflake(cr, w * (i + 0.5) / n, h / 2, h * 0.3, d::kTextLight, 1);
 }
 
+// ---- a boss's shot and its death burst (frame sequences, 40 × 40, clear of the edges) ----
+
+// A pointed flame tongue from the edge of a round body of radius `base` at (x, y), pointing along `a` out to
+// `length`, its tip swept back by `sweep` (radians) so the tongues swirl as they turn.
+void flameTongue(cairo_t* cr, double x, double y, double a, double base, double length, double width, double sweep) {
+    const double tipA = a - sweep;
+    const double tx = x + std::cos(tipA) * length, ty = y + std::sin(tipA) * length;
+    const double lx = x + std::cos(a - width) * base, ly = y + std::sin(a - width) * base;
+    const double rx = x + std::cos(a + width) * base, ry = y + std::sin(a + width) * base;
+    const double mid = (base + length) * 0.55;
+    cairo_new_path(cr);
+    cairo_move_to(cr, lx, ly);
+    cairo_curve_to(cr, x + std::cos(a - width * 0.8) * mid, y + std::sin(a - width * 0.8) * mid,
+                   x + std::cos(tipA - width * 0.2) * length * 0.9, y + std::sin(tipA - width * 0.2) * length * 0.9, tx, ty);
+    cairo_curve_to(cr, x + std::cos(tipA + width * 0.5) * length * 0.8, y + std::sin(tipA + width * 0.5) * length * 0.8,
+                   x + std::cos(a + width * 1.1) * mid, y + std::sin(a + width * 1.1) * mid, rx, ry);
+    cairo_close_path(cr);
+}
+
+// A boss's shot, frame 0 to 30: a dark plum orb with a hot red-gold heart and a glint, wrapped in a soft red
+// glow, and three flame tongues swirling round it. Over the 31 frames the tongues turn a third of a turn (so
+// the last frame runs on into the first) and flicker longer and shorter.
+void bossShot(cairo_t* cr, double w, double h, int frame) {
+    const double x = w / 2, y = h / 2, R = std::min(w, h) / 2 - 1;
+    const double phase = (frame % 31) / 31.0;
+    d::glow(cr, {x - R * 0.95, y - R * 0.95, R * 1.9, R * 1.9}, d::withAlpha(d::kWarn, 0.55));
+    const double orb = R * 0.38;
+    for (int layer = 0; layer < 2; ++layer)
+        for (int k = 0; k < 3; ++k) {
+            const double a = (phase / 3 + k / 3.0) * kBossTurn - std::numbers::pi / 2;
+            const double flicker = 1 + 0.12 * std::sin(kBossTurn * (3 * phase + k * 0.37));
+            if (layer == 0) {
+                flameTongue(cr, x, y, a, orb * 0.95, R * 0.95 * flicker, 1.35, 0.9);
+                d::inkedFill(cr, d::mix(d::kWarn, d::kAccentDeep, 0.25));
+            } else {
+                flameTongue(cr, x, y, a, orb * 0.85, R * 0.7 * flicker, 0.8, 0.75);
+                d::setSource(cr, d::lighter(d::kAccent, 0.3));
+                cairo_fill(cr);
+            }
+        }
+    bossDisc(cr, x, y, orb);
+    bodyFill(cr, x, y, orb, d::mix(d::kInk, d::kWarn, 0.35));
+    const d::Stop heart[] = {{0, d::withAlpha(d::lighter(d::kAccent, 0.6), 1)}, {0.5, d::withAlpha(d::kAccent, 0.8)},
+                             {1, d::withAlpha(d::kWarn, 0)}};
+    const double hr = orb * (0.62 + 0.08 * std::sin(kBossTurn * 3 * phase));
+    d::radialDisc(cr, {x - hr, y - hr, hr * 2, hr * 2}, heart, 3);
+    bossGlint(cr, x, y, orb);
+}
+
+// A four-pointed sparkle of a colour at (x, y).
+void sparkle(cairo_t* cr, double x, double y, double r, d::Colour c) {
+    cairo_new_path(cr);
+    for (int k = 0; k < 8; ++k) {
+        const double a = k * kBossTurn / 8 - std::numbers::pi / 2, rr = k % 2 ? r * 0.22 : r;
+        if (k == 0) cairo_move_to(cr, x + rr * std::cos(a), y + rr * std::sin(a));
+        else cairo_line_to(cr, x + rr * std::cos(a), y + rr * std::sin(a));
+    }
+    cairo_close_path(cr);
+    d::setSource(cr, c);
+    cairo_fill(cr);
+}
+
+// A boss's death burst, frame 2 to 21 (20 frames): a white-gold flash swells and fades (2–7), a ring of light
+// runs out and thins, eight shards of the bosses' colours fly out turning and shrinking, and sparkles twinkle
+// out last; the final frame is nearly clear.
+void bossBurst(cairo_t* cr, double w, double h, int frame) {
+    const double x = w / 2, y = h / 2, R = std::min(w, h) / 2 - 1;
+    const double t = (std::clamp(frame, 2, 21) - 2) / 19.0;  // 0 … 1
+    {  // a warm glow that spreads and fades
+        const double r = R * (0.55 + 0.4 * t);
+        d::glow(cr, {x - r, y - r, r * 2, r * 2}, d::withAlpha(d::lighter(d::kAccent, 0.3), 0.75 * (1 - t)));
+    }
+    if (t < 0.35) {  // the flash
+        const double u = t / 0.35, r = R * (0.35 + 0.5 * u);
+        const d::Stop flash[] = {{0, d::withAlpha(d::kTextLight, 1 - 0.5 * u)},
+                                 {0.45, d::withAlpha(d::lighter(d::kAccent, 0.5), 0.9 * (1 - u))},
+                                 {1, d::withAlpha(d::kAccent, 0)}};
+        d::radialDisc(cr, {x - r, y - r, r * 2, r * 2}, flash, 3);
+    }
+    {  // the ring
+        const double r = R * (0.22 + 0.66 * std::sqrt(t)), width = R * (0.13 * (1 - t) + 0.04);
+        cairo_new_path(cr);
+        cairo_arc(cr, x, y, r, 0, kBossTurn);
+        d::setSource(cr, d::withAlpha(d::mix(d::lighter(d::kAccent, 0.6), d::kWarn, 0.8 * t), std::pow(1 - t, 0.7)));
+        cairo_set_line_width(cr, width);
+        cairo_stroke(cr);
+    }
+    const d::Colour shardColours[] = {d::kWarn, d::mix(d::kAlt, d::kTextLight, 0.3), d::kAccent,
+                                      d::mix(d::ball(5), d::kMuted, 0.4)};
+    const double fade = 1 - t * t;
+    for (int k = 0; k < 8; ++k) {  // the shards
+        const double a = k * kBossTurn / 8 + 0.25, out = R * (0.18 + 0.62 * std::pow(t, 0.7));
+        const double size = R * 0.17 * (1 - 0.55 * t) * (k % 2 ? 0.8 : 1);
+        cairo_save(cr);
+        cairo_translate(cr, x + std::cos(a) * out, y + std::sin(a) * out);
+        cairo_rotate(cr, a + t * 5 * (k % 2 ? 1 : -1));
+        cairo_move_to(cr, 0, -size);
+        cairo_line_to(cr, size * 0.55, 0);
+        cairo_line_to(cr, 0, size);
+        cairo_line_to(cr, -size * 0.55, 0);
+        cairo_close_path(cr);
+        cairo_restore(cr);
+        d::setSource(cr, d::withAlpha(shardColours[k % 4], fade));
+        cairo_fill_preserve(cr);
+        d::setSource(cr, d::withAlpha(d::kInk, fade));
+        cairo_set_line_width(cr, 0.8);
+        cairo_stroke(cr);
+    }
+    if (t > 0.35) {  // the sparkles, twinkling out
+        const double u = (t - 0.35) / 0.65;
+        for (int k = 0; k < 6; ++k) {
+            const double a = k * kBossTurn / 6 + 0.8, out = R * (0.35 + 0.45 * u) * (k % 2 ? 0.8 : 1);
+            const double twinkle = std::fabs(std::sin((u * 3 + k * 0.3) * std::numbers::pi));
+            sparkle(cr, x + std::cos(a) * out, y + std::sin(a) * out, R * 0.14 * twinkle * (1 - u * 0.6),
+                    d::withAlpha(d::lighter(d::kAccent, 0.5), 1 - u * 0.7));
+        }
+    }
+}
+
+// The frame number of "<stem><n>.png" with n from `first` to `last`; −1 for other names.
+int frameOf(const std::string& name, const std::string& stem, int first, int last) {
+    if (name.size() <= stem.size() + 4 || name.compare(0, stem.size(), stem) != 0 ||
+        name.compare(name.size() - 4, 4, ".png") != 0)
+        return -1;
+    const std::string digits = name.substr(stem.size(), name.size() - stem.size() - 4);
+    if (digits.empty() || digits.size() > 2 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
+    const int n = std::stoi(digits);
+    return n >= first && n <= last && std::to_string(n) == digits ? n : -1;
+}
+
 bool bossNumbered(const std::string& name, const char* stem, int* kind) {
     const std::string s = stem;
     if (name.size() != s.size() + 5 || name.compare(0, s.size(), s) != 0 || name.compare(s.size() + 1, 4, ".png") != 0)
@@ -424,6 +555,8 @@ bool drawModeBossArt(const std::string& name, int width, int height, int scale, 
     if (name == "moshilan.png") return make([&](cairo_t* cr) { lifeTrough(cr, w, h); });
     if (name == "boss_maozi_s.png") return make([&](cairo_t* cr) { muzzleBlast(cr, w, h); });
     if (name == "boss2_body.png") return make([&](cairo_t* cr) { frostBand(cr, w, h); });
+    if (const int f = frameOf(name, "boss-zd_", 0, 30); f >= 0) return make([&](cairo_t* cr) { bossShot(cr, w, h, f); });
+    if (const int f = frameOf(name, "boss-back-2-", 2, 21); f >= 0) return make([&](cairo_t* cr) { bossBurst(cr, w, h, f); });
     return false;
 }
 

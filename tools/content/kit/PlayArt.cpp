@@ -36,6 +36,20 @@ RGB playMix(RGB a, RGB b, double t) {
 RGB playLighter(RGB c, double t) { return playMix(c, {255, 255, 255}, t); }
 RGB playDarker(RGB c, double t) { return playMix(c, {0, 0, 0}, t); }
 
+// Strokes the current path in the outline's ink, `width` points wide; the path is used up.
+void inkStroke(cairo_t* cr, double width) {
+    source(cr, kPlayInk);
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+}
+
+// Fills the current path with a colour and strokes it in ink; the path is used up.
+void fillInked(cairo_t* cr, RGB fill, double width) {
+    source(cr, fill);
+    cairo_fill_preserve(cr);
+    inkStroke(cr, width);
+}
+
 // A vertical three-stop gradient (light at the top, as the light comes from the top left).
 cairo_pattern_t* shade(double y0, double y1, RGB top, RGB mid, RGB bottom) {
     cairo_pattern_t* g = cairo_pattern_create_linear(0, y0, 0, y1);
@@ -50,10 +64,8 @@ void fillOutlined(cairo_t* cr, cairo_pattern_t* fill, double outline) {
     cairo_set_source(cr, fill);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(fill);
-    source(cr, kPlayInk);
-    cairo_set_line_width(cr, outline);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
+    inkStroke(cr, outline);
 }
 
 // A soft white gloss over the upper left of a round shape.
@@ -134,11 +146,7 @@ void paintGunBody(cairo_t* cr, int w, int h, const GunLook& look, int barrels) {
     }
     for (double side2 : {-1.0, 1.0}) {
         circle(cr, cx + side2 * 21.5, mid + 1, 1.8);
-        source(cr, look.trim);
-        cairo_fill_preserve(cr);
-        source(cr, kPlayInk);
-        cairo_set_line_width(cr, 0.8);
-        cairo_stroke(cr);
+        fillInked(cr, look.trim, 0.8);
     }
     // A gloss stripe down the upper left of the body.
     roundedRect(cr, cx - 22, mid - 4, 3, 10, 1.5);
@@ -153,9 +161,7 @@ void paintGunBody(cairo_t* cr, int w, int h, const GunLook& look, int barrels) {
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     for (const GunSeat& s : {next, ready}) {
         circle(cr, s.x, s.y, kGunSeatClear + 0.5);
-        source(cr, kPlayInk);
-        cairo_set_line_width(cr, 1.0);
-        cairo_stroke(cr);
+        inkStroke(cr, 1.0);
     }
     cairo_pop_group_to_source(cr);
     cairo_paint(cr);
@@ -256,11 +262,7 @@ Picture drawBigGunBarrel(int w, int h, int scale) {
     fillOutlined(cr, g, 1.4);
     for (double y : {8.0, h * 0.45, h - 8.0}) {
         cairo_rectangle(cr, cx - w * 0.42, y - 2, w * 0.84, 4);
-        source(cr, {200, 200, 210});
-        cairo_fill_preserve(cr);
-        source(cr, kPlayInk);
-        cairo_set_line_width(cr, 1);
-        cairo_stroke(cr);
+        fillInked(cr, {200, 200, 210}, 1);
     }
     return c.picture();
 }
@@ -589,9 +591,29 @@ Picture drawButterfly(int frame, int w, int h, int scale) {
         cairo_move_to(cr, cx, cy - 5.5);
         cairo_line_to(cr, cx + side * 3, cy - 8.5);
     }
-    source(cr, kPlayInk);
-    cairo_set_line_width(cr, 0.8);
-    cairo_stroke(cr);
+    inkStroke(cr, 0.8);
+    return c.picture();
+}
+
+// The animations sheet's own frame (the sheet is loaded with the level; its effects are drawn elsewhere): a
+// small gold twinkle in a soft glow, a four-pointed white star with a gold rim, clear of the edges.
+Picture drawTwinkle(int w, int h, int scale) {
+    Canvas c(w, h, scale);
+    cairo_t* cr = c.cr;
+    const double cx = w / 2.0, cy = h / 2.0, r = std::min(w, h) / 2.0 - 1;
+    draw::glow(cr, {cx - r, cy - r, 2 * r, 2 * r}, draw::withAlpha(draw::kAccent, 0.75));
+    for (int pass = 0; pass < 2; ++pass) {
+        const double R = pass == 0 ? r * 0.92 : r * 0.62, in = R * 0.2;
+        cairo_new_path(cr);
+        for (int k = 0; k < 8; ++k) {
+            const double a = k * kPlayPi / 4 - kPlayPi / 2, rr = k % 2 ? in : R;
+            if (k == 0) cairo_move_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+            else cairo_line_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+        }
+        cairo_close_path(cr);
+        draw::setSource(cr, pass == 0 ? draw::kAccent : draw::kTextLight);
+        cairo_fill(cr);
+    }
     return c.picture();
 }
 
@@ -625,11 +647,7 @@ Picture drawSwap(int colour, int w, int h, int scale) {
         cairo_line_to(cr, ex - tx * 1.5 + nx * 3.6, ey - ty * 1.5 + ny * 3.6);
         cairo_line_to(cr, ex - tx * 1.5 - nx * 3.6, ey - ty * 1.5 - ny * 3.6);
         cairo_close_path(cr);
-        source(cr, colour == 8 ? ballColor(k * 3 + 1) : playLighter(ballColor(colour), 0.2));
-        cairo_fill_preserve(cr);
-        source(cr, kPlayInk);
-        cairo_set_line_width(cr, 1);
-        cairo_stroke(cr);
+        fillInked(cr, colour == 8 ? ballColor(k * 3 + 1) : playLighter(ballColor(colour), 0.2), 1);
     }
     return c.picture();
 }
@@ -714,6 +732,7 @@ bool drawPlayArt(const std::string& name, int w, int h, int scale, Picture* out)
     if (std::sscanf(stem.c_str(), "butterfly_%d%c", &a, &tail) == 1)
         return *out = drawButterfly(std::clamp(a, 0, 4), w, h, scale), true;
     if (stem == "endWaring") return *out = drawWarning(w, h, scale), true;
+    if (stem == "donghua") return *out = drawTwinkle(w, h, scale), true;
     if (std::sscanf(stem.c_str(), "replaceBall%d%c", &a, &tail) == 1) return *out = drawSwap(a, w, h, scale), true;
     if (std::sscanf(stem.c_str(), "c1-%d%c", &a, &tail) == 1) return *out = drawSpark(a, w, h, scale), true;
     return false;
@@ -736,22 +755,9 @@ bool clearParticleDefinition(const std::string& name, Value* out) {
     set("startColorGreen", flash ? 0.97 : 1);
     set("startColorBlue", flash ? 0.85 : 1);
     set("startColorAlpha", 1);
-    for (const char* k : {"startColorVarianceRed", "startColorVarianceGreen", "startColorVarianceBlue",
-                          "startColorVarianceAlpha", "finishColorVarianceRed", "finishColorVarianceGreen",
-                          "finishColorVarianceBlue", "finishColorVarianceAlpha"})
-        set(k, 0);
-    set("finishColorRed", 1);
-    set("finishColorGreen", 1);
-    set("finishColorBlue", 1);
-    set("finishColorAlpha", 0);
-    set("startParticleSize", flash ? 44 : 26);
-    set("startParticleSizeVariance", flash ? 8 : 8);
-    set("finishParticleSize", flash ? 10 : 6);
-    set("finishParticleSizeVariance", 2);
-    set("sourcePositionx", 0);
-    set("sourcePositiony", 0);
-    set("sourcePositionVariancex", flash ? 6 : 10);
-    set("sourcePositionVariancey", flash ? 6 : 10);
+    setParticleFade(d, 0);
+    setParticleSizes(d, flash ? 44 : 26, flash ? 8 : 8, flash ? 10 : 6, 2);
+    setEmitterSource(d, 0, 0, flash ? 6 : 10, flash ? 6 : 10);
     set("rotationStart", 0);
     set("rotationStartVariance", flash ? 0 : 180);
     set("rotationEnd", flash ? 0 : 180);
@@ -761,10 +767,7 @@ bool clearParticleDefinition(const std::string& name, Value* out) {
     set("gravityy", flash ? 0 : -260);
     set("speed", flash ? 40 : 150);
     set("speedVariance", flash ? 10 : 50);
-    for (const char* k : {"radialAcceleration", "radialAccelVariance", "tangentialAcceleration",
-                          "tangentialAccelVariance", "maxRadius", "maxRadiusVariance", "minRadius",
-                          "rotatePerSecond", "rotatePerSecondVariance"})
-        set(k, 0);
+    setNoOrbit(d);
     set("particleLifespan", flash ? 0.3 : 0.6);
     set("particleLifespanVariance", flash ? 0.05 : 0.15);
     d.set("textureFileName", std::string(flash ? kParticleTexture : "c1-1.png"));

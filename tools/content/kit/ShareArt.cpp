@@ -118,13 +118,7 @@ void apertureSign(cairo_t* cr, d::Rect r) {
 
 // The question's box: a cream panel with a soft shadow and a gold inner rim.
 void questionBox(cairo_t* cr, double w, double h) {
-    const d::Rect body{0, 0, w - d::kShadowDX - 1, h - d::kShadowDY - 1};
-    d::dropShadow(cr, body, d::kRadiusLarge);
-    d::panel(cr, body, d::PanelKind::Light, d::kRadiusLarge);
-    d::roundedRect(cr, body.inset(6), d::kRadiusLarge - 5);
-    d::setSource(cr, d::withAlpha(d::kAccentDeep, 0.55));
-    cairo_set_line_width(cr, 1.25);
-    cairo_stroke(cr);
+    d::linedPanel(cr, w, h, d::withAlpha(d::kAccentDeep, 0.55));
 }
 
 // Not enough gold, without a word: two coins, then two empty places where coins should be, and a red

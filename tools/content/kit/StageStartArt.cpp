@@ -13,11 +13,6 @@ namespace stagestartart {
 namespace d = draw;
 constexpr double kTurn = 2 * std::numbers::pi;
 
-// The strawberry green of leaves: a quiet leaf colour, less vivid than the green ball.
-constexpr d::Colour kLeaf = d::hex(0x5FA457);
-// The strawberry red: the warn red a touch deeper, below the red ball's chroma.
-constexpr d::Colour kBerry = d::hex(0xD9555A);
-
 void discPath(cairo_t* cr, double cx, double cy, double r) {
     cairo_new_sub_path(cr);
     cairo_arc(cr, cx, cy, r, 0, kTurn);
@@ -32,23 +27,9 @@ void panel(cairo_t* cr, double w, double h) {
     d::panel(cr, body, d::PanelKind::Light, d::kRadiusLarge);
     // The tray: a band of the rim colour, pressed in (a darker line on its top, a light one below).
     const d::Rect tray{body.x + 14, body.y + 58, body.w - 28, body.h - 58 - 62};
-    d::roundedRect(cr, tray, d::kRadius);
-    d::setSource(cr, d::mix(d::kPanel, d::kPanelEdge, 0.45));
-    cairo_fill_preserve(cr);
-    d::setSource(cr, d::withAlpha(d::kInk, 0.55));
-    cairo_set_line_width(cr, d::kOutline);
-    cairo_stroke(cr);
-    cairo_move_to(cr, tray.x + d::kRadius, tray.y + 2.5);
-    cairo_line_to(cr, tray.x + tray.w - d::kRadius, tray.y + 2.5);
-    d::setSource(cr, d::withAlpha(d::darker(d::kPanelEdge, 0.25), 0.8));
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    d::pressedWell(cr, tray, 0.45, 0.55, d::kOutline, 0.8);
     // Little dots along the foot, the panel's stitching.
-    for (double x = body.x + 24; x < body.x + body.w - 20; x += 12) {
-        discPath(cr, x, body.y + body.h - 10, 1.4);
-        d::setSource(cr, d::withAlpha(d::kPanelEdge, 0.9));
-        cairo_fill(cr);
-    }
+    d::stitching(cr, body.x + 24, body.x + body.w - 20, body.y + body.h - 10, 1.4, 0.9);
     // The title plaque: gold, with a glint along its top.
     const d::Rect plaque{w / 2 - 86, body.y + 12, 172, 34};
     d::dropShadow(cr, plaque, plaque.h * 0.45);
@@ -80,53 +61,8 @@ void startButton(cairo_t* cr, double w, double h) {
     d::inkedFill(cr, d::kTextLight);
 }
 
-// A strawberry (the game's star): a red heart-round berry, seeds, a green crown and a glint.
-void strawberry(cairo_t* cr, d::Rect r, bool muted) {
-    const double s = std::min(r.w, r.h);
-    const double cx = r.cx(), top = r.cy() - s * 0.30, bottom = r.cy() + s * 0.44, half = s * 0.36;
-    cairo_move_to(cr, cx, bottom);
-    cairo_curve_to(cr, cx - half * 0.6, bottom - s * 0.08, cx - half * 1.25, top + s * 0.30, cx - half * 0.95, top + s * 0.05);
-    cairo_curve_to(cr, cx - half * 0.7, top - s * 0.08, cx - half * 0.2, top - s * 0.04, cx, top + s * 0.02);
-    cairo_curve_to(cr, cx + half * 0.2, top - s * 0.04, cx + half * 0.7, top - s * 0.08, cx + half * 0.95, top + s * 0.05);
-    cairo_curve_to(cr, cx + half * 1.25, top + s * 0.30, cx + half * 0.6, bottom - s * 0.08, cx, bottom);
-    cairo_close_path(cr);
-    d::inkedFill(cr, muted ? d::kMuted : kBerry);
-    if (!muted) {
-        // Seeds in rows, and the glint upper left.
-        for (int row = 0; row < 3; ++row)
-            for (int k = -1; k <= 1; ++k) {
-                const double x = cx + k * half * 0.5 + (row % 2 ? half * 0.25 : 0), y = top + s * (0.16 + row * 0.15);
-                if (std::fabs(x - cx) > half * 0.8 - row * s * 0.05) continue;
-                cairo_save(cr);
-                cairo_translate(cr, x, y);
-                cairo_scale(cr, 1, 1.6);
-                discPath(cr, 0, 0, s * 0.022);
-                cairo_restore(cr);
-                d::setSource(cr, d::kAccent);
-                cairo_fill(cr);
-            }
-        cairo_save(cr);
-        cairo_translate(cr, cx - half * 0.5, top + s * 0.12);
-        cairo_rotate(cr, -0.6);
-        cairo_scale(cr, 1, 0.55);
-        discPath(cr, 0, 0, s * 0.08);
-        cairo_restore(cr);
-        d::setSource(cr, d::withAlpha(d::kTextLight, 0.75));
-        cairo_fill(cr);
-    }
-    // The crown: five leaves.
-    for (int k = 0; k < 5; ++k) {
-        const double a = -std::numbers::pi / 2 + (k - 2) * 0.55;
-        const double lx = cx + std::cos(a) * s * 0.16, ly = top + s * 0.02 + std::sin(a) * s * 0.1;
-        cairo_save(cr);
-        cairo_translate(cr, lx, ly);
-        cairo_rotate(cr, a + std::numbers::pi / 2);
-        cairo_scale(cr, 0.45, 1);
-        discPath(cr, 0, 0, s * 0.11);
-        cairo_restore(cr);
-        d::inkedFill(cr, muted ? d::lighter(d::kMuted, 0.2) : kLeaf);
-    }
-}
+// The stage card's strawberries (the game's stars) carry seeds at every size and no glint when muted.
+void strawberry(cairo_t* cr, d::Rect r, bool muted) { d::strawberry(cr, r, muted); }
 
 // The empty place of a strawberry: a sunken round hollow with a pale berry in it.
 void hollow(cairo_t* cr, double w, double h) {

@@ -101,23 +101,7 @@ void emblem(cairo_t* cr, double w, double h) {
     d::glow(cr, {cx - w * 0.5, 0, w, h}, d::withAlpha(d::kAccent, 0.35));
     // The ribbon: a band with folded ends.
     const double rw = w * 0.78, rh = h * 0.26, ry = base - rh / 2;
-    for (int side : {-1, 1}) {
-        const double ex = cx + side * rw / 2;
-        cairo_move_to(cr, ex, ry + rh * 0.25);
-        cairo_line_to(cr, ex + side * rh * 0.9, ry + rh * 0.25);
-        cairo_line_to(cr, ex + side * rh * 0.55, ry + rh * 0.75);
-        cairo_line_to(cr, ex + side * rh * 0.9, ry + rh * 1.25);
-        cairo_line_to(cr, ex, ry + rh * 1.25);
-        cairo_close_path(cr);
-        d::inkedFill(cr, d::kAccentDeep);
-    }
-    d::roundedRect(cr, {cx - rw / 2, ry, rw, rh}, rh * 0.3);
-    d::inkedFill(cr, d::kAccent);
-    cairo_move_to(cr, cx - rw / 2 + 6, ry + 4);
-    cairo_line_to(cr, cx + rw / 2 - 6, ry + 4);
-    d::setSource(cr, d::withAlpha(d::kTextLight, 0.6));
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    d::ribbon(cr, {cx - rw / 2, ry, rw, rh}, {rh * 0.25, rh * 0.75, rh * 1.25, rh * 0.9, rh * 0.55}, rh * 0.3, 6, 4, 2);
     // Small stars along the ribbon.
     for (int i = -2; i <= 2; ++i) {
         const double s = rh * 0.55;
@@ -206,6 +190,65 @@ void trophy(cairo_t* cr, d::Rect r) {
     d::star(cr, {cx - s * 0.1, top + s * 0.08, s * 0.2, s * 0.2}, true);
 }
 
+// ---- the title's wipe and light sweep (the menu's Title node) ----
+// The node lays the back (dropped a little) and the name (raised) over the back light into one picture, then
+// shows it through the mask as the mask slides in from the left, sweeps the light across it, and lets the back
+// light breathe. Laid over each other, the name's lower half fills the upper half of the picture and the back's
+// upper part its lower half.
+
+// The back (60 × 40): a gold ribbon with folded ends across its middle rows, five small balls of the colours
+// sitting on it; clear above, where the name comes.
+void titleBack(cairo_t* cr, double w, double h) {
+    const double cx = w / 2, top = h * 0.42, rh = h * 0.3, rw = w * 0.72;
+    d::ribbon(cr, {cx - rw / 2, top, rw, rh}, {rh * 0.3, rh * 0.8, rh * 1.3, rh * 0.55, rh * 0.3}, rh * 0.3, 3, 2.2, 1.2);
+    const double size = rh * 0.74;
+    for (int i = 0; i < 5; ++i) {
+        const double x = cx + (i - 2) * size * 1.05;
+        d::ballShape(cr, {x - size / 2, top + rh / 2 - size / 2, size, size}, i == 4 ? 6 : 1 + i);
+    }
+}
+
+// The name (60 × 40): the game's name in the gold title type, in the lower half.
+void titleName(cairo_t* cr, double w, double h) { d::title(cr, "Obel", {2, h * 0.46, w - 4, h * 0.52}); }
+
+// The mask (60 × 40, stretched tall by the node, so only its run along x counts): white, opaque, with soft
+// ends, so the wipe's edge is soft.
+void titleMask(cairo_t* cr, double w, double h) {
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, 0);
+    const double soft = 4 / w;
+    cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 0);
+    cairo_pattern_add_color_stop_rgba(g, soft, 1, 1, 1, 1);
+    cairo_pattern_add_color_stop_rgba(g, 1 - soft, 1, 1, 1, 1);
+    cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+}
+
+// The sweeping light (80 × 40, stretched tall and slanted by the node, added where the title shows): a soft
+// white stripe down the middle, brightest at its centre line, fading to nothing either side.
+void titleSweep(cairo_t* cr, double w, double h) {
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, 0);
+    const struct {
+        double at, alpha;
+    } stops[] = {{0.3, 0}, {0.42, 0.35}, {0.5, 0.9}, {0.58, 0.35}, {0.7, 0}};
+    for (const auto& st : stops) cairo_pattern_add_color_stop_rgba(g, st.at, 1, 1, 1, st.alpha);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+}
+
+// The back light (80 × 40, under the back and the name, breathing): a soft warm-white glow filling the
+// picture, strongest behind the middle.
+void titleBackLight(cairo_t* cr, double w, double h) {
+    const d::Stop stops[] = {{0, d::withAlpha(d::lighter(d::kAccent, 0.7), 0.9)},
+                             {0.55, d::withAlpha(d::lighter(d::kAccent, 0.5), 0.45)},
+                             {1, d::withAlpha(d::kAccent, 0)}};
+    d::radialDisc(cr, {0, 0, w, h}, stops, 3);
+}
+
 bool is(const std::string& name, const char* n) { return name == n; }
 
 }  // namespace titlemenuart
@@ -243,6 +286,16 @@ bool drawTitleMenuArt(const std::string& name, int w, int h, int scale, Picture*
             d::ballShape(cr, {w * 0.08 + i * s * 0.95, h * 0.55 - s / 2, s, s}, 8);
         }
         d::lock(cr, {w * 0.5 - h * 0.36, h * 0.08, h * 0.72, h * 0.8});
+    } else if (t::is(name, "back.png")) {
+        t::titleBack(cr, w, h);
+    } else if (t::is(name, "title.png")) {
+        t::titleName(cr, w, h);
+    } else if (t::is(name, "titleMask.png")) {
+        t::titleMask(cr, w, h);
+    } else if (t::is(name, "titleLight.png")) {
+        t::titleSweep(cr, w, h);
+    } else if (t::is(name, "backlight.png")) {
+        t::titleBackLight(cr, w, h);
     } else {
         return false;
     }

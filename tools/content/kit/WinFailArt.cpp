@@ -13,10 +13,6 @@ namespace winfailart {
 namespace d = draw;
 constexpr double kTurn = 2 * std::numbers::pi;
 
-// The strawberry red and leaf green of the game's stars (quieter than the red and green balls).
-constexpr d::Colour kBerry = d::hex(0xD9555A);
-constexpr d::Colour kLeaf = d::hex(0x5FA457);
-
 // The tall backdrop (568 points high) of which the plain backdrop is the middle 480 and the border strips
 // the 44 points above and below; the results board sits in the middle part, in its own points.
 constexpr double kTallHeight = 568, kBorder = 44;
@@ -40,52 +36,8 @@ void twinkle(cairo_t* cr, double cx, double cy, double r, d::Colour c) {
     cairo_fill(cr);
 }
 
-// A strawberry: a round-hearted berry with gold seeds, a glint upper left and a crown of five leaves; muted,
-// a grey berry without seeds.
-void strawberry(cairo_t* cr, d::Rect r, bool muted) {
-    const double s = std::min(r.w, r.h);
-    const double cx = r.cx(), top = r.cy() - s * 0.30, bottom = r.cy() + s * 0.44, half = s * 0.36;
-    cairo_move_to(cr, cx, bottom);
-    cairo_curve_to(cr, cx - half * 0.6, bottom - s * 0.08, cx - half * 1.25, top + s * 0.30, cx - half * 0.95, top + s * 0.05);
-    cairo_curve_to(cr, cx - half * 0.7, top - s * 0.08, cx - half * 0.2, top - s * 0.04, cx, top + s * 0.02);
-    cairo_curve_to(cr, cx + half * 0.2, top - s * 0.04, cx + half * 0.7, top - s * 0.08, cx + half * 0.95, top + s * 0.05);
-    cairo_curve_to(cr, cx + half * 1.25, top + s * 0.30, cx + half * 0.6, bottom - s * 0.08, cx, bottom);
-    cairo_close_path(cr);
-    d::inkedFill(cr, muted ? d::kMuted : kBerry);
-    if (!muted && s >= 14) {
-        for (int row = 0; row < 3; ++row)
-            for (int k = -1; k <= 1; ++k) {
-                const double x = cx + k * half * 0.5 + (row % 2 ? half * 0.25 : 0), y = top + s * (0.16 + row * 0.15);
-                if (std::fabs(x - cx) > half * 0.8 - row * s * 0.05) continue;
-                cairo_save(cr);
-                cairo_translate(cr, x, y);
-                cairo_scale(cr, 1, 1.6);
-                disc(cr, 0, 0, s * 0.022);
-                cairo_restore(cr);
-                d::setSource(cr, d::kAccent);
-                cairo_fill(cr);
-            }
-    }
-    cairo_save(cr);
-    cairo_translate(cr, cx - half * 0.5, top + s * 0.12);
-    cairo_rotate(cr, -0.6);
-    cairo_scale(cr, 1, 0.55);
-    disc(cr, 0, 0, s * 0.08);
-    cairo_restore(cr);
-    d::setSource(cr, d::withAlpha(d::kTextLight, muted ? 0.45 : 0.75));
-    cairo_fill(cr);
-    for (int k = 0; k < 5; ++k) {
-        const double a = -std::numbers::pi / 2 + (k - 2) * 0.55;
-        const double lx = cx + std::cos(a) * s * 0.16, ly = top + s * 0.02 + std::sin(a) * s * 0.1;
-        cairo_save(cr);
-        cairo_translate(cr, lx, ly);
-        cairo_rotate(cr, a + std::numbers::pi / 2);
-        cairo_scale(cr, 0.45, 1);
-        disc(cr, 0, 0, s * 0.11);
-        cairo_restore(cr);
-        d::inkedFill(cr, muted ? d::lighter(d::kMuted, 0.2) : kLeaf);
-    }
-}
+// The end screens' strawberries: seedless below 14 points, a faint glint on a muted one.
+void strawberry(cairo_t* cr, d::Rect r, bool muted) { d::strawberry(cr, r, muted, 14, 0.45); }
 
 // ---- the backdrop ----
 
@@ -112,23 +64,9 @@ void tallBackdrop(cairo_t* cr) {
     d::panel(cr, board, d::PanelKind::Light, d::kRadiusLarge);
     // The well where the result rows lie (the game lays them from about 80 to 270 points above the foot).
     const d::Rect well{board.x + 14, kBorder + 480 - 280, board.w - 28, 212};
-    d::roundedRect(cr, well, d::kRadius);
-    d::setSource(cr, d::mix(d::kPanel, d::kPanelEdge, 0.35));
-    cairo_fill_preserve(cr);
-    d::setSource(cr, d::withAlpha(d::kInk, 0.45));
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
-    cairo_move_to(cr, well.x + d::kRadius, well.y + 2.5);
-    cairo_line_to(cr, well.x + well.w - d::kRadius, well.y + 2.5);
-    d::setSource(cr, d::withAlpha(d::darker(d::kPanelEdge, 0.25), 0.7));
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    d::pressedWell(cr, well, 0.35, 0.45, 1, 0.7);
     // Stitching along the board's foot, and a pair of gold studs at its upper corners.
-    for (double x = board.x + 22; x < board.x + board.w - 18; x += 12) {
-        disc(cr, x, board.y + board.h - 8, 1.3);
-        d::setSource(cr, d::withAlpha(d::kPanelEdge, 0.95));
-        cairo_fill(cr);
-    }
+    d::stitching(cr, board.x + 22, board.x + board.w - 18, board.y + board.h - 8, 1.3, 0.95);
     for (double x : {board.x + 12, board.x + board.w - 12}) {
         disc(cr, x, board.y + 12, 3.2);
         d::inkedFill(cr, d::kAccent);
@@ -217,7 +155,7 @@ void winTitle(cairo_t* cr, double w, double h) {
             cairo_scale(cr, 0.42, 1);
             disc(cr, 0, 0, h * 0.09);
             cairo_restore(cr);
-            d::inkedFill(cr, kLeaf);
+            d::inkedFill(cr, d::kLeaf);
         }
     medallion(cr, cx, cy, r, d::lighter(d::kAccent, 0.55), d::kAccentDeep);
     d::sunburst(cr, {cx - r * 0.8, cy - r * 0.8, r * 1.6, r * 1.6}, cx, cy, r, 12, 24, d::withAlpha(d::kAccent, 0.55));
@@ -427,14 +365,7 @@ void replaySign(cairo_t* cr, d::Rect r) {
     cairo_line_to(cr, hx + nx * half - tx * len * 0.25, hy + ny * half - ty * len * 0.25);
     cairo_line_to(cr, hx - nx * half - tx * len * 0.25, hy - ny * half - ty * len * 0.25);
     cairo_close_path(cr);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    d::setSource(cr, d::kInk);
-    cairo_set_line_width(cr, 2 * d::kOutline + 1);
-    cairo_stroke_preserve(cr);
-    d::setSource(cr, d::kTextLight);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke_preserve(cr);
-    cairo_fill(cr);
+    d::whiteSign(cr, 2 * d::kOutline + 1, 1);
 }
 
 // A map folded in three with a dashed route ending at a red pin.

@@ -364,12 +364,7 @@ void playSign(cairo_t* cr, double w, double h) {
     cairo_line_to(cr, x + s * 0.86, y);
     cairo_line_to(cr, x, y + s * 0.5);
     cairo_close_path(cr);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    d::setSource(cr, d::kInk);
-    cairo_set_line_width(cr, 2 * d::kOutline + 1);
-    cairo_stroke_preserve(cr);
-    d::setSource(cr, d::kTextLight);
-    cairo_fill(cr);
+    d::whiteSign(cr, 2 * d::kOutline + 1, 0);
 }
 
 // The glowing marker round the selected level: a gold ring with a soft halo.
