@@ -53,6 +53,8 @@ std::string aeAnimationPath(const std::string& name) {
     return CCFileUtils::sharedFileUtils()->bundlePath() + "/" + iphone5FileName(name);
 }
 
+std::string aeSingleAnimationPath(const std::string& name) { return CCFileUtils::sharedFileUtils()->bundlePath() + "/" + name; }
+
 // ---- Creation and loading ---------------------------------------------------------------------------
 
 AeAnimation* AeAnimation::animationWithJsonFile(const std::string& path) {

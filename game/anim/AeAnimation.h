@@ -99,5 +99,8 @@ private:
 std::string iphone5FileName(const std::string& name);
 // The full path callers give the player: the bundle's resource folder, "/", iphone5FileName(name).
 std::string aeAnimationPath(const std::string& name);
+// The full path of an animation kept in one file for every screen (no tall-screen twin): the bundle's
+// resource folder, "/", the name as given.
+std::string aeSingleAnimationPath(const std::string& name);
 // The dictionary key of a track index ("%d").
 std::string aeIndexKey(int index);

@@ -24,7 +24,7 @@ bool DpxlLayer::initWithBulletColor(int32_t bulletColor, int32_t readyColor) {
     if (!TopLayer::initNotBlack()) return false;
     bulletColor_ = bulletColor;
     readyColor_ = readyColor;
-    animation_ = AeAnimation::animationWithJsonFile(aeAnimationPath("bianshenpao.json"));
+    animation_ = AeAnimation::animationWithJsonFile(aeSingleAnimationPath("bianshenpao.json"));
     if (!animation_) return true;
     animation_->replaceSpriteWithFileName(ballOfColor(bulletColor), "#1_0.png_2");
     animation_->replaceSpriteWithFileName(ballOfColor(readyColor), "#1_0.png_0");

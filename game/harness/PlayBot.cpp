@@ -7,6 +7,8 @@
 #include "app/TopLayer.h"
 #include "director/CCDirector.h"
 #include "director/UITouch.h"
+#include "app/BubbleMenuItem.h"
+#include "flow/DaojuLayer.h"
 #include "flow/GameLayerSavePack.h"
 #include "flow/GameScene.h"
 #include "flow/GuideTopLayer.h"
@@ -67,6 +69,21 @@ GuideTopLayer* giftGuide(CCNode* node) {
     if (CCArray* c = node->children())
         for (uint32_t i = 0; i < c->count(); ++i)
             if (GuideTopLayer* g = giftGuide(static_cast<CCNode*>(c->objectAtIndex(i)))) return g;
+    return nullptr;
+}
+
+// The prop the score bar's prop guide points at (the guide ends only by a press on it, with play held until
+// then), or nil when no prop guide shows under the node.
+CCMenuItem* propGuideButton(CCNode* node) {
+    if (!node || !node->visible()) return nullptr;
+    if (auto* bar = dynamic_cast<DaojuLayer*>(node)) {
+        if (!bar->isGuide() || !bar->guidelayer() || !bar->guidelayer()->visible()) return nullptr;
+        CCMenuItem* item = bar->itemOfKind(DaojuLayer::kindOfGuideType(bar->guideType()));
+        return item && item->visible() && item->isEnabled() ? item : nullptr;
+    }
+    if (CCArray* c = node->children())
+        for (uint32_t i = 0; i < c->count(); ++i)
+            if (CCMenuItem* item = propGuideButton(static_cast<CCNode*>(c->objectAtIndex(i)))) return item;
     return nullptr;
 }
 
@@ -258,6 +275,19 @@ std::vector<platform::WindowEvent> PlayBot::step(CCNode* running, long frame) {
         _popUp = nullptr;
         if (frame < _nextDecision) return out;
         at = viewPointOf(guide, GuideTopLayer::vipTarget());
+        ++_presses;
+        out.push_back(touch(platform::WindowEvent::Type::PointerDown, at));
+        _pressed = true;
+        _pressAt = at;
+        _nextDecision = frame + kDecisionGap;
+        return out;
+    }
+    // The prop guide: a press on the prop it points at, as the guide asks.
+    if (CCMenuItem* prop = showingAlert() ? nullptr : propGuideButton(running)) {
+        _popUp = nullptr;
+        if (frame < _nextDecision) return out;
+        const CGSize s = prop->contentSize();
+        at = viewPointOf(prop, CGPoint(s.width / 2, s.height / 2));
         ++_presses;
         out.push_back(touch(platform::WindowEvent::Type::PointerDown, at));
         _pressed = true;

@@ -11,7 +11,7 @@ void GameLayer::addCloudWithPos(CGPoint position) {
     Cloud* cloud = Cloud::cloudWithFile("im19_1.png", 1);
     if (!cloud) return;
     CCSprite* top = CCSprite::spriteWithFile("im19_0.png");
-    Ref<AeAnimation> appear = AeAnimation::animationWithJsonFile(aeAnimationPath("im24.json"));
+    Ref<AeAnimation> appear = AeAnimation::animationWithJsonFile(aeSingleAnimationPath("im24.json"));
     CCNode* holder = appear ? static_cast<CCNode*>(appear->layer()) : nullptr;
     if (!holder) holder = CCNode::node();
     addChild(holder, kZCloud);

@@ -177,3 +177,7 @@ void printLaunchUsage(FILE* out) {
                  "Signals: SIGTERM and SIGINT save and quit; SIGUSR1 is a memory warning (unused cached pictures\n"
                  "are dropped).\n");
 }
+
+bool runTakesSilentAudio(const LaunchOptions& options, const char* audioSetting) {
+    return options.harness.drivesRun() && (!audioSetting || !*audioSetting);
+}

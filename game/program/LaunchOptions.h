@@ -53,3 +53,8 @@ const std::vector<LaunchOption>& launchOptionTable();
 // Reads argv[1…]; "--name value" and "--name=value" both work. "--help" / "-h" answer Help.
 LaunchParse parseLaunchOptions(int argc, char** argv, LaunchOptions& options, std::string* error);
 void printLaunchUsage(FILE* out);
+
+// A run the harness drives records its sounds and never plays them: it takes the silent sound output (no
+// sound card is opened, so none of a missing card's driver complaints shows and every machine runs the
+// same clocked device), unless `audioSetting` (the OBEL_AUDIO setting, nullptr when unset) names an output.
+bool runTakesSilentAudio(const LaunchOptions& options, const char* audioSetting);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -30,6 +31,7 @@
 #include "overlay/UIAlertView.h"
 #include "overlay/UIApplication.h"
 #include "platform/AppFolders.h"
+#include "platform/AudioDevice.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Environment.h"
 #include "platform/FileRead.h"
@@ -293,6 +295,8 @@ int runGame(int argc, char** argv) {
         return 2;
     }
     if (!h.dataFolder().empty()) platform::setApplicationHomePath(h.dataFolder());
+
+    if (runTakesSilentAudio(o, std::getenv("OBEL_AUDIO"))) platform::setAudioOutputMode(platform::AudioOutputMode::Silent);
 
     const bool headless = o.headless || platform::isHeadless();
     platform::installBrowserURLOpener();

@@ -255,6 +255,34 @@ TEST_F(ModeOverlayTest, TheWarningStartsBelowFiveSecondsRepeatsAfterItsEndPointA
     EXPECT_EQ(musicVolumes(true), 0);
 }
 
+// The time warning and the cannon transform keep one animation file for every screen: a tall window plays
+// the same file (there is no "-iphone5" twin of either), not nothing.
+TEST_F(ModeOverlayTest, OnATallWindowTheWarningAndTheCannonTransformPlayTheirOneFile) {
+    setWindowHeight(568);
+    ASSERT_FALSE(std::filesystem::exists(std::filesystem::path(bundle.dir()) / "danger-1x-t-iphone5.json"));
+    ASSERT_FALSE(std::filesystem::exists(std::filesystem::path(bundle.dir()) / "bianshenpao-iphone5.json"));
+    Ref<AeAnimation> danger = AeAnimation::animationWithJsonFile(bundle.dir() + "/danger-1x-t.json");
+    Ref<AeAnimation> cannon = AeAnimation::animationWithJsonFile(bundle.dir() + "/bianshenpao.json");
+    ASSERT_TRUE(danger);
+    ASSERT_TRUE(cannon);
+    ASSERT_GT(danger->endPoint(), 4 * kOverlayFrame);
+
+    DpxlLayer* d = DpxlLayer::layerWithBulletColor(3, 5);
+    ASSERT_NE(d, nullptr);
+    EXPECT_NE(d->animation(), nullptr);
+    EXPECT_FLOAT_EQ(d->delayTime(), cannon->endPoint());
+
+    TimeLayer* t = countdown(timeMode(120));
+    ASSERT_NE(t, nullptr);
+    t->setRemainSecond(5.0f);
+    tick(t);
+    ASSERT_EQ(t->warningsPlayed(), 1);
+    // The warning lasts its animation's length, not a frame.
+    for (int i = 0; i < 3; ++i) tick(t);
+    EXPECT_TRUE(t->isPlayTimeOverEff());
+    EXPECT_EQ(t->warningsPlayed(), 1);
+}
+
 TEST_F(ModeOverlayTest, ExtraTimeMayPassTheTotal) {
     TimeLayer* t = countdown(timeMode(30));
     ASSERT_NE(t, nullptr);

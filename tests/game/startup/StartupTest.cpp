@@ -565,6 +565,30 @@ TEST(LaunchOptionsTest, ValuesAreReadInBothFormsAndRepeatedShotsAccumulate) {
     }
 }
 
+TEST(LaunchOptionsTest, ARunTheHarnessDrivesTakesTheSilentSoundOutputUnlessTheSettingNamesOne) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* setting;
+        bool silent;
+    };
+    const Case cases[] = {
+        {{"--headless", "--start", "menu"}, nullptr, true},
+        {{"--bot"}, "", true},
+        {{"--headless", "--frames", "3", "--log", "sounds:s.jsonl"}, nullptr, true},
+        {{"--headless", "--start", "menu"}, "default", false},
+        {{"--bot"}, "loopback", false},
+        // Not driven: a plain run plays its sounds.
+        {{"--headless", "--frames", "90"}, nullptr, false},
+        {{}, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        LaunchOptions o;
+        ASSERT_EQ(parse(c.args, o), LaunchParse::Run);
+        EXPECT_EQ(runTakesSilentAudio(o, c.setting), c.silent)
+            << (c.args.empty() ? std::string("(none)") : c.args.front()) << " " << (c.setting ? c.setting : "unset");
+    }
+}
+
 TEST(LaunchOptionsTest, BadOptionsAreRefusedWithAReason) {
     const std::vector<std::vector<std::string>> bad = {
         {"--frames", "-1"}, {"--frames", "12x"}, {"--frames"},         {"--profile", "watch"},
