@@ -2,6 +2,7 @@
 // readers (path file and difficulty table in "map.ar", mode table "new.plist") and reported by the checker.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "Animations.h"

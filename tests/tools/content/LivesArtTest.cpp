@@ -65,3 +65,45 @@ TEST(LivesArt, HeartsAreRedTheSwitchGreenWhenOnAndTheBuyButtonsApart) {
     EXPECT_GT(five.g, five.b + 30);
     EXPECT_GT(unlimited.r, unlimited.b + 60);
 }
+
+namespace {
+
+bool livesPixelDiffers(const Picture& p, int x, int y, const uint8_t* ref) {
+    const uint8_t* q = p.at(x, y);
+    for (int k = 0; k < 4; ++k)
+        if (std::abs(int(q[k]) - int(ref[k])) > 12) return true;
+    return false;
+}
+
+}  // namespace
+
+// The gold frame is placed 0.75 points right of the panel's centre and 20.5 points above the panel's lower
+// edge (the pop-up's layout): the tray painted at the panel's foot must sit round that point, inside the panel.
+TEST(LivesArt, TheTrayAtThePanelsFootSitsRoundTheGoldFrame) {
+    constexpr int w = 290, h = 356, scale = 2;
+    const Picture p = livesDraw("kuang.png", w, h, scale);
+    const double frameX = (w / 2.0 + 0.75) * scale, frameY = (h - 20.5) * scale;
+    const int column = int(frameX);
+    const uint8_t* cream = p.at(column, 280 * scale);  // plain panel between the rule and the tray
+    // The tray's upper rim lies a little above the frame's top (the frame is 26 points high) ...
+    int top = -1;
+    for (int y = 280 * scale; y < p.height && top < 0; ++y)
+        if (livesPixelDiffers(p, column, y, cream)) top = y;
+    ASSERT_GE(top, 0) << "no tray under the rule";
+    const double frameTop = frameY - 13 * scale;
+    EXPECT_LE(top, frameTop - 1 * scale);
+    EXPECT_GE(top, frameTop - 6 * scale);
+    // ... and the tray goes on under the frame's lower edge.
+    for (int y = top; y <= int(frameY + 13 * scale); ++y)
+        EXPECT_TRUE(livesPixelDiffers(p, column, y, cream)) << "row " << y;
+    const int row = int(frameY);
+    int left = -1, right = -1;
+    for (int x = 20 * scale; x < p.width - 20 * scale; ++x)
+        if (livesPixelDiffers(p, x, row, cream)) {
+            if (left < 0) left = x;
+            right = x;
+        }
+    ASSERT_GE(left, 0);
+    EXPECT_NEAR((left + right + 1) / 2.0, frameX, 1.5 * scale);
+    EXPECT_GE(right - left + 1, 120 * scale);
+}

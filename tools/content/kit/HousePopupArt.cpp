@@ -208,8 +208,10 @@ bool drawHousePopupArt(const std::string& name, int w, int h, int scale, Picture
             a::pencilSign(g, {r.cx() + 2, r.y - 2, s, s});
         });
     } else if (name == "kaizhang--ho.png") {
-        // The key and the house on the left: the game writes the price to the right of the middle.
-        a::keySign(cr, {0, 2, w * 0.46, h - 4.0});
+        // The key and the house on the left: the game writes the price to the right of the middle, 14.5
+        // points under the frame's centre, so the icons stand on that row.
+        const double row = h / 2.0 + 14.5, signH = 26;
+        a::keySign(cr, {0, row - signH / 2, w * 0.46, signH});
     } else if (name == "wenbenkuang-ho.png") {
         a::entryBox(cr, w, h);
     } else if (name == "kuang-ho.png") {

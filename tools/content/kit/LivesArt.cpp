@@ -12,6 +12,8 @@ namespace livesart {
 
 namespace d = draw;
 constexpr double kTurn = 2 * std::numbers::pi;
+// Where the gold frame's centre falls on the panel: right of the panel's centre, and up from its lower edge.
+constexpr double kGoldFrameDX = 0.75, kGoldFrameUp = 20.5;
 
 // The lives panel: a cream panel with a soft shadow; a pale rose halo where the big heart stands (the
 // heart's point lies 100.5 points under the panel's top), a dotted rule under the heart's row and a
@@ -39,8 +41,12 @@ void livesPanel(cairo_t* cr, double w, double h) {
     cairo_stroke(cr);
     cairo_set_dash(cr, nullptr, 0, 0);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-    // The tray at the foot: sunk, its shade along the top edge (the light comes from above).
-    const d::Rect tray{body.w * 0.18, body.h - 44, body.w * 0.64, 34};
+    // The tray at the foot: sunk, its shade along the top edge (the light comes from above). The gold frame
+    // (120 x 26) is placed 0.75 right of the panel's centre and 20.5 above its lower edge, so the tray is
+    // centred there with a little room round the frame.
+    const double trayW = 150, trayH = 30;
+    const double trayX = w / 2 + kGoldFrameDX, trayY = h - kGoldFrameUp;
+    const d::Rect tray{trayX - trayW / 2, trayY - trayH / 2, trayW, trayH};
     d::sunkenTray(cr, tray, d::withAlpha(d::kInk, 0.4));
 }
 

@@ -97,23 +97,13 @@ void background(cairo_t* cr, double w, double h) {
 
 // The emblem: a golden arch of balls over a gold ribbon with a shooter, no words.
 void emblem(cairo_t* cr, double w, double h) {
-    const double cx = w / 2, base = h * 0.78;
-    d::glow(cr, {cx - w * 0.5, 0, w, h}, d::withAlpha(d::kAccent, 0.35));
+    const TitleEmblemLayout l = titleEmblemLayout(w, h);
+    d::glow(cr, {w / 2 - w * 0.5, 0, w, h}, d::withAlpha(d::kAccent, 0.35));
     // The ribbon: a band with folded ends.
-    const double rw = w * 0.78, rh = h * 0.26, ry = base - rh / 2;
-    d::ribbon(cr, {cx - rw / 2, ry, rw, rh}, {rh * 0.25, rh * 0.75, rh * 1.25, rh * 0.9, rh * 0.55}, rh * 0.3, 6, 4, 2);
-    // Small stars along the ribbon.
-    for (int i = -2; i <= 2; ++i) {
-        const double s = rh * 0.55;
-        d::star(cr, {cx + i * rw * 0.18 - s / 2, base - s / 2, s, s}, true);
-    }
-    // The arch of seven balls.
-    const double R = std::min(w * 0.36, h * 0.62), size = std::min(h * 0.26, R * 0.42);
-    for (int i = 0; i < 7; ++i) {
-        const double a = std::numbers::pi * (1 - i / 6.0);
-        const double x = cx + R * std::cos(a), y = base - rh * 0.4 - R * 0.82 * std::sin(a);
-        d::ballShape(cr, {x - size / 2, y - size / 2, size, size}, 1 + i);
-    }
+    const double rh = l.ribbon.h;
+    d::ribbon(cr, l.ribbon, {rh * 0.25, rh * 0.75, rh * 1.25, rh * 0.9, rh * 0.55}, rh * 0.3, 6, 4, 2);
+    for (const d::Rect& s : l.stars) d::star(cr, s, true);
+    for (std::size_t i = 0; i < l.balls.size(); ++i) d::ballShape(cr, l.balls[i], 1 + int(i));
 }
 
 // A wrapped candy: the street.
@@ -252,6 +242,24 @@ void titleBackLight(cairo_t* cr, double w, double h) {
 bool is(const std::string& name, const char* n) { return name == n; }
 
 }  // namespace titlemenuart
+
+TitleEmblemLayout titleEmblemLayout(double w, double h) {
+    TitleEmblemLayout l;
+    const double cx = w / 2, base = h * 0.78;
+    const double rw = w * 0.78, rh = h * 0.26;
+    l.ribbon = {cx - rw / 2, base - rh / 2, rw, rh};
+    // The arch of seven balls: its end balls stand on the ribbon's ends.
+    const double R = std::min(w * 0.36, h * 0.62), size = std::min(h * 0.26, R * 0.42);
+    for (int i = 0; i < 7; ++i) {
+        const double a = std::numbers::pi * (1 - i / 6.0);
+        const double x = cx + R * std::cos(a), y = base - rh * 0.4 - R * 0.82 * std::sin(a);
+        l.balls.push_back({x - size / 2, y - size / 2, size, size});
+    }
+    // Five small stars along the ribbon, the outer ones 3 points inside the end balls so that none is hidden.
+    const double s = rh * 0.5, step = std::max(0.0, (R - size / 2 - s / 2 - 3) / 2);
+    for (int i = -2; i <= 2; ++i) l.stars.push_back({cx + i * step - s / 2, base - s / 2, s, s});
+    return l;
+}
 
 bool drawTitleMenuArt(const std::string& name, int w, int h, int scale, Picture* out) {
     namespace t = titlemenuart;

@@ -7,8 +7,18 @@
 #include <string>
 
 #include "Art.h"
+#include "Draw.h"
+
+#include <vector>
 
 namespace content {
+
+// Where the emblem's ribbon, its stars and the arch's balls stand in a w x h emblem (points, y down).
+struct TitleEmblemLayout {
+    draw::Rect ribbon;
+    std::vector<draw::Rect> stars, balls;
+};
+TitleEmblemLayout titleEmblemLayout(double w, double h);
 
 // Draws the picture of one of these names at its points size and scale into *out; false for other names.
 bool drawTitleMenuArt(const std::string& name, int width, int height, int scale, Picture* out);
