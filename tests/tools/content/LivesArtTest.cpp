@@ -107,3 +107,40 @@ TEST(LivesArt, TheTrayAtThePanelsFootSitsRoundTheGoldFrame) {
     EXPECT_NEAR((left + right + 1) / 2.0, frameX, 1.5 * scale);
     EXPECT_GE(right - left + 1, 120 * scale);
 }
+
+namespace {
+
+// The first and last picture rows (or columns) holding a pixel more opaque than a trace.
+bool livesOpaqueAt(const Picture& p, int x, int y) { return p.at(x, y)[3] > 20; }
+
+}  // namespace
+
+// The lives counter places its countdown plate at x 28.5 on the screen, 19 points above its heart's centre
+// (the pictures' sizes are the manifest's): the plate's rim must not run off the screen's left edge, and the
+// heart must leave the band under its picture's top, where the plate lies, free.
+TEST(LivesArt, TheCountersPlateKeepsItsRimOnScreenAndTheHeartKeepsClearOfIt) {
+    constexpr int scale = 2;
+    const auto sizes = paintercheck::manifestPicturesNamed({"time.png", "tilizhi_taoxin2.png"});
+    ASSERT_EQ(sizes.size(), 2u);
+    const content::Entry& plateSize = sizes[0].name == "time.png" ? sizes[0] : sizes[1];
+    const content::Entry& heartSize = sizes[0].name == "time.png" ? sizes[1] : sizes[0];
+    const Picture plate = livesDraw("time.png", plateSize.width, plateSize.height, scale);
+    // The plate's left edge falls 0.5 points from the screen's edge: 1 point more of margin keeps the rim.
+    for (int x = 0; x < 1 * scale; ++x)
+        for (int y = 0; y < plate.height; ++y) EXPECT_FALSE(livesOpaqueAt(plate, x, y)) << x << "," << y;
+    int plateLeft = -1;
+    for (int x = 0; x < plate.width && plateLeft < 0; ++x)
+        for (int y = 0; y < plate.height; ++y)
+            if (livesOpaqueAt(plate, x, y)) plateLeft = x;
+    EXPECT_LE(plateLeft, 3 * scale);  // but the plate still fills its picture
+    const Picture heart = livesDraw("tilizhi_taoxin2.png", heartSize.width, heartSize.height, scale);
+    // Rows from the heart picture's top down to the plate's lower edge.
+    const int plateBottom = int((heartSize.height / 2.0 - 19 + plateSize.height / 2.0) * scale);
+    ASSERT_GT(plateBottom, 0);
+    int heartTop = -1;
+    for (int y = 0; y < heart.height && heartTop < 0; ++y)
+        for (int x = 0; x < heart.width; ++x)
+            if (livesOpaqueAt(heart, x, y)) heartTop = y;
+    EXPECT_GE(heartTop, plateBottom);
+    EXPECT_LE(heartTop, plateBottom + 2 * scale);  // the heart stays as big as the band allows
+}

@@ -14,6 +14,8 @@ namespace d = draw;
 constexpr double kTurn = 2 * std::numbers::pi;
 // Where the gold frame's centre falls on the panel: right of the panel's centre, and up from its lower edge.
 constexpr double kGoldFrameDX = 0.75, kGoldFrameUp = 20.5;
+// The band at the top of the counter's heart that its countdown plate covers, and the plate's side margin.
+constexpr double kCounterPlateBand = 6, kCountdownPlateMargin = 2;
 
 // The lives panel: a cream panel with a soft shadow; a pale rose halo where the big heart stands (the
 // heart's point lies 100.5 points under the panel's top), a dotted rule under the heart's row and a
@@ -310,9 +312,17 @@ bool drawLivesArt(const std::string& name, int w, int h, int scale, Picture* out
     Canvas c(w, h, scale);
     cairo_t* cr = c.cr;
     if (name == "kuang.png") l::livesPanel(cr, w, h);
-    else if (name == "tilizhi_taoxin.png" || name == "tilizhi_taoxin2.png") l::bigHeart(cr, all, draw::kWarn);
+    else if (name == "tilizhi_taoxin.png") l::bigHeart(cr, all, draw::kWarn);
+    else if (name == "tilizhi_taoxin2.png") {
+        // The lives counter's heart: its countdown plate is placed 19 points over the heart's centre and ends
+        // 6 points under the top of this picture (the plate is 14 high), so the heart keeps clear of that band.
+        l::bigHeart(cr, {w * 0.1, l::kCounterPlateBand, w * 0.8, h - l::kCounterPlateBand}, draw::kWarn);
+    }
     else if (name == "VIP.png") l::crown(cr, all);
-    else if (name == "time.png") l::countFrame(cr, all);
+    else if (name == "time.png") {
+        // The counter places this plate 0.5 points from the screen's left edge: a margin keeps its rim whole.
+        l::countFrame(cr, {l::kCountdownPlateMargin, 0, w - 2 * l::kCountdownPlateMargin, double(h)});
+    }
     else if (name == "mantishi.png") l::reminderSign(cr, all);
     else if (name == "ON.png" || name == "off.png") l::pushSwitch(cr, all, name == "ON.png");
     else if (name == "x99.png") l::buyButton(cr, w, h, 0);
