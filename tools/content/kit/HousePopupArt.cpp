@@ -164,9 +164,16 @@ void openSign(cairo_t* cr, double w, double h) {
     cairo_restore(cr);
 }
 
-// The notice's box: a light panel with a blue band down its left side.
+// The notice's box: a light panel with a blue band down its left side. Its contents (the note 4 to 8 points
+// left of the picture's centre, the OK button 96.75 points right of it) lie right of the middle, and the
+// house's first-visit help places the picture's centre only 85.5 points from the screen's left edge: the
+// panel leaves the picture's left 41 points clear, so it begins on the screen and still holds the button.
 void noticeBox(cairo_t* cr, double w, double h) {
-    d::linedPanel(cr, w, h, d::withAlpha(d::kAlt, 0.6));
+    const double left = std::min(41.0, w * 0.2);
+    cairo_save(cr);
+    cairo_translate(cr, left, 0);
+    d::linedPanel(cr, w - left, h, d::withAlpha(d::kAlt, 0.6));
+    cairo_restore(cr);
 }
 
 // A round button with a tick.
