@@ -173,7 +173,16 @@ TEST_F(ButtonPictures, EachKindOfRowKnowsItsButtons) {
     // The prop-pack pop-up's close shows the shared close picture, which has no row: it is known by its holder.
     BubbleMenuItem* packClose = BubbleMenuItem::itemWithNormalSprite<BubbleMenuItem>(picture("ksjm-x-plain.png"), nullptr, nullptr);
     packClose->setHolderName("#ksjm-x");
+    // The stage start pop-up's first-panel play: its holder has no ".png" (the prop panel's has).
+    BubbleMenuItem* firstPlay = BubbleMenuItem::itemWithNormalSprite<BubbleMenuItem>(picture("ksjm-ks-plain.png"), nullptr, nullptr);
+    firstPlay->setHolderName("#ksjm-ks");
+    BubbleMenuItem* nearPlay = BubbleMenuItem::itemWithNormalSprite<BubbleMenuItem>(picture("ksjm-ks-plain.png"), nullptr, nullptr);
+    nearPlay->setHolderName("#ksjm-k");
     const std::vector<Case> cases = {
+        {"the stage start's first-panel play", firstPlay, "confirm"},
+        {"a holder one letter short of it", nearPlay, nullptr},
+        {"the title menu's play", item(picture("zcd_play_a.png")), "next"},
+        {"the title menu's pressed play (never shown unpressed)", item(picture("zcd_play_b.png")), nullptr},
         {"a sheet frame: confirm", item(frame("queding1-clo.png")), "confirm"},
         {"a sheet frame: close", item(frame("x-clo.png")), "close"},
         {"a sheet frame: continue", item(frame("continue.png")), "continue"},
@@ -479,4 +488,49 @@ TEST_F(BotLevelWithAStrangePopUp, ThePopUpIsEndedAndTheLevelPlayedOn) {
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_GT(bot.shots(), 0);
     EXPECT_EQ(s->gameLayer()->gameState, GameLayer::kStateWon) << "the bot played the level to its end";
+}
+
+// The bot's watch for going round in a cycle: only presses of buttons it pressed before since the last
+// progress (a shot or a new button) count, and a cycle is reported once enough of them came over the time.
+TEST(PressCycleWatchTest, ACycleOfKnownButtonsIsReportedAtTheBoundNotBefore) {
+    constexpr double kStep = 1.0 / 60;
+    harness::PressCycleWatch w;
+    w.progress(0);
+    // Two buttons pressed in turn from frame 100: the second new one (frame 112) starts the clock.
+    const char* keys[] = {"BigMapScene ksjm-x.png", "BigMapScene dot 4"};
+    long frame = 100;
+    for (int i = 0; i < 2; ++i, frame += 12) w.press(keys[i % 2], frame);
+    EXPECT_EQ(w.progressFrame(), 112);
+    EXPECT_EQ(w.keysSinceProgress(), 2u);
+    // Three presses of known buttons: four presses since the clock started.
+    for (int i = 0; i < 3; ++i, frame += 12) w.press(keys[i % 2], frame);
+    EXPECT_EQ(w.pressesSinceProgress(), harness::PressCycleWatch::kMinPresses);
+    EXPECT_EQ(w.progressFrame(), 112);
+    // 20 s of run time after frame 112 is frame 1312: one frame before is no cycle yet.
+    EXPECT_FALSE(w.cycling(1311, kStep, 20));
+    EXPECT_TRUE(w.cycling(1312, kStep, 20));
+    EXPECT_TRUE(w.cycling(1313, kStep, 20));
+    EXPECT_FALSE(w.cycling(5000, kStep, 0)) << "no bound: never";
+    // A new button is progress: the clock starts again and the count with it.
+    w.press("GameScene nexts.png", 1300);
+    EXPECT_EQ(w.progressFrame(), 1300);
+    EXPECT_EQ(w.pressesSinceProgress(), 1);
+    EXPECT_FALSE(w.cycling(1300 + 1200, kStep, 20));
+    // A shot clears what was pressed: the buttons count as new again.
+    w.progress(1400);
+    EXPECT_EQ(w.keysSinceProgress(), 0u);
+    w.press(keys[0], 1410);
+    EXPECT_EQ(w.progressFrame(), 1410);
+}
+
+TEST(PressCycleWatchTest, TooFewPressesAreNoCycleHoweverLong) {
+    harness::PressCycleWatch w;
+    w.press("a", 0);
+    w.press("a", 12);
+    w.press("a", 24);
+    ASSERT_EQ(w.pressesSinceProgress(), harness::PressCycleWatch::kMinPresses - 1);
+    EXPECT_FALSE(w.cycling(100000, 1.0 / 60, 20));
+    w.press("a", 36);
+    EXPECT_TRUE(w.cycling(1200, 1.0 / 60, 20));
+    EXPECT_FALSE(w.cycling(1199, 1.0 / 60, 20));
 }
