@@ -23,6 +23,8 @@
 #include "flow/FreshHelp.h"
 #include "director/CCTouchInput.h"
 #include "harness/BotButtons.h"
+#include "harness/Harness.h"
+#include "harness/HarnessOptions.h"
 #include "harness/PlayBot.h"
 #include "app/ArchiveExtensions.h"
 #include "app/ArchiveLoader.h"
@@ -533,4 +535,58 @@ TEST(PressCycleWatchTest, TooFewPressesAreNoCycleHoweverLong) {
     w.press("a", 36);
     EXPECT_TRUE(w.cycling(1200, 1.0 / 60, 20));
     EXPECT_FALSE(w.cycling(1199, 1.0 / 60, 20));
+}
+
+// Two buttons that bring each other back: the title menu's play hides itself and shows a close cross, the
+// cross hides itself and shows the play again, and each press adds a node, so the stage never stays the
+// same. The harness reports the bot's cycle once it has gone round for the stall time with no progress.
+TEST_F(BotPopUps, AHarnessBotGoingRoundTwoButtonsIsReportedAsStalledInACycle) {
+    CCMenuItem* play = item(picture("zcd_play_a.png"));
+    CCMenuItem* cross = item(picture("x-clo.png"));
+    for (CCMenuItem* i : {play, cross}) {
+        i->setContentSize(CGSizeMake(40, 40));
+        i->setAnchorPoint(ccp(0.5f, 0.5f));
+    }
+    play->setPosition(ccp(100, 240));
+    cross->setPosition(ccp(220, 240));
+    cross->setVisible(false);
+    CCScene* s = scene;
+    play->setBlock([play, cross, s](NSObject*) {
+        play->setVisible(false);
+        cross->setVisible(true);
+        s->addChild(CCNode::node());
+    });
+    cross->setBlock([play, cross, s](NSObject*) {
+        cross->setVisible(false);
+        play->setVisible(true);
+        s->addChild(CCNode::node());
+    });
+    CCMenu* menu = CCMenu::menuWithItems({play, cross});
+    menu->setPosition(ccp(0, 0));
+    scene->addChild(menu);
+    harness::HarnessOptions options;
+    options.fixedClock = true;
+    options.bot = true;
+    options.stallSeconds = 1;  // 60 frames
+    harness::Harness h(options, nullptr);
+    h.installSinks();
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    long stoppedAt = -1;
+    for (long n = 1; n <= 400 && stoppedAt < 0; ++n) {
+        h.beforeFrame(*input);
+        view.frame();
+        if (!h.afterFrame(view.view)) stoppedAt = n;
+    }
+    const std::string out = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+    h.uninstallSinks();
+    // The bot presses at the harness's frames 0 (play), 12 (the cross: the second new button starts the
+    // clock), 24, 36, 48 and 60; 60 frames after 12, with five presses since, the cycle is reported.
+    EXPECT_EQ(stoppedAt, 72) << out;
+    EXPECT_TRUE(h.stalled()) << out;
+    EXPECT_NE(out.find("harness: stalled: the bot pressed the same 2 buttons in a cycle for 1.000s with no progress "
+                       "(frames 12 to 72, 5 presses)"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("nothing changed"), std::string::npos) << out;
 }
