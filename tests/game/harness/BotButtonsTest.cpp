@@ -590,3 +590,37 @@ TEST_F(BotPopUps, AHarnessBotGoingRoundTwoButtonsIsReportedAsStalledInACycle) {
         << out;
     EXPECT_EQ(out.find("nothing changed"), std::string::npos) << out;
 }
+
+// Out of lives: the stage start pop-up's play opens the lives pop-up; the bot closes that and then closes
+// the stage start too, instead of playing (and opening the lives pop-up) again and again.
+TEST_F(BotPopUps, OutOfLivesTheStageStartIsClosedAfterTheLivesPopUp) {
+    StrangePopUp* start = popUp(false);
+    BubbleMenuItem* play = BubbleMenuItem::itemWithNormalSprite<BubbleMenuItem>(picture("ksjm-ks-plain.png"), nullptr, nullptr);
+    play->setHolderName("#ksjm-ks");
+    play->setContentSize(CGSizeMake(60, 30));
+    play->setPosition(ccp(160, 200));
+    play->setBlock([this](NSObject*) {
+        log.push_back("play:run");
+        StrangePopUp* lives = popUp(false);
+        menutest::LoggingItem* close = button(lives, "lives-close", ccp(160, 300), picture("tilizhi_x.png"));
+        close->setBlock([this, lives](NSObject*) {
+            log.push_back("lives-close:run");
+            lives->removeFromParentAndCleanup(true);
+        });
+    });
+    CCMenu* menu = CCMenu::menuWithItems({play});
+    menu->setPosition(ccp(0, 0));
+    start->addChild(menu);
+    menutest::LoggingItem* close = button(start, "start-close", ccp(280, 420), picture("ksjm-x.png"));
+    close->setBlock([this, start](NSObject*) {
+        log.push_back("start-close:run");
+        start->removeFromParentAndCleanup(true);
+    });
+    run(120);
+    menutest::Log runs;
+    for (const std::string& line : log)
+        if (line.ends_with(":run")) runs.push_back(line);
+    EXPECT_EQ(runs, (menutest::Log{"play:run", "lives-close:run", "start-close:run"}));
+    EXPECT_TRUE(bot.outOfLives());
+    EXPECT_EQ(bot.presses(), 3);
+}
