@@ -67,10 +67,17 @@ CCNode* touchAnywhereOverlay(CCNode* node) {
     return found;
 }
 
-// The score bar's gift guide under the node (it waits for a touch towards the tutorial gift), or nil.
+// The score bar's gift guide under the node (it waits for a touch towards the tutorial gift), or an
+// in-level guide with no button of the table that a touch ends: type 0 (on the shooter), type 4 (anywhere);
+// nil when none shows.
 GuideTopLayer* giftGuide(CCNode* node) {
     if (!node || !node->visible()) return nullptr;
     if (auto* g = dynamic_cast<GuideTopLayer*>(node); g && g->type() == 2) return g;
+    if (auto* g = dynamic_cast<GuideTopLayer*>(node); g && (g->type() == 0 || g->type() == 4)) {
+        std::vector<std::pair<CCMenuItem*, const BotButtonRow*>> known;
+        knownButtons(g, known);
+        if (known.empty()) return g;
+    }
     if (CCArray* c = node->children())
         for (uint32_t i = 0; i < c->count(); ++i)
             if (GuideTopLayer* g = giftGuide(static_cast<CCNode*>(c->objectAtIndex(i)))) return g;
@@ -387,7 +394,10 @@ std::vector<platform::WindowEvent> PlayBot::step(CCNode* running, long frame) {
     if (GuideTopLayer* guide = showingAlert() ? nullptr : giftGuide(running)) {
         _popUp = nullptr;
         if (frame < _nextDecision) return out;
-        at = viewPointOf(guide, GuideTopLayer::vipTarget());
+        const CGSize w = CCDirector::sharedDirector()->winSize();
+        at = guide->type() == 2   ? viewPointOf(guide, GuideTopLayer::vipTarget())
+             : guide->type() == 0 ? viewPointOf(guide, guide->obelPosition())
+                                  : CGPoint(w.width / 2, w.height / 2);
         ++_presses;
         out.push_back(touch(platform::WindowEvent::Type::PointerDown, at));
         _pressed = true;

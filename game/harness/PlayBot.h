@@ -3,6 +3,11 @@
 //   - a button of the bot's table (BotButtons.h: a visible, enabled menu item known by its picture,
 //     holder or word) is pressed first, the one whose meaning the table prefers; while a pop-up shows,
 //     only a button of the topmost pop-up, and none while an alert shows;
+//   - a tutorial guide that a touch ends is touched where it asks: the gift guide towards the gift, the
+//     shooter guide (type 0) on the shooter, type 4 anywhere;
+//   - on the world map with no pop-up, the frontier dot (the highest open stage) is tapped, the map dragged
+//     to it first when it lies off the window; after a win the bot goes on (a win without a star: the map,
+//     not replay); once it closed the lives pop-up it closes stage start pop-ups until a level plays;
 //   - an overlay that closes at any touch (BotButtons.h: the level-goal overlay, a help bubble) gets a
 //     tap in the middle of the window;
 //   - a pop-up it does not know (a visible TopLayer holding no button of the table, or an alert) stops

@@ -86,3 +86,16 @@ TEST(HarnessBotPlaythrough, TheStageStartTargetsPopUpKeepsATapOffTheMapsBackButt
     EXPECT_EQ(scenesOf(r.out), want) << r.out;
     EXPECT_TRUE(playthroughHas(r.out, "scene BigMapScene, state -1")) << r.out;
 }
+
+// A new player's first level holds play under the shooter guide (a touch on the shooter ends it): the bot
+// taps the shooter and play begins, without leaving the guide as a pop-up it does not know.
+TEST(HarnessBotPlaythrough, TheFirstLevelsShooterGuideIsEndedByATapOnTheShooter) {
+    TempAppHome temp;
+    const ProgramRun r = runProgram({kPlaythroughProgram, "--headless", "--profile", "phone", "--bundle",
+                                     kPlaythroughBundle, "--seed", "7", "--data", temp.root() + "/data", "--bot",
+                                     "--start", "classic:0-0", "--states", "--until", "state=0"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("frame +[0-9]+: state 2 -> 0"))) << r.out;
+    EXPECT_TRUE(playthroughHas(r.out, "harness: bot shots 0, swaps 0, buttons 1\n")) << r.out;
+    EXPECT_FALSE(playthroughHas(r.out, "left the pop-up")) << r.out;
+}
