@@ -406,6 +406,7 @@ void GameWinFailLayer::doReplay() {
 
 bool GameWinFailLayer::initWinLayerWithInfo(WinFailLayerInfos info, bool animation) {
     if (!GameWinFailLayerBase::init()) return false;
+    isWinScreen_ = true;
     NSNotificationCenter* centre = NSNotificationCenter::defaultCenter();
     centre->addObserver(this, notification_selector(GameWinFailLayer::updateLifeFromNoti), kBuyLifeNotification, nullptr);
     centre->addObserver(this, notification_selector(GameWinFailLayer::didFillStarOverFromNoti), kFillStarOverNotification,

@@ -139,6 +139,8 @@ public:
     CCLabelBMFont* labelValue() const { return labelValue_; }
     CCSprite* taoxin() const { return taoxin_; }
     bool isAnimation() const { return isAnimation_; }
+    // Whether this is the win screen (with or without a star), not one of the fail screens.
+    bool isWinScreen() const { return isWinScreen_; }
     const WinFailLayerInfos& info() const { return info_; }
     FillStarLayer* fillStarLayer() const { return fillStarLayer_; }
     bool isScorePostServer() const { return isScorePostServer_; }
@@ -198,6 +200,7 @@ protected:
     CCLabelBMFont* labelValue_ = nullptr;
     CCSprite* taoxin_ = nullptr;
     bool isAnimation_ = false;
+    bool isWinScreen_ = false;
     WinFailLayerInfos info_;
     FillStarLayer* fillStarLayer_ = nullptr;
     bool isScorePostServer_ = false;

@@ -70,6 +70,10 @@ const std::vector<BotButtonRow> kRows = {
     // The street's VIP screen: its back (the dress-up shop's back, OK and close are the rows above).
     {"fanhui-sm.png", Match::Picture, M::Close,
      "the VIP screen's back, and the street hub's: out of the street to where it was opened (sheet frame)"},
+    // The stage start pop-up's play on its first panel (the prop panel's play is the "#ksjm-ks.png" row).
+    {"#ksjm-ks", Match::Holder, M::Confirm, "the layer the stage start pop-up's play stands in for (first panel)"},
+    // The title menu's play: on to the world map (the map's dots are tapped by the bot itself).
+    {"zcd_play_a.png", Match::Picture, M::Next, "the title menu's play: to the world map (image file)"},
 };
 
 // Overlays that any touch closes.

@@ -499,16 +499,28 @@ bool Harness::checkStall(int32_t gameState) {
     // Only runs on the fixed clock: a run in a window may have a person looking at a screen.
     if (!(_o.stallSeconds > 0) || !_o.fixedClock) return false;
     StageWatch::Signature now = _stage.signature(CCDirector::sharedDirector(), gameState);
+    // The stage may change while the bot goes round the same buttons (a pop-up opened and closed again).
+    _stallCycling = _o.bot && _bot.cycleWatch().cycling(_frame, _o.clockStep, _o.stallSeconds);
     if (_stallSince < 0 || !(now == _stallSignature)) {
         _stallSignature = std::move(now);
         _stallSince = _frame;
-        return false;
+        return _stallCycling;
     }
+    if (_stallCycling) return true;
     return static_cast<double>(_frame - _stallSince) * _o.clockStep + kTimeEpsilon >= _o.stallSeconds;
 }
 
 void Harness::reportStall(bool withTree) {
     const StageWatch::Signature& s = _stallSignature;
+    if (_stallCycling) {
+        const PressCycleWatch& w = _bot.cycleWatch();
+        std::fprintf(stderr,
+                     "harness: stalled: the bot pressed the same %zu buttons in a cycle for %.3fs with no progress "
+                     "(frames %ld to %ld, %ld presses): scene %s, state %d\n",
+                     w.keysSinceProgress(), static_cast<double>(_frame - w.progressFrame()) * _o.clockStep,
+                     w.progressFrame(), _frame, w.pressesSinceProgress(),
+                     s.sceneClass.empty() ? "none" : s.sceneClass.c_str(), s.state);
+    } else
     std::fprintf(stderr,
                  "harness: stalled: nothing changed for %.3fs (frames %ld to %ld): scene %s, state %d, overlay %s, "
                  "%ld nodes\n",
@@ -549,6 +561,7 @@ void Harness::soakStep(bool stalled) {
         std::printf("harness: soak: level %d-%d stalled\n", soakPack(), _soakLevel);
         reportStall(false);
         _stallSince = -1;
+        _bot.restartCycleWatch(_frame);
     }
     // One second after a level ends, the next level of the pack (from the first again when the pack has no
     // more); an unplayable or stalled level is left at once. The end screens are cut short by this (the win

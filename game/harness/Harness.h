@@ -155,6 +155,7 @@ private:
     std::unique_ptr<ccScopedRandomSource> _random;
     std::unique_ptr<EventLogs> _logs;
     PlayBot _bot;
+    bool _stallCycling = false;  // the last stall found: the bot going round in a cycle
     std::vector<std::string> _recorded;
     long _frame = 0;
     int32_t _lastState = -1;

@@ -11,10 +11,15 @@
 #include "flow/DaojuLayer.h"
 #include "flow/GameLayerSavePack.h"
 #include "flow/GameScene.h"
+#include "flow/GameWinFailLayer.h"
+#include "map/BigMapLayer.h"
+#include "map/BigMapScene.h"
+#include "map/MapMenu.h"
 #include "flow/GuideTopLayer.h"
 #include "harness/ScriptedInput.h"
 #include "overlay/OverlayRoot.h"
 #include "overlay/UIAlertView.h"
+#include "menus/CCMenu.h"
 #include "menus/CCMenuItem.h"
 #include "play/Ball.h"
 #include "play/GameLayer.h"
@@ -62,10 +67,17 @@ CCNode* touchAnywhereOverlay(CCNode* node) {
     return found;
 }
 
-// The score bar's gift guide under the node (it waits for a touch towards the tutorial gift), or nil.
+// The score bar's gift guide under the node (it waits for a touch towards the tutorial gift), or an
+// in-level guide with no button of the table that a touch ends: type 0 (on the shooter), type 4 (anywhere);
+// nil when none shows.
 GuideTopLayer* giftGuide(CCNode* node) {
     if (!node || !node->visible()) return nullptr;
     if (auto* g = dynamic_cast<GuideTopLayer*>(node); g && g->type() == 2) return g;
+    if (auto* g = dynamic_cast<GuideTopLayer*>(node); g && (g->type() == 0 || g->type() == 4)) {
+        std::vector<std::pair<CCMenuItem*, const BotButtonRow*>> known;
+        knownButtons(g, known);
+        if (known.empty()) return g;
+    }
     if (CCArray* c = node->children())
         for (uint32_t i = 0; i < c->count(); ++i)
             if (GuideTopLayer* g = giftGuide(static_cast<CCNode*>(c->objectAtIndex(i)))) return g;
@@ -113,7 +125,110 @@ platform::WindowEvent touch(platform::WindowEvent::Type type, CGPoint at) {
     return e;
 }
 
+// The win screen a button stands on (nil when it stands on another screen or a fail screen).
+GameWinFailLayer* winScreenOf(CCNode* node) {
+    for (; node; node = node->parent())
+        if (auto* screen = dynamic_cast<GameWinFailLayer*>(node)) return screen->isWinScreen() ? screen : nullptr;
+    return nullptr;
+}
+
+// The map button of a win screen's menu (a win without a star shows map and replay), or nil.
+CCMenuItem* winScreenMapButton(GameWinFailLayer* screen) {
+    std::vector<CCMenuItem*> items;
+    menuItems(screen->menu(), items);
+    for (CCMenuItem* item : items)
+        for (const std::string& name : buttonPictureNames(item))
+            if (name == GameWinFailLayer::kMapButton && item->isEnabled()) return item;
+    return nullptr;
+}
+
+// Whether the row is a stage start pop-up's play (either panel).
+bool startsStage(const BotButtonRow* row) {
+    const std::string name = row ? row->name : "";
+    return name == "#ksjm-ks" || name == "#ksjm-ks.png";
+}
+
+// The world map's frontier: the opened dot of the highest stage, when the map shows with its middle on the
+// window, and the view point to tap it at (nil when none shows); a dot off the window is answered with
+// `offWindow` set and its middle.
+CCMenuItem* frontierDot(CCNode* running, CGPoint* at, bool* offWindow) {
+    if (offWindow) *offWindow = false;
+    auto* scene = dynamic_cast<BigMapScene*>(running);
+    BigMapLayer* map = scene ? scene->mapLayer() : nullptr;
+    MapMenu* dots = map ? map->dotmenu() : nullptr;
+    if (!dots || !dots->visible()) return nullptr;
+    CCMenuItem* best = nullptr;
+    if (CCArray* c = dots->children())
+        for (uint32_t i = 0; i < c->count(); ++i) {
+            auto* item = dynamic_cast<CCMenuItem*>(static_cast<CCNode*>(c->objectAtIndex(i)));
+            if (item && item->visible() && item->isEnabled() && (!best || item->tag() > best->tag())) best = item;
+        }
+    if (!best) return nullptr;
+    // The middle of the dot's part on the window (a dot at the window's edge is still tapped on its half).
+    const CGSize size = best->contentSize();
+    const CGPoint a = viewPointOf(best, CGPoint(0, 0)), b = viewPointOf(best, CGPoint(size.width, size.height));
+    const CGSize w = CCDirector::sharedDirector()->winSize();
+    const float left = std::max(0.0f, std::min(a.x, b.x)), right = std::min(w.width, std::max(a.x, b.x));
+    const float top = std::max(0.0f, std::min(a.y, b.y)), bottom = std::min(w.height, std::max(a.y, b.y));
+    if (left >= right || top >= bottom) {
+        // Off the window: where its middle is, so that the map can be dragged to it.
+        *at = CGPoint((a.x + b.x) / 2, (a.y + b.y) / 2);
+        if (offWindow) *offWindow = true;
+        return best;
+    }
+    *at = CGPoint((left + right) / 2, (top + bottom) / 2);
+    return best;
+}
+
+// A one-finger drag on the window that moves what lies under it by `by` (view points), kept inside the
+// window: a press, moves over kDragMoves frames, a still frame (no fling), and the release.
+std::vector<platform::WindowEvent> dragBy(CGPoint by) {
+    constexpr int kDragMoves = 8;
+    const CGSize w = CCDirector::sharedDirector()->winSize();
+    const float dx = std::clamp(by.x, -0.6f * w.width, 0.6f * w.width);
+    const float dy = std::clamp(by.y, -0.6f * w.height, 0.6f * w.height);
+    const CGPoint start(w.width / 2 - dx / 2, w.height / 2 - dy / 2);
+    std::vector<platform::WindowEvent> events;
+    platform::WindowEvent e{};
+    e.pointerId = 0;
+    e.type = platform::WindowEvent::Type::PointerDown;
+    e.x = start.x, e.y = start.y;
+    events.push_back(e);
+    e.type = platform::WindowEvent::Type::PointerMoved;
+    for (int i = 1; i <= kDragMoves; ++i) {
+        e.x = start.x + dx * static_cast<float>(i) / kDragMoves;
+        e.y = start.y + dy * static_cast<float>(i) / kDragMoves;
+        events.push_back(e);
+    }
+    events.push_back(e);
+    e.type = platform::WindowEvent::Type::PointerUp;
+    events.push_back(e);
+    return events;
+}
+
 }  // namespace
+
+void PressCycleWatch::press(const std::string& key, long frame) {
+    if (std::find(_keys.begin(), _keys.end(), key) == _keys.end()) {
+        // A button not pressed since the last progress is progress itself; the keys stay, so that a cycle
+        // through them is seen.
+        _keys.push_back(key);
+        _presses = 0;
+        _since = frame;
+    }
+    ++_presses;
+}
+
+void PressCycleWatch::progress(long frame) {
+    _keys.clear();
+    _presses = 0;
+    _since = frame;
+}
+
+bool PressCycleWatch::cycling(long frame, double secondsPerFrame, double seconds) const {
+    return _presses >= kMinPresses && seconds > 0 &&
+           static_cast<double>(frame - _since) * secondsPerFrame + 1e-9 >= seconds;
+}
 
 GameLayer* gameLayerOf(CCNode* runningScene) {
     auto* scene = dynamic_cast<GameScene*>(runningScene);
@@ -256,6 +371,11 @@ PlayBot::Aim PlayBot::chooseAim(GameLayer* g) {
 
 std::vector<platform::WindowEvent> PlayBot::step(CCNode* running, long frame) {
     std::vector<platform::WindowEvent> out;
+    if (!_queued.empty()) {
+        out.push_back(_queued.front());
+        _queued.erase(_queued.begin());
+        return out;
+    }
     if (_pressed) {
         out.push_back(touch(platform::WindowEvent::Type::PointerUp, _pressAt));
         _pressed = false;
@@ -274,7 +394,10 @@ std::vector<platform::WindowEvent> PlayBot::step(CCNode* running, long frame) {
     if (GuideTopLayer* guide = showingAlert() ? nullptr : giftGuide(running)) {
         _popUp = nullptr;
         if (frame < _nextDecision) return out;
-        at = viewPointOf(guide, GuideTopLayer::vipTarget());
+        const CGSize w = CCDirector::sharedDirector()->winSize();
+        at = guide->type() == 2   ? viewPointOf(guide, GuideTopLayer::vipTarget())
+             : guide->type() == 0 ? viewPointOf(guide, guide->obelPosition())
+                                  : CGPoint(w.width / 2, w.height / 2);
         ++_presses;
         out.push_back(touch(platform::WindowEvent::Type::PointerDown, at));
         _pressed = true;
@@ -324,10 +447,57 @@ std::vector<platform::WindowEvent> PlayBot::step(CCNode* running, long frame) {
             return out;
         }
     }
+    if (gameLayerOf(running)) _noLives = false;  // a level plays: lives were there after all
+    const BotButtonRow* row = nullptr;
     if (!showingAlert()) {
         std::vector<TopLayer*> layers;
         popUps(running, layers);
-        button = findButton(layers.empty() ? running : layers.back());
+        // The world map with no pop-up over it: on at the frontier dot (the map's back button would leave
+        // it for the title menu). Out of lives the bot starts nothing and waits.
+        if (layers.empty() && dynamic_cast<BigMapScene*>(running)) {
+            _popUp = nullptr;
+            if (_noLives || frame < _nextDecision) return out;
+            bool offWindow = false;
+            if (CCMenuItem* dot = frontierDot(running, &at, &offWindow); dot && offWindow) {
+                // The map is dragged so that the dot comes towards the window's middle, one event a frame.
+                const CGSize w = CCDirector::sharedDirector()->winSize();
+                std::vector<platform::WindowEvent> drag = dragBy(CGPoint(w.width / 2 - at.x, w.height / 2 - at.y));
+                out.push_back(drag.front());
+                _queued.assign(drag.begin() + 1, drag.end());
+                ++_drags;
+                _cycle.press("BigMapScene drag", frame);
+                _nextDecision = frame + static_cast<long>(drag.size()) + kDecisionGap;
+                return out;
+            } else if (dot) {
+                ++_presses;
+                ++_dotTaps;
+                _cycle.press("BigMapScene dot " + std::to_string(dot->tag()), frame);
+                out.push_back(touch(platform::WindowEvent::Type::PointerDown, at));
+                _pressed = true;
+                _pressAt = at;
+                _nextDecision = frame + kDecisionGap;
+                return out;
+            }
+        }
+        CCNode* root = layers.empty() ? running : layers.back();
+        button = findButton(root, &row);
+        // After a win the bot goes on: a win without a star offers map and replay, and it takes the map
+        // (replaying spends a life each time and never opens the next stage).
+        if (button && row->meaning == ButtonMeaning::Replay)
+            if (GameWinFailLayer* win = winScreenOf(button))
+                if (CCMenuItem* map = winScreenMapButton(win)) button = map, row = nullptr;
+        // Out of lives (the bot closed the lives pop-up), a stage start pop-up is closed, not played again.
+        if (button && _noLives && startsStage(row)) {
+            std::vector<std::pair<CCMenuItem*, const BotButtonRow*>> known;
+            knownButtons(root, known);
+            button = nullptr;
+            for (const auto& [item, r] : known)
+                if (r->meaning == ButtonMeaning::Close) {
+                    button = item;
+                    row = r;
+                    break;
+                }
+        }
     }
     if (!button) {
         // An unknown pop-up's clock runs every frame; when the bot leaves it with a tap, the tap goes at once.
@@ -348,11 +518,17 @@ std::vector<platform::WindowEvent> PlayBot::step(CCNode* running, long frame) {
         const CGSize s = button->contentSize();
         at = viewPointOf(button, CGPoint(s.width / 2, s.height / 2));
         ++_presses;
+        // The lives pop-up's close: no lives to start a stage with (the pop-up opens when they are out).
+        if (row && std::string(row->name) == "tilizhi_x.png") _noLives = true;
+        const std::vector<std::string> names = buttonPictureNames(button);
+        _cycle.press(std::string(running->className()) + " " + (row ? row->name : names.empty() ? "?" : names.front()),
+                     frame);
     } else {
         const Aim aim = chooseAim(gameLayerOf(running));
         if (!aim.found) return out;
         at = aim.viewPoint;
         ++(aim.swap ? _swaps : _shots);
+        _cycle.progress(frame);
     }
     out.push_back(touch(platform::WindowEvent::Type::PointerDown, at));
     _pressed = true;

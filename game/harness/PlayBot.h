@@ -3,6 +3,11 @@
 //   - a button of the bot's table (BotButtons.h: a visible, enabled menu item known by its picture,
 //     holder or word) is pressed first, the one whose meaning the table prefers; while a pop-up shows,
 //     only a button of the topmost pop-up, and none while an alert shows;
+//   - a tutorial guide that a touch ends is touched where it asks: the gift guide towards the gift, the
+//     shooter guide (type 0) on the shooter, type 4 anywhere;
+//   - on the world map with no pop-up, the frontier dot (the highest open stage) is tapped, the map dragged
+//     to it first when it lies off the window; after a win the bot goes on (a win without a star: the map,
+//     not replay); once it closed the lives pop-up it closes stage start pop-ups until a level plays;
 //   - an overlay that closes at any touch (BotButtons.h: the level-goal overlay, a help bubble) gets a
 //     tap in the middle of the window;
 //   - a pop-up it does not know (a visible TopLayer holding no button of the table, or an alert) stops
@@ -35,6 +40,31 @@ class CCNode;
 class GameLayer;
 
 namespace harness {
+
+// The bot's presses since its last progress (a shot, a swap, or a press of a button not pressed since):
+// a bot that only presses buttons it pressed before (a pop-up opened, closed, opened again) for a bounded
+// time goes round in a cycle. Keys name what was pressed ("BigMapScene ksjm-x.png").
+//
+//   watch.press("MenuScene zcd_play_a.png", frame);   watch.progress(frame);
+//   if (watch.cycling(frame, 1.0 / 60, 20)) …           // 20 s of presses with no progress
+class PressCycleWatch {
+public:
+    // Presses since the last progress before a cycle can be reported.
+    static constexpr long kMinPresses = 4;
+    void press(const std::string& key, long frame);
+    void progress(long frame);
+    // Whether at least kMinPresses presses came since the last progress and that progress lies `seconds`
+    // or more of run time back.
+    bool cycling(long frame, double secondsPerFrame, double seconds) const;
+    long pressesSinceProgress() const { return _presses; }
+    std::size_t keysSinceProgress() const { return _keys.size(); }
+    long progressFrame() const { return _since; }
+
+private:
+    std::vector<std::string> _keys;
+    long _presses = 0;
+    long _since = 0;
+};
 
 class PlayBot {
 public:
@@ -74,6 +104,16 @@ public:
     // Unknown pop-ups left after the bot's patience, and those it then took off the screen.
     long popUpsLeft() const { return _popUpsLeft; }
     long popUpsRemoved() const { return _popUpsRemoved; }
+    // Frontier dots of the world map tapped.
+    long dotTaps() const { return _dotTaps; }
+    // Drags of the world map towards a frontier dot off the window.
+    long mapDrags() const { return _drags; }
+    // Whether the bot has closed the lives pop-up and holds back from starting a stage until a level plays.
+    bool outOfLives() const { return _noLives; }
+    // The bot's presses since its last progress (see PressCycleWatch).
+    const PressCycleWatch& cycleWatch() const { return _cycle; }
+    // Starts the watch afresh (a soak leaves a stalled level for the next).
+    void restartCycleWatch(long frame) { _cycle.progress(frame); }
 
 private:
     // The pop-up the bot waits on (an unknown TopLayer or an alert); answers whether it blocks the
@@ -91,6 +131,10 @@ private:
     long _popUpSince = 0;
     int _popUpStage = 0;       // 0 waiting, 1 left (tapped or answered), 2 taken off
     long _popUpsLeft = 0, _popUpsRemoved = 0;
+    long _dotTaps = 0, _drags = 0;
+    std::vector<platform::WindowEvent> _queued;  // the rest of a drag, one event a frame
+    bool _noLives = false;
+    PressCycleWatch _cycle;
 };
 
 // The level controller of the running scene (nil outside a level).

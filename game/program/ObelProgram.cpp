@@ -84,8 +84,13 @@ LoadingScene* mapWithStageStart(int32_t pack, int32_t level) {
     LoadingScene* loading = LoadingScene::sceneToBigMapSceneWithIsPass(false, 0);
     CCScene* map = loading ? loading->nextScene() : nullptr;
     if (!map) return loading;
-    if (WorldModeStartLayer* pop = WorldModeStartLayer::layerWithPack(pack, level, WorldModeStartLayer::kLocationMap))
-        map->addChild(pop, kStageStartZ);
+    // The pop-up comes in the map's first frame, after the map built its layer and turned its buttons on, as a
+    // dot's does: its touch handler is then asked before the map's buttons, and a tap on the map's back button
+    // stays under the pop-up. (Added before the map entered, it would register first and be asked last.)
+    Ref<WorldModeStartLayer> pop(WorldModeStartLayer::layerWithPack(pack, level, WorldModeStartLayer::kLocationMap));
+    if (pop) {
+        map->runAction(CCCallBlock::actionWithBlock([map, pop] { map->addChild(pop.get(), kStageStartZ); }));
+    }
     return loading;
 }
 

@@ -23,6 +23,8 @@
 #include "flow/FreshHelp.h"
 #include "director/CCTouchInput.h"
 #include "harness/BotButtons.h"
+#include "harness/Harness.h"
+#include "harness/HarnessOptions.h"
 #include "harness/PlayBot.h"
 #include "app/ArchiveExtensions.h"
 #include "app/ArchiveLoader.h"
@@ -173,7 +175,16 @@ TEST_F(ButtonPictures, EachKindOfRowKnowsItsButtons) {
     // The prop-pack pop-up's close shows the shared close picture, which has no row: it is known by its holder.
     BubbleMenuItem* packClose = BubbleMenuItem::itemWithNormalSprite<BubbleMenuItem>(picture("ksjm-x-plain.png"), nullptr, nullptr);
     packClose->setHolderName("#ksjm-x");
+    // The stage start pop-up's first-panel play: its holder has no ".png" (the prop panel's has).
+    BubbleMenuItem* firstPlay = BubbleMenuItem::itemWithNormalSprite<BubbleMenuItem>(picture("ksjm-ks-plain.png"), nullptr, nullptr);
+    firstPlay->setHolderName("#ksjm-ks");
+    BubbleMenuItem* nearPlay = BubbleMenuItem::itemWithNormalSprite<BubbleMenuItem>(picture("ksjm-ks-plain.png"), nullptr, nullptr);
+    nearPlay->setHolderName("#ksjm-k");
     const std::vector<Case> cases = {
+        {"the stage start's first-panel play", firstPlay, "confirm"},
+        {"a holder one letter short of it", nearPlay, nullptr},
+        {"the title menu's play", item(picture("zcd_play_a.png")), "next"},
+        {"the title menu's pressed play (never shown unpressed)", item(picture("zcd_play_b.png")), nullptr},
         {"a sheet frame: confirm", item(frame("queding1-clo.png")), "confirm"},
         {"a sheet frame: close", item(frame("x-clo.png")), "close"},
         {"a sheet frame: continue", item(frame("continue.png")), "continue"},
@@ -479,4 +490,137 @@ TEST_F(BotLevelWithAStrangePopUp, ThePopUpIsEndedAndTheLevelPlayedOn) {
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_GT(bot.shots(), 0);
     EXPECT_EQ(s->gameLayer()->gameState, GameLayer::kStateWon) << "the bot played the level to its end";
+}
+
+// The bot's watch for going round in a cycle: only presses of buttons it pressed before since the last
+// progress (a shot or a new button) count, and a cycle is reported once enough of them came over the time.
+TEST(PressCycleWatchTest, ACycleOfKnownButtonsIsReportedAtTheBoundNotBefore) {
+    constexpr double kStep = 1.0 / 60;
+    harness::PressCycleWatch w;
+    w.progress(0);
+    // Two buttons pressed in turn from frame 100: the second new one (frame 112) starts the clock.
+    const char* keys[] = {"BigMapScene ksjm-x.png", "BigMapScene dot 4"};
+    long frame = 100;
+    for (int i = 0; i < 2; ++i, frame += 12) w.press(keys[i % 2], frame);
+    EXPECT_EQ(w.progressFrame(), 112);
+    EXPECT_EQ(w.keysSinceProgress(), 2u);
+    // Three presses of known buttons: four presses since the clock started.
+    for (int i = 0; i < 3; ++i, frame += 12) w.press(keys[i % 2], frame);
+    EXPECT_EQ(w.pressesSinceProgress(), harness::PressCycleWatch::kMinPresses);
+    EXPECT_EQ(w.progressFrame(), 112);
+    // 20 s of run time after frame 112 is frame 1312: one frame before is no cycle yet.
+    EXPECT_FALSE(w.cycling(1311, kStep, 20));
+    EXPECT_TRUE(w.cycling(1312, kStep, 20));
+    EXPECT_TRUE(w.cycling(1313, kStep, 20));
+    EXPECT_FALSE(w.cycling(5000, kStep, 0)) << "no bound: never";
+    // A new button is progress: the clock starts again and the count with it.
+    w.press("GameScene nexts.png", 1300);
+    EXPECT_EQ(w.progressFrame(), 1300);
+    EXPECT_EQ(w.pressesSinceProgress(), 1);
+    EXPECT_FALSE(w.cycling(1300 + 1200, kStep, 20));
+    // A shot clears what was pressed: the buttons count as new again.
+    w.progress(1400);
+    EXPECT_EQ(w.keysSinceProgress(), 0u);
+    w.press(keys[0], 1410);
+    EXPECT_EQ(w.progressFrame(), 1410);
+}
+
+TEST(PressCycleWatchTest, TooFewPressesAreNoCycleHoweverLong) {
+    harness::PressCycleWatch w;
+    w.press("a", 0);
+    w.press("a", 12);
+    w.press("a", 24);
+    ASSERT_EQ(w.pressesSinceProgress(), harness::PressCycleWatch::kMinPresses - 1);
+    EXPECT_FALSE(w.cycling(100000, 1.0 / 60, 20));
+    w.press("a", 36);
+    EXPECT_TRUE(w.cycling(1200, 1.0 / 60, 20));
+    EXPECT_FALSE(w.cycling(1199, 1.0 / 60, 20));
+}
+
+// Two buttons that bring each other back: the title menu's play hides itself and shows a close cross, the
+// cross hides itself and shows the play again, and each press adds a node, so the stage never stays the
+// same. The harness reports the bot's cycle once it has gone round for the stall time with no progress.
+TEST_F(BotPopUps, AHarnessBotGoingRoundTwoButtonsIsReportedAsStalledInACycle) {
+    CCMenuItem* play = item(picture("zcd_play_a.png"));
+    CCMenuItem* cross = item(picture("x-clo.png"));
+    for (CCMenuItem* i : {play, cross}) {
+        i->setContentSize(CGSizeMake(40, 40));
+        i->setAnchorPoint(ccp(0.5f, 0.5f));
+    }
+    play->setPosition(ccp(100, 240));
+    cross->setPosition(ccp(220, 240));
+    cross->setVisible(false);
+    CCScene* s = scene;
+    play->setBlock([play, cross, s](NSObject*) {
+        play->setVisible(false);
+        cross->setVisible(true);
+        s->addChild(CCNode::node());
+    });
+    cross->setBlock([play, cross, s](NSObject*) {
+        cross->setVisible(false);
+        play->setVisible(true);
+        s->addChild(CCNode::node());
+    });
+    CCMenu* menu = CCMenu::menuWithItems({play, cross});
+    menu->setPosition(ccp(0, 0));
+    scene->addChild(menu);
+    harness::HarnessOptions options;
+    options.fixedClock = true;
+    options.bot = true;
+    options.stallSeconds = 1;  // 60 frames
+    harness::Harness h(options, nullptr);
+    h.installSinks();
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    long stoppedAt = -1;
+    for (long n = 1; n <= 400 && stoppedAt < 0; ++n) {
+        h.beforeFrame(*input);
+        view.frame();
+        if (!h.afterFrame(view.view)) stoppedAt = n;
+    }
+    const std::string out = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+    h.uninstallSinks();
+    // The bot presses at the harness's frames 0 (play), 12 (the cross: the second new button starts the
+    // clock), 24, 36, 48 and 60; 60 frames after 12, with five presses since, the cycle is reported.
+    EXPECT_EQ(stoppedAt, 72) << out;
+    EXPECT_TRUE(h.stalled()) << out;
+    EXPECT_NE(out.find("harness: stalled: the bot pressed the same 2 buttons in a cycle for 1.000s with no progress "
+                       "(frames 12 to 72, 5 presses)"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("nothing changed"), std::string::npos) << out;
+}
+
+// Out of lives: the stage start pop-up's play opens the lives pop-up; the bot closes that and then closes
+// the stage start too, instead of playing (and opening the lives pop-up) again and again.
+TEST_F(BotPopUps, OutOfLivesTheStageStartIsClosedAfterTheLivesPopUp) {
+    StrangePopUp* start = popUp(false);
+    BubbleMenuItem* play = BubbleMenuItem::itemWithNormalSprite<BubbleMenuItem>(picture("ksjm-ks-plain.png"), nullptr, nullptr);
+    play->setHolderName("#ksjm-ks");
+    play->setContentSize(CGSizeMake(60, 30));
+    play->setPosition(ccp(160, 200));
+    play->setBlock([this](NSObject*) {
+        log.push_back("play:run");
+        StrangePopUp* lives = popUp(false);
+        menutest::LoggingItem* close = button(lives, "lives-close", ccp(160, 300), picture("tilizhi_x.png"));
+        close->setBlock([this, lives](NSObject*) {
+            log.push_back("lives-close:run");
+            lives->removeFromParentAndCleanup(true);
+        });
+    });
+    CCMenu* menu = CCMenu::menuWithItems({play});
+    menu->setPosition(ccp(0, 0));
+    start->addChild(menu);
+    menutest::LoggingItem* close = button(start, "start-close", ccp(280, 420), picture("ksjm-x.png"));
+    close->setBlock([this, start](NSObject*) {
+        log.push_back("start-close:run");
+        start->removeFromParentAndCleanup(true);
+    });
+    run(120);
+    menutest::Log runs;
+    for (const std::string& line : log)
+        if (line.ends_with(":run")) runs.push_back(line);
+    EXPECT_EQ(runs, (menutest::Log{"play:run", "lives-close:run", "start-close:run"}));
+    EXPECT_TRUE(bot.outOfLives());
+    EXPECT_EQ(bot.presses(), 3);
 }

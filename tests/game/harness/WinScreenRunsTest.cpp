@@ -2,8 +2,8 @@
 // profiles: 0-12, whose star scores make the play's 5810 points two stars, and 0-13, where they stay below
 // one star. The simple player clears the level; the screen's star bar fills (the picture, compared with
 // its golden, is the frame of the bar's notice), and the player then goes on from the screen's buttons
-// to the world map without stalling: next after two stars (the win opened the next stage), replay and
-// then the stage start pop-up's close after none.
+// to the world map without stalling: next after two stars (the win opened the next stage), the map button
+// after none (a win goes on: replaying would play the level again, a life each time).
 #include <gtest/gtest.h>
 
 #include <filesystem>

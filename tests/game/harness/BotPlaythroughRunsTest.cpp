@@ -1,0 +1,101 @@
+// The simple player through the screens around a level, on the test bundle at the 480-point profile with
+// four stages open: from the title menu it presses play, taps the map's frontier dot (dragging the map to
+// it, since the small test map leaves it off the window), plays the stage start pop-up's first panel and
+// clears stage 4 (0-3); from `--start stage:0-3` it plays the pop-up's first panel instead of closing it.
+// And the stage start target's pop-up holds the map's buttons off as one a dot opens does.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "HarnessShots.h"
+#include "TempAppHome.h"
+
+namespace {
+
+const std::string kPlaythroughProgram = OBEL_GAME_PROGRAM;
+const std::string kPlaythroughBundle = OBEL_CONTENT_TEST_BUNDLE_DIR;
+
+void writePlaythroughText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Four stages open (the frontier is 0-3), some gold.
+std::string fourStagesRecord() {
+    return "{\"record\": {\"version\": 10, \"totalGoldCount\": 500, \"nm_maxUnlockLevel\": 4}}\n";
+}
+
+bool playthroughHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The scenes the run reported, in order ("--states" lines).
+std::vector<std::string> scenesOf(const std::string& out) {
+    std::vector<std::string> scenes;
+    const std::regex line("frame +[0-9]+: scene ([A-Za-z]+)");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it)
+        scenes.push_back((*it)[1]);
+    return scenes;
+}
+
+}  // namespace
+
+TEST(HarnessBotPlaythrough, FromTheTitleMenuTheBotReachesTheFrontierStageAndClearsIt) {
+    TempAppHome temp;
+    const std::string record = temp.root() + "/four.json";
+    writePlaythroughText(record, fourStagesRecord());
+    const ProgramRun r = runProgram({kPlaythroughProgram, "--headless", "--profile", "phone", "--bundle",
+                                     kPlaythroughBundle, "--seed", "7", "--data", temp.root() + "/data", "--save", record,
+                                     "--bot", "--start", "menu", "--states", "--until", "end"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    // Menu, map, then the level (each through the loading scene), and nothing else in between.
+    const std::vector<std::string> want = {"LoadingScene", "MenuScene",    "LoadingScene",
+                                           "BigMapScene",  "LoadingScene", "GameScene"};
+    EXPECT_EQ(scenesOf(r.out), want) << r.out;
+    EXPECT_TRUE(playthroughHas(r.out, "harness: endings won 1, failed 0")) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("harness: record stars [1-3] .* level 0-3 "))) << r.out;
+    EXPECT_FALSE(playthroughHas(r.out, "stalled")) << r.out;
+}
+
+TEST(HarnessBotPlaythrough, TheStageStartTargetIsPlayedNotClosed) {
+    TempAppHome temp;
+    const std::string record = temp.root() + "/four.json";
+    writePlaythroughText(record, fourStagesRecord());
+    const ProgramRun r = runProgram({kPlaythroughProgram, "--headless", "--profile", "phone", "--bundle",
+                                     kPlaythroughBundle, "--seed", "7", "--data", temp.root() + "/data", "--save", record,
+                                     "--bot", "--start", "stage:0-3", "--states", "--until", "end"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const std::vector<std::string> want = {"LoadingScene", "BigMapScene", "LoadingScene", "GameScene"};
+    EXPECT_EQ(scenesOf(r.out), want) << r.out;
+    EXPECT_TRUE(playthroughHas(r.out, "harness: endings won 1, failed 0")) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("harness: record stars [1-3] .* level 0-3 "))) << r.out;
+}
+
+// The map's back button (289.5, 446.5 on the 480-point window) tapped while the target's pop-up shows: the
+// pop-up takes the tap, so the map stays (through the map's button the run would leave for the title menu).
+TEST(HarnessBotPlaythrough, TheStageStartTargetsPopUpKeepsATapOffTheMapsBackButton) {
+    TempAppHome temp;
+    const std::string record = temp.root() + "/four.json", script = temp.root() + "/back.txt";
+    writePlaythroughText(record, fourStagesRecord());
+    writePlaythroughText(script, "# The map's back button under the pop-up.\n40 down 289.5 446.5\n41 up 289.5 446.5\n");
+    const ProgramRun r = runProgram({kPlaythroughProgram, "--headless", "--profile", "phone", "--bundle",
+                                     kPlaythroughBundle, "--seed", "7", "--data", temp.root() + "/data", "--save", record,
+                                     "--start", "stage:0-3", "--touches", script, "--states", "--until", "time=1.5"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const std::vector<std::string> want = {"LoadingScene", "BigMapScene"};
+    EXPECT_EQ(scenesOf(r.out), want) << r.out;
+    EXPECT_TRUE(playthroughHas(r.out, "scene BigMapScene, state -1")) << r.out;
+}
+
+// A new player's first level holds play under the shooter guide (a touch on the shooter ends it): the bot
+// taps the shooter and play begins, without leaving the guide as a pop-up it does not know.
+TEST(HarnessBotPlaythrough, TheFirstLevelsShooterGuideIsEndedByATapOnTheShooter) {
+    TempAppHome temp;
+    const ProgramRun r = runProgram({kPlaythroughProgram, "--headless", "--profile", "phone", "--bundle",
+                                     kPlaythroughBundle, "--seed", "7", "--data", temp.root() + "/data", "--bot",
+                                     "--start", "classic:0-0", "--states", "--until", "state=0"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("frame +[0-9]+: state 2 -> 0"))) << r.out;
+    EXPECT_TRUE(playthroughHas(r.out, "harness: bot shots 0, swaps 0, buttons 1\n")) << r.out;
+    EXPECT_FALSE(playthroughHas(r.out, "left the pop-up")) << r.out;
+}
