@@ -369,6 +369,13 @@ PlayBot::Aim PlayBot::chooseAim(GameLayer* g) {
     return aim;
 }
 
+void PlayBot::pressDown(CGPoint at, long frame, std::vector<platform::WindowEvent>& out) {
+    out.push_back(touch(platform::WindowEvent::Type::PointerDown, at));
+    _pressed = true;
+    _pressAt = at;
+    _nextDecision = frame + kDecisionGap;
+}
+
 std::vector<platform::WindowEvent> PlayBot::step(CCNode* running, long frame) {
     std::vector<platform::WindowEvent> out;
     if (!_queued.empty()) {
@@ -399,10 +406,7 @@ std::vector<platform::WindowEvent> PlayBot::step(CCNode* running, long frame) {
              : guide->type() == 0 ? viewPointOf(guide, guide->obelPosition())
                                   : CGPoint(w.width / 2, w.height / 2);
         ++_presses;
-        out.push_back(touch(platform::WindowEvent::Type::PointerDown, at));
-        _pressed = true;
-        _pressAt = at;
-        _nextDecision = frame + kDecisionGap;
+        pressDown(at, frame, out);
         return out;
     }
     // The prop guide: a press on the prop it points at, as the guide asks.
@@ -412,10 +416,7 @@ std::vector<platform::WindowEvent> PlayBot::step(CCNode* running, long frame) {
         const CGSize s = prop->contentSize();
         at = viewPointOf(prop, CGPoint(s.width / 2, s.height / 2));
         ++_presses;
-        out.push_back(touch(platform::WindowEvent::Type::PointerDown, at));
-        _pressed = true;
-        _pressAt = at;
-        _nextDecision = frame + kDecisionGap;
+        pressDown(at, frame, out);
         return out;
     }
     if (!showingAlert() && (touchAnywhereOverlay(running) || (overlay && touchAnywhereOverlay(overlay)))) {
@@ -424,10 +425,7 @@ std::vector<platform::WindowEvent> PlayBot::step(CCNode* running, long frame) {
         const CGSize w = CCDirector::sharedDirector()->winSize();
         at = CGPoint(w.width / 2, w.height / 2);
         ++_presses;
-        out.push_back(touch(platform::WindowEvent::Type::PointerDown, at));
-        _pressed = true;
-        _pressAt = at;
-        _nextDecision = frame + kDecisionGap;
+        pressDown(at, frame, out);
         return out;
     }
     // An alert whose button the table knows is answered by it, in the bot's own time.
@@ -472,10 +470,7 @@ std::vector<platform::WindowEvent> PlayBot::step(CCNode* running, long frame) {
                 ++_presses;
                 ++_dotTaps;
                 _cycle.press("BigMapScene dot " + std::to_string(dot->tag()), frame);
-                out.push_back(touch(platform::WindowEvent::Type::PointerDown, at));
-                _pressed = true;
-                _pressAt = at;
-                _nextDecision = frame + kDecisionGap;
+                pressDown(at, frame, out);
                 return out;
             }
         }
@@ -504,10 +499,7 @@ std::vector<platform::WindowEvent> PlayBot::step(CCNode* running, long frame) {
         bool tap = false;
         if (handleUnknownPopUp(running, frame, &tap, &at)) {
             if (!tap) return out;
-            out.push_back(touch(platform::WindowEvent::Type::PointerDown, at));
-            _pressed = true;
-            _pressAt = at;
-            _nextDecision = frame + kDecisionGap;
+            pressDown(at, frame, out);
             return out;
         }
     } else {
@@ -530,10 +522,7 @@ std::vector<platform::WindowEvent> PlayBot::step(CCNode* running, long frame) {
         ++(aim.swap ? _swaps : _shots);
         _cycle.progress(frame);
     }
-    out.push_back(touch(platform::WindowEvent::Type::PointerDown, at));
-    _pressed = true;
-    _pressAt = at;
-    _nextDecision = frame + kDecisionGap;
+    pressDown(at, frame, out);
     return out;
 }
 

@@ -120,6 +120,8 @@ private:
     // decision, and may choose a tap at `at`.
     bool handleUnknownPopUp(CCNode* running, long frame, bool* tap, CGPoint* at);
     void report(const std::string& line);
+    // Puts a finger down at `at` (lifted on the next step) and waits a decision gap before the next one.
+    void pressDown(CGPoint at, long frame, std::vector<platform::WindowEvent>& out);
 
     bool _pressed = false;
     CGPoint _pressAt;

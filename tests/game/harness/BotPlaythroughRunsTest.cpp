@@ -27,6 +27,15 @@ std::string fourStagesRecord() {
     return "{\"record\": {\"version\": 10, \"totalGoldCount\": 500, \"nm_maxUnlockLevel\": 4}}\n";
 }
 
+// The bot from `start` to the run's end, with four stages open, reporting the scenes.
+ProgramRun botRunWithFourStages(TempAppHome& temp, const std::string& start) {
+    const std::string record = temp.root() + "/four.json";
+    writePlaythroughText(record, fourStagesRecord());
+    return runProgram({kPlaythroughProgram, "--headless", "--profile", "phone", "--bundle", kPlaythroughBundle, "--seed",
+                       "7", "--data", temp.root() + "/data", "--save", record, "--bot", "--start", start, "--states",
+                       "--until", "end"});
+}
+
 bool playthroughHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The scenes the run reported, in order ("--states" lines).
@@ -42,11 +51,7 @@ std::vector<std::string> scenesOf(const std::string& out) {
 
 TEST(HarnessBotPlaythrough, FromTheTitleMenuTheBotReachesTheFrontierStageAndClearsIt) {
     TempAppHome temp;
-    const std::string record = temp.root() + "/four.json";
-    writePlaythroughText(record, fourStagesRecord());
-    const ProgramRun r = runProgram({kPlaythroughProgram, "--headless", "--profile", "phone", "--bundle",
-                                     kPlaythroughBundle, "--seed", "7", "--data", temp.root() + "/data", "--save", record,
-                                     "--bot", "--start", "menu", "--states", "--until", "end"});
+    const ProgramRun r = botRunWithFourStages(temp, "menu");
     ASSERT_EQ(r.exitCode, 0) << r.out;
     // Menu, map, then the level (each through the loading scene), and nothing else in between.
     const std::vector<std::string> want = {"LoadingScene", "MenuScene",    "LoadingScene",
@@ -59,11 +64,7 @@ TEST(HarnessBotPlaythrough, FromTheTitleMenuTheBotReachesTheFrontierStageAndClea
 
 TEST(HarnessBotPlaythrough, TheStageStartTargetIsPlayedNotClosed) {
     TempAppHome temp;
-    const std::string record = temp.root() + "/four.json";
-    writePlaythroughText(record, fourStagesRecord());
-    const ProgramRun r = runProgram({kPlaythroughProgram, "--headless", "--profile", "phone", "--bundle",
-                                     kPlaythroughBundle, "--seed", "7", "--data", temp.root() + "/data", "--save", record,
-                                     "--bot", "--start", "stage:0-3", "--states", "--until", "end"});
+    const ProgramRun r = botRunWithFourStages(temp, "stage:0-3");
     ASSERT_EQ(r.exitCode, 0) << r.out;
     const std::vector<std::string> want = {"LoadingScene", "BigMapScene", "LoadingScene", "GameScene"};
     EXPECT_EQ(scenesOf(r.out), want) << r.out;
