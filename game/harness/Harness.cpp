@@ -520,12 +520,13 @@ void Harness::reportStall(bool withTree) {
                      w.keysSinceProgress(), static_cast<double>(_frame - w.progressFrame()) * _o.clockStep,
                      w.progressFrame(), _frame, w.pressesSinceProgress(),
                      s.sceneClass.empty() ? "none" : s.sceneClass.c_str(), s.state);
-    } else
-    std::fprintf(stderr,
-                 "harness: stalled: nothing changed for %.3fs (frames %ld to %ld): scene %s, state %d, overlay %s, "
-                 "%ld nodes\n",
-                 static_cast<double>(_frame - _stallSince) * _o.clockStep, _stallSince, _frame,
-                 s.sceneClass.empty() ? "none" : s.sceneClass.c_str(), s.state, s.overlay.c_str(), s.nodes);
+    } else {
+        std::fprintf(stderr,
+                     "harness: stalled: nothing changed for %.3fs (frames %ld to %ld): scene %s, state %d, overlay %s, "
+                     "%ld nodes\n",
+                     static_cast<double>(_frame - _stallSince) * _o.clockStep, _stallSince, _frame,
+                     s.sceneClass.empty() ? "none" : s.sceneClass.c_str(), s.state, s.overlay.c_str(), s.nodes);
+    }
     if (withTree)
         std::fprintf(stderr, "harness: the stage at frame %ld:\n%s", _frame, dumpStageTree(CCDirector::sharedDirector()).c_str());
     std::fflush(stderr);

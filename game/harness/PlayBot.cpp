@@ -70,7 +70,7 @@ CCNode* touchAnywhereOverlay(CCNode* node) {
 // The score bar's gift guide under the node (it waits for a touch towards the tutorial gift), or an
 // in-level guide with no button of the table that a touch ends: type 0 (on the shooter), type 4 (anywhere);
 // nil when none shows.
-GuideTopLayer* giftGuide(CCNode* node) {
+GuideTopLayer* touchGuide(CCNode* node) {
     if (!node || !node->visible()) return nullptr;
     if (auto* g = dynamic_cast<GuideTopLayer*>(node); g && g->type() == 2) return g;
     if (auto* g = dynamic_cast<GuideTopLayer*>(node); g && (g->type() == 0 || g->type() == 4)) {
@@ -80,7 +80,7 @@ GuideTopLayer* giftGuide(CCNode* node) {
     }
     if (CCArray* c = node->children())
         for (uint32_t i = 0; i < c->count(); ++i)
-            if (GuideTopLayer* g = giftGuide(static_cast<CCNode*>(c->objectAtIndex(i)))) return g;
+            if (GuideTopLayer* g = touchGuide(static_cast<CCNode*>(c->objectAtIndex(i)))) return g;
     return nullptr;
 }
 
@@ -123,6 +123,12 @@ platform::WindowEvent touch(platform::WindowEvent::Type type, CGPoint at) {
     e.y = at.y;
     e.pointerId = 0;
     return e;
+}
+
+// The view point at the middle of a node.
+CGPoint middleOf(CCNode* node) {
+    const CGSize s = node->contentSize();
+    return viewPointOf(node, CGPoint(s.width / 2, s.height / 2));
 }
 
 // The win screen a button stands on (nil when it stands on another screen or a fail screen).
@@ -188,21 +194,14 @@ std::vector<platform::WindowEvent> dragBy(CGPoint by) {
     const float dx = std::clamp(by.x, -0.6f * w.width, 0.6f * w.width);
     const float dy = std::clamp(by.y, -0.6f * w.height, 0.6f * w.height);
     const CGPoint start(w.width / 2 - dx / 2, w.height / 2 - dy / 2);
-    std::vector<platform::WindowEvent> events;
-    platform::WindowEvent e{};
-    e.pointerId = 0;
-    e.type = platform::WindowEvent::Type::PointerDown;
-    e.x = start.x, e.y = start.y;
-    events.push_back(e);
-    e.type = platform::WindowEvent::Type::PointerMoved;
+    const CGPoint end(start.x + dx, start.y + dy);
+    std::vector<platform::WindowEvent> events{touch(platform::WindowEvent::Type::PointerDown, start)};
     for (int i = 1; i <= kDragMoves; ++i) {
-        e.x = start.x + dx * static_cast<float>(i) / kDragMoves;
-        e.y = start.y + dy * static_cast<float>(i) / kDragMoves;
-        events.push_back(e);
+        const float t = static_cast<float>(i) / kDragMoves;
+        events.push_back(touch(platform::WindowEvent::Type::PointerMoved, CGPoint(start.x + dx * t, start.y + dy * t)));
     }
-    events.push_back(e);
-    e.type = platform::WindowEvent::Type::PointerUp;
-    events.push_back(e);
+    events.push_back(touch(platform::WindowEvent::Type::PointerMoved, end));
+    events.push_back(touch(platform::WindowEvent::Type::PointerUp, end));
     return events;
 }
 
@@ -398,7 +397,7 @@ std::vector<platform::WindowEvent> PlayBot::step(CCNode* running, long frame) {
     OverlayRoot* overlay = OverlayRoot::currentOverlay();
     // The gift guide: a tap on the tutorial gift (the direction the guide asks for) ends it, and the shot
     // that follows hits the gift.
-    if (GuideTopLayer* guide = showingAlert() ? nullptr : giftGuide(running)) {
+    if (GuideTopLayer* guide = showingAlert() ? nullptr : touchGuide(running)) {
         _popUp = nullptr;
         if (frame < _nextDecision) return out;
         const CGSize w = CCDirector::sharedDirector()->winSize();
@@ -413,8 +412,7 @@ std::vector<platform::WindowEvent> PlayBot::step(CCNode* running, long frame) {
     if (CCMenuItem* prop = showingAlert() ? nullptr : propGuideButton(running)) {
         _popUp = nullptr;
         if (frame < _nextDecision) return out;
-        const CGSize s = prop->contentSize();
-        at = viewPointOf(prop, CGPoint(s.width / 2, s.height / 2));
+        at = middleOf(prop);
         ++_presses;
         pressDown(at, frame, out);
         return out;
@@ -507,8 +505,7 @@ std::vector<platform::WindowEvent> PlayBot::step(CCNode* running, long frame) {
     }
     if (frame < _nextDecision) return out;
     if (button) {
-        const CGSize s = button->contentSize();
-        at = viewPointOf(button, CGPoint(s.width / 2, s.height / 2));
+        at = middleOf(button);
         ++_presses;
         // The lives pop-up's close: no lives to start a stage with (the pop-up opens when they are out).
         if (row && std::string(row->name) == "tilizhi_x.png") _noLives = true;

@@ -116,9 +116,6 @@ CCSprite* buttonPicture(const std::string& name) {
     return CheatSprite::spriteWithFile(name);
 }
 
-// The map's own animations have one form for every window: the bundle's file itself, never a "-iphone5" twin.
-std::string mapAnimationPath(const std::string& name) { return CCFileUtils::sharedFileUtils()->bundlePath() + "/" + name; }
-
 }  // namespace
 
 void BigMapLayer::setMenuMainMaker(std::function<CCScene*()> maker) { menuMainMaker() = std::move(maker); }
@@ -507,7 +504,7 @@ float BigMapLayer::playAchievementWithType(int32_t kind, CGPoint p, float delay)
     } else {
         centreAt(p);
     }
-    Ref<AeAnimation> a(AeAnimation::animationWithJsonFile(mapAnimationPath("ditu_build.json")));
+    Ref<AeAnimation> a(AeAnimation::animationWithJsonFile(aeSingleAnimationPath("ditu_build.json")));
     if (!a || !a->layer()) {
         c->runAction(CCSequence::actionWithArray(steps));
         return glide;
@@ -576,7 +573,7 @@ void BigMapLayer::unLockNewLevelWithUseTime(float delay) {
         setTouches(true);
         CCNode* content = this->content();
         const CGPoint at = dotPoint(m);
-        if (AeAnimation* dian = AeAnimation::animationWithJsonFile(mapAnimationPath("ditu_dian.json"))) {
+        if (AeAnimation* dian = AeAnimation::animationWithJsonFile(aeSingleAnimationPath("ditu_dian.json"))) {
             dian->layer()->setPosition(at);
             content->addChild(dian->layer());
             dian->playWithAutoRemove(false);
