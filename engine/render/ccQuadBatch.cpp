@@ -1,5 +1,6 @@
 #include "render/ccQuadBatch.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -15,6 +16,11 @@
 
 namespace {
 
+// An axis-aligned box around a quad's eye-space positions (x and y).
+struct Box {
+    float x0, y0, x1, y1;
+};
+
 struct PendingBatch {
     CCGLProgram* program = nullptr;  // not retained: deleting a program or texture flushes first
     unsigned texture = 0;
@@ -29,11 +35,17 @@ struct PendingBatch {
     unsigned quads = 0;
     bool white = true;           // every quad's colour is opaque white
     bool opaqueTexture = false;  // every texel is opaque
+    // Every quad's box and their union, kept for batches that do not wait first (a later quad may be drawn
+    // before them only where it touches none of their pixels).
+    std::vector<Box> boxes;
+    Box bounds{};
 };
 
 // The batches waiting to be drawn, in drawing order; only the first `s_pending` are in use (their vertex
-// storage is kept for the next frames). More than one waits only while every one of them adds to the target
-// (see commutes), so drawing them grouped by texture gives the pixels of drawing each quad in turn.
+// storage is kept for the next frames). A quad joins the last batch of its kind even when other batches
+// began after it, as long as it may be drawn before their quads: it touches none of their pixels, or both it
+// and they only add to the target (see mayGoBefore). So the batches drawn in turn give the pixels of drawing
+// each quad in turn.
 std::vector<PendingBatch> s_batches(1);
 unsigned s_pending = 0;
 unsigned s_depth = 0;
@@ -63,8 +75,13 @@ const uint16_t* quadIndices() {
 // of the source alone): such draws give the same pixels in any order, the per-channel sums saturating alike.
 bool commutes(unsigned src, unsigned dst) { return dst == GL_ONE && (src == GL_ONE || src == GL_SRC_ALPHA); }
 
-// At most this many additive batches of different textures wait together.
-constexpr unsigned kMaxPendingBatches = 8;
+// At most this many batches wait together; one more draws the oldest.
+constexpr unsigned kMaxPendingBatches = 16;
+// A quad is tried before at most this many quads of a later batch whose bounds it touches.
+constexpr unsigned kMaxQuadsPassed = 256;
+// Boxes are kept apart by this much (points) before their quads count as touching no common pixel: the
+// rasteriser snaps positions to a fraction of a pixel.
+constexpr float kBoxMargin = 1.0f;
 
 bool sameProjection(const kmMat4& a, const kmMat4& b) { return std::memcmp(a.mat, b.mat, sizeof a.mat) == 0; }
 
@@ -72,6 +89,59 @@ bool takes(const PendingBatch& b, CCGLProgram* program, unsigned texture, unsign
            const kmMat4& projection) {
     return b.quads < kCCQuadBatchCapacity && program == b.program && texture == b.texture && blendSrc == b.blendSrc &&
            blendDst == b.blendDst && sameProjection(projection, b.projection);
+}
+
+// A projection that places x and y on the screen from the eye's x and y alone, without perspective: boxes
+// apart in the eye's x and y are apart on the screen.
+bool isFlat(const kmMat4& p) {
+    return p.mat[3] == 0 && p.mat[7] == 0 && p.mat[11] == 0 && p.mat[15] == 1 && p.mat[8] == 0 && p.mat[9] == 0;
+}
+
+Box boxOf(const ccV3F_C4B_T2F* v) {
+    Box b{v[0].vertices.x, v[0].vertices.y, v[0].vertices.x, v[0].vertices.y};
+    for (int i = 1; i < 4; ++i) {
+        b.x0 = std::min(b.x0, v[i].vertices.x);
+        b.y0 = std::min(b.y0, v[i].vertices.y);
+        b.x1 = std::max(b.x1, v[i].vertices.x);
+        b.y1 = std::max(b.y1, v[i].vertices.y);
+    }
+    return b;
+}
+
+bool apart(const Box& a, const Box& b) {
+    return a.x1 + kBoxMargin < b.x0 || b.x1 + kBoxMargin < a.x0 || a.y1 + kBoxMargin < b.y0 || b.y1 + kBoxMargin < a.y0;
+}
+
+// Whether a quad of this blending, inside `box`, may be drawn before every quad of the waiting batch `b` that
+// came before it: the same pixels either way.
+bool mayGoBefore(const PendingBatch& b, unsigned blendSrc, unsigned blendDst, const kmMat4& projection, const Box& box) {
+    if (commutes(blendSrc, blendDst) && commutes(b.blendSrc, b.blendDst)) return true;
+    if (!sameProjection(projection, b.projection) || !isFlat(projection)) return false;
+    if (apart(box, b.bounds)) return true;
+    if (b.boxes.size() != b.quads || b.quads > kMaxQuadsPassed) return false;
+    for (const Box& q : b.boxes)
+        if (!apart(box, q)) return false;
+    return true;
+}
+
+bool sameXYZ(const ccV3F_C4B_T2F& a, const ccV3F_C4B_T2F& b) {
+    return a.vertices.x == b.vertices.x && a.vertices.y == b.vertices.y && a.vertices.z == b.vertices.z;
+}
+
+// A quad of no area (a hidden sprite's, a sprite scaled to nothing) covers no pixel.
+bool coversNothing(const ccV3F_C4B_T2F* v) {
+    return (sameXYZ(v[0], v[2]) && sameXYZ(v[1], v[3])) || (sameXYZ(v[0], v[1]) && sameXYZ(v[2], v[3]));
+}
+
+void drawBatch(PendingBatch& b);
+
+// Draws the batch that waits first, the others keep waiting.
+void drawOldest() {
+    s_flushing = true;
+    drawBatch(s_batches[0]);
+    std::rotate(s_batches.begin(), s_batches.begin() + 1, s_batches.begin() + s_pending);
+    --s_pending;
+    s_flushing = false;
 }
 
 bool isAffine(const kmMat4& m) { return m.mat[3] == 0 && m.mat[7] == 0 && m.mat[11] == 0 && m.mat[15] == 1; }
@@ -111,27 +181,38 @@ CCGLProgram* ccProgramForOpaqueWhiteQuads(CCGLProgram* program) {
     return textureOnly && CCShaderCache::isSpriteProgram(program) ? textureOnly : program;
 }
 
+bool ccQuadBatchTakes(CCGLProgram* program) {
+    return s_enabled && !s_flushing && program && CCShaderCache::isSpriteProgram(program) &&
+           isAffine(*ccMatrixStackForMode(CC_GL_MODELVIEW)->top);
+}
+
 bool ccQuadBatchAppend(CCGLProgram* program, unsigned texture, unsigned blendSrc, unsigned blendDst,
                        const ccV3F_C4B_T2F_Quad& quad, bool opaqueTexture) {
-    if (!s_enabled || s_flushing || !program) return false;
-    if (!CCShaderCache::isSpriteProgram(program)) return false;
+    if (!ccQuadBatchTakes(program)) return false;
     const kmMat4& modelView = *ccMatrixStackForMode(CC_GL_MODELVIEW)->top;
-    if (!isAffine(modelView)) return false;
     const kmMat4& projection = *ccMatrixStackForMode(CC_GL_PROJECTION)->top;
-    // The batch the quad joins: the last one when it matches; while every waiting batch only adds to the
-    // target and so does the quad, any matching one, or a new one beside them; else a new one after drawing
-    // what waits.
+    const ccV3F_C4B_T2F eye[4] = {toEyeSpace(modelView, quad.tl), toEyeSpace(modelView, quad.bl),
+                                  toEyeSpace(modelView, quad.tr), toEyeSpace(modelView, quad.br)};
+    if (coversNothing(eye)) return true;
+    // The batch the quad joins: the last one when it matches; else the latest matching one that the quad may
+    // be drawn before every later batch of; else a new one after them.
     PendingBatch* target = nullptr;
+    Box box{};
+    bool boxed = false;
     if (s_pending > 0) {
         if (takes(s_batches[s_pending - 1], program, texture, blendSrc, blendDst, projection)) {
             target = &s_batches[s_pending - 1];
-        } else if (commutes(blendSrc, blendDst) && commutes(s_batches[0].blendSrc, s_batches[0].blendDst) &&
-                   sameProjection(projection, s_batches[0].projection)) {
-            for (unsigned i = 0; i < s_pending && !target; ++i)
-                if (takes(s_batches[i], program, texture, blendSrc, blendDst, projection)) target = &s_batches[i];
-            if (!target && s_pending == kMaxPendingBatches) ccQuadBatchFlush();
         } else {
-            ccQuadBatchFlush();
+            box = boxOf(eye);
+            boxed = true;
+            for (unsigned i = s_pending - 1; i-- > 0;) {
+                if (!mayGoBefore(s_batches[i + 1], blendSrc, blendDst, projection, box)) break;
+                if (takes(s_batches[i], program, texture, blendSrc, blendDst, projection)) {
+                    target = &s_batches[i];
+                    break;
+                }
+            }
+            if (!target && s_pending == kMaxPendingBatches) drawOldest();
         }
     }
     if (!target) {
@@ -148,14 +229,25 @@ bool ccQuadBatchAppend(CCGLProgram* program, unsigned texture, unsigned blendSrc
         b.firstQuad = quad;
         b.firstModelView = modelView;
         b.eyeVertices.clear();
+        b.boxes.clear();
         b.white = true;
         b.opaqueTexture = opaqueTexture;
     }
     b.white = b.white && ccQuadIsOpaqueWhite(quad);
-    b.eyeVertices.push_back(toEyeSpace(modelView, quad.tl));
-    b.eyeVertices.push_back(toEyeSpace(modelView, quad.bl));
-    b.eyeVertices.push_back(toEyeSpace(modelView, quad.tr));
-    b.eyeVertices.push_back(toEyeSpace(modelView, quad.br));
+    b.eyeVertices.insert(b.eyeVertices.end(), eye, eye + 4);
+    // The first waiting batch never needs its boxes: nothing is drawn before it.
+    if (&b != &s_batches[0]) {
+        if (!boxed) box = boxOf(eye);
+        if (b.boxes.empty()) {
+            b.bounds = box;
+        } else {
+            b.bounds.x0 = std::min(b.bounds.x0, box.x0);
+            b.bounds.y0 = std::min(b.bounds.y0, box.y0);
+            b.bounds.x1 = std::max(b.bounds.x1, box.x1);
+            b.bounds.y1 = std::max(b.bounds.y1, box.y1);
+        }
+        b.boxes.push_back(box);
+    }
     ++b.quads;
     if (s_depth == 0) ccQuadBatchFlush();
     return true;
