@@ -51,6 +51,7 @@ unsigned s_pending = 0;
 unsigned s_depth = 0;
 bool s_flushing = false;
 bool s_enabled = true;
+ccQuadBatchSink s_sink = nullptr;
 
 // Two triangles a quad, as a strip of its four vertices splits into them: (tl, bl, tr) and (tr, bl, br).
 const uint16_t* quadIndices() {
@@ -146,13 +147,28 @@ void drawOldest() {
 
 bool isAffine(const kmMat4& m) { return m.mat[3] == 0 && m.mat[7] == 0 && m.mat[11] == 0 && m.mat[15] == 1; }
 
-ccV3F_C4B_T2F toEyeSpace(const kmMat4& m, const ccV3F_C4B_T2F& v) {
-    const float x = v.vertices.x, y = v.vertices.y, z = v.vertices.z;
-    ccV3F_C4B_T2F out = v;
-    out.vertices.x = m.mat[0] * x + m.mat[4] * y + m.mat[8] * z + m.mat[12];
-    out.vertices.y = m.mat[1] * x + m.mat[5] * y + m.mat[9] * z + m.mat[13];
-    out.vertices.z = m.mat[2] * x + m.mat[6] * y + m.mat[10] * z + m.mat[14];
-    return out;
+// The quad's vertices (tl, bl, tr, br) moved by the affine model-view m, as m × (x, y, z, 1) sums them. A
+// quad in the plane z = 0 under a model-view that keeps it there (every sprite of a 2D scene) skips the terms
+// that are zero: the same figures but for the sign of a zero.
+void toEyeSpace(const kmMat4& m, const ccV3F_C4B_T2F_Quad& q, ccV3F_C4B_T2F* out) {
+    const ccV3F_C4B_T2F* in = &q.tl;
+    std::memcpy(out, in, 4 * sizeof(ccV3F_C4B_T2F));
+    const float* a = m.mat;
+    const bool flat = in[0].vertices.z == 0 && in[1].vertices.z == 0 && in[2].vertices.z == 0 &&
+                      in[3].vertices.z == 0 && a[2] == 0 && a[6] == 0;
+    for (int i = 0; i < 4; ++i) {
+        const float x = in[i].vertices.x, y = in[i].vertices.y, z = in[i].vertices.z;
+        ccVertex3F& v = out[i].vertices;
+        if (flat) {
+            v.x = a[0] * x + a[4] * y + a[12];
+            v.y = a[1] * x + a[5] * y + a[13];
+            v.z = a[14];
+        } else {
+            v.x = a[0] * x + a[4] * y + a[8] * z + a[12];
+            v.y = a[1] * x + a[5] * y + a[9] * z + a[13];
+            v.z = a[2] * x + a[6] * y + a[10] * z + a[14];
+        }
+    }
 }
 
 
@@ -172,7 +188,11 @@ void setMatrices(CCGLProgram* program, const kmMat4& projection, const kmMat4& m
 }  // namespace
 
 bool ccQuadIsOpaqueWhite(const ccV3F_C4B_T2F_Quad& q) {
-    auto white = [](const ccColor4B& c) { return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255; };
+    auto white = [](const ccColor4B& c) {
+        uint32_t bits;
+        std::memcpy(&bits, &c, sizeof bits);
+        return bits == 0xFFFFFFFFu;
+    };
     return white(q.tl.colors) && white(q.bl.colors) && white(q.tr.colors) && white(q.br.colors);
 }
 
@@ -191,8 +211,8 @@ bool ccQuadBatchAppend(CCGLProgram* program, unsigned texture, unsigned blendSrc
     if (!ccQuadBatchTakes(program)) return false;
     const kmMat4& modelView = *ccMatrixStackForMode(CC_GL_MODELVIEW)->top;
     const kmMat4& projection = *ccMatrixStackForMode(CC_GL_PROJECTION)->top;
-    const ccV3F_C4B_T2F eye[4] = {toEyeSpace(modelView, quad.tl), toEyeSpace(modelView, quad.bl),
-                                  toEyeSpace(modelView, quad.tr), toEyeSpace(modelView, quad.br)};
+    ccV3F_C4B_T2F eye[4];
+    toEyeSpace(modelView, quad, eye);
     if (coversNothing(eye)) return true;
     // The batch the quad joins: the last one when it matches; else the latest matching one that the quad may
     // be drawn before every later batch of; else a new one after them.
@@ -262,6 +282,12 @@ bool coversWithOpaque(unsigned src, unsigned dst) {
 }
 
 void drawBatch(PendingBatch& b) {
+    if (s_sink) {
+        s_sink(b.eyeVertices.data(), b.quads);
+        b.quads = 0;
+        b.program = nullptr;
+        return;
+    }
     // Opaque white quads are drawn without the colour multiply (a multiply by 1), and over an opaque
     // texture without blending as well: the same pixels, less work for the rasteriser a fragment.
     CCGLProgram* program = b.white ? ccProgramForOpaqueWhiteQuads(b.program) : b.program;
@@ -312,6 +338,11 @@ bool ccQuadBatchUsesProgram(const CCGLProgram* program) {
     for (unsigned i = 0; i < s_pending; ++i)
         if (s_batches[i].program == program) return true;
     return false;
+}
+
+void ccQuadBatchSetSink(ccQuadBatchSink sink) {
+    ccQuadBatchFlush();
+    s_sink = sink;
 }
 
 void ccQuadBatchSetEnabled(bool enabled) {

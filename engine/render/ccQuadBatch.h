@@ -60,6 +60,11 @@ CCGLProgram* ccProgramForOpaqueWhiteQuads(CCGLProgram* program);
 unsigned ccQuadBatchPendingQuads();
 unsigned ccQuadBatchPendingBatches();
 bool ccQuadBatchUsesProgram(const CCGLProgram* program);
+// Benchmarks: while a sink is set, a batch goes to it (its quads' eye-space vertices, four a quad, in drawing
+// order) in place of GL and counts no draw call; nullptr puts GL back. So the engine's own work of a frame can
+// be timed apart from the driver's. Flushes first.
+using ccQuadBatchSink = void (*)(const ccV3F_C4B_T2F* vertices, unsigned quads);
+void ccQuadBatchSetSink(ccQuadBatchSink sink);
 // On by default; off, every sprite draws alone (the engine as it was, for comparisons). Flushes first.
 void ccQuadBatchSetEnabled(bool enabled);
 bool ccQuadBatchIsEnabled();

@@ -876,3 +876,43 @@ TEST_F(SpriteQuadBatchTest, ABatchNodeOfOpaqueWhiteSpritesSkipsTheColour) {
     EXPECT_EQ(state.program, static_cast<int>(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColorAlphaTest)->program()))
         << "another program is kept as it is";
 }
+
+namespace {
+// What the sink was handed: each batch's quad count and its first vertex in eye space.
+std::vector<unsigned> g_sinkBatches;
+std::vector<ccVertex3F> g_sinkFirstVertices;
+void recordSink(const ccV3F_C4B_T2F* vertices, unsigned quads) {
+    g_sinkBatches.push_back(quads);
+    g_sinkFirstVertices.push_back(vertices[0].vertices);
+}
+}  // namespace
+
+// While a sink is set, the batches go to it in drawing order, in eye space, and GL draws none of them (the
+// background layer still draws itself); without it GL draws them again. Setting it hands over what waits.
+TEST_F(SpriteQuadBatchTest, ASinkTakesTheBatchesInPlaceOfGL) {
+    g_sinkBatches.clear();
+    g_sinkFirstVertices.clear();
+    CCNode* group = CCNode::node();
+    group->setPosition(ccp(4, 2));
+    group->addChild(square(red, 16, 16, 8));
+    group->addChild(square(red, 48, 16, 8));
+    group->addChild(square(green, 16, 48, 8));
+    scene->addChild(group);
+    ccQuadBatchSetSink(recordSink);
+    unsigned long draws = 0;
+    const platform::Image sunk = frame(&draws);
+    EXPECT_EQ(draws, 1u) << "the background alone";
+    ASSERT_EQ(g_sinkBatches, (std::vector<unsigned>{2, 1}));
+    // The first sprite's top-left corner: (16 - 4, 16 + 4), moved by the group's (4, 2).
+    EXPECT_FLOAT_EQ(g_sinkFirstVertices[0].x, 16);
+    EXPECT_FLOAT_EQ(g_sinkFirstVertices[0].y, 22);
+    EXPECT_FLOAT_EQ(g_sinkFirstVertices[1].x, 16);
+    EXPECT_FLOAT_EQ(g_sinkFirstVertices[1].y, 54);
+    EXPECT_TRUE(rgbAt(sunk, 20, 18, 0, 0, 64)) << "no sprite reached GL";
+    ccQuadBatchSetSink(nullptr);
+    const platform::Image drawn = frame(&draws);
+    EXPECT_EQ(draws, 1u + 2u);
+    EXPECT_EQ(g_sinkBatches.size(), 2u);
+    EXPECT_TRUE(rgbAt(drawn, 20, 18, 255, 0, 0));
+    EXPECT_TRUE(rgbAt(drawn, 20, 50, 0, 255, 0));
+}
