@@ -171,6 +171,24 @@ TEST_F(ArchiveImageSheetsTest, TheHdNameTakesTheHdSheetAndAStaleOrLostFrameIsLoa
     EXPECT_EQ(again->textureRect(), CGRectMake(7, 1, 4, 4));
 }
 
+// Frame animations of single pictures take the same frames: a packed picture's is its sheet's frame, any
+// other's covers the whole of its member's own texture.
+TEST_F(ArchiveImageSheetsTest, AFrameOfAPackedPictureIsItsSheetsFrame) {
+    SheetScaleGuard guard;
+    ccContentScale = 1;
+    CCSpriteFrame* red = CheatSprite::frameWithFile("red.png");
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(red, frames->spriteFrameByName("red.png"));
+    EXPECT_EQ(red->texture(), member("pack.png"));
+    EXPECT_EQ(red->rect(), CGRectMake(1, 1, 4, 4));
+    CCSpriteFrame* plain = CheatSprite::frameWithFile("plain.png");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->texture(), member("plain.png"));
+    EXPECT_EQ(plain->rect(), CGRectMake(0, 0, 3, 3));
+    EXPECT_EQ(frames->spriteFrameByName("plain.png"), nullptr);
+    EXPECT_EQ(CheatSprite::frameWithFile("none.png"), nullptr);
+}
+
 TEST(ArchiveImageSheetIndex, OnlyPlainNamesOfADictionaryAreRead) {
     AutoreleasePool pool;
     auto index = [](const Value& v) {
