@@ -2,7 +2,8 @@
 // actions, on a 640 × 960 headless frame. One frame's action step (the scheduler's update, which steps
 // the action manager) alone, and with the scene's visit (the sprites' quads batched and handed to GL).
 // Google Benchmark's CPU time is the main thread's: the software rasteriser's own threads are not in it,
-// the driver's vertex work on the main thread is (compare BM_Visit, the visit alone).
+// the driver's vertex work on the main thread is (compare BM_Visit, the visit alone); BM_EngineFrame leaves
+// the driver out.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -100,6 +101,33 @@ BENCHMARK(BM_ActionStepAndVisit)->Arg(10000)->Unit(benchmark::kMillisecond);
 // A fixed number of frames, for instruction counts under callgrind (the same on a busy machine):
 //   valgrind --tool=callgrind bench_actions --benchmark_filter=iterations
 BENCHMARK(BM_ActionStepAndVisit)->Arg(10000)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The engine's own work of a frame: the actions' step and the visit, the batched quads handed to a sink in
+// place of GL (the driver's work is not the engine's). Before each timed frame a real one is drawn and
+// finished, untimed, so the caches are as a real frame leaves them. Pinned to one core
+// (`taskset -c 3 bench_actions --benchmark_filter=EngineFrame`) the rasteriser's threads share it too.
+void sinkQuads(const ccV3F_C4B_T2F* vertices, unsigned quads) { benchmark::DoNotOptimize(vertices + quads); }
+
+void BM_EngineFrame(benchmark::State& state) {
+    ActionScene a;
+    if (!a.build(static_cast<int>(state.range(0)))) return state.SkipWithError("no GL context");
+    for (auto _ : state) {
+        state.PauseTiming();
+        step(1 / 60.f);
+        visit(a.scene.get());
+        glFinish();
+        ccQuadBatchSetSink(sinkQuads);
+        state.ResumeTiming();
+        step(1 / 60.f);
+        a.scene->visit();
+        state.PauseTiming();
+        ccQuadBatchSetSink(nullptr);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_EngineFrame)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineFrame)->Arg(10000)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

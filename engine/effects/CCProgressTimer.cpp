@@ -10,6 +10,7 @@
 #include "render/CCShaderCache.h"
 #include "render/CCTexture2D.h"
 #include "render/ccGLStateCache.h"
+#include "render/ccQuadBatch.h"
 #include "sprites/CCSprite.h"
 #include "support/ccGlobals.h"
 
@@ -250,8 +251,39 @@ void CCProgressTimer::updateBar() {
     updateColor();
 }
 
+bool CCProgressTimer::drawThroughQuadBatch() {
+    auto* program = static_cast<CCGLProgram*>(_shaderProgram.get());
+    if (!ccQuadBatchTakes(program)) return false;
+    const ccBlendFunc blend = _sprite->blendFunc();
+    CCTexture2D* texture = _sprite->texture();
+    const unsigned name = texture ? texture->name() : 0;
+    const bool opaque = texture && texture->isOpaque();
+    auto vertex = [&](int i) {
+        const ccV2F_C4B_T2F& v = _vertexData[i];
+        ccV3F_C4B_T2F out;
+        out.vertices = {v.vertices.x, v.vertices.y, 0};
+        out.colors = v.colors;
+        out.texCoords = v.texCoords;
+        return out;
+    };
+    // A quad is drawn as the triangles (tl, bl, tr) and (tr, bl, br): a strip of four vertices as it stands,
+    // a fan's triangle (first, i, i + 1) with its last corner doubled.
+    auto append = [&](int tl, int bl, int tr, int br) {
+        const ccV3F_C4B_T2F_Quad q{vertex(tl), vertex(bl), vertex(tr), vertex(br)};
+        ccQuadBatchAppend(program, name, blend.src, blend.dst, q, opaque);
+    };
+    ccQuadBatchScope together;  // outside a visit: one draw call, before draw() returns
+    if (_type == kCCProgressTimerTypeRadial) {
+        for (int i = 1; i + 1 < _vertexDataCount; ++i) append(0, i, i + 1, i + 1);
+    } else if (_type == kCCProgressTimerTypeBar) {
+        for (int first = 0; first + 4 <= _vertexDataCount; first += 4) append(first, first + 1, first + 2, first + 3);
+    }
+    return true;
+}
+
 void CCProgressTimer::draw() {
     if (!_vertexData || !_sprite) return;
+    if (drawThroughQuadBatch()) return;
     ccNodeDrawSetup(_shaderProgram.get(), _glServerState);
     const ccBlendFunc blend = _sprite->blendFunc();
     ccApplyBlendFunc(blend.src, blend.dst);

@@ -67,6 +67,9 @@ public:
     void draw() override;
 
 private:
+    // Hands the geometry to the engine's quad batch (a bar as its quads, a sweep as one quad a triangle);
+    // false when the batch does not take it.
+    bool drawThroughQuadBatch();
     void freeVertexData();
     bool allocVertexData(int count);
 

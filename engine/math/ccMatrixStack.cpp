@@ -103,6 +103,24 @@ void ccMatrixMultiplyTop(const kmMat4* m) {
     mat4Multiply(current->top, current->top, m);
 }
 
+void ccMatrixMultiplyTopAffine(const CGAffineTransform& t, float z) {
+    ccMatrixLazyInit();
+    // Column by column as mat4Multiply sums them: the transform's columns are (a, b, 0, 0), (c, d, 0, 0),
+    // (0, 0, 1, 0) and (tx, ty, z, 1).
+    float* m = current->top->mat;
+    float r[16];
+    for (int i = 0; i < 4; ++i) {
+        const float m0 = m[i], m4 = m[4 + i], m8 = m[8 + i], m12 = m[12 + i];
+        r[i] = m0 * t.a + m4 * t.b;
+        r[4 + i] = m0 * t.c + m4 * t.d;
+        r[8 + i] = m8;
+        float v = m0 * t.tx + m4 * t.ty;
+        if (z != 0) v = v + m8 * z;
+        r[12 + i] = v + m12;
+    }
+    std::memcpy(m, r, sizeof r);
+}
+
 void ccMatrixTranslateTop(float x, float y, float z) {
     if (!current) return;
     kmMat4 t;

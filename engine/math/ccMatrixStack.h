@@ -46,6 +46,10 @@ void ccMatrixLoadIdentity();
 void ccMatrixLoadMatrix(const kmMat4* m);
 // top = top × m.
 void ccMatrixMultiplyTop(const kmMat4* m);
+// top = top × the 4 × 4 form of the affine transform t with `z` as its z translation (ccAffineToMat4, then
+// element 14 = z): the products ccMatrixMultiplyTop forms, less the terms that the transform's zeros and
+// ones decide (so a figure may differ only in the sign of a zero). What a node's transform costs each visit.
+void ccMatrixMultiplyTopAffine(const CGAffineTransform& t, float z);
 // top = top × translation; does not create the state (nothing happens before any other use).
 void ccMatrixTranslateTop(float x, float y, float z);
 // Copies the top of the stack of `mode` into out; another mode leaves out unwritten.

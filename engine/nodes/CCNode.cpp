@@ -338,10 +338,7 @@ void CCNode::gridAfterDraw() {
 }
 
 void CCNode::transform() {
-    kmMat4 m;
-    ccAffineToMat4(nodeToParentTransform(), &m);
-    m.mat[14] = _vertexZ;
-    ccMatrixMultiplyTop(&m);
+    ccMatrixMultiplyTopAffine(nodeToParentTransform(), _vertexZ);
     if (_camera && !isGridActive()) {
         const bool translate = _anchorPointInPoints.x != 0 || _anchorPointInPoints.y != 0;
         if (translate) ccMatrixTranslateTop(_anchorPointInPoints.x, _anchorPointInPoints.y, 0);
@@ -440,11 +437,16 @@ CGAffineTransform CCNode::nodeToParentTransform() {
         float cx = 1, sx = 0, cy = 1, sy = 0;
         if (_rotationX != 0 || _rotationY != 0) {
             const float radiansX = -(_rotationX * kNodeDegToRad);
-            const float radiansY = -(_rotationY * kNodeDegToRad);
             cx = std::cos(radiansX);
             sx = std::sin(radiansX);
-            cy = std::cos(radiansY);
-            sy = std::sin(radiansY);
+            if (_rotationY == _rotationX) {  // a plain rotation: one angle
+                cy = cx;
+                sy = sx;
+            } else {
+                const float radiansY = -(_rotationY * kNodeDegToRad);
+                cy = std::cos(radiansY);
+                sy = std::sin(radiansY);
+            }
         }
 
         const bool needsSkew = _skewX != 0 || _skewY != 0;

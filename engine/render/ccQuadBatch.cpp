@@ -1,5 +1,6 @@
 #include "render/ccQuadBatch.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -15,6 +16,11 @@
 
 namespace {
 
+// An axis-aligned box around a quad's eye-space positions (x and y).
+struct Box {
+    float x0, y0, x1, y1;
+};
+
 struct PendingBatch {
     CCGLProgram* program = nullptr;  // not retained: deleting a program or texture flushes first
     unsigned texture = 0;
@@ -29,16 +35,23 @@ struct PendingBatch {
     unsigned quads = 0;
     bool white = true;           // every quad's colour is opaque white
     bool opaqueTexture = false;  // every texel is opaque
+    // Every quad's box and their union, kept for batches that do not wait first (a later quad may be drawn
+    // before them only where it touches none of their pixels).
+    std::vector<Box> boxes;
+    Box bounds{};
 };
 
 // The batches waiting to be drawn, in drawing order; only the first `s_pending` are in use (their vertex
-// storage is kept for the next frames). More than one waits only while every one of them adds to the target
-// (see commutes), so drawing them grouped by texture gives the pixels of drawing each quad in turn.
+// storage is kept for the next frames). A quad joins the last batch of its kind even when other batches
+// began after it, as long as it may be drawn before their quads: it touches none of their pixels, or both it
+// and they only add to the target (see mayGoBefore). So the batches drawn in turn give the pixels of drawing
+// each quad in turn.
 std::vector<PendingBatch> s_batches(1);
 unsigned s_pending = 0;
 unsigned s_depth = 0;
 bool s_flushing = false;
 bool s_enabled = true;
+ccQuadBatchSink s_sink = nullptr;
 
 // Two triangles a quad, as a strip of its four vertices splits into them: (tl, bl, tr) and (tr, bl, br).
 const uint16_t* quadIndices() {
@@ -63,8 +76,13 @@ const uint16_t* quadIndices() {
 // of the source alone): such draws give the same pixels in any order, the per-channel sums saturating alike.
 bool commutes(unsigned src, unsigned dst) { return dst == GL_ONE && (src == GL_ONE || src == GL_SRC_ALPHA); }
 
-// At most this many additive batches of different textures wait together.
-constexpr unsigned kMaxPendingBatches = 8;
+// At most this many batches wait together; one more draws the oldest.
+constexpr unsigned kMaxPendingBatches = 16;
+// A quad is tried before at most this many quads of a later batch whose bounds it touches.
+constexpr unsigned kMaxQuadsPassed = 256;
+// Boxes are kept apart by this much (points) before their quads count as touching no common pixel: the
+// rasteriser snaps positions to a fraction of a pixel.
+constexpr float kBoxMargin = 1.0f;
 
 bool sameProjection(const kmMat4& a, const kmMat4& b) { return std::memcmp(a.mat, b.mat, sizeof a.mat) == 0; }
 
@@ -74,15 +92,83 @@ bool takes(const PendingBatch& b, CCGLProgram* program, unsigned texture, unsign
            blendDst == b.blendDst && sameProjection(projection, b.projection);
 }
 
+// A projection that places x and y on the screen from the eye's x and y alone, without perspective: boxes
+// apart in the eye's x and y are apart on the screen.
+bool isFlat(const kmMat4& p) {
+    return p.mat[3] == 0 && p.mat[7] == 0 && p.mat[11] == 0 && p.mat[15] == 1 && p.mat[8] == 0 && p.mat[9] == 0;
+}
+
+Box boxOf(const ccV3F_C4B_T2F* v) {
+    Box b{v[0].vertices.x, v[0].vertices.y, v[0].vertices.x, v[0].vertices.y};
+    for (int i = 1; i < 4; ++i) {
+        b.x0 = std::min(b.x0, v[i].vertices.x);
+        b.y0 = std::min(b.y0, v[i].vertices.y);
+        b.x1 = std::max(b.x1, v[i].vertices.x);
+        b.y1 = std::max(b.y1, v[i].vertices.y);
+    }
+    return b;
+}
+
+bool apart(const Box& a, const Box& b) {
+    return a.x1 + kBoxMargin < b.x0 || b.x1 + kBoxMargin < a.x0 || a.y1 + kBoxMargin < b.y0 || b.y1 + kBoxMargin < a.y0;
+}
+
+// Whether a quad of this blending, inside `box`, may be drawn before every quad of the waiting batch `b` that
+// came before it: the same pixels either way.
+bool mayGoBefore(const PendingBatch& b, unsigned blendSrc, unsigned blendDst, const kmMat4& projection, const Box& box) {
+    if (commutes(blendSrc, blendDst) && commutes(b.blendSrc, b.blendDst)) return true;
+    if (!sameProjection(projection, b.projection) || !isFlat(projection)) return false;
+    if (apart(box, b.bounds)) return true;
+    if (b.boxes.size() != b.quads || b.quads > kMaxQuadsPassed) return false;
+    for (const Box& q : b.boxes)
+        if (!apart(box, q)) return false;
+    return true;
+}
+
+bool sameXYZ(const ccV3F_C4B_T2F& a, const ccV3F_C4B_T2F& b) {
+    return a.vertices.x == b.vertices.x && a.vertices.y == b.vertices.y && a.vertices.z == b.vertices.z;
+}
+
+// A quad of no area (a hidden sprite's, a sprite scaled to nothing) covers no pixel.
+bool coversNothing(const ccV3F_C4B_T2F* v) {
+    return (sameXYZ(v[0], v[2]) && sameXYZ(v[1], v[3])) || (sameXYZ(v[0], v[1]) && sameXYZ(v[2], v[3]));
+}
+
+void drawBatch(PendingBatch& b);
+
+// Draws the batch that waits first, the others keep waiting.
+void drawOldest() {
+    s_flushing = true;
+    drawBatch(s_batches[0]);
+    std::rotate(s_batches.begin(), s_batches.begin() + 1, s_batches.begin() + s_pending);
+    --s_pending;
+    s_flushing = false;
+}
+
 bool isAffine(const kmMat4& m) { return m.mat[3] == 0 && m.mat[7] == 0 && m.mat[11] == 0 && m.mat[15] == 1; }
 
-ccV3F_C4B_T2F toEyeSpace(const kmMat4& m, const ccV3F_C4B_T2F& v) {
-    const float x = v.vertices.x, y = v.vertices.y, z = v.vertices.z;
-    ccV3F_C4B_T2F out = v;
-    out.vertices.x = m.mat[0] * x + m.mat[4] * y + m.mat[8] * z + m.mat[12];
-    out.vertices.y = m.mat[1] * x + m.mat[5] * y + m.mat[9] * z + m.mat[13];
-    out.vertices.z = m.mat[2] * x + m.mat[6] * y + m.mat[10] * z + m.mat[14];
-    return out;
+// The quad's vertices (tl, bl, tr, br) moved by the affine model-view m, as m × (x, y, z, 1) sums them. A
+// quad in the plane z = 0 under a model-view that keeps it there (every sprite of a 2D scene) skips the terms
+// that are zero: the same figures but for the sign of a zero.
+void toEyeSpace(const kmMat4& m, const ccV3F_C4B_T2F_Quad& q, ccV3F_C4B_T2F* out) {
+    const ccV3F_C4B_T2F* in = &q.tl;
+    std::memcpy(out, in, 4 * sizeof(ccV3F_C4B_T2F));
+    const float* a = m.mat;
+    const bool flat = in[0].vertices.z == 0 && in[1].vertices.z == 0 && in[2].vertices.z == 0 &&
+                      in[3].vertices.z == 0 && a[2] == 0 && a[6] == 0;
+    for (int i = 0; i < 4; ++i) {
+        const float x = in[i].vertices.x, y = in[i].vertices.y, z = in[i].vertices.z;
+        ccVertex3F& v = out[i].vertices;
+        if (flat) {
+            v.x = a[0] * x + a[4] * y + a[12];
+            v.y = a[1] * x + a[5] * y + a[13];
+            v.z = a[14];
+        } else {
+            v.x = a[0] * x + a[4] * y + a[8] * z + a[12];
+            v.y = a[1] * x + a[5] * y + a[9] * z + a[13];
+            v.z = a[2] * x + a[6] * y + a[10] * z + a[14];
+        }
+    }
 }
 
 
@@ -102,7 +188,11 @@ void setMatrices(CCGLProgram* program, const kmMat4& projection, const kmMat4& m
 }  // namespace
 
 bool ccQuadIsOpaqueWhite(const ccV3F_C4B_T2F_Quad& q) {
-    auto white = [](const ccColor4B& c) { return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255; };
+    auto white = [](const ccColor4B& c) {
+        uint32_t bits;
+        std::memcpy(&bits, &c, sizeof bits);
+        return bits == 0xFFFFFFFFu;
+    };
     return white(q.tl.colors) && white(q.bl.colors) && white(q.tr.colors) && white(q.br.colors);
 }
 
@@ -111,27 +201,38 @@ CCGLProgram* ccProgramForOpaqueWhiteQuads(CCGLProgram* program) {
     return textureOnly && CCShaderCache::isSpriteProgram(program) ? textureOnly : program;
 }
 
+bool ccQuadBatchTakes(CCGLProgram* program) {
+    return s_enabled && !s_flushing && program && CCShaderCache::isSpriteProgram(program) &&
+           isAffine(*ccMatrixStackForMode(CC_GL_MODELVIEW)->top);
+}
+
 bool ccQuadBatchAppend(CCGLProgram* program, unsigned texture, unsigned blendSrc, unsigned blendDst,
                        const ccV3F_C4B_T2F_Quad& quad, bool opaqueTexture) {
-    if (!s_enabled || s_flushing || !program) return false;
-    if (!CCShaderCache::isSpriteProgram(program)) return false;
+    if (!ccQuadBatchTakes(program)) return false;
     const kmMat4& modelView = *ccMatrixStackForMode(CC_GL_MODELVIEW)->top;
-    if (!isAffine(modelView)) return false;
     const kmMat4& projection = *ccMatrixStackForMode(CC_GL_PROJECTION)->top;
-    // The batch the quad joins: the last one when it matches; while every waiting batch only adds to the
-    // target and so does the quad, any matching one, or a new one beside them; else a new one after drawing
-    // what waits.
+    ccV3F_C4B_T2F eye[4];
+    toEyeSpace(modelView, quad, eye);
+    if (coversNothing(eye)) return true;
+    // The batch the quad joins: the last one when it matches; else the latest matching one that the quad may
+    // be drawn before every later batch of; else a new one after them.
     PendingBatch* target = nullptr;
+    Box box{};
+    bool boxed = false;
     if (s_pending > 0) {
         if (takes(s_batches[s_pending - 1], program, texture, blendSrc, blendDst, projection)) {
             target = &s_batches[s_pending - 1];
-        } else if (commutes(blendSrc, blendDst) && commutes(s_batches[0].blendSrc, s_batches[0].blendDst) &&
-                   sameProjection(projection, s_batches[0].projection)) {
-            for (unsigned i = 0; i < s_pending && !target; ++i)
-                if (takes(s_batches[i], program, texture, blendSrc, blendDst, projection)) target = &s_batches[i];
-            if (!target && s_pending == kMaxPendingBatches) ccQuadBatchFlush();
         } else {
-            ccQuadBatchFlush();
+            box = boxOf(eye);
+            boxed = true;
+            for (unsigned i = s_pending - 1; i-- > 0;) {
+                if (!mayGoBefore(s_batches[i + 1], blendSrc, blendDst, projection, box)) break;
+                if (takes(s_batches[i], program, texture, blendSrc, blendDst, projection)) {
+                    target = &s_batches[i];
+                    break;
+                }
+            }
+            if (!target && s_pending == kMaxPendingBatches) drawOldest();
         }
     }
     if (!target) {
@@ -148,14 +249,25 @@ bool ccQuadBatchAppend(CCGLProgram* program, unsigned texture, unsigned blendSrc
         b.firstQuad = quad;
         b.firstModelView = modelView;
         b.eyeVertices.clear();
+        b.boxes.clear();
         b.white = true;
         b.opaqueTexture = opaqueTexture;
     }
     b.white = b.white && ccQuadIsOpaqueWhite(quad);
-    b.eyeVertices.push_back(toEyeSpace(modelView, quad.tl));
-    b.eyeVertices.push_back(toEyeSpace(modelView, quad.bl));
-    b.eyeVertices.push_back(toEyeSpace(modelView, quad.tr));
-    b.eyeVertices.push_back(toEyeSpace(modelView, quad.br));
+    b.eyeVertices.insert(b.eyeVertices.end(), eye, eye + 4);
+    // The first waiting batch never needs its boxes: nothing is drawn before it.
+    if (&b != &s_batches[0]) {
+        if (!boxed) box = boxOf(eye);
+        if (b.boxes.empty()) {
+            b.bounds = box;
+        } else {
+            b.bounds.x0 = std::min(b.bounds.x0, box.x0);
+            b.bounds.y0 = std::min(b.bounds.y0, box.y0);
+            b.bounds.x1 = std::max(b.bounds.x1, box.x1);
+            b.bounds.y1 = std::max(b.bounds.y1, box.y1);
+        }
+        b.boxes.push_back(box);
+    }
     ++b.quads;
     if (s_depth == 0) ccQuadBatchFlush();
     return true;
@@ -170,6 +282,12 @@ bool coversWithOpaque(unsigned src, unsigned dst) {
 }
 
 void drawBatch(PendingBatch& b) {
+    if (s_sink) {
+        s_sink(b.eyeVertices.data(), b.quads);
+        b.quads = 0;
+        b.program = nullptr;
+        return;
+    }
     // Opaque white quads are drawn without the colour multiply (a multiply by 1), and over an opaque
     // texture without blending as well: the same pixels, less work for the rasteriser a fragment.
     CCGLProgram* program = b.white ? ccProgramForOpaqueWhiteQuads(b.program) : b.program;
@@ -220,6 +338,11 @@ bool ccQuadBatchUsesProgram(const CCGLProgram* program) {
     for (unsigned i = 0; i < s_pending; ++i)
         if (s_batches[i].program == program) return true;
     return false;
+}
+
+void ccQuadBatchSetSink(ccQuadBatchSink sink) {
+    ccQuadBatchFlush();
+    s_sink = sink;
 }
 
 void ccQuadBatchSetEnabled(bool enabled) {

@@ -17,12 +17,15 @@
 // matrix, a strip of four vertices); longer batches carry eye-space vertices, which may differ from the
 // lone drawing by the rasteriser's rounding.
 //
-// Additive quads: blending that only adds to the target (destination factor GL_ONE, source factor GL_ONE
-// or GL_SRC_ALPHA, as clear sparks use) gives the same pixels in any order. While every waiting batch is
-// additive, an additive quad of another texture starts a batch beside them instead of drawing them, and a
-// later quad joins whichever waiting batch matches it: a run of additive particle systems alternating
-// between two textures is two draw calls. Anything else (another blend function, a flush) draws what waits
-// first, in the order the batches began.
+// Drawing order: a quad joins the last waiting batch of its kind even when batches of other kinds began after
+// it, as long as it may be drawn before all of their quads without changing a pixel: it covers none of them
+// (their boxes in the eye's x and y more than a point apart, under a flat projection), or both it and they
+// only add to the target (destination factor GL_ONE, source factor GL_ONE or GL_SRC_ALPHA, as clear sparks
+// use: the same sums in any order). So the pictures of a screen that alternate between two sheets (a map's
+// dots and their numbers, particles of two textures) take two draw calls. Otherwise the quad starts a batch
+// after the others. At most 16 batches wait; one more draws the oldest. A quad of no area is not drawn.
+//
+// Other drawables that are quads hand them in too: small batch nodes (a label's glyphs) and progress timers.
 //
 // Less work a fragment, the same pixels: a batch whose quads are all opaque white is drawn with the
 // texture-only program (no multiply by the vertex colour, which is 1); one that also has an opaque texture
@@ -35,14 +38,17 @@
 
 class CCGLProgram;
 
-// Appends one sprite quad (positions in the current model-view's space) to the pending batch; a batch of
-// another texture, blend function, program or projection is drawn first, and so is a full one. Answers
+// Appends one sprite quad (positions in the current model-view's space) to a waiting batch of the same
+// texture, blend function, program and projection (see "Drawing order"), or to a new one. Answers
 // false, appending nothing, when the quad cannot be batched (a program other than the built-in sprite
 // program, a model-view that is not affine, batching switched off): the caller then draws it itself.
 // `opaqueTexture`: every texel of the texture is opaque (CCTexture2D::isOpaque).
 bool ccQuadBatchAppend(CCGLProgram* program, unsigned texture, unsigned blendSrc, unsigned blendDst,
                        const ccV3F_C4B_T2F_Quad& quad, bool opaqueTexture = false);
-// Draws the pending quads (one draw call, counted in ccDrawCallCount); nothing when none wait.
+// Whether quads of this program, under the current model-view, would be taken (what ccQuadBatchAppend's
+// answer depends on, for drawing that appends several quads or none).
+bool ccQuadBatchTakes(CCGLProgram* program);
+// Draws the pending quads (one draw call a batch, counted in ccDrawCallCount); nothing when none wait.
 void ccQuadBatchFlush();
 // Whether all four vertex colours of the quad are opaque white; the program that draws such quads with the
 // same pixels for less (the texture-only built-in in place of the sprites' program, else `program`).
@@ -54,6 +60,11 @@ CCGLProgram* ccProgramForOpaqueWhiteQuads(CCGLProgram* program);
 unsigned ccQuadBatchPendingQuads();
 unsigned ccQuadBatchPendingBatches();
 bool ccQuadBatchUsesProgram(const CCGLProgram* program);
+// Benchmarks: while a sink is set, a batch goes to it (its quads' eye-space vertices, four a quad, in drawing
+// order) in place of GL and counts no draw call; nullptr puts GL back. So the engine's own work of a frame can
+// be timed apart from the driver's. Flushes first.
+using ccQuadBatchSink = void (*)(const ccV3F_C4B_T2F* vertices, unsigned quads);
+void ccQuadBatchSetSink(ccQuadBatchSink sink);
 // On by default; off, every sprite draws alone (the engine as it was, for comparisons). Flushes first.
 void ccQuadBatchSetEnabled(bool enabled);
 bool ccQuadBatchIsEnabled();

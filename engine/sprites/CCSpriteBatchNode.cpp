@@ -82,6 +82,7 @@ void CCSpriteBatchNode::draw() {
         for (uint32_t i = 0; i < n; ++i)
             if (auto* s = dynamic_cast<CCSprite*>(childAt(i))) s->updateTransform();
     }
+    if (drawThroughQuadBatch()) return;
     auto* program = static_cast<CCGLProgram*>(_shaderProgram.get());
     // Sprites that are all opaque white (hidden ones draw nothing) need no colour multiply: the same pixels.
     if (program && allShownQuadsOpaqueWhite()) program = ccProgramForOpaqueWhiteQuads(program);
@@ -91,6 +92,23 @@ void CCSpriteBatchNode::draw() {
     }
     ccApplyBlendFunc(_blendFunc.src, _blendFunc.dst);
     _textureAtlas->drawQuads();
+}
+
+bool CCSpriteBatchNode::drawThroughQuadBatch() {
+    // Larger atlases (tile layers) draw from their own vertex buffer: moving thousands of quads into eye
+    // space each frame would cost more than the draw call it saves.
+    constexpr unsigned kMostQuadsBatched = 256;
+    const unsigned n = _textureAtlas->totalQuads();
+    auto* program = static_cast<CCGLProgram*>(_shaderProgram.get());
+    if (n > kMostQuadsBatched || !ccQuadBatchTakes(program)) return false;
+    CCTexture2D* texture = _textureAtlas->texture();
+    const unsigned name = texture ? texture->name() : 0;
+    const bool opaque = texture && texture->isOpaque();
+    // Outside a visit the quads still go to GL together, before draw() returns.
+    ccQuadBatchScope together;
+    const ccV3F_C4B_T2F_Quad* quads = _textureAtlas->quads();
+    for (unsigned i = 0; i < n; ++i) ccQuadBatchAppend(program, name, _blendFunc.src, _blendFunc.dst, quads[i], opaque);
+    return true;
 }
 
 bool CCSpriteBatchNode::allShownQuadsOpaqueWhite() const {

@@ -83,6 +83,9 @@ protected:
     static uint64_t spritesInTree(CCSprite* sprite);
     // Whether every quad that draws anything has an opaque white colour.
     bool allShownQuadsOpaqueWhite() const;
+    // A small atlas (a label's glyphs, a level's shadows) hands its quads to the engine's quad batch, where
+    // they share draw calls with the sprites drawn around them; false when the batch does not take them.
+    bool drawThroughQuadBatch();
 
     Ref<CCTextureAtlas> _textureAtlas;
     ccBlendFunc _blendFunc;

@@ -5,6 +5,7 @@
 #include "platform/SystemLog.h"
 #include "render/CCTexture2D.h"
 #include "render/CCTextureCache.h"
+#include "sprites/CCSpriteFrame.h"
 #include "sprites/CCSpriteFrameCache.h"
 #include "support/CCFileUtils.h"
 #include "support/NSData.h"
@@ -53,7 +54,50 @@ bool archiveHolds(const std::string& name, const std::string& archive) {
     return bundle && bundle->fileInfos() && bundle->fileInfos()->objectForKey(name) != nullptr;
 }
 
+// A name of the image-sheet index: one plain member name, not a path.
+bool isPlainMemberName(const std::string& n) {
+    return !n.empty() && n.size() <= 255 && n != "." && n != ".." && n.find('/') == std::string::npos &&
+           n.find('\0') == std::string::npos;
+}
+
+// "a-hd.png" → "a.png" and true; "a.png" → itself and false.
+std::string withoutHdMark(const std::string& name, bool* hd) {
+    const std::size_t dot = name.find_last_of('.');
+    const std::size_t stem = dot == std::string::npos ? name.size() : dot;
+    *hd = stem >= 3 && name.compare(stem - 3, 3, "-hd") == 0;
+    return *hd ? name.substr(0, stem - 3) + name.substr(stem) : name;
+}
+
+// The archive's image-sheet index, read at the first question and kept with the open archive.
+const std::map<std::string, std::string>* imageSheetsOf(const std::string& archive) {
+    ArchiveInfoBundle* bundle = ArchiveLoader::singleton()->bundleForArchive(archive);
+    if (!bundle) return nullptr;
+    if (!bundle->imageSheets()) {
+        NSData* bytes = archiveHolds(kArchiveImageSheetsMember, archive)
+                            ? ArchiveLoader::singleton()->getData(kArchiveImageSheetsMember, archive)
+                            : nullptr;
+        bundle->imageSheets() = parseImageSheetIndex(bytes);
+    }
+    return &*bundle->imageSheets();
+}
+
 }  // namespace
+
+const char* const kArchiveImageSheetsMember = "imagesheets.plist";
+
+std::map<std::string, std::string> parseImageSheetIndex(const NSData* bytes) {
+    std::map<std::string, std::string> out;
+    if (!bytes || bytes->length() == 0) return out;
+    AutoreleasePool pool;
+    auto* dict = dynamic_cast<NSDictionary*>(PropertyList::objectWithBytes(bytes->bytes(), bytes->length()));
+    if (!dict) return out;
+    for (const auto& [image, value] : *dict) {
+        auto* sheet = dynamic_cast<NSString*>(value.get());
+        if (out.size() >= ArchiveLoader::kMaxMembers) break;
+        if (sheet && isPlainMemberName(image) && isPlainMemberName(sheet->str())) out[image] = sheet->str();
+    }
+    return out;
+}
 
 std::string archiveTextureKey(const std::string& name, const std::string& archive) {
     return "arch-" + lastPathComponent(archive) + name;
@@ -84,7 +128,33 @@ void addArchiveFrameName(CCSpriteFrameCache* cache, const std::string& sheet, co
     cache->addSpriteFramesWithDictionary(dict, tex);
 }
 
+CCSpriteFrame* archiveImageFrame(const std::string& name, const std::string& archive) {
+    const std::map<std::string, std::string>* index = imageSheetsOf(archive);
+    if (!index || index->empty()) return nullptr;
+    bool hd = false;
+    const std::string plain = withoutHdMark(name, &hd);
+    const auto found = index->find(plain);
+    if (found == index->end()) return nullptr;
+    // The sheet and its texture, which the kit names "<sheet>.png" (the frames count only on that texture).
+    const std::string sheet = found->second + (hd ? "-hd" : "") + ".plist";
+    const std::string textureMember = found->second + (hd ? "-hd" : "") + ".png";
+    if (!archiveHolds(sheet, archive) || !archiveHolds(textureMember, archive)) return nullptr;
+    CCSpriteFrameCache* frames = CCSpriteFrameCache::sharedSpriteFrameCache();
+    CCTextureCache* textures = CCTextureCache::sharedTextureCache();
+    // A frame of that name counts only when it is this sheet's (on its texture, still in the cache): the
+    // cache may hold the other scale's, or none since a purge.
+    auto ours = [&]() -> CCSpriteFrame* {
+        CCSpriteFrame* f = frames->spriteFrameByName(plain);
+        CCTexture2D* t = textures->textureForKey(archiveTextureKey(textureMember, archive));
+        return f && t && f->textureField() == t ? f : nullptr;
+    };
+    if (CCSpriteFrame* f = ours()) return f;
+    addArchiveFrameName(frames, sheet, textureMember, archive);
+    return ours();
+}
+
 bool initWithArchName(CCSprite* sprite, const std::string& name, const std::string& archive) {
+    if (CCSpriteFrame* frame = archiveImageFrame(name, archive)) return sprite->initWithSpriteFrame(frame);
     return sprite->initWithTexture(addArchiveTextureName(CCTextureCache::sharedTextureCache(), name, archive));
 }
 

@@ -14,11 +14,13 @@
 // Nothing is cached when the member is missing or does not decode.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "sprites/CCSprite.h"
 #include "support/NSObject.h"
 
+class CCSpriteFrame;
 class CCSpriteFrameCache;
 class CCTexture2D;
 class CCTextureCache;
@@ -40,7 +42,21 @@ CCTexture2D* addArchiveTextureName(CCTextureCache* cache, const std::string& nam
 void addArchiveFrameName(CCSpriteFrameCache* cache, const std::string& sheet, const std::string& texture,
                          const std::string& archive);
 
-// A sprite showing the whole archive texture of the member; without a texture it has none and zero size.
+// Single images that screens draw together are also frames of one shared sheet, so that they share a texture
+// (and draw calls): the archive's "imagesheets.plist" is a dictionary from an image's plain name ("dot0_1.png")
+// to the name of its sheet ("mappack": the members "mappack.plist" and "mappack-hd.plist", whose frames carry
+// the images' plain names). The frame shows exactly the member's picture.
+extern const char* const kArchiveImageSheetsMember;
+// The index's entries: image names and sheet names that are plain names (no folder, no "..", no NUL, at most
+// 255 bytes); anything else in the bytes is left out. Empty for bytes that are no dictionary.
+std::map<std::string, std::string> parseImageSheetIndex(const NSData* bytes);
+// The frame of the image member `name` ("dot0_1.png", or "dot0_1-hd.png" at a content scale of 2) in the
+// sheet the archive's index names for it, from the frame cache (its sheet's frames loaded into it when they
+// are not there); nil when the index names none, or the sheet or its texture does not give the frame.
+CCSpriteFrame* archiveImageFrame(const std::string& name, const std::string& archive);
+
+// A sprite showing the whole picture of the image member: a frame of its shared sheet when the archive's
+// index names one, else the member's own texture; without a picture it has no texture and zero size.
 bool initWithArchName(CCSprite* sprite, const std::string& name, const std::string& archive);
 template <class T = CCSprite>
 T* spriteWithArchName(const std::string& name, const std::string& archive) {

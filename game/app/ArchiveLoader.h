@@ -19,6 +19,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,10 +62,14 @@ public:
     // Member name → 8-byte NSData (offset, length).
     NSDictionary* fileInfos() const { return _fileInfos; }
     void setFileInfos(NSDictionary* fileInfos) { _fileInfos = fileInfos; }
+    // What the archive's image-sheet index says (image name → sheet name), kept once read for as long as the
+    // archive stays open (ArchiveExtensions.h reads it).
+    std::optional<std::map<std::string, std::string>>& imageSheets() { return _imageSheets; }
 
 private:
     Ref<ArchiveFileHandle> _handle;
     Ref<NSDictionary> _fileInfos;
+    std::optional<std::map<std::string, std::string>> _imageSheets;
 };
 
 class ArchiveLoader : public NSObject {

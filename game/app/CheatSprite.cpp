@@ -11,7 +11,9 @@ CheatSprite* CheatSprite::spriteWithFile(const std::string& file) {
 }
 
 CCSpriteFrame* CheatSprite::frameWithFile(const std::string& file) {
-    CCTexture2D* t = addArchiveTextureName(CCTextureCache::sharedTextureCache(), hdFileName(file), resourceArchivePath("image.ar"));
+    const std::string archive = resourceArchivePath("image.ar");
+    if (CCSpriteFrame* shared = archiveImageFrame(hdFileName(file), archive)) return shared;
+    CCTexture2D* t = addArchiveTextureName(CCTextureCache::sharedTextureCache(), hdFileName(file), archive);
     if (!t) return nullptr;
     const CGSize s = t->contentSize();
     return CCSpriteFrame::frameWithTexture(t, CGRectMake(0, 0, s.width, s.height));

@@ -17,6 +17,7 @@ public:
     // An autoreleased CheatSprite showing hdFileName(file) of "image.ar".
     static CheatSprite* spriteWithFile(const std::string& file);
     // A frame showing the whole of that picture (for frame animations of single images); nil when the
-    // member is missing. The frame is not put into the frame cache.
+    // member is missing. A picture packed into a shared sheet gives that sheet's frame (from the frame cache,
+    // as the sprites of spriteWithFile show it); any other frame is not put into the frame cache.
     static CCSpriteFrame* frameWithFile(const std::string& file);
 };

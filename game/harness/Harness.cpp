@@ -41,6 +41,7 @@
 #include "sprites/CCSpriteFrameCache.h"
 #include "support/CCFileUtils.h"
 #include "support/NSObject.h"
+#include "support/ccGlobals.h"
 #include "support/ccRandom.h"
 
 namespace harness {
@@ -232,6 +233,7 @@ bool Harness::prepare(std::string* error) {
 
 bool Harness::afterLaunch(std::string* error) {
     installSinks();
+    _drawCallsSeen = ccDrawCallCount;
     if (_o.start.kind == StartKind::Default && _o.soakMinutes <= 0) return true;
     if (_o.start.kind == StartKind::Default) _o.start = {.kind = StartKind::Classic, .level = 1};
     CCScene* scene = startScene(error);
@@ -418,6 +420,12 @@ bool Harness::writeShot(CCGLView* view, const std::string& file) {
 
 bool Harness::afterFrame(CCGLView* view) {
     ++_frame;
+    if (!_o.drawCallWindows.empty()) {
+        // The engine's counter only grows (unless on-screen statistics take it back to 0 each frame).
+        const unsigned long now = ccDrawCallCount;
+        _drawCalls.addFrame(_frame, time(), now >= _drawCallsSeen ? now - _drawCallsSeen : now);
+        _drawCallsSeen = now;
+    }
     if (_scriptFailed || _bubbleFailed) return false;
     CCScene* running = CCDirector::sharedDirector()->runningScene();
     GameLayer* layer = gameLayerOf(running);
@@ -493,6 +501,22 @@ bool Harness::afterFrame(CCGLView* view) {
         return false;
     }
     return true;
+}
+
+void Harness::reportDrawCalls() {
+    if (_o.drawCallWindows.empty()) return;
+    if (!_drawCalls.empty()) std::printf("%s\n", drawCallLine("the run", _drawCalls.wholeRun(), false).c_str());
+    for (const DrawCallWindow& w : _o.drawCallWindows) {
+        const DrawCallSummary s = _drawCalls.summary(w.from, w.to);
+        if (s.frames > 0) {
+            std::printf("%s\n", drawCallLine(w.name, s, true).c_str());
+            continue;
+        }
+        // A stretch asked for and never drawn fails the run, as a picture never taken does.
+        std::fprintf(stderr, "harness: no frame from %.3f s%s for --draw-calls %s\n", w.from, w.to < 0 ? " on" : "",
+                     w.name.c_str());
+        _status = 1;
+    }
 }
 
 bool Harness::checkStall(int32_t gameState) {
@@ -631,6 +655,7 @@ int Harness::finish(CCGLView* view) {
         }
     std::printf("harness: %ld frames (%.3fs), scene %s, state %d\n", _frame, time(), sceneName(running).c_str(),
                 layer ? layer->gameState : -1);
+    reportDrawCalls();
     // The level scenes' hand-overs, as their level-end hook told them (wherever a scene then went).
     if (_levelSceneSeen || _winEndings + _failEndings > 0)
         std::printf("harness: endings won %d, failed %d\n", _winEndings, _failEndings);

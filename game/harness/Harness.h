@@ -142,6 +142,8 @@ private:
     // At the end: the recorded requests into the logs.
     void worldFinish();
     bool writeShot(CCGLView* view, const std::string& file);
+    // The --draw-calls lines at the end (a stretch no frame fell in fails the run).
+    void reportDrawCalls();
 
     HarnessOptions _o;
     SceneMaker _scenes;
@@ -211,6 +213,9 @@ private:
     std::size_t _nextStart = 0;
     long _lastTurnFrame = -1;
     std::map<std::string, std::string> _writtenLogs;  // kind → the lines written at the end
+    // Draw calls of each frame (with --draw-calls), and the engine's count after the last frame.
+    DrawCallTally _drawCalls;
+    unsigned long _drawCallsSeen = 0;
 };
 
 // Resident and peak memory of the process in kilobytes (0 when unknown), and the allocator's view:

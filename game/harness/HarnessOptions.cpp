@@ -75,7 +75,7 @@ bool HarnessOptions::drivesRun() const {
            soakMinutes > 0 || !stateShots.empty() || !dumps.empty() || !record.empty() ||
            start.kind != StartKind::Default || states || hash || !logs.empty() || seedGiven || date ||
            !timeZone.empty() || serverStandin || !events.empty() || !nextStarts.empty() || presetsState() ||
-           !helpBubbles.empty();
+           !helpBubbles.empty() || !drawCallWindows.empty();
 }
 
 bool parseStartTarget(const std::string& text, StartTarget& out) {
@@ -505,6 +505,17 @@ std::vector<HarnessOptionRow> makeRows() {
                              auto at = o.helpBubbles.begin();
                              while (at != o.helpBubbles.end() && at->time <= b.time) ++at;
                              o.helpBubbles.insert(at, b);
+                             return true;
+                         }));
+    t.push_back(valueRow("--draw-calls", "NAME:T1-T2",
+                         "at the end, the draw calls a frame (median and most) of the frames from T1 to T2 seconds (T2 "
+                         "left out: to the end), and of the whole run (repeatable)",
+                         "--draw-calls wants NAME:T1-T2 or NAME:T1- with seconds T1 <= T2 and a NAME of letters, digits, "
+                         "'-' and '_'",
+                         [](HarnessOptions& o, const std::string& v) {
+                             DrawCallWindow w;
+                             if (!parseDrawCallWindow(v, w)) return false;
+                             o.drawCallWindows.push_back(w);
                              return true;
                          }));
     t.push_back(valueRow("--next-start", "T:WHAT",

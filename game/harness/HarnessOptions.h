@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "harness/DrawCalls.h"
+
 namespace harness {
 
 enum class StartKind { Default, Classic, World, Survival, SurvivalResume, Menu, Map, Street, StreetReturn, Lives,
@@ -132,6 +134,9 @@ struct HarnessOptions {
     };
     std::vector<TimedStart> nextStarts; // --next-start T:WHAT, in the order of their times
     std::vector<HelpBubbleOpening> helpBubbles;  // --help-bubble T:KIND, in the order of their times
+    // --draw-calls NAME:FROM-TO: stretches of the run whose draw calls a frame are summed up at the end (with
+    // the whole run's).
+    std::vector<DrawCallWindow> drawCallWindows;
 
     // Any harness behaviour asked for (a run the program drives itself rather than a player's session).
     bool drivesRun() const;

@@ -91,11 +91,12 @@ int32_t labelNumber(CCLabelBMFont* label) {
 std::string decimal(int32_t n) { return std::to_string(n); }
 
 // A picture of the description: its texture from "image.ar" and a sprite frame under its name, which stay in
-// the caches after the map is gone (the start-up warm-up builds a map for that). A missing picture gives an
-// empty sprite.
+// the caches after the map is gone (the start-up warm-up builds a map for that); the frame of the shared
+// sheet when the archive packs the picture into one. A missing picture gives an empty sprite.
 CCSprite* mapPicture(const std::string& name) {
     CCSpriteFrameCache* frames = CCSpriteFrameCache::sharedSpriteFrameCache();
-    CCSpriteFrame* frame = frames->spriteFrameByName(name);
+    CCSpriteFrame* frame = archiveImageFrame(hdFileName(name), resourceArchivePath("image.ar"));
+    if (!frame) frame = frames->spriteFrameByName(name);
     if (!frame) {
         CCTexture2D* texture =
             addArchiveTextureName(CCTextureCache::sharedTextureCache(), hdFileName(name), resourceArchivePath("image.ar"));

@@ -176,7 +176,7 @@ TEST_F(ProgressTimerTest, DrawCalls) {
     timer->setReverseDirection(true);
     timer->setPercentage(50);
     timer->draw();
-    EXPECT_EQ(ccDrawCallCount, start + 3);  // two strips
+    EXPECT_EQ(ccDrawCallCount, start + 2);  // the two strips in one draw call
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

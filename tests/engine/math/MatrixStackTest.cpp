@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "MatrixBits.h"
+#include "math/CGGeometry.h"
 #include "math/ccMatrixStack.h"
 
 namespace {
@@ -149,3 +150,40 @@ TEST(MatrixStacksDeathTest, PopAtTheBottomAssertsInDebugBuilds) {
         "bottom matrix");
 }
 #endif
+
+// A node's transform multiplied in by its shortcut gives the figures the general product gives (as values: a
+// zero may differ in sign), for tops with every element in use and transforms with rotation, skew, flips and
+// a z translation or none.
+TEST(MatrixStacks, AnAffineTransformMultipliesInAsItsFourByFourForm) {
+    struct Case {
+        CGAffineTransform t;
+        float z;
+    };
+    const Case cases[] = {
+        {CGAffineTransformIdentity, 0},
+        {CGAffineTransformMake(1, 0, 0, 1, 12.5f, -3.25f), 0},
+        {CGAffineTransformMake(0.8660254f, -0.5f, 0.5f, 0.8660254f, 100, 7), 0},
+        {CGAffineTransformMake(-1.5f, 0.25f, 0.75f, 2, -40, 0.125f), 3.5f},
+        {CGAffineTransformMake(0, 1, -1, 0, 0, 0), -2},
+    };
+    kmMat4 perspective;
+    for (int i = 0; i < 16; ++i) perspective.mat[i] = 0.5f + static_cast<float>(i * 7 % 11) - 3.0f;
+    const kmMat4 tops[] = {identity(), translation(-8, 16, 0.5f), perspective};
+    for (const kmMat4& top : tops)
+        for (const Case& c : cases) {
+            ccMatrixSelectMode(CC_GL_MODELVIEW);
+            ccMatrixLoadMatrix(&top);
+            kmMat4 m;
+            ccAffineToMat4(c.t, &m);
+            m.mat[14] = c.z;
+            ccMatrixMultiplyTop(&m);
+            kmMat4 general, shortcut;
+            ccMatrixGet(CC_GL_MODELVIEW, &general);
+            ccMatrixLoadMatrix(&top);
+            ccMatrixMultiplyTopAffine(c.t, c.z);
+            ccMatrixGet(CC_GL_MODELVIEW, &shortcut);
+            for (int i = 0; i < 16; ++i)
+                EXPECT_EQ(shortcut.mat[i], general.mat[i]) << "element " << i << ", z " << c.z << ", tx " << c.t.tx;
+        }
+    ccMatrixLoadIdentity();
+}

@@ -11,6 +11,7 @@
 #include "HeadlessGL.h"
 #include "HeadlessView.h"
 #include "effects/CCClippingNode.h"
+#include "effects/CCProgressTimer.h"
 #include "effects/CCRenderTexture.h"
 #include "math/ccMatrixStack.h"
 #include "nodes/CCLayer.h"
@@ -335,7 +336,7 @@ TEST_F(SpriteQuadBatchTest, AFullBatchIsDrawnAndANewOneStarted) {
     EXPECT_TRUE(rgbAt(img, 30, 32, 255, 0, 0));
 }
 
-// A quad keeps the projection it was appended under: a projection change between two sprites splits the
+// A quad keeps the projection it was appended under: a projection change between two sprites starts another
 // batch; a model-view that is not affine draws its sprite alone, after what waits.
 TEST_F(SpriteQuadBatchTest, ProjectionChangesAndNonAffineTransformsAreNotMerged) {
     obeltest::loadOrtho(kSize, kSize);
@@ -348,7 +349,9 @@ TEST_F(SpriteQuadBatchTest, ProjectionChangesAndNonAffineTransformsAreNotMerged)
         s->visit();
         obeltest::loadOrtho(kSize / 2, kSize / 2);  // from here on drawn twice as large: 8 … 24 across
         s->visit();
-        EXPECT_EQ(ccQuadBatchPendingQuads(), 1u);
+        // Two batches wait, each with its own projection.
+        EXPECT_EQ(ccQuadBatchPendingQuads(), 2u);
+        EXPECT_EQ(ccQuadBatchPendingBatches(), 2u);
         ccMatrixPush();
         kmMat4 perspective;
         mat4SetIdentity(&perspective);
@@ -482,12 +485,12 @@ TEST_F(SpriteQuadBatchTest, AdditiveQuadsWaitBesideEachOtherByTexture) {
     }
 }
 
-// At most eight additive batches of different textures wait together; the ninth texture draws them first.
-TEST_F(SpriteQuadBatchTest, AtMostEightAdditiveBatchesWait) {
+// At most sixteen batches wait together; a seventeenth draws the oldest alone and the rest keep waiting.
+TEST_F(SpriteQuadBatchTest, AtMostSixteenBatchesWaitAndAnotherDrawsTheOldest) {
     std::vector<unsigned> waiting;
     CCNode* group = CCNode::node();
-    for (int t = 0; t < 9; ++t) {
-        CCSprite* s = square(solidTexture(static_cast<uint8_t>(20 * t), 40, 40, 128), 8 + 6 * t, 32, 6);
+    for (int t = 0; t < 17; ++t) {
+        CCSprite* s = square(solidTexture(static_cast<uint8_t>(12 * t), 40, 40, 128), 2 + 3.5f * t, 32, 3);
         s->setBlendFunc({GL_SRC_ALPHA, GL_ONE});
         group->addChild(s);
         auto* probe = CCNode::node<DrawHook>();
@@ -497,8 +500,8 @@ TEST_F(SpriteQuadBatchTest, AtMostEightAdditiveBatchesWait) {
     scene->addChild(group);
     unsigned long draws = 0;
     frame(&draws);
-    EXPECT_EQ(draws, 1u + 9u);
-    EXPECT_EQ(waiting, (std::vector<unsigned>{1, 2, 3, 4, 5, 6, 7, 8, 1}));
+    EXPECT_EQ(draws, 1u + 17u);
+    EXPECT_EQ(waiting, (std::vector<unsigned>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 16}));
 }
 
 // Particle systems draw through the same batch: two additive systems of one texture with one of another
@@ -529,6 +532,222 @@ TEST_F(SpriteQuadBatchTest, AdditiveParticleSystemsShareDrawCallsByTexture) {
     ccQuadBatchSetEnabled(true);
     EXPECT_TRUE(batched.rgba == alone.rgba);
     EXPECT_FALSE(rgbAt(batched, 30, 30, 0, 0, 64)) << "the particles were drawn";
+}
+
+// A quad joins the last waiting batch of its texture even when other batches began after it, as long as it
+// covers none of their pixels (its box and theirs more than a point apart): the picture stays that of every
+// quad drawn in turn. Squares of red, green and blue (8 points, unless said) in the order given.
+TEST_F(SpriteQuadBatchTest, AQuadJoinsAnEarlierBatchOfItsTextureOnlyWhereItCoversNothingDrawnSince) {
+    CCTexture2D* blue = solidTexture(0, 0, 255);
+    struct Square {
+        int texture;  // 0 red, 1 green, 2 blue
+        float x, y;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Square> squares;
+        unsigned long draws;  // the squares' draw calls
+        int probe[2];         // a point and
+        int rgb[3];           // its colour
+    };
+    const std::vector<Case> cases = {
+        {"the second red apart from the green", {{0, 10, 32}, {1, 32, 32}, {0, 54, 32}}, 2, {54, 32}, {255, 0, 0}},
+        {"the second red over the green", {{0, 10, 32}, {1, 32, 32}, {0, 36, 32}}, 3, {34, 32}, {255, 0, 0}},
+        {"one point from the green", {{0, 10, 32}, {1, 32, 32}, {0, 41, 32}}, 3, {41, 32}, {255, 0, 0}},
+        {"one and a half points from the green", {{0, 10, 32}, {1, 32, 32}, {0, 41.5f, 32}}, 2, {42, 32}, {255, 0, 0}},
+        {"between two greens of one batch", {{0, 32, 56}, {1, 12, 32}, {1, 52, 32}, {0, 32, 32}}, 2, {32, 32}, {255, 0, 0}},
+        {"past two batches", {{0, 10, 10}, {1, 32, 10}, {2, 54, 10}, {0, 32, 40}, {1, 10, 40}}, 3, {10, 40}, {0, 255, 0}},
+        {"stopped by the nearer of two batches", {{0, 10, 10}, {1, 32, 10}, {2, 54, 10}, {0, 52, 12}}, 4, {52, 12}, {255, 0, 0}},
+    };
+    CCTexture2D* textures[] = {red, green, blue};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCNode* group = CCNode::node();
+        for (const Square& q : c.squares) group->addChild(square(textures[q.texture], q.x, q.y, 8));
+        scene->addChild(group);
+        unsigned long draws = 0;
+        const platform::Image batched = frame(&draws);
+        EXPECT_EQ(draws, 1 + c.draws);
+        EXPECT_TRUE(rgbAt(batched, c.probe[0], c.probe[1], c.rgb[0], c.rgb[1], c.rgb[2]));
+        ccQuadBatchSetEnabled(false);
+        const platform::Image alone = frame(&draws);
+        EXPECT_EQ(draws, 1 + c.squares.size());
+        ccQuadBatchSetEnabled(true);
+        const platform::ImageDiff diff = platform::compareImages(batched, alone, 1);
+        EXPECT_TRUE(diff.matches()) << diff.describe();
+        scene->removeChild(group, true);
+    }
+}
+
+// Under a projection that is not flat (the eye's depth moves what the screen shows) boxes say nothing about
+// pixels: a quad waits only after the batches that began before it.
+TEST_F(SpriteQuadBatchTest, NoQuadIsDrawnEarlierUnderAProjectionThatIsNotFlat) {
+    kmMat4 slanted;
+    mat4SetIdentity(&slanted);
+    slanted.mat[0] = slanted.mat[5] = 2.0f / kSize;
+    slanted.mat[10] = -1.0f / 1024;
+    slanted.mat[12] = slanted.mat[13] = -1;
+    slanted.mat[8] = 0.001f;  // x on the screen leans with the eye's depth
+    ccMatrixSelectMode(CC_GL_PROJECTION);
+    ccMatrixLoadMatrix(&slanted);
+    ccMatrixSelectMode(CC_GL_MODELVIEW);
+    ccMatrixLoadIdentity();
+    const unsigned long before = ccDrawCallCount;
+    {
+        ccQuadBatchScope scope;
+        square(red, 10, 32, 8)->visit();
+        square(green, 32, 32, 8)->visit();
+        square(red, 54, 32, 8)->visit();
+        EXPECT_EQ(ccQuadBatchPendingBatches(), 3u);
+    }
+    EXPECT_EQ(ccDrawCallCount, before + 3);
+    obeltest::loadOrtho(kSize, kSize);
+    {
+        ccQuadBatchScope scope;
+        square(red, 10, 32, 8)->visit();
+        square(green, 32, 32, 8)->visit();
+        square(red, 54, 32, 8)->visit();
+        EXPECT_EQ(ccQuadBatchPendingBatches(), 2u) << "under the flat projection the second red joins the first";
+    }
+}
+
+// A quad is checked against the boxes of at most 256 quads of a later batch whose bounds it lies in: the red
+// square in the middle of a ring of green squares joins the first red one when the ring has 256 squares, not
+// when it has 257.
+TEST_F(SpriteQuadBatchTest, AQuadIsCheckedAgainstAtMost256QuadsOfABatchItLiesAmong) {
+    for (int ring : {256, 257}) {
+        SCOPED_TRACE(ring);
+        CCNode* group = CCNode::node();
+        group->addChild(square(red, 32, 58, 6));
+        for (int i = 0; i < ring; ++i) {
+            const float at = 2 + static_cast<float>(i % 60);  // round the edges, away from the middle
+            const int side = (i / 60) % 4;
+            const float x = side == 0 ? at : side == 1 ? 62 : side == 2 ? at : 2;
+            const float y = side == 0 ? 2 : side == 1 ? at : side == 2 ? 50 : at;
+            group->addChild(square(green, x, std::min(y, 50.0f), 2));
+        }
+        group->addChild(square(red, 32, 30, 6));
+        scene->addChild(group);
+        unsigned long draws = 0;
+        const platform::Image img = frame(&draws);
+        EXPECT_EQ(draws, ring == 256 ? 1u + 2u : 1u + 3u);
+        EXPECT_TRUE(rgbAt(img, 32, 30, 255, 0, 0));
+        scene->removeChild(group, true);
+    }
+}
+
+// A quad with no area (a sprite scaled to nothing along either side, an empty texture rectangle) covers no
+// pixel: it is not drawn and it does not part the quads around it.
+TEST_F(SpriteQuadBatchTest, QuadsOfNoAreaAreNotDrawnAndPartNothing) {
+    CCNode* group = CCNode::node();
+    group->addChild(square(red, 16, 32, 8));
+    CCSprite* flat = square(green, 32, 32, 8);
+    flat->setScale(0);
+    group->addChild(flat);
+    CCSprite* thin = square(green, 32, 32, 8);
+    thin->setScaleX(0);
+    group->addChild(thin);
+    CCSprite* empty = CCSprite::spriteWithTexture(green, CGRectMake(0, 0, 0, 2));
+    empty->setPosition(ccp(32, 32));
+    group->addChild(empty);
+    group->addChild(square(red, 48, 32, 8));
+    scene->addChild(group);
+    unsigned long draws = 0;
+    const platform::Image img = frame(&draws);
+    EXPECT_EQ(draws, 1u + 1u);
+    EXPECT_TRUE(rgbAt(img, 16, 32, 255, 0, 0));
+    EXPECT_TRUE(rgbAt(img, 32, 32, 0, 0, 64));
+    EXPECT_TRUE(rgbAt(img, 48, 32, 255, 0, 0));
+    flat->removeFromParentAndCleanup(true);
+    thin->removeFromParentAndCleanup(true);
+    empty->removeFromParentAndCleanup(true);
+    CCNode* alone = CCNode::node();
+    CCSprite* nothing = square(green, 32, 32, 8);
+    nothing->setScaleY(0);
+    alone->addChild(nothing);
+    scene->removeChild(group, true);
+    scene->addChild(alone);
+    frame(&draws);
+    EXPECT_EQ(draws, 1u) << "the background alone";
+}
+
+// A small batch node and the progress timers hand their quads to the batch: with sprites of the same texture
+// before, between and after them, one draw call, and the picture of each drawing alone.
+TEST_F(SpriteQuadBatchTest, SmallBatchNodesAndProgressTimersJoinTheSpritesAroundThem) {
+    CCTexture2D* picture = obeltest::quadrantTexture(8, 8);
+    picture->setAliasTexParameters();
+    CCNode* group = CCNode::node();
+    group->addChild(square(picture, 8, 56, 12));
+    auto* batch = CCSpriteBatchNode::batchNodeWithTexture(picture, 4);
+    ASSERT_NE(batch, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        CCSprite* s = CCSprite::spriteWithTexture(picture);
+        s->setScale(1.5f);
+        s->setRotation(20.0f * static_cast<float>(i));
+        s->setPosition(ccp(24 + 14 * i, 56));
+        batch->addChild(s);
+    }
+    group->addChild(batch);
+    CCSprite* bar = CCSprite::spriteWithTexture(picture);
+    CCProgressTimer* filling = CCProgressTimer::progressWithSprite(bar);
+    filling->setType(kCCProgressTimerTypeBar);
+    filling->setMidpoint(ccp(0, 0));
+    filling->setBarChangeRate(ccp(1, 0));
+    filling->setPercentage(60);
+    filling->setScale(1.5f);
+    filling->setPosition(ccp(12, 30));
+    group->addChild(filling);
+    CCProgressTimer* outside = CCProgressTimer::progressWithSprite(CCSprite::spriteWithTexture(picture));
+    outside->setType(kCCProgressTimerTypeBar);
+    outside->setReverseDirection(true);
+    outside->setPercentage(30);
+    outside->setScale(1.5f);
+    outside->setPosition(ccp(32, 30));
+    group->addChild(outside);
+    CCProgressTimer* dial = CCProgressTimer::progressWithSprite(CCSprite::spriteWithTexture(picture));
+    dial->setPercentage(70);  // radial, five triangles
+    dial->setScale(1.5f);
+    dial->setPosition(ccp(52, 30));
+    group->addChild(dial);
+    group->addChild(square(picture, 32, 8, 12));
+    scene->addChild(group);
+    unsigned long batchedDraws = 0, aloneDraws = 0;
+    const platform::Image batched = frame(&batchedDraws);
+    ccQuadBatchSetEnabled(false);
+    const platform::Image alone = frame(&aloneDraws);
+    ccQuadBatchSetEnabled(true);
+    EXPECT_EQ(batchedDraws, 1u + 1u);
+    EXPECT_EQ(aloneDraws, 1u + 1u + 1u + 1u + 2u + 1u + 1u);  // sprite, batch node, bar, two strips, dial, sprite
+    const platform::ImageDiff diff = platform::compareImages(batched, alone, 1);
+    EXPECT_TRUE(diff.matches()) << diff.describe();
+    int drawn = 0;
+    for (int y = 22; y < 38; ++y)
+        for (int x = 44; x < 60; ++x) drawn += !rgbAt(batched, x, y, 0, 0, 64);
+    EXPECT_GT(drawn, 60) << "the dial drew little";
+}
+
+// A batch node of at most 256 quads waits in the batch; a larger one draws its atlas at once.
+TEST_F(SpriteQuadBatchTest, ABatchNodeOfAtMost256QuadsWaitsInTheBatchALargerOneDrawsItsAtlas) {
+    obeltest::loadOrtho(kSize, kSize);
+    for (unsigned count : {256u, 257u}) {
+        SCOPED_TRACE(count);
+        auto* batch = CCSpriteBatchNode::batchNodeWithTexture(red, count);
+        ASSERT_NE(batch, nullptr);
+        for (unsigned i = 0; i < count; ++i) {
+            CCSprite* s = CCSprite::spriteWithTexture(red);
+            s->setPosition(ccp(static_cast<float>(2 + i % 60), static_cast<float>(2 + i / 60)));
+            batch->addChild(s);
+        }
+        const unsigned long before = ccDrawCallCount;
+        unsigned waiting = 0;
+        {
+            ccQuadBatchScope scope;
+            batch->visit();
+            waiting = ccQuadBatchPendingQuads();
+        }
+        EXPECT_EQ(waiting, count == 256 ? 256u : 0u);
+        EXPECT_EQ(ccDrawCallCount, before + 1);
+    }
 }
 
 // The GL program and blending in force where a hook draws, after what waited before it was drawn.
@@ -656,4 +875,44 @@ TEST_F(SpriteQuadBatchTest, ABatchNodeOfOpaqueWhiteSpritesSkipsTheColour) {
     frame();
     EXPECT_EQ(state.program, static_cast<int>(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColorAlphaTest)->program()))
         << "another program is kept as it is";
+}
+
+namespace {
+// What the sink was handed: each batch's quad count and its first vertex in eye space.
+std::vector<unsigned> g_sinkBatches;
+std::vector<ccVertex3F> g_sinkFirstVertices;
+void recordSink(const ccV3F_C4B_T2F* vertices, unsigned quads) {
+    g_sinkBatches.push_back(quads);
+    g_sinkFirstVertices.push_back(vertices[0].vertices);
+}
+}  // namespace
+
+// While a sink is set, the batches go to it in drawing order, in eye space, and GL draws none of them (the
+// background layer still draws itself); without it GL draws them again. Setting it hands over what waits.
+TEST_F(SpriteQuadBatchTest, ASinkTakesTheBatchesInPlaceOfGL) {
+    g_sinkBatches.clear();
+    g_sinkFirstVertices.clear();
+    CCNode* group = CCNode::node();
+    group->setPosition(ccp(4, 2));
+    group->addChild(square(red, 16, 16, 8));
+    group->addChild(square(red, 48, 16, 8));
+    group->addChild(square(green, 16, 48, 8));
+    scene->addChild(group);
+    ccQuadBatchSetSink(recordSink);
+    unsigned long draws = 0;
+    const platform::Image sunk = frame(&draws);
+    EXPECT_EQ(draws, 1u) << "the background alone";
+    ASSERT_EQ(g_sinkBatches, (std::vector<unsigned>{2, 1}));
+    // The first sprite's top-left corner: (16 - 4, 16 + 4), moved by the group's (4, 2).
+    EXPECT_FLOAT_EQ(g_sinkFirstVertices[0].x, 16);
+    EXPECT_FLOAT_EQ(g_sinkFirstVertices[0].y, 22);
+    EXPECT_FLOAT_EQ(g_sinkFirstVertices[1].x, 16);
+    EXPECT_FLOAT_EQ(g_sinkFirstVertices[1].y, 54);
+    EXPECT_TRUE(rgbAt(sunk, 20, 18, 0, 0, 64)) << "no sprite reached GL";
+    ccQuadBatchSetSink(nullptr);
+    const platform::Image drawn = frame(&draws);
+    EXPECT_EQ(draws, 1u + 2u);
+    EXPECT_EQ(g_sinkBatches.size(), 2u);
+    EXPECT_TRUE(rgbAt(drawn, 20, 18, 255, 0, 0));
+    EXPECT_TRUE(rgbAt(drawn, 20, 50, 0, 255, 0));
 }

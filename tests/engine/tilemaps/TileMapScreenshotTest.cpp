@@ -94,7 +94,7 @@ TEST_F(TileMapScreenshot, OrthogonalMapWithFlipsAndASecondLayer) {
     ASSERT_NE(map, nullptr);
     const unsigned long calls = ccDrawCallCount;
     map->visit();
-    EXPECT_EQ(ccDrawCallCount, calls + 2);  // one draw call per layer
+    EXPECT_EQ(ccDrawCallCount, calls + 1);  // the two small layers of one tile set share a draw call
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     const platform::Image img = shot();
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ArchivePictures.h"
 #include "LogLines.h"
 #include "MenuTouches.h"
 #include "SceneFixture.h"
@@ -92,11 +93,7 @@ protected:
         if (!touches) touches = std::make_unique<menutest::TouchPlayer>(view->view);
         touches->play(menutest::tap(p.x, windowHeight() - p.y));
     }
-    static bool showsPicture(CCNode* node, const char* archiveFile) {
-        auto* s = dynamic_cast<CCSprite*>(node);
-        CheatSprite* expected = CheatSprite::spriteWithFile(archiveFile);
-        return s && s->texture() && expected->texture() == s->texture();
-    }
+    static bool showsPicture(CCNode* node, const char* archiveFile) { return archivepictures::shows(node, archiveFile); }
     static bool showsFrame(CCNode* node, const std::string& frame) {
         auto* s = dynamic_cast<CCSprite*>(node);
         CCSpriteFrame* f = CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(frame);

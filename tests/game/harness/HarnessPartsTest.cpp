@@ -14,6 +14,7 @@
 #include "app/SoundSink.h"
 #include "director/CCTouchInput.h"
 #include "director/UITouch.h"
+#include "harness/DrawCalls.h"
 #include "harness/EventLogs.h"
 #include "harness/Harness.h"
 #include "harness/NodeTreeDump.h"
@@ -202,6 +203,72 @@ TEST(HarnessOptions, BadValuesAndClashesAreRefusedWithAReason) {
     for (const char* name : {"--start", "--until", "--bot", "--dump-tree", "--data", "--headless"})
         EXPECT_TRUE(std::any_of(table.begin(), table.end(), [&](const LaunchOption& r) { return std::string(r.name) == name; }))
             << name;
+}
+
+TEST(HarnessDrawCalls, StretchesAreNamedWithTheirSecondsAndRefusedOtherwise) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* name;
+        double from, to;
+    };
+    const Case cases[] = {
+        {"play:2-9.5", true, "play", 2, 9.5},      {"burst:12-", true, "burst", 12, -1},
+        {"a_b-1:0-0", true, "a_b-1", 0, 0},        {"rest:3.25-3.25", true, "rest", 3.25, 3.25},
+        {"play:9-2", false, "", 0, 0},             {"play:2", false, "", 0, 0},
+        {"play:-3", false, "", 0, 0},              {":1-2", false, "", 0, 0},
+        {"pla y:1-2", false, "", 0, 0},            {"play:1e2-3", false, "", 0, 0},
+        {"play:1-2s", false, "", 0, 0},            {"play", false, "", 0, 0},
+        {"play:0x1-2", false, "", 0, 0},           {"play:604801-", false, "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        harness::DrawCallWindow w;
+        ASSERT_EQ(harness::parseDrawCallWindow(c.text, w), c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(w.name, c.name);
+        EXPECT_DOUBLE_EQ(w.from, c.from);
+        EXPECT_DOUBLE_EQ(w.to, c.to);
+    }
+    LaunchOptions o;
+    std::string error;
+    ASSERT_EQ(parse({"--headless", "--draw-calls", "play:2-4", "--draw-calls=end:5-"}, o, &error), LaunchParse::Run) << error;
+    ASSERT_EQ(o.harness.drawCallWindows.size(), 2u);
+    EXPECT_EQ(o.harness.drawCallWindows[1].name, "end");
+    EXPECT_TRUE(o.harness.drivesRun());
+    EXPECT_EQ(parse({"--draw-calls", "play:4-2"}, o, &error), LaunchParse::Error);
+    EXPECT_NE(error.find("--draw-calls"), std::string::npos) << error;
+}
+
+// Frames at 1/60 s: the median of an odd number of frames is the middle count, of an even number the mean
+// of the two middle ones; the most is the first frame that had it; a stretch takes the frames on its edges.
+TEST(HarnessDrawCalls, AStretchIsSummedUpByItsMedianAndItsMost) {
+    harness::DrawCallTally tally;
+    const unsigned long counts[] = {3, 9, 4, 9, 2, 7};
+    for (long f = 1; f <= 6; ++f) tally.addFrame(f, static_cast<double>(f - 1) / 60.0, counts[f - 1]);
+    const harness::DrawCallSummary all = tally.wholeRun();
+    EXPECT_EQ(all.frames, 6);
+    EXPECT_DOUBLE_EQ(all.median, 5.5);  // 2 3 4 | 7 9 9
+    EXPECT_EQ(all.most, 9u);
+    EXPECT_EQ(all.mostFrame, 2);
+    const harness::DrawCallSummary middle = tally.summary(1.0 / 60.0, 3.0 / 60.0);  // frames 2 to 4
+    EXPECT_EQ(middle.frames, 3);
+    EXPECT_EQ(middle.firstFrame, 2);
+    EXPECT_EQ(middle.lastFrame, 4);
+    EXPECT_DOUBLE_EQ(middle.median, 9);  // 4 9 9
+    const harness::DrawCallSummary tail = tally.summary(4.0 / 60.0, -1);  // frames 5 and 6
+    EXPECT_EQ(tail.frames, 2);
+    EXPECT_DOUBLE_EQ(tail.median, 4.5);
+    EXPECT_EQ(tail.most, 7u);
+    EXPECT_EQ(tail.mostFrame, 6);
+    const harness::DrawCallSummary one = tally.summary(0.5 / 60.0, 1.5 / 60.0);  // frame 2 alone
+    EXPECT_EQ(one.frames, 1);
+    EXPECT_DOUBLE_EQ(one.median, 9);
+    EXPECT_EQ(tally.summary(1, 2).frames, 0) << "no frame that late";
+    EXPECT_EQ(harness::drawCallLine("play", middle, true),
+              "harness: draw calls a frame in play (frames 2-4, 0.017-0.050 s): median 9, most 9 at frame 2");
+    EXPECT_EQ(harness::drawCallLine("the run", all, false),
+              "harness: draw calls a frame in the run (frames 1-6): median 5.5, most 9 at frame 2");
 }
 
 TEST(HarnessNodeTreeDump, NodesAreWrittenInDrawingOrderWithFixedNumbers) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ArchivePictures.h"
 #include "MenuTouches.h"
 #include "ClockedHost.h"
 #include "SceneFixture.h"
@@ -222,8 +223,7 @@ TEST_F(LivesFixture, TheReminderSwitchShowsTheStoredStateFirstAndEachTapFlipsIt)
         ASSERT_NE(t, nullptr);
         auto showsPicture = [](CCMenuItem* item, const char* file) {
             auto* s = dynamic_cast<CCMenuItemSprite*>(item);
-            auto* sprite = s ? dynamic_cast<CCSprite*>(s->normalImage()) : nullptr;
-            return sprite && sprite->texture() == CheatSprite::spriteWithFile(file)->texture();
+            return s && archivepictures::shows(s->normalImage(), file);
         };
         EXPECT_TRUE(showsPicture(t->selectedItem(), stored ? "ON.png" : "off.png"));
         tapNode(t);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ArchivePictures.h"
 #include "MenuTouches.h"
 #include "SceneFixture.h"
 #include "app/BubbleMenuItem.h"
@@ -102,11 +103,7 @@ protected:
         for (int i : props) tapNode(l->propItem(i));
     }
 
-    static bool showsPicture(CCNode* node, const std::string& file) {
-        auto* s = dynamic_cast<CCSprite*>(node);
-        CheatSprite* expected = CheatSprite::spriteWithFile(file);
-        return s && s->texture() && expected && expected->texture() == s->texture();
-    }
+    static bool showsPicture(CCNode* node, const std::string& file) { return archivepictures::shows(node, file); }
     static uint8_t opacityOf(CCMenuItem* item) {
         auto* s = dynamic_cast<CCMenuItemSprite*>(item);
         auto* rgba = s ? dynamic_cast<CCRGBAProtocol*>(s->normalImage()) : nullptr;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ArchivePictures.h"
 #include "MenuTouches.h"
 #include "SceneFixture.h"
 #include "anim/AeAnimation.h"
@@ -123,10 +124,7 @@ protected:
         const CGPoint p = node->convertToWorldSpace(CGPoint(s.width / 2, s.height / 2));
         touches->play(menutest::tap(p.x, windowHeight() - p.y));
     }
-    static bool shows(CCNode* node, const char* picture) {
-        auto* s = dynamic_cast<CCSprite*>(node);
-        return s && s->texture() && s->texture() == CheatSprite::spriteWithFile(picture)->texture();
-    }
+    static bool shows(CCNode* node, const char* picture) { return archivepictures::shows(node, picture); }
     // "-" closed, "r" red badge, "gN" green badge with the count N.
     static std::string badges(DaojuLayer* bar) {
         std::string out;

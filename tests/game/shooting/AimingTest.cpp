@@ -3,6 +3,7 @@
 // bullet colours, randomNodeInScreen's draw and ballColor3B.
 #include <cmath>
 
+#include "ArchivePictures.h"
 #include "ShootingTestSupport.h"
 #include "app/ArchiveExtensions.h"
 #include "play/BallColor.h"
@@ -80,26 +81,31 @@ TEST_F(AimingTest, SwapsAreRefusedInEverySpecialGunAndTheTouchIsNotClaimed) {
 }
 
 TEST_F(AimingTest, SwappingWithARainbowMovesTheEffectAndShowsPictureEightOnlyWhenItBecomesReady) {
-    CCTextureCache* cache = CCTextureCache::sharedTextureCache();
-    const std::string ar = resourceArchivePath("image.ar");
+    // The swap pictures on the controller (at z 100), in the order they came.
+    auto swapPictures = [&] {
+        std::vector<CCNode*> out;
+        for (NSObject* o : *layer->children())
+            if (static_cast<CCNode*>(o)->zOrder() == GameLayer::kZSwapPicture) out.push_back(static_cast<CCNode*>(o));
+        return out;
+    };
     layer->nextBullet->addInBallMagicEffect(51);
     tap(ccpAdd(P, ccp(3, 4)));
     EXPECT_EQ(layer->readyBullet->magicEffect(), 51);
     EXPECT_EQ(layer->nextBullet->magicEffect(), 0);
-    EXPECT_NE(cache->textureForKey(archiveTextureKey("replaceBall8.png", ar)), nullptr);
-    EXPECT_EQ(cache->textureForKey(archiveTextureKey("replaceBall6.png", ar)), nullptr);
+    ASSERT_EQ(swapPictures().size(), 1u);
+    EXPECT_TRUE(archivepictures::shows(swapPictures()[0], "replaceBall8.png"));
+    EXPECT_FALSE(archivepictures::shows(swapPictures()[0], "replaceBall6.png"));
     // Back again: the plain ball becomes ready and its own colour is shown.
     tap(ccpAdd(P, ccp(3, 4)));
     EXPECT_EQ(layer->readyBullet->magicEffect(), 0);
     EXPECT_EQ(layer->nextBullet->magicEffect(), 51);
     EXPECT_EQ(layer->readyBullet->color(), 4);
-    EXPECT_NE(cache->textureForKey(archiveTextureKey("replaceBall4.png", ar)), nullptr);
-    // The picture is on the controller at z 100 and leaves after 1.4 s.
-    int pictures = 0;
-    for (NSObject* o : *layer->children()) pictures += static_cast<CCNode*>(o)->zOrder() == GameLayer::kZSwapPicture;
-    EXPECT_EQ(pictures, 2);
+    // The pictures are on the controller at z 100 and leave after 1.4 s.
+    const std::vector<CCNode*> both = swapPictures();
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_TRUE(archivepictures::shows(both[1], "replaceBall4.png"));
     advance(1.5);
-    pictures = 0;
+    int pictures = 0;
     for (NSObject* o : *layer->children()) pictures += static_cast<CCNode*>(o)->zOrder() == GameLayer::kZSwapPicture;
     EXPECT_EQ(pictures, 0);
 }

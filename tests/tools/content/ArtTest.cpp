@@ -104,6 +104,53 @@ TEST(ContentArt, SheetFramesDoNotOverlapAndCarryFormat2Geometry) {
     EXPECT_FALSE(content::packSheet(frames, "s.png", 1, 32, &sheet, &error));
 }
 
+// A frame packed with its edges repeated around it: its rectangle leaves the repeated pixels out and holds
+// the picture's own pixels; the ring around it holds the nearest edge pixel, as a texture of the picture
+// alone clamped at its edges would give a filter reaching past them.
+TEST(ContentArt, FramesPackedWithRepeatedEdgesHoldThePictureAndItsEdgesAround) {
+    content::Picture picture(3, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            uint8_t* p = picture.at(x, y);
+            p[0] = static_cast<uint8_t>(40 * x + 1);
+            p[1] = static_cast<uint8_t>(100 * y + 2);
+            p[2] = 7;
+            p[3] = static_cast<uint8_t>(x == 1 ? 128 : 255);
+        }
+    const content::Picture wide = content::withEdges(picture, 2);
+    ASSERT_EQ(wide.width, 7);
+    ASSERT_EQ(wide.height, 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 7; ++x) {
+            const int sx = std::clamp(x - 2, 0, 2), sy = std::clamp(y - 2, 0, 1);
+            ASSERT_TRUE(std::equal(picture.at(sx, sy), picture.at(sx, sy) + 4, wide.at(x, y))) << x << "," << y;
+        }
+    EXPECT_EQ(content::withEdges(picture, 0).rgba, picture.rgba);
+
+    std::vector<content::SheetGroup> sheet(1);
+    sheet[0].name = "shared";
+    sheet[0].frames.push_back({"a.png", wide, 2});
+    sheet[0].frames.push_back({"b.png", content::withEdges(content::drawLabelled("b", 9, 5, 1, false), 2), 2});
+    content::PackedGroup packed;
+    std::string error;
+    ASSERT_TRUE(content::packSheets(sheet, "shared.png", 0, 2048, true, &packed, &error)) << error;
+    const Value plist = PropertyList::read(packed.plists[0].data(), packed.plists[0].size());
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(plist["frames"]["a.png"]["frame"].stringValue().c_str(), "{{%d,%d},{%d,%d}}", &x, &y, &w, &h), 4);
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 2);
+    EXPECT_EQ(plist["frames"]["a.png"]["sourceSize"].stringValue(), "{3,2}");
+    EXPECT_GE(x, 2);
+    EXPECT_GE(y, 2);
+    for (int dy = -2; dy < 4; ++dy)
+        for (int dx = -2; dx < 5; ++dx)
+            ASSERT_TRUE(std::equal(wide.at(dx + 2, dy + 2), wide.at(dx + 2, dy + 2) + 4, packed.texture.at(x + dx, y + dy)))
+                << dx << "," << dy;
+    ASSERT_EQ(std::sscanf(plist["frames"]["b.png"]["frame"].stringValue().c_str(), "{{%d,%d},{%d,%d}}", &x, &y, &w, &h), 4);
+    EXPECT_EQ(w, 9);
+    EXPECT_EQ(h, 5);
+}
+
 // Sheets packed together: one texture, each plist holding its own frames only and naming that texture, no
 // two frames overlapping; a compact texture is only as tall as its frames need (a multiple of 4 rows),
 // otherwise a power of two.

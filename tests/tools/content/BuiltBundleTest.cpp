@@ -3,7 +3,9 @@
 // ball colours share one texture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <filesystem>
 #include <utility>
 
@@ -26,6 +28,8 @@
 #include "support/CCFileUtils.h"
 #include "support/MainQueue.h"
 #include "support/NSData.h"
+#include "support/PropertyList.h"
+#include "platform/RasterImage.h"
 
 namespace {
 
@@ -179,6 +183,54 @@ TEST(BuiltBundle, TheTestBundleHoldsItsLevels) {
     ArchiveLoader::end();
     MapDiffcultyReader::endSignleton();
     NewGameModeReader::endSignleton();
+}
+
+// The single images packed into shared sheets ("imagesheets.plist"), plain and "-hd": each a frame of its
+// own name in the sheet the index names, on that sheet's texture, with exactly the image member's pixels
+// and, around them, its edge pixels repeated; what the game's archive sprites take (a picture of a packed
+// image is the picture of its member).
+TEST(BuiltBundle, PackedImagesAreFramesOfTheirSheetWithTheMembersOwnPixels) {
+    AutoreleasePool pool;
+    CCFileUtils::sharedFileUtils()->setBundlePath(OBEL_CONTENT_BUNDLE_DIR);
+    const std::string imageAr = resourceArchivePath("image.ar");
+    ArchiveLoader* loader = ArchiveLoader::singleton();
+    ASSERT_TRUE(loader->openArchiveFile(imageAr));
+    const std::map<std::string, std::string> index = parseImageSheetIndex(loader->getData(kArchiveImageSheetsMember, imageAr));
+    ASSERT_GE(index.size(), 40u);
+    for (const char* name : {"dot0_1.png", "dot1_4.png", "map_kuang.png", "blue.png", "jindu1.png", "add-game-0.png"})
+        EXPECT_TRUE(index.count(name)) << name;
+    auto decode = [&](const std::string& member) {
+        NSData* d = loader->getData(member, imageAr);
+        return d && d->length() ? platform::RasterImage::fromBytes(d->bytes(), d->length()) : nullptr;
+    };
+    for (const std::string suffix : {"", "-hd"}) {
+        const int border = suffix.empty() ? 1 : 2;
+        for (const auto& [image, sheet] : index) {
+            SCOPED_TRACE(image + " " + sheet + suffix);
+            NSData* plistBytes = loader->getData(sheet + suffix + ".plist", imageAr);
+            ASSERT_TRUE(plistBytes && plistBytes->length());
+            const Value plist = PropertyList::read(plistBytes->bytes(), plistBytes->length());
+            ASSERT_EQ(plist["metadata"]["textureFileName"].stringValue(), sheet + suffix + ".png");
+            int x = 0, y = 0, w = 0, h = 0;
+            ASSERT_EQ(std::sscanf(plist["frames"][image]["frame"].stringValue().c_str(), "{{%d,%d},{%d,%d}}", &x, &y, &w, &h), 4);
+            const std::string member = image.substr(0, image.size() - 4) + suffix + ".png";
+            const auto own = decode(member);
+            const auto shared = decode(sheet + suffix + ".png");
+            ASSERT_TRUE(own && shared);
+            ASSERT_EQ(static_cast<uint32_t>(w), own->width());
+            ASSERT_EQ(static_cast<uint32_t>(h), own->height());
+            ASSERT_GE(x, border);
+            ASSERT_GE(y, border);
+            for (int dy = -border; dy < h + border; ++dy)
+                for (int dx = -border; dx < w + border; ++dx) {
+                    const int sx = std::clamp(dx, 0, w - 1), sy = std::clamp(dy, 0, h - 1);
+                    const uint8_t* a = &own->pixels()[(static_cast<std::size_t>(sy) * own->width() + sx) * 4];
+                    const uint8_t* b = &shared->pixels()[(static_cast<std::size_t>(y + dy) * shared->width() + x + dx) * 4];
+                    ASSERT_TRUE(std::equal(a, a + 4, b)) << dx << "," << dy;
+                }
+        }
+    }
+    ArchiveLoader::end();
 }
 
 // The seven ball-colour sheets, plain and "-hd", share one texture member that each names, so a chain of

@@ -22,6 +22,18 @@ std::string rectText(int x, int y, int w, int h) {
 
 }  // namespace
 
+Picture withEdges(const Picture& picture, int border) {
+    if (border <= 0 || picture.width <= 0 || picture.height <= 0) return picture;
+    Picture out(picture.width + 2 * border, picture.height + 2 * border);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            const int sx = std::clamp(x - border, 0, picture.width - 1);
+            const int sy = std::clamp(y - border, 0, picture.height - 1);
+            std::copy_n(picture.at(sx, sy), 4, out.at(x, y));
+        }
+    return out;
+}
+
 bool packSheets(std::vector<SheetGroup> sheets, const std::string& textureFileName, int padding, int maxSide,
                 bool compactHeight, PackedGroup* out, std::string* error) {
     struct Item {
@@ -75,11 +87,12 @@ bool packSheets(std::vector<SheetGroup> sheets, const std::string& textureFileNa
     for (std::size_t i : order) {
         const SheetFrame& f = *items[i].frame;
         blit(f.picture, &out->texture, places[i].x, places[i].y);
+        const int w = f.picture.width - 2 * f.border, h = f.picture.height - 2 * f.border;
         Value d = Value::dictionary();
-        d.set("frame", rectText(places[i].x, places[i].y, f.picture.width, f.picture.height));
+        d.set("frame", rectText(places[i].x + f.border, places[i].y + f.border, w, h));
         d.set("offset", std::string("{0,0}"));
         d.set("rotated", false);
-        d.set("sourceSize", "{" + std::to_string(f.picture.width) + "," + std::to_string(f.picture.height) + "}");
+        d.set("sourceSize", "{" + std::to_string(w) + "," + std::to_string(h) + "}");
         framesOf[items[i].sheet].set(f.name, d);
     }
     Value meta = Value::dictionary();

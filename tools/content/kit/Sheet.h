@@ -13,7 +13,14 @@ namespace content {
 struct SheetFrame {
     std::string name;
     Picture picture;
+    // Pixels around the picture that belong to no frame (its edges repeated, see withEdges): the frame's
+    // rectangle in the sheet leaves them out.
+    int border = 0;
 };
+
+// The picture with its edge pixels repeated `border` times on every side. A frame packed with such edges
+// samples, when the texture is filtered, as the picture alone in a texture of its own clamped at its edges.
+Picture withEdges(const Picture& picture, int border);
 
 struct PackedSheet {
     Picture texture;

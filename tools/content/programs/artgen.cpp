@@ -1,6 +1,8 @@
 // Draws the kit's pictures: every sprite sheet of the manifest (frames packed into name.png + name.plist and
 // their "-hd" pair; sheets with "texture=T" share one T.png, each plist naming it), every single image of
-// "image.ar" and every bundle image, each with its "-hd" twin.
+// "image.ar" and every bundle image, each with its "-hd" twin. Single images of "image.ar" with "texture=T"
+// are also frames of the sheet T.plist on T.png (and the "-hd" pair), under their own names, and
+// "imagesheets.plist" names the sheet of each: pictures a screen draws together share one texture.
 //
 //   artgen --manifest tools/content/manifest.txt --image-dir STAGE/image --bundle-dir BUNDLE [--stamp FILE]
 //
@@ -15,6 +17,8 @@
 #include "Manifest.h"
 #include "Output.h"
 #include "Sheet.h"
+#include "support/PropertyList.h"
+#include "support/Value.h"
 
 using namespace content;
 
@@ -37,6 +41,74 @@ Picture pictureOf(const Entry& e, int scale) {
 bool writePicture(const std::string& dir, const Entry& e) {
     return writeOutput(dir + "/" + e.name, encodeFor(e.name, pictureOf(e, 1))) &&
            writeOutput(dir + "/" + hdName(e.name), encodeFor(e.name, pictureOf(e, 2)));
+}
+
+// The member that names, for every single image also packed into a sheet, that sheet (the game's archive
+// loader reads it).
+constexpr const char* kImageSheetsMember = "imagesheets.plist";
+
+// Single images with "texture=T", grouped by T in the order their first image comes: each group becomes
+// the sheet T (a frame per image, its edges repeated around it, the pixels of the image member itself), and
+// the index names the sheet of every image. Every image member is still written on its own too.
+bool packSharedImages(const Manifest& manifest, const std::string& imageDir) {
+    std::set<std::string> frameNames, memberStems;
+    for (const Entry* f : manifest.ofKind("frame")) frameNames.insert(f->name);
+    for (const Entry* sheet : manifest.ofKind("sheet")) memberStems.insert(sheet->name);
+    std::vector<std::pair<std::string, std::vector<const Entry*>>> groups;
+    Value index = Value::dictionary();
+    bool ok = true;
+    for (const Entry* e : manifest.ofKind("image")) {
+        memberStems.insert(e->name.substr(0, e->name.find_last_of('.')));
+        auto named = e->attributes.find("texture");
+        if (named == e->attributes.end()) continue;
+        const std::string& texture = named->second;
+        // A frame of the same name would take the image's place in the game's frame cache; a JPEG member's
+        // pixels are its encoder's, not the drawing's.
+        std::string why;
+        if (e->container != "image.ar") why = "only images of image.ar share a texture";
+        else if (e->name.size() < 4 || e->name.compare(e->name.size() - 4, 4, ".png") != 0) why = "only PNG images share a texture";
+        else if (frameNames.count(e->name)) why = "a frame has the same name";
+        else if (texture.empty() || texture.find_first_of("/.") != std::string::npos) why = "the texture name is no plain name";
+        if (!why.empty()) {
+            std::fprintf(stderr, "artgen: manifest line %d: %s: %s\n", e->line, e->name.c_str(), why.c_str());
+            ok = false;
+            continue;
+        }
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == texture; });
+        if (group == groups.end()) group = groups.insert(groups.end(), {texture, {}});
+        group->second.push_back(e);
+        index.set(e->name, texture);
+    }
+    for (const auto& [texture, images] : groups) {
+        if (memberStems.count(texture)) {
+            std::fprintf(stderr, "artgen: the shared texture %s has the name of another member\n", texture.c_str());
+            ok = false;
+            continue;
+        }
+        for (int scale = 1; scale <= 2; ++scale) {
+            const std::string suffix = scale == 1 ? "" : "-hd";
+            std::vector<SheetGroup> packing(1);
+            packing[0].name = texture;
+            for (const Entry* e : images) packing[0].frames.push_back({e->name, withEdges(pictureOf(*e, scale), scale), scale});
+            PackedGroup packed;
+            std::string error;
+            if (!packSheets(std::move(packing), texture + suffix + ".png", 0, 2048, true, &packed, &error)) {
+                std::fprintf(stderr, "artgen: %s\n", error.c_str());
+                ok = false;
+                continue;
+            }
+            ok = writeOutput(imageDir + "/" + texture + suffix + ".png", encodePNG(packed.texture)) && ok;
+            ok = writeOutput(imageDir + "/" + texture + suffix + ".plist", packed.plists[0]) && ok;
+        }
+    }
+    if (groups.empty()) return ok;
+    bool written = false;
+    const std::vector<uint8_t> bytes = PropertyList::write(index, PropertyList::Format::XML, &written);
+    if (!written) {
+        std::fprintf(stderr, "artgen: %s cannot be written\n", kImageSheetsMember);
+        return false;
+    }
+    return writeOutput(imageDir + "/" + kImageSheetsMember, bytes) && ok;
 }
 
 }  // namespace
@@ -94,6 +166,7 @@ int main(int argc, char** argv) {
                 ok = writeOutput(imageDir + "/" + sheets[i]->name + suffix + ".plist", packed.plists[i]) && ok;
         }
     }
+    ok = packSharedImages(manifest, imageDir) && ok;
     for (const Entry* e : manifest.ofKind("image")) ok = writePicture(imageDir, *e) && ok;
     for (const Entry* e : manifest.ofKind("bundleimage")) ok = writePicture(bundleDir, *e) && ok;
     if (!ok) return 1;
