@@ -250,6 +250,29 @@ TEST_F(SaveLoadFiles, WhatDoesNotFitTheRecordIsRefusedWithItsPathAndLine) {
     }
 }
 
+// The dump shows what the file holds: read later (by another clock), the lives are not refilled and an
+// unlimited period not ended on the way, while the game reading the same file brings them up to date.
+TEST_F(SaveLoadFiles, TheDumpShowsTheLivesAsTheFileHoldsThem) {
+    GameDataManager* m = loadedManager();
+    LifeInfo* l = m->saveInfo()->propInfo()->lifeInfo();
+    m->minusLife();  // 4 lives, the refill clock started now
+    m->setLifeUnlimited();
+    const double start = clock().now();
+    clock().advance(86400);
+    SaveDump::Result r = SaveDump::dumpFile(savePathHere());
+    ASSERT_TRUE(r.ok) << r.error;
+    const Value& lives = r.value["record"]["propInfo"]["lifeInfo"];
+    EXPECT_EQ(lives["value"].intValue(), 4);
+    EXPECT_EQ(lives["startTime"].doubleValue(), start);
+    EXPECT_TRUE(lives["isUnlimited"].boolValue());
+    EXPECT_EQ(lives["unLimitedStartTime"].doubleValue(), start);
+    EXPECT_EQ(lives["unlimitedTimes"].intValue(), 1);
+    // The game, a day later: full again, the period over.
+    l = loadedManager()->saveInfo()->propInfo()->lifeInfo();
+    EXPECT_EQ(l->value(), 5);
+    EXPECT_FALSE(l->isUnlimited());
+}
+
 TEST_F(SaveLoadFiles, ARecordTooLargeForASaveIsRefusedBeforeAnythingIsWritten) {
     // Within every count limit, but 300 texts of 4 KiB take more than a save may hold.
     std::string notes;
