@@ -97,7 +97,7 @@ public:
         std::vector<char*> envp;
         for (std::string& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
-        std::string self = kfs::read_symlink("/proc/self/exe").string();
+        std::string self = "/proc/self/exe";  // this program, even if its file was replaced meanwhile
         std::string filter = "--gtest_filter=MoneyKillChild.DISABLED_TakesTheRoadsUntilKilled";
         std::string disabled = "--gtest_also_run_disabled_tests";
         char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
