@@ -381,7 +381,7 @@ bool GameDataManager::spendGold(int64_t price) {
 bool GameDataManager::addPendingOrder(const std::string& serial, const std::string& productId) {
     if (!_saveInfo || !StorePendingOrders::isValidEntry(serial, productId)) return false;
     if (inTransaction()) {
-        platform::systemLog("store: an order is recorded outside any transaction; not recorded");
+        platform::systemLog("store: an order cannot be recorded inside a transaction (it must be on disk before the payment)");
         return false;
     }
     if (!_saveInfo->pendingOrders()) _saveInfo->setPendingOrders(NSMutableDictionary::dictionary());
@@ -390,10 +390,11 @@ bool GameDataManager::addPendingOrder(const std::string& serial, const std::stri
         platform::systemLog("store: too many unanswered orders; no new payment starts");
         return false;
     }
+    const bool known = orders->objectForKey(serial) != nullptr;
     orders->setObject(NSString::stringWithUTF8String(productId), serial);
     if (saveAll()) return true;
     // Not on disk: not kept either, so the payment does not start and nothing waits for it.
-    orders->removeObjectForKey(serial);
+    if (!known) orders->removeObjectForKey(serial);
     return false;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "OversizedRecords.h"
 #include "TempAppHome.h"
 #include "app/GameArchive.h"
 #include "app/GamePropInfo.h"
@@ -210,12 +211,8 @@ TEST(HarnessStatePresets, WhatCannotBeUsedIsRefusedAndNothingIsWritten) {
     writeText(dir + "/notjson.json", "{\"record\": ");
     writeText(dir + "/big.json", std::string((8u << 20) + 1, ' '));
     writeText(dir + "/good.json", presetRecordJSON());
-    std::string parts;
-    for (int i = 0; i < 100000; ++i) parts += (i ? "," : "") + std::to_string(i % 1000);
-    writeText(dir + "/parts.json", "{\"record\": {\"totalGoldCount\": 500,\n\"ownParts\": [" + parts + "]}}");
-    std::string notes;
-    for (int i = 0; i < 300; ++i) notes += (i ? ",\"n" : "\"n") + std::to_string(i) + "\": \"" + std::to_string(i) + std::string(4090, 'x') + "\"";
-    writeText(dir + "/large.json", "{\"record\": {\"allOtherInfos\": {" + notes + "}}}");
+    writeText(dir + "/parts.json", oversizedrecords::partsPastTheLimit());
+    writeText(dir + "/large.json", oversizedrecords::largerThanASave());
     writeText(dir + "/notplist.plist", "no property list");
     writeText(dir + "/big.plist", std::string((1u << 20) + 1, ' '));
     ASSERT_TRUE(PropertyList::writeFile(Value::dictionary({{"REACH_GUIDE_TYPE", "7"}}), dir + "/type.plist"));

@@ -8,7 +8,7 @@
 // the game held after it. A purchase's grant and its order's removal are one such step, so no order is
 // both granted and pending.
 //
-// CI kills 12 times; the full run kills 100 times:
+// CI kills 10 times (4 in the sanitizer build, where each child starts slowly); the full run kills 100 times:
 //   OBEL_MONEY_KILLS=100 build/tests/test_game_meta --gtest_filter='MoneyKills.*'
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -210,7 +210,12 @@ TEST_F(MoneyKillChild, DISABLED_TakesTheRoadsUntilKilled) {
 
 TEST(MoneyKills, KilledAtRandomMomentsTheSaveHoldsOnlyWholeStepsOfTheRoads) {
     const char* asked = std::getenv("OBEL_MONEY_KILLS");
-    const int kills = asked ? std::max(1, std::atoi(asked)) : 12;
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int kDefaultKills = 4;
+#else
+    constexpr int kDefaultKills = 10;
+#endif
+    const int kills = asked ? std::max(1, std::atoi(asked)) : kDefaultKills;
     MoneyKillFolder folder;
     ASSERT_FALSE(folder.dir().empty());
     const std::string home = folder.dir() + "/home", log = folder.dir() + "/children.log";

@@ -304,15 +304,7 @@ public:
     // The started level's ball at the hole, saved by a stocked revive.
     void reviveWithAStockedProp() {
         ASSERT_TRUE(levelScene);
-        GameScene* s = levelScene;
-        GameLayer* level = s->gameLayer();
-        ASSERT_NE(level, nullptr);
-        level->startLightFinish();
-        level->gameState = GameLayer::kStatePlay;
-        level->huKouTuoXian();
-        HelpLifeLayer* offer = nullptr;
-        for (NSObject* o : *s->mainContentLayer()->children())
-            if (auto* l = dynamic_cast<HelpLifeLayer*>(o)) offer = l;
+        HelpLifeLayer* offer = ballAtTheHole(levelScene);
         ASSERT_NE(offer, nullptr);
         advance(1.3);  // the buttons come on
         offer->saveMe();

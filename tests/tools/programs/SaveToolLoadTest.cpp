@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "OversizedRecords.h"
 #include "ProgramRuns.h"
 #include "support/Value.h"
 
@@ -78,14 +79,8 @@ TEST(SaveToolLoad, RefusalsExitWithTwoAndWriteNothing) {
     putText(t + "/stars.json", "{\"record\": {\n\"nm_levelStarInfos\": {\n\"7\": {\"t\": 4}}}}");
     putText(t + "/key.json", "{\"record\": {\"gold\": 1}}");
     putText(t + "/big.json", std::string((8u << 20) + 1, ' '));
-    // 100,000 clothes parts: a save of more than a megabyte that the game could never read back.
-    std::string parts;
-    for (int i = 0; i < 100000; ++i) parts += (i ? "," : "") + std::to_string(i % 1000);
-    putText(t + "/parts.json", "{\"record\": {\"totalGoldCount\": 500,\n\"ownParts\": [" + parts + "]}}");
-    // Within every count, but larger than a save may be.
-    std::string notes;
-    for (int i = 0; i < 300; ++i) notes += (i ? ",\"n" : "\"n") + std::to_string(i) + "\": \"" + std::to_string(i) + std::string(4090, 'x') + "\"";
-    putText(t + "/large.json", "{\"record\": {\"allOtherInfos\": {" + notes + "}}}");
+    putText(t + "/parts.json", oversizedrecords::partsPastTheLimit());
+    putText(t + "/large.json", oversizedrecords::largerThanASave());
     struct Case {
         std::vector<std::string> args;
         std::string error;  // a line of standard error
