@@ -8,9 +8,11 @@
 #include <sstream>
 
 #include "GameArchive.h"
+#include "StorePendingOrders.h"
 #include "KXUtility/KXDevice.h"
 #include "KXUtility/KXVersion.h"
 #include "platform/AppFolders.h"
+#include "platform/FileRead.h"
 #include "platform/KeepAside.h"
 #include "platform/SafeFile.h"
 #include "platform/SystemAlert.h"
@@ -158,7 +160,44 @@ void GameDataManager::loadAll() {
     } else {
         loadLegacy();
     }
+    adoptPendingOrdersFile();
     buildSurvivalOrder();
+}
+
+void GameDataManager::adoptPendingOrdersFile() {
+    if (!_saveInfo || _writeBlocked) return;  // a save that must not be written takes in nothing
+    const std::string path = savePath(StorePendingOrders::kFileName);
+    if (!exists(path)) return;
+    std::error_code ec;
+    if (_saveInfo->pendingOrders()) {
+        // Moved in by an earlier start whose removal of the file failed: never read twice, so an order granted
+        // since cannot come back.
+        std::filesystem::remove(path, ec);
+        platform::systemLog("store: the older pending-order file was taken in before; removed");
+        return;
+    }
+    std::vector<uint8_t> bytes;
+    const platform::FileRead r = platform::readFile(path, StorePendingOrders::kMaxFileBytes, bytes);
+    std::optional<StorePendingOrders::Table> table;
+    if (r == platform::FileRead::Ok)
+        table = StorePendingOrders::parseFile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    NSMutableDictionary* orders = NSMutableDictionary::dictionaryWithCapacity(table ? table->size() : 0);
+    if (table) {
+        for (const auto& [serial, product] : *table) orders->setObject(NSString::stringWithUTF8String(product), serial);
+    } else {
+        // Kept for a person to look at; nothing in it is granted.
+        const std::optional<std::string> aside = platform::keepFileAside(path, StorePendingOrders::kDamagedTag, 3);
+        platform::systemLogf("store: pending orders unreadable (%s); %s", r == platform::FileRead::Ok ? "damaged" : platform::describe(r),
+                             aside ? "kept aside" : "could not be kept aside");
+        if (!aside) return;  // read again at the next start
+    }
+    _saveInfo->setPendingOrders(orders);
+    // The file goes only once the record holding its orders is on disk; until then the next start reads it
+    // again (nothing of it was granted: the grants would be in that same record).
+    if (!saveAll()) return;
+    if (table && !std::filesystem::remove(path, ec))
+        platform::systemLogf("store: the older pending-order file could not be removed (%s); it is not read again", ec.message().c_str());
+    if (table) platform::systemLogf("store: %zu pending orders taken into the save", table->size());
 }
 
 void GameDataManager::loadLegacy() {
@@ -303,11 +342,84 @@ bool GameDataManager::isOwnPart(int32_t partId) const {
     return false;
 }
 
-void GameDataManager::ownPart(int32_t partId) {
-    if (!_saveInfo || isOwnPart(partId)) return;
+bool GameDataManager::ownPart(int32_t partId) {
+    if (!_saveInfo) return false;
+    if (isOwnPart(partId)) return true;
     if (!_saveInfo->ownParts()) _saveInfo->setOwnParts(CCArray::array());
+    if (_saveInfo->ownParts()->count() >= GameSaveInfos::kMaxOwnParts) {
+        platform::systemLog("Save: no room for another clothes part");
+        return false;
+    }
     _saveInfo->ownParts()->addObject(NSNumber::numberWithInt(partId));
     saveAll();
+    return true;
+}
+
+// ---- Gold ------------------------------------------------------------------------------------------------------
+
+int32_t GameDataManager::gold() const { return _saveInfo ? std::max(_saveInfo->_totalGoldCount, 0) : 0; }
+
+bool GameDataManager::canAffordGold(int64_t price) const { return price >= 0 && price <= gold(); }
+
+int32_t GameDataManager::addGold(int64_t amount) {
+    if (!_saveInfo || amount <= 0) return 0;
+    const int32_t before = gold();
+    _saveInfo->_totalGoldCount = static_cast<int32_t>(std::min<int64_t>(int64_t(before) + std::min<int64_t>(amount, kMaxGold), kMaxGold));
+    saveAll();
+    return _saveInfo->_totalGoldCount - before;
+}
+
+bool GameDataManager::spendGold(int64_t price) {
+    if (!_saveInfo || !canAffordGold(price)) return false;
+    _saveInfo->_totalGoldCount = gold() - static_cast<int32_t>(price);
+    saveAll();
+    return true;
+}
+
+// ---- Store orders ----------------------------------------------------------------------------------------------
+
+bool GameDataManager::addPendingOrder(const std::string& serial, const std::string& productId) {
+    if (!_saveInfo || !StorePendingOrders::isValidEntry(serial, productId)) return false;
+    if (inTransaction()) {
+        platform::systemLog("store: an order cannot be recorded inside a transaction (it must be on disk before the payment)");
+        return false;
+    }
+    if (!_saveInfo->pendingOrders()) _saveInfo->setPendingOrders(NSMutableDictionary::dictionary());
+    NSMutableDictionary* orders = _saveInfo->pendingOrders();
+    if (orders->count() >= GameSaveInfos::kMaxPendingOrders) {
+        platform::systemLog("store: too many unanswered orders; no new payment starts");
+        return false;
+    }
+    const bool known = orders->objectForKey(serial) != nullptr;
+    orders->setObject(NSString::stringWithUTF8String(productId), serial);
+    if (saveAll()) return true;
+    // Not on disk: not kept either, so the payment does not start and nothing waits for it.
+    if (!known) orders->removeObjectForKey(serial);
+    return false;
+}
+
+std::optional<std::string> GameDataManager::pendingOrderProduct(std::string_view serial) const {
+    NSMutableDictionary* orders = _saveInfo ? _saveInfo->pendingOrders() : nullptr;
+    auto* product = orders ? dynamic_cast<NSString*>(orders->objectForKey(serial)) : nullptr;
+    if (!product) return std::nullopt;
+    return product->str();
+}
+
+std::size_t GameDataManager::pendingOrderCount() const {
+    NSMutableDictionary* orders = _saveInfo ? _saveInfo->pendingOrders() : nullptr;
+    return orders ? orders->count() : 0;
+}
+
+bool GameDataManager::grantPendingOrder(const std::string& serial, const std::function<void(const std::string&)>& grant) {
+    const std::optional<std::string> product = pendingOrderProduct(serial);
+    if (!product) return false;
+    Ref<GameDataManager> keep(this);
+    Transaction once(this);
+    // Out of the table first, so nothing the grant sets off can grant it again.
+    _saveInfo->pendingOrders()->removeObjectForKey(serial);
+    saveAll();
+    if (grant) grant(*product);
+    return true;
 }
 
 void GameDataManager::postBuyLife() {
@@ -321,10 +433,13 @@ void GameDataManager::minusLife() {
 }
 
 bool GameDataManager::addOneLife() {
-    if (!_saveInfo || _saveInfo->totalGoldCount() < kOneLifePrice) return false;
-    _saveInfo->_totalGoldCount -= kOneLifePrice;
-    _saveInfo->propInfo()->lifeInfo()->addValue1();
-    saveAll();
+    if (!_saveInfo || !canAffordGold(kOneLifePrice)) return false;
+    {
+        Transaction once(this);
+        spendGold(kOneLifePrice);
+        _saveInfo->propInfo()->lifeInfo()->addValue1();
+        saveAll();
+    }
     postBuyLife();
     return true;
 }
@@ -388,7 +503,17 @@ void GameDataManager::recvSystemGifts(const Value& gift) {
     if (!id) return;  // no gift without an id
     NSString* idText = NSString::stringWithFormat("%d", NSNumber::clampToInt(*id));
     if (!_saveInfo->lastSysGiftId()) _saveInfo->setLastSysGiftId(NSMutableArray::array());
-    if (!_saveInfo->lastSysGiftId()->containsObject(idText)) _saveInfo->lastSysGiftId()->addObject(idText);
+    NSMutableArray* ids = _saveInfo->lastSysGiftId();
+    if (!ids->containsObject(idText)) {
+        if (ids->count() >= GameSaveInfos::kMaxGiftIds) {
+            // Its id could not be kept: the server would never learn it arrived. The save stays writable.
+            platform::systemLog("Gift not taken: the list of received gift ids is full");
+            return;
+        }
+        ids->addObject(idText);
+    }
+    // The gift's goods reach the file in one write.
+    Transaction once(this);
 
     const Value& parts = gift["p"];
     if (parts.isDictionary()) {
@@ -399,7 +524,7 @@ void GameDataManager::recvSystemGifts(const Value& gift) {
             if (!type || !n || *n <= 0) continue;  // malformed or nothing to give
             const int64_t count = std::min<int64_t>(*n, gGiftCap);
             switch (*type) {
-                case 1: _saveInfo->setTotalGoldCount(saturatingAdd(_saveInfo->totalGoldCount(), count)); break;
+                case 1: addGold(count); break;
                 case 2:
                     props->lifeInfo()->setValue(saturatingAdd(props->lifeInfo()->value(), count));
                     postBuyLife();

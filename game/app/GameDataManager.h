@@ -18,14 +18,21 @@
 //
 //   {
 //       GameDataManager::Transaction t;      // on the singleton
-//       s->setTotalGoldCount(s->totalGoldCount() - 300);
-//       m->ownPart(42);
+//       if (m->spendGold(300)) m->ownPart(42);
 //   }                                        // one atomic write here (when anything asked to save)
+//
+// The manager is the one owner of the player's gold: every change goes through addGold / spendGold, which
+// keep it within 0 … kMaxGold (an addition saturates at the top, a spend larger than the purse is refused)
+// and save once. It also keeps the store's pending orders in the record, so that a purchase's grant and the
+// removal of its order are one write (grantPendingOrder).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -55,6 +62,7 @@ public:
     static constexpr const char* kBuyLifeNotification = "notification_buy_Life_Product";
     static constexpr int32_t kOneLifePrice = 99;
     static constexpr int kSurvivalLevelCount = 64;
+    static constexpr int32_t kMaxGold = 2147483647;
 
     static GameDataManager* singleton();
     static void end();
@@ -98,7 +106,8 @@ public:
     static std::string clothesKey(int32_t partId);
     bool haveSuit() const;
     bool isOwnPart(int32_t partId) const;
-    void ownPart(int32_t partId);
+    // Adds the part (unless owned) and saves; NO, with nothing changed, when ownParts is full.
+    bool ownPart(int32_t partId);
     CCArray* allClothesInfos() const { return _allClothesInfos; }
     void setAllClothesInfos(CCArray* a) { _allClothesInfos = a; }
 
@@ -106,6 +115,31 @@ public:
     void goToFirstSurvialLevel(int32_t& pack, int32_t& level);
     void goToNextSurvialLevel(int32_t& pack, int32_t& level);
     NSDictionary* survialLevelInfos() const { return _survialLevelInfos; }
+
+    // ---- Gold ------------------------------------------------------------------------------------------------
+    // The purse (0 when there is no record; a damaged negative count reads 0).
+    int32_t gold() const;
+    // Whether a price (0 or more) can be paid; a negative price is no price: NO.
+    bool canAffordGold(int64_t price) const;
+    // Adds gold and saves once; the total stops at kMaxGold. An amount of 0 or less adds nothing and writes
+    // nothing. Answers the gold actually added.
+    int32_t addGold(int64_t amount);
+    // Takes the price and saves once; NO, with nothing changed or written, when the price is negative or
+    // larger than the purse.
+    bool spendGold(int64_t price);
+
+    // ---- Store orders ------------------------------------------------------------------------------------------
+    // Records an order before it is paid and writes the save at once. NO, with nothing kept, when the entry is
+    // no order of a sold product, the table is full (GameSaveInfos::kMaxPendingOrders), the save cannot be
+    // written, or a transaction is open (the order must be on disk before the payment starts).
+    bool addPendingOrder(const std::string& serial, const std::string& productId);
+    // The product of a pending order, or nullopt.
+    std::optional<std::string> pendingOrderProduct(std::string_view serial) const;
+    std::size_t pendingOrderCount() const;
+    // Takes the order out of the table and calls `grant` with its product inside one transaction: the save
+    // file receives the grant and the removal in one write, or neither. NO (nothing called) when the serial
+    // is not pending.
+    bool grantPendingOrder(const std::string& serial, const std::function<void(const std::string& productId)>& grant);
 
     void minusLife();
     bool addOneLife();
@@ -120,7 +154,8 @@ public:
     bool minusProp(int kind);
     void addProp3(int kind);
 
-    // A gift of the game's server: {"id": number or numeric text, "p": {"<type>": amount, …}}.
+    // A gift of the game's server: {"id": number or numeric text, "p": {"<type>": amount, …}}, applied and
+    // saved in one write. A gift whose new id would not fit lastSysGiftId (full) is not taken at all.
     void recvSystemGifts(const Value& gift);
     void recvSystemGifts(const NSDictionary* gift);
 
@@ -135,6 +170,8 @@ private:
     // Fresh record (init + freshFill).
     void makeFresh();
     void adopt(GameSaveInfos* record);
+    // Moves the orders of the older pending-order file into the record (once) and removes the file.
+    void adoptPendingOrdersFile();
     void postBuyLife();
 
     Ref<GameSaveInfos> _saveInfo;

@@ -5,6 +5,8 @@
 
 #include "GameDataManager.h"
 #include "NewGameModeReader.h"
+#include "StorePendingOrders.h"
+#include "platform/SystemLog.h"
 
 namespace {
 
@@ -52,6 +54,26 @@ bool ccArrayHoldsNumber(const CCArray* a, int32_t value) {
 }
 
 bool isGoldLevel(int32_t pack, int32_t level) { return NewGameModeReader::isGoldModeWithPack(pack, level); }
+
+// The pending orders of a decoded record: the text entries that are orders of a sold product; nil for none.
+NSMutableDictionary* pendingOrdersOf(NSObject* o) {
+    auto* d = dynamic_cast<NSDictionary*>(o);
+    if (!d) return nullptr;
+    NSMutableDictionary* out = NSMutableDictionary::dictionaryWithCapacity(d->count());
+    std::size_t dropped = 0;
+    for (const auto& [serial, value] : *d) {
+        auto* product = dynamic_cast<const NSString*>(value.get());
+        if (product && StorePendingOrders::isValidEntry(serial, product->str())) out->setObject(value.get(), serial);
+        else ++dropped;
+    }
+    if (dropped > 0) platform::systemLogf("Save: %zu pending orders that name no sold product dropped", dropped);
+    return out;
+}
+
+std::optional<std::string> pastLimit(const char* name, std::size_t count, std::size_t limit) {
+    if (count <= limit) return std::nullopt;
+    return std::string(name) + " holds " + std::to_string(count) + " entries: at most " + std::to_string(limit);
+}
 
 }  // namespace
 
@@ -126,6 +148,7 @@ void GameSaveInfos::encodeWithCoder(NSCoder* c) {
     c->encodeInt32(_nm_lastSeletedLevel, "key_gsv_nm_lastseletedlevel");
     c->encodeObject(_lastSysGiftId, "key_gsv_last_sys_giftid");
     c->encodeObject(_recvGifts, "key_gsv_recv_gifts");
+    if (_pendingOrders) c->encodeObject(_pendingOrders, "key_gsv_pending_orders");
 }
 
 bool GameSaveInfos::initWithCoder(NSCoder* c) {
@@ -158,7 +181,22 @@ bool GameSaveInfos::initWithCoder(NSCoder* c) {
     _recvGifts = ccArrayOf(c->decodeObjectForKey("key_gsv_recv_gifts"));
     if (!_recvGifts) _recvGifts = CCArray::array();
     _isCanShowRedeem = false;
+    _pendingOrders = pendingOrdersOf(c->decodeObjectForKey("key_gsv_pending_orders"));
     return true;
+}
+
+std::optional<std::string> GameSaveInfos::listPastItsLimit() const {
+    auto count = [](const auto& container) -> std::size_t { return container ? container->count() : 0; };
+    for (auto found : {pastLimit("levelStarInfos", count(_levelStarInfos), kMaxLevelRecords),
+                       pastLimit("ownParts", count(_ownParts), kMaxOwnParts),
+                       pastLimit("allOtherInfos", count(_allOtherInfos), kMaxOtherInfos),
+                       pastLimit("nm_levelStarInfos", count(_nm_levelStarInfos), kMaxLevelRecords),
+                       pastLimit("achievementInfos", count(_achievementInfos), kMaxAchievements),
+                       pastLimit("lastSysGiftId", count(_lastSysGiftId), kMaxGiftIds),
+                       pastLimit("recvGifts", count(_recvGifts), kMaxRecvGifts),
+                       pastLimit("pendingOrders", count(_pendingOrders), kMaxPendingOrders)})
+        if (found) return found;
+    return std::nullopt;
 }
 
 NSMutableDictionary* GameSaveInfos::others() {
@@ -266,7 +304,9 @@ void GameSaveInfos::setLevelLock(bool lock, int32_t pack, int32_t level) {
     if (levelIsLockPack(pack, level)) setOtherInfo(format("lok_%d-%d", pack, level), NSNumber::numberWithBool(lock));
 }
 
-int32_t GameSaveInfos::lastPlayLevelOf(int32_t world) const { return otherInfo(format("lastpllv_%d", world)); }
+int32_t GameSaveInfos::lastPlayLevelOf(int32_t world) const {
+    return std::clamp(otherInfo(format("lastpllv_%d", world)), -1, kLevelsPerWorld - 1);
+}
 
 void GameSaveInfos::setLastPlay(int32_t level, int32_t world) {
     setOtherInfo(format("lastpllv_%d", world), NSNumber::numberWithInt(level));

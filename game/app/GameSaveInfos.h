@@ -5,15 +5,21 @@
 //
 //   GameSaveInfos* s = GameDataManager::singleton()->saveInfo();
 //   s->levelIsLockPack(0, 1);            // YES in a fresh record
-//   s->setTotalGoldCount(500);           // saves at once
+//   GameDataManager::singleton()->addGold(500);   // the gold's owner: saturates, saves at once
 //   s->soundEnable = false;  GameDataManager::singleton()->saveAll();   // public fields: callers save
 //
 // Levels: a classic pack (world) 0 … 9 holds levels 0 … 24; the running number of level l of pack p is
 // p × 25 + l + 1. Containers that a decoded record may lack (levelStarInfos, ownParts, allOtherInfos,
-// houseName) stay nil; every access below is null-safe.
+// houseName, pendingOrders) stay nil; every access below is null-safe.
+//
+// Gold changes only through its owner, GameDataManager (addGold, spendGold): the setter below is the
+// record's own and the loaders'. Every list of the record has a count limit (kMax…); a record past one is
+// neither written nor read back (listPastItsLimit).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "PropInfo.h"
@@ -73,15 +79,29 @@ public:
     static constexpr int kWorldCount = 10;
     static constexpr int kLevelsPerWorld = 25;
     static constexpr int kClothesSlots = 6;
+    // The most entries each list may hold (levelStarInfos and nm_levelStarInfos: one per level; ownParts: one
+    // per part number; achievementInfos: one per world).
+    static constexpr std::size_t kMaxLevelRecords = kWorldCount * kLevelsPerWorld;
+    static constexpr std::size_t kMaxAchievements = kWorldCount;
+    static constexpr std::size_t kMaxOwnParts = 1000;
+    static constexpr std::size_t kMaxOtherInfos = 1000;
+    static constexpr std::size_t kMaxGiftIds = 1000;
+    static constexpr std::size_t kMaxRecvGifts = 1000;
+    static constexpr std::size_t kMaxPendingOrders = 1000;
 
     static GameSaveInfos* create() { return obelCreate<GameSaveInfos>(); }
     // Empty containers, every number 0; GameDataManager follows it with freshFill.
     bool init() override;
     void encodeWithCoder(NSCoder* coder) override;
     // Missing integers read 0 and booleans NO; a missing propInfo is a new one, missing score records,
-    // achievements and gift lists are empty; levelStarInfos, ownParts, allOtherInfos and houseName stay nil.
-    // Values of another class read as missing.
+    // achievements and gift lists are empty; levelStarInfos, ownParts, allOtherInfos, houseName and
+    // pendingOrders stay nil. Values of another class read as missing; pending orders that are no order of a
+    // sold product are dropped.
     bool initWithCoder(NSCoder* coder) override;
+
+    // The first list holding more entries than its limit, as "ownParts holds 1001 entries: at most 1000",
+    // or nullopt. The save file's reader and writer and the dump loader all refuse such a record.
+    std::optional<std::string> listPastItsLimit() const;
 
     // A new player's values.
     void freshFill();
@@ -95,6 +115,7 @@ public:
     bool levelIsLockPack(int32_t pack, int32_t level) const;
     // Stores the flag only while the level is locked: an open level stays open.
     void setLevelLock(bool lock, int32_t pack, int32_t level);
+    // "lastpllv_%d": -1 (none) to 24; a stored value outside that range reads as its nearest end.
     int32_t lastPlayLevelOf(int32_t world) const;
     void setLastPlay(int32_t level, int32_t world);  // saves
     int32_t specialLevelGold(int32_t pack, int32_t level) const;
@@ -129,7 +150,7 @@ public:
     int32_t maxUnlockWorld() const { return _maxUnlockWorld; }
     void setMaxUnlockWorld(int32_t v) { _maxUnlockWorld = v; }
     int32_t totalGoldCount() const { return _totalGoldCount; }
-    void setTotalGoldCount(int32_t v);  // saves
+    void setTotalGoldCount(int32_t v);  // saves; the game changes gold only through GameDataManager
     bool askInputHouseName() const { return _askInputHouseName; }
     void setAskInputHouseName(bool v);  // saves
     bool survialUnlock() const { return _survialUnlock; }
@@ -158,6 +179,11 @@ public:
     void setIsCanShowRedeem(bool v) { _isCanShowRedeem = v; }
     PropInfo* propInfo() const { return _propInfo; }
     NSMutableDictionary* allOtherInfos() const { return _allOtherInfos; }
+    // The store orders paid for and not yet answered: order serial → product identifier (texts). Nil in a
+    // record that never held the table (the orders then still lie in the older orders file, which the
+    // manager moves in at start-up). Changed only through GameDataManager.
+    NSMutableDictionary* pendingOrders() const { return _pendingOrders; }
+    void setPendingOrders(NSMutableDictionary* d) { _pendingOrders = d; }
 
     // Public fields the sound manager, the loading scene and the screens read and write directly.
     int32_t lastPlayedWorld = 0;
@@ -190,4 +216,5 @@ private:
     Ref<NSMutableArray> _lastSysGiftId;
     Ref<CCArray> _recvGifts;
     bool _isCanShowRedeem = false;
+    Ref<NSMutableDictionary> _pendingOrders;
 };

@@ -10,6 +10,8 @@ namespace {
 
 double nowSeconds() { return NSDate::timeIntervalSinceReferenceDateNow(); }
 
+int gDecodeAsStored = 0;
+
 // Whole seconds of an elapsed time, checked before the conversion (dates come from files).
 int64_t wholeSeconds(double seconds) {
     if (!std::isfinite(seconds)) return 0;
@@ -160,6 +162,9 @@ bool LifeInfo::initWithCoder(NSCoder* c) {
     _unLimitedStartTime = c->decodeObjectOfClass<NSDate>("key_unLimited_Start_Time");
     _unlimitedTimes = c->decodeInt32ForKey("key_unLimited_Times");
     _countDown = obelCreate<CountDown>();
-    computFromMap();
+    if (gDecodeAsStored == 0) computFromMap();
     return true;
 }
+
+LifeInfo::DecodeAsStored::DecodeAsStored() { ++gDecodeAsStored; }
+LifeInfo::DecodeAsStored::~DecodeAsStored() { --gDecodeAsStored; }

@@ -74,8 +74,20 @@ public:
     const std::string& timeString() const { return _timeString; }
 
     void encodeWithCoder(NSCoder* coder) override;
-    // Reads the five fields (dates of another class read as none), then computFromMap.
+    // Reads the five fields (dates of another class read as none), then computFromMap (unless a
+    // DecodeAsStored scope is open).
     bool initWithCoder(NSCoder* coder) override;
+
+    // While one lives, decoding keeps the fields as the file holds them: a reader that shows a save (the
+    // save dump) must not bring it up to date with its own clock, which is not the game's (a run of the
+    // play harness keeps its own calendar). Main thread only.
+    class DecodeAsStored {
+    public:
+        DecodeAsStored();
+        ~DecodeAsStored();
+        DecodeAsStored(const DecodeAsStored&) = delete;
+        DecodeAsStored& operator=(const DecodeAsStored&) = delete;
+    };
 
 private:
     // Ends the unlimited period when it is over; answers whether it still runs.

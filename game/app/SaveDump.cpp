@@ -47,10 +47,11 @@ Value describe(GameSaveInfos* s, bool* ok) {
     if (!s) return Value();
     // The record's objects in one conversion under one size limit: their parts may be shared any number of
     // times over (a save is outside data), and a refusal of the whole is clearer than a partial dump.
-    enum { kLevelStars, kOwnParts, kOthers, kNmLevelStars, kGiftIds, kGifts };
+    enum { kLevelStars, kOwnParts, kOthers, kNmLevelStars, kGiftIds, kGifts, kPendingOrders };
     NSArray* parts = NSArray::arrayWithObjects({orNull(s->levelStarInfos()), plainArrayOf(s->ownParts()),
                                                 orNull(s->allOtherInfos()), orNull(s->nm_levelStarInfos()),
-                                                orNull(s->lastSysGiftId()), plainArrayOf(s->recvGifts())});
+                                                orNull(s->lastSysGiftId()), plainArrayOf(s->recvGifts()),
+                                                orNull(s->pendingOrders())});
     bool converted = false;
     const Value objects = Value::fromObject(parts, &converted);
     if (!converted) {
@@ -88,11 +89,15 @@ Value describe(GameSaveInfos* s, bool* ok) {
         {"nm_lastSeletedLevel", s->nm_lastSeletedLevel()},
         {"lastSysGiftId", objects.at(kGiftIds)},
         {"recvGifts", objects.at(kGifts)},
+        {"pendingOrders", objects.at(kPendingOrders)},
     });
 }
 
 Result dumpFile(const std::string& path) {
     Result out;
+    // The lives as the file holds them: refilled or ended by this tool's clock they would not be what the
+    // game wrote (nor what it reads back under its own calendar).
+    LifeInfo::DecodeAsStored asStored;
     SaveFile::Read r = SaveFile::readCurrent(path);
     switch (r.status) {
         case SaveFile::Read::Status::Missing: out.error = "no such save file"; return out;

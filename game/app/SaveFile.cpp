@@ -32,6 +32,13 @@ bool randomBytes(uint8_t* out, std::size_t n) {
 
 NSData* dataOf(const std::vector<uint8_t>& v) { return NSData::dataWithBytes(v.data(), v.size()); }
 
+// AES-128 with PKCS#7 padding: the plaintext and 1 to 16 bytes more.
+std::size_t cipherSize(std::size_t plain) { return (plain / 16 + 1) * 16; }
+
+std::string tooLarge(std::size_t bytes) {
+    return "the save would take " + std::to_string(bytes) + " bytes: at most " + std::to_string(kMaxFileSize);
+}
+
 }  // namespace
 
 std::optional<Key> storedSaveKey(bool* failed) {
@@ -78,7 +85,14 @@ GameSaveInfos* decode(const std::vector<uint8_t>& cipher, const Key& key) {
     if (cipher.empty() || cipher.size() % 16 != 0 || key.size() != 16) return nullptr;
     NSData* plain = aesDecryptData(dataOf(cipher), dataOf(key));
     if (!plain || plain->length() == 0) return nullptr;
-    return GameArchive::unarchive<GameSaveInfos>(plain->vector());
+    GameSaveInfos* record = GameArchive::unarchive<GameSaveInfos>(plain->vector());
+    if (record) {
+        if (std::optional<std::string> past = record->listPastItsLimit()) {
+            platform::systemLog("Save file refused: " + *past);
+            return nullptr;
+        }
+    }
+    return record;
 }
 
 std::vector<uint8_t> encode(GameSaveInfos* record, const Key& key) {
@@ -145,12 +159,30 @@ Read readCurrent(const std::string& path) {
     return r;
 }
 
+std::optional<std::string> refusal(GameSaveInfos* record) {
+    if (!record) return std::string("no record");
+    if (std::optional<std::string> past = record->listPastItsLimit()) return past;
+    const std::vector<uint8_t> plain = GameArchive::archive(record);
+    if (plain.empty()) return std::string("the record cannot be archived");
+    if (cipherSize(plain.size()) > kMaxFileSize) return tooLarge(cipherSize(plain.size()));
+    return std::nullopt;
+}
+
 bool write(const std::string& path, GameSaveInfos* record) {
+    if (std::optional<std::string> past = record ? record->listPastItsLimit() : std::nullopt) {
+        platform::systemLog("Save not written (" + *past + "); the file keeps the last state written");
+        return false;
+    }
     const std::optional<Key> key = saveKeyForWriting();
     if (!key) return false;
     const std::vector<uint8_t> bytes = encode(record, *key);
     if (bytes.empty()) {
         platform::systemLog("Save not written: the record cannot be archived");
+        return false;
+    }
+    // A file the reader would refuse is never written: the old one stays.
+    if (bytes.size() > kMaxFileSize) {
+        platform::systemLog("Save not written (" + tooLarge(bytes.size()) + "); the file keeps the last state written");
         return false;
     }
     std::string error;

@@ -56,7 +56,7 @@ Key md5KeyOfText(const std::string& text);
 std::optional<Key> deviceUUIDKey();
 
 // Deciphers and decodes bytes under one key: the record, or nil (wrong key, bad padding, no archive, a
-// root of another class).
+// root of another class, a list past its limit).
 GameSaveInfos* decode(const std::vector<uint8_t>& cipher, const Key& key);
 // Archives and enciphers a record under a key (empty on failure).
 std::vector<uint8_t> encode(GameSaveInfos* record, const Key& key);
@@ -68,8 +68,14 @@ Read readWithKeys(const std::string& path, const std::vector<Key>& keys);
 // The bytes of a save-sized regular file (Missing, Unreadable or Ok in `status`).
 Read::Status readBytes(const std::string& path, std::vector<uint8_t>& out);
 
+// Why the record cannot be a save file, or nullopt: a list past its limit, or an encoding larger than the
+// reader takes (kMaxFileSize). The writer refuses what the reader would refuse; the dump loader asks the
+// same question before it writes anything.
+std::optional<std::string> refusal(GameSaveInfos* record);
+
 // Archives, enciphers under the save key and replaces the file atomically (temporary file, fsync,
-// rename, fsync of the folder). False, with one log line, when anything fails; the file is then as it was.
+// rename, fsync of the folder). False, with one log line, when anything fails or the record is refused
+// (above); the file is then as it was.
 bool write(const std::string& path, GameSaveInfos* record);
 
 }  // namespace SaveFile

@@ -10,6 +10,7 @@
 #include "GameDataManager.h"
 #include "GameSaveInfos.h"
 #include "SaveFile.h"
+#include "StorePendingOrders.h"
 #include "platform/FileRead.h"
 #include "support/CCArray.h"
 #include "support/NSArray.h"
@@ -297,6 +298,8 @@ public:
         At at(*this, std::string("record"));
         GameSaveInfos* s = GameSaveInfos::create();
         if (!record(v["record"], s)) return false;
+        // What the save file's writer would refuse is refused here, before anything is written.
+        if (std::optional<std::string> why = SaveFile::refusal(s)) return fail(*why);
         out = s;
         return true;
     }
@@ -319,7 +322,7 @@ private:
                           "ownParts", "houseName", "askInputHouseName", "houseHelp", "soundEnable", "musicEnable",
                           "freshToClothes", "loadingHelpID", "survialUnlock", "allOtherInfos", "version", "propInfo",
                           "nm_levelStarInfos", "achievementInfos", "nm_maxUnlockLevel", "nm_lastSeletedLevel",
-                          "lastSysGiftId", "recvGifts"}))
+                          "lastSysGiftId", "recvGifts", "pendingOrders"}))
             return false;
         // What a decoded save lacking these holds.
         s->setLevelStarInfos(nullptr);
@@ -371,7 +374,29 @@ private:
                intField("nm_maxUnlockLevel", 0, kLevelCount, [&](int32_t x) { s->setNm_maxUnlockLevel(x); }) &&
                intField("nm_lastSeletedLevel", 0, kLevelCount, [&](int32_t x) { s->setNm_lastSeletedLevel(x); }) &&
                field(v, "lastSysGiftId", [&](const Value& e) { return giftIds(e, s); }) &&
-               field(v, "recvGifts", [&](const Value& e) { return gifts(e, s); });
+               field(v, "recvGifts", [&](const Value& e) { return gifts(e, s); }) &&
+               field(v, "pendingOrders", [&](const Value& e) { return pendingOrders(e, s); });
+    }
+
+    // A list of at most `limit` entries.
+    bool fits(std::size_t count, std::size_t limit) {
+        return count <= limit || fail(std::to_string(count) + " entries: a save holds at most " + std::to_string(limit));
+    }
+
+    // {"<order serial>": "<product identifier>"}
+    bool pendingOrders(const Value& v, GameSaveInfos* s) {
+        if (!object(v) || !fits(v.size(), GameSaveInfos::kMaxPendingOrders)) return false;
+        NSMutableDictionary* d = NSMutableDictionary::dictionary();
+        for (const auto& [serial, product] : v.asDictionary()) {
+            At at(*this, serial);
+            std::string id;
+            if (!string(product, id)) return false;
+            if (!StorePendingOrders::isValidEntry(serial, id))
+                return fail("not an order of that product: keys are order serials of the store, values the product each names");
+            d->setObject(NSString::stringWithUTF8String(id), serial);
+        }
+        s->setPendingOrders(d);
+        return true;
     }
 
     // {"<running number>": stars}
@@ -391,6 +416,7 @@ private:
 
     bool ownParts(const Value& v, GameSaveInfos* s) {
         if (!v.isArray()) return fail("must be a list of clothes part numbers");
+        if (!fits(v.size(), GameSaveInfos::kMaxOwnParts)) return false;
         CCArray* a = CCArray::arrayWithCapacity(static_cast<uint32_t>(std::min<std::size_t>(v.size(), 1024)));
         for (std::size_t i = 0; i < v.size(); ++i) {
             At at(*this, i);
@@ -404,7 +430,7 @@ private:
 
     // The game's own keys hold switches and whole numbers; any other key keeps what it holds.
     bool otherInfos(const Value& v, GameSaveInfos* s) {
-        if (!object(v)) return false;
+        if (!object(v) || !fits(v.size(), GameSaveInfos::kMaxOtherInfos)) return false;
         static const char* const kNumberPrefixes[] = {"lok_", "spgold_", "housestate_", "lastpllv_", "girlwearing_"};
         NSMutableDictionary* d = NSMutableDictionary::dictionary();
         for (const auto& [k, e] : v.asDictionary()) {
@@ -413,7 +439,11 @@ private:
             for (const char* prefix : kNumberPrefixes) numeric = numeric || k.rfind(prefix, 0) == 0;
             if (numeric && !e.isBool()) {
                 int32_t n = 0;
-                if (!integer(e, std::numeric_limits<int32_t>::min(), kInt32Max, n)) return false;
+                // The last level played of a world is one of its levels, or -1 for none.
+                const bool lastPlayed = k.rfind("lastpllv_", 0) == 0;
+                if (!integer(e, lastPlayed ? -1 : std::numeric_limits<int32_t>::min(),
+                             lastPlayed ? GameSaveInfos::kLevelsPerWorld - 1 : kInt32Max, n))
+                    return false;
             }
             if (e.isString() && e.asString().size() > kMaxTextBytes) return fail("text longer than " + std::to_string(kMaxTextBytes) + " bytes");
             NSObject* o = e.toObject();
@@ -509,6 +539,7 @@ private:
 
     bool giftIds(const Value& v, GameSaveInfos* s) {
         if (!v.isArray()) return fail("must be a list of gift ids written as text");
+        if (!fits(v.size(), GameSaveInfos::kMaxGiftIds)) return false;
         NSMutableArray* a = NSMutableArray::array();
         for (std::size_t i = 0; i < v.size(); ++i) {
             At at(*this, i);
@@ -523,6 +554,7 @@ private:
     // The gifts received keep whatever the server sent.
     bool gifts(const Value& v, GameSaveInfos* s) {
         if (!v.isArray()) return fail("must be a list");
+        if (!fits(v.size(), GameSaveInfos::kMaxRecvGifts)) return false;
         CCArray* a = CCArray::array();
         for (std::size_t i = 0; i < v.size(); ++i)
             if (NSObject* o = v.at(i).toObject()) a->addObject(o);

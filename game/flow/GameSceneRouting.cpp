@@ -164,7 +164,7 @@ void GameScene::winClassic(const WinFailLayerInfos& info) {
     }
     auto* stored = dynamic_cast<NSNumber*>(stars->objectForKey(key));
     if ((stored ? stored->intValue() : 0) < info.star) stars->setObject(NSNumber::numberWithInt(info.star), key);
-    save->setTotalGoldCount(save->totalGoldCount() + info.gold);
+    manager->addGold(info.gold);
     recordEndAnalytics(info, true);
     showEndLayer(info, true);
     manager->saveAll();

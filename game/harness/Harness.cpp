@@ -27,7 +27,7 @@
 #include "platform/ImageIO.h"
 #include "platform/SafeFile.h"
 #include "platform/SystemLog.h"
-#include "meta/StoreProducts.h"
+#include "app/StoreProducts.h"
 #include "platform/WallClock.h"
 #include "play/GameLayer.h"
 #include "play/MapReader.h"
@@ -184,6 +184,17 @@ bool Harness::prepare(std::string* error) {
         std::filesystem::create_directories(_dataFolder, ec);
         if (!std::filesystem::is_directory(_dataFolder, ec)) return fail("cannot use the data folder " + _dataFolder);
     }
+    // The zone, the calendar and the server first: from here on every date the game reads is the run's.
+    if (!prepareWorld(error)) return false;
+    if (_o.drivesRun() && (_o.headless || _o.fixedClock)) {
+        // Dates follow the fixed clock from the whole second the run starts at, so what the game measures
+        // with dates (the play time of a level and its time bonus, lives refilling) is the same in every
+        // run and does not depend on how fast the machine draws. The clock stays until the harness goes,
+        // after the application's last write.
+        const double start = _dateStart ? *_dateStart : std::floor(platform::wallClockNow());
+        platform::setWallClock([this, start] { return start + time(); });
+        _ownsWallClock = true;
+    }
     if (!presetPlayerState(_o, _dataFolder, error)) return false;
     if (!_o.touches.empty()) {
         _script = std::make_unique<CCTouchScript>();
@@ -191,7 +202,6 @@ bool Harness::prepare(std::string* error) {
         std::string e;
         if (!_script->loadFile(_o.touches, &e)) return fail(_o.touches + ": " + e);
     }
-    if (!prepareWorld(error)) return false;
     if (_o.fixedClock || _o.seedGiven) {
         _random = std::make_unique<ccScopedRandomSource>(_o.seed);
         // Every level starts from the run's seed (in place of the time a level scene would seed with), so
@@ -206,14 +216,6 @@ bool Harness::prepare(std::string* error) {
             return std::string(digits);
         });
         _ownsOrderUUIDs = true;
-    }
-    if (_o.drivesRun() && (_o.headless || _o.fixedClock)) {
-        // Dates follow the fixed clock from the whole second the run starts at, so what the game measures
-        // with dates (the play time of a level and its time bonus, lives refilling) is the same in every
-        // run and does not depend on how fast the machine draws.
-        const double start = _dateStart ? *_dateStart : std::floor(platform::wallClockNow());
-        platform::setWallClock([this, start] { return start + time(); });
-        _ownsWallClock = true;
     }
     // Node conditions name classes by their runtime names; one this program lacks may still be a typo.
     std::vector<Condition> conditions = {_o.until};

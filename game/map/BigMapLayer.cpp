@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 
 #include "actions/CCActionCatmullRom.h"
 #include "actions/CCActionInstant.h"
@@ -446,8 +445,7 @@ float BigMapLayer::playGetGold() {
         GameDataManager::Transaction t;
         const int64_t left = static_cast<int64_t>(save->specialLevelGold(pack, level)) - gold_;
         save->setSpecialLevelGold(static_cast<int32_t>(std::max<int64_t>(left, 0)), pack, level);
-        const int64_t sum = static_cast<int64_t>(save->totalGoldCount()) + gold_;
-        save->setTotalGoldCount(static_cast<int32_t>(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max())));
+        GameDataManager::singleton()->addGold(gold_);
         save->setAchievementNoGoldWithPack(pack, 1);
         GameDataManager::singleton()->saveAll();
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 
 #include "app/ArchiveExtensions.h"
 #include "app/ArchiveLoader.h"
@@ -147,12 +146,8 @@ void MapStatusLayer::reSetGoldLabel() {
 }
 
 void MapStatusLayer::setLabelGoldAdd(int32_t gold) {
-    GameSaveInfos* save = saveInfo();
-    if (!save) return;
-    const int64_t sum = static_cast<int64_t>(save->totalGoldCount()) + gold;
-    const int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
-    save->setTotalGoldCount(static_cast<int32_t>(sum < lo ? lo : sum > hi ? hi : sum));
-    GameDataManager::singleton()->saveAll();
+    // The gold's owner saturates at its top and saves.
+    GameDataManager::singleton()->addGold(gold);
 }
 
 std::string MapStatusLayer::changeStringIfGreaterThan10(int32_t n) { return LifeInfo::changeStringIfGreaterThan10(n); }

@@ -364,9 +364,8 @@ void WorldModeStartLayer::startGame() {
     GamePropInfo* props = MorvantSettingEngine::sharedEngine()->gamePropInfo();
     if (props) props->setInfoNormal();
     const int32_t sum = chosenPrice();
-    GameSaveInfos* save = GameDataManager::singleton()->saveInfo();
-    const int32_t gold = save ? save->totalGoldCount() : 0;
-    if (gold < sum) {
+    GameDataManager* data = GameDataManager::singleton();
+    if (!data->canAffordGold(sum)) {
         IsBuyGoldLayer* ask = IsBuyGoldLayer::node();
         ask->setPar(this);
         addChild(ask, kIsBuyGoldZ);
@@ -379,8 +378,10 @@ void WorldModeStartLayer::startGame() {
         platform::systemLogf("WorldModeStartLayer: stage %d-%d cannot be entered", pack_, level_);
         return;
     }
-    if (save) save->setTotalGoldCount(gold - sum);
+    // The props (the settings) first, then the gold (the save): a kill between the two writes costs the
+    // player nothing.
     setPropWithBuyComplete();
+    data->spendGold(sum);
     leaving_ = true;
     CCDirector::sharedDirector()->replaceScene(stage);
 }

@@ -57,7 +57,10 @@ namespace {
 
 bool gridTall() { return CCDirector::sharedDirector()->winSize().height == MenuScene::kTallHeight; }
 GameSaveInfos* gridSave() { return GameDataManager::singleton()->saveInfo(); }
-std::string comma(int32_t n) { return Helper::singleton()->stringWithComma(n); }
+// An amount of gold as shown: sums of stored values are taken in 64 bits and shown within 0 … 2^31 − 1.
+std::string comma(int64_t n) {
+    return Helper::singleton()->stringWithComma(static_cast<int32_t>(std::clamp<int64_t>(n, 0, GameDataManager::kMaxGold)));
+}
 int32_t savedGold() { return gridSave() ? gridSave()->totalGoldCount() : 0; }
 const CGPoint kCoinTarget(123.75f, 36);
 
@@ -178,7 +181,7 @@ bool LevelLayer::initWithWorld(int32_t world, LevelUnlockInfos* addition) {
         const CGSize size = normal->contentSize();
         const CGPoint centre(size.width / 2, size.height / 2);
         if (gold) {
-            int32_t left = save ? save->specialLevelGold(world, n) : 0;
+            int64_t left = save ? save->specialLevelGold(world, n) : 0;
             const bool counting = _uinfos && _uinfos->playedLevel() == n && _uinfos->newGetGolds() != 0;
             if (counting) left += _uinfos->newGetGolds();
             if (CCLabelBMFont* label = CCLabelBMFont::labelWithString(comma(left), "specialLevelGold.fnt")) {
@@ -357,7 +360,7 @@ CCNode* LevelLayer::litPiece(int32_t level) const {
 void LevelLayer::coinAnimation() {
     const int32_t gold = _uinfos->newGetGolds();
     const int32_t played = std::clamp(_uinfos->playedLevel(), 0, kLevels - 1);
-    if (_currentGold) _currentGold->setString(comma(savedGold() - gold));
+    if (_currentGold) _currentGold->setString(comma(int64_t(savedGold()) - gold));
     _coinCount = std::min(gold, kMaxCoins);
     _coinStep = _coinCount >= 1 ? gold / _coinCount : 0;
     const CGPoint from = onWindow(kCellPositions[played]);
@@ -397,9 +400,10 @@ void LevelLayer::coinAnimation() {
 
 void LevelLayer::coinLanded(int32_t j) {
     const int32_t gold = _uinfos->newGetGolds();
-    if (_currentGold) _currentGold->setString(comma(savedGold() - gold + _coinStep * (j + 1)));
+    const int64_t landed = int64_t(_coinStep) * (j + 1);
+    if (_currentGold) _currentGold->setString(comma(int64_t(savedGold()) - gold + landed));
     if (_coinLabel && gridSave())
-        _coinLabel->setString(comma(gridSave()->specialLevelGold(_worldID, _uinfos->playedLevel()) + gold - _coinStep * (j + 1)));
+        _coinLabel->setString(comma(int64_t(gridSave()->specialLevelGold(_worldID, _uinfos->playedLevel())) + gold - landed));
 }
 
 void LevelLayer::coinsDone() {

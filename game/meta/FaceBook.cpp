@@ -120,28 +120,41 @@ void ImageFetcher::fetchImageWithUrl(const std::string& url, const std::function
 }
 
 void ImageFetcher::fetchImageWithUrl(const std::string& url) {
-    _waiting.push_back(url);
+    _waiting.push_back({url, {}});
+    startWaiting();
+}
+
+void ImageFetcher::fetchImageInBackground(const std::string& url, std::function<void(UIImage*)> completion) {
+    _waiting.push_back({url, completion ? std::move(completion) : [](UIImage*) {}});
     startWaiting();
 }
 
 void ImageFetcher::startWaiting() {
     while (_running < kMaxConcurrentOperations && !_waiting.empty()) {
-        std::string url = std::move(_waiting.front());
+        std::string url = std::move(_waiting.front().url);
+        const uint64_t operation = ++_lastOperation;
+        if (_waiting.front().completion) _completions[operation] = std::move(_waiting.front().completion);
         _waiting.pop_front();
         ++_running;
         retain();  // the operation's, given back on the main thread with its report
-        const bool started = platform::startWorker([this, url] {
+        const bool started = platform::startWorker([this, url, operation] {
             AutoreleasePool pool;
             PictureFetch got = fetchPicture(url);
             auto reference = std::make_shared<FetcherReference>(this);
             auto image = std::make_shared<std::unique_ptr<platform::RasterImage>>(std::move(got.image));
             const bool ok = got.ok;
             // Nothing of the fetcher is touched here afterwards.
-            MainQueue::post([reference = std::move(reference), image = std::move(image), ok, url]() mutable {
+            MainQueue::post([reference = std::move(reference), image = std::move(image), ok, url, operation]() mutable {
                 ImageFetcher* self = reference->fetcher;
                 --self->_running;
-                if (ok) self->reportSuccess(UIImage::imageWithRasterImage(std::move(*image)));
-                else self->reportError(url);
+                std::function<void(UIImage*)> completion;
+                if (auto it = self->_completions.find(operation); it != self->_completions.end()) {
+                    completion = std::move(it->second);
+                    self->_completions.erase(it);
+                }
+                if (!ok) self->reportError(url);
+                else if (completion) completion(UIImage::imageWithRasterImage(std::move(*image)));
+                else self->reportSuccess(UIImage::imageWithRasterImage(std::move(*image)));
                 self->startWaiting();
                 reference.reset();
             });
@@ -149,6 +162,7 @@ void ImageFetcher::startWaiting() {
         if (!started) {
             // Shutting down: the operation never runs.
             --_running;
+            _completions.erase(operation);
             _waiting.clear();
             release();
             return;
@@ -380,16 +394,20 @@ void FaceBook::getImageWithFriendArrayIndex(std::size_t index) {
     Ref<FBInfo> info(static_cast<FBInfo*>(_friendsInfo->objectAtIndex(index)));
     const std::string url = pictureURL(info->fBId());
     if (url.empty()) return;
-    Ref<FaceBook> keep(this);
-    Ref<ImageFetcher> fetcher(obelCreate<ImageFetcher>());
-    if (!fetcher) return;
-    fetcher->fetchImageWithUrl(url, [&](UIImage* image) {
+    if (!_pictureFetcher) _pictureFetcher = obelCreate<ImageFetcher>();
+    if (!_pictureFetcher) return;
+    // Off the main thread: a silent picture host must not hold the game still. The picture is handed over
+    // on the main queue; a wrapper reset meanwhile (its records gone) takes nothing.
+    WeakRef<FaceBook> self(this);
+    _pictureFetcher->fetchImageInBackground(url, [self, info](UIImage* image) {
+        FaceBook* wrapper = self.get();
+        if (!wrapper) return;
         if (!image) {
             UIAlertView::alertWithTitle("错误", "取照片错误", nullptr, "确定", {})->show();
             return;
         }
         info->setPhoto(image);
-        if (isAllPhotoDownLoad()) _state = std::max(_state, 6);
+        if (wrapper->isAllPhotoDownLoad()) wrapper->_state = std::max(wrapper->_state, 6);
         NSNotificationCenter::defaultCenter()->postNotificationName(
             kNotificationGetFriendPhoto, NSString::stringWithUTF8String(info->fBId()));
     });

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -100,6 +101,7 @@ public:
 //
 //   ImageFetcher* f = obelCreate<ImageFetcher>();
 //   f->fetchImageWithUrl(url, [](UIImage* image) { … });   // on this thread; no call when the fetch failed
+//   f->fetchImageInBackground(url, [](UIImage* image) { … });  // queued, off the main thread; the block on it
 //   f->setDelegate(d);  f->fetchImageWithUrl(url);          // queued: at most 5 run at once, off the main thread
 class ImageFetcher : public NSObject {
 public:
@@ -116,6 +118,10 @@ public:
     void fetchImageWithUrl(const std::string& url, const std::function<void(UIImage*)>& completion);
     // Queues an operation that runs fetchImageSyncWithString on a worker (main thread only).
     void fetchImageWithUrl(const std::string& url);
+    // The first form's fetch queued the same way (main thread only): the exchange and the decoding run on a
+    // worker, and on the main thread afterwards `completion` is called with the picture (nil when the body is
+    // no picture), or reportError with the address when the fetch failed.
+    void fetchImageInBackground(const std::string& url, std::function<void(UIImage*)> completion);
     // The same fetch; the result goes to reportSuccess (the picture) or reportError (the address), both
     // queued on the main thread without waiting.
     void fetchImageSyncWithString(const std::string& url);
@@ -133,7 +139,15 @@ private:
     ImageFetcherDelegate* _delegate = nullptr;
     WeakRef<NSObject> _delegateObject;
     bool _delegateIsObject = false;
-    std::deque<std::string> _waiting;
+    struct Operation {
+        std::string url;
+        std::function<void(UIImage*)> completion;  // empty: the delegate hears the result
+    };
+    std::deque<Operation> _waiting;
+    // The blocks of the running operations by number: kept (and run, and freed) on the main thread only,
+    // never handed to a worker.
+    std::map<uint64_t, std::function<void(UIImage*)>> _completions;
+    uint64_t _lastOperation = 0;
     std::size_t _running = 0;
 };
 
@@ -223,4 +237,6 @@ private:
     Ref<NSMutableDictionary> _rankInfo;
     int _state = 0;
     Ref<KXScoredb> _reachRequest;
+    // Fetches the friends' pictures off the main thread, at most five at once.
+    Ref<ImageFetcher> _pictureFetcher;
 };

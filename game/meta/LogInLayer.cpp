@@ -1,7 +1,6 @@
 #include "meta/LogInLayer.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "app/BubbleMenuItem.h"
 #include "app/CheatSprite.h"
@@ -105,11 +104,7 @@ void LogInLayer::collect() {
     if (collected_) return;
     collected_ = true;
     if (button_) button_->setIsEnabled(false);
-    GameDataManager* m = GameDataManager::singleton();
-    GameSaveInfos* s = m->saveInfo();
-    const int64_t sum = static_cast<int64_t>(s->totalGoldCount()) + kGold[times_ - 1];
-    s->setTotalGoldCount(static_cast<int32_t>(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max())));
-    m->saveAll();
+    GameDataManager::singleton()->addGold(kGold[times_ - 1]);
     Ref<AeAnimation> exit = AeAnimation::animationWithJsonFile(aeAnimationPath(kExitFile));
     if (exit && ae_) {
         exit->playWithAutoRemoveWithSprites(true, this, ae_->spritesDictionary());

@@ -4,15 +4,15 @@
 #include <limits>
 #include <utility>
 
+#include "app/GameDataManager.h"
 #include "director/CCDirector.h"
 #include "meta/AndroidIAPWaitingLayer.h"
 #include "meta/FaceBook.h"
 #include "meta/KXScoredb.h"
-#include "meta/StoreProducts.h"
+#include "app/StoreProducts.h"
 #include "meta/zozedJorvBridge.h"
 #include "nodes/CCScene.h"
 #include "support/CCArray.h"
-#include "platform/AppFolders.h"
 #include "platform/StoreChannel.h"
 #include "platform/SystemLog.h"
 #include "support/CCScheduler.h"
@@ -46,11 +46,6 @@ int waitingLayerZ(CCScene* scene) {
         for (NSObject* o : *children)
             if (auto* node = dynamic_cast<CCNode*>(o)) top = std::max(top, node->zOrder());
     return top < std::numeric_limits<int>::max() ? top + 1 : top;
-}
-
-std::string pendingOrdersPath() {
-    const std::string folder = platform::applicationDocumentsPath();
-    return folder.empty() ? std::string() : folder + "/" + StorePendingOrders::kFileName;
 }
 }  // namespace
 
@@ -96,8 +91,6 @@ bool zozedIAPSales::init() {
     for (const auto& [event, selector] : handlers)
         centre->addObserver(this, selector, zozedJorvBridge::notificationName(event), nullptr);
     zozedJorvBridge::initiosjbJorv();
-    _pending = StorePendingOrders(pendingOrdersPath());
-    _pending.load();
     return true;
 }
 
@@ -134,7 +127,7 @@ void zozedIAPSales::sale(const std::string& productId) {
     }
     const std::string serial = storeOrderSerial(product->identifier, newOrderUUID());
     // Recorded before paying: an answer is granted only for an order written here.
-    if (!_pending.add(serial, product->identifier)) {
+    if (!GameDataManager::singleton()->addPendingOrder(serial, product->identifier)) {
         platform::systemLog("store: the order could not be recorded; the payment does not start");
         NSNotificationCenter::defaultCenter()->postNotificationName(kPurchaseFailedNotification, nullptr);
         return;
@@ -236,8 +229,9 @@ void zozedIAPSales::didReceivePaymentFailedNotification(NSObject* notification) 
 }
 
 bool zozedIAPSales::completeOrder(const std::string& serial) {
+    GameDataManager* data = GameDataManager::singleton();
     const std::optional<std::string> named = storeSerialProduct(serial);
-    const std::optional<std::string> product = _pending.productFor(serial);
+    const std::optional<std::string> product = data->pendingOrderProduct(serial);
     if (!named || !product) {
         // Not an order of this client, or one granted already: nothing to grant.
         platform::systemLog(named ? "store: a payment answer for an order that is not pending; nothing granted"
@@ -252,15 +246,12 @@ bool zozedIAPSales::completeOrder(const std::string& serial) {
         return false;
     }
     Ref<zozedIAPSales> keep(this);
-    // Out of the table first, so nothing the grant sets off can grant it again; the file follows the grant,
-    // so a crash in between can never lose a paid order.
-    _pending.forget(serial);
     record("grant", serial);
     if (platform::storeChannel().isSandbox())
         platform::systemLogf("store: sandbox grant of %s (order %s); nothing was charged", product->c_str(), serial.c_str());
-    d->sales(this, *product);
-    _pending.save();
-    return true;
+    // The order leaves the table and the goods come in one write: a kill leaves the order pending and
+    // ungranted, or granted and gone, never both.
+    return data->grantPendingOrder(serial, [&](const std::string& productId) { d->sales(this, productId); });
 }
 
 void zozedIAPSales::scheduleChannelTime() {

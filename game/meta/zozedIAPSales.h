@@ -6,12 +6,13 @@
 //   zozedIAPSales::sharedInstance()->setDelegate(appDelegate);   // held weakly
 //   zozedIAPSales::sharedInstance()->sale("com.quillaby.iphone.quillabyobel7");
 //
-// Grants: every payment this client starts is first written to the pending-order table
-// (StorePendingOrders, in the documents folder). A payment answer - a success, or a failure with code 2009
-// or 2012, which the channel uses for payments that did complete - grants only the product recorded for
-// a serial in that table, once, and takes the serial out. An answer without a code, with a serial of
-// another shape, a serial that is not pending, or the same answer twice, grants nothing. Any other
-// failure takes the waiting layer away and posts "notification_iap_failed".
+// Grants: every payment this client starts is first written to the pending-order table, which the save
+// record holds (GameDataManager::addPendingOrder). A payment answer - a success, or a failure with code
+// 2009 or 2012, which the channel uses for payments that did complete - grants only the product recorded
+// for a serial in that table, once: the delegate grants inside the transaction that takes the serial out,
+// so the save file receives both in one write (GameDataManager::grantPendingOrder). An answer without a
+// code, with a serial of another shape, a serial that is not pending, or the same answer twice, grants
+// nothing. Any other failure takes the waiting layer away and posts "notification_iap_failed".
 //
 // Every call of the front is also handed to the call recorder when one is set (the play harness's store
 // log): the operation's name and its argument (the product identifier, the user id, the delegate's class),
@@ -21,7 +22,6 @@
 #include <functional>
 #include <string>
 
-#include "meta/StorePendingOrders.h"
 #include "support/NSObject.h"
 
 class AndroidIAPWaitingLayer;
@@ -47,7 +47,7 @@ public:
     // Hears every call of the front from now on (an empty function: none). Kept across the front's resets.
     static void setCallRecorder(CallRecorder recorder);
 
-    // Observes the channel's notifications, configures the channel and reads the pending orders.
+    // Observes the channel's notifications and configures the channel.
     bool init() override;
     ~zozedIAPSales() override;
 
@@ -66,8 +66,6 @@ public:
     // After the player logged in to the store channel: the user id becomes the friends wrapper's own id,
     // and the score database is asked for all of the player's scores (request type 4, {"i": user id}).
     void getAllScores(const std::string& userId);
-
-    const StorePendingOrders& pendingOrders() const { return _pending; }
 
     // ---- Notification handlers ------------------------------------------------------------------------
     void didReceiveInitSucceedNotification(NSObject*) {}
@@ -98,5 +96,4 @@ private:
     zozedIAPSalesDelegate* _delegate = nullptr;
     bool _delegateIsObject = false;  // then _delegateObject tells whether it still lives
     WeakRef<AndroidIAPWaitingLayer> _waitingLayer;
-    StorePendingOrders _pending;
 };

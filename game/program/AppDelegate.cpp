@@ -329,10 +329,8 @@ void AppDelegate::grantProduct(int product) {
     switch (product) {
         case 1: case 2: case 3: case 4:
             if (!save) return;
-            // Saturates at the int32 maximum: a rich player's gold must not wrap to a debt.
-            save->setTotalGoldCount(saturatingAdd(save->totalGoldCount(), kProductGold[product - 1]));
-            data->saveAll();
-            data->saveAlltoFile();
+            // The gold's owner saturates at its top: a rich player's gold never wraps to a debt.
+            data->addGold(kProductGold[product - 1]);
             break;
         case 5: data->addFiveLife(); break;
         case 6: data->setLifeUnlimited(); break;
@@ -345,7 +343,8 @@ void AppDelegate::grantProduct(int product) {
 void AppDelegate::sales(zozedIAPSales*, const std::string& didCancelVerify) {
     const int product = productNumber(didCancelVerify);
     {
-        // The grant's saves reach the file as one write, before anyone hears of the purchase.
+        // The grant's saves reach the file as one write (with the order's removal, when the store front
+        // grants inside its own transaction).
         GameDataManager::Transaction once;
         grantProduct(product);
     }
@@ -384,13 +383,15 @@ void AppDelegate::didReciveScores(NSData* reply) {
         return;
     }
     if (type != kAllScoresReply) return;
-    const Value& records = root["r"];
-    if (!records.isArray()) {
+    // A reply without "r" says the server holds no records of the player; an "r" of another kind is damage.
+    const Value* records = root.asDictionary().find("r");
+    if (records && !records->isArray()) {
         platform::systemLog("score reply ignored: its records are not an array");
         return;
     }
+    static const Value::Array kNoRecords;
     std::size_t skipped = 0;
-    NSMutableDictionary* server = validatedServerRecords(records.asArray(), skipped);
+    NSMutableDictionary* server = validatedServerRecords(records ? records->asArray() : kNoRecords, skipped);
     if (skipped > 0) platform::systemLogf("score reply: %zu malformed records skipped", skipped);
     if (mergeScoreRecords(server))
         uploadScores();

@@ -468,8 +468,9 @@ void ClothesLayer::confirmBuy(ClothesConfirmLayer* question) {
     const int32_t id = question->partID, type = question->type;
     GirlPartInfo* info = clothesInfoOf(type, id);
     GameSaveInfos* s = saveInfo();
+    GameDataManager* data = GameDataManager::singleton();
     const int32_t cost = info ? info->partCost : 0;
-    if (!info || s->totalGoldCount() < cost) {
+    if (!info || !data->canAffordGold(cost)) {
         highLight(highLithtItem_, false, false);
         highLithtItem_ = nullptr;
         if (IsBuyGoldLayer* ask = IsBuyGoldLayer::node()) {
@@ -491,10 +492,10 @@ void ClothesLayer::confirmBuy(ClothesConfirmLayer* question) {
     {
         // The gold, the worn part and the ownership reach the save file together.
         GameDataManager::Transaction once;
-        s->setTotalGoldCount(s->totalGoldCount() - cost);
+        data->spendGold(cost);
         s->setCurrentWearingClothes(id, type);
         fixGirlPartInfoKeep(type);
-        GameDataManager::singleton()->ownPart(id);
+        data->ownPart(id);
     }
     if (CCNode* tag = getChildByTag(kTagPriceTag)) tag->setVisible(false);
     if (totalGold_) totalGold_->setString(std::to_string(s->totalGoldCount()));

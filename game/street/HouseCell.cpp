@@ -162,7 +162,8 @@ void HouseCell::confirm(NSObject* popup) {
     if (delegate_) delegate_->unlockMenu();
     if (dynamic_cast<OpenHouseCellLayer*>(popup)) {
         GameSaveInfos* record = houseRecord();
-        if (record->totalGoldCount() < price_) {
+        GameDataManager* data = GameDataManager::singleton();
+        if (!data->canAffordGold(price_)) {
             if (!delegate_) return;
             delegate_->lockMenu();
             IsBuyGoldLayer* ask = IsBuyGoldLayer::node();
@@ -174,7 +175,7 @@ void HouseCell::confirm(NSObject* popup) {
         {
             // The gold and the opened floor reach the save file together.
             GameDataManager::Transaction once;
-            record->setTotalGoldCount(record->totalGoldCount() - price_);
+            data->spendGold(price_);
             record->sethouseState(2, level_);
         }
         if (delegate_) delegate_->updateGoldLabel();

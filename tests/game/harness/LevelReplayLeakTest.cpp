@@ -23,16 +23,10 @@ protected:
             // What the test itself autoreleases goes when this pool does, as the frame loop's pools do.
             AutoreleasePool calls;
             GameScene* s = play(GameScene::sceneWithClassic(0, 1));
-            GameLayer* level = s->gameLayer();
-            EXPECT_NE(level, nullptr);
-            if (!level) return {};
-            level->startLightFinish();
-            level->gameState = GameLayer::kStatePlay;
-            level->huKouTuoXian();
+            EXPECT_NE(s->gameLayer(), nullptr);
+            if (!s->gameLayer()) return {};
             // The offer's pop-up is part of the play: it opens and is refused through its own close.
-            HelpLifeLayer* offer = nullptr;
-            for (NSObject* o : *s->mainContentLayer()->children())
-                if (auto* l = dynamic_cast<HelpLifeLayer*>(o)) offer = l;
+            HelpLifeLayer* offer = ballAtTheHole(s);
             EXPECT_NE(offer, nullptr);
             frame();
             if (offer) offer->clickNo();

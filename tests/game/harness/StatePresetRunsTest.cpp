@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "OversizedRecords.h"
 #include "TempAppHome.h"
 #include "app/GameArchive.h"
 #include "app/GamePropInfo.h"
@@ -155,6 +156,54 @@ TEST(HarnessStatePresets, ARunStartsFromTheGivenRecordAndDefaults) {
     NSUserDefaults::resetStandardUserDefaults();
 }
 
+// The lives a dated run leaves behind are what the game wrote under the run's calendar, and the dump shows
+// them as the file holds them, whatever the machine's clock says.
+TEST(HarnessStatePresets, TheLivesADatedRunSavesAreTheRunsNotTheMachinesClocks) {
+    TempAppHome temp;
+    const std::string dir = temp.root();
+    // 2026-06-13T12:00:00 UTC, and the same a day back.
+    constexpr long kDate = 1781352000, kDayBack = kDate - 86400;
+    struct Case {
+        const char* what;
+        std::string lives;  // the record's lifeInfo
+        const char* date;
+        // What the dump shows afterwards (a date of 0: none).
+        int32_t value;
+        double startTime;
+        bool unlimited;
+        double unlimitedStart;
+        int32_t times;
+    };
+    const Case cases[] = {
+        {"no life, refilling since the run's start", "{\"value\": 0, \"startTime\": " + std::to_string(kDate) + "}",
+         "2026-06-13T12:00:00", 0, double(kDate), false, 0, 0},
+        {"an unlimited period an hour old, a day before the machine's clock",
+         "{\"value\": 2, \"isUnlimited\": true, \"unLimitedStartTime\": " + std::to_string(kDayBack - 3600) +
+             ", \"unlimitedTimes\": 1}",
+         "2026-06-12T12:00:00", 2, 0, true, double(kDayBack - 3600), 1},
+    };
+    auto date = [](const Value& v) { return v.isNull() ? 0.0 : v.doubleValue(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string data = dir + "/data", record = dir + "/lives.json";
+        writeText(record, "{\"record\": {\"version\": 10, \"totalGoldCount\": 500, \"propInfo\": {\"lifeInfo\": " + c.lives + "}}}");
+        const ProgramRun r = playFrom({"--data", data, "--save", record, "--date", c.date, "--start", "menu", "--frames", "180"});
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        const ProgramRun dump = runProgram({OBEL_SAVETOOL_PROGRAM, "dump", data + "/Documents/savezr.dat"});
+        ASSERT_EQ(dump.exitCode, 0);
+        bool ok = false;
+        const Value saved = Value::fromJSONString(dump.out, &ok);
+        ASSERT_TRUE(ok) << dump.out;
+        const Value& l = saved["record"]["propInfo"]["lifeInfo"];
+        EXPECT_EQ(l["value"].intValue(), c.value) << dump.out;
+        EXPECT_EQ(date(l["startTime"]), c.startTime) << dump.out;
+        EXPECT_EQ(l["isUnlimited"].boolValue(), c.unlimited) << dump.out;
+        EXPECT_EQ(date(l["unLimitedStartTime"]), c.unlimitedStart) << dump.out;
+        EXPECT_EQ(l["unlimitedTimes"].intValue(), c.times) << dump.out;
+        pfs::remove_all(data);
+    }
+}
+
 TEST(HarnessStatePresets, WhatCannotBeUsedIsRefusedAndNothingIsWritten) {
     TempAppHome temp;
     const std::string dir = temp.root();
@@ -162,6 +211,8 @@ TEST(HarnessStatePresets, WhatCannotBeUsedIsRefusedAndNothingIsWritten) {
     writeText(dir + "/notjson.json", "{\"record\": ");
     writeText(dir + "/big.json", std::string((8u << 20) + 1, ' '));
     writeText(dir + "/good.json", presetRecordJSON());
+    writeText(dir + "/parts.json", oversizedrecords::partsPastTheLimit());
+    writeText(dir + "/large.json", oversizedrecords::largerThanASave());
     writeText(dir + "/notplist.plist", "no property list");
     writeText(dir + "/big.plist", std::string((1u << 20) + 1, ' '));
     ASSERT_TRUE(PropertyList::writeFile(Value::dictionary({{"REACH_GUIDE_TYPE", "7"}}), dir + "/type.plist"));
@@ -179,6 +230,11 @@ TEST(HarnessStatePresets, WhatCannotBeUsedIsRefusedAndNothingIsWritten) {
         {{"--save", dir + "/notjson.json"}, "--save " + dir + "/notjson.json: not JSON"},
         {{"--save", dir + "/big.json"}, "--save " + dir + "/big.json: larger than 8 MiB"},
         {{"--save", dir + "/none.json"}, "--save " + dir + "/none.json: no such file"},
+        // What the save could not hold, or the game could not read back: a count past its limit, a record
+        // past the file's size (the message goes on with the bytes it would take).
+        {{"--save", dir + "/parts.json"},
+         "--save " + dir + "/parts.json: record.ownParts (line 2): 100000 entries: a save holds at most 1000"},
+        {{"--save", dir + "/large.json"}, "--save " + dir + "/large.json: record (line 1): the save would take "},
         {{"--save", dir}, "--save " + dir + ": not a regular file"},
         {{"--defaults", dir + "/notplist.plist"}, "--defaults " + dir + "/notplist.plist: not a property list"},
         {{"--defaults", dir + "/big.plist"}, "--defaults " + dir + "/big.plist: larger than 1024 KiB"},

@@ -291,6 +291,34 @@ TEST_F(LevelGridFixture, WonGoldFliesInCoinByCoinAndTheFinalUpdateIsExact) {
     }
 }
 
+TEST_F(LevelGridFixture, AtTheIntegerEndsTheCountersNeitherWrapNorGoNegative) {
+    constexpr int32_t kTop = 2147483647;
+    unlock(0, 6);
+    // The most gold, the most left in the gold level, the most won: every sum stays within what a count shows.
+    save()->setTotalGoldCount(kTop);
+    save()->setSpecialLevelGold(kTop, 0, 5);
+    LevelLayer* l = open(0, result(5, 0, kTop));
+    EXPECT_EQ(l->coinCount(), 20);
+    EXPECT_EQ(text(l->currentGold()), "0");
+    EXPECT_EQ(text(l->coinLabel()), "2,147,483,647");
+    advance(1.1 + 1.0 / 64);
+    EXPECT_EQ(text(l->currentGold()), Helper::singleton()->stringWithComma(kTop / 20));
+    EXPECT_EQ(text(l->coinLabel()), "2,147,483,647");
+    advance(3);
+    EXPECT_EQ(text(l->currentGold()), "2,147,483,647");
+    EXPECT_EQ(text(l->coinLabel()), "2,147,483,647");
+    l->removeFromParentAndCleanup(true);
+    // A damaged save's last level far past the world's end: no level is selected, nothing overflows.
+    save()->setOtherInfo("lastpllv_0", NSNumber::numberWithInt(kTop));
+    l = open(0);
+    EXPECT_EQ(shownStarts(l), 0);
+    l->removeFromParentAndCleanup(true);
+    save()->setOtherInfo("lastpllv_0", NSNumber::numberWithInt(-2147483647 - 1));
+    l = open(0);
+    EXPECT_EQ(shownStarts(l), 1);
+    EXPECT_TRUE(startOf(l, 0)->visible());
+}
+
 TEST_F(LevelGridFixture, TheGoldCounterFollowsALifeBought) {
     save()->setTotalGoldCount(1234);
     LevelLayer* l = open();

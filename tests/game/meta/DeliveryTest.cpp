@@ -152,7 +152,7 @@ TEST_F(Delivery, GoldSaturatesAtTheInt32Maximum) {
         {1, INT_MAX - 1999, INT_MAX},      // one past it: held at the limit
         {1, INT_MAX, INT_MAX},
         {3, INT_MAX - 1, INT_MAX},
-        {2, -5, 11353},  // a debt is paid off first (a damaged save may hold one)
+        {2, -5, 11358},  // a damaged save's negative purse counts as empty: the gold never goes below 0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("product " + std::to_string(c.product) + " on " + std::to_string(c.before));

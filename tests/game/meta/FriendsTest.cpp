@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../commonlibs/online/OnlineFixture.h"
@@ -26,6 +28,7 @@
 #include "render/CCTexture2D.h"
 #include "sprites/CCSprite.h"
 #include "support/CCFileUtils.h"
+#include "support/MainQueue.h"
 #include "support/NSData.h"
 #include "support/NSNotificationCenter.h"
 #include "support/NSNumber.h"
@@ -348,6 +351,21 @@ protected:
     void addFriends(std::initializer_list<const char*> ids) {
         for (const char* id : ids) ASSERT_TRUE(fb->addFriend(FBInfo::infoWithId(id, std::string("name ") + id)));
     }
+    // Until every picture fetch has ended and its result reached the main thread (a result may start the
+    // next fetch waiting in the fetcher's queue).
+    void settlePictures() {
+        for (int round = 0; round < 100; ++round) {
+            EXPECT_TRUE(pumpUntil([] { return platform::runningWorkers() == 0; }, 5000));
+            MainQueue::drain();
+            if (platform::runningWorkers() == 0) return;
+        }
+    }
+    std::vector<std::string> pictureTargets() const {
+        std::vector<std::string> t;
+        for (const auto& r : server.requests()) t.push_back(r.target);
+        std::sort(t.begin(), t.end());
+        return t;
+    }
     std::size_t pictureHits() const {
         std::size_t n = 0;
         for (const auto& r : server.requests())
@@ -374,8 +392,12 @@ TEST_F(FriendsOnline, AReachAnswerSetsReachThenEveryPictureArrives) {
     EXPECT_EQ(fb->getInfoWithId("f3")->reachIndex(), 0);
     EXPECT_EQ(reach.objects, std::vector<std::string>{"<nil>"});
     EXPECT_EQ(stateAtReach, 5);
-    // The pictures were fetched one after another before the answer's handling returned.
-    EXPECT_EQ(photo.objects, (std::vector<std::string>{"f1", "f2", "f3"}));
+    // The pictures are fetched off the main thread: none has come when the answer's handling returns.
+    EXPECT_TRUE(photo.objects.empty());
+    settlePictures();
+    std::vector<std::string> arrived = photo.objects;
+    std::sort(arrived.begin(), arrived.end());
+    EXPECT_EQ(arrived, (std::vector<std::string>{"f1", "f2", "f3"}));
     EXPECT_EQ(fb->state(), 6);
     EXPECT_TRUE(fb->isAllPhotoDownLoad());
     for (const char* id : {"f1", "f2", "f3"}) {
@@ -387,9 +409,32 @@ TEST_F(FriendsOnline, AReachAnswerSetsReachThenEveryPictureArrives) {
     const auto got = server.requests();
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].method, "GET");
-    EXPECT_EQ(got[0].target, "/f1/picture?width=100&height=100");
-    EXPECT_EQ(got[2].target, "/f3/picture?width=100&height=100");
+    EXPECT_EQ(pictureTargets(), (std::vector<std::string>{"/f1/picture?width=100&height=100", "/f2/picture?width=100&height=100",
+                                                          "/f3/picture?width=100&height=100"}));
     EXPECT_TRUE(alerts->shown.empty());
+}
+
+// A picture host that takes its time holds nothing still: the call returns at once, and the picture is handed
+// over on the main thread when it comes.
+TEST_F(FriendsOnline, ASlowPictureHostHoldsNothingStillAndThePictureArrivesOnTheMainThread) {
+    addFriends({"f1", "f2"});
+    server.pushKnob("/f1/picture", {.delayMs = 400});
+    const std::thread::id main = std::this_thread::get_id();
+    std::vector<bool> onMain;
+    Ref<NSObject> peek(NSNotificationCenter::defaultCenter()->addObserverForName(
+        FaceBook::kNotificationGetFriendPhoto, nullptr, [&](NSNotification*) { onMain.push_back(std::this_thread::get_id() == main); }));
+    fb->getImageWithFriendArrayIndex(0);
+    EXPECT_EQ(fb->getInfoWithId("f1")->photo(), nullptr) << "fetched on the calling thread";
+    EXPECT_TRUE(onMain.empty());
+    // The second friend's fetch runs beside the first: its picture comes while the first is still out.
+    fb->getImageWithFriendArrayIndex(1);
+    EXPECT_TRUE(pumpUntil([&] { return fb->getInfoWithId("f2")->photo() != nullptr; }, 5000));
+    EXPECT_EQ(fb->getInfoWithId("f1")->photo(), nullptr);
+    settlePictures();
+    EXPECT_NE(fb->getInfoWithId("f1")->photo(), nullptr);
+    EXPECT_EQ(onMain, (std::vector<bool>{true, true}));
+    EXPECT_EQ(fb->state(), 6);
+    NSNotificationCenter::defaultCenter()->removeObserver(peek.get());
 }
 
 TEST_F(FriendsOnline, TheStateReachesSixOnlyWithTheLastPicture) {
@@ -398,6 +443,7 @@ TEST_F(FriendsOnline, TheStateReachesSixOnlyWithTheLastPicture) {
     Ref<NSObject> peek(NSNotificationCenter::defaultCenter()->addObserverForName(
         FaceBook::kNotificationGetFriendPhoto, nullptr, [&](NSNotification*) { statesAtPhoto.push_back(fb->state()); }));
     fb->didReciveScores(json(R"({"m":2,"r":[{"i":"f2","x":3}]})"));
+    settlePictures();
     NSNotificationCenter::defaultCenter()->removeObserver(peek.get());
     EXPECT_EQ(statesAtPhoto, (std::vector<int>{5, 6}));
 }
@@ -407,6 +453,7 @@ TEST_F(FriendsOnline, ATextBodyShowsOneAlertAndNoPicture) {
     server.setPictureIsText(true);
     Heard photo(FaceBook::kNotificationGetFriendPhoto);
     fb->didReciveScores(json(R"({"m":2,"r":[{"i":"f1","x":1}]})"));
+    settlePictures();
     ASSERT_EQ(alerts->shown.size(), 1u);
     EXPECT_EQ(alerts->shown[0].title, "错误");
     EXPECT_EQ(alerts->shown[0].message, "取照片错误");
@@ -422,14 +469,14 @@ TEST_F(FriendsOnline, AFailedFetchShowsNothingAndTheOthersGoOn) {
     server.pushKnob("/f1/picture", {.status = 404});
     Heard photo(FaceBook::kNotificationGetFriendPhoto);
     fb->didReciveScores(json(R"({"m":2,"r":[{"i":"f1","x":1}]})"));
+    settlePictures();  // the fetcher's error report reaches no delegate
     EXPECT_TRUE(alerts->shown.empty());
     EXPECT_EQ(photo.objects, std::vector<std::string>{"f2"});
     EXPECT_EQ(fb->getInfoWithId("f1")->photo(), nullptr);
     EXPECT_EQ(fb->state(), 5);
-    MainQueue::drain();  // the fetcher's queued error report reaches no delegate
-    EXPECT_TRUE(alerts->shown.empty());
     // A later round fetches the missing picture.
     fb->getAllPhoto();
+    settlePictures();
     EXPECT_EQ(fb->state(), 6);
 }
 
@@ -443,6 +490,7 @@ TEST_F(FriendsOnline, WithoutAPictureHostNothingIsFetched) {
     EXPECT_EQ(fb->state(), 5);
     fb->getImageWithFriendArrayIndex(0);
     fb->getAllPhoto();
+    settlePictures();
     EXPECT_EQ(server.requests().size(), 0u);
     EXPECT_TRUE(photo.objects.empty());
     EXPECT_TRUE(alerts->shown.empty());
@@ -451,11 +499,10 @@ TEST_F(FriendsOnline, WithoutAPictureHostNothingIsFetched) {
 TEST_F(FriendsOnline, IdsWithPathCharactersStayOneEncodedSegment) {
     addFriends({"../ios/scoredb/api.php?x=", "a b/c#d", ".."});
     fb->getAllPhoto();
-    const auto got = server.requests();
-    ASSERT_EQ(got.size(), 3u);
-    EXPECT_EQ(got[0].target, "/%2E%2E%2Fios%2Fscoredb%2Fapi%2Ephp%3Fx%3D/picture?width=100&height=100");
-    EXPECT_EQ(got[1].target, "/a%20b%2Fc%23d/picture?width=100&height=100");
-    EXPECT_EQ(got[2].target, "/%2E%2E/picture?width=100&height=100");
+    settlePictures();
+    EXPECT_EQ(pictureTargets(), (std::vector<std::string>{"/%2E%2E%2Fios%2Fscoredb%2Fapi%2Ephp%3Fx%3D/picture?width=100&height=100",
+                                                          "/%2E%2E/picture?width=100&height=100",
+                                                          "/a%20b%2Fc%23d/picture?width=100&height=100"}));
     EXPECT_EQ(fb->state(), 6);  // every friend has a picture, reach or not
     EXPECT_TRUE(fb->isAllPhotoDownLoad());
     EXPECT_EQ(server.hits("/ios/scoredb/api.php"), 0u);
@@ -492,6 +539,7 @@ TEST_F(FriendsOnline, MalformedReachAnswersChangeNothing) {
     // Valid entries beside bad ones are kept; the int bounds themselves are accepted.
     fb->didReciveScores(json(R"({"m":2,"r":["x",{"i":"f1","x":2147483647},{"i":"f2","x":-2147483648}]})"));
     EXPECT_EQ(fb->getInfoWithId("f1")->reachIndex(), 2147483647);
+    settlePictures();
     EXPECT_EQ(fb->state(), 6);
 }
 
@@ -502,6 +550,7 @@ TEST_F(FriendsOnline, TheAnswerComesThroughTheScoreClientsDelegate) {
     ASSERT_EQ(d, static_cast<KXScoredbDelegate*>(fb));
     d->didReciveScores(json(R"({"m":2,"r":[{"i":"f1","x":9}]})"));
     EXPECT_EQ(fb->getInfoWithId("f1")->reachIndex(), 9);
+    settlePictures();
     EXPECT_EQ(fb->state(), 6);
 }
 
@@ -510,6 +559,7 @@ TEST_F(FriendsOnline, TheAnswerComesThroughTheScoreClientsDelegate) {
 TEST_F(FriendsOnline, PhotoSpritesByType) {
     addFriends({"f1", "f2"});
     fb->getImageWithFriendArrayIndex(0);
+    settlePictures();
     ASSERT_NE(fb->getInfoWithId("f1")->photo(), nullptr);
     CCSprite* placeholder = CheatSprite::spriteWithFile("map_photo.png");
     ASSERT_NE(placeholder->texture(), nullptr);

@@ -130,6 +130,11 @@ TEST_F(Merge, ServerRecordsMeetTheLocalTableAsTheRulesSay) {
          false, 7, 1},
         {"unstarred server records open nothing", {}, reply4(R"([{"l": "20", "c": 5, "t": 0}])"), {{20, 5, 0}},
          false, 1, 1},
+        // No "r" at all: the server holds no records of the player, as with an empty one.
+        {"a reply without records with local records uploads them all", {{3, 1000, 2}, {7, 50, 1}}, R"({"m": 4})",
+         {{3, 1000, 2}, {7, 50, 1}}, true, kUntouchedMaxUnlock, 0},
+        {"a reply without records and no local ones asks for the friend list", {}, R"({"m": 4})", {}, false,
+         kUntouchedMaxUnlock, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -254,7 +259,6 @@ TEST_F(Merge, MalformedRepliesChangeNothing) {
         R"("text")",
         "42",
         "null",
-        R"({"m": 4})",
         R"({"m": 4, "r": null})",
         R"({"m": 4, "r": {"l": "3", "c": 10, "t": 1}})",
         R"({"m": 4, "r": "[{\"l\": \"3\", \"c\": 10, \"t\": 1}]"})",

@@ -1,6 +1,7 @@
 // The store front against the scriptable test channel, the stand-in and the sandbox: logging in instead of
 // paying, the payment record, the order serials, grants only for pending orders (once, also across a
-// restart), failures, bad answers, the weakly held delegate and waiting layer, and the call recorder.
+// restart, in one write with the order's removal), failures, bad answers, the weakly held delegate and
+// waiting layer, and the call recorder.
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -20,8 +21,8 @@
 #include "menus/CCMenuItem.h"
 #include "support/CCScheduler.h"
 #include "meta/FaceBook.h"
-#include "meta/StorePendingOrders.h"
-#include "meta/StoreProducts.h"
+#include "app/StorePendingOrders.h"
+#include "app/StoreProducts.h"
 #include "meta/StoreUnavailablePanel.h"
 #include "meta/zozedIAPSales.h"
 #include "meta/zozedJorvBridge.h"
@@ -75,6 +76,17 @@ protected:
     }
     static zozedIAPSales* front() { return zozedIAPSales::sharedInstance(); }
     static int32_t gold() { return save()->totalGoldCount(); }
+    static std::optional<std::string> pending(const std::string& serial) {
+        return GameDataManager::singleton()->pendingOrderProduct(serial);
+    }
+    // The pending orders of a record (the one in memory, or one read from the file).
+    static StorePendingOrders::Table ordersOf(const GameSaveInfos* record) {
+        StorePendingOrders::Table t;
+        if (record && record->pendingOrders())
+            for (const auto& [serial, product] : *record->pendingOrders())
+                if (auto* text = dynamic_cast<const NSString*>(product.get())) t.emplace(serial, text->str());
+        return t;
+    }
     // The serial of the last payment the channel was asked for.
     std::string lastSerial() const {
         return channel->paidRecords().empty() ? std::string() : channel->paidRecords().back().at("orderSerial");
@@ -98,7 +110,7 @@ TEST_F(StoreFront, NotLoggedInTheSaleOnlyLogsInAndTheTapIsSpent) {
     front()->sale(kProduct2);
     EXPECT_EQ(channel->calls(), (std::vector<std::string>{"registerApp", "login"}));
     EXPECT_TRUE(channel->paidRecords().empty());
-    EXPECT_EQ(front()->pendingOrders().size(), 0u);
+    EXPECT_EQ(GameDataManager::singleton()->pendingOrderCount(), 0u);
     EXPECT_EQ(front()->waitingLayer(), nullptr);
 }
 
@@ -116,7 +128,7 @@ TEST_F(StoreFront, ProductFourSendsItsPriceNameAndAFreshSerial) {
     EXPECT_TRUE(std::regex_match(r.at("orderSerial"),
                                  std::regex(R"(quillaby_com\.quillaby\.iphone\.quillabyobel4_[0-9a-f]{32}zq)")))
         << r.at("orderSerial");
-    EXPECT_EQ(front()->pendingOrders().productFor(r.at("orderSerial")), kProduct4);
+    EXPECT_EQ(pending(r.at("orderSerial")), kProduct4);
     ASSERT_NE(front()->waitingLayer(), nullptr);
     EXPECT_EQ(front()->waitingLayer()->parent(), runningScene());
     EXPECT_FALSE(front()->waitingLayer()->hasSandboxMark());
@@ -148,7 +160,7 @@ TEST_F(StoreFront, TwoPurchasesHaveTwoSerials) {
     front()->sale(kProduct2);
     ASSERT_EQ(channel->paidRecords().size(), 2u);
     EXPECT_NE(channel->paidRecords()[0].at("orderSerial"), channel->paidRecords()[1].at("orderSerial"));
-    EXPECT_EQ(front()->pendingOrders().size(), 2u);
+    EXPECT_EQ(GameDataManager::singleton()->pendingOrderCount(), 2u);
 }
 
 TEST_F(StoreFront, ThePaymentRecordIsFilledByKeyNameInTheChannelsOrder) {
@@ -172,7 +184,7 @@ TEST_F(StoreFront, AnIdentifierOutsideTheTableIsRefused) {
         front()->sale(id);
         EXPECT_EQ(channel->calls(), std::vector<std::string>{"registerApp"}) << id;
     }
-    EXPECT_EQ(front()->pendingOrders().size(), 0u);
+    EXPECT_EQ(GameDataManager::singleton()->pendingOrderCount(), 0u);
 }
 
 // ---- Answers --------------------------------------------------------------------------------------------
@@ -203,25 +215,34 @@ TEST_F(StoreFront, CompletedPaymentsGrantOnceAndOthersFail) {
         // The same answer again grants nothing more.
         answer(c.event, c.code, serial);
         EXPECT_EQ(gold() - before, c.grants * 11358);
-        EXPECT_EQ(front()->pendingOrders().productFor(serial).has_value(), c.grants == 0)
-            << "a failed order stays pending, a granted one is gone";
+        EXPECT_EQ(pending(serial).has_value(), c.grants == 0) << "a failed order stays pending, a granted one is gone";
     }
 }
 
-TEST_F(StoreFront, AGrantWritesTheSaveOnceAndThePendingFileOnce) {
+TEST_F(StoreFront, TheOrderIsOnDiskBeforeThePaymentAndItsGrantAndRemovalAreOneWrite) {
     channel->payments.push_back({true, 0, 0.5, true});
-    front()->sale(kProduct2);
-    const long pendingBefore = StorePendingOrders::writeCount();
-    deliveryfixture::SaveWrites writes;
     const int32_t before = gold();
+    std::string serial;
+    {
+        deliveryfixture::SaveWrites writes;
+        front()->sale(kProduct2);
+        serial = lastSerial();
+        EXPECT_EQ(writes.count(), 1) << "the order, written before the channel is asked to pay";
+        ASSERT_TRUE(savedRecord());
+        EXPECT_EQ(ordersOf(savedRecord()), (StorePendingOrders::Table{{serial, kProduct2}}));
+        EXPECT_EQ(savedRecord()->totalGoldCount(), before);
+    }
+    EXPECT_FALSE(std::filesystem::exists(platform::applicationDocumentsPath() + "/" + StorePendingOrders::kFileName))
+        << "no file of its own any more";
+    deliveryfixture::SaveWrites writes;
     front()->update(0.49f);
     EXPECT_EQ(gold(), before) << "the answer waits for its delay";
     front()->update(0.02f);
     EXPECT_EQ(gold(), before + 11358);
-    EXPECT_EQ(StorePendingOrders::writeCount() - pendingBefore, 1);
-    EXPECT_EQ(writes.count() - (StorePendingOrders::writeCount() - pendingBefore), 1) << "the save, once";
+    EXPECT_EQ(writes.count(), 1) << "the grant and the order's removal, in one write";
     ASSERT_TRUE(savedRecord());
     EXPECT_EQ(savedRecord()->totalGoldCount(), before + 11358);
+    EXPECT_TRUE(ordersOf(savedRecord()).empty());
 }
 
 // Outside data: answers that must grant nothing, never crash, and leave the pending table as it was.
@@ -255,7 +276,7 @@ TEST_F(StoreFront, BadAnswersGrantNothingAndLeaveThePendingTable) {
     for (const Case& c : cases) {
         answer(c.event, c.code, c.serial);
         EXPECT_EQ(gold(), before) << c.what;
-        EXPECT_EQ(front()->pendingOrders().table(), (StorePendingOrders::Table{{serial, kProduct2}})) << c.what;
+        EXPECT_EQ(ordersOf(save()), (StorePendingOrders::Table{{serial, kProduct2}})) << c.what;
     }
     // A payment notification with some other object than a result.
     NSNotificationCenter::defaultCenter()->postNotificationName(
@@ -272,15 +293,22 @@ TEST_F(StoreFront, APendingOrderSurvivesARestartAndIsGrantedOnce) {
     channel->payments.push_back({false, std::nullopt, 0, false});
     front()->sale(kProduct4);
     const std::string serial = lastSerial();
-    // The game ends before the answer; a new front reads the table from the documents folder.
+    // The game ends before the answer; the next start reads the table back with the save.
     zozedIAPSales::purgeSharedInstance();
+    GameDataManager::end();
+    GameDataManager::singleton()->loadAll();
     front()->setDelegate(app.get());
-    EXPECT_EQ(front()->pendingOrders().productFor(serial), kProduct4);
+    EXPECT_EQ(pending(serial), kProduct4);
     const int32_t before = gold();
     answer(StoreEvent::PaymentSucceeded, 0, serial);
     answer(StoreEvent::PaymentSucceeded, 0, serial);
     EXPECT_EQ(gold(), before + 4288);
-    EXPECT_EQ(front()->pendingOrders().size(), 0u);
+    EXPECT_EQ(GameDataManager::singleton()->pendingOrderCount(), 0u);
+    // Once more after another start: the grant went with the order.
+    GameDataManager::end();
+    GameDataManager::singleton()->loadAll();
+    answer(StoreEvent::PaymentSucceeded, 0, serial);
+    EXPECT_EQ(gold(), before + 4288);
 }
 
 
@@ -301,7 +329,7 @@ TEST_F(StoreFront, AFreedDelegateIsNotCalledAndTheOrderStaysPending) {
     const int32_t before = gold();
     answer(StoreEvent::PaymentSucceeded, 0, serial);
     EXPECT_EQ(gold(), before);
-    EXPECT_EQ(front()->pendingOrders().productFor(serial), kProduct2);
+    EXPECT_EQ(pending(serial), kProduct2);
     // With a delegate again, the channel's next delivery of that answer grants it.
     front()->setDelegate(app.get());
     answer(StoreEvent::PaymentSucceeded, 0, serial);
@@ -385,7 +413,7 @@ TEST_F(StoreFront, TheStandinIsTheDefaultAndAPurchaseShowsTheNotAvailablePanel) 
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->message(), StoreUnavailablePanel::kMessage);
     EXPECT_TRUE(panel->isModal());
-    EXPECT_EQ(front()->pendingOrders().size(), 0u);
+    EXPECT_EQ(GameDataManager::singleton()->pendingOrderCount(), 0u);
     EXPECT_EQ(front()->waitingLayer(), nullptr);
     front()->sale(kProduct2);
     EXPECT_EQ(StoreUnavailablePanel::showing(), panel) << "one panel at a time";
@@ -412,14 +440,13 @@ TEST_F(StoreFront, TheSandboxGrantsProductTwoOnceWithItsMark) {
     front()->sale(kProduct2);
     ASSERT_NE(front()->waitingLayer(), nullptr);
     EXPECT_TRUE(front()->waitingLayer()->hasSandboxMark());
-    ASSERT_EQ(front()->pendingOrders().size(), 1u);
-    const std::string serial = front()->pendingOrders().table().begin()->first;
+    ASSERT_EQ(GameDataManager::singleton()->pendingOrderCount(), 1u);
+    const std::string serial = ordersOf(save()).begin()->first;
     const int32_t before = gold();
-    const long pendingBefore = StorePendingOrders::writeCount();
     deliveryfixture::SaveWrites writes;
     for (int frame = 0; frame < 40; ++frame) CCDirector::sharedDirector()->scheduler()->update(1.0f / 60);
     EXPECT_EQ(gold(), before + 11358);
-    EXPECT_EQ(writes.count() - (StorePendingOrders::writeCount() - pendingBefore), 1);
+    EXPECT_EQ(writes.count(), 1);
     EXPECT_EQ(front()->waitingLayer(), nullptr);
     // A replay of the same success grants nothing more.
     NSNotificationCenter::defaultCenter()->postNotificationName(
@@ -456,61 +483,33 @@ TEST_F(StoreFront, TheSandboxMarkAndTheNotAvailablePanelAreDrawn) {
     StoreUnavailablePanel::showing()->close();
 }
 
-// ---- Pending-order file ---------------------------------------------------------------------------------
-
-TEST(StorePendingFile, DamagedFilesAreKeptAsideAndReadAsEmpty) {
-    TempAppHome home;
-    const std::string path = platform::applicationDocumentsPath() + "/" + StorePendingOrders::kFileName;
-    const std::string good = storeOrderSerial(kProduct2, std::string(32, 'c'));
-    struct Case {
-        const char* what;
-        std::string text;
-        std::size_t orders;  // read back; 0 and kept aside when damaged
-        bool damaged;
-    };
-    const Case cases[] = {
-        {"good", "{\"orders\":{\"" + good + "\":\"" + kProduct2 + "\"}}", 1, false},
-        {"empty table", "{\"orders\":{}}", 0, false},
-        {"not JSON", "{\"orders\":", 0, true},
-        {"empty file", "", 0, true},
-        {"no orders", "{}", 0, true},
-        {"orders not an object", "{\"orders\":[]}", 0, true},
-        {"product not text", "{\"orders\":{\"" + good + "\":2}}", 0, true},
-        {"product differs from the serial", "{\"orders\":{\"" + good + "\":\"" + kProduct4 + "\"}}", 0, true},
-        {"product outside the table", "{\"orders\":{\"" + storeOrderSerial("x.y", std::string(32, 'c')) + "\":\"x.y\"}}", 0, true},
-        {"bad serial", "{\"orders\":{\"quillaby_" + kProduct2 + "\":\"" + kProduct2 + "\"}}", 0, true},
-        {"one bad among good", "{\"orders\":{\"" + good + "\":\"" + kProduct2 + "\",\"x\":\"y\"}}", 0, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        for (const std::string& f : platform::keptAsideFiles(path, StorePendingOrders::kDamagedTag)) std::filesystem::remove(f);
-        ASSERT_TRUE(platform::writeFileAtomically(path, c.text.data(), c.text.size()));
-        StorePendingOrders orders(path);
-        orders.load();
-        EXPECT_EQ(orders.size(), c.orders);
-        EXPECT_EQ(platform::keptAsideFiles(path, StorePendingOrders::kDamagedTag).size(), c.damaged ? 1u : 0u);
-        EXPECT_EQ(std::filesystem::exists(path), !c.damaged);
-    }
-}
-
-TEST(StorePendingFile, TheTableIsCappedAtItsLimit) {
-    StorePendingOrders::Table table;
-    for (std::size_t i = 0; i <= StorePendingOrders::kMaxOrders; ++i) {
-        char uuid[33];
-        std::snprintf(uuid, sizeof uuid, "%032zx", i);
-        table.emplace(storeOrderSerial(kProduct2, uuid), kProduct2);
-        if (table.size() == StorePendingOrders::kMaxOrders)
-            EXPECT_TRUE(StorePendingOrders::parse(StorePendingOrders::serialize(table))) << "at the limit";
-    }
-    EXPECT_FALSE(StorePendingOrders::parse(StorePendingOrders::serialize(table))) << "one above the limit";
-}
+// ---- Order serials -------------------------------------------------------------------------------------
 
 TEST(StoreSerials, SerialsParseIntoTheirThreeFields) {
     const std::string uuid(32, 'e');
     EXPECT_EQ(storeSerialProduct(storeOrderSerial(kProduct2, uuid)), kProduct2);
-    EXPECT_FALSE(storeSerialProduct("quillabyx" + kProduct2 + "_" + uuid + "zq"));
-    EXPECT_FALSE(storeSerialProduct("quillaby__" + uuid + "zq"));
-    EXPECT_FALSE(storeSerialProduct("quillaby_a b_" + uuid + "zq"));
+    struct Case {
+        const char* what;
+        std::string serial;
+    };
+    // Each breaks one rule of the shape and keeps the others.
+    const Case malformed[] = {
+        {"another word", "quillabyx" + kProduct2 + "_" + uuid + "zq"},
+        {"an empty identifier", "quillaby__" + uuid + "zq"},
+        {"a blank in the identifier", "quillaby_a b_" + uuid + "zq"},
+        {"the tail ends in zz", "quillaby_" + kProduct2 + "_" + uuid + "zz"},
+        {"the tail ends in qz", "quillaby_" + kProduct2 + "_" + uuid + "qz"},
+        {"the tail ends in ZQ", "quillaby_" + kProduct2 + "_" + uuid + "ZQ"},
+        {"two more digits in place of zq", "quillaby_" + kProduct2 + "_" + uuid + "ee"},
+        {"zq before the digits", "quillaby_" + kProduct2 + "_zq" + uuid},
+        {"a digit short", "quillaby_" + kProduct2 + "_" + uuid.substr(1) + "zq"},
+        {"a digit long", "quillaby_" + kProduct2 + "_" + uuid + "ezq"},
+        {"an upper-case digit", "quillaby_" + kProduct2 + "_E" + uuid.substr(1) + "zq"},
+    };
+    for (const Case& c : malformed) {
+        EXPECT_FALSE(storeSerialProduct(c.serial)) << c.what << ": " << c.serial;
+        EXPECT_FALSE(StorePendingOrders::isValidEntry(c.serial, kProduct2)) << c.what;
+    }
     std::set<std::string> seen;
     for (int i = 0; i < 50; ++i) {
         const std::string u = newOrderUUID();

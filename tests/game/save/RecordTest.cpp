@@ -101,6 +101,13 @@ TEST_F(Record, LockOnlyClosesWhatIsClosed) {
     EXPECT_TRUE(s->levelIsLockPack(0, 2));
     s->setOtherInfo("lastpllv_3", NSNumber::numberWithDouble(7.0));
     EXPECT_EQ(s->lastPlayLevelOf(3), 7);
+    // A damaged save's value outside the levels reads as the nearest end, so the level after it is a
+    // number a reader can add one to.
+    const std::pair<int32_t, int32_t> stored[] = {{-1, -1}, {24, 24}, {25, 24}, {-2, -1}, {INT32_MAX, 24}, {INT32_MIN, -1}};
+    for (auto [value, read] : stored) {
+        s->setOtherInfo("lastpllv_3", NSNumber::numberWithInt(value));
+        EXPECT_EQ(s->lastPlayLevelOf(3), read) << value;
+    }
 }
 
 TEST_F(Record, SpecialGoldNeverNegative) {

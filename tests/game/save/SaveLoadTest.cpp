@@ -11,6 +11,7 @@
 #include "app/GameSaveInfos.h"
 #include "app/SaveDump.h"
 #include "app/SaveLoad.h"
+#include "app/StoreProducts.h"
 #include "platform/AppFolders.h"
 #include "support/NSArray.h"
 #include "support/NSString.h"
@@ -58,6 +59,33 @@ void fillEverything(GameDataManager* m) {
 }
 
 class SaveLoadFiles : public SaveTest {};
+
+const std::string kOrderProduct = "com.quillaby.iphone.quillabyobel2";
+std::string orderSerial(std::size_t n) {
+    char uuid[33];
+    std::snprintf(uuid, sizeof uuid, "%032zx", n);
+    return storeOrderSerial(kOrderProduct, uuid);
+}
+std::string numberList(std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += (i ? "," : "") + std::to_string(i % 1000);
+    return s;
+}
+std::string textList(std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += (i ? ",\"" : "\"") + std::to_string(i) + "\"";
+    return s;
+}
+std::string keyedNumbers(std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += (i ? ",\"k" : "\"k") + std::to_string(i) + "\": 1";
+    return s;
+}
+std::string orders(std::size_t n) {
+    std::string s;
+    for (std::size_t i = 1; i <= n; ++i) s += (i > 1 ? ",\"" : "\"") + orderSerial(i) + "\": \"" + kOrderProduct + "\"";
+    return s;
+}
 
 TEST_F(SaveLoadFiles, ADumpLoadedIntoANewFolderDumpsAgainTheSame) {
     GameDataManager* m = loadedManager();
@@ -173,6 +201,42 @@ TEST_F(SaveLoadFiles, WhatDoesNotFitTheRecordIsRefusedWithItsPathAndLine) {
          "record.houseName (line 1): text longer than 4096 bytes"},
         {"escaped key found", "{\"record\": {\n\"levelStarInfos\": {\"1\": 1,\n \"\\u0032\": 9}}}",
          "record.levelStarInfos[\"2\"] (line 3): 9 is out of range: must be from 0 to 3"},
+        // The last level played of a world is one of its 25 levels, or -1 for none.
+        {"last level -1", "{\"record\": {\"allOtherInfos\": {\"lastpllv_3\": -1}}}", ""},
+        {"last level 24", "{\"record\": {\"allOtherInfos\": {\"lastpllv_3\": 24}}}", ""},
+        {"last level 25", "{\"record\": {\"allOtherInfos\": {\"lastpllv_3\": 25}}}",
+         "record.allOtherInfos.lastpllv_3 (line 1): 25 is out of range: must be from -1 to 24"},
+        {"last level -2", "{\"record\": {\"allOtherInfos\": {\"lastpllv_3\": -2}}}",
+         "record.allOtherInfos.lastpllv_3 (line 1): -2 is out of range: must be from -1 to 24"},
+        {"last level at the integer top", "{\"record\": {\"allOtherInfos\": {\n\"lastpllv_0\": 2147483647}}}",
+         "record.allOtherInfos.lastpllv_0 (line 2): 2147483647 is out of range: must be from -1 to 24"},
+        // Every list has its count limit, the writer's.
+        {"parts at the limit", "{\"record\": {\"ownParts\": [" + numberList(1000) + "]}}", ""},
+        {"parts one above", "{\"record\": {\"ownParts\": [" + numberList(1001) + "]}}",
+         "record.ownParts (line 1): 1001 entries: a save holds at most 1000"},
+        {"gifts one above", "{\"record\": {\"recvGifts\": [" + numberList(1001) + "]}}",
+         "record.recvGifts (line 1): 1001 entries: a save holds at most 1000"},
+        {"gift ids at the limit", "{\"record\": {\"lastSysGiftId\": [" + textList(1000) + "]}}", ""},
+        {"gift ids one above", "{\"record\": {\"lastSysGiftId\": [" + textList(1001) + "]}}",
+         "record.lastSysGiftId (line 1): 1001 entries: a save holds at most 1000"},
+        {"other keys one above", "{\"record\": {\"allOtherInfos\": {" + keyedNumbers(1001) + "}}}",
+         "record.allOtherInfos (line 1): 1001 entries: a save holds at most 1000"},
+        // Store orders: serials of sold products naming that product.
+        {"an order", "{\"record\": {\"pendingOrders\": {\"" + orderSerial(1) + "\": \"" + kOrderProduct + "\"}}}", ""},
+        {"an order naming another product",
+         "{\"record\": {\"pendingOrders\": {\n\"" + orderSerial(1) + "\": \"com.quillaby.iphone.quillabyobel3\"}}}",
+         "record.pendingOrders[\"" + orderSerial(1) +
+             "\"] (line 2): not an order of that product: keys are order serials of the store, values the product each names"},
+        {"an order whose serial does not end in zq",
+         "{\"record\": {\"pendingOrders\": {\"" + orderSerial(1).substr(0, orderSerial(1).size() - 2) + "qz\": \"" +
+             kOrderProduct + "\"}}}",
+         "record.pendingOrders[\"" + orderSerial(1).substr(0, orderSerial(1).size() - 2) +
+             "qz\"] (line 1): not an order of that product: keys are order serials of the store, values the product each names"},
+        {"an order's product not a text", "{\"record\": {\"pendingOrders\": {\"" + orderSerial(1) + "\": 2}}}",
+         "record.pendingOrders[\"" + orderSerial(1) + "\"] (line 1): must be a text"},
+        {"orders at the limit", "{\"record\": {\"pendingOrders\": {" + orders(1000) + "}}}", ""},
+        {"orders one above", "{\"record\": {\"pendingOrders\": {" + orders(1001) + "}}}",
+         "record.pendingOrders (line 1): 1001 entries: a save holds at most 1000"},
     };
     for (const Case& c : cases) {
         SaveLoad::Result r = SaveLoad::read(c.json);
@@ -184,6 +248,48 @@ TEST_F(SaveLoadFiles, WhatDoesNotFitTheRecordIsRefusedWithItsPathAndLine) {
         EXPECT_EQ(r.error, c.error) << c.name;
         EXPECT_EQ(r.record, nullptr) << c.name;
     }
+}
+
+// The dump shows what the file holds: read later (by another clock), the lives are not refilled and an
+// unlimited period not ended on the way, while the game reading the same file brings them up to date.
+TEST_F(SaveLoadFiles, TheDumpShowsTheLivesAsTheFileHoldsThem) {
+    GameDataManager* m = loadedManager();
+    LifeInfo* l = m->saveInfo()->propInfo()->lifeInfo();
+    m->minusLife();  // 4 lives, the refill clock started now
+    m->setLifeUnlimited();
+    const double start = clock().now();
+    clock().advance(86400);
+    SaveDump::Result r = SaveDump::dumpFile(savePathHere());
+    ASSERT_TRUE(r.ok) << r.error;
+    const Value& lives = r.value["record"]["propInfo"]["lifeInfo"];
+    EXPECT_EQ(lives["value"].intValue(), 4);
+    EXPECT_EQ(lives["startTime"].doubleValue(), start);
+    EXPECT_TRUE(lives["isUnlimited"].boolValue());
+    EXPECT_EQ(lives["unLimitedStartTime"].doubleValue(), start);
+    EXPECT_EQ(lives["unlimitedTimes"].intValue(), 1);
+    // The game, a day later: full again, the period over.
+    l = loadedManager()->saveInfo()->propInfo()->lifeInfo();
+    EXPECT_EQ(l->value(), 5);
+    EXPECT_FALSE(l->isUnlimited());
+}
+
+TEST_F(SaveLoadFiles, ARecordTooLargeForASaveIsRefusedBeforeAnythingIsWritten) {
+    // Within every count limit, but 300 texts of 4 KiB take more than a save may hold.
+    std::string notes;
+    for (int i = 0; i < 300; ++i) notes += (i ? ",\"note" : "\"note") + std::to_string(i) + "\": \"" + std::to_string(i) + std::string(4090, 'a') + "\"";
+    const std::string json = "{\"file\": \"x\",\n \"record\": {\"totalGoldCount\": 500, \"allOtherInfos\": {" + notes + "}}}";
+    SaveLoad::Result r = SaveLoad::read(json);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error.rfind("record (line 2): the save would take ", 0), 0u) << r.error;
+    EXPECT_NE(r.error.find(" bytes: at most 1048576"), std::string::npos) << r.error;
+    // Just inside the limit: read and written, and the game reads it back with its gold.
+    notes.clear();
+    for (int i = 0; i < 200; ++i) notes += (i ? ",\"note" : "\"note") + std::to_string(i) + "\": \"" + std::to_string(i) + std::string(4090, 'a') + "\"";
+    r = SaveLoad::read("{\"record\": {\"totalGoldCount\": 500, \"allOtherInfos\": {" + notes + "}}}");
+    ASSERT_TRUE(r.ok) << r.error;
+    std::string error;
+    ASSERT_TRUE(SaveLoad::install(r.record, &error)) << error;
+    EXPECT_EQ(loadedManager()->saveInfo()->totalGoldCount(), 500);
 }
 
 TEST_F(SaveLoadFiles, FilesAreReadWithinTheirCap) {

@@ -251,6 +251,30 @@ TEST_F(ReviveOffer, ABoughtPackCountsTheStockUpAndAnswersYesTwoSecondsLater) {
     EXPECT_EQ(answers.heard.size(), 1u);
 }
 
+TEST_F(ReviveOffer, APurchaseDeliveredTwiceAnswersYesOnce) {
+    // The second notice in the same frame as the first, a frame later, and half a second later: one answer,
+    // one count-up, one effect.
+    for (int framesBetween : {0, 1, 32}) {
+        SCOPED_TRACE(framesBetween);
+        setRevives(0);
+        answers.heard.clear();
+        HelpLifeLayer* l = openCounted(1);
+        post(HelpLifeLayer::kPurchaseNotification, kReviveProduct7);
+        frames(framesBetween);
+        post(HelpLifeLayer::kPurchaseNotification, kReviveProduct7);
+        if (framesBetween == 0) {
+            int effects = 0;
+            for (NSObject* o : *l->stockLabel()->parent()->children())
+                if (dynamic_cast<CCParticleSystemQuad*>(o)) ++effects;
+            EXPECT_EQ(effects, 1);
+        }
+        frames(3 * 64);
+        EXPECT_EQ(answers.heard, std::vector<std::string>{"yes 0"});
+        EXPECT_FALSE(shown());
+        offer.reset();
+    }
+}
+
 TEST_F(ReviveOffer, AFailedPurchaseRestartsTheCountdownAtNine) {
     struct Case {
         const char* when;

@@ -30,6 +30,7 @@
 #include "director/CCDirectorDisplayLink.h"
 #include "flow/GameMenuLayer.h"
 #include "flow/GameScene.h"
+#include "flow/HelpLifeLayer.h"
 #include "platform/AppFolders.h"
 #include "platform/ImageIO.h"
 #include "play/GameLayer.h"
@@ -138,6 +139,19 @@ protected:
             if (NewGameModeInfo* m = NewGameModeReader::getSingleton()->getNewGameModeInfoWithPack(0, level))
                 if (pred(m)) out.push_back(level);
         return out;
+    }
+
+    // The level at once in play with a ball at its hole: the revive offer the scene opened, or nil.
+    static HelpLifeLayer* ballAtTheHole(GameScene* s) {
+        GameLayer* level = s ? s->gameLayer() : nullptr;
+        if (!level) return nullptr;
+        level->startLightFinish();
+        level->gameState = GameLayer::kStatePlay;
+        level->huKouTuoXian();
+        HelpLifeLayer* offer = nullptr;
+        for (NSObject* o : *s->mainContentLayer()->children())
+            if (auto* l = dynamic_cast<HelpLifeLayer*>(o)) offer = l;
+        return offer;
     }
 
     static int countWithTag(CCNode* parent, int tag) {

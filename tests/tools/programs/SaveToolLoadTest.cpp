@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "OversizedRecords.h"
 #include "ProgramRuns.h"
 #include "support/Value.h"
 
@@ -78,6 +79,8 @@ TEST(SaveToolLoad, RefusalsExitWithTwoAndWriteNothing) {
     putText(t + "/stars.json", "{\"record\": {\n\"nm_levelStarInfos\": {\n\"7\": {\"t\": 4}}}}");
     putText(t + "/key.json", "{\"record\": {\"gold\": 1}}");
     putText(t + "/big.json", std::string((8u << 20) + 1, ' '));
+    putText(t + "/parts.json", oversizedrecords::partsPastTheLimit());
+    putText(t + "/large.json", oversizedrecords::largerThanASave());
     struct Case {
         std::vector<std::string> args;
         std::string error;  // a line of standard error
@@ -87,6 +90,9 @@ TEST(SaveToolLoad, RefusalsExitWithTwoAndWriteNothing) {
          "savetool: " + t + "/stars.json: record.nm_levelStarInfos[\"7\"].t (line 3): 4 is out of range: must be from 0 to 3"},
         {{"load", t + "/key.json", t + "/Documents"}, "savetool: " + t + "/key.json: record.gold (line 1): unknown key"},
         {{"load", t + "/big.json", t + "/Documents"}, "savetool: " + t + "/big.json: larger than 8 MiB"},
+        {{"load", t + "/parts.json", t + "/Documents"},
+         "savetool: " + t + "/parts.json: record.ownParts (line 2): 100000 entries: a save holds at most 1000"},
+        {{"load", t + "/large.json", t + "/Documents"}, "savetool: " + t + "/large.json: record (line 1): the save would take "},
         {{"load", t + "/none.json", t + "/Documents"}, "savetool: " + t + "/none.json: no such file"},
         {{"load", t + "/good.json", t + "/Docs"}, "savetool: the documents folder must be named \"Documents\""},
         {{"load", t + "/good.json"}, "savetool: load needs the documents folder to write into"},
@@ -102,7 +108,11 @@ TEST(SaveToolLoad, RefusalsExitWithTwoAndWriteNothing) {
     const std::vector<ProgramResult> results = runSideBySide(commands, t + "/logs");
     for (std::size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(results[i].exitCode, 2) << cases[i].error;
-        EXPECT_NE(results[i].err.find(cases[i].error + "\n"), std::string::npos) << results[i].err;
+        // The size refusal names the bytes the save would take; the others are whole lines.
+        const bool prefix = cases[i].error.back() == ' ';
+        const std::string line = prefix ? cases[i].error : cases[i].error + "\n";
+        EXPECT_NE(results[i].err.find(line), std::string::npos) << results[i].err;
+        if (prefix) EXPECT_NE(results[i].err.find(" bytes: at most 1048576\n"), std::string::npos) << results[i].err;
         EXPECT_TRUE(results[i].out.empty()) << results[i].out;
     }
     EXPECT_FALSE(sfs::exists(t + "/Documents/savezr.dat"));

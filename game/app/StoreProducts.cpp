@@ -1,4 +1,4 @@
-#include "meta/StoreProducts.h"
+#include "StoreProducts.h"
 
 #include <array>
 #include <cstdint>

@@ -1,0 +1,496 @@
+// The owners of the player's gold and store orders in the saved-state manager: the gold's limits on every
+// operation (0, one above, the top, one below it), one write per change, the order table's cap at its
+// limit and one past it, a failed write that keeps no order, a grant and its order's removal in one write,
+// and the older orders file taken in once. Also the save file's list limits on both sides (the writer
+// refuses what the reader refuses).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <limits>
+#include <string>
+
+#include "LimitedChild.h"
+#include "SaveTestSupport.h"
+#include "app/GameArchive.h"
+#include "app/GameDataManager.h"
+#include "app/GameSaveInfos.h"
+#include "app/SaveFile.h"
+#include "app/StorePendingOrders.h"
+#include "app/StoreProducts.h"
+#include "platform/AppFolders.h"
+#include "platform/KeepAside.h"
+#include "platform/SafeFile.h"
+#include "support/NSString.h"
+
+namespace {
+
+namespace ofs = std::filesystem;
+
+constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
+const std::string kGoldPack = "com.quillaby.iphone.quillabyobel2";
+const std::string kLivesPack = "com.quillaby.iphone.quillabyobel5";
+
+std::string ownersSavePath() { return GameDataManager::savePath(GameDataManager::kSaveFileName); }
+std::string ordersFilePath() { return GameDataManager::savePath(StorePendingOrders::kFileName); }
+
+// The n-th serial of a product (distinct digits for each n).
+std::string serialNumber(std::size_t n, const std::string& product = kGoldPack) {
+    char uuid[33];
+    std::snprintf(uuid, sizeof uuid, "%032zx", n);
+    return storeOrderSerial(product, uuid);
+}
+
+// The record the save file holds now (nil when unreadable).
+Ref<GameSaveInfos> onDisk() {
+    SaveFile::Read r = SaveFile::readCurrent(ownersSavePath());
+    return r.status == SaveFile::Read::Status::Ok ? r.record : Ref<GameSaveInfos>();
+}
+
+// Counts the finished atomic writes (the rename into place) while it lives.
+class Renames {
+public:
+    Renames() {
+        platform::testing::setAtomicWriteHook([this](const char* stage) { _count += std::string(stage) == "renamed"; });
+    }
+    ~Renames() { platform::testing::setAtomicWriteHook({}); }
+    int count() const { return _count; }
+
+private:
+    int _count = 0;
+};
+
+class Owners : public SaveTest {
+protected:
+    GameDataManager* start() {
+        GameDataManager::end();
+        GameDataManager* m = GameDataManager::singleton();
+        m->loadAll();
+        return m;
+    }
+    // Sets the purse without the owner (the test's own arrangement), on disk too.
+    void setPurse(GameDataManager* m, int32_t gold) { m->saveInfo()->setTotalGoldCount(gold); }
+    // Fills the table in memory with `n` orders (serials 1 … n) and writes it once.
+    void fillOrders(GameDataManager* m, std::size_t n) {
+        NSMutableDictionary* orders = NSMutableDictionary::dictionaryWithCapacity(n);
+        for (std::size_t i = 1; i <= n; ++i) orders->setObject(NSString::stringWithUTF8String(kGoldPack), serialNumber(i));
+        m->saveInfo()->setPendingOrders(orders);
+        ASSERT_TRUE(m->saveAll());
+    }
+};
+
+}  // namespace
+
+// ---- Gold -------------------------------------------------------------------------------------------------
+
+TEST_F(Owners, AddingGoldStopsAtTheTopAndAddsNothingForNoAmount) {
+    GameDataManager* m = start();
+    struct Case {
+        int32_t purse;
+        int64_t amount;
+        int32_t after, added;
+        int writes;
+    };
+    const Case cases[] = {
+        {0, 1, 1, 1, 1},
+        {200, 11358, 11558, 11358, 1},
+        {kTop - 2, 1, kTop - 1, 1, 1},
+        {kTop - 2, 2, kTop, 2, 1},
+        {kTop - 2, 3, kTop, 2, 1},
+        {kTop, 1, kTop, 0, 1},
+        {kTop, kTop, kTop, 0, 1},
+        {5, int64_t(kTop) * 4, kTop, kTop - 5, 1},
+        {500, 0, 500, 0, 0},
+        {500, -1, 500, 0, 0},
+        {500, std::numeric_limits<int64_t>::min(), 500, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.purse) + " + " + std::to_string(c.amount));
+        setPurse(m, c.purse);
+        Renames writes;
+        EXPECT_EQ(m->addGold(c.amount), c.added);
+        EXPECT_EQ(m->gold(), c.after);
+        EXPECT_EQ(writes.count(), c.writes);
+        ASSERT_TRUE(onDisk());
+        EXPECT_EQ(onDisk()->totalGoldCount(), c.after);
+    }
+}
+
+TEST_F(Owners, ASpendLargerThanThePurseIsRefusedAndNothingIsWritten) {
+    GameDataManager* m = start();
+    struct Case {
+        int32_t purse;
+        int64_t price;
+        bool paid;
+        int32_t after;
+    };
+    const Case cases[] = {
+        {800, 799, true, 1},    {800, 800, true, 0},       {800, 801, false, 800}, {0, 0, true, 0},
+        {0, 1, false, 0},       {kTop, kTop, true, 0},     {kTop, int64_t(kTop) + 1, false, kTop},
+        {500, -1, false, 500},  {500, std::numeric_limits<int64_t>::min(), false, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.purse) + " - " + std::to_string(c.price));
+        setPurse(m, c.purse);
+        EXPECT_EQ(m->canAffordGold(c.price), c.paid);
+        Renames writes;
+        EXPECT_EQ(m->spendGold(c.price), c.paid);
+        EXPECT_EQ(m->gold(), c.after);
+        EXPECT_EQ(writes.count(), c.paid ? 1 : 0);
+        EXPECT_EQ(onDisk()->totalGoldCount(), c.after);
+    }
+}
+
+TEST_F(Owners, ADamagedNegativePurseCountsAsEmpty) {
+    GameDataManager* m = start();
+    setPurse(m, -50);
+    EXPECT_EQ(m->gold(), 0);
+    EXPECT_FALSE(m->canAffordGold(1));
+    EXPECT_TRUE(m->canAffordGold(0));
+    EXPECT_FALSE(m->spendGold(1));
+    EXPECT_EQ(m->addGold(30), 30);
+    EXPECT_EQ(m->saveInfo()->totalGoldCount(), 30);
+}
+
+TEST_F(Owners, ALifeForGoldIsOneWriteAtTheExactPrice) {
+    GameDataManager* m = start();
+    for (int32_t purse : {GameDataManager::kOneLifePrice - 1, GameDataManager::kOneLifePrice, kTop}) {
+        SCOPED_TRACE(purse);
+        setPurse(m, purse);
+        const int32_t lives = m->saveInfo()->propInfo()->lifeInfo()->value();
+        Renames writes;
+        const bool bought = m->addOneLife();
+        EXPECT_EQ(bought, purse >= GameDataManager::kOneLifePrice);
+        EXPECT_EQ(m->gold(), bought ? purse - GameDataManager::kOneLifePrice : purse);
+        EXPECT_EQ(m->saveInfo()->propInfo()->lifeInfo()->value(), lives + (bought ? 1 : 0));
+        EXPECT_EQ(writes.count(), bought ? 1 : 0);
+    }
+}
+
+TEST_F(Owners, AGiftsGoodsAreOneWriteAndItsGoldSaturates) {
+    GameDataManager* m = start();
+    setPurse(m, kTop - 10);
+    Renames writes;
+    m->recvSystemGifts(Value::dictionary({{"id", 9}, {"p", Value::dictionary({{"1", 500}, {"5", 2}, {"2", 1}})}}));
+    EXPECT_EQ(m->gold(), kTop);
+    EXPECT_EQ(writes.count(), 1);
+    EXPECT_EQ(onDisk()->totalGoldCount(), kTop);
+    EXPECT_EQ(onDisk()->propInfo()->zhadanCount(), 5);
+}
+
+TEST_F(Owners, AGiftWhoseIdCannotBeKeptIsNotTaken) {
+    GameDataManager* m = start();
+    NSMutableArray* ids = NSMutableArray::array();
+    for (std::size_t i = 0; i + 1 < GameSaveInfos::kMaxGiftIds; ++i) ids->addObject(NSString::stringWithFormat("%zu", i + 100000));
+    m->saveInfo()->setLastSysGiftId(ids);
+    setPurse(m, 100);
+    // One place left: taken.
+    m->recvSystemGifts(Value::dictionary({{"id", 1}, {"p", Value::dictionary({{"1", 10}})}}));
+    EXPECT_EQ(m->gold(), 110);
+    EXPECT_EQ(ids->count(), GameSaveInfos::kMaxGiftIds);
+    // Full: a known id still gives (as before), a new one gives nothing and the save stays writable.
+    m->recvSystemGifts(Value::dictionary({{"id", 1}, {"p", Value::dictionary({{"1", 10}})}}));
+    EXPECT_EQ(m->gold(), 120);
+    Renames writes;
+    m->recvSystemGifts(Value::dictionary({{"id", 2}, {"p", Value::dictionary({{"1", 10}})}}));
+    EXPECT_EQ(m->gold(), 120);
+    EXPECT_EQ(ids->count(), GameSaveInfos::kMaxGiftIds);
+    EXPECT_EQ(writes.count(), 0);
+    EXPECT_TRUE(m->addGold(1) == 1 && onDisk() && onDisk()->totalGoldCount() == 121);
+}
+
+// ---- Store orders ------------------------------------------------------------------------------------------
+
+TEST_F(Owners, TheOrderTableTakesOrdersUpToItsLimitAndNoneAfter) {
+    GameDataManager* m = start();
+    const std::size_t limit = GameSaveInfos::kMaxPendingOrders;
+    fillOrders(m, limit - 2);
+    // limit − 1 and limit: taken and on disk.
+    for (std::size_t n : {limit - 1, limit}) {
+        SCOPED_TRACE(n);
+        Renames writes;
+        EXPECT_TRUE(m->addPendingOrder(serialNumber(n), kGoldPack));
+        EXPECT_EQ(m->pendingOrderCount(), n);
+        EXPECT_EQ(writes.count(), 1);
+    }
+    ASSERT_TRUE(onDisk()) << "a full table reads back";
+    EXPECT_EQ(onDisk()->pendingOrders()->count(), limit);
+    // limit + 1: refused before any write is tried (the writer would refuse the table too), nothing kept.
+    Renames writes;
+    const long tried = m->fileWrites();
+    EXPECT_FALSE(m->addPendingOrder(serialNumber(limit + 1), kGoldPack));
+    EXPECT_EQ(m->pendingOrderCount(), limit);
+    EXPECT_FALSE(m->pendingOrderProduct(serialNumber(limit + 1)));
+    EXPECT_EQ(writes.count(), 0);
+    EXPECT_EQ(m->fileWrites(), tried);
+    // After one is granted there is room again.
+    EXPECT_TRUE(m->grantPendingOrder(serialNumber(1), {}));
+    EXPECT_TRUE(m->addPendingOrder(serialNumber(limit + 1), kGoldPack));
+}
+
+TEST_F(Owners, ATablePastItsLimitIsNeitherWrittenNorRead) {
+    GameDataManager* m = start();
+    fillOrders(m, GameSaveInfos::kMaxPendingOrders);
+    const Ref<GameSaveInfos> before = onDisk();
+    ASSERT_TRUE(before);
+    m->saveInfo()->pendingOrders()->setObject(NSString::stringWithUTF8String(kGoldPack), serialNumber(0));
+    EXPECT_EQ(*m->saveInfo()->listPastItsLimit(), "pendingOrders holds 1001 entries: at most 1000");
+    EXPECT_FALSE(m->saveAll());
+    EXPECT_EQ(onDisk()->pendingOrders()->count(), GameSaveInfos::kMaxPendingOrders) << "the old file stays";
+    // A file holding such a record (written past the writer) is unreadable.
+    const std::optional<SaveFile::Key> key = SaveFile::storedSaveKey();
+    ASSERT_TRUE(key);
+    const std::vector<uint8_t> bytes = SaveFile::encode(m->saveInfo(), *key);
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_TRUE(platform::writeFileAtomically(ownersSavePath(), bytes.data(), bytes.size(), 0600));
+    EXPECT_EQ(SaveFile::readCurrent(ownersSavePath()).status, SaveFile::Read::Status::Unreadable);
+}
+
+TEST_F(Owners, AnOrderIsRecordedOnlyWhenItIsAnOrderOfThatProductAndNoTransactionIsOpen) {
+    GameDataManager* m = start();
+    EXPECT_FALSE(m->addPendingOrder(serialNumber(1), kLivesPack)) << "the serial names another product";
+    EXPECT_FALSE(m->addPendingOrder("quillaby_" + kGoldPack + "_" + std::string(32, 'a') + "zz", kGoldPack));
+    EXPECT_FALSE(m->addPendingOrder(serialNumber(1, "com.quillaby.iphone.quillabyobel11"), "com.quillaby.iphone.quillabyobel11"));
+    {
+        GameDataManager::Transaction t(m);
+        EXPECT_FALSE(m->addPendingOrder(serialNumber(1), kGoldPack)) << "it must be on disk before the payment starts";
+    }
+    EXPECT_EQ(m->pendingOrderCount(), 0u);
+    EXPECT_TRUE(m->addPendingOrder(serialNumber(1), kGoldPack));
+    EXPECT_EQ(m->pendingOrderProduct(serialNumber(1)), kGoldPack);
+}
+
+TEST_F(Owners, AnOrderWhoseWriteFailedIsNotKept) {
+    GameDataManager* m = start();
+    ASSERT_TRUE(m->addPendingOrder(serialNumber(1), kGoldPack));
+    const auto size = ofs::file_size(ownersSavePath());
+    // In a child whose files may not grow past the save as it is: the second order does not fit, a change of
+    // the gold alone does.
+    const int code = runLimited(
+        [&] {
+            if (m->addPendingOrder(serialNumber(2), kGoldPack)) return 1;
+            if (m->pendingOrderProduct(serialNumber(2))) return 2;
+            if (m->pendingOrderCount() != 1) return 3;
+            if (m->addGold(1) != 1) return 4;
+            const Ref<GameSaveInfos> disk = onDisk();
+            if (!disk || disk->totalGoldCount() != 201) return 5;
+            if (disk->pendingOrders()->count() != 1 || disk->pendingOrders()->objectForKey(serialNumber(2))) return 6;
+            return 0;
+        },
+        LimitedRun{.fileSizeBytes = static_cast<rlim_t>(size)});
+    EXPECT_EQ(code, 0) << "1: accepted; 2, 3: kept in memory; 4, 5: the next write failed; 6: on disk";
+}
+
+TEST_F(Owners, AGrantAndItsOrdersRemovalAreOneWrite) {
+    GameDataManager* m = start();
+    ASSERT_TRUE(m->addPendingOrder(serialNumber(1), kGoldPack));
+    ASSERT_TRUE(m->addPendingOrder(serialNumber(2), kGoldPack));
+    int calls = 0;
+    Renames writes;
+    EXPECT_TRUE(m->grantPendingOrder(serialNumber(1), [&](const std::string& product) {
+        ++calls;
+        EXPECT_EQ(product, kGoldPack);
+        EXPECT_FALSE(m->pendingOrderProduct(serialNumber(1))) << "out before the goods come";
+        m->addGold(11358);
+        m->addProp3(0);
+    }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(writes.count(), 1);
+    const Ref<GameSaveInfos> disk = onDisk();
+    EXPECT_EQ(disk->totalGoldCount(), 200 + 11358);
+    EXPECT_EQ(disk->propInfo()->zhadanCount(), 6);
+    EXPECT_FALSE(disk->pendingOrders()->objectForKey(serialNumber(1)));
+    EXPECT_TRUE(disk->pendingOrders()->objectForKey(serialNumber(2)));
+    // Not pending (any more): nothing called, nothing written.
+    EXPECT_FALSE(m->grantPendingOrder(serialNumber(1), [&](const std::string&) { ++calls; }));
+    EXPECT_FALSE(m->grantPendingOrder(serialNumber(3), [&](const std::string&) { ++calls; }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(writes.count(), 1);
+}
+
+TEST_F(Owners, AGrantWhoseWriteFailsLeavesTheOrderPendingAndUngrantedOnDisk) {
+    GameDataManager* m = start();
+    ASSERT_TRUE(m->addPendingOrder(serialNumber(1), kGoldPack));
+    const auto size = ofs::file_size(ownersSavePath());
+    const int code = runLimited(
+        [&] {
+            // No file may be written at all: the grant stays in memory only.
+            m->grantPendingOrder(serialNumber(1), [&](const std::string&) { m->addGold(11358); });
+            const Ref<GameSaveInfos> disk = onDisk();
+            if (!disk) return 1;
+            if (disk->totalGoldCount() != 200 || !disk->pendingOrders()->objectForKey(serialNumber(1))) return 2;
+            return m->pendingOrderProduct(serialNumber(1)) ? 3 : 0;
+        },
+        LimitedRun{.fileSizeBytes = 0});
+    EXPECT_EQ(code, 0) << "1: unreadable; 2: half written; 3: still pending in memory (a second answer would grant again)";
+    EXPECT_EQ(ofs::file_size(ownersSavePath()), size);
+}
+
+// ---- The older orders file ---------------------------------------------------------------------------------
+
+TEST_F(Owners, AnOlderOrdersFileIsTakenInOnceAndRemoved) {
+    start();
+    const std::string good = serialNumber(7, kLivesPack);
+    put(ordersFilePath(), "{\"orders\":{\"" + good + "\":\"" + kLivesPack + "\"}}");
+    GameDataManager* m = start();
+    EXPECT_EQ(m->pendingOrderProduct(good), kLivesPack);
+    EXPECT_FALSE(ofs::exists(ordersFilePath()));
+    ASSERT_TRUE(onDisk());
+    EXPECT_EQ(onDisk()->pendingOrders()->count(), 1u);
+    // Granted, then the same file comes back (a removal that had failed): never read again.
+    EXPECT_TRUE(m->grantPendingOrder(good, {}));
+    put(ordersFilePath(), "{\"orders\":{\"" + good + "\":\"" + kLivesPack + "\"}}");
+    m = start();
+    EXPECT_FALSE(m->pendingOrderProduct(good));
+    EXPECT_FALSE(ofs::exists(ordersFilePath()));
+}
+
+TEST_F(Owners, AnOlderOrdersFileTakenInBeforeTheFirstSaveIsKeptUntilTheSaveHoldsIt) {
+    // No save yet (a first start after an update that lost nothing else): the fresh record takes the orders.
+    const std::string good = serialNumber(3);
+    put(ordersFilePath(), "{\"orders\":{\"" + good + "\":\"" + kGoldPack + "\"}}");
+    GameDataManager* m = start();
+    EXPECT_EQ(m->pendingOrderProduct(good), kGoldPack);
+    EXPECT_EQ(onDisk()->pendingOrders()->count(), 1u);
+    EXPECT_FALSE(ofs::exists(ordersFilePath()));
+}
+
+TEST_F(Owners, ADamagedOlderOrdersFileIsKeptAsideAndGivesNothing) {
+    const std::string good = serialNumber(1);
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t orders;
+    };
+    const Case cases[] = {
+        {"good", "{\"orders\":{\"" + good + "\":\"" + kGoldPack + "\"}}", 1},
+        {"empty table", "{\"orders\":{}}", 0},
+        {"not JSON", "{\"orders\":", 0},
+        {"empty file", "", 0},
+        {"no orders", "{}", 0},
+        {"orders not an object", "{\"orders\":[]}", 0},
+        {"product not text", "{\"orders\":{\"" + good + "\":2}}", 0},
+        {"product differs from the serial", "{\"orders\":{\"" + good + "\":\"" + kLivesPack + "\"}}", 0},
+        {"a tail not ending in zq",
+         "{\"orders\":{\"quillaby_" + kGoldPack + "_" + std::string(32, 'a') + "zz\":\"" + kGoldPack + "\"}}", 0},
+        {"one bad among good", "{\"orders\":{\"" + good + "\":\"" + kGoldPack + "\",\"x\":\"y\"}}", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start()->saveInfo()->setPendingOrders(nullptr);  // a record from before the table moved in
+        GameDataManager::singleton()->saveAll();
+        for (const std::string& f : platform::keptAsideFiles(ordersFilePath(), StorePendingOrders::kDamagedTag)) ofs::remove(f);
+        put(ordersFilePath(), c.text);
+        GameDataManager* m = start();
+        EXPECT_EQ(m->pendingOrderCount(), c.orders);
+        const bool damaged = c.orders == 0 && std::string(c.what) != "empty table";
+        EXPECT_EQ(platform::keptAsideFiles(ordersFilePath(), StorePendingOrders::kDamagedTag).size(), damaged ? 1u : 0u);
+        EXPECT_FALSE(ofs::exists(ordersFilePath()));
+        ASSERT_TRUE(onDisk());
+        ASSERT_TRUE(onDisk()->pendingOrders()) << "the record says the file was taken in";
+    }
+}
+
+TEST_F(Owners, TheOlderFilesTableIsCappedAtTheRecordsLimit) {
+    StorePendingOrders::Table table;
+    auto text = [&] {
+        std::string s = "{\"orders\":{";
+        for (const auto& [serial, product] : table) s += (s.back() == '{' ? "\"" : ",\"") + serial + "\":\"" + product + "\"";
+        return s + "}}";
+    };
+    for (std::size_t i = 1; i < GameSaveInfos::kMaxPendingOrders; ++i) table.emplace(serialNumber(i), kGoldPack);
+    EXPECT_TRUE(StorePendingOrders::parseFile(text())) << "one below the limit";
+    table.emplace(serialNumber(GameSaveInfos::kMaxPendingOrders), kGoldPack);
+    EXPECT_TRUE(StorePendingOrders::parseFile(text())) << "at the limit";
+    table.emplace(serialNumber(GameSaveInfos::kMaxPendingOrders + 1), kGoldPack);
+    EXPECT_FALSE(StorePendingOrders::parseFile(text())) << "one above the limit";
+}
+
+// ---- Every list of the record ------------------------------------------------------------------------------
+
+TEST_F(Owners, EveryListHasItsLimitOnBothSidesOfTheFile) {
+    struct Case {
+        const char* name;
+        std::size_t limit;
+        std::function<void(GameSaveInfos*, std::size_t)> fill;
+    };
+    auto numbers = [](std::size_t n) {
+        CCArray* a = CCArray::arrayWithCapacity(static_cast<uint32_t>(n));
+        for (std::size_t i = 0; i < n; ++i) a->addObject(NSNumber::numberWithInt(static_cast<int>(i)));
+        return a;
+    };
+    auto keyed = [](std::size_t n, auto value) {
+        NSMutableDictionary* d = NSMutableDictionary::dictionaryWithCapacity(n);
+        for (std::size_t i = 1; i <= n; ++i) d->setObject(value(i), std::to_string(i));
+        return d;
+    };
+    const Case cases[] = {
+        {"ownParts", GameSaveInfos::kMaxOwnParts, [&](GameSaveInfos* s, std::size_t n) { s->setOwnParts(numbers(n)); }},
+        {"recvGifts", GameSaveInfos::kMaxRecvGifts, [&](GameSaveInfos* s, std::size_t n) { s->setRecvGifts(numbers(n)); }},
+        {"lastSysGiftId", GameSaveInfos::kMaxGiftIds,
+         [&](GameSaveInfos* s, std::size_t n) {
+             NSMutableArray* a = NSMutableArray::array();
+             for (std::size_t i = 0; i < n; ++i) a->addObject(NSString::stringWithFormat("%zu", i));
+             s->setLastSysGiftId(a);
+         }},
+        {"levelStarInfos", GameSaveInfos::kMaxLevelRecords,
+         [&](GameSaveInfos* s, std::size_t n) { s->setLevelStarInfos(keyed(n, [](std::size_t) { return NSNumber::numberWithInt(1); })); }},
+        {"nm_levelStarInfos", GameSaveInfos::kMaxLevelRecords,
+         [&](GameSaveInfos* s, std::size_t n) {
+             s->setNm_levelStarInfos(keyed(n, [](std::size_t i) {
+                 NSMutableDictionary* r = NSMutableDictionary::dictionary();
+                 ScoreInfo::setLevel(r, static_cast<int32_t>(i), 10, 1);
+                 return r;
+             }));
+         }},
+        {"achievementInfos", GameSaveInfos::kMaxAchievements,
+         [&](GameSaveInfos* s, std::size_t n) { s->setAchievementInfos(keyed(n, [](std::size_t) { return AchievementInfo::create(); })); }},
+    };
+    GameDataManager* m = start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameSaveInfos* s = m->saveInfo();
+        c.fill(s, c.limit);
+        EXPECT_FALSE(s->listPastItsLimit());
+        ASSERT_TRUE(m->saveAll()) << "at the limit: written";
+        ASSERT_TRUE(onDisk()) << "and read back";
+        c.fill(s, c.limit + 1);
+        EXPECT_EQ(s->listPastItsLimit(), std::string(c.name) + " holds " + std::to_string(c.limit + 1) +
+                                              " entries: at most " + std::to_string(c.limit));
+        EXPECT_FALSE(m->saveAll()) << "one above: not written";
+        EXPECT_FALSE(SaveFile::write(ownersSavePath(), s));
+        ASSERT_TRUE(onDisk()) << "the old file stays";
+        c.fill(s, 0);
+        ASSERT_TRUE(m->saveAll());
+    }
+    // allOtherInfos: the game's own keys fill a third of it.
+    GameSaveInfos* s = m->saveInfo();
+    NSMutableDictionary* others = s->allOtherInfos();
+    for (std::size_t i = 0; others->count() < GameSaveInfos::kMaxOtherInfos; ++i) others->setObject(NSNumber::numberWithInt(1), "x" + std::to_string(i));
+    EXPECT_TRUE(m->saveAll());
+    others->setObject(NSNumber::numberWithInt(1), "one-more");
+    EXPECT_FALSE(m->saveAll());
+    others->removeObjectForKey("one-more");
+    EXPECT_TRUE(m->saveAll());
+}
+
+TEST_F(Owners, ARecordLargerThanTheReaderTakesIsNotWrittenAndTheOldFileStays) {
+    GameDataManager* m = start();
+    m->addGold(1);
+    GameSaveInfos* s = m->saveInfo();
+    // 300 texts of 4 KiB: within every count limit, past the file's size limit once enciphered.
+    for (int i = 0; i < 300; ++i)
+        s->setOtherInfo("note" + std::to_string(i), NSString::stringWithUTF8String(std::to_string(i) + std::string(4090, 'a')));
+    const std::optional<std::string> why = SaveFile::refusal(s);
+    ASSERT_TRUE(why);
+    EXPECT_EQ(why->rfind("the save would take ", 0), 0u) << *why;
+    EXPECT_NE(why->find("bytes: at most 1048576"), std::string::npos) << *why;
+    m->addGold(1);
+    EXPECT_FALSE(m->saveAll());
+    ASSERT_TRUE(onDisk()) << "never a file the reader would refuse";
+    EXPECT_EQ(onDisk()->totalGoldCount(), 201);
+    // Smaller again: written.
+    for (int i = 0; i < 300; ++i) s->setOtherInfo("note" + std::to_string(i), nullptr);
+    EXPECT_FALSE(SaveFile::refusal(s));
+    EXPECT_TRUE(m->saveAll());
+    EXPECT_EQ(onDisk()->totalGoldCount(), 202);
+}
