@@ -21,6 +21,7 @@
 #include "app/BubbleMenuItem.h"
 #include "app/TopLayer.h"
 #include "flow/FreshHelp.h"
+#include "director/CCDirector.h"
 #include "director/CCTouchInput.h"
 #include "harness/BotButtons.h"
 #include "harness/Harness.h"
@@ -38,6 +39,7 @@
 #include "platform/RasterImage.h"
 #include "render/CCTextureCache.h"
 #include "sprites/CCSprite.h"
+#include "support/CCScheduler.h"
 #include "sprites/CCSpriteFrame.h"
 #include "sprites/CCSpriteFrameCache.h"
 
@@ -589,6 +591,59 @@ TEST_F(BotPopUps, AHarnessBotGoingRoundTwoButtonsIsReportedAsStalledInACycle) {
               std::string::npos)
         << out;
     EXPECT_EQ(out.find("nothing changed"), std::string::npos) << out;
+}
+
+// The same two buttons while the stage also changes every frame (a node added each frame, as an animation
+// that never rests would): the harness still reports the bot's cycle once it has gone round for the stall
+// time, at the same frame.
+TEST_F(BotPopUps, ABotCycleIsReportedWhileTheStageChangesEveryFrame) {
+    CCMenuItem* play = item(picture("zcd_play_a.png"));
+    CCMenuItem* cross = item(picture("x-clo.png"));
+    for (CCMenuItem* i : {play, cross}) {
+        i->setContentSize(CGSizeMake(40, 40));
+        i->setAnchorPoint(ccp(0.5f, 0.5f));
+    }
+    play->setPosition(ccp(100, 240));
+    cross->setPosition(ccp(220, 240));
+    cross->setVisible(false);
+    play->setBlock([play, cross](NSObject*) {
+        play->setVisible(false);
+        cross->setVisible(true);
+    });
+    cross->setBlock([play, cross](NSObject*) {
+        cross->setVisible(false);
+        play->setVisible(true);
+    });
+    CCMenu* menu = CCMenu::menuWithItems({play, cross});
+    menu->setPosition(ccp(0, 0));
+    scene->addChild(menu);
+    CCScene* s = scene;
+    CCDirector::sharedDirector()->scheduler()->scheduleBlockForKey("grow", scene, 0, ccTimerRepeatForever, 0, false,
+                                                                   [s](float) { s->addChild(CCNode::node()); });
+    harness::HarnessOptions options;
+    options.fixedClock = true;
+    options.bot = true;
+    options.stallSeconds = 1;  // 60 frames
+    harness::Harness h(options, nullptr);
+    h.installSinks();
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    long stoppedAt = -1;
+    for (long n = 1; n <= 400 && stoppedAt < 0; ++n) {
+        h.beforeFrame(*input);
+        view.frame();
+        if (!h.afterFrame(view.view)) stoppedAt = n;
+    }
+    const std::string out = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+    h.uninstallSinks();
+    CCDirector::sharedDirector()->scheduler()->unscheduleBlockForKey("grow", scene);
+    EXPECT_GT(scene->children()->count(), 60u) << "the stage changed every frame";
+    EXPECT_EQ(stoppedAt, 72) << out;
+    EXPECT_TRUE(h.stalled()) << out;
+    EXPECT_NE(out.find("harness: stalled: the bot pressed the same 2 buttons in a cycle for 1.000s with no progress "
+                       "(frames 12 to 72, 5 presses)"),
+              std::string::npos)
+        << out;
 }
 
 // Out of lives: the stage start pop-up's play opens the lives pop-up; the bot closes that and then closes
