@@ -212,7 +212,11 @@ EOF
       runBinary "$b" "${limitOf[$b]}"
       status=$?
       if [ $status -ne 0 ]; then
-        if [ $status -eq 124 ] || [ $status -eq 137 ]; then catchers="$catchers $b(time)"; else catchers="$catchers $b"; fi
+        # The cases that failed, as GoogleTest names them (none when the binary crashed or ran out of time).
+        failed="$(sed -n 's/^\[  FAILED  \] \([A-Za-z0-9_./]*\).*/\1/p' "$work/run.log" | sort -u | paste -sd' ')"
+        if [ $status -eq 124 ] || [ $status -eq 137 ]; then catchers="$catchers $b(time)"
+        elif [ -n "$failed" ]; then catchers="$catchers $b($failed)"
+        else catchers="$catchers $b(exit $status)"; fi
         [ $keepGoing -eq 1 ] || break
       fi
     done
