@@ -6,8 +6,9 @@
 # makes the edit, builds the named test binaries, runs them one after another (stopping at the first that
 # fails), records "caught" (a binary failed or ran past its time), "survived" (all passed) or "no build"
 # (the edit does not compile: not counted), and puts the source back. The source is put back whatever
-# happens (a failure, Ctrl-C, a kill), and at the end the touched binaries are built again from the clean
-# sources, so the build folder never keeps a planted fault.
+# happens (a failure, Ctrl-C, a kill; after a SIGKILL, which no script can catch, the next run puts it back
+# from the copy it keeps in <build>/mutants-planted), and at the end the touched binaries are built again
+# from the clean sources, so the build folder never keeps a planted fault.
 #
 #   scripts/mutants.sh                         # every fault of scripts/mutants.txt, in build/
 #   scripts/mutants.sh --only A3,S1 --jobs 3   # two of them
@@ -44,7 +45,7 @@ while [ $# -gt 0 ]; do
     --timeout) timeoutArg="$2"; shift 2 ;;
     --report) report="$2"; shift 2 ;;
     --keep-going) keepGoing=1; shift ;;
-    -h|--help) sed -n '2,26p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) awk 'NR > 1 && !/^#/ { exit } NR > 1' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "mutants: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -59,14 +60,28 @@ if [ ! -f "$list" ]; then
 fi
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/obel-ccache}"
 
+# A kill the script cannot trap (SIGKILL, a lost machine) would leave a fault in the source: the clean copy
+# and its name wait in the build folder while a fault is planted, and the next run puts them back first.
+keep="$build/mutants-planted"
+if [ -f "$keep/name" ] && [ -f "$keep/original" ]; then
+  left="$(cat "$keep/name")"
+  echo "mutants: an earlier run was stopped with a fault in $left: putting the clean source back" >&2
+  cat "$keep/original" > "$tree/$left" || { echo "mutants: cannot put $left back" >&2; exit 1; }
+fi
+rm -rf "$keep"
+
 work="$(mktemp -d "${TMPDIR:-/tmp}/obel-mutants-XXXXXX")"
 planted=""      # the source now holding a fault (relative to the tree), "" when none
 touched=""      # every binary built with a fault, rebuilt clean at the end
 
+# Keeps the clean copy of a source about to hold a fault, where a later run finds it.
+keepOriginal() {
+  mkdir -p "$keep" && cp "$tree/$1" "$keep/original" && printf '%s' "$1" > "$keep/name"
+}
 # Puts the planted source back (by content: its time moves on, so the next build compiles it again).
 restore() {
   if [ -n "$planted" ]; then
-    cat "$work/original" > "$tree/$planted"
+    cat "$keep/original" > "$tree/$planted" && rm -rf "$keep"
     planted=""
   fi
 }
@@ -190,7 +205,10 @@ for r in "${rows[@]}"; do
     stale=$((stale + 1))
     continue
   fi
-  cp "$tree/$file" "$work/original"
+  if ! keepOriginal "$file"; then
+    echo "mutants: cannot keep a clean copy of $file" >&2
+    exit 1
+  fi
   planted="$file"
   FROM="$from" TO="$to" LINE="$line" python3 - "$tree/$file" << 'EOF'
 import os, sys
