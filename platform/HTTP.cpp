@@ -108,6 +108,14 @@ void setHttpSettings(const HttpSettings& settings) {
 
 void resetHttpSettings() { setHttpSettings(startSettings()); }
 
+std::string addressUnder(std::string_view base, std::string_view path) {
+    while (!base.empty() && base.back() == '/') base.remove_suffix(1);
+    if (base.empty()) return {};
+    std::string out(base);
+    out.append(path);
+    return out;
+}
+
 std::string hostOfURL(std::string_view url) {
     std::string scheme;
     std::string_view rest;

@@ -72,6 +72,10 @@ private:
 bool isAllowedURL(std::string_view url, const HttpSettings& settings);
 // The address's host (without port or brackets), lower case; empty when there is none.
 std::string hostOfURL(std::string_view url);
+// The address of `path` (from its '/') on a service whose base address a setting names: every trailing '/' of
+// the base is cut, so "https://h", "https://h/" and "https://h//" name the same place; "" when the base is
+// empty or only slashes (no service).
+std::string addressUnder(std::string_view base, std::string_view path);
 
 struct HttpRequest {
     std::string url;

@@ -60,7 +60,8 @@ KXPushMessageEngine::~KXPushMessageEngine() {
 }
 
 std::optional<std::string> KXPushMessageEngine::requestAddress() {
-    const std::string base = platform::httpSettings().gameServerBase;
+    // The server's base, without its trailing slashes (none: no request).
+    const std::string base = platform::addressUnder(platform::httpSettings().gameServerBase, "");
     if (base.empty()) return std::nullopt;
     const auto udid = KXDevice::uuidForVelmora();
     if (!udid) return std::nullopt;

@@ -71,9 +71,9 @@ void KXPushNotificationManager::registerForRemoteNotificationBadge(bool, bool, b
 void KXPushNotificationManager::setApplicationIconBadgeNumber(int32_t) {}
 
 std::optional<std::string> KXPushNotificationManager::tokenServicePrefix() {
-    const std::string base = platform::httpSettings().makerServiceBase;
-    if (base.empty()) return std::nullopt;
-    return base + "/ios/token/action/token.php?";
+    const std::string prefix = platform::addressUnder(platform::httpSettings().makerServiceBase, "/ios/token/action/token.php?");
+    if (prefix.empty()) return std::nullopt;
+    return prefix;
 }
 
 std::string KXPushNotificationManager::tokenFilePath() {

@@ -313,10 +313,8 @@ FaceBook::~FaceBook() {
 }
 
 std::string FaceBook::pictureURL(std::string_view friendId) {
-    std::string host = platform::httpSettings().graphHostBase;
-    while (!host.empty() && host.back() == '/') host.pop_back();
-    if (host.empty() || friendId.empty()) return {};
-    return host + "/" + percentEncoded(friendId) + kPicturePath;
+    if (friendId.empty()) return {};
+    return platform::addressUnder(platform::httpSettings().graphHostBase, "/" + percentEncoded(friendId) + kPicturePath);
 }
 
 void FaceBook::setRankInfo(NSDictionary* rankInfo) {

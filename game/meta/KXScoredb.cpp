@@ -70,9 +70,7 @@ std::string KXScoredb::requestURL(std::string_view address, std::string_view uui
 }
 
 std::string KXScoredb::addressOn(std::string_view serverBase, std::string_view path) {
-    while (!serverBase.empty() && serverBase.back() == '/') serverBase.remove_suffix(1);
-    if (serverBase.empty()) return {};
-    return std::string(serverBase) + std::string(path);
+    return platform::addressUnder(serverBase, path);
 }
 
 void KXScoredb::asyncSendHttp(int32_t type, const NSDictionary* data) {

@@ -26,10 +26,8 @@ CGPoint SinaMenu::positionOfIndex(int index) {
 }
 
 std::string SinaMenu::redirectAddress() {
-    std::string base = platform::httpSettings().makerServiceBase;
-    if (base.empty()) return std::string();
-    while (!base.empty() && base.back() == '/') base.pop_back();
-    return base + kRedirectPath + NSString_KXURLEncodingDecoding::URLEncodedString(kPageAddress);
+    return platform::addressUnder(platform::httpSettings().makerServiceBase,
+                                  std::string(kRedirectPath) + NSString_KXURLEncodingDecoding::URLEncodedString(kPageAddress));
 }
 
 bool SinaMenu::openPage() {

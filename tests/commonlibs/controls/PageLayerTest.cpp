@@ -224,13 +224,40 @@ TEST_F(PageLayerTest, RollingModelOneMovesOnePageAtMost) {
     };
     // From page 0 at 2000 points a second the landing point is 1000 points on: page 3.
     for (const Case& c : {Case{0, 0, -2000, 3}, Case{1, 0, -2000, 1}, Case{0, 4, 2000, 1}, Case{1, 4, 2000, 3},
-                          Case{1, 2, -500, 3}}) {
+                          Case{1, 2, -500, 3}, Case{1, 2, 500, 1}, Case{1, 2, -100, 2}, Case{1, 2, 100, 2}}) {
         SCOPED_TRACE(testing::Message() << c.model << " " << c.from << " " << c.speed);
         auto* pager = makePager(5, 1, c.from);
         pager->setPageRollingModel(c.model);
         pager->contentLayer()->setPosition(pager->positionForPage(c.from));
         pager->onInertiaRollBeign(CGPointMake(c.speed, 0));
         EXPECT_EQ(pager->currentPageIndex(), c.page);
+        scene->removeAllChildrenWithCleanup(true);
+    }
+}
+
+// Model 1 through the dispatcher, from page 2 of 5: a gentle flick (landing on the page, too slow to turn
+// one) stays, a turn moves one page, a throw that would land two pages on moves one; both ways.
+TEST_F(PageLayerTest, RollingModelOneKeepsTheGentleFlicksPageAndMovesOneForTheOthers) {
+    struct Case {
+        float speed;  // points a second, negative to the left (on)
+        unsigned page;
+    };
+    for (const Case& c : {Case{-200, 2}, Case{200, 2}, Case{-500, 3}, Case{500, 1}, Case{-2000, 3}, Case{2000, 1}}) {
+        SCOPED_TRACE(c.speed);
+        SetUp();
+        events.events.clear();
+        auto* pager = makePager(5, 1, 2);
+        pager->setPageRollingModel(1);
+        enter();
+        ASSERT_EQ(at(pager).x, -640);
+        const float travel = c.speed * 0.125f, from = c.speed < 0 ? 300.0f : 20.0f;
+        down(from, 240, 2.0);
+        move(from + travel, 240, 2.0625);
+        up(from + travel, 240, 2.125);
+        EXPECT_EQ(pager->currentPageIndex(), c.page);
+        rollToRest(pager);
+        EXPECT_EQ(pager->animationState(), 101u);
+        EXPECT_NEAR(at(pager).x, -320.0f * c.page, 0.2);
         scene->removeAllChildrenWithCleanup(true);
     }
 }

@@ -18,6 +18,27 @@ std::string text(const NSData* d) { return d ? std::string(d->bytes(), d->bytes(
 
 using HttpTest = OnlineTest;
 
+// A service's address under the base a setting names: every trailing slash of the base goes (one, two or
+// more), a base of slashes alone or nothing names no service, and the path stays as it is.
+TEST(ServiceAddress, EveryTrailingSlashOfTheBaseIsCut) {
+    struct Case {
+        const char* base;
+        const char* path;
+        const char* address;
+    };
+    for (const Case& c : std::vector<Case>{{"https://h", "/ios/a.php", "https://h/ios/a.php"},
+                                           {"https://h/", "/ios/a.php", "https://h/ios/a.php"},
+                                           {"https://h//", "/ios/a.php", "https://h/ios/a.php"},
+                                           {"http://127.0.0.1:8///", "/p?q=/", "http://127.0.0.1:8/p?q=/"},
+                                           {"https://h/base/", "/p", "https://h/base/p"},
+                                           {"https://h/", "", "https://h"},
+                                           {"/", "/p", ""},
+                                           {"///", "/p", ""},
+                                           {"", "/p", ""}}) {
+        EXPECT_EQ(platform::addressUnder(c.base, c.path), c.address) << c.base << " " << c.path;
+    }
+}
+
 TEST_F(HttpTest, GetAnswersTheBodyOnlyForStatus200) {
     struct Case { int status; const char* expected; };
     for (const Case c : std::vector<Case>{{200, "hello"}, {204, "<nil>"}, {302, "<nil>"}, {404, "<nil>"}, {500, "<nil>"}}) {

@@ -139,6 +139,17 @@ TEST_F(PushMessageTest, TheRequestCarriesEscapedValues) {
     EXPECT_EQ(r.query.at("version"), "1.2 beta&x=1");
 }
 
+TEST_F(PushMessageTest, TheRequestStandsUnderTheServerWithoutItsTrailingSlashes) {
+    for (const char* base : {"https://h.example.com", "https://h.example.com/", "https://h.example.com//"}) {
+        setSettings([base](platform::HttpSettings& s) { s.gameServerBase = base; });
+        const std::optional<std::string> address = KXPushMessageEngine::requestAddress();
+        ASSERT_TRUE(address) << base;
+        EXPECT_TRUE(address->starts_with("https://h.example.com/ios/pushmessage/api.php?api=100&")) << *address;
+    }
+    setSettings([](platform::HttpSettings& s) { s.gameServerBase = "/"; });
+    EXPECT_EQ(KXPushMessageEngine::requestAddress(), std::nullopt);
+}
+
 TEST_F(PushMessageTest, NoAddressOrNoDeviceUUIDAsksNothing) {
     setSettings([](platform::HttpSettings& s) { s.gameServerBase.clear(); });
     KXPushMessageEngine::sharedInstance()->update();

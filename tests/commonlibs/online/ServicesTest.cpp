@@ -110,6 +110,18 @@ TEST_F(ServicesTest, TheUploadCarriesItsHeadersAndNoBody) {
     }
 }
 
+TEST_F(ServicesTest, TheTokenAddressStandsUnderTheServiceWithoutItsTrailingSlashes) {
+    for (const char* base : {"https://maker.example.com", "https://maker.example.com/", "https://maker.example.com//"}) {
+        setSettings([base](platform::HttpSettings& s) { s.makerServiceBase = base; });
+        EXPECT_EQ(KXPushNotificationManager::tokenServicePrefix(), "https://maker.example.com/ios/token/action/token.php?")
+            << base;
+    }
+    for (const char* base : {"/", "//"}) {
+        setSettings([base](platform::HttpSettings& s) { s.makerServiceBase = base; });
+        EXPECT_EQ(KXPushNotificationManager::tokenServicePrefix(), std::nullopt) << base;
+    }
+}
+
 TEST_F(ServicesTest, NoServiceAddressOrNoDeviceUUIDSendsNothing) {
     setSettings([](platform::HttpSettings& s) { s.makerServiceBase.clear(); });
     EXPECT_EQ(KXPushNotificationManager::tokenServicePrefix(), std::nullopt);

@@ -126,6 +126,33 @@ TEST_F(ActionManagerTest, RemoveAllActionsFromTargetInsideItsOwnStep) {
     EXPECT_EQ(t->retainCount(), 1u);  // the element went after the step
 }
 
+// "Stop everything, then start this": a step that empties its target's list and adds a new action to the
+// same target. The element stays for the new action, which runs from the next frame on; only an element
+// left empty goes after the step.
+TEST_F(ActionManagerTest, AStepThatRemovesAllOfItsTargetsActionsAndAddsOneKeepsTheNewOne) {
+    auto t = target();
+    HookAction* next = hook();
+    {
+        AutoreleasePool inner;
+        HookAction *first = hook(), *second = hook();
+        first->onStep = [&](HookAction*) {
+            m->removeAllActionsFromTarget(t);
+            m->addAction(next, t, false);
+        };
+        m->addAction(first, t, false);
+        m->addAction(second, t, false);
+    }
+    m->update(0.1f);
+    EXPECT_EQ(m->numberOfRunningActionsInTarget(t), 1u);
+    EXPECT_EQ(next->steps, 0) << "added during the step: not stepped in it";
+    m->update(0.1f);
+    EXPECT_EQ(next->steps, 1);
+    EXPECT_EQ(next->target(), t.get());
+    m->update(0.1f);
+    EXPECT_EQ(next->steps, 2);
+    EXPECT_EQ(destroyed, 2) << "the two removed ones";
+}
+
 TEST_F(ActionManagerTest, AnActionRemovingItselfStaysAliveUntilItsStepReturns) {
     auto t = target();
     HookAction* b;

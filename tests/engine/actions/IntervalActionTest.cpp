@@ -4,6 +4,7 @@
 
 #include "ActionRunner.h"
 #include "ActionTestSupport.h"
+#include "actions/CCActionEase.h"
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
 #include "support/CCArray.h"
@@ -131,6 +132,32 @@ TEST(Sequence, GoingBackRewindsTheSecondPartAndRestartsTheFirst) {
     EXPECT_EQ(b->stops, 1);
     EXPECT_EQ(a->starts, 2);  // the jump-over start, then the restart
     EXPECT_FLOAT_EQ(a->progress.back(), 0.5f);
+}
+
+// A finished part is not updated again while the progress stays in it: the call at the end of a sequence
+// runs once, whether the sequence is told its end twice or an ease that overshoots its end holds the progress
+// past it for several frames.
+TEST(Sequence, AFinishedPartIsNotUpdatedAgain) {
+    int calls = 0;
+    TestInterval* a = TestInterval::actionWithDuration(1.f);
+    CCSequence* s = CCSequence::actionOne(a, CCCallBlock::actionWithBlock([&] { ++calls; }));
+    s->startWithTarget(nullptr);
+    s->update(1.f);
+    EXPECT_EQ(calls, 1);
+    s->update(1.f);
+    EXPECT_EQ(calls, 1);
+
+    calls = 0;
+    TestInterval* move = TestInterval::actionWithDuration(1.f);
+    auto* eased = CCEaseBackOut::actionWithAction(CCSequence::actionOne(move, CCCallBlock::actionWithBlock([&] { ++calls; })));
+    eased->startWithTarget(nullptr);
+    int pastTheEnd = 0;
+    for (int i = 0; i <= 10; ++i) {
+        eased->step(0.1f);
+        if (!move->progress.empty() && move->progress.back() == 1.f) ++pastTheEnd;
+    }
+    EXPECT_GT(pastTheEnd, 2) << "the ease held the progress past the end for several frames";
+    EXPECT_EQ(calls, 1);
 }
 
 TEST(Sequence, FoldsListsFromTheLeft) {

@@ -1,8 +1,10 @@
 // Quads of the drawable system, growing and shrinking it, batches sharing one atlas, and the presets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "ParticleTestSupport.h"
 #include "particles/CCParticleBatchNode.h"
@@ -238,6 +240,34 @@ TEST_F(ParticleQuadTest, BatchSlicesFollowTheChildOrder) {
     batch->removeAllChildrenWithCleanup(true);
     EXPECT_EQ(batch->textureAtlas()->totalQuads(), 0u);
     EXPECT_NE(a->quads(), nullptr);
+}
+
+// In a batch, a particle that dies hands its quad to the slot the last live particle left, so that the next
+// particle born there draws into it: the live particles always own different quads of the slice, and none of
+// them is left collapsed.
+TEST_F(ParticleQuadTest, ABatchedParticleBornAfterADeathDrawsIntoTheFreedQuad) {
+    CCParticleBatchNode* batch = CCParticleBatchNode::batchNodeWithTexture(texture, 10);
+    ASSERT_NE(batch, nullptr);
+    CCParticleSystemQuad* s = quadSystem(3, 0, 5);
+    batch->addChild(s, 0, 1);
+    s->setPosition(ccp(30, 0));
+    for (int i = 0; i < 3; ++i) s->addParticle();
+    s->update(0.1f);
+    s->particles()[0].timeToLive = 0;  // the first dies; the last moves into its slot
+    s->updateWithNoTime();
+    ASSERT_EQ(s->particleCount(), 2u);
+    s->addParticle();
+    s->update(0.1f);
+    ASSERT_EQ(s->particleCount(), 3u);
+    std::vector<uint32_t> owned;
+    for (unsigned int k = 0; k < 3; ++k) owned.push_back(s->particles()[k].atlasIndex);
+    std::sort(owned.begin(), owned.end());
+    EXPECT_EQ(owned, (std::vector<uint32_t>{0, 1, 2}));
+    for (unsigned int k = 0; k < 3; ++k) {
+        const ccV3F_C4B_T2F_Quad& q = batch->textureAtlas()->quads()[s->atlasIndex() + k];
+        EXPECT_FLOAT_EQ(q.bl.vertices.x, 28) << "quad " << k << " draws a live particle";
+        EXPECT_FLOAT_EQ(q.tr.vertices.x, 32) << "quad " << k;
+    }
 }
 
 TEST_F(ParticleQuadTest, BatchZOrderPositions) {

@@ -351,6 +351,23 @@ TEST_F(SchedulerTest, RemovingAnEarlierTimerKeepsThePassOnTheFollowingOne) {
     EXPECT_EQ(s->timerCountForTarget(t), 2u);
 }
 
+// The running timer removing itself (the removed index is the pass's own): the timer after it, which takes
+// its place in the list, still runs in this pass, and only once.
+TEST_F(SchedulerTest, ATimerRemovingItselfKeepsThePassOnTheFollowingOne) {
+    auto t = probe("t");
+    s->scheduleSelector(kTick, t, 0.f, false);
+    s->scheduleSelector(kTock, t, 0.f, false);
+    s->scheduleSelector(kTack, t, 0.f, false);
+    s->update(0.1f);
+    t->onTick = [&](float) { s->unscheduleSelector(kTick, t); };
+    s->update(0.1f);
+    EXPECT_EQ(names(), (std::vector<std::string>{"t.tick", "t.tock", "t.tack"}));
+    log.clear();
+    s->update(0.1f);
+    EXPECT_EQ(names(), (std::vector<std::string>{"t.tock", "t.tack"}));
+    EXPECT_EQ(s->timerCountForTarget(t), 2u);
+}
+
 TEST_F(SchedulerTest, TimersAddedDuringThePassAreStartedInThatPass) {
     auto a = probe("a"), b = probe("b");
     s->scheduleSelector(kTick, a, 0.f, false);

@@ -51,6 +51,26 @@ TEST_F(LabelAtlasTest, QuadsForAString) {
     EXPECT_EQ(l->string(), "90211");
 }
 
+// A map of two rows: the characters after the first row's last come from the second row, by column.
+TEST_F(LabelAtlasTest, CharactersPastTheFirstRowComeFromTheNextRow) {
+    CCTexture2D* map = makeTexture(48, 64);  // four cells of 12 × 32 a row: '0' to '3', then '4' to '7'
+    auto* l = obelCreate<CCLabelAtlas>([&](CCLabelAtlas* x) { return x->initWithString("3472", map, 12, 32, '0'); });
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->itemsPerRow(), 4u);
+    const ccV3F_C4B_T2F_Quad* q = l->textureAtlas()->quads();
+    struct Cell {
+        float left, top;
+    };
+    const Cell cells[] = {{0.75f, 0.f}, {0.f, 0.5f}, {0.75f, 0.5f}, {0.5f, 0.f}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(q[i].tl.texCoords.u, cells[i].left);
+        EXPECT_FLOAT_EQ(q[i].tr.texCoords.u, cells[i].left + 0.25f);
+        EXPECT_FLOAT_EQ(q[i].tl.texCoords.v, cells[i].top);
+        EXPECT_FLOAT_EQ(q[i].bl.texCoords.v, cells[i].top + 0.5f);
+    }
+}
+
 TEST_F(LabelAtlasTest, ColourIsPremultipliedButAnswersAsSet) {
     CCTexture2D* map = makeTexture(120, 32);
     auto* l = obelCreate<CCLabelAtlas>([&](CCLabelAtlas* x) { return x->initWithString("1", map, 12, 32, '0'); });

@@ -121,6 +121,27 @@ TEST_F(BatchOrder, ALaterChildOfZeroGoesAfterItsEqualsAndAfterTheParent) {
     EXPECT_EQ(atlasOrder(b), "m p z1 z2 q r");
 }
 
+// Sprites that take over quads already in the atlas (the tile map's road) join the descendants before the
+// first one whose atlas index is at least theirs: a later sprite of an equal index goes before the earlier.
+TEST_F(BatchOrder, ASpriteWithoutQuadGoesBeforeTheFirstOfAnEqualOrHigherIndex) {
+    CCSpriteBatchNode* b = CCSpriteBatchNode::batchNodeWithTexture(tex);
+    struct Add {
+        const char* name;
+        unsigned int z;
+    };
+    for (const Add& a : {Add{"a5", 5}, Add{"b2", 2}, Add{"c5", 5}, Add{"d9", 9}, Add{"e0", 0}}) {
+        CCSprite* s = sprite(a.name, 0);
+        EXPECT_EQ(b->addSpriteWithoutQuad(s, a.z, static_cast<int>(a.z)), b);
+        EXPECT_EQ(s->atlasIndex(), a.z);
+    }
+    std::string order;
+    CCArray* d = b->descendants();
+    for (uint32_t i = 0; i < d->count(); ++i) order += (order.empty() ? "" : " ") + nameOf(d->objectAtIndex(i));
+    EXPECT_EQ(order, "e0 b2 c5 a5 d9");
+    EXPECT_EQ(b->textureAtlas()->totalQuads(), 0u) << "no quad of their own";
+    EXPECT_EQ(b->children()->count(), 5u);
+}
+
 // The index operations, each against a tree whose drawing order is n p z q r:
 // p has children n (z −1), z (z 0) and q (z 2); r follows p in the batch.
 TEST_F(BatchOrder, IndexOperationsFollowTheDrawingOrder) {

@@ -351,3 +351,64 @@ TEST_F(TouchDispatch, DelegateOfTheWrongKindIsNotRegistered) {
     dispatcher->addTargetedDelegate(s, 0, true);  // not a one-by-one delegate
     EXPECT_TRUE(dispatcher->targetedHandlers().empty());
 }
+
+// Removed and added again inside one dispatch, a delegate keeps the handler it had, its priority and its
+// kind, whatever the new registration asks: a priority asked before it, equal to it or after it, or the
+// other kind of handler.
+TEST_F(TouchDispatch, RemoveThenReAddKeepsTheOldHandlerWhateverTheNewPriorityOrKind) {
+    struct Case {
+        const char* name;
+        int priority;
+        bool standard;
+    };
+    for (const Case& c : {Case{"earlier", -50, false}, Case{"equal", 5, false}, Case{"later", 50, false},
+                          Case{"the other kind", 5, true}}) {
+        SCOPED_TRACE(c.name);
+        dispatcher->removeAllDelegates();
+        auto* d = make<BothKinds>(&log);
+        dispatcher->addTargetedDelegate(d, 5, true);
+        CCTouchHandler* original = dispatcher->findHandler(d);
+        auto* trigger = make<Targeted>("trigger", &log, false);
+        trigger->onBegan = [&] {
+            dispatcher->removeDelegate(d);
+            if (c.standard) dispatcher->addStandardDelegate(d, c.priority);
+            else dispatcher->addTargetedDelegate(d, c.priority, false);
+        };
+        dispatcher->addTargetedDelegate(trigger, -100, false);
+        phase(kCCTouchBegan, {touchA});
+        ASSERT_EQ(dispatcher->targetedHandlers().size(), 2u);
+        EXPECT_EQ(dispatcher->targetedHandlers()[1].get(), original);
+        EXPECT_EQ(original->priority(), 5);
+        EXPECT_TRUE(static_cast<CCTargetedTouchHandler*>(original)->swallowsTouches());
+        EXPECT_TRUE(dispatcher->standardHandlers().empty());
+    }
+}
+
+// Added (a second time: registrations are not checked for duplicates) and removed inside one dispatch, a
+// registered delegate only loses the pending add: it keeps the handler it had, whatever the add asked.
+TEST_F(TouchDispatch, AddThenRemoveOfARegisteredDelegateKeepsItsHandler) {
+    struct Case {
+        const char* name;
+        int priority;
+        bool standard;
+    };
+    for (const Case& c : {Case{"earlier", -50, false}, Case{"later", 50, false}, Case{"the other kind", 0, true}}) {
+        SCOPED_TRACE(c.name);
+        dispatcher->removeAllDelegates();
+        auto* d = make<BothKinds>(&log);
+        dispatcher->addTargetedDelegate(d, 0, false);
+        CCTouchHandler* original = dispatcher->findHandler(d);
+        auto* trigger = make<Targeted>("trigger", &log, false);
+        trigger->onBegan = [&] {
+            if (c.standard) dispatcher->addStandardDelegate(d, c.priority);
+            else dispatcher->addTargetedDelegate(d, c.priority, false);
+            dispatcher->removeDelegate(d);
+        };
+        dispatcher->addTargetedDelegate(trigger, -100, false);
+        phase(kCCTouchBegan, {touchA});
+        ASSERT_EQ(dispatcher->targetedHandlers().size(), 2u);
+        EXPECT_EQ(dispatcher->targetedHandlers()[1].get(), original);
+        EXPECT_EQ(original->priority(), 0);
+        EXPECT_TRUE(dispatcher->standardHandlers().empty());
+    }
+}

@@ -335,6 +335,42 @@ TEST_F(OverlaySceneTest, AStartGuideThatATouchRuleEndsStillStartsTheLevel) {
     EXPECT_EQ(gameLayers(s), 1) << "the level starts";
 }
 
+// A start guide hands its level back once, however often the ending reaches it: the OK pressed again, a
+// second finger on the shooter rule's place, and the OK's action delivered once more after the guide left.
+TEST_F(OverlaySceneTest, AStartGuideHandsItsLevelBackOnceWhateverReachesItAgain) {
+    struct Case {
+        const char* name;
+        int level;
+        bool byOk;  // else by the shooter rule of type 0 (its place unset: the window's corner)
+    };
+    for (const Case& c : {Case{"OK of a one-page guide", 4, true}, Case{"the type-0 shooter rule", 7, false}}) {
+        SCOPED_TRACE(c.name);
+        GameScene* s = play(GameScene::sceneWithClassic(0, c.level));
+        Ref<GuideTopLayer> g(childOf<GuideTopLayer>(s));
+        ASSERT_NE(g.get(), nullptr);
+        frame();
+        const CGPoint at = c.byOk ? g->okButton()->convertToWorldSpace(CGPointMake(g->okButton()->contentSize().width / 2,
+                                                                                  g->okButton()->contentSize().height / 2))
+                                  : CGPointMake(10, 10);
+        tap(at);
+        ASSERT_EQ(gameLayers(s), 1);
+        GameLayer* started = s->gameLayer();
+        EXPECT_EQ(countOf<GuideTopLayer>(s), 0);
+        EXPECT_EQ(g->parent(), nullptr);
+        // The second tap at once, then the next frame.
+        tap(at);
+        frame();
+        tap(at);
+        // The ending delivered to the guide once more.
+        if (c.byOk) g->okPressed();
+        else g->touchAt(CGPointMake(1, 1));
+        advance(2.0);
+        EXPECT_EQ(gameLayers(s), 1) << "one start";
+        EXPECT_EQ(s->gameLayer(), started);
+        start(CCScene::node());
+    }
+}
+
 TEST_F(OverlaySceneTest, GuideFilesAndBadBallPictures) {
     EXPECT_EQ(fs::path(GuideTopLayer::guideFilePath(12)).filename(), "xinshou12.json");
     EXPECT_EQ(fs::path(GuideTopLayer::guideFilePath(16)).parent_path(), fs::path(bundle_));

@@ -112,6 +112,39 @@ TEST_F(LevelSaveSceneTest, ThePausedSurvivalLevelIsWrittenAndResumedAtItsScore) 
     EXPECT_FALSE(pauseMenuShown(again)) << "a resumed survival game plays at once";
 }
 
+// Survival levels whose pack and level differ (the survival order's first two, 0-0 and 1-1, do not): the
+// file names the level in play, pack first, and resuming plays that level with its chain and score.
+TEST_F(LevelSaveSceneTest, ASurvivalLevelIsWrittenAndResumedByItsPackAndItsLevel) {
+    struct Case {
+        int32_t pack, level;
+    };
+    for (const Case& c : {Case{2, 0}, Case{0, 3}, Case{3, 23}}) {
+        SCOPED_TRACE(testing::Message() << c.pack << "-" << c.level);
+        ASSERT_GT(GameDataManager::singleton()->survialLevelNumberWith(c.pack, c.level), 0) << "in the survival order";
+        GameScene* s = play(GameScene::sceneWithMode(GameScene::kModeSurvivalNew, c.pack, c.level));
+        GameLayer* level = intoPlay(s, 1234);
+        ASSERT_NE(level, nullptr);
+        const std::vector<int32_t> ids = chainIdsOf(level->path1);
+        ASSERT_FALSE(ids.empty());
+        s->doGamePause();
+        const std::vector<uint8_t> bytes = fileBytes(GameScene::survivalFilePath());
+        ASSERT_GT(bytes.size(), 8u);
+        EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 8), littleEndianWords({c.pack, c.level}));
+
+        GameScene* again = play(GameScene::sceneWithSurvival(true));
+        EXPECT_EQ(again->mode(), GameScene::kModeSurvivalContinue);
+        EXPECT_EQ(again->pack(), c.pack);
+        EXPECT_EQ(again->level(), c.level);
+        ASSERT_NE(again->gameLayer(), nullptr);
+        EXPECT_EQ(again->gameLayer()->mapData->packNumber(), c.pack);
+        EXPECT_EQ(again->gameLayer()->mapData->levelNumber(), c.level);
+        EXPECT_EQ(chainIdsOf(again->gameLayer()->path1), ids);
+        EXPECT_EQ(again->gameLayer()->sInfo.basicScore, 1234);
+        start(CCScene::node());
+        GameScene::cleanSurvivalData();
+    }
+}
+
 TEST_F(LevelSaveSceneTest, ADamagedSurvivalFileStartsANewRunAndIsKeptAside) {
     const std::vector<uint8_t> garbage = {0, 0, 0, 0, 0, 0, 0, 0, 'n', 'o', 't', ' ', 'a', 'n', ' ', 'a', 'r', 'c'};
     struct Case {

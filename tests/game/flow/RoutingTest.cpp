@@ -312,6 +312,40 @@ TEST_F(RoutingTest, EachEndChangesItsFieldsAndGoesItsWay) {
     }
 }
 
+// A classic win keeps the better of the stored star record and its own: a stored record better than the
+// win, equal to it, worse, or none. Pack and level differ, so a record kept under the wrong key shows.
+TEST_F(RoutingTest, AClassicWinKeepsTheBetterStarRecord) {
+    struct Case {
+        int32_t stored;  // -1: no record
+        int32_t won;
+        int32_t kept;    // -1: still no record
+    };
+    const int32_t pack = 1, level = 3;
+    ASSERT_FALSE(NewGameModeReader::isGoldModeWithPack(pack, level));
+    const Case cases[] = {
+        {-1, 1, 1}, {-1, 0, -1}, {3, 1, 3}, {3, 2, 3}, {2, 2, 2}, {1, 3, 3}, {0, 1, 1}, {2, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stored " << c.stored << ", won " << c.won);
+        NSMutableDictionary* stars = NSMutableDictionary::dictionary();
+        if (c.stored >= 0) stars->setObject(NSNumber::numberWithInt(c.stored), GameSaveInfos::levelStarInfosKey(pack, level));
+        save()->setLevelStarInfos(stars);
+        GameScene* scene = play(GameScene::sceneWithClassic(pack, level));
+        ASSERT_NE(scene->gameLayer(), nullptr);
+        WinFailLayerInfos info;
+        info.star = c.won;
+        info.score = 1000;
+        info.pack = pack;
+        info.level = level;
+        scene->doGameWin(info);
+        advance(1.6);  // the win screen's score block has run
+        NSNumber* kept = GameDataManager::singleton()->getStarLevelInfoWithPack(pack, level);
+        EXPECT_EQ(kept ? kept->intValue() : -1, c.kept);
+        EXPECT_EQ(GameDataManager::singleton()->getStarLevelInfoWithPack(level, pack), nullptr) << "no record under 3-1";
+        start(CCScene::node());
+    }
+}
+
 TEST_F(RoutingTest, ASecondFailOfTheSameLevelCountsOnAndAnotherLevelStartsAgain) {
     struct Case {
         int32_t level;
@@ -527,6 +561,10 @@ TEST_F(RoutingTest, TheWaysOutGoWhereTheirModeSays) {
         {"menu from the pause, classic", 0, 3, [](GameScene* g) { g->toMenuForPause(); }, "loading, level screen"},
         {"menu from the pause, survival", 1, 3, [](GameScene* g) { g->toMenuForPause(); }, "loading, main menu"},
         {"next classic level after level 24: the street", 0, 24, [](GameScene* g) { g->toNextClassicLevel(); }, "street 4"},
+        {"next classic level after level 23: the level screen", 0, 23, [](GameScene* g) { g->toNextClassicLevel(); },
+         "loading, level screen"},
+        {"next classic level after level 22: the level screen", 0, 22, [](GameScene* g) { g->toNextClassicLevel(); },
+         "loading, level screen"},
         {"the map with a pass flag", 4, 3, [](GameScene* g) { g->toNextWorldLevelWithIsPass(true, 9); },
          "loading, map pass 1 gold 9"},
         {"the pause menu's map: no stage opened", 4, 3, [](GameScene* g) { g->toNextWorldLevelWithIsWin(false, 0); },

@@ -21,6 +21,7 @@
 #include "app/BubbleMenuItem.h"
 #include "app/TopLayer.h"
 #include "flow/FreshHelp.h"
+#include "director/CCDirector.h"
 #include "director/CCTouchInput.h"
 #include "harness/BotButtons.h"
 #include "harness/Harness.h"
@@ -38,6 +39,7 @@
 #include "platform/RasterImage.h"
 #include "render/CCTextureCache.h"
 #include "sprites/CCSprite.h"
+#include "support/CCScheduler.h"
 #include "sprites/CCSpriteFrame.h"
 #include "sprites/CCSpriteFrameCache.h"
 
@@ -538,57 +540,80 @@ TEST(PressCycleWatchTest, TooFewPressesAreNoCycleHoweverLong) {
 }
 
 // Two buttons that bring each other back: the title menu's play hides itself and shows a close cross, the
-// cross hides itself and shows the play again, and each press adds a node, so the stage never stays the
-// same. The harness reports the bot's cycle once it has gone round for the stall time with no progress.
+// cross hides itself and shows the play again, so the stage never stays the same: each press adds a node, or
+// a node is added every frame (as an animation that never rests would). Either way the harness reports the
+// bot's cycle once it has gone round for the stall time with no progress, at the same frame.
 TEST_F(BotPopUps, AHarnessBotGoingRoundTwoButtonsIsReportedAsStalledInACycle) {
-    CCMenuItem* play = item(picture("zcd_play_a.png"));
-    CCMenuItem* cross = item(picture("x-clo.png"));
-    for (CCMenuItem* i : {play, cross}) {
-        i->setContentSize(CGSizeMake(40, 40));
-        i->setAnchorPoint(ccp(0.5f, 0.5f));
-    }
-    play->setPosition(ccp(100, 240));
-    cross->setPosition(ccp(220, 240));
-    cross->setVisible(false);
-    CCScene* s = scene;
-    play->setBlock([play, cross, s](NSObject*) {
-        play->setVisible(false);
-        cross->setVisible(true);
-        s->addChild(CCNode::node());
-    });
-    cross->setBlock([play, cross, s](NSObject*) {
+    struct Case {
+        const char* name;
+        bool addOnPress;
+        bool addEveryFrame;
+    };
+    for (const Case& c : {Case{"each press adds a node", true, false},
+                          Case{"the stage changes every frame", false, true}}) {
+        SCOPED_TRACE(c.name);
+        // Each case on a stage of its own, with its own touch input.
+        scene = CCScene::node();
+        view.frame(scene);
+        input = std::make_unique<CCTouchInput>(view.view);
+        CCMenuItem* play = item(picture("zcd_play_a.png"));
+        CCMenuItem* cross = item(picture("x-clo.png"));
+        for (CCMenuItem* i : {play, cross}) {
+            i->setContentSize(CGSizeMake(40, 40));
+            i->setAnchorPoint(ccp(0.5f, 0.5f));
+        }
+        play->setPosition(ccp(100, 240));
+        cross->setPosition(ccp(220, 240));
         cross->setVisible(false);
-        play->setVisible(true);
-        s->addChild(CCNode::node());
-    });
-    CCMenu* menu = CCMenu::menuWithItems({play, cross});
-    menu->setPosition(ccp(0, 0));
-    scene->addChild(menu);
-    harness::HarnessOptions options;
-    options.fixedClock = true;
-    options.bot = true;
-    options.stallSeconds = 1;  // 60 frames
-    harness::Harness h(options, nullptr);
-    h.installSinks();
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    long stoppedAt = -1;
-    for (long n = 1; n <= 400 && stoppedAt < 0; ++n) {
-        h.beforeFrame(*input);
-        view.frame();
-        if (!h.afterFrame(view.view)) stoppedAt = n;
+        CCScene* s = scene;
+        const bool grow = c.addOnPress;
+        play->setBlock([play, cross, s, grow](NSObject*) {
+            play->setVisible(false);
+            cross->setVisible(true);
+            if (grow) s->addChild(CCNode::node());
+        });
+        cross->setBlock([play, cross, s, grow](NSObject*) {
+            cross->setVisible(false);
+            play->setVisible(true);
+            if (grow) s->addChild(CCNode::node());
+        });
+        CCMenu* menu = CCMenu::menuWithItems({play, cross});
+        menu->setPosition(ccp(0, 0));
+        scene->addChild(menu);
+        CCScheduler* scheduler = CCDirector::sharedDirector()->scheduler();
+        if (c.addEveryFrame)
+            scheduler->scheduleBlockForKey("grow", scene, 0, ccTimerRepeatForever, 0, false,
+                                           [s](float) { s->addChild(CCNode::node()); });
+        harness::HarnessOptions options;
+        options.fixedClock = true;
+        options.bot = true;
+        options.stallSeconds = 1;  // 60 frames
+        harness::Harness h(options, nullptr);
+        h.installSinks();
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        long stoppedAt = -1;
+        for (long n = 1; n <= 400 && stoppedAt < 0; ++n) {
+            h.beforeFrame(*input);
+            view.frame();
+            if (!h.afterFrame(view.view)) stoppedAt = n;
+        }
+        const std::string out = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+        h.uninstallSinks();
+        if (c.addEveryFrame) {
+            scheduler->unscheduleBlockForKey("grow", scene);
+            EXPECT_GT(scene->children()->count(), 60u) << "the stage changed every frame";
+        }
+        // The bot presses at the harness's frames 0 (play), 12 (the cross: the second new button starts the
+        // clock), 24, 36, 48 and 60; 60 frames after 12, with five presses since, the cycle is reported.
+        EXPECT_EQ(stoppedAt, 72) << out;
+        EXPECT_TRUE(h.stalled()) << out;
+        EXPECT_NE(out.find("harness: stalled: the bot pressed the same 2 buttons in a cycle for 1.000s with no "
+                           "progress (frames 12 to 72, 5 presses)"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(out.find("nothing changed"), std::string::npos) << out;
     }
-    const std::string out = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
-    h.uninstallSinks();
-    // The bot presses at the harness's frames 0 (play), 12 (the cross: the second new button starts the
-    // clock), 24, 36, 48 and 60; 60 frames after 12, with five presses since, the cycle is reported.
-    EXPECT_EQ(stoppedAt, 72) << out;
-    EXPECT_TRUE(h.stalled()) << out;
-    EXPECT_NE(out.find("harness: stalled: the bot pressed the same 2 buttons in a cycle for 1.000s with no progress "
-                       "(frames 12 to 72, 5 presses)"),
-              std::string::npos)
-        << out;
-    EXPECT_EQ(out.find("nothing changed"), std::string::npos) << out;
 }
 
 // Out of lives: the stage start pop-up's play opens the lives pop-up; the bot closes that and then closes

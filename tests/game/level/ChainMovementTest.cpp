@@ -256,6 +256,23 @@ TEST_F(ChainMovementTest, TheBackEngineRunsItsTimeThenReturnsTheChainSlowly) {
     EXPECT_FLOAT_EQ(GameLayer::inertiaTime(2.01f), 0.5f);
 }
 
+// The balls-back wave moves one ball on each 0.06 s of the back engine's time: a step of exactly 0.06 s
+// moves it, a step just short of it does not, and the time left over is not kept.
+TEST_F(ChainMovementTest, TheBallsBackWaveMovesOnEverySixHundredthsOfASecond) {
+    RecordingLayer* layer = playLayer();
+    chainOf(layer, layer->path1, {{1, 1000}, {2, 870}, {3, 740}, {4, 610}}, 50);
+    layer->ballsBack(layer->path1);
+    layer->updateObelEnginePath(layer->path1, 0.059f);
+    EXPECT_EQ(layer->effBckcurrent, 0);
+    EXPECT_FLOAT_EQ(layer->effBcktimer, 0.059f);
+    layer->effBcktimer = 0;
+    layer->updateObelEnginePath(layer->path1, 0.06f);
+    EXPECT_EQ(layer->effBckcurrent, 1);
+    EXPECT_EQ(layer->effBcktimer, 0.0f);
+    layer->updateObelEnginePath(layer->path1, 0.06f);
+    EXPECT_EQ(layer->effBckcurrent, 2);
+}
+
 TEST_F(ChainMovementTest, TheBackEnginePullsOnlyTheTouchingPartUntilItMeetsTheBallsBehindAGap) {
     // F G touch; a gap of 2.8 spacings; H J touch; a gap of 1.7 spacings; K, the core. The back engine pulls
     // F back, G with it; H, J and K are only marked (though J touches H) until G comes within a spacing of

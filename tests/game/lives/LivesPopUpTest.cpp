@@ -99,6 +99,51 @@ TEST_F(LivesFixture, TheBuyButtonsGiveWayToTheNoteAboveFourLivesOrDuringAnUnlimi
     }
 }
 
+// The buy buttons or the note from the pop-up's first frame to its first refresh and after it, at four and at
+// exactly five lives, on each road that opens it: its own timer, no timer (as the status bar opens it) and
+// the counter's heart (the counter refreshes it only every 0.3 s, so its build must already be right).
+TEST_F(LivesFixture, AtFiveLivesTheNoteShowsFromThePopUpsFirstFrameWhoeverOpensIt) {
+    enum class Opener { OwnTimer, NoTimer, Counter };
+    struct Case {
+        const char* name;
+        Opener opener;
+        int32_t count;
+    };
+    const Case cases[] = {
+        {"own timer, 4", Opener::OwnTimer, 4}, {"own timer, 5", Opener::OwnTimer, 5},
+        {"no timer, 4", Opener::NoTimer, 4},   {"no timer, 5", Opener::NoTimer, 5},
+        {"counter, 4", Opener::Counter, 4},    {"counter, 5", Opener::Counter, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setLives(c.count);
+        const bool note = c.count == 5;
+        CountDownLayer* counter = nullptr;
+        LifeLayer* l = nullptr;
+        if (c.opener == Opener::Counter) {
+            counter = openCounter();
+            step(10);  // the counter's refresh is a third of its way on
+            tapNode(counter->itemTaoXin());
+            l = counter->openLifeLayer();
+        } else {
+            l = LifeLayer::layerWithIsRunUpdate(c.opener == Opener::OwnTimer);
+            host->addChild(l, 100);
+        }
+        ASSERT_NE(l, nullptr);
+        // Every frame up to and past the first refresh shows the same.
+        for (int f = 0; f <= 24; ++f) {
+            SCOPED_TRACE(f);
+            EXPECT_EQ(shown(l->menu()), !note);
+            EXPECT_EQ(shown(l->menu2()), note);
+            EXPECT_EQ(shown(l->helpSprite()), note);
+            EXPECT_EQ(text(l->labelValue()), std::to_string(c.count));
+            step(1);
+        }
+        if (counter) counter->removeFromParentAndCleanup(true);
+        else l->removeFromParentAndCleanup(true);
+    }
+}
+
 TEST_F(LivesFixture, TheEndOfAnUnlimitedPeriodBringsTheBuyButtonsBackAtTheNextRefresh) {
     setLives(3, true);
     LifeLayer* l = openOwn();

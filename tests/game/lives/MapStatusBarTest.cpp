@@ -105,6 +105,27 @@ TEST_F(MapBarFixture, EachLivesStateShowsOnTheBarAndOnThePopUpItsButtonOpened) {
     }
 }
 
+// The pop-up the bar's button opens shows the note or the buy buttons from its first frame, before the bar's
+// first refresh of it and after: at four lives the buttons, at exactly five the note.
+TEST_F(MapBarFixture, ThePopUpTheBarOpensAtFiveLivesShowsTheNoteFromItsFirstFrame) {
+    for (int32_t count : {4, 5}) {
+        SCOPED_TRACE(count);
+        setLives(count);
+        MapStatusLayer* bar = openSettledBar();
+        tapNode(bar->lifeItem());
+        LifeLayer* popUp = bar->openLifeLayer();
+        ASSERT_NE(popUp, nullptr);
+        for (int f = 0; f <= 24; ++f) {
+            SCOPED_TRACE(f);
+            EXPECT_EQ(shown(popUp->menu()), count < 5);
+            EXPECT_EQ(shown(popUp->menu2()), count == 5);
+            EXPECT_EQ(shown(popUp->helpSprite()), count == 5);
+            step(1);
+        }
+        bar->removeFromParentAndCleanup(true);
+    }
+}
+
 TEST_F(MapBarFixture, FullLivesShowFiveAndTheFullTextFromTheFirstFrame) {
     setLives(5);
     MapStatusLayer* bar = MapStatusLayer::node();

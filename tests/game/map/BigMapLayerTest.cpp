@@ -87,6 +87,30 @@ TEST_F(MapBuildTest, TheFrontierAt26OpensTheSecondPack) {
     EXPECT_EQ(stripTexture(2), "bigmap_path0.png");
 }
 
+// A pack's three award cups and its open strip show once one of its stages is open: the last stage of a pack
+// keeps the next pack's cups and strip away, its first stage brings them (frontiers at, below and above each
+// pack's end).
+TEST_F(MapBuildTest, APacksAwardsAndStripOpenFromItsFirstOpenStage) {
+    struct Case {
+        int32_t frontier;
+        int openPacks;
+    };
+    for (const Case& c : {Case{24, 1}, Case{25, 1}, Case{26, 2}, Case{49, 2}, Case{50, 2}, Case{51, 3}, Case{75, 3}}) {
+        SCOPED_TRACE(c.frontier);
+        save()->setNm_maxUnlockLevel(c.frontier);
+        host->removeAllChildrenWithCleanup(true);
+        BigMapLayer::forgetSharedStrips();  // the strips are made once a process: made again for this frontier
+        BigMapLayer* map = showMap(false, 0);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(itemCount(map->dotmenu()), c.frontier);
+        EXPECT_EQ(itemCount(map->cupMenu()), 3 * c.openPacks);
+        for (int p = 0; p < 3; ++p)
+            EXPECT_EQ(stripTexture(static_cast<std::size_t>(p)),
+                      p < c.openPacks ? "bigmap_path" + std::to_string(p + 1) + ".png" : std::string("bigmap_path0.png"))
+                << "strip " << p;
+    }
+}
+
 TEST_F(MapBuildTest, GoldStagesShowTheirGoldLeftAndOtherStagesTheirStars) {
     const int gold = stageWhere(true), common = stageWhere(false);
     ASSERT_GE(gold, 0);

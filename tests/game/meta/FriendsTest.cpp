@@ -310,6 +310,16 @@ TEST(FriendsRecords, PictureAddressPercentEncodesTheIdUnderTheHost) {
     EXPECT_EQ(FaceBook::pictureURL(".."), "https://graph.example.org/%2E%2E/picture?width=100&height=100");
     EXPECT_EQ(FaceBook::pictureURL("Az09-_~%"), "https://graph.example.org/Az09-_~%25/picture?width=100&height=100");
     EXPECT_EQ(FaceBook::pictureURL("\xE5\xB0\x8F"), "https://graph.example.org/%E5%B0%8F/picture?width=100&height=100");
+    for (const char* host : {"https://graph.example.org//", "https://graph.example.org///"}) {
+        s.graphHostBase = host;
+        scope.reset();
+        scope.emplace(s);
+        EXPECT_EQ(FaceBook::pictureURL("123"), "https://graph.example.org/123/picture?width=100&height=100") << host;
+    }
+    s.graphHostBase = "/";
+    scope.reset();
+    scope.emplace(s);
+    EXPECT_EQ(FaceBook::pictureURL("123"), "");
 }
 
 TEST(FriendsRecords, TheHostSettingComesFromObelGraphHost) {

@@ -128,6 +128,8 @@ TEST_F(ScoredbTest, TheWirePiecesMatchTheReferenceVector) {
     EXPECT_EQ(KXScoredb::requestURL("http://h/ios/scoredb/api.php", id, "C5"),
               "http://h/ios/scoredb/api.php?u=0123456789ABCDEF0123456789ABCDEF&c=C5");
     EXPECT_EQ(KXScoredb::addressOn("http://h:1/"), "http://h:1/ios/scoredb/api.php");
+    EXPECT_EQ(KXScoredb::addressOn("http://h:1//"), "http://h:1/ios/scoredb/api.php");
+    EXPECT_EQ(KXScoredb::addressOn("//"), "");
     EXPECT_EQ(KXScoredb::addressOn("https://h"), "https://h/ios/scoredb/api.php");
     EXPECT_EQ(KXScoredb::addressOn(""), "");
 }

@@ -370,6 +370,9 @@ TEST_F(SinaPhone, TheButtonOpensTheRedirectOfThePageOnTheMakerService) {
          "https://maker.example.com/ad/redir.php?urlid=6&url=https%3A%2F%2Fweibo.com%2Fquillabyobel"},
         {"https://maker.example.com/",
          "https://maker.example.com/ad/redir.php?urlid=6&url=https%3A%2F%2Fweibo.com%2Fquillabyobel"},
+        {"https://maker.example.com//",
+         "https://maker.example.com/ad/redir.php?urlid=6&url=https%3A%2F%2Fweibo.com%2Fquillabyobel"},
+        {"/", ""},
         {"", ""},
         {"itms-apps://maker.example.com", ""},  // not http(s): the opener refuses it
     };

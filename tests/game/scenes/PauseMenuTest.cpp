@@ -11,11 +11,13 @@
 #include "app/LifeInfo.h"
 #include "app/PropInfo.h"
 #include "flow/GamePauseLayer.h"
+#include "map/BigMapScene.h"
 #include "menu/HelpLayer.h"
 #include "menu/LifeLayer.h"
 #include "menus/CCMenu.h"
 #include "menus/CCMenuItem.h"
 #include "meta/SinaMenu.h"
+#include "program/LoadingScene.h"
 
 using scenetest::SceneFixture;
 using scenetest::TallSceneFixture;
@@ -243,6 +245,46 @@ TEST_F(PauseMenu, LeavingForTheMapCostsALifeOnlyAfterAShotOfAClassicLevel) {
         menu->exit(menu->toMenu());
         EXPECT_EQ(before - livesLeft(), c.lost);
         EXPECT_FALSE(menu->isTouchEnabled()) << "flying out";
+    }
+}
+
+// The map button leaves for the world map as a stage left unfinished: the pass flag is off, no gold comes
+// and the highest open stage stays where it was, whether the level's running number is the frontier, past it
+// or below it, in a world stage and in a classic level (whose number counts from its classic pack).
+TEST_F(PauseMenu, TheMapButtonLeavesWithoutPassingTheStage) {
+    struct Case {
+        const char* name;
+        int32_t mode, pack, level;
+        int32_t frontier;  // the highest open stage before
+    };
+    const Case cases[] = {
+        {"world stage 3 at the frontier", GameScene::kModeWorld, 0, 2, 3},
+        {"world stage 26 at the frontier, a pack on", GameScene::kModeWorld, 1, 0, 26},
+        {"world stage 3 below the frontier", GameScene::kModeWorld, 0, 2, 10},
+        {"classic level 4 past the frontier", GameScene::kModeClassic, 0, 3, 1},
+        {"classic level 75 at the last stage", GameScene::kModeClassic, 2, 24, 75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        save()->setNm_maxUnlockLevel(c.frontier);
+        s = play(GameScene::sceneWithMode(c.mode, c.pack, c.level));
+        ASSERT_NE(s->gameLayer(), nullptr);
+        s->gameLayer()->startLightFinish();
+        s->gameLayer()->gameState = GameLayer::kStatePlay;
+        GamePauseLayer* menu = pauseNow();
+        ASSERT_NE(menu, nullptr);
+        advance(0.8);  // the buttons have flown in
+        tap(ccp(158.5f, 243 + 80));  // the map button, pressed by a finger
+        EXPECT_FALSE(menu->isTouchEnabled()) << "flying out";
+        advance(0.5);
+        auto* loading = dynamic_cast<LoadingScene*>(running());
+        ASSERT_NE(loading, nullptr) << "the level was left";
+        auto* map = dynamic_cast<BigMapScene*>(loading->nextScene());
+        ASSERT_NE(map, nullptr) << "for the world map";
+        EXPECT_FALSE(map->isPass());
+        EXPECT_EQ(map->gold(), 0);
+        EXPECT_EQ(save()->nm_maxUnlockLevel(), c.frontier);
+        start(CCScene::node());
     }
 }
 

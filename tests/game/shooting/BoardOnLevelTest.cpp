@@ -41,6 +41,26 @@ TEST_F(ShootTest, OneWarningSoundPer11SecondsWithBothChainsNearTheirEnds) {
     EXPECT_EQ(sounds->effectCount("endWarning.mp3"), 5);
 }
 
+// The warning's clock: it sounds when its time left reaches 0 exactly (not only below), starts again at
+// 1.1 s, and stands still while no end layer shows.
+TEST_F(ShootTest, TheWarningSoundsWhenItsTimeLeftReachesZero) {
+    startLevel(0, 1);
+    ASSERT_NE(layer->endHeadLayer1, nullptr);
+    layer->showEndHeads(1);
+    sounds->clear();
+    layer->playingEndWarningSoundTimer = 0.5f;
+    layer->playEndWaringSound(0.25f);
+    EXPECT_EQ(sounds->effectCount("endWarning.mp3"), 0);
+    EXPECT_EQ(layer->playingEndWarningSoundTimer, 0.25f);
+    layer->playEndWaringSound(0.25f);
+    EXPECT_EQ(sounds->effectCount("endWarning.mp3"), 1);
+    EXPECT_FLOAT_EQ(layer->playingEndWarningSoundTimer, 1.1f);
+    layer->hideEndHeads(1);
+    layer->playEndWaringSound(5.0f);
+    EXPECT_EQ(sounds->effectCount("endWarning.mp3"), 1);
+    EXPECT_FLOAT_EQ(layer->playingEndWarningSoundTimer, 1.1f);
+}
+
 TEST_F(ShootTest, AFlightIsFifteenBalloonsAndTheListForgetsThoseThatLeave) {
     startLevel(0, 1);
     layer->addBalloonWithArray(nullptr);

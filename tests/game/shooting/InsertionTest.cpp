@@ -201,3 +201,28 @@ TEST_F(InsertionTest, AnInsertionPushingTheFrontOntoTheLastIndexFailsOrOffersThe
         layer->unscheduleAllSelectors();
     }
 }
+
+// The end check after an insertion looks at where the front ball is drawn as well as at its logical index:
+// drawn on the path's last sample (a spacing fix carried it ahead of its index) it reaches the hole, one
+// sample before it does not.
+TEST_F(InsertionTest, AFrontBallDrawnOnTheLastSampleReachesTheHoleAtTheInsertionsEnd) {
+    const int32_t last = map->lengthOfPath(1) - 1;
+    for (int32_t drawn : {last - 1, last}) {
+        SCOPED_TRACE(drawn);
+        emptyChain(chain);
+        layer->calls.clear();
+        layer->gameState = GameLayer::kStatePlay;
+        layer->isUsedHelpLife_ = false;
+        ObelNode* a = put(chain, 1, last - 100);
+        a->setRealIndex(drawn);
+        core(chain, put(chain, 2, last - 360));
+        shootAt(a, last - 230, 4);
+        layer->updateBullet(0, chain);
+        finishInsertion();
+        EXPECT_EQ(a->postionIndex(), last - 100) << "room behind: not pushed";
+        EXPECT_EQ(layer->count("revive"), drawn == last ? 1 : 0);
+        EXPECT_EQ(layer->gameState, drawn == last ? GameLayer::kStateHelpLife : GameLayer::kStatePlay);
+        layer->resumeSchedulerAndActions();
+        layer->unscheduleAllSelectors();
+    }
+}

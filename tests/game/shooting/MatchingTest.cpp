@@ -83,6 +83,8 @@ TEST_F(MatchingTest, ScoresOfEachReason) {
         {"with triple score", 0, 0, 1, 0, 8, 90, 0, 0, 1, "ballclear.mp3", 1.0f},
         {"a combo of 8", 0, 7, 1, 0, 0, 160, 8, 0, 8, "ballclearcombo.mp3", 1.3f},
         {"a chain reaction at 2", 1, 4, 2, 0, 0, 230, -2, 0, 4, "ballclear.mp3", 1.2f},
+        {"a chain reaction at 2 with double score", 1, 4, 2, 0, 7, 260, -2, 0, 4, "ballclear.mp3", 1.2f},
+        {"a chain reaction at 3 with triple score", 1, 0, 3, 0, 8, 390, -3, 0, 0, "ballclear.mp3", 1.3f},
         {"a laser clear", 4, 0, 1, 99, 0, 30, 0, 0, 1, "ballclear.mp3", 1.0f},
         {"a boss run-out", 7, 4, 1, 0, 0, 50, 0, 0, 4, "", 0},
     };
