@@ -100,3 +100,20 @@ TEST(HarnessBotPlaythrough, TheFirstLevelsShooterGuideIsEndedByATapOnTheShooter)
     EXPECT_TRUE(playthroughHas(r.out, "harness: bot shots 0, swaps 0, buttons 1\n")) << r.out;
     EXPECT_FALSE(playthroughHas(r.out, "left the pop-up")) << r.out;
 }
+
+// The first level's clearing step (the guide under tag 9999, after the shooter guide) stands the chain still
+// until a shot goes between its two lit balls: the bot swaps the lit balls' colour into the gun and shoots
+// into the gap, and the level plays on to its win, with no guide left as a pop-up it does not know.
+TEST(HarnessBotPlaythrough, TheFirstLevelsClearingStepIsAnsweredByAShotIntoTheGap) {
+    TempAppHome temp;
+    const std::string shot = temp.root() + "/clearing.png";
+    const ProgramRun r = runProgram({kPlaythroughProgram, "--headless", "--profile", "phone", "--bundle",
+                                     kPlaythroughBundle, "--seed", "7", "--data", temp.root() + "/data", "--bot",
+                                     "--start", "classic:0-0", "--stall", "10", "--shot-on",
+                                     "node=GuideTopLayer#9999:" + shot, "--until", "end"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_TRUE(std::filesystem::exists(shot)) << "the clearing step never showed";
+    EXPECT_TRUE(playthroughHas(r.out, "harness: endings won 1, failed 0")) << r.out;
+    EXPECT_FALSE(playthroughHas(r.out, "left the pop-up")) << r.out;
+    EXPECT_FALSE(playthroughHas(r.out, "took the pop-up")) << r.out;
+}
