@@ -10,6 +10,7 @@
 #include <string>
 
 #include "HarnessShots.h"
+#include "TempAppHome.h"
 #include "app/GameSaveInfos.h"
 #include "app/SaveDump.h"
 #include "support/Foundation.h"
