@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "app/GameDataManager.h"
+#include "app/GameSaveInfos.h"
 #include "app/TopLayer.h"
 #include "director/CCDirector.h"
 #include "director/UITouch.h"
@@ -123,20 +125,46 @@ CGPoint middleOf(CCNode* node) {
     return viewPointOf(node, CGPoint(s.width / 2, s.height / 2));
 }
 
-// The win screen a button stands on (nil when it stands on another screen or a fail screen).
-GameWinFailLayer* winScreenOf(CCNode* node) {
+// The end screen (win or fail) a button stands on (nil when it stands on another screen).
+GameWinFailLayer* endScreenOf(CCNode* node) {
     for (; node; node = node->parent())
-        if (auto* screen = dynamic_cast<GameWinFailLayer*>(node)) return screen->isWinScreen() ? screen : nullptr;
+        if (auto* screen = dynamic_cast<GameWinFailLayer*>(node)) return screen;
     return nullptr;
 }
 
-// The map button of a win screen's menu (a win without a star shows map and replay), or nil.
-CCMenuItem* winScreenMapButton(GameWinFailLayer* screen) {
+// The map button of an end screen's menu (a win without a star and the fail screen show map and replay), or nil.
+CCMenuItem* endScreenMapButton(GameWinFailLayer* screen) {
     std::vector<CCMenuItem*> items;
     menuItems(screen->menu(), items);
     for (CCMenuItem* item : items)
         for (const std::string& name : buttonPictureNames(item))
             if (name == GameWinFailLayer::kMapButton && item->isEnabled()) return item;
+    return nullptr;
+}
+
+constexpr const char* kOneLifeButton = "x99.png";
+constexpr const char* kLivesCloseButton = "tilizhi_x.png";
+
+// The player's record says whether a life is there (nil record: nothing is known, no life is assumed).
+bool aLifeIsThere() {
+    GameDataManager* data = GameDataManager::singleton();
+    return data->saveInfo() && !data->isNoLife();
+}
+bool noLifeNow() {
+    GameDataManager* data = GameDataManager::singleton();
+    return data->saveInfo() && data->isNoLife();
+}
+bool canBuyALife() {
+    GameSaveInfos* save = GameDataManager::singleton()->saveInfo();
+    return save && save->totalGoldCount() >= GameDataManager::kOneLifePrice;
+}
+
+// A known button of the table under the node by its row's name (nil when none shows).
+CCMenuItem* knownButtonNamed(CCNode* root, const std::string& name) {
+    std::vector<std::pair<CCMenuItem*, const BotButtonRow*>> known;
+    knownButtons(root, known);
+    for (const auto& [item, row] : known)
+        if (name == row->name) return item;
     return nullptr;
 }
 
@@ -261,6 +289,8 @@ void PlayBot::report(const std::string& line) {
     std::printf("harness: bot: %s\n", line.c_str());
     std::fflush(stdout);
 }
+
+bool PlayBot::waitingForALife() const { return _noLives && noLifeNow(); }
 
 bool PlayBot::handleUnknownPopUp(CCNode* running, long frame, bool* tap, CGPoint* at) {
     *tap = false;
@@ -476,7 +506,12 @@ std::vector<platform::WindowEvent> PlayBot::step(CCNode* running, long frame) {
             return out;
         }
     }
-    if (gameLayerOf(running)) _noLives = false;  // a level plays: lives were there after all
+    // A level plays, or a life came back (refilled, bought): the bot starts stages again. A life back after
+    // the wait is progress: the presses before the wait make no cycle with those after it.
+    if (_noLives && (gameLayerOf(running) || aLifeIsThere())) {
+        _noLives = false;
+        _cycle.progress(frame);
+    }
     const BotButtonRow* row = nullptr;
     if (!showingAlert()) {
         std::vector<TopLayer*> layers;
@@ -508,10 +543,15 @@ std::vector<platform::WindowEvent> PlayBot::step(CCNode* running, long frame) {
         CCNode* root = layers.empty() ? running : layers.back();
         button = findButton(root, &row);
         // After a win the bot goes on: a win without a star offers map and replay, and it takes the map
-        // (replaying spends a life each time and never opens the next stage).
+        // (replaying spends a life each time and never opens the next stage). Out of lives, a fail screen's
+        // replay would only bring the lives pop-up back: the bot goes to the map and waits for a life there.
         if (button && row->meaning == ButtonMeaning::Replay)
-            if (GameWinFailLayer* win = winScreenOf(button))
-                if (CCMenuItem* map = winScreenMapButton(win)) button = map, row = nullptr;
+            if (GameWinFailLayer* end = endScreenOf(button); end && (end->isWinScreen() || _noLives))
+                if (CCMenuItem* map = endScreenMapButton(end)) button = map, row = nullptr;
+        // Out of lives with the gold for one, the lives pop-up's one life for gold is bought, as a player would
+        // rather than wait for the refill.
+        if (button && noLifeNow() && canBuyALife())
+            if (CCMenuItem* one = knownButtonNamed(root, kOneLifeButton)) button = one, row = botButtonRowFor(one);
         // Out of lives (the bot closed the lives pop-up), a stage start pop-up is closed, not played again.
         if (button && _noLives && startsStage(row)) {
             std::vector<std::pair<CCMenuItem*, const BotButtonRow*>> known;
@@ -541,7 +581,7 @@ std::vector<platform::WindowEvent> PlayBot::step(CCNode* running, long frame) {
         at = middleOf(button);
         ++_presses;
         // The lives pop-up's close: no lives to start a stage with (the pop-up opens when they are out).
-        if (row && std::string(row->name) == "tilizhi_x.png") _noLives = true;
+        if (row && std::string(row->name) == kLivesCloseButton) _noLives = true;
         const std::vector<std::string> names = buttonPictureNames(button);
         _cycle.press(std::string(running->className()) + " " + (row ? row->name : names.empty() ? "?" : names.front()),
                      frame);
