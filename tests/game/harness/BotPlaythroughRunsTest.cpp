@@ -169,7 +169,8 @@ TEST(HarnessBotPlaythrough, OutOfLivesWithoutGoldItWaitsOnTheMapForTheRefillThen
 }
 
 // Out of lives with 99 gold, the bot buys the lives pop-up's one life and plays at once: the level starts
-// well before any refill (600 s away) and the record keeps no gold and no life (the bought one is spent).
+// well before any refill (600 s away) and the record holds no gold and the one bought life (a level takes
+// a life only when it is lost).
 TEST(HarnessBotPlaythrough, OutOfLivesWithTheGoldForOneItBuysALifeAndPlays) {
     TempAppHome temp;
     const ProgramRun r = botRunWithNoLives(temp, 99, 0, "scene=GameScene");
@@ -182,5 +183,5 @@ TEST(HarnessBotPlaythrough, OutOfLivesWithTheGoldForOneItBuysALifeAndPlays) {
                                                   lives = s.propInfo()->lifeInfo()->value();
                                               }));
     EXPECT_EQ(gold, 0);
-    EXPECT_EQ(lives, 0);
+    EXPECT_EQ(lives, 1);
 }
