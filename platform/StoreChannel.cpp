@@ -117,10 +117,10 @@ void StandinStoreChannel::setLoginPagePresenter(LoginPagePresenter presenter) {
     loginPagePresenter() = std::move(presenter);
 }
 
-void StandinStoreChannel::login() {
+void StandinStoreChannel::showPage(const char* what) {
     LoginPagePresenter presenter = loginPagePresenter();
     if (!presenter) {
-        systemLog("store: no store channel on this platform (login page not shown)");
+        systemLog(std::string("store: no store channel on this platform (") + what + " not shown)");
         return;
     }
     // The page may close after this channel was replaced (tests install their own): then nobody hears it.

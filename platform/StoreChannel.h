@@ -117,8 +117,9 @@ private:
 // The payment keys in the order the game expects them.
 const std::vector<std::string>& storeExpectedPaymentKeys();
 
-// The stand-in: no one logs in; `login` shows the login page through the presenter (empty: nothing shows),
-// which calls back when the player closed it.
+// The stand-in: no one logs in; `login`, the user centre and the forum all show the one page the stand-in
+// has (the service is not here) through the presenter (empty: nothing shows), which calls back when the
+// player closed it; the channel then answers that its page closed.
 class StandinStoreChannel : public StoreChannel {
 public:
     using LoginPagePresenter = std::function<void(std::function<void()> closed)>;
@@ -126,9 +127,15 @@ public:
 
     std::string kind() const override { return "standin"; }
     bool isLoggedIn() const override { return false; }
-    void login() override;
+    void login() override { showPage("login page"); }
     std::string userId() const override { return {}; }
     void pay(const StorePaymentRecord&) override {}
+    void showUserCenter() override { showPage("user centre"); }
+    void showForum() override { showPage("forum"); }
+
+private:
+    // Shows the page through the presenter; `what` names the page asked for in the log line of a missing one.
+    void showPage(const char* what);
 };
 
 // The sandbox: logged in from the first login on; payments succeed after a delay.

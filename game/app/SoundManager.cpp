@@ -214,6 +214,8 @@ void SoundManager::switchMusic(const std::string& file, int32_t type) {
     bgType_ = type;
 }
 
+void SoundManager::stopBG() { sink()->stopBackgroundMusic(); }
+
 void SoundManager::playBG() {
     sink()->playBackgroundMusic("bg1.m4a", true);
     bgType_ = kBGNormal;

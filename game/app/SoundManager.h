@@ -110,6 +110,7 @@ public:
     void resumeSoundEffect();  // only when the sound switch is on
 
     // Music.
+    void stopBG();             // the music stops (the type stays until the next one starts)
     void playBG();             // "bg1.m4a", always restarted
     void changeBGToNormal();   // "bg1.m4a" unless type 0 already plays
     void changeBGToSpecial();  // "bg2.m4a" unless type 1 already plays

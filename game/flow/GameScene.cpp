@@ -157,16 +157,22 @@ void GameScene::initParticleCache() {
 void GameScene::startGame() {
     mainContentLayer_ = CCLayer::node();
     addChild(mainContentLayer_);
-    switch (mode_) {
+    const int32_t startMode = mode_;  // back from the street, the stored mode replaces it
+    switch (startMode) {
         case kModeClassic:
         case kModeSurvivalNew:
-        case kModeWorld: gameStartNew(); break;
+        case kModeWorld:
+            // The menu music stops; the level controller starts the level's own when play is set up.
+            SoundManager::singleton()->stopBG();
+            gameStartNew();
+            break;
         case kModeSurvivalContinue: gameStartSurvivalLoad(); break;
         case kModeStreet: gameStartBackFromStreet(); break;
         default: return;
     }
-    // The menu music stops for the level's own (its mode's).
-    if (loadError_.empty()) SoundManager::singleton()->playBGWithPack(pack_, level_);
+    // A restored level's controller starts no music: the scene starts the level's own (its mode's).
+    if ((startMode == kModeSurvivalContinue || startMode == kModeStreet) && loadError_.empty())
+        SoundManager::singleton()->playBGWithPack(pack_, level_);
 }
 
 // ---- the parts of a level ----

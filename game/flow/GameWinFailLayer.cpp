@@ -362,6 +362,12 @@ void GameWinFailLayer::updateLifeFromNoti(NSObject*) { updateLife(); }
 
 // ---- the buttons ----
 
+void GameWinFailLayer::hideHeart() {
+    if (taoxin_) taoxin_->setVisible(false);
+    // The animated heart's counts (the old, "-1", the new) stand beside it in its animation, not on it.
+    if (heartAnimationLayer_) heartAnimationLayer_->setVisible(false);
+}
+
 void GameWinFailLayer::addStartLayerWithPack(int32_t pack, int32_t level) {
     if (WorldModeStartLayer* start = WorldModeStartLayer::layerWithPack(pack, level, 0)) addChild(start);
     if (MapStatusLayer* bar = MapStatusLayer::node()) addChild(bar);
@@ -370,7 +376,7 @@ void GameWinFailLayer::addStartLayerWithPack(int32_t pack, int32_t level) {
 void GameWinFailLayer::doNext() {
     if (menu_) menu_->setEnabled(false);
     SoundManager::singleton()->menuClick2();
-    if (taoxin_) taoxin_->setVisible(false);
+    hideHeart();
     doOutAnimations();
     if (fillStarLayer_) fillStarLayer_->setVisible(false);
     if (isPass_ || isGetAchievement_) {
@@ -396,7 +402,7 @@ void GameWinFailLayer::doReplay() {
         return;
     }
     if (menu_) menu_->setEnabled(false);
-    if (taoxin_) taoxin_->setVisible(false);
+    hideHeart();
     if (fillStarLayer_) fillStarLayer_->setVisible(false);
     doOutAnimations();
     addStartLayerWithPack(info_.pack, info_.level);

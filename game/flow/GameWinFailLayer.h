@@ -125,6 +125,9 @@ public:
 
     // The stage start pop-up of a stage, then a world-map status bar, both on this screen.
     void addStartLayerWithPack(int32_t pack, int32_t level);
+    // The lives heart leaves with the screen's other pieces (next, replay): the heart and, when it came
+    // from its animation, the animation's counts too.
+    void hideHeart();
     // The score database's answer to the upload.
     void didReciveScores(NSData* reply) override;
 

@@ -35,6 +35,7 @@ bool GuideTopLayer::initWithType(int32_t type, MapReader* map) {
 
 bool GuideTopLayer::initPropGuideWithType(int32_t type) {
     if (!TopLayer::initNotBlack()) return false;
+    use_ = Use::Prop;
     setType(type);
     initInterfaceForPropGuide();
     return true;
@@ -42,6 +43,7 @@ bool GuideTopLayer::initPropGuideWithType(int32_t type) {
 
 bool GuideTopLayer::initNormalGuideWithType(int32_t type) {
     if (!TopLayer::initNotBlack()) return false;
+    use_ = Use::InLevel;
     setType(type);
     initInterfaceForNormal();
     return true;

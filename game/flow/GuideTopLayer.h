@@ -42,6 +42,9 @@ public:
     static constexpr int kBadBallPage = 16;
     static constexpr const char* kOkKey = "3";
 
+    // Which of the three uses made the overlay.
+    enum class Use { Start, Prop, InLevel };
+
     static GuideTopLayer* layerWithType(int32_t type, MapReader* map) {
         return obelCreate<GuideTopLayer>([&](GuideTopLayer* l) { return l->initWithType(type, map); });
     }
@@ -59,6 +62,7 @@ public:
     // Stores the type; 5, 7 and 9 are recorded as reached.
     void setType(int32_t type);
     int32_t type() const { return type_; }
+    Use use() const { return use_; }
     // 2 for the types with a bad-ball page (10, 12, 13, 15), else 1.
     void setStep();
     int32_t step() const { return step_; }
@@ -104,6 +108,7 @@ private:
     void leaveByTouch();
 
     int32_t type_ = 0;
+    Use use_ = Use::Start;
     Ref<MapReader> mapData_;
     int32_t step_ = 1;
     CGPoint obelPosition_ = CGPointZero;

@@ -83,6 +83,22 @@ const std::vector<BotTouchAnywhereRow> kTouchAnywhereRows = {
     {"StoreUnavailablePanel", "the stand-in store's \"not available\" panel on the overlay (any touch closes it)"},
 };
 
+// The guides, by use and type.
+using Use = GuideTopLayer::Use;
+using A = GuideAnswer;
+const std::vector<BotGuideRow> kGuideRows = {
+    {Use::Start, BotGuideRow::kAnyType, A::OkButton,
+     "a start guide before the level (and the bad-ball page that follows some): its OK starts the level"},
+    {Use::InLevel, 0, A::TapShooter, "the score bar's shooter guide: a touch on the shooter ends it and swaps the balls"},
+    {Use::InLevel, 1, A::ShootIntoGap,
+     "the first level's clearing step: the chain stands until a shot goes between its two lit balls"},
+    {Use::InLevel, 2, A::TapTowardsGift, "the score bar's gift guide: a touch towards the tutorial gift ends it"},
+    {Use::InLevel, 4, A::TapAnywhere, "the guide after the clearing step: any touch ends it"},
+    {Use::Prop, 5, A::PressGuidedProp, "the prop bar's bomb guide: play waits for a press on the bomb"},
+    {Use::Prop, 7, A::PressGuidedProp, "the prop bar's single-point gun guide: play waits for a press on it"},
+    {Use::Prop, 9, A::PressGuidedProp, "the prop bar's ball-eater guide: play waits for a press on it"},
+};
+
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -162,6 +178,27 @@ const char* buttonMeaningName(ButtonMeaning m) {
 const std::vector<BotButtonRow>& botButtonRows() { return kRows; }
 
 const std::vector<BotTouchAnywhereRow>& botTouchAnywhereRows() { return kTouchAnywhereRows; }
+
+const char* guideAnswerName(GuideAnswer answer) {
+    switch (answer) {
+        case A::OkButton: return "ok button";
+        case A::TapShooter: return "tap the shooter";
+        case A::ShootIntoGap: return "shoot into the gap";
+        case A::TapTowardsGift: return "tap towards the gift";
+        case A::TapAnywhere: return "tap anywhere";
+        case A::PressGuidedProp: return "press the guided prop";
+    }
+    return "?";
+}
+
+const std::vector<BotGuideRow>& botGuideRows() { return kGuideRows; }
+
+const BotGuideRow* botGuideRowFor(const GuideTopLayer* guide) {
+    if (!guide) return nullptr;
+    for (const BotGuideRow& row : kGuideRows)
+        if (row.use == guide->use() && (row.type == BotGuideRow::kAnyType || row.type == guide->type())) return &row;
+    return nullptr;
+}
 
 bool closesAtAnyTouch(CCNode* node) {
     if (!node) return false;

@@ -15,8 +15,11 @@
 //   if (row && row->meaning == harness::ButtonMeaning::Close) ...
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "flow/GuideTopLayer.h"
 
 class CCMenuItem;
 class CCNode;
@@ -60,5 +63,29 @@ struct BotTouchAnywhereRow {
 const std::vector<BotTouchAnywhereRow>& botTouchAnywhereRows();
 // Whether the node is such an overlay.
 bool closesAtAnyTouch(CCNode* node);
+
+// The tutorial guides (GuideTopLayer, by the use that made them and their type) and what the bot does to
+// answer one: what the guide asks of a player. A guide without a row is a pop-up the bot does not know; a
+// guide with one is never left or taken off the screen (the level would wait for ever).
+enum class GuideAnswer {
+    OkButton,         // the page's OK, a button of the table ("xsjc-qd.png"); a page without one ends by itself
+    TapShooter,       // a tap on the shooter (which also swaps the balls)
+    ShootIntoGap,     // a shot between the chain's two lit balls, after a swap when only the next ball matches them
+    TapTowardsGift,   // a tap towards the tutorial gift (the shot that follows hits it)
+    TapAnywhere,      // a tap in the middle of the window
+    PressGuidedProp,  // a press on the prop the prop bar's guide points at
+};
+const char* guideAnswerName(GuideAnswer answer);
+
+struct BotGuideRow {
+    static constexpr int32_t kAnyType = INT32_MIN;
+    GuideTopLayer::Use use;
+    int32_t type;  // kAnyType: every type of that use
+    GuideAnswer answer;
+    const char* where;
+};
+const std::vector<BotGuideRow>& botGuideRows();
+// The row of a guide (nil when the table has none for its use and type).
+const BotGuideRow* botGuideRowFor(const GuideTopLayer* guide);
 
 }  // namespace harness

@@ -524,6 +524,11 @@ void Harness::reportDrawCalls() {
 bool Harness::checkStall(int32_t gameState) {
     // Only runs on the fixed clock: a run in a window may have a person looking at a screen.
     if (!(_o.stallSeconds > 0) || !_o.fixedClock) return false;
+    // A bot out of lives waits for one to refill (up to the refill's 600 s): the run goes on when it comes.
+    if (_o.bot && _bot.waitingForALife()) {
+        _stallSince = -1;
+        return false;
+    }
     StageWatch::Signature now = _stage.signature(CCDirector::sharedDirector(), gameState);
     // The stage may change while the bot goes round the same buttons (a pop-up opened and closed again).
     _stallCycling = _o.bot && _bot.cycleWatch().cycling(_frame, _o.clockStep, _o.stallSeconds);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "app/GameDataManager.h"
+#include "app/GameSaveInfos.h"
 #include "app/TopLayer.h"
 #include "director/CCDirector.h"
 #include "director/UITouch.h"
@@ -26,6 +28,7 @@
 #include "play/MapReader.h"
 #include "play/NodeContainer.h"
 #include "play/ObelNode.h"
+#include "play/ObelPointInfo.h"
 #include "render/CCTextureCache.h"
 #include "sprites/CCSprite.h"
 
@@ -67,36 +70,27 @@ CCNode* touchAnywhereOverlay(CCNode* node) {
     return found;
 }
 
-// The score bar's gift guide under the node (it waits for a touch towards the tutorial gift), or an
-// in-level guide with no button of the table that a touch ends: type 0 (on the shooter), type 4 (anywhere);
+// The topmost visible guide under the node (the last in drawing order) that the table knows, and its row;
 // nil when none shows.
-GuideTopLayer* touchGuide(CCNode* node) {
+GuideTopLayer* knownGuide(CCNode* node, const BotGuideRow** row) {
     if (!node || !node->visible()) return nullptr;
-    if (auto* g = dynamic_cast<GuideTopLayer*>(node); g && g->type() == 2) return g;
-    if (auto* g = dynamic_cast<GuideTopLayer*>(node); g && (g->type() == 0 || g->type() == 4)) {
-        std::vector<std::pair<CCMenuItem*, const BotButtonRow*>> known;
-        knownButtons(g, known);
-        if (known.empty()) return g;
-    }
+    GuideTopLayer* found = nullptr;
+    if (auto* g = dynamic_cast<GuideTopLayer*>(node))
+        if (const BotGuideRow* r = botGuideRowFor(g)) found = g, *row = r;
     if (CCArray* c = node->children())
-        for (uint32_t i = 0; i < c->count(); ++i)
-            if (GuideTopLayer* g = touchGuide(static_cast<CCNode*>(c->objectAtIndex(i)))) return g;
-    return nullptr;
+        for (uint32_t i = 0; i < c->count(); ++i) {
+            const BotGuideRow* inner = nullptr;
+            if (GuideTopLayer* g = knownGuide(static_cast<CCNode*>(c->objectAtIndex(i)), &inner)) found = g, *row = inner;
+        }
+    return found;
 }
 
-// The prop the score bar's prop guide points at (the guide ends only by a press on it, with play held until
-// then), or nil when no prop guide shows under the node.
-CCMenuItem* propGuideButton(CCNode* node) {
-    if (!node || !node->visible()) return nullptr;
-    if (auto* bar = dynamic_cast<DaojuLayer*>(node)) {
-        if (!bar->isGuide() || !bar->guidelayer() || !bar->guidelayer()->visible()) return nullptr;
-        CCMenuItem* item = bar->itemOfKind(DaojuLayer::kindOfGuideType(bar->guideType()));
-        return item && item->visible() && item->isEnabled() ? item : nullptr;
-    }
-    if (CCArray* c = node->children())
-        for (uint32_t i = 0; i < c->count(); ++i)
-            if (CCMenuItem* item = propGuideButton(static_cast<CCNode*>(c->objectAtIndex(i)))) return item;
-    return nullptr;
+// The prop a prop guide points at (its prop bar's button of the guided kind), when it can be pressed.
+CCMenuItem* guidedProp(GuideTopLayer* guide) {
+    auto* bar = guide ? dynamic_cast<DaojuLayer*>(guide->parent()) : nullptr;
+    if (!bar || !bar->isGuide()) return nullptr;
+    CCMenuItem* item = bar->itemOfKind(DaojuLayer::kindOfGuideType(bar->guideType()));
+    return item && item->visible() && item->isEnabled() ? item : nullptr;
 }
 
 // Every visible menu item under the node.
@@ -131,20 +125,46 @@ CGPoint middleOf(CCNode* node) {
     return viewPointOf(node, CGPoint(s.width / 2, s.height / 2));
 }
 
-// The win screen a button stands on (nil when it stands on another screen or a fail screen).
-GameWinFailLayer* winScreenOf(CCNode* node) {
+// The end screen (win or fail) a button stands on (nil when it stands on another screen).
+GameWinFailLayer* endScreenOf(CCNode* node) {
     for (; node; node = node->parent())
-        if (auto* screen = dynamic_cast<GameWinFailLayer*>(node)) return screen->isWinScreen() ? screen : nullptr;
+        if (auto* screen = dynamic_cast<GameWinFailLayer*>(node)) return screen;
     return nullptr;
 }
 
-// The map button of a win screen's menu (a win without a star shows map and replay), or nil.
-CCMenuItem* winScreenMapButton(GameWinFailLayer* screen) {
+// The map button of an end screen's menu (a win without a star and the fail screen show map and replay), or nil.
+CCMenuItem* endScreenMapButton(GameWinFailLayer* screen) {
     std::vector<CCMenuItem*> items;
     menuItems(screen->menu(), items);
     for (CCMenuItem* item : items)
         for (const std::string& name : buttonPictureNames(item))
             if (name == GameWinFailLayer::kMapButton && item->isEnabled()) return item;
+    return nullptr;
+}
+
+constexpr const char* kOneLifeButton = "x99.png";
+constexpr const char* kLivesCloseButton = "tilizhi_x.png";
+
+// The player's record says whether a life is there (nil record: nothing is known, no life is assumed).
+bool aLifeIsThere() {
+    GameDataManager* data = GameDataManager::singleton();
+    return data->saveInfo() && !data->isNoLife();
+}
+bool noLifeNow() {
+    GameDataManager* data = GameDataManager::singleton();
+    return data->saveInfo() && data->isNoLife();
+}
+bool canBuyALife() {
+    GameSaveInfos* save = GameDataManager::singleton()->saveInfo();
+    return save && save->totalGoldCount() >= GameDataManager::kOneLifePrice;
+}
+
+// A known button of the table under the node by its row's name (nil when none shows).
+CCMenuItem* knownButtonNamed(CCNode* root, const std::string& name) {
+    std::vector<std::pair<CCMenuItem*, const BotButtonRow*>> known;
+    knownButtons(root, known);
+    for (const auto& [item, row] : known)
+        if (name == row->name) return item;
     return nullptr;
 }
 
@@ -249,6 +269,8 @@ CCNode* PlayBot::findUnknownPopUp(CCNode* root) {
     std::vector<TopLayer*> layers;
     popUps(root, layers);
     for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+        // A guide of the table is answered as it asks, or waited for: never left.
+        if (botGuideRowFor(dynamic_cast<GuideTopLayer*>(*it))) return nullptr;
         std::vector<std::pair<CCMenuItem*, const BotButtonRow*>> known;
         knownButtons(*it, known);
         bool answerable = false;
@@ -267,6 +289,8 @@ void PlayBot::report(const std::string& line) {
     std::printf("harness: bot: %s\n", line.c_str());
     std::fflush(stdout);
 }
+
+bool PlayBot::waitingForALife() const { return _noLives && noLifeNow(); }
 
 bool PlayBot::handleUnknownPopUp(CCNode* running, long frame, bool* tap, CGPoint* at) {
     *tap = false;
@@ -368,6 +392,31 @@ PlayBot::Aim PlayBot::chooseAim(GameLayer* g) {
     return aim;
 }
 
+PlayBot::Aim PlayBot::aimIntoGap(GameLayer* g) {
+    Aim aim;
+    if (!g || g->gameState != GameLayer::kStatePlay || g->bullet || g->insertingBullet || !g->readyBullet ||
+        !g->mapData || !g->path1 || g->path1->length() < 2)
+        return aim;
+    ObelNode* first = g->path1->firstBall();
+    ObelNode* second = first ? first->nextNode() : nullptr;
+    if (!second) return aim;
+    aim.found = true;
+    // The lit balls' colour in the gun first: a swap when only the next ball has it.
+    const int32_t lit = first->color();
+    if (g->readyBullet->color() != lit && g->nextBullet && g->nextBullet->color() == lit &&
+        g->gunState == GameLayer::kGunNormal) {
+        aim.swap = true;
+        aim.viewPoint = viewPointOf(g, g->mapData->obelPosition());
+        return aim;
+    }
+    // The path point half-way between the two balls.
+    const int32_t middle = (first->postionIndex() + second->postionIndex()) / 2;
+    ObelPointInfo* info = g->mapData->infoOf(middle, 1);
+    if (!info) return Aim{};
+    aim.viewPoint = viewPointOf(g, info->position());
+    return aim;
+}
+
 void PlayBot::pressDown(CGPoint at, long frame, std::vector<platform::WindowEvent>& out) {
     out.push_back(touch(platform::WindowEvent::Type::PointerDown, at));
     _pressed = true;
@@ -395,25 +444,39 @@ std::vector<platform::WindowEvent> PlayBot::step(CCNode* running, long frame) {
     // An overlay that any touch closes (the level's goal, a help bubble): a tap in the middle of the window.
     // The overlay's panels of that kind (the stand-in store's) count too.
     OverlayRoot* overlay = OverlayRoot::currentOverlay();
-    // The gift guide: a tap on the tutorial gift (the direction the guide asks for) ends it, and the shot
-    // that follows hits the gift.
-    if (GuideTopLayer* guide = showingAlert() ? nullptr : touchGuide(running)) {
+    // A guide of the table is answered as it asks; one whose answer is its page's OK goes on to the buttons.
+    const BotGuideRow* guideRow = nullptr;
+    if (GuideTopLayer* guide = showingAlert() ? nullptr : knownGuide(running, &guideRow);
+        guide && guideRow->answer != GuideAnswer::OkButton) {
         _popUp = nullptr;
         if (frame < _nextDecision) return out;
         const CGSize w = CCDirector::sharedDirector()->winSize();
-        at = guide->type() == 2   ? viewPointOf(guide, GuideTopLayer::vipTarget())
-             : guide->type() == 0 ? viewPointOf(guide, guide->obelPosition())
-                                  : CGPoint(w.width / 2, w.height / 2);
-        ++_presses;
-        pressDown(at, frame, out);
-        return out;
-    }
-    // The prop guide: a press on the prop it points at, as the guide asks.
-    if (CCMenuItem* prop = showingAlert() ? nullptr : propGuideButton(running)) {
-        _popUp = nullptr;
-        if (frame < _nextDecision) return out;
-        at = middleOf(prop);
-        ++_presses;
+        bool swap = false;
+        switch (guideRow->answer) {
+            case GuideAnswer::TapShooter: at = viewPointOf(guide, guide->obelPosition()); break;
+            case GuideAnswer::TapTowardsGift: at = viewPointOf(guide, GuideTopLayer::vipTarget()); break;
+            case GuideAnswer::TapAnywhere: at = CGPoint(w.width / 2, w.height / 2); break;
+            case GuideAnswer::PressGuidedProp: {
+                CCMenuItem* prop = guidedProp(guide);
+                if (!prop) return out;  // the bar holds its buttons off for a moment
+                at = middleOf(prop);
+                break;
+            }
+            case GuideAnswer::ShootIntoGap: {
+                const Aim aim = aimIntoGap(gameLayerOf(running));
+                if (!aim.found) return out;  // a ball still flies: the shot waits
+                at = aim.viewPoint;
+                swap = aim.swap;
+                break;
+            }
+            case GuideAnswer::OkButton: break;
+        }
+        if (guideRow->answer == GuideAnswer::ShootIntoGap) {
+            ++(swap ? _swaps : _shots);
+            _cycle.progress(frame);
+        } else {
+            ++_presses;
+        }
         pressDown(at, frame, out);
         return out;
     }
@@ -443,7 +506,12 @@ std::vector<platform::WindowEvent> PlayBot::step(CCNode* running, long frame) {
             return out;
         }
     }
-    if (gameLayerOf(running)) _noLives = false;  // a level plays: lives were there after all
+    // A level plays, or a life came back (refilled, bought): the bot starts stages again. A life back after
+    // the wait is progress: the presses before the wait make no cycle with those after it.
+    if (_noLives && (gameLayerOf(running) || aLifeIsThere())) {
+        _noLives = false;
+        _cycle.progress(frame);
+    }
     const BotButtonRow* row = nullptr;
     if (!showingAlert()) {
         std::vector<TopLayer*> layers;
@@ -475,10 +543,15 @@ std::vector<platform::WindowEvent> PlayBot::step(CCNode* running, long frame) {
         CCNode* root = layers.empty() ? running : layers.back();
         button = findButton(root, &row);
         // After a win the bot goes on: a win without a star offers map and replay, and it takes the map
-        // (replaying spends a life each time and never opens the next stage).
+        // (replaying spends a life each time and never opens the next stage). Out of lives, a fail screen's
+        // replay would only bring the lives pop-up back: the bot goes to the map and waits for a life there.
         if (button && row->meaning == ButtonMeaning::Replay)
-            if (GameWinFailLayer* win = winScreenOf(button))
-                if (CCMenuItem* map = winScreenMapButton(win)) button = map, row = nullptr;
+            if (GameWinFailLayer* end = endScreenOf(button); end && (end->isWinScreen() || _noLives))
+                if (CCMenuItem* map = endScreenMapButton(end)) button = map, row = nullptr;
+        // Out of lives with the gold for one, the lives pop-up's one life for gold is bought, as a player would
+        // rather than wait for the refill.
+        if (button && noLifeNow() && canBuyALife())
+            if (CCMenuItem* one = knownButtonNamed(root, kOneLifeButton)) button = one, row = botButtonRowFor(one);
         // Out of lives (the bot closed the lives pop-up), a stage start pop-up is closed, not played again.
         if (button && _noLives && startsStage(row)) {
             std::vector<std::pair<CCMenuItem*, const BotButtonRow*>> known;
@@ -508,7 +581,7 @@ std::vector<platform::WindowEvent> PlayBot::step(CCNode* running, long frame) {
         at = middleOf(button);
         ++_presses;
         // The lives pop-up's close: no lives to start a stage with (the pop-up opens when they are out).
-        if (row && std::string(row->name) == "tilizhi_x.png") _noLives = true;
+        if (row && std::string(row->name) == kLivesCloseButton) _noLives = true;
         const std::vector<std::string> names = buttonPictureNames(button);
         _cycle.press(std::string(running->className()) + " " + (row ? row->name : names.empty() ? "?" : names.front()),
                      frame);

@@ -3,11 +3,14 @@
 //   - a button of the bot's table (BotButtons.h: a visible, enabled menu item known by its picture,
 //     holder or word) is pressed first, the one whose meaning the table prefers; while a pop-up shows,
 //     only a button of the topmost pop-up, and none while an alert shows;
-//   - a tutorial guide that a touch ends is touched where it asks: the gift guide towards the gift, the
-//     shooter guide (type 0) on the shooter, type 4 anywhere;
+//   - a tutorial guide of the table (BotButtons.h) is answered as it asks: a start guide by its OK, the
+//     shooter guide on the shooter, the gift guide towards the gift, the first level's clearing step by a
+//     shot between the two lit balls, the guide after it anywhere, a prop guide by a press on its prop;
 //   - on the world map with no pop-up, the frontier dot (the highest open stage) is tapped, the map dragged
 //     to it first when it lies off the window; after a win the bot goes on (a win without a star: the map,
-//     not replay); once it closed the lives pop-up it closes stage start pop-ups until a level plays;
+//     not replay); out of lives it buys one for gold in the lives pop-up when it has the gold, else it
+//     closes the pop-up and then closes stage start pop-ups, goes from a fail screen to the map and waits
+//     there until a life is back (refilled) or a level plays;
 //   - an overlay that closes at any touch (BotButtons.h: the level-goal overlay, a help bubble) gets a
 //     tap in the middle of the window;
 //   - a pop-up it does not know (a visible TopLayer holding no button of the table, or an alert) stops
@@ -90,6 +93,9 @@ public:
         CGPoint viewPoint;
     };
     static Aim chooseAim(GameLayer* layer);
+    // The answer to the first level's clearing step: a shot between chain 1's two lit (first) balls, or a swap
+    // first when only the next ball has their colour; not found while a ball flies or play does not run.
+    static Aim aimIntoGap(GameLayer* layer);
     // The button of the table the bot presses now under the node, and its row (nil when none shows).
     static CCMenuItem* findButton(CCNode* root, const BotButtonRow** row = nullptr);
     // The older name: the button the bot presses (an OK button is one).
@@ -108,8 +114,11 @@ public:
     long dotTaps() const { return _dotTaps; }
     // Drags of the world map towards a frontier dot off the window.
     long mapDrags() const { return _drags; }
-    // Whether the bot has closed the lives pop-up and holds back from starting a stage until a level plays.
+    // Whether the bot has closed the lives pop-up and holds back from starting a stage until a level plays
+    // or the player's record holds a life again.
     bool outOfLives() const { return _noLives; }
+    // Whether it waits for a life to refill (out of lives, the record holding none): not a stall.
+    bool waitingForALife() const;
     // The bot's presses since its last progress (see PressCycleWatch).
     const PressCycleWatch& cycleWatch() const { return _cycle; }
     // Starts the watch afresh (a soak leaves a stalled level for the next).

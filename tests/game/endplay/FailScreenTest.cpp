@@ -246,6 +246,12 @@ TEST_F(FailScreenTest, ReplayWithoutALifeOpensTheLivesPopUpAndTheScreenKeepsWork
     EXPECT_EQ(countOf<WorldModeStartLayer>(screen), 1);
     EXPECT_FALSE(screen->menu()->enabled());
     EXPECT_FALSE(screen->taoxin()->isVisible());
+    // The heart's counts stand beside it in its animation: they leave with it, no count stays over the pop-up.
+    ASSERT_NE(screen->heartAnimationLayer(), nullptr);
+    ASSERT_NE(screen->labelValue(), nullptr);
+    bool drawn = true;
+    for (CCNode* n = screen->labelValue(); n; n = n->parent()) drawn = drawn && n->isVisible();
+    EXPECT_FALSE(drawn) << "the heart's count " << screen->labelValue()->string() << " is still drawn";
 }
 
 TEST_F(FailScreenTest, TheSurvivalReplayStartsANewGameUnderTheScreenAndTheScreenLeavesOneSecondLater) {

@@ -7,7 +7,9 @@
 // cancel button. A level whose start shows such a pop-up is played on once the pop-up is gone.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "app/TopLayer.h"
 #include "flow/FreshHelp.h"
 #include "director/CCDirector.h"
+#include "flow/GuideTopLayer.h"
 #include "director/CCTouchInput.h"
 #include "harness/BotButtons.h"
 #include "harness/Harness.h"
@@ -364,6 +367,61 @@ TEST_F(BotPopUps, AnOverlayThatAnyTouchClosesIsTappedAtOnce) {
     EXPECT_EQ(help->parent(), nullptr);
     EXPECT_TRUE(reports.empty()) << "a known overlay, not left after waiting";
     EXPECT_EQ(bot.presses(), 1);
+}
+
+// Every guide the game opens has its row, by the use that made it and its type; a guide of a use and type no
+// opener makes (an in-level type 3, a prop guide of type 6) has none and stays a pop-up the bot does not know.
+TEST_F(BotPopUps, EachGuideHasTheAnswerItAsksFor) {
+    using A = harness::GuideAnswer;
+    struct Case {
+        const char* name;
+        std::function<GuideTopLayer*()> make;
+        std::optional<A> answer;
+    };
+    const Case cases[] = {
+        {"start guide 0", [] { return GuideTopLayer::layerWithType(0, nullptr); }, A::OkButton},
+        {"start guide 12 (two pages)", [] { return GuideTopLayer::layerWithType(12, nullptr); }, A::OkButton},
+        {"shooter guide", [] { return GuideTopLayer::normalGuideWithType(0); }, A::TapShooter},
+        {"clearing step", [] { return GuideTopLayer::normalGuideWithType(1); }, A::ShootIntoGap},
+        {"gift guide", [] { return GuideTopLayer::normalGuideWithType(2); }, A::TapTowardsGift},
+        {"in-level 3", [] { return GuideTopLayer::normalGuideWithType(3); }, std::nullopt},
+        {"after the clearing step", [] { return GuideTopLayer::normalGuideWithType(4); }, A::TapAnywhere},
+        {"bomb guide", [] { return GuideTopLayer::propGuideWithType(5); }, A::PressGuidedProp},
+        {"single-point gun guide", [] { return GuideTopLayer::propGuideWithType(7); }, A::PressGuidedProp},
+        {"ball-eater guide", [] { return GuideTopLayer::propGuideWithType(9); }, A::PressGuidedProp},
+        {"prop guide 6", [] { return GuideTopLayer::propGuideWithType(6); }, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GuideTopLayer* g = c.make();
+        ASSERT_NE(g, nullptr);
+        const harness::BotGuideRow* row = harness::botGuideRowFor(g);
+        ASSERT_EQ(row != nullptr, c.answer.has_value());
+        if (row) EXPECT_EQ(row->answer, *c.answer) << harness::guideAnswerName(row->answer);
+        // A known guide is no stranger; one without a row is.
+        scene->addChild(g, 100);
+        EXPECT_EQ(harness::PlayBot::findUnknownPopUp(scene), row ? nullptr : g);
+        g->removeFromParentAndCleanup(true);
+    }
+    EXPECT_EQ(harness::botGuideRowFor(nullptr), nullptr);
+}
+
+// A known guide the bot cannot answer yet is waited on: never left with a tap, never taken off the screen,
+// however long. The clearing step with no level under it (no shot to make), and a start guide whose page
+// has no OK (it hands its level back when its page ends; here no page is in the bundle).
+TEST_F(BotPopUps, AKnownGuideIsWaitedOnNotLeft) {
+    for (GuideTopLayer* g : {GuideTopLayer::normalGuideWithType(1), GuideTopLayer::layerWithType(3, nullptr)}) {
+        ASSERT_NE(g, nullptr);
+        SCOPED_TRACE(g->type());
+        ASSERT_EQ(g->okButton(), nullptr);
+        scene->addChild(g, 100);
+        run(8 * 60);
+        EXPECT_TRUE(reports.empty());
+        EXPECT_EQ(g->parent(), scene);
+        EXPECT_EQ(bot.popUpsLeft() + bot.popUpsRemoved(), 0);
+        EXPECT_EQ(bot.shots() + bot.swaps() + bot.presses(), 0);
+        g->removeFromParentAndCleanup(true);
+    }
 }
 
 TEST_F(BotPopUps, TheStoresNotAvailablePanelOnTheOverlayIsTappedAway) {

@@ -10,8 +10,12 @@
 #include <regex>
 #include <string>
 
+#include "HarnessSaves.h"
 #include "HarnessShots.h"
 #include "TempAppHome.h"
+#include "app/GameSaveInfos.h"
+#include "app/LifeInfo.h"
+#include "app/PropInfo.h"
 
 namespace {
 
@@ -99,4 +103,85 @@ TEST(HarnessBotPlaythrough, TheFirstLevelsShooterGuideIsEndedByATapOnTheShooter)
     EXPECT_TRUE(std::regex_search(r.out, std::regex("frame +[0-9]+: state 2 -> 0"))) << r.out;
     EXPECT_TRUE(playthroughHas(r.out, "harness: bot shots 0, swaps 0, buttons 1\n")) << r.out;
     EXPECT_FALSE(playthroughHas(r.out, "left the pop-up")) << r.out;
+}
+
+// The first level's clearing step (the guide under tag 9999, after the shooter guide) stands the chain still
+// until a shot goes between its two lit balls: the bot swaps the lit balls' colour into the gun and shoots
+// into the gap, and the level plays on to its win, with no guide left as a pop-up it does not know.
+TEST(HarnessBotPlaythrough, TheFirstLevelsClearingStepIsAnsweredByAShotIntoTheGap) {
+    TempAppHome temp;
+    const std::string shot = temp.root() + "/clearing.png";
+    const ProgramRun r = runProgram({kPlaythroughProgram, "--headless", "--profile", "phone", "--bundle",
+                                     kPlaythroughBundle, "--seed", "7", "--data", temp.root() + "/data", "--bot",
+                                     "--start", "classic:0-0", "--stall", "10", "--shot-on",
+                                     "node=GuideTopLayer#9999:" + shot, "--until", "end"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_TRUE(std::filesystem::exists(shot)) << "the clearing step never showed";
+    EXPECT_TRUE(playthroughHas(r.out, "harness: endings won 1, failed 0")) << r.out;
+    EXPECT_FALSE(playthroughHas(r.out, "left the pop-up")) << r.out;
+    EXPECT_FALSE(playthroughHas(r.out, "took the pop-up")) << r.out;
+}
+
+namespace {
+
+// 2026-06-13T12:00:00 UTC: the out-of-lives runs' calendar start.
+const char* const kNoLivesRunDate = "2026-06-13T12:00:00";
+constexpr long long kNoLivesRunMoment = 1781352000;
+
+// Four stages open, no life, `gold` gold, the refill clock started `refillStartedAgo` seconds before the run
+// (a life comes after 600 s of it).
+std::string noLivesRecord(int gold, long long refillStartedAgo) {
+    return "{\"record\": {\"version\": 10, \"totalGoldCount\": " + std::to_string(gold) +
+           ", \"nm_maxUnlockLevel\": 4, \"propInfo\": {\"lifeInfo\": {\"value\": 0, \"startTime\": " +
+           std::to_string(kNoLivesRunMoment - refillStartedAgo) + "}}}}\n";
+}
+
+ProgramRun botRunWithNoLives(TempAppHome& temp, int gold, long long refillStartedAgo, const std::string& until) {
+    const std::string record = temp.root() + "/no-lives.json";
+    writePlaythroughText(record, noLivesRecord(gold, refillStartedAgo));
+    return runProgram({kPlaythroughProgram, "--headless", "--profile", "phone", "--bundle", kPlaythroughBundle, "--seed",
+                       "7", "--data", temp.root() + "/data", "--save", record, "--date", kNoLivesRunDate, "--bot",
+                       "--start", "map", "--states", "--stall", "5", "--until", until});
+}
+
+// The frame at which the run's --states lines first show the scene (-1: never).
+long firstFrameOfScene(const std::string& out, const std::string& scene) {
+    std::smatch m;
+    if (!std::regex_search(out, m, std::regex("frame +([0-9]+): scene " + scene + "\n"))) return -1;
+    return std::stol(m[1]);
+}
+
+}  // namespace
+
+// Out of lives with no gold for one, the bot closes the lives pop-up the frontier dot opens and waits on the
+// map (the 5 s stall check stays quiet however long it waits, and its presses before the wait make no cycle
+// with those after), then plays the frontier stage once the refill brings a life, 12 s into the run (frame
+// 721 at 60 frames a second).
+TEST(HarnessBotPlaythrough, OutOfLivesWithoutGoldItWaitsOnTheMapForTheRefillThenPlays) {
+    TempAppHome temp;
+    const ProgramRun r = botRunWithNoLives(temp, 0, 600 - 12, "end");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_FALSE(playthroughHas(r.out, "stalled")) << r.out;
+    EXPECT_TRUE(playthroughHas(r.out, "harness: endings won 1, failed 0")) << r.out;
+    const long level = firstFrameOfScene(r.out, "GameScene");
+    EXPECT_GT(level, 721) << r.out;
+    EXPECT_LT(level, 721 + 10 * 60) << "the bot took the refilled life late: " << r.out;
+}
+
+// Out of lives with 99 gold, the bot buys the lives pop-up's one life and plays at once: the level starts
+// well before any refill (600 s away) and the record holds no gold and the one bought life (a level takes
+// a life only when it is lost).
+TEST(HarnessBotPlaythrough, OutOfLivesWithTheGoldForOneItBuysALifeAndPlays) {
+    TempAppHome temp;
+    const ProgramRun r = botRunWithNoLives(temp, 99, 0, "scene=GameScene");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_LT(firstFrameOfScene(r.out, "GameScene"), 10 * 60) << r.out;
+    int32_t gold = -1, lives = -1;
+    ASSERT_TRUE(harnesssaves::readSavedRecord(temp.root() + "/data", kPlaythroughBundle, kNoLivesRunMoment + 10.0,
+                                              [&](GameSaveInfos& s) {
+                                                  gold = s.totalGoldCount();
+                                                  lives = s.propInfo()->lifeInfo()->value();
+                                              }));
+    EXPECT_EQ(gold, 0);
+    EXPECT_EQ(lives, 1);
 }

@@ -98,3 +98,30 @@ TEST(HarnessFailScreenRuns, TheSurvivalFailScreenShowsTheSorryAlertForItsLeaderb
                                           kFailRunsData + "/golden/failscreen_survival_answered_" + p.name + ".png");
     }
 }
+
+// A world stage failed and replayed from its fail screen: the stage start pop-up of the same stage comes over
+// the screen with the map's status bar, and the lives heart leaves with its counts (its "-1" animation's new
+// count used to stay over the pop-up).
+TEST(HarnessFailScreenRuns, AWorldStageReplayedFromTheFailScreenShowsItsStageStartAlone) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
+        SCOPED_TRACE(p.name);
+        const std::string dir = failRunsArtefacts(std::string("replay-") + p.name);
+        // The revive offer given up at frame 300; the fail screen's replay (289.5, 33.5) tapped at 12.7 s, once
+        // its buttons are in.
+        const std::string script = dir + "/replay.txt";
+        {
+            std::ofstream out(script);
+            const std::string close = failRunsViewPoint(p, 274, 347), replay = failRunsViewPoint(p, 289.5f, 33.5f);
+            out << "300 down " << close << "\n301 up " << close << "\n760 down " << replay << "\n761 up " << replay << "\n";
+        }
+        const ProgramRun r = runProgram({kFailRunsProgram, "--headless", "--profile", p.name, "--bundle", kFailRunsBundle,
+                                         "--seed", "7", "--start", "world:0-2", "--touches", script, "--until", "time=14.5",
+                                         "--shot", "14.4:" + dir + "/replay.png", "--dump-tree", "14.4:" + dir + "/replay.txt"});
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_TRUE(failRunsHas(r.out, "harness: endings won 0, failed 1")) << r.out;
+        const std::string tree = slurp(dir + "/replay.txt");
+        EXPECT_TRUE(failRunsHas(tree, "WorldModeStartLayer")) << tree;
+        harnessshots::expectMatchesGolden(dir + "/replay.png",
+                                          kFailRunsData + "/golden/failscreen_world_replay_" + p.name + ".png");
+    }
+}

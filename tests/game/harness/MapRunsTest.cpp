@@ -124,3 +124,37 @@ TEST(HarnessMapRuns, TheMapStartTargetTakesThePassAndTheGoldWonWithinItsLimits) 
         EXPECT_EQ(t.gold, c.gold);
     }
 }
+
+// The map's forum and user-centre buttons with the stand-in store channel (the default): each shows the panel
+// a purchase shows ("not available on this platform"), which any touch closes.
+TEST(HarnessMapRuns, TheForumAndUserCentreButtonsShowTheNotAvailablePanel) {
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
+        SCOPED_TRACE(p.name);
+        const std::string dir = kMapRunArtefacts + "/map-pages-" + p.name;
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        // Forum (289.5, 183.5) at 1.5 s, a tap beside the box at 2.5 s, the user centre (289.5, 133.5) at 3 s;
+        // both 44 points higher on the tall screen.
+        const int forumY = p.height - (183 + p.shift) - 1, centreY = p.height - (133 + p.shift) - 1;
+        const std::string script = dir + "/pages.txt";
+        writeMapRunText(script, "1.5s down 289 " + std::to_string(forumY) + "\n1.55s up 289 " + std::to_string(forumY) +
+                                    "\n2.5s down 20 20\n2.55s up 20 20\n3s down 289 " + std::to_string(centreY) +
+                                    "\n3.05s up 289 " + std::to_string(centreY) + "\n");
+        const ProgramRun r = runProgram({kMapRunProgram, "--headless", "--profile", p.name, "--bundle", kMapRunBundle,
+                                         "--seed", "7", "--start", "map", "--touches", script, "--until", "time=3.6",
+                                         "--shot", "1.4:" + dir + "/before.png", "--shot", "2.0:" + dir + "/forum.png",
+                                         "--shot", "2.9:" + dir + "/closed.png", "--shot", "3.5:" + dir + "/centre.png",
+                                         "--dump-tree", "2.0:" + dir + "/forum.txt", "--dump-tree", "2.9:" + dir + "/closed.txt"});
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_NE(mapRunFileText(dir + "/forum.txt").find("StoreUnavailablePanel"), std::string::npos);
+        EXPECT_EQ(mapRunFileText(dir + "/closed.txt").find("StoreUnavailablePanel"), std::string::npos);
+        const std::string golden = kMapRunData + "/golden/map_page_unavailable_" + p.name + ".png";
+        harnessshots::expectMatchesGolden(dir + "/forum.png", golden);
+        harnessshots::expectMatchesGolden(dir + "/centre.png", golden);  // the same panel over the same map
+        // Closed, the map is as it was before.
+        const platform::Image before = harnessshots::thumbnail(dir + "/before.png");
+        const platform::Image closed = harnessshots::thumbnail(dir + "/closed.png");
+        const platform::ImageDiff diff = platform::compareImages(closed, before, harnessshots::kTolerance);
+        EXPECT_TRUE(diff.matches()) << diff.describe();
+    }
+}

@@ -427,6 +427,39 @@ TEST_F(StoreFront, TheStandinIsTheDefaultAndAPurchaseShowsTheNotAvailablePanel) 
     EXPECT_EQ(gold(), before);
 }
 
+// The world map's user-centre and forum buttons reach the channel's own pages; the stand-in has none, so
+// each shows the panel a purchase shows, and closing it answers that the page closed, once.
+TEST_F(StoreFront, TheStandinsUserCentreAndForumShowTheNotAvailablePanel) {
+    ScopedEnv unset{"OBEL_STORE_CHANNEL", std::nullopt};
+    zozedIAPSales::purgeSharedInstance();
+    platform::setStoreChannel(nullptr);
+    front();  // registers the game with the channel, which gives the stand-in its page
+    ASSERT_EQ(platform::storeChannel().kind(), "standin");
+    notes->listen(zozedJorvBridge::notificationName(StoreEvent::PageClosed));
+    const struct {
+        const char* name;
+        void (*open)();
+    } pages[] = {{"user centre", zozedJorvBridge::showCenter}, {"forum", zozedJorvBridge::showForum}};
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.name);
+        notes->heard.clear();
+        ASSERT_EQ(StoreUnavailablePanel::showing(), nullptr);
+        page.open();
+        StoreUnavailablePanel* panel = StoreUnavailablePanel::showing();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->message(), StoreUnavailablePanel::kMessage);
+        page.open();
+        EXPECT_EQ(StoreUnavailablePanel::showing(), panel) << "one panel at a time";
+        panel->touchBegan(CGPointMake(1, 1));
+        panel->touchEnded(CGPointMake(1, 1));
+        EXPECT_EQ(StoreUnavailablePanel::showing(), nullptr);
+        int pageClosed = 0;
+        for (const auto& [name, object] : notes->heard)
+            pageClosed += name == zozedJorvBridge::notificationName(StoreEvent::PageClosed);
+        EXPECT_EQ(pageClosed, 1);
+    }
+}
+
 TEST_F(StoreFront, TheSandboxGrantsProductTwoOnceWithItsMark) {
     ScopedEnv sandbox{"OBEL_STORE_CHANNEL", std::string("sandbox")};
     zozedIAPSales::purgeSharedInstance();

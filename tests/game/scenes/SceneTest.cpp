@@ -76,6 +76,37 @@ TEST_F(SceneTest, EachModeBuildsItsLayerStack) {
     }
 }
 
+// A new level's music starts once, when play is set up: the scene stops the menu's music as it starts and
+// the level controller starts the level's own (the scene used to start it too, a frame before).
+TEST_F(SceneTest, ANewLevelsMusicStartsOnceWhenPlayIsSetUp) {
+    struct Case {
+        const char* name;
+        std::function<GameScene*()> make;
+    };
+    const Case cases[] = {
+        {"classic after its start page", [] { return GameScene::sceneWithClassic(0, 1); }},
+        {"new survival", [] { return GameScene::sceneWithSurvival(false); }},
+        {"world stage without a start page", [] { return GameScene::sceneWithWorld(0, 2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoundManager::singleton()->playBG();  // the menus' music
+        sounds->clear();
+        GameScene* s = enter(c.make());
+        EXPECT_EQ(sounds->music(), "") << "the menus' music stops as the level scene starts";
+        EXPECT_EQ(sounds->musicStarts("commonCustoms_bg.mp3"), 0);
+        frame();
+        obeltest::pressStartGuides(s);
+        advance(0.5);
+        ASSERT_NE(s->gameLayer(), nullptr);
+        EXPECT_EQ(sounds->musicStarts("commonCustoms_bg.mp3"), 1);
+        EXPECT_EQ(sounds->music(), "commonCustoms_bg.mp3");
+        int starts = 0;
+        for (const RecordingSoundSink::Request& r : sounds->requests()) starts += r.kind == RecordingSoundSink::Kind::Music;
+        EXPECT_EQ(starts, 1) << "no other music starts";
+    }
+}
+
 TEST_F(SceneTest, ALevelWithoutStartPropsStartsPlayOnTheNextFrameWithoutAnOverlay) {
     // The kit's levels have tutorial types 1 (no gift points) and 2 (gift points): guide kind 2.
     const std::vector<int> levels = levelsWhere([](NewGameModeInfo* m) { return m->guideType() == 1 || m->guideType() == 2; });

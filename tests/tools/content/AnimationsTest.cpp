@@ -127,3 +127,71 @@ TEST(ContentAnimations, PlacedLayersKeepTheirPlace) {
         EXPECT_EQ(okTrack->parent(), 10);
     }
 }
+
+// The "tap" look: the finger (the first image) comes in to its place, presses and leaves; the ripple (the
+// second image) shows from the press on and spreads; the glow lies on the finger's place and swells with the
+// press. Every track loops and takes one round of the same length, so they stay in step for ever.
+TEST(ContentAnimations, TheTapLookLoopsTheFingerTheRippleAndTheGlowInStep) {
+    HeadlessView view(32, 32);
+    ASSERT_TRUE(view);
+    const Entry e = entry("anim bundle t.json twin=i5 look=tap layers=\"img:finger.png=100,200;img:ripple.png=100,200\"");
+    std::vector<AnimLayer> layers;
+    std::string error;
+    ASSERT_TRUE(animLayers(e, &layers, &error)) << error;
+    auto sum = [](const auto& list) {
+        float t = 0;
+        for (const auto& k : list) t += k.duration();
+        return t;
+    };
+    for (bool tall : {false, true}) {
+        SCOPED_TRACE(tall ? "tall" : "plain");
+        AeAnimation* a = obelCreate<AeAnimation>([&](AeAnimation* p) {
+            return p->initWithJsonText(animationJSON(e, layers, tall, {}), AeAnimation::kArchiveImage);
+        });
+        ASSERT_TRUE(a);
+        ASSERT_EQ(a->listTimeLines().size(), 3u);  // finger, ripple, glow
+        const float lift = tall ? 44 : 0;
+        for (const auto& t : a->listTimeLines()) {
+            SCOPED_TRACE(t->fileName());
+            EXPECT_EQ(t->comment(), "[all.loop]");
+            EXPECT_NEAR(sum(t->listOpacity()), 1.4f, 1e-4);
+            EXPECT_NEAR(sum(t->listScale()), 1.4f, 1e-4);
+            // Each rests on the tapped place (the glow too), lifted on the tall twin.
+            ASSERT_FALSE(t->listPosition().empty());
+            EXPECT_FLOAT_EQ(t->listPosition()[t->listPosition().size() > 1 ? 1 : 0].startPos().x, 100);
+            EXPECT_FLOAT_EQ(t->listPosition()[t->listPosition().size() > 1 ? 1 : 0].startPos().y, 200 + lift);
+        }
+        const auto& finger = a->listTimeLines()[0];
+        const auto& ripple = a->listTimeLines()[1];
+        const auto& glow = a->listTimeLines()[2];
+        EXPECT_EQ(finger->fileName(), "finger.png");
+        EXPECT_EQ(glow->fileName(), kAnimGlow);
+        EXPECT_NEAR(sum(finger->listPosition()), 1.4f, 1e-4);
+        // The finger comes from below right of its place and is there by the press.
+        EXPECT_GT(finger->listPosition()[0].startPos().x, 100);
+        EXPECT_LT(finger->listPosition()[0].startPos().y, 200 + lift);
+        // The press: the finger's scale dips below 1 at 0.47 s; the ripple shows from 0.4 s; the glow is
+        // brightest and largest at 0.47 s.
+        // A track's value at a time of its round, the keys joined by straight lines.
+        auto valueAt = [](const auto& list, float at, auto get) {
+            float t = 0, before = get(list.front());
+            for (const auto& k : list) {
+                const float end = t + k.duration();
+                if (end >= at - 1e-4)
+                    return k.duration() > 0 ? before + (get(k) - before) * (at - t) / k.duration() : get(k);
+                t = end;
+                before = get(k);
+            }
+            return before;
+        };
+        auto scale = [](const AeAnimationScaleItem& k) { return k.scaleX(); };
+        auto opacity = [](const AeAnimationOpacityItem& k) { return static_cast<float>(k.byteOpacity()); };
+        EXPECT_LT(valueAt(finger->listScale(), 0.47f, scale), 0.9f);
+        EXPECT_FLOAT_EQ(valueAt(finger->listScale(), 0.35f, scale), 1.0f);
+        EXPECT_FLOAT_EQ(valueAt(ripple->listOpacity(), 0.3f, opacity), 0);
+        EXPECT_GT(valueAt(ripple->listOpacity(), 0.45f, opacity), 200);
+        EXPECT_GT(valueAt(ripple->listScale(), 0.9f, scale), 1.2f);
+        EXPECT_GT(valueAt(glow->listScale(), 0.47f, scale), valueAt(glow->listScale(), 0.3f, scale));
+        EXPECT_GT(valueAt(glow->listOpacity(), 0.47f, opacity), valueAt(glow->listOpacity(), 0.3f, opacity));
+    }
+}

@@ -138,3 +138,23 @@ TEST(BallArt, TheDrawnBallsReadApartOnEveryFrame) {
 }
 
 }  // namespace
+
+// The tutorial's shade (64 points, laid at 120 of 255 over a shaded ball): nearly solid ink over the whole
+// ball (26 points across), so a shaded ball reads darker than the two left lit; soft past the ball; clear at
+// its edge.
+TEST(BallArt, TheTutorialShadeIsNearlySolidOverTheBall) {
+    for (int scale : {1, 2}) {
+        const Picture p = content::drawNamed("freshShadow.png", 64, 64, scale);
+        ASSERT_EQ(p.width, 64 * scale);
+        const int c = 32 * scale;
+        auto alpha = [&](double dx) { return static_cast<int>(p.at(c + static_cast<int>(dx * scale), c)[3]); };
+        EXPECT_GT(alpha(0), 230) << scale;
+        EXPECT_GT(alpha(12), 230) << "at the ball's edge, " << scale;
+        EXPECT_LT(alpha(22), alpha(12)) << "fading past the ball, " << scale;
+        EXPECT_GT(alpha(22), 0) << scale;
+        EXPECT_LT(alpha(31.5), 10) << scale;
+        // Ink: dark.
+        const uint8_t* mid = p.at(c, c);
+        EXPECT_LT(mid[0] + mid[1] + mid[2], 3 * 90) << scale;
+    }
+}

@@ -53,8 +53,9 @@ bool sameColour(const uint8_t* p, const uint8_t* rgb, int tolerance) {
 
 TEST(GuideArt, EveryGuidePictureOfTheManifestIsDrawnByThePainter) {
     const auto entries = guideEntries();
-    // Panel, button, 15 illustrations, 4 goal pictures, 5 bosses, 6 props, the glow and 5 bubble pieces.
-    ASSERT_EQ(entries.size(), 2u + 15u + 4u + 5u + 6u + 1u + 5u);
+    // Panel, button, 15 illustrations, the finger and its ripple, 4 goal pictures, 5 bosses, 6 props, the
+    // glow and 5 bubble pieces.
+    ASSERT_EQ(entries.size(), 2u + 15u + 2u + 4u + 5u + 6u + 1u + 5u);
     for (const content::Entry& e : entries) {
         Picture p;
         ASSERT_TRUE(content::drawGuideArt(e.name, e.width, e.height, 1, &p)) << e.name;
@@ -140,6 +141,47 @@ TEST(GuideArt, TheBadBallPageLeavesItsHolderPlacesDark) {
     // Between them the chain carries a lit ball.
     const uint8_t* ball = p.at(static_cast<int>(content::kBadBallHolderX[0]) + 24, static_cast<int>(content::kBadBallHolderY) + 4);
     EXPECT_GT(ball[0] + ball[1] + ball[2], 3 * 90);
+}
+
+// The in-level guides' finger: its tip at the picture's middle (the animation's place of the picture is the
+// place tapped), the hand below and right of it, nothing above or left of the tip; the ripple a white ring
+// in ink, clear in its middle and outside.
+TEST(GuideArt, TheFingerTouchesThePicturesMiddleAndTheRippleIsARing) {
+    for (int scale : {1, 2}) {
+        const Picture hand = guideDraw("xsjc_hand.png", 80, 80, scale);
+        const int c = 40 * scale;
+        auto alphaAt = [&](const Picture& p, double x, double y) {
+            return p.at(static_cast<int>(x * scale), static_cast<int>(y * scale))[3];
+        };
+        // The fingertip: ink at the middle, a clear pixel two points above it and two to its left.
+        EXPECT_GT(hand.at(c, c + scale)[3], 200) << scale;
+        EXPECT_LT(alphaAt(hand, 40, 37), 20) << scale;
+        EXPECT_LT(alphaAt(hand, 37, 40), 20) << scale;
+        // The upper left quarter is clear but for the tip; the hand fills the lower right.
+        int upperLeft = 0, lowerRight = 0;
+        for (int y = 0; y < hand.height; ++y)
+            for (int x = 0; x < hand.width; ++x) {
+                const bool opaque = hand.at(x, y)[3] > 40;
+                upperLeft += opaque && x < c - 2 * scale && y < c - 2 * scale;
+                lowerRight += opaque && x >= c && y >= c;
+            }
+        EXPECT_EQ(upperLeft, 0) << scale;
+        EXPECT_GT(lowerRight, 300 * scale * scale) << scale;
+        // A white glove in an ink outline: white pixels inside it.
+        int white = 0;
+        for (int i = 0; i < hand.width * hand.height; ++i) {
+            const uint8_t* px = hand.rgba.data() + static_cast<std::size_t>(i) * 4;
+            white += px[3] == 255 && px[0] > 245 && px[1] > 245 && px[2] > 245;
+        }
+        EXPECT_GT(white, 100 * scale * scale) << scale;
+
+        const Picture ring = guideDraw("xsjc_tap.png", 48, 48, scale);
+        EXPECT_EQ(alphaAt(ring, 24, 24), 0) << "clear middle";
+        EXPECT_EQ(alphaAt(ring, 0.5, 0.5), 0) << "clear corner";
+        const uint8_t* rim = ring.at(24 * scale, static_cast<int>((24 - 21) * scale));
+        EXPECT_EQ(rim[3], 255) << scale;
+        EXPECT_GT(rim[0] + rim[1] + rim[2], 3 * 240) << "white on the ring's line";
+    }
 }
 
 TEST(GuideArt, TheSameCallGivesTheSameBytes) {

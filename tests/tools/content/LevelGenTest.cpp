@@ -7,7 +7,10 @@
 #include <set>
 
 #include "KitShapes.h"
+#include "Animations.h"
 #include "LevelGen.h"
+#include "Manifest.h"
+#include "play/GameLayer.h"
 
 
 TEST(LevelGen, TheSameLevelIsGeneratedTheSameWay) {
@@ -259,4 +262,35 @@ TEST(LevelGen, TheTestBundlesGuideFixtures) {
     EXPECT_EQ(next.mode["LEVEL_GUIDE"].intValue(), 1);
     EXPECT_EQ(next.shapeName, content::generateLevel(s, 1, 1).shapeName);
     EXPECT_LE(next.difficulty["key_total_balls"].intValue(), 10);
+}
+
+// The in-level guides are fixed pictures: the clearing step's finger taps where the first level's shooter
+// stands, and the gift guide's where the game lays the tutorial gift, on both screens (the tall twin lifts
+// both by 44). A level shape moved under the finger, or a finger moved off the gun, fails here.
+TEST(LevelGen, TheInLevelGuidesTapTheFirstLevelsShooterAndTheTutorialGift) {
+    content::Manifest m;
+    std::string error;
+    ASSERT_TRUE(content::readManifest(OBEL_SOURCE_DIR "/tools/content/manifest.txt", &m, &error)) << error;
+    auto fingerOf = [&](const std::string& file) {
+        for (const content::Entry& e : m.entries) {
+            if (e.kind != "anim" || e.name != file) continue;
+            std::vector<content::AnimLayer> layers;
+            EXPECT_TRUE(content::animLayers(e, &layers, &error)) << error;
+            EXPECT_EQ(e.attributes.at("look"), "tap") << file;
+            for (const content::AnimLayer& l : layers)
+                if (l.name == "xsjc_hand.png") return std::pair<double, double>(l.x, l.y);
+        }
+        ADD_FAILURE() << file << " has no finger";
+        return std::pair<double, double>(-1, -1);
+    };
+    const content::Level first = content::generateLevel(shapes(), 0, 0);
+    const Value& shooter = first.pathFile["obel_pos"];
+    // The game's mapping of the level's design space onto the 480-point window.
+    const double x = shooter["x"].doubleValue() * 0.47 - 20.48, y = shooter["y"].doubleValue() * 0.47 - 0.64;
+    const auto clearing = fingerOf("xinshou1.json");
+    EXPECT_NEAR(clearing.first, x, 0.01);
+    EXPECT_NEAR(clearing.second, y, 0.01);
+    const auto gift = fingerOf("xinshou2.json");
+    EXPECT_DOUBLE_EQ(gift.first, GameLayer::kTutorialGiftX);
+    EXPECT_DOUBLE_EQ(gift.second, GameLayer::kTutorialGiftY);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -66,6 +67,17 @@ Size imageSize(const std::string& name, const std::vector<const Entry*>& images)
     for (const Entry* i : images)
         if (i->name == name) return {static_cast<double>(i->width), static_cast<double>(i->height)};
     return {};
+}
+
+// One round of the "tap" look, in seconds.
+constexpr double kTapLoop = 1.4;
+
+// The decoration's glow under the "tap" look: it brightens and swells as the finger presses, in step with it.
+void tapGlowKeys(std::vector<Key>* opacity, std::vector<Key>* scale, std::string* comment,
+                 const std::function<std::string(double, double)>& sp) {
+    *comment = "[all.loop]";
+    *opacity = {{0, "45"}, {0.35, "45"}, {0.12, "85"}, {0.5, "45"}, {0.43, "45"}};
+    *scale = {{0, sp(0.45, 0.45)}, {0.35, sp(0.45, 0.45)}, {0.12, sp(0.6, 0.6)}, {0.5, sp(0.45, 0.45)}, {0.43, sp(0.45, 0.45)}};
 }
 
 // The keys of a look (see Animations.h) for a layer at (x, y): `main` is the composition's first image (the
@@ -134,6 +146,18 @@ double lookKeys(const std::string& look, bool main, bool holder, int index, doub
     if (look == "pulse") {
         *opacity = {{0, "0"}, {0.25, "100"}, {0.25, "35"}, {0.25, "100"}, {0.25, "0"}};
         return 1.0;
+    }
+    if (look == "tap") {  // a finger comes in, taps the first picture's place and leaves; the ripple spreads
+        *comment = "[all.loop]";
+        if (main) {
+            *pos = {{0, at(16, -16)}, {0.35, at(0, 0)}, {0.65, at(0, 0)}, {0.3, at(16, -16)}, {0.1, at(16, -16)}};
+            *opacity = {{0, "0"}, {0.25, "100"}, {0.75, "100"}, {0.3, "0"}, {0.1, "0"}};
+            *scale = {{0, sp(1, 1)}, {0.35, sp(1, 1)}, {0.12, sp(0.86, 0.86)}, {0.15, sp(1, 1)}, {0.78, sp(1, 1)}};
+        } else {
+            *opacity = {{0, "0"}, {0.4, "0"}, {0, "100"}, {0.5, "0"}, {0.5, "0"}};
+            *scale = {{0, sp(0.3, 0.3)}, {0.4, sp(0.3, 0.3)}, {0.5, sp(1.4, 1.4)}, {0.5, sp(1.4, 1.4)}};
+        }
+        return kTapLoop;
     }
     if (look == "transform") {
         if (holder) {  // the balls shrink while the flash covers them and pop back
@@ -289,6 +313,15 @@ std::string animationJSON(const Entry& e, const std::vector<AnimLayer>& given, b
     // Layers with a place of their own keep it, whether or not their parent's size is known.
     for (std::size_t i = 0; i < layers.size(); ++i)
         if (layers[i].placed) places[i] = {layers[i].x, layers[i].y};
+    // Under the "tap" look the glow lies where the finger taps (the first image's place).
+    if (look == "tap")
+        for (std::size_t i = 0; i < layers.size(); ++i)
+            if (layers[i].name == kAnimGlow)
+                for (const AnimLayer& l : layers)
+                    if (l.kind == "image" && l.name != kAnimGlow && !l.parent) {
+                        places[i] = {l.x, l.y};
+                        break;
+                    }
 
     double end = 0;
     std::string out = "[\n";
@@ -316,6 +349,9 @@ std::string animationJSON(const Entry& e, const std::vector<AnimLayer>& given, b
             if (!glow && (l.kind == "image" || (holders && l.kind == "holder"))) {
                 const bool main = l.kind == "image" && !l.parent && ++imagesLooked == 1;
                 motionEnd = lookKeys(look, main, l.kind == "holder", l.index, x, y, sp, &pos, &opacity, &scale, &rotate, &comment);
+            } else if (glow && look == "tap") {
+                tapGlowKeys(&opacity, &scale, &comment, sp);
+                motionEnd = kTapLoop;
             }
         } else {
             if (motion == "slide" || motion == "drop" || motion == "slideout") {

@@ -31,6 +31,8 @@
 //           and clouds put on a ball or a moving cloud keep the place the game gives them)
 //   pulse   flashes in and out twice (a warning)
 //   transform  a flash behind, the picture spinning in from small, the holders popping (the cannon)
+//   tap     a finger (the first image) comes in, taps its place and leaves while a ripple (the second image)
+//           spreads from it and the glow, moved to the tapped place, swells with the press; looping
 //   lifelost   holders too: the picture thumps; holder 6 fades, holder 5 rises and fades, holder 4 comes in
 //              (a heart losing one life: the old count, "-1", the new count)
 // end= still sets the end; without it the look's own length.

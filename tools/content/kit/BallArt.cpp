@@ -493,10 +493,11 @@ Picture drawBallShadow(int w, int h, int scale) {
                                 {1, draw::withAlpha(draw::kInk, 0)}});
 }
 
-// The tutorial's shade under the ball it points at (shown at about half opacity, centred on the ball): a soft
-// dark round shade, deepest in a ring just outside the ball and fading to nothing at its edge, no outline.
+// The tutorial's shade over a ball (shown at about half opacity, centred on the ball): nearly solid ink over
+// the ball, so the shaded balls read clearly darker than the two the player is to shoot between, fading out
+// in a soft round edge past it, no outline.
 Picture drawFreshShadow(int w, int h, int scale) {
-    return radial(w, h, scale, {{0, draw::withAlpha(draw::kInk, 0.55)}, {0.42, draw::withAlpha(draw::kInk, 0.7)},
+    return radial(w, h, scale, {{0, draw::withAlpha(draw::kInk, 0.95)}, {0.42, draw::withAlpha(draw::kInk, 0.95)},
                                 {0.7, draw::withAlpha(draw::kInk, 0.4)}, {1, draw::withAlpha(draw::kInk, 0)}});
 }
 

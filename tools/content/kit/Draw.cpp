@@ -566,6 +566,44 @@ void ring(cairo_t* cr, Rect r, double width, Colour c) {
     cairo_stroke(cr);
 }
 
+void pointingHand(cairo_t* cr, double tipX, double tipY, double length) {
+    // Drawn pointing straight up in units of the length (the tip at the origin, y down), then turned.
+    const double u = length;
+    cairo_save(cr);
+    cairo_translate(cr, tipX, tipY);
+    cairo_rotate(cr, -0.42);
+    const Colour glove = kTextLight, shade = mix(kPanel, kPanelEdge, 0.55);
+    auto part = [&](Rect r, double radius, Colour c) {
+        roundedRect(cr, {r.x * u, r.y * u, r.w * u, r.h * u}, radius * u);
+        fillWith(cr, c);
+        roundedRect(cr, {r.x * u, r.y * u, r.w * u, r.h * u}, radius * u);
+        setSource(cr, kInk);
+        cairo_set_line_width(cr, kOutline);
+        cairo_stroke(cr);
+    };
+    // The palm, shaded along its right side (the light comes from the top left).
+    part({-0.16, 0.4, 0.6, 0.46}, 0.16, glove);
+    roundedRect(cr, {0.33 * u, 0.48 * u, 0.08 * u, 0.3 * u}, 0.04 * u);
+    fillWith(cr, withAlpha(shade, 0.8));
+    // The three folded fingers lie across the palm's front, one under the other.
+    for (int k = 0; k < 3; ++k) part({0.0, 0.4 + 0.115 * k, 0.45 - 0.03 * k, 0.13}, 0.065, glove);
+    // The thumb, folded up across the palm's left towards the index finger.
+    cairo_save(cr);
+    cairo_translate(cr, -0.05 * u, 0.66 * u);
+    cairo_rotate(cr, -1.05);
+    part({-0.07, -0.02, 0.3, 0.14}, 0.07, glove);
+    cairo_restore(cr);
+    // The index finger, shaded along its right.
+    part({-0.1, 0, 0.2, 0.58}, 0.1, glove);
+    roundedRect(cr, {0.04 * u, 0.08 * u, 0.035 * u, 0.4 * u}, 0.017 * u);
+    fillWith(cr, withAlpha(shade, 0.9));
+    // The cuff at the wrist.
+    part({-0.17, 0.8, 0.62, 0.2}, 0.06, kAlt);
+    roundedRect(cr, {-0.13 * u, 0.83 * u, 0.54 * u, 0.04 * u}, 0.02 * u);
+    fillWith(cr, withAlpha(kTextLight, 0.45));
+    cairo_restore(cr);
+}
+
 void strawberry(cairo_t* cr, Rect r, bool muted, double seedsFrom, double mutedGlint) {
     const double s = std::min(r.w, r.h);
     const double cx = r.cx(), top = r.cy() - s * 0.30, bottom = r.cy() + s * 0.44, half = s * 0.36;

@@ -178,6 +178,10 @@ void arrow(cairo_t* cr, Rect r, Direction d, Colour c = kAccent);
 void signal(cairo_t* cr, Rect r, bool good);
 // A ring of a width and colour on the rectangle's ellipse.
 void ring(cairo_t* cr, Rect r, double width, Colour c);
+// A white-gloved hand pointing with its index finger, tilted a little to the left, the tip of the finger
+// touching (tipX, tipY); `length` points from the fingertip to the bottom of the cuff. The hand lies below
+// and right of the tip (the tutorials' "tap here").
+void pointingHand(cairo_t* cr, double tipX, double tipY, double length);
 // The close button of every pop-up: a red disc (the largest that fits, its shadow inside the box) with a
 // glint and a white cross, outlined in ink.
 void closeButton(cairo_t* cr, Rect r);

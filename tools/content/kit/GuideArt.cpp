@@ -167,6 +167,22 @@ void tapMark(cairo_t* cr, double x, double y, double r) {
     cairo_fill(cr);
 }
 
+// The tutorials' tap (the finger of the in-level guides): the pointing hand with its fingertip at the
+// picture's middle, so that the animation's place for the picture is the place tapped.
+void tapHand(cairo_t* cr, double w, double h) { d::pointingHand(cr, w / 2, h / 2, std::min(w, h) * 0.46); }
+
+// The ripple of a tap: a white ring in ink, spread by the animation from the fingertip.
+void tapRipple(cairo_t* cr, double w, double h) {
+    const double r = std::min(w, h) / 2 - 3;
+    disc(cr, w / 2, h / 2, r);
+    d::setSource(cr, d::kInk);
+    cairo_set_line_width(cr, 4.5);
+    cairo_stroke_preserve(cr);
+    d::setSource(cr, d::kTextLight);
+    cairo_set_line_width(cr, 2.5);
+    cairo_stroke(cr);
+}
+
 // A chain of balls along a gentle arc from x0 to x1 at height y (sagging by `sag`), skipping the slots in
 // `gaps`; answers the centres of every slot.
 std::vector<std::pair<double, double>> chain(cairo_t* cr, double x0, double x1, double y, double sag, int slots,
@@ -614,6 +630,8 @@ bool drawGuideArt(const std::string& name, int width, int height, int scale, Pic
     };
     if (name == "xsjc.png") return make([&](cairo_t* cr) { guidePanel(cr, w, h); });
     if (name == "xsjc-qd.png") return make([&](cairo_t* cr) { okButton(cr, w, h); });
+    if (name == "xsjc_hand.png") return make([&](cairo_t* cr) { tapHand(cr, w, h); });
+    if (name == "xsjc_tap.png") return make([&](cairo_t* cr) { tapRipple(cr, w, h); });
     if (guideNameStarts(name, "xsjc_t")) {
         const std::string t = name.substr(6, name.size() - 6 - 4);
         if (t == "0") return make([&](cairo_t* cr) { pageShoot(cr, w, h); });

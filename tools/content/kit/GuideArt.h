@@ -1,5 +1,6 @@
 // The pictures of the level's start overlays and tutorials: the guide page's panel ("xsjc.png") and its OK
-// button, one illustration per guide page ("xsjc_t{type}.png", drawn over the panel or, for the prop guides,
+// button, the in-level guides' tapping finger and its ripple ("xsjc_hand.png", "xsjc_tap.png"), one
+// illustration per guide page ("xsjc_t{type}.png", drawn over the panel or, for the prop guides,
 // as a card pointing down at the prop bar), the level-goal pictures ("ggtj_pic{mode}.png"), the bosses, the
 // start props and their glow, and the help bubble's corners and one-pixel edges ("freshhelpbg1..5.png").
 // No picture carries a word: each explains its guide by what it shows.
