@@ -108,7 +108,8 @@ bool HelpLayer::init() {
     dots_.reserve(kPageCount);
     for (int i = 0; i < kPageCount; ++i) {
         CCSprite* dot = helpFrame(kDotOff);
-        dot->setPosition(CGPointMake(win.width / 2 - 23.65f + 11.825f * i, Y(32.3575f)));
+        const CGPoint at = dotPosition(i, win.width);
+        dot->setPosition(CGPointMake(at.x, Y(at.y)));
         addChild(dot);
         dots_.emplace_back(dot);
         CCLayerColor* page = CCLayerColor::node();

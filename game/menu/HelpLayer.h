@@ -55,6 +55,8 @@ public:
     BubbleMenuItem* closeButton() const { return close_; }
     // The identifier text: "PlayerID:" and the device's identifier, nothing after it when there is none.
     static std::string playerIdText();
+    // Page dot i's place on the 480-point layout of a window `width` wide (44 points higher on a tall one).
+    static CGPoint dotPosition(int i, float width) { return CGPointMake(width / 2 - 23.65f + 11.825f * i, 32.3575f); }
 
 private:
     PopLayerParentRef par_;

@@ -228,14 +228,17 @@ Picture drawLaunch(int w, int h, int scale) {
     return c.picture();
 }
 
-// The loading screen's ground (also the menu's): the sky, a lit space where the tip picture sits (centred
-// 184 points from the top), and the seven balls along the bottom left, across from the bouncing letters.
+// The loading screen's ground (also the menu's and the help pages'): the sky, a lit space where the tip
+// picture sits (centred 184 points from the top), and the seven balls along the bottom left, across from the
+// bouncing letters. The row ends 7 points short of the help pages' first page dot (the window's middle less
+// 28.65 points), which stands on the same line.
 Picture drawLoadingBackground(int w, int h, int scale) {
     Canvas c(w, h, scale);
     cairo_t* cr = c.cr;
     sky(cr, w, h, 23);
     d::glow(cr, {w / 2.0 - 190, 60, 380, 250}, d::withAlpha(d::lighter(d::kSkyTop, 0.35), 0.75));
-    for (int i = 0; i < 7; ++i) d::ballShape(cr, {12.0 + i * 22, h - 46.0, 18, 18}, i + 1);
+    for (int i = 0; i < kBallRowCount; ++i)
+        d::ballShape(cr, {kBallRowLeft + i * kBallRowStep, h - kBallRowCentre - kBallRowSize / 2, kBallRowSize, kBallRowSize}, i + 1);
     return c.picture();
 }
 
