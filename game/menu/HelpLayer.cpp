@@ -125,7 +125,7 @@ void HelpLayer::addHelpPage(int32_t page, CCNode* node) {
     const HelpPage& p = helpPages()[static_cast<std::size_t>(page)];
     if (CCLabelTTF* text = CCLabelTTF::labelWithString(Localized::text(p.textKey, ""), kTextFont, kTextSize,
                                                        CGSizeMake(kTextWidth, p.textHeight), kCCTextAlignmentLeft)) {
-        text->setColor(ccc3(2, 24, 105));
+        text->setColor(ccc3(kTextColour[0], kTextColour[1], kTextColour[2]));
         text->setPosition(CGPointMake(p.textX, Y(p.textY)));
         node->addChild(text);
     }

@@ -32,6 +32,8 @@ public:
     static constexpr float kTextSize = 18;
     static constexpr float kIdSize = 12;
     static constexpr float kTextWidth = 233.5f;
+    // The pages' text colour, a dark blue (red, green, blue).
+    static constexpr uint8_t kTextColour[3] = {2, 24, 105};
     static constexpr const char* kDotOn = "dian1-hlp.png";
     static constexpr const char* kDotOff = "dian2-hlp.png";
     static constexpr const char* kIdFormat = "PlayerID:";

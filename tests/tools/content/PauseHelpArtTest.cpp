@@ -103,3 +103,39 @@ TEST(PauseHelpArt, ThePageDotsStandClearOfTheBackgroundsBallRow) {
         EXPECT_NEAR(c[2], want.b * 255, 70);
     }
 }
+
+namespace {
+
+// The relative luminance of an sRGB colour (channels 0-255), and the contrast of two luminances.
+double luminance(double r, double g, double b) {
+    const auto lin = [](double c) {
+        c /= 255;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+}
+
+double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+}  // namespace
+
+// The help pages write their dark blue text on the loading background beside pictures from 68 to 345 points
+// up the 480-point screen: across the text's box, the background stands off that blue by at least the
+// contrast large text needs (3 : 1) at every picture's height, down to the lowest line over the hills.
+TEST(PauseHelpArt, TheHelpTextReadsOnTheLoadingBackgroundAtEveryLine) {
+    const content::Picture bg = content::drawNamed("loadingbj.jpg", 320, 480, 1);
+    const double text = luminance(HelpLayer::kTextColour[0], HelpLayer::kTextColour[1], HelpLayer::kTextColour[2]);
+    const int left = static_cast<int>(181.75f - HelpLayer::kTextWidth / 2), right = static_cast<int>(181.75f + HelpLayer::kTextWidth / 2);
+    // Every picture's height on the five pages (window points, y up); a line of text is about 20 points high.
+    for (double y : {68.0, 90.0, 116.5, 132.0, 154.0, 196.0, 200.5, 218.0, 281.0, 283.5, 344.0, 345.0}) {
+        SCOPED_TRACE(y);
+        double r = 0, g = 0, b = 0;
+        int n = 0;
+        for (int row = static_cast<int>(480 - y - 10); row < static_cast<int>(480 - y + 10); ++row)
+            for (int x = left; x < right; ++x) {
+                const uint8_t* c = bg.at(x, row);
+                r += c[0], g += c[1], b += c[2], ++n;
+            }
+        EXPECT_GE(contrast(luminance(r / n, g / n, b / n), text), 3.0);
+    }
+}
