@@ -88,7 +88,7 @@ void TimeLayer::playTimeIsOverAction() {
     isPlayTimeOverEff_ = true;
     ++warningsPlayed_;
     float length = 0;
-    if (Ref<AeAnimation> warning = AeAnimation::animationWithJsonFile(aeSingleAnimationPath("danger-1x-t.json"))) {
+    if (Ref<AeAnimation> warning = AeAnimation::animationWithJsonFile(aeAnimationPath(kWarningFile))) {
         addChild(warning->layer());
         warning->playWithAutoRemove(true);
         length = warning->endPoint();

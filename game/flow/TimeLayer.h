@@ -25,6 +25,9 @@ public:
     static constexpr float kWarningSeconds = 5.0f;
     static constexpr float kExtraSeconds = 3.0f;
     static constexpr int kTagTimeOverEmitter = 8765;
+    // The warning's animation: a red veil over the screen's edges, flashing.
+    static constexpr const char* kWarningFile = "danger-1x-t.json";
+    static constexpr const char* kWarningVeil = "danger_kuang.png";
 
     static TimeLayer* layerWithPack(int32_t pack, int32_t level);
     bool initTimeWithPack(int32_t pack, int32_t level);
@@ -42,8 +45,9 @@ public:
     static std::string timeText(float seconds);
     // The end test and the warning: see updateRemainSecondAndReturnIsOver.
     int32_t playEffAndReturnIsOver(int32_t score);
-    // Pauses the music and plays "danger-1x-t.json"; the flag clears after the animation's end point, so
-    // the warning repeats while less than 5 s remain. Nothing here resumes the music.
+    // Pauses the music and plays kWarningFile (its "-iphone5" twin on a 568-point window, whose veil is
+    // stretched to that height); the flag clears after the animation's end point, so the warning repeats
+    // while less than 5 s remain. Nothing here resumes the music.
     void playTimeIsOverAction();
     // Ends the emitter tagged 8765 of the layer, if any.
     void stopTimeOverAction();

@@ -108,7 +108,8 @@ bool HelpLayer::init() {
     dots_.reserve(kPageCount);
     for (int i = 0; i < kPageCount; ++i) {
         CCSprite* dot = helpFrame(kDotOff);
-        dot->setPosition(CGPointMake(win.width / 2 - 23.65f + 11.825f * i, Y(32.3575f)));
+        const CGPoint at = dotPosition(i, win.width);
+        dot->setPosition(CGPointMake(at.x, Y(at.y)));
         addChild(dot);
         dots_.emplace_back(dot);
         CCLayerColor* page = CCLayerColor::node();
@@ -124,7 +125,7 @@ void HelpLayer::addHelpPage(int32_t page, CCNode* node) {
     const HelpPage& p = helpPages()[static_cast<std::size_t>(page)];
     if (CCLabelTTF* text = CCLabelTTF::labelWithString(Localized::text(p.textKey, ""), kTextFont, kTextSize,
                                                        CGSizeMake(kTextWidth, p.textHeight), kCCTextAlignmentLeft)) {
-        text->setColor(ccc3(2, 24, 105));
+        text->setColor(ccc3(kTextColour[0], kTextColour[1], kTextColour[2]));
         text->setPosition(CGPointMake(p.textX, Y(p.textY)));
         node->addChild(text);
     }

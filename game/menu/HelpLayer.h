@@ -32,6 +32,8 @@ public:
     static constexpr float kTextSize = 18;
     static constexpr float kIdSize = 12;
     static constexpr float kTextWidth = 233.5f;
+    // The pages' text colour, a dark blue (red, green, blue).
+    static constexpr uint8_t kTextColour[3] = {2, 24, 105};
     static constexpr const char* kDotOn = "dian1-hlp.png";
     static constexpr const char* kDotOff = "dian2-hlp.png";
     static constexpr const char* kIdFormat = "PlayerID:";
@@ -55,6 +57,8 @@ public:
     BubbleMenuItem* closeButton() const { return close_; }
     // The identifier text: "PlayerID:" and the device's identifier, nothing after it when there is none.
     static std::string playerIdText();
+    // Page dot i's place on the 480-point layout of a window `width` wide (44 points higher on a tall one).
+    static CGPoint dotPosition(int i, float width) { return CGPointMake(width / 2 - 23.65f + 11.825f * i, 32.3575f); }
 
 private:
     PopLayerParentRef par_;

@@ -235,7 +235,9 @@ bool HouseLayer::init() {
     updateGoldLabel();
     addChild(SinaMenu::menuWithPosition(5));
 
-    if (record->houseHelp == 0) addHelp(1);
+    // A house still to be named first asks for its name (after the roll): its help follows the answer, so the
+    // two never stand over each other.
+    if (record->houseHelp == 0 && !naming) addHelp(1);
 
     if (naming) {
         rolling_ = true;
@@ -392,6 +394,7 @@ void HouseLayer::answerName(NSObject* popup) {
     if (record->askInputHouseName()) {
         record->setAskInputHouseName(false);
         if (HouseCell* first = cell(0)) first->changeToPrepareAfter(kPrepareDelay);
+        if (record->houseHelp == 0) addHelp(1);
     }
 }
 

@@ -209,6 +209,8 @@ TEST_F(FailScreenTest, BuiltWithoutAnimationEverythingStandsInPlaceAtOnceAndNoth
     for (NSObject* o : *screen->children()) {
         auto* node = static_cast<CCNode*>(o);
         EXPECT_TRUE(node->isVisible());
+        // The heart losing its life is a keyframe animation whatever the flag; its layer runs its sound track.
+        if (node == screen->heartAnimationLayer()) continue;
         EXPECT_EQ(node->numberOfRunningActions(), 0u) << "nothing moves in";
         if (dynamic_cast<CCSprite*>(node) && node->position().x < 130 && node->position().y < 270) ++captions;
     }
@@ -223,8 +225,10 @@ TEST_F(FailScreenTest, BuiltWithoutAnimationEverythingStandsInPlaceAtOnceAndNoth
         auto* item = static_cast<CCNode*>(o);
         EXPECT_TRUE(item->position().y > 30 && item->position().y < 35) << "buttons on their places";
     }
+    ASSERT_NE(screen->heartAnimationLayer(), nullptr);
     advance(5);
-    EXPECT_TRUE(sounds->effects().empty()) << "a screen built without animation plays no sound";
+    // A screen built without animation plays no sound of its own: only the heart's loss is heard, once.
+    EXPECT_EQ(sounds->effects(), std::vector<std::string>{"lifelost.mp3"});
 }
 
 TEST_F(FailScreenTest, ReplayWithoutALifeOpensTheLivesPopUpAndTheScreenKeepsWorking) {

@@ -1,7 +1,7 @@
 // The street's screens reached through the hub and the first start, with scripted taps: the VIP screen
 // after choosing bonus 3 (the check mark on the fourth bonus), and the house after its first-visit roll
 // with a name typed into the name pop-up and OK; the dress-up shop's share picture at 10:00 and 22:00 of a
-// fixed day (day and night backgrounds). Goldens on the 480-point phone.
+// fixed day (day and night backgrounds). Goldens on the 480-point phone; the house's also on the 568-point one.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -20,11 +20,11 @@ const std::string kStreetScreensData = OBEL_TEST_DATA_DIR;
 // One run from `start` with the touch script `script`, shot at `shotAt` seconds; the shot's path.
 std::string streetScreensRun(TempAppHome& home, const std::string& name, const std::string& start,
                              const std::string& script, const std::string& shotAt,
-                             const std::vector<std::string>& more = {}) {
+                             const std::vector<std::string>& more = {}, const std::string& profile = "phone") {
     const std::string touches = home.root() + "/" + name + ".txt";
     std::ofstream(touches) << script;
     const std::string shot = home.root() + "/" + name + ".png";
-    std::vector<std::string> args = {kStreetScreensProgram, "--headless", "--profile", "phone", "--bundle",
+    std::vector<std::string> args = {kStreetScreensProgram, "--headless", "--profile", profile, "--bundle",
                                      kStreetScreensBundle, "--seed", "7", "--states", "--data", home.root() + "/data-" + name,
                                      "--start", start, "--touches", touches, "--shot", shotAt + ":" + shot, "--until",
                                      "time=" + shotAt + "1"};
@@ -48,11 +48,18 @@ TEST(HarnessStreetScreens, TheVipScreenAfterChoosingBonusThree) {
 }
 
 TEST(HarnessStreetScreens, TheHouseAfterItsFirstRollWithANameTypedAndOk) {
-    TempAppHome home;
-    // The roll ends after about 5.5 s and the name pop-up opens; a name, then its OK (113, 262.5).
-    const std::string shot = streetScreensRun(home, "house", "street:3",
-                                              "6.5s text \"Candy Lane\"\n7.0s down 113 217\n7.05s up 113 217\n", "8.5");
-    harnessshots::expectMatchesGolden(shot, kStreetScreensData + "/golden/street_house_named_phone.png");
+    // The roll ends after about 5.5 s and the name pop-up opens; a name, then its OK (113, 262.5), which stays
+    // at its place from the bottom on the tall screen. After the answer the house's first-visit help opens,
+    // alone: the name pop-up has left.
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
+        SCOPED_TRACE(p.name);
+        TempAppHome home;
+        const std::string y = std::to_string(p.height - 263);
+        const std::string shot = streetScreensRun(home, "house", "street:3",
+                                                  "6.5s text \"Candy Lane\"\n7.0s down 113 " + y + "\n7.05s up 113 " + y + "\n",
+                                                  "8.5", {}, p.name);
+        harnessshots::expectMatchesGolden(shot, kStreetScreensData + "/golden/street_house_named_" + p.name + ".png");
+    }
 }
 
 TEST(HarnessStreetScreens, TheSharePictureByDayAndByNight) {

@@ -297,6 +297,27 @@ TEST_F(LivesFixture, TheCloseReplaysTheExitOnThePanelAndThePopUpLeavesWhenItEnds
     EXPECT_EQ(l->parent(), nullptr);
 }
 
+// The sound tracks of the entry and of the heart: the panel's pop as it opens, the heart's beat as the heart
+// lands, each once; the close replays the exit on the panel's nodes, which plays no sound track, so the close
+// is heard as its button alone.
+TEST_F(LivesFixture, OpeningSoundsThePanelsPopAndTheHeartsBeatOnce) {
+    setLives(3);
+    sounds->clear();
+    LifeLayer* keep = openOwn();
+    Ref<LifeLayer> l(keep);
+    EXPECT_EQ(sounds->effectCount("heartbeat.mp3"), 0) << "the beat waits for the heart to land";
+    stepSeconds(0.5);
+    EXPECT_EQ(sounds->effectCount("startpopup.mp3"), 1);
+    EXPECT_EQ(sounds->effectCount("heartbeat.mp3"), 1);
+    stepSeconds(2);
+    EXPECT_EQ(sounds->effectCount("startpopup.mp3"), 1);
+    EXPECT_EQ(sounds->effectCount("heartbeat.mp3"), 1);
+    sounds->clear();
+    tapNode(l->closeItem());
+    stepSeconds(1);
+    EXPECT_EQ(sounds->effects(), std::vector<std::string>{"menuClick1.mp3"});
+}
+
 TEST_F(LivesFixture, APopUpOpenedBoughtFromAndClosedLeavesNoObjectBehind) {
     setLives(3);
     setGold(1000);

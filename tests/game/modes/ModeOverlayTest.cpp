@@ -40,8 +40,8 @@ protected:
         LevelTest::SetUp();
         // The overlays' animations and the countdown's font, as the game's bundle has them.
         namespace fs = std::filesystem;
-        for (const char* f : {"xianshi.json", "xianshi-iphone5.json", "danger-1x-t.json", "bianshenpao.json",
-                              "shijia_xsms.fnt", "shijia_xsms.png"}) {
+        for (const char* f : {"xianshi.json", "xianshi-iphone5.json", "danger-1x-t.json", "danger-1x-t-iphone5.json",
+                              "bianshenpao.json", "shijia_xsms.fnt", "shijia_xsms.png"}) {
             std::error_code ec;
             fs::copy_file(fs::path(OBEL_CONTENT_BUNDLE_DIR) / f, fs::path(bundle.dir()) / f,
                           fs::copy_options::overwrite_existing, ec);
@@ -255,13 +255,14 @@ TEST_F(ModeOverlayTest, TheWarningStartsBelowFiveSecondsRepeatsAfterItsEndPointA
     EXPECT_EQ(musicVolumes(true), 0);
 }
 
-// The time warning and the cannon transform keep one animation file for every screen: a tall window plays
-// the same file (there is no "-iphone5" twin of either), not nothing.
-TEST_F(ModeOverlayTest, OnATallWindowTheWarningAndTheCannonTransformPlayTheirOneFile) {
+// The cannon transform keeps one animation file for every screen: a tall window plays the same file (there is
+// no "-iphone5" twin of it), not nothing. The time warning has its tall twin, which the tall window plays.
+TEST_F(ModeOverlayTest, OnATallWindowTheWarningPlaysItsTwinAndTheCannonTransformItsOneFile) {
     setWindowHeight(568);
-    ASSERT_FALSE(std::filesystem::exists(std::filesystem::path(bundle.dir()) / "danger-1x-t-iphone5.json"));
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(bundle.dir()) / "danger-1x-t-iphone5.json"));
     ASSERT_FALSE(std::filesystem::exists(std::filesystem::path(bundle.dir()) / "bianshenpao-iphone5.json"));
-    Ref<AeAnimation> danger = AeAnimation::animationWithJsonFile(bundle.dir() + "/danger-1x-t.json");
+    EXPECT_EQ(aeAnimationPath(TimeLayer::kWarningFile), bundle.dir() + "/danger-1x-t-iphone5.json");
+    Ref<AeAnimation> danger = AeAnimation::animationWithJsonFile(aeAnimationPath(TimeLayer::kWarningFile));
     Ref<AeAnimation> cannon = AeAnimation::animationWithJsonFile(bundle.dir() + "/bianshenpao.json");
     ASSERT_TRUE(danger);
     ASSERT_TRUE(cannon);

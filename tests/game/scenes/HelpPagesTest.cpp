@@ -233,3 +233,88 @@ TEST_F(HelpPagesTall, OnATallScreenEverythingIs44PointsHigherWithTheBorderArt) {
     }
     EXPECT_EQ(litDot(), 0);
 }
+
+namespace {
+
+// The vertical runs of a page's text as drawn (window points, y up): rows with ink in the text's box, joined
+// where the gap between them is shorter than `join` points (the lines of one entry), apart where it is longer
+// (the blank lines between entries). Each run is its (low, high) rows.
+std::vector<std::pair<float, float>> helpTextRuns(const platform::Image& img, float left, float right, float join) {
+    std::vector<std::pair<float, float>> runs;
+    int lastInk = -1000;
+    for (int row = 0; row < img.height; ++row) {
+        bool ink = false;
+        for (int x = static_cast<int>(left); x < static_cast<int>(right) && x < img.width && !ink; ++x) {
+            const uint8_t* p = img.pixel(x, row);
+            ink = p[0] > 120 && p[1] > 120 && p[2] > 120;
+        }
+        if (!ink) continue;
+        const float y = static_cast<float>(img.height - 1 - row);  // rows count from the top
+        if (row - lastInk > join || runs.empty()) runs.push_back({y, y});
+        else runs.back().first = y;
+        lastInk = row;
+    }
+    return runs;
+}
+
+// Each entry of a page's text (a picture's name and what it does, set apart by blank lines) stands beside its
+// picture: as many runs of text as pictures (the first page's caption picture aside), each run's middle within
+// a third of a picture's height of the picture's middle.
+template <class Fixture>
+void expectEveryEntryBesideItsPicture(Fixture* f, HelpLayer* help) {
+    for (NSObject* o : *help->children()) {
+        auto* n = static_cast<CCNode*>(o);
+        if (n != help->pages()) n->setVisible(false);
+    }
+    for (uint32_t i = 0; i < static_cast<uint32_t>(HelpLayer::kPageCount); ++i) {
+        SCOPED_TRACE(i);
+        help->pages()->setCurrentPageIndex(i);
+        f->advanceSeconds(2);
+        CCNode* page = help->pages()->pageAt(i);
+        auto* text = helpFindFirst<CCLabelTTF>(page);
+        ASSERT_NE(text, nullptr);
+        text->setColor(ccc3(255, 255, 255));  // white on the black of an empty window, to find its ink
+        std::vector<float> middles;
+        for (int k = 0; CCNode* s = helpNthSprite(page, k); ++k) {
+            if (s->contentSize().width <= 60) middles.push_back(s->position().y);  // not the first page's caption
+            s->setVisible(false);
+        }
+        const float left = text->position().x - HelpLayer::kTextWidth / 2;
+        const auto runs = helpTextRuns(f->shootPage("help-text-" + std::to_string(i) + ".png"), left,
+                                       left + HelpLayer::kTextWidth, 12);
+        ASSERT_EQ(runs.size(), middles.size()) << "one entry of text for each picture";
+        for (std::size_t k = 0; k < runs.size(); ++k)
+            EXPECT_NEAR((runs[k].first + runs[k].second) / 2, middles[k], 50.0f / 3) << "entry " << k;
+        for (int k = 0; CCNode* s = helpNthSprite(page, k); ++k) s->setVisible(true);
+        text->setColor(ccc3(2, 24, 105));
+    }
+}
+
+class HelpText : public HelpPagesBase<SceneFixture> {
+public:
+    void advanceSeconds(double s) { advance(s); }
+    platform::Image shootPage(const std::string& name) { return shoot(name); }
+};
+class HelpTextTall : public HelpPagesBase<TallSceneFixture> {
+public:
+    void advanceSeconds(double s) { advance(s); }
+    platform::Image shootPage(const std::string& name) { return shoot(name); }
+};
+
+}  // namespace
+
+TEST_F(HelpText, EveryEntryOfTheTextStandsBesideItsPicture) {
+    open();
+    expectEveryEntryBesideItsPicture(this, help);
+}
+
+TEST_F(HelpTextTall, EveryEntryOfTheTextStandsBesideItsPicture) {
+    open();
+    expectEveryEntryBesideItsPicture(this, help);
+}
+
+TEST_F(HelpText, TheChineseTextStandsBesideItsPicturesToo) {
+    Localized::setLanguages({"zh-Hans"});
+    open();
+    expectEveryEntryBesideItsPicture(this, help);
+}

@@ -420,3 +420,45 @@ TEST_F(HouseTest, TheBotKnowsTheBackButtonAndTheLockedFloorNoticesOk) {
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->meaning, harness::ButtonMeaning::Confirm);
 }
+
+// On the first visit the name question comes first and the house's help after its answer: the two never
+// stand over each other. Both answers bring the help, whose OK then takes touches.
+TEST_F(HouseTest, OnTheFirstVisitTheHelpWaitsForTheNamesAnswer) {
+    for (bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "close");
+        freshFirstVisit(save());
+        save()->houseHelp = 0;
+        open();
+        EXPECT_EQ(house->helpMenu(), nullptr) << "no help during the roll";
+        EXPECT_EQ(house->getChildByTag(HouseLayer::kHelpBoxTag), nullptr);
+        rollUntilQuestion();
+        InputNameLayer* q = nameQuestion();
+        ASSERT_NE(q, nullptr);
+        EXPECT_EQ(house->helpMenu(), nullptr) << "no help under the name question";
+        EXPECT_EQ(house->getChildByTag(HouseLayer::kHelpGirlTag), nullptr);
+        ok ? q->cbComfirm() : q->cbCancel();
+        frame();
+        ASSERT_NE(house->helpMenu(), nullptr) << "the help follows the answer";
+        EXPECT_NE(house->getChildByTag(HouseLayer::kHelpBoxTag), nullptr);
+        EXPECT_NE(house->getChildByTag(HouseLayer::kHelpGirlTag), nullptr);
+        EXPECT_TRUE(house->helpMenu()->isTouchEnabled());
+        tapOn(static_cast<CCNode*>(house->helpMenu()->children()->objectAtIndex(0)));
+        EXPECT_EQ(house->helpMenu(), nullptr);
+        EXPECT_EQ(save()->houseHelp, 1);
+        host->removeAllChildrenWithCleanup(true);
+    }
+}
+
+// A later answer of the name (from the name sign) brings no help once it was seen.
+TEST_F(HouseTest, RenamingTheHouseLaterBringsNoHelp) {
+    laterVisit(save());
+    save()->houseHelp = 1;
+    open();
+    EXPECT_EQ(house->helpMenu(), nullptr);
+    Ref<InputNameLayer> q(InputNameLayer::node());
+    q->setPar(house);
+    house->addChild(q);
+    q->cbComfirm();
+    frame();
+    EXPECT_EQ(house->helpMenu(), nullptr);
+}

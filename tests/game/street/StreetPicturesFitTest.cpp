@@ -187,7 +187,8 @@ TEST_F(StreetPicturesFitTest, TheHubsPictogramsAndRibbonsStayOnTheirSignsInOneCo
         const float x = (thing.minX + thing.maxX) / 2;
         columnMin = std::min(columnMin, x);
         columnMax = std::max(columnMax, x);
-        // The board reaches the screen's right edge.
+        // The sign's picture reaches the screen's right edge; the board drawn on it ends inside the screen (the
+        // kit's StreetHouseArt.TheHubsSignsEndInsideTheScreen holds that).
         EXPECT_GE(b.maxX, 320.0f);
     }
     EXPECT_LE(columnMax - columnMin, 3.0f) << "the three pictograms stand in one column";

@@ -2,6 +2,12 @@
 // JSON written for them read back through the game's own player.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "Animations.h"
 #include "HeadlessView.h"
 #include "Manifest.h"
@@ -193,5 +199,113 @@ TEST(ContentAnimations, TheTapLookLoopsTheFingerTheRippleAndTheGlowInStep) {
         EXPECT_GT(valueAt(ripple->listScale(), 0.9f, scale), 1.2f);
         EXPECT_GT(valueAt(glow->listScale(), 0.47f, scale), valueAt(glow->listScale(), 0.3f, scale));
         EXPECT_GT(valueAt(glow->listOpacity(), 0.47f, opacity), valueAt(glow->listOpacity(), 0.3f, opacity));
+    }
+}
+
+// A sound track takes an index above every layer and above the decoration's, so adding one to a file leaves
+// every layer's index (and the decoration's) as it was; its "=T" is the moment it plays.
+TEST(ContentAnimations, ASoundTrackRenumbersNoLayer) {
+    const std::string base = "anim bundle s.json motion=scale layers=\"img:panel.png;#ok;@5;#b^5";
+    const auto without = layersOf(base + "\"");
+    const auto with = layersOf(base + ";snd:a.mp3=0.35;snd:b.mp3\"");
+    ASSERT_EQ(with.size(), without.size() + 2);
+    int top = 0;
+    for (std::size_t i = 0; i < without.size(); ++i) {
+        EXPECT_EQ(with[i].index, without[i].index) << with[i].name;
+        top = std::max(top, with[i].index);
+    }
+    const AnimLayer& a = with[without.size()];
+    const AnimLayer& b = with[without.size() + 1];
+    EXPECT_EQ(a.kind, "sound");
+    EXPECT_GT(a.index, top + 1) << "above the decoration, which takes the highest layer's index plus one";
+    EXPECT_GT(b.index, a.index);
+    EXPECT_DOUBLE_EQ(a.inPoint, 0.35);
+    EXPECT_DOUBLE_EQ(b.inPoint, 0.1);
+    std::vector<AnimLayer> bad;
+    std::string error;
+    for (const char* moment : {"=", "=-1", "=x", "=1,2", "=99"})
+        EXPECT_FALSE(animLayers(entry(std::string("anim bundle a.json layers=\"snd:a.mp3") + moment + "\""), &bad, &error)) << moment;
+
+    // Read back: the glow keeps its index and the sound plays at its moment.
+    HeadlessView view(32, 32);
+    ASSERT_TRUE(view);
+    const Entry plain = entry(base + "\""), sounded = entry(base + ";snd:a.mp3=0.35;snd:b.mp3\"");
+    for (const Entry* e : {&plain, &sounded}) {
+        std::vector<AnimLayer> layers;
+        ASSERT_TRUE(animLayers(*e, &layers, &error));
+        AeAnimation* anim = obelCreate<AeAnimation>([&](AeAnimation* p) {
+            return p->initWithJsonText(animationJSON(*e, layers, false, {}), AeAnimation::kArchiveImage);
+        });
+        ASSERT_TRUE(anim);
+        int glow = -1;
+        float soundAt = -1;
+        for (const auto& t : anim->listTimeLines()) {
+            if (t->fileName() == kAnimGlow) glow = t->index();
+            if (t->fileName() == "a.mp3") soundAt = t->inPoint();
+        }
+        EXPECT_EQ(glow, top + 1);
+        if (e == &sounded) EXPECT_FLOAT_EQ(soundAt, 0.35f);
+    }
+}
+
+// An entry and the exit replayed on its nodes number their layers alike, so the exit moves every node the
+// entry shows (the prop panel's title included).
+TEST(ContentAnimations, EveryExitNumbersItsLayersAsItsEntry) {
+    Manifest m;
+    std::string error;
+    ASSERT_TRUE(readManifest(OBEL_SOURCE_DIR "/tools/content/manifest.txt", &m, &error)) << error;
+    const std::vector<std::pair<std::string, std::string>> pairs = {
+        {"ks_prop_ru.json", "ks_prop_chu.json"}, {"vip-ru.json", "vip-chu.json"}, {"login_ru.json", "login_chu.json"}};
+    for (const auto& [in, out] : pairs) {
+        SCOPED_TRACE(in);
+        const Entry* entryLine = nullptr;
+        const Entry* exitLine = nullptr;
+        for (const Entry& e : m.entries) {
+            if (e.kind == "anim" && e.name == in) entryLine = &e;
+            if (e.kind == "anim" && e.name == out) exitLine = &e;
+        }
+        ASSERT_TRUE(entryLine && exitLine);
+        std::vector<AnimLayer> a, b;
+        ASSERT_TRUE(animLayers(*entryLine, &a, &error)) << error;
+        ASSERT_TRUE(animLayers(*exitLine, &b, &error)) << error;
+        std::map<std::string, int> exitIndex;
+        for (const AnimLayer& l : b)
+            if (l.kind != "sound") exitIndex[l.name] = l.index;
+        for (const AnimLayer& l : a) {
+            if (l.kind == "sound") continue;
+            ASSERT_TRUE(exitIndex.count(l.name)) << l.name << " is left out of the exit";
+            EXPECT_EQ(exitIndex[l.name], l.index) << l.name;
+        }
+    }
+}
+
+// tall=stretch (the only tall twin a line may ask for): the tall twin stretches the composition's layers to the 568-point height instead of lifting
+// them, so a full-screen veil covers the tall screen; without it the layers are lifted by 44 points.
+TEST(ContentAnimations, AStretchedTwinCoversTheTallScreen) {
+    Manifest bad;
+    std::string badError;
+    EXPECT_FALSE(parseManifest("anim bundle v.json twin=i5 tall=wide\n", &bad, &badError));
+    HeadlessView view(32, 32);
+    ASSERT_TRUE(view);
+    for (const char* tallKey : {"tall=stretch ", ""}) {
+        SCOPED_TRACE(tallKey);
+        const Entry e = entry(std::string("anim bundle v.json twin=i5 ") + tallKey +
+                              "look=pulse deco=none layers=\"img:veil.png=160,240\"");
+        std::vector<AnimLayer> layers;
+        std::string error;
+        ASSERT_TRUE(animLayers(e, &layers, &error));
+        for (bool tall : {false, true}) {
+            AeAnimation* a = obelCreate<AeAnimation>([&](AeAnimation* p) {
+                return p->initWithJsonText(animationJSON(e, layers, tall, {}), AeAnimation::kArchiveImage);
+            });
+            ASSERT_TRUE(a);
+            const auto& veil = a->listTimeLines().front();
+            ASSERT_FALSE(veil->listScale().empty());
+            const float sy = veil->listScale().front().scaleY(), y = a->getPositionWithFileName("veil.png").y;
+            const bool stretched = tall && *tallKey;
+            EXPECT_NEAR(sy, stretched ? 568.f / 480 : 1.f, 0.001f);
+            EXPECT_FLOAT_EQ(y, tall ? 284.f : 240.f);
+            EXPECT_FLOAT_EQ(veil->listScale().front().scaleX(), 1.f);
+        }
     }
 }

@@ -7,6 +7,10 @@
 #include <cmath>
 #include <map>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 #include <utility>
 
 #include "HeadlessGL.h"
@@ -30,10 +34,17 @@
 #include "support/NSData.h"
 #include "support/PropertyList.h"
 #include "platform/RasterImage.h"
+#include "support/Value.h"
 
 namespace {
 
 std::string bundleFile(const std::string& name) { return std::string(OBEL_CONTENT_BUNDLE_DIR) + "/" + name; }
+
+// A bundle file's bytes ("" when it cannot be read).
+std::string bundleText(const std::string& name) {
+    std::ifstream in(bundleFile(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // The strongest frequency between 100 and 4000 Hz of the first 0.15 s (a DFT on a 2 Hz grid).
 double dominantPitch(const platform::PCM16& pcm) {
@@ -282,4 +293,35 @@ TEST(BuiltBundle, TheBallColourSheetsShareOneTexture) {
         frames->removeSpriteFrames();
     }
     ArchiveLoader::end();
+}
+
+// The animations whose screens sound as they open carry a sound track (both files of a tall twin), each naming
+// an effect the bundle holds; the exit replayed on the lives panel's nodes plays no sound track and has none.
+TEST(BuiltBundle, TheScreensAnimationsCarryTheirSoundTracks) {
+    const std::vector<std::string> sounded = {
+        "phb.json",  "paihangbang.json", "chaoyue.json", "hyzs.json", "hyzs_sub.json", "vip-ru.json", "heart.json",
+        "heart-1.json", "hktx_ru.json", "djgm_zdq_ru.json", "djgm_jgq_ru.json", "djgm_cdq_ru.json"};
+    for (const std::string& name : sounded) {
+        std::vector<std::string> files = {name};
+        const std::string twin = name.substr(0, name.size() - 5) + "-iphone5.json";
+        if (std::filesystem::exists(bundleFile(twin))) files.push_back(twin);
+        for (const std::string& file : files) {
+            SCOPED_TRACE(file);
+            const std::string text = bundleText(file);
+            const Value tracks = Value::fromJSONString(text);
+            ASSERT_TRUE(tracks.isArray());
+            int sounds = 0;
+            for (const Value& t : tracks.asArray()) {
+                const std::string f = t["filename"].asString();
+                if (f.find(".mp3") == std::string::npos) continue;
+                ++sounds;
+                EXPECT_TRUE(std::filesystem::is_regular_file(bundleFile(f))) << f;
+                EXPECT_LT(t["inpoint"].floatValue(), tracks[0]["outpoint"].floatValue()) << f << " plays before the end";
+            }
+            EXPECT_EQ(sounds, 1);
+        }
+    }
+    const std::string exitText = bundleText("vip-chu.json");
+    ASSERT_FALSE(exitText.empty());
+    EXPECT_EQ(exitText.find(".mp3"), std::string::npos);
 }

@@ -55,7 +55,7 @@ constexpr float kTopComboPitch = 1.6f;
 TEST(BuiltSounds, EveryFileSitsInItsLoudnessBandUnderTheTruePeakCeiling) {
     const std::vector<std::string> music = manifestNames("music"), effects = manifestNames("sound");
     ASSERT_EQ(music.size(), 8u);
-    ASSERT_EQ(effects.size(), 95u);
+    ASSERT_EQ(effects.size(), 97u);
     // The music's target sits under the quietest effect, so an effect is heard over the music.
     EXPECT_LT(content::kMusicLoudness + content::kMusicLoudnessTolerance, content::kEffectLoudnessLow);
     for (const std::string& name : music) {

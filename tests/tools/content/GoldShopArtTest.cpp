@@ -44,6 +44,17 @@ int goldShopGoldPixels(const Picture& p) {
     return n;
 }
 
+// Pixels of the number type's white (every channel 230 or more, opaque).
+int goldShopWhitePixels(const Picture& p) {
+    int n = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const uint8_t* c = p.at(x, y);
+            n += c[3] > 250 && c[0] >= 230 && c[1] >= 230 && c[2] >= 230;
+        }
+    return n;
+}
+
 }  // namespace
 
 TEST(GoldShopArt, EveryShopPictureOfTheManifestIsDrawnByThePainter) {
@@ -86,11 +97,14 @@ TEST(GoldShopArt, TheGoldDisplaysAreDarkWhereTheNumberIsWritten) {
     }
 }
 
-TEST(GoldShopArt, LargerPacksShowMoreGoldOnTheirButtons) {
-    const int g0 = goldShopGoldPixels(goldShopDraw("fen0-iap.png", 58, 34, 2));
-    const int g1 = goldShopGoldPixels(goldShopDraw("fen1-iap.png", 58, 34, 2));
-    const int g2 = goldShopGoldPixels(goldShopDraw("fen2-iap.png", 58, 34, 2));
-    EXPECT_GT(g0, 0);
-    EXPECT_GT(g1, g0);
-    EXPECT_GT(g2, g1);
+// The packs' buttons carry their prices (6, 30 and 648 in the store's units) in white numerals next to the
+// same price tag (the tag's gold band on all three): the buttons differ by their prices alone.
+TEST(GoldShopArt, ThePacksButtonsShowTheirPrices) {
+    const Picture b0 = goldShopDraw("fen0-iap.png", 58, 34, 2), b1 = goldShopDraw("fen1-iap.png", 58, 34, 2),
+                  b2 = goldShopDraw("fen2-iap.png", 58, 34, 2);
+    EXPECT_NE(b0.rgba, b1.rgba);
+    EXPECT_NE(b1.rgba, b2.rgba);
+    EXPECT_NE(b0.rgba, b2.rgba);
+    for (const Picture* b : {&b0, &b1, &b2}) EXPECT_GT(goldShopWhitePixels(*b), 60) << "the price's numerals";
+    for (const Picture* b : {&b0, &b1, &b2}) EXPECT_GT(goldShopGoldPixels(*b), 10) << "the price tag's gold band";
 }

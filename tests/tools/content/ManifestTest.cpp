@@ -83,7 +83,7 @@ TEST(ContentManifest, TheShippedManifestNamesEverySheetFrameAndLevel) {
     EXPECT_EQ(m.ofKind("level").size(), 250u);
     for (int c = 1; c <= 7; ++c) EXPECT_EQ(m.framesOf("colorpack" + std::to_string(c)).size(), 120u) << c;
     EXPECT_EQ(m.framesOf("loadpack1").size(), 10u);
-    EXPECT_EQ(m.ofKind("sound").size() + m.ofKind("music").size(), 103u);
+    EXPECT_EQ(m.ofKind("sound").size() + m.ofKind("music").size(), 105u);
     EXPECT_EQ(m.ofKind("particle").size(), 47u);
     EXPECT_EQ(m.ofKind("font").size(), 25u);
     // Every frame's sheet is a sheet of the manifest.

@@ -3,15 +3,19 @@
 // other names are left to other painters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Art.h"
+#include "Draw.h"
+#include "LoadingArt.h"
 #include "Manifest.h"
 #include "PainterChecks.h"
 #include "PauseHelpArt.h"
+#include "menu/HelpLayer.h"
 
 using content::Picture;
 
@@ -58,4 +62,80 @@ TEST(PauseHelpArt, OtherNamesAreLeftToOtherPainters) {
     Picture p;
     for (const char* name : {"pause.png", "sound.png", "menus.png", "hlp.png", "fanhui-clo.png"})
         EXPECT_FALSE(content::drawPauseHelpArt(name, 40, 40, 1, &p)) << name;
+}
+
+// The help title's ribbon is not an empty band: its middle carries the help's seal, the blue disc of the book,
+// where its ends are the band's gold.
+TEST(PauseHelpArt, TheTitleRibbonCarriesTheHelpSealInItsMiddle) {
+    const content::Picture title = paintercheck::drawWith(content::drawPauseHelpArt, "biaoti-hlp.png", 220, 48, 1);
+    auto blueShare = [&](int x0) {
+        int blue = 0;
+        for (int y = 8; y < 40; ++y)
+            for (int x = x0; x < x0 + 32; ++x) {
+                const uint8_t* c = title.at(x, y);
+                blue += c[3] > 200 && c[2] > c[0] + 40;
+            }
+        return blue / (32.0 * 32.0);
+    };
+    EXPECT_GT(blueShare(94), 0.25) << "the seal in the middle";
+    EXPECT_LT(blueShare(50), 0.02) << "gold towards the ends";
+}
+
+// The help pages' dots stand on the row of the loading background's balls (the help's background): the row
+// ends left of the first dot, with room between them.
+TEST(PauseHelpArt, ThePageDotsStandClearOfTheBackgroundsBallRow) {
+    const CGPoint firstDot = HelpLayer::dotPosition(0, 320);
+    const double dotRadius = 5;  // the dots are 10 points across
+    const double rowRight = content::kBallRowLeft + (content::kBallRowCount - 1) * content::kBallRowStep + content::kBallRowSize;
+    // The dots do stand on the balls' line, so the row's end is what keeps them apart.
+    EXPECT_NEAR(firstDot.y, content::kBallRowCentre, content::kBallRowSize / 2 + dotRadius);
+    EXPECT_LT(rowRight + 4, firstDot.x - dotRadius);
+    // The background draws its balls where the figures say: each ball's middle is its own vivid colour.
+    const content::Picture bg = content::drawNamed("loadingbj.jpg", 320, 480, 1);
+    for (int i = 0; i < content::kBallRowCount; ++i) {
+        SCOPED_TRACE(i);
+        const int x = static_cast<int>(content::kBallRowLeft + i * content::kBallRowStep + content::kBallRowSize / 2);
+        const int y = static_cast<int>(480 - content::kBallRowCentre);
+        const uint8_t* c = bg.at(x, y);
+        const content::draw::Colour want = content::draw::ball(i + 1);
+        EXPECT_NEAR(c[0], want.r * 255, 70);
+        EXPECT_NEAR(c[1], want.g * 255, 70);
+        EXPECT_NEAR(c[2], want.b * 255, 70);
+    }
+}
+
+namespace {
+
+// The relative luminance of an sRGB colour (channels 0-255), and the contrast of two luminances.
+double luminance(double r, double g, double b) {
+    const auto lin = [](double c) {
+        c /= 255;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+}
+
+double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+}  // namespace
+
+// The help pages write their dark blue text on the loading background beside pictures from 68 to 345 points
+// up the 480-point screen: across the text's box, the background stands off that blue by at least the
+// contrast large text needs (3 : 1) at every picture's height, down to the lowest line over the hills.
+TEST(PauseHelpArt, TheHelpTextReadsOnTheLoadingBackgroundAtEveryLine) {
+    const content::Picture bg = content::drawNamed("loadingbj.jpg", 320, 480, 1);
+    const double text = luminance(HelpLayer::kTextColour[0], HelpLayer::kTextColour[1], HelpLayer::kTextColour[2]);
+    const int left = static_cast<int>(181.75f - HelpLayer::kTextWidth / 2), right = static_cast<int>(181.75f + HelpLayer::kTextWidth / 2);
+    // Every picture's height on the five pages (window points, y up); a line of text is about 20 points high.
+    for (double y : {68.0, 90.0, 116.5, 132.0, 154.0, 196.0, 200.5, 218.0, 281.0, 283.5, 344.0, 345.0}) {
+        SCOPED_TRACE(y);
+        double r = 0, g = 0, b = 0;
+        int n = 0;
+        for (int row = static_cast<int>(480 - y - 10); row < static_cast<int>(480 - y + 10); ++row)
+            for (int x = left; x < right; ++x) {
+                const uint8_t* c = bg.at(x, row);
+                r += c[0], g += c[1], b += c[2], ++n;
+            }
+        EXPECT_GE(contrast(luminance(r / n, g / n, b / n), text), 3.0);
+    }
 }

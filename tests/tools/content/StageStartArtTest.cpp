@@ -4,6 +4,7 @@
 // a name of another painter is refused.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -60,4 +61,27 @@ TEST(StageStartArt, APropsDescriptionCarriesThePropsPlateAndOthersAreRefused) {
     EXPECT_FALSE(content::drawStageStartArt("kajm_djxz_z7.png", 240, 44, 1, &none));
     EXPECT_FALSE(content::drawStageStartArt("kajm_djxz_wldz.png", 50, 50, 1, &none));
     EXPECT_FALSE(content::drawStageStartArt("ksjm-qd.png", 70, 40, 1, &none));
+}
+
+// The prop panel's title fills the plaque of the shared panel with the props' own plates (the panel where the
+// start props are chosen), not a bare gold band: three of the six props' pictures stand in it.
+TEST(StageStartArt, ThePropPanelsTitleShowsThreePropPlates) {
+    const auto title = paintercheck::manifestPicturesNamed({"kajm_djxz_bt.png"});
+    ASSERT_EQ(title.size(), 1u);
+    paintercheck::expectDrawsEveryEntry(content::drawStageStartArt, title, 0.3);
+    const content::Entry& e = title.front();
+    const Picture p = paintercheck::drawWith(content::drawStageStartArt, e.name, e.width, e.height, 1);
+    // The middle plate is the big bomb's ("wldz"), drawn by its own painter.
+    const int side = e.height - 2;
+    const Picture bomb = content::drawNamed("kajm_djxz_wldz.png", side, side, 1);
+    int same = 0, opaque = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const uint8_t* b = bomb.at(x, y);
+            if (b[3] < 250) continue;
+            ++opaque;
+            const uint8_t* t = p.at(e.width / 2 - side / 2 + x, y);
+            same += std::abs(t[0] - b[0]) + std::abs(t[1] - b[1]) + std::abs(t[2] - b[2]) < 12;
+        }
+    EXPECT_GT(same, opaque * 9 / 10);
 }

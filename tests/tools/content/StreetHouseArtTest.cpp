@@ -4,7 +4,9 @@
 // rather than a bare cream plate, where the game writes no word.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "Manifest.h"
 #include "PainterChecks.h"
 #include "StreetArt.h"
+#include "street/StreetMainLayer.h"
 
 namespace {
 
@@ -108,4 +111,49 @@ TEST(StreetHouseArt, TheSignsRibbonsAndTheTitleBoardCarryAMotif) {
     const content::Picture board = paintercheck::drawWith(content::drawStreetArt, t.name, t.width, t.height, 2);
     // The panel under the bulbs' band: the lower half of the board, inside its gold rim.
     EXPECT_GT(streetHouseNotCream(board, board.width / 4, board.height * 3 / 5, board.width * 3 / 4, board.height * 4 / 5), 0.3);
+}
+
+namespace {
+
+// The leftmost and rightmost columns of a picture with a visible pixel (alpha above 40).
+std::pair<int, int> streetHouseInkColumns(const content::Picture& p) {
+    int lo = p.width, hi = -1;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (p.at(x, y)[3] > 40) lo = std::min(lo, x), hi = std::max(hi, x);
+    return {lo, hi};
+}
+
+}  // namespace
+
+// Where the hub stands each sign (its picture's middle), the board ends inside the screen, its shadow too,
+// with a margin; the picture is wider, clear past the board's end.
+TEST(StreetHouseArt, TheHubsSignsEndInsideTheScreen) {
+    const char* const signs[3] = {"dzzb2-sm.png", "vip2-sm.png", "tgw2-sm.png"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(signs[i]);
+        const content::Entry e = streetHouseEntry(signs[i]);
+        const content::Picture p = paintercheck::drawWith(content::drawStreetArt, signs[i], e.width, e.height, 1);
+        const float left = StreetMainLayer::signTarget(i, false).x - e.width / 2.0f;
+        const auto [lo, hi] = streetHouseInkColumns(p);
+        EXPECT_LE(left + hi + 1, 320 - 4) << "the board runs off the screen";
+        EXPECT_GE(left + lo, 0);
+        EXPECT_GT(hi, e.width / 2 + 40) << "the board still carries its ribbon right of the middle";
+    }
+}
+
+// The first-visit help's picture stands inside the help's box on both screens: the box's panel begins 41
+// points into its picture, which the house centres 85.5 (480-point) or 95.5 (568-point) points from the
+// screen's left edge, and the picture stands at 77.5.
+TEST(StreetHouseArt, TheFirstVisitHelpsPictureStaysInsideItsBox) {
+    const content::Entry girl = streetHouseEntry("meidaguan2-ho.png");
+    const content::Picture p = paintercheck::drawWith(content::drawHouseArt, "meidaguan2-ho.png", girl.width, girl.height, 2);
+    const auto [lo, hi] = streetHouseInkColumns(p);
+    const double pictureLeft = 77.5 - girl.width / 2.0;
+    for (double boxX : {85.5, 95.5}) {
+        const double panelLeft = boxX - 250 / 2.0 + 41;
+        EXPECT_GE(pictureLeft + lo / 2.0, panelLeft + 2) << boxX;
+    }
+    EXPECT_GE(pictureLeft + lo / 2.0, 4) << "clear of the screen's edge";
+    EXPECT_LE(hi / 2.0, girl.width - 2);
 }

@@ -189,6 +189,17 @@ bool animLayers(const Entry& e, std::vector<AnimLayer>* layers, std::string* err
     for (std::string item : split(spec, ';')) {
         AnimLayer l;
         l.index = -1;
+        // A sound's "=T": the moment it plays.
+        if (item.rfind("snd:", 0) == 0) {
+            if (std::size_t eq = item.rfind('='); eq != std::string::npos) {
+                const std::string at = item.substr(eq + 1);
+                char* end = nullptr;
+                l.inPoint = std::strtod(at.c_str(), &end);
+                if (at.empty() || *end || !std::isfinite(l.inPoint) || l.inPoint < 0 || l.inPoint > 60)
+                    return *error = "bad moment in \"" + item + "\"", false;
+                item.erase(eq);
+            }
+        }
         // "=X,Y", "^P" then "@N" from the end (names hold none of them).
         if (std::size_t eq = item.rfind('='); eq != std::string::npos) {
             const std::string at = item.substr(eq + 1);
@@ -233,17 +244,24 @@ bool animLayers(const Entry& e, std::vector<AnimLayer>* layers, std::string* err
         pending.push_back(l);
     }
     // Holders take the lowest free indices and images the ones above every other, so that images (panels)
-    // are drawn behind what the screen puts in the holders (a layer's z is minus its index).
+    // are drawn behind what the screen puts in the holders (a layer's z is minus its index). Sound tracks come
+    // last, above every layer and above the decoration's index (the highest layer's plus one): a sound added to
+    // a file leaves every layer's index as it was, so an entry and its exit still number their layers alike.
     int next = 1;
     for (AnimLayer& l : pending) {
-        if (l.index >= 0 || l.kind == "image") continue;
+        if (l.index >= 0 || l.kind == "image" || l.kind == "sound") continue;
         while (used.count(next)) ++next;
         l.index = next;
         used.insert(next);
     }
     for (AnimLayer& l : pending) {
-        if (l.index >= 0) continue;
+        if (l.index >= 0 || l.kind == "sound") continue;
         l.index = used.empty() ? 1 : *used.rbegin() + 1;
+        used.insert(l.index);
+    }
+    for (AnimLayer& l : pending) {
+        if (l.index >= 0) continue;
+        l.index = (used.empty() ? 0 : *used.rbegin()) + 2;
         used.insert(l.index);
     }
     *layers = pending;
@@ -262,13 +280,15 @@ std::vector<std::string> animFileNames(const Entry& e) {
 
 std::string animationJSON(const Entry& e, const std::vector<AnimLayer>& given, bool tall,
                           const std::vector<const Entry*>& images) {
-    const double W = e.width ? e.width : 320;
-    const double H = (e.height ? e.height : 480) + (tall ? 88 : 0);
-    const double lift = tall ? 44 : 0;
     auto attr = [&](const char* key, const std::string& dflt) {
         auto it = e.attributes.find(key);
         return it == e.attributes.end() ? dflt : it->second;
     };
+    const double W = e.width ? e.width : 320;
+    const double H0 = e.height ? e.height : 480, H = H0 + (tall ? 88 : 0);
+    // The tall twin lifts the composition's layers by 44 points, or stretches them to its height.
+    const bool stretch = tall && attr("tall", "") == "stretch";
+    const double lift = tall && !stretch ? 44 : 0, stretchY = stretch ? H / H0 : 1;
     const std::string motion = attr("motion", "fade");
     const std::string look = attr("look", "");
     int imagesLooked = 0;
@@ -276,8 +296,11 @@ std::string animationJSON(const Entry& e, const std::vector<AnimLayer>& given, b
     std::vector<AnimLayer> layers = given;
     if (attr("deco", "glow") == "glow") {
         int top = 0;
-        for (const AnimLayer& l : layers) top = std::max(top, l.index);
-        layers.push_back({"image", kAnimGlow, top + 1, 0, true, false, 0, 0});  // the highest index: drawn below the rest
+        for (const AnimLayer& l : layers)
+            if (l.kind != "sound") top = std::max(top, l.index);
+        AnimLayer glow;
+        glow.kind = "image", glow.name = kAnimGlow, glow.index = top + 1;  // the highest layer: drawn below the rest
+        layers.push_back(glow);
     }
 
     // Places: every layer hanging from the composition is laid out in rows of three over the middle of the
@@ -285,7 +308,7 @@ std::string animationJSON(const Entry& e, const std::vector<AnimLayer>& given, b
     struct Place {
         double x, y;
     };
-    std::vector<Place> places(layers.size(), {W / 2, H / 2 - lift});
+    std::vector<Place> places(layers.size(), {W / 2, H0 / 2});
     auto layOut = [&](int parent, double w, double h, double y0) {
         std::vector<std::size_t> members;
         for (std::size_t i = 0; i < layers.size(); ++i)
@@ -304,7 +327,7 @@ std::string animationJSON(const Entry& e, const std::vector<AnimLayer>& given, b
             places[i] = {w * (col + 1) / (cols + 1), std::max(h * 0.12, y0 - row * std::min(60.0, h * 0.2))};
         }
     };
-    layOut(0, W, H - lift * 2, (H - lift * 2) * 0.72);
+    layOut(0, W, H0, H0 * 0.72);
     for (std::size_t i = 0; i < layers.size(); ++i) {
         if (layers[i].kind != "image") continue;
         const Size s = imageSize(layers[i].name, images);
@@ -332,14 +355,15 @@ std::string animationJSON(const Entry& e, const std::vector<AnimLayer>& given, b
         std::string t = "{\"filename\":\"" + l.name + "\",\"index\":" + std::to_string(l.index) +
                         ",\"parent\":" + std::to_string(l.parent);
         if (l.kind == "sound") {
-            t += ",\"inpoint\":0.1,\"outpoint\":0.2}";
+            t += ",\"inpoint\":" + num(l.inPoint) + ",\"outpoint\":" + num(l.inPoint + 0.1) + "}";
             tracks.push_back(t);
             continue;
         }
-        const double x = places[i].x, y = places[i].y + (l.parent == 0 ? lift : 0);
+        const double x = places[i].x, y = l.parent == 0 ? places[i].y * stretchY + lift : places[i].y;
         const bool glow = l.name == kAnimGlow;
         const double delay = glow ? 0 : 0.04 * static_cast<double>(order++ % 8);
-        auto sp = [&](double sx, double sy) { return point(sx * l.scale, sy * l.scale); };
+        const double sy0 = l.parent == 0 ? stretchY : 1;
+        auto sp = [&](double sx, double sy) { return point(sx * l.scale, sy * l.scale * sy0); };
         std::vector<Key> pos{{0, posValue(x, y)}}, opacity{{0, "100"}}, scale{{0, sp(1, 1)}}, rotate{{0, "0"}};
         std::string comment;
         double motionEnd = delay;

@@ -7,16 +7,19 @@
 //   #name            a holder the screen fills (its exact name; ".fnt" names too)
 //   img:name.png     an image track (an image.ar member the kit draws)
 //   fx:#a|b.plist    a particle track
-//   snd:name.mp3     a sound track
+//   snd:name.mp3     a sound track; "=T" after it: the moment it plays (seconds, 0.1 without it)
 //   @N               a holder reached by its index only (named "#layerN")
 //   =X,Y             the layer's place in points (y up): in its parent's picture, or on the composition
 //                    (a tall twin lifts it like every layer of the composition); without it the layer
 //                    is laid out in rows of three
 //   *S               the layer's scale (before "=X,Y"; 1 without it): every scale key is times S
 // Items without "@" get indices in order: holders the lowest free ones from 1, images the ones above all
-// others (a layer's z is minus its index, so images are drawn behind the holders); "^P" hangs the layer
-// from index P.
-// twin=i5 also writes the "-iphone5" twin (a 568-point composition, everything 44 points higher);
+// others (a layer's z is minus its index, so images are drawn behind the holders), sound tracks the ones
+// above every layer and the decoration (so adding a sound renumbers no layer); "^P" hangs the layer from
+// index P.
+// twin=i5 also writes the "-iphone5" twin (a 568-point composition, everything 44 points higher; with
+// tall=stretch the layers of the composition are stretched to its height instead, places and sizes in y times
+// 568/480: a veil over the whole screen);
 // motion = fade | scale | slide | drop (entries) or fadeout | scaleout | slideout (exits, same indices);
 // end = the end time in seconds (default: when the last motion ends); size = the composition (320x480);
 // deco = glow (default: a soft glow behind everything) or none.
@@ -54,6 +57,7 @@ struct AnimLayer {
     bool placed = false;       // "=X,Y" given
     double x = 0, y = 0;
     double scale = 1;          // "*S"
+    double inPoint = 0.1;      // a sound track's moment ("=T")
 };
 
 // The decoration image every animation with deco=glow shows behind its layers.

@@ -25,6 +25,35 @@ std::vector<std::string> stringKeys() {
 
 namespace {
 
+// The help pages' texts: one line for each picture of the page, top to bottom (its name and what it does), and
+// blank lines between them, so that each line stands beside its picture (the label is top-aligned in its box;
+// the pictures stand 63 to 85 points apart, three or four lines of the text's size).
+const char* const kHelpEnglish[5] = {
+    // Shoot the gold drops: slow, new colours, big gun.
+    "\nSlow: the chain slows.\n\n\nRecolour: new colours.\n\n\n\nBig gun: shoots a line.",
+    // Bomb, back, stop, paint, rainbow.
+    "Bomb: blows up balls.\n\n\nBack: chain rolls back.\n\n\nStop: the chain stops.\n\n\n"
+    "Paint: colours 4 balls.\n\n\nRainbow: any colour.",
+    // Laser, aim line, score, two colours, gold.
+    "Laser: clears a colour.\n\n\nAim line: see your shot.\n\n\n\nScore: double, triple!\n\n\n"
+    "Two-tone: colour swaps.\n\n\nGold: earns you gold.",
+    // Bad balls: ice, spin, fog, slow shots, demon.
+    "Ice: hit it twice.\n\n\nSpin: your gun spins.\n\n\n\nFog: hides the colours.\n\n\n"
+    "Slow shots: shots crawl.\n\n\nDemon: the level ends!",
+    // Cloud, minus.
+    "Cloud: recolours shots.\n\n\nMinus: -1000 points.",
+};
+const char* const kHelpChinese[5] = {
+    "\n减速：球链变慢。\n\n\n换色：球都换颜色。\n\n\n\n大炮：一炮打一排。",
+    "炸弹：炸掉附近的球。\n\n\n后退：球链向后退。\n\n\n停止：球链停住。\n\n\n"
+    "涂色：四个球变色。\n\n\n彩球：配任何颜色。",
+    "激光：消除一种颜色。\n\n\n瞄准线：看清方向。\n\n\n\n加分：得分翻倍！\n\n\n"
+    "双色球：颜色会变。\n\n\n金币：消除得金币。",
+    "冰球：要打两次。\n\n\n旋转：炮台乱转。\n\n\n\n迷雾：遮住颜色。\n\n\n"
+    "慢炮：炮弹变慢。\n\n\n恶魔：关卡结束！",
+    "彩云：炮弹会变色。\n\n\n扣分：扣1000分。",
+};
+
 // The texts of one language, in the order of `stringKeys`.
 struct Texts {
     const char* notification;
@@ -45,8 +74,7 @@ const Texts kEnglish = {
      "Bosses take damage from balls of their colours.", "Frozen balls need a second hit.",
      "Fog hides the colour of some balls.", "The fire cannon charges with every match.",
      "Props help where a level is hard.", "Keep the chain away from the hole!"},
-    {"Props: slow, reverse, bomb and more.", "Magic balls and what they do.", "Bad balls: frozen, fog, demon.",
-     "Gold, time and boss levels.", "Stars, lives and the world map."},
+    {kHelpEnglish[0], kHelpEnglish[1], kHelpEnglish[2], kHelpEnglish[3], kHelpEnglish[4]},
     "Need help? Tap here.",
     "Tap to swap!",
     "Three alike clear!",
@@ -62,8 +90,7 @@ const Texts kChinese = {
      "金币关卡里，\n每消除一个球都有金币。", "限时关卡在时间用完时结束。", "首领只会被它颜色的球打伤。",
      "冰冻的球要打两次才会消除。", "迷雾会遮住一些球的颜色。", "每次消除都会为火焰炮充能。",
      "关卡太难的时候，道具可以帮忙。", "别让球链滚进洞里！"},
-    {"道具：减速、后退、炸弹等等。", "魔法球和它们的作用。", "坏球：冰冻、迷雾、恶魔。", "金币关、限时关和首领关。",
-     "星星、体力和世界地图。"},
+    {kHelpChinese[0], kHelpChinese[1], kHelpChinese[2], kHelpChinese[3], kHelpChinese[4]},
     "需要帮助？点这里。",
     "点炮台交换球。",
     "三个同色就消除。",

@@ -368,6 +368,14 @@ void icon(cairo_t* cr, double w, double h, const ClothesPart& p) {
     }
     piece(cr, first.w, first.h, p, 1, false);
     cairo_restore(cr);
+    // A part sold in the shop carries its price in gold along the disc's foot, on a dark pill, so the player
+    // reads it before trying the part on.
+    if (p.cost > 0) {
+        const d::Rect pill{w * 0.1, h - 16.5, w * 0.8, 14};
+        d::roundedRect(cr, pill, pill.h / 2);
+        d::inkedFill(cr, d::kPanelDark);
+        d::price(cr, pill.inset(1.2), d::Money::Gold, std::to_string(p.cost));
+    }
 }
 
 }  // namespace clothesart

@@ -395,6 +395,45 @@ void heart(cairo_t* cr, Rect r) {
     cairo_stroke(cr);
 }
 
+void priceTag(cairo_t* cr, Rect r) {
+    const Rect s = squareIn(r).inset(kOutline);
+    cairo_save(cr);
+    cairo_translate(cr, s.cx(), s.cy());
+    cairo_rotate(cr, -kPi / 9);
+    const double w = s.w * 0.92, h = s.h * 0.56, point = w * 0.3;
+    cairo_new_path(cr);
+    cairo_move_to(cr, -w / 2, 0);
+    cairo_line_to(cr, -w / 2 + point, -h / 2);
+    cairo_line_to(cr, w / 2 - h * 0.15, -h / 2);
+    cairo_arc(cr, w / 2 - h * 0.15, -h / 2 + h * 0.15, h * 0.15, -kPi / 2, 0);
+    cairo_arc(cr, w / 2 - h * 0.15, h / 2 - h * 0.15, h * 0.15, 0, kPi / 2);
+    cairo_line_to(cr, -w / 2 + point, h / 2);
+    cairo_close_path(cr);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    fillWith(cr, kPanel);
+    cairo_move_to(cr, -w / 2 + point, -h / 2);
+    cairo_line_to(cr, -w / 2, 0);
+    cairo_line_to(cr, -w / 2 + point, h / 2);
+    cairo_move_to(cr, -w / 2 + point, -h / 2);
+    cairo_line_to(cr, w / 2 - h * 0.15, -h / 2);
+    cairo_arc(cr, w / 2 - h * 0.15, -h / 2 + h * 0.15, h * 0.15, -kPi / 2, 0);
+    cairo_arc(cr, w / 2 - h * 0.15, h / 2 - h * 0.15, h * 0.15, 0, kPi / 2);
+    cairo_line_to(cr, -w / 2 + point, h / 2);
+    setSource(cr, kInk);
+    cairo_set_line_width(cr, kOutline);
+    cairo_stroke(cr);
+    // The hole near the point, and a band of gold across the tag's body.
+    cairo_new_path(cr);
+    cairo_arc(cr, -w / 2 + point * 0.62, 0, h * 0.13, 0, 2 * kPi);
+    setSource(cr, kInk);
+    cairo_set_line_width(cr, kOutline * 0.8);
+    cairo_stroke(cr);
+    cairo_rectangle(cr, -w / 2 + point * 1.25, -h / 2 + h * 0.3, w * 0.5, h * 0.4);
+    setSource(cr, withAlpha(kAccent, 0.9));
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
 void lock(cairo_t* cr, Rect r) {
     const Rect s = squareIn(r).inset(kOutline);
     // The shackle: an arch over the body.
@@ -912,6 +951,26 @@ Rect number(cairo_t* cr, const std::string& s, Rect box) {
     TextStyle st;
     st.bottom = hex(0xDDE8FF);
     return text(cr, s, box, st);
+}
+
+void price(cairo_t* cr, Rect box, Money money, const std::string& amount) {
+    // The amount is set first on its own, so that sign and amount can stand together in the box's middle.
+    const double gap = box.h * 0.08;
+    cairo_push_group(cr);
+    const Rect ink = number(cr, amount, {box.x + box.h + gap, box.y, box.w - box.h - gap, box.h});
+    cairo_pattern_t* amountPicture = cairo_pop_group(cr);
+    const double o = ink.h * 0.16;  // about the outline of the number's size
+    const double inkLeft = ink.x - o, inkWidth = ink.w + 2 * o + kShadowDX;
+    const double left = box.x + std::max(0.0, (box.w - (box.h + gap + inkWidth)) / 2);
+    const Rect sign{left, box.y, box.h, box.h};
+    if (money == Money::Gold) coin(cr, sign);
+    else priceTag(cr, sign);
+    cairo_save(cr);
+    cairo_translate(cr, left + box.h + gap - inkLeft, 0);
+    cairo_set_source(cr, amountPicture);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_pattern_destroy(amountPicture);
 }
 
 }  // namespace content::draw

@@ -13,7 +13,9 @@
 //   palette below.
 // - Panels, frames, buttons, badges and bars are nine-slice ready: their middle is one flat colour and
 //   every detail runs parallel to an edge, so a centre row or column stretches without a seam.
-// - No text in pictures, except titles the game shows as pictures (the game's name on its title screen).
+// - No text in pictures, except titles the game shows as pictures (the game's name on its title screen);
+//   numerals are not words: where a picture is where the player reads a number (a price, a world's number),
+//   it carries it in the number type (`number`, `price`).
 #pragma once
 
 #include <cairo.h>
@@ -170,6 +172,8 @@ void barFill(cairo_t* cr, Rect r, Colour c, double fraction);
 void star(cairo_t* cr, Rect r, bool filled);
 void coin(cairo_t* cr, Rect r);
 void heart(cairo_t* cr, Rect r);
+// A price tag (cream, pointed at its left end, a hole at the point), turned a little: money of the store.
+void priceTag(cairo_t* cr, Rect r);
 void lock(cairo_t* cr, Rect r);
 void gift(cairo_t* cr, Rect r, Colour box);
 enum class Direction { Up, Down, Left, Right };
@@ -229,5 +233,9 @@ Rect text(cairo_t* cr, const std::string& s, Rect box, const TextStyle& style);
 // A gold title with a thick ink outline and a shadow; a white number likewise.
 Rect title(cairo_t* cr, const std::string& s, Rect box);
 Rect number(cairo_t* cr, const std::string& s, Rect box);
+// A price a player reads in a picture: its sign (a coin for gold, the price tag for the store's money) at the
+// box's left, as tall as the box, and the amount in the number type after it, as large as fits the rest.
+enum class Money { Gold, Store };
+void price(cairo_t* cr, Rect box, Money money, const std::string& amount);
 
 }  // namespace content::draw

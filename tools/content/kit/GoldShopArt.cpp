@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <string>
 
 #include "Draw.h"
+#include "meta/StoreProducts.h"
 
 namespace content {
 
@@ -106,64 +108,19 @@ void goldPlate(cairo_t* cr, double w, double h, double coinSize) {
     d::setSource(cr, d::withAlpha(d::kAccent, 0.55));
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
-    const double cy = h / 2 - 0.5;
-    d::coin(cr, {0.5, cy - coinSize / 2, coinSize, coinSize});
+    // The coin keeps 2.5 points clear of the picture's left edge: the house stands its plate at the screen's.
+    const double cy = h / 2 - 0.5, coin = coinSize - 2;
+    d::coin(cr, {2.5, cy - coin / 2, coin, coin});
 }
 
-// A flat stack of n coins seen from the side, its base centred at (cx, base).
-void coinStack(cairo_t* cr, double cx, double base, double width, int n) {
-    const double t = width * 0.22;  // one coin's thickness
-    for (int i = 0; i < n; ++i) {
-        const double y = base - (i + 1) * t;
-        d::roundedRect(cr, {cx - width / 2, y, width, t + 0.2}, t / 2);
-        d::setSource(cr, i % 2 ? d::kAccent : d::kAccentDeep);
-        cairo_fill_preserve(cr);
-        d::setSource(cr, d::kInk);
-        cairo_set_line_width(cr, 1);
-        cairo_stroke(cr);
-    }
-    // The top coin's face.
-    const double top = base - n * t;
-    cairo_save(cr);
-    cairo_translate(cr, cx, top);
-    cairo_scale(cr, width / 2, t * 0.9);
-    circlePath(cr, 0, 0, 1);
-    cairo_restore(cr);
-    d::setSource(cr, d::lighter(d::kAccent, 0.3));
-    cairo_fill_preserve(cr);
-    d::setSource(cr, d::kInk);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
-}
-
-// A buy button: green, with piles of coins that grow with the pack (1, 2 or 3 piles).
+// A pack's buy button: the main green button with the pack's price on its face (the row beside it shows the
+// gold the pack brings).
 void buyButton(cairo_t* cr, double w, double h, int pack) {
     const d::Rect all{0, 0, w, h};
     d::button(cr, all, d::kGo, false);
     const double lip = std::max(1.5, std::min(4.0, h / 10.0));
-    const d::Rect face = d::Rect{0, 0, w, h - lip}.inset(5);
-    const int piles = pack + 1;
-    const double cw = std::min(face.w / (piles + 0.6), face.h * 0.62);
-    const int heights[3][3] = {{3, 0, 0}, {3, 4, 0}, {3, 5, 4}};
-    const double span = cw * piles + cw * 0.15 * (piles - 1);
-    for (int i = 0; i < piles; ++i) {
-        const double cx = face.cx() - span / 2 + cw / 2 + i * cw * 1.15;
-        coinStack(cr, cx, face.y + face.h - 1, cw, heights[pack][i]);
-    }
-    // A small plus on the upper right: more gold.
-    const double px = face.x + face.w - 3, py = face.y + 3.5, a = 3.2;
-    cairo_move_to(cr, px - a, py);
-    cairo_line_to(cr, px + a, py);
-    cairo_move_to(cr, px, py - a);
-    cairo_line_to(cr, px, py + a);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    d::setSource(cr, d::kInk);
-    cairo_set_line_width(cr, 3.6);
-    cairo_stroke_preserve(cr);
-    d::setSource(cr, d::kTextLight);
-    cairo_set_line_width(cr, 1.6);
-    cairo_stroke(cr);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    const d::Rect face = d::Rect{0, 0, w, h - lip}.inset(3);
+    d::price(cr, {face.x, face.y + 1, face.w, face.h - 1}, d::Money::Store, storePriceText(pack + 1));
 }
 
 // A bonus seal: a red rosette with a gold star; the larger bonus has a second ring and two sparkles.
@@ -350,7 +307,7 @@ void promotedSign(cairo_t* cr, double w, double h) {
     d::panel(cr, body, d::PanelKind::Light, d::kRadius);
     d::frame(cr, body.inset(3), d::kAccent, d::kRadius - 2);
     // The chest.
-    const double cw = h * 0.95, ch = h * 0.42, cx = body.cx() - w * 0.06, base = body.y + body.h - 9;
+    const double cw = h * 0.95, ch = h * 0.42, cx = body.cx() - w * 0.13, base = body.y + body.h - 9;
     const d::Rect box{cx - cw / 2, base - ch, cw, ch};
     // Coins heaped over the open chest.
     const double c = ch * 0.62;
@@ -391,9 +348,10 @@ void promotedSign(cairo_t* cr, double w, double h) {
     cairo_restore(cr);
     const double st = h * 0.36;
     d::star(cr, {rx - st - 2, ry + 2, st, st}, true);
-    // A second star on the left: a bonus.
-    const double st2 = h * 0.3;
-    d::star(cr, {body.x + 6, body.y + body.h * 0.5 - st2 / 2, st2, st2}, true);
+    // The pack's price under the ribbon, right of the chest.
+    const double ph = h * 0.3;
+    d::price(cr, {box.x + box.w + 3, base - ph - 1, body.x + body.w - 6 - (box.x + box.w + 3), ph}, d::Money::Store,
+             storePriceText(4));
 }
 
 // The back button: blue, with an arrow pointing left.
@@ -406,6 +364,17 @@ void backButton(cairo_t* cr, double w, double h) {
 }
 
 }  // namespace goldshopart
+
+std::string storePriceText(int number) {
+    const StoreProduct* p = nullptr;
+    for (const StoreProduct& product : storeProducts())
+        if (product.number == number) p = &product;
+    if (!p) return {};
+    const long hundredths = std::strtol(p->price, nullptr, 10);
+    std::string out = std::to_string(hundredths / 100);
+    if (const long cents = hundredths % 100) out += (cents < 10 ? ".0" : ".") + std::to_string(cents);
+    return out;
+}
 
 bool drawGoldShopArt(const std::string& name, int w, int h, int scale, Picture* out) {
     namespace g = goldshopart;

@@ -407,19 +407,22 @@ void smokePuff(cairo_t* cr, double w, double h) {
 
 // The first-visit help's note, in pictures: a shop floor, an equals sign and a world's flag: every floor
 // stands for one world.
+// The picture stands 8 points left of the help's box on the 480-point screen and 18 points left of it on the
+// tall one (whose box sits 10 points further right), where the box's panel begins 1.5 and 11.5 points from the
+// screen's edge: so the drawing keeps 14 points clear on its left and ends 4 points short of its right edge.
 void floorIsWorld(cairo_t* cr, double /*w*/, double h) {
-    const d::Rect shop{6, h * 0.2, 58, h * 0.62};
+    const d::Rect shop{14, h * 0.2, 52, h * 0.62};
     d::roundedRect(cr, shop, 3);
     d::inkedFill(cr, storeyWall(0));
     awning(cr, shop.x + 2, shop.x + shop.w - 2, shop.y + 2, 14, d::ball(1));
-    window(cr, {shop.x + 8, shop.y + 22, 18, shop.h - 28});
-    d::roundedRect(cr, {shop.x + 34, shop.y + 20, 14, shop.h - 22}, 3);
+    window(cr, {shop.x + 7, shop.y + 22, 16, shop.h - 28});
+    d::roundedRect(cr, {shop.x + 30, shop.y + 20, 13, shop.h - 22}, 3);
     d::inkedFill(cr, d::darker(storeyWall(0), 0.35));
     for (double y : {h / 2 - 5, h / 2 + 3}) {
-        d::roundedRect(cr, {74, y - 1.5, 18, 5}, 2);
+        d::roundedRect(cr, {73, y - 1.5, 16, 5}, 2);
         d::inkedFill(cr, d::kAccentDeep);
     }
-    const double px = 106;
+    const double px = 104;
     cairo_rectangle(cr, px - 2, h * 0.12, 4, h * 0.8);
     d::inkedFill(cr, d::kPanelEdge);
     const d::Rect flag{px + 2, h * 0.14, 38, 26};

@@ -5,6 +5,8 @@
 #include <numbers>
 
 #include "Draw.h"
+#include "GoldShopArt.h"
+#include "app/GameDataManager.h"
 
 namespace content {
 
@@ -262,21 +264,26 @@ void buyButton(cairo_t* cr, double w, double h, int kind) {
     const double lip = std::max(1.5, std::min(4.0, h / 10));
     const d::Rect face{0, 0, w, h - lip};
     const double s = face.h * 0.78, top = face.cy() - s / 2;
+    // What the button buys on its left, its price on its right: gold for one life, the store's money for
+    // five lives or the unlimited period.
+    const d::Rect priceBox{w * 0.6, top - s * 0.05, w * 0.36, s * 1.1};
     if (kind == 0) {
-        // A heart for a coin.
-        d::heart(cr, {w * 0.5 - s * 1.9, top, s, s});
-        swapArrow(cr, {w * 0.5 - s * 0.55, top + s * 0.15, s * 1.1, s * 0.7});
-        d::coin(cr, {w * 0.5 + s * 0.9, top, s, s});
+        // A heart for a coin: the heart, the swap arrow, then the price in gold.
+        d::heart(cr, {w * 0.3 - s * 1.2, top, s, s});
+        swapArrow(cr, {w * 0.3 + s * 0.05, top + s * 0.15, s * 1.1, s * 0.7});
+        d::price(cr, priceBox, d::Money::Gold, std::to_string(GameDataManager::kOneLifePrice));
     } else if (kind == 1) {
         // Five hearts in a row.
-        const double step = s * 1.05, x0 = w / 2 - step * 2.5;
-        for (int k = 0; k < 5; ++k) d::heart(cr, {x0 + k * step, top, s, s});
+        const double hs = s * 0.82, step = hs * 1.02, x0 = w * 0.31 - step * 2.5;
+        for (int k = 0; k < 5; ++k) d::heart(cr, {x0 + k * step, top + (s - hs) / 2, hs, hs});
+        d::price(cr, priceBox, d::Money::Store, storePriceText(5));
     } else {
-        // A heart with the infinity loop, crowned.
-        const double hs = s * 1.05;
-        d::heart(cr, {w * 0.5 - hs * 1.2, top - s * 0.03, hs, hs});
-        infinity(cr, {w * 0.5 + hs * 0.05, top + s * 0.25, hs * 1.2, s * 0.5}, std::max(1.6, s * 0.13));
-        crown(cr, {w * 0.5 - hs * 1.05, top - s * 0.35, hs * 0.7, s * 0.42});
+        // A heart with the infinity loop, crowned (the crown inside the button's top edge).
+        const double hs = s * 0.92, cx = w * 0.3;
+        d::heart(cr, {cx - hs * 1.2, top + s * 0.12, hs, hs});
+        infinity(cr, {cx + hs * 0.05, top + s * 0.28, hs * 1.2, s * 0.5}, std::max(1.6, s * 0.13));
+        crown(cr, {cx - hs * 1.05, std::max(face.y + 1, top - s * 0.1), hs * 0.66, s * 0.36});
+        d::price(cr, priceBox, d::Money::Store, storePriceText(6));
     }
 }
 

@@ -228,14 +228,20 @@ Picture drawLaunch(int w, int h, int scale) {
     return c.picture();
 }
 
-// The loading screen's ground (also the menu's): the sky, a lit space where the tip picture sits (centred
-// 184 points from the top), and the seven balls along the bottom left, across from the bouncing letters.
+// The loading screen's ground (also the menu's and the help pages'): the sky, a lit space where the tip
+// picture sits (centred 184 points from the top), a paler column under the help pages' dark blue lines, and
+// the seven balls along the bottom left, across from the bouncing letters. The row ends 7 points short of the help pages' first page dot (the window's middle less
+// 28.65 points), which stands on the same line.
 Picture drawLoadingBackground(int w, int h, int scale) {
     Canvas c(w, h, scale);
     cairo_t* cr = c.cr;
     sky(cr, w, h, 23);
     d::glow(cr, {w / 2.0 - 190, 60, 380, 250}, d::withAlpha(d::lighter(d::kSkyTop, 0.35), 0.75));
-    for (int i = 0; i < 7; ++i) d::ballShape(cr, {12.0 + i * 22, h - 46.0, 18, 18}, i + 1);
+    // The help pages write dark blue lines from near the title down to the hills: a pale lit column behind
+    // them (the far hills lit with it) keeps every line readable.
+    d::glow(cr, {w / 2.0 - 230, 80, 460, h - 40.0}, d::withAlpha(d::lighter(d::kSkyTop, 0.7), 0.95));
+    for (int i = 0; i < kBallRowCount; ++i)
+        d::ballShape(cr, {kBallRowLeft + i * kBallRowStep, h - kBallRowCentre - kBallRowSize / 2, kBallRowSize, kBallRowSize}, i + 1);
     return c.picture();
 }
 

@@ -25,4 +25,9 @@ Picture drawTitleFrame(int width, int height, int scale, double reveal);
 // The character letter i of the loading letters shows.
 inline constexpr char kLoadingLetters[] = "LOADING...";
 
+// The row of seven balls along the bottom of the loading background: the first ball's left edge, the step
+// from ball to ball, a ball's size, and the row's middle above the picture's bottom edge (points).
+inline constexpr int kBallRowCount = 7;
+inline constexpr double kBallRowLeft = 10, kBallRowStep = 16.5, kBallRowSize = 15, kBallRowCentre = 37;
+
 }  // namespace content

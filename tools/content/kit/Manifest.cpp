@@ -137,6 +137,9 @@ bool parseManifest(const std::string& text, Manifest* manifest, std::string* err
                 base.height = h;
             } else if (key == "issue") {
                 base.issue = value;
+            } else if (key == "tall") {
+                if (value != "stretch") return fail("bad tall twin \"" + value + "\" (stretch)");
+                base.attributes[key] = value;
             } else if (key == "thin") {
                 if (value != "x" && value != "y") return fail("bad thin side \"" + value + "\" (x or y)");
                 base.attributes[key] = value;

@@ -83,6 +83,13 @@ void plate(cairo_t* cr, double w, double h, Icon icon, bool plus) {
 
 }  // namespace mapstatusart
 
+void drawStarPlate(cairo_t* cr, double x, double y, double w, double h) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    mapstatusart::plate(cr, w, h, mapstatusart::Icon::Star, false);
+    cairo_restore(cr);
+}
+
 bool drawMapStatusArt(const std::string& name, int w, int h, int scale, Picture* out) {
     namespace m = mapstatusart;
     m::Icon icon;

@@ -172,6 +172,14 @@ void ribbon(cairo_t* cr, int w, int h) {
     const double st = band.h * 0.62;
     d::star(cr, {band.x + 6, band.cy() - st / 2, st, st}, true);
     d::star(cr, {band.x + band.w - 6 - st, band.cy() - st / 2, st, st}, true);
+    // In the middle the help's own sign, the open book of the pause menu's help button, on a blue seal.
+    const double seal = band.h * 1.05;
+    const d::Rect disc{w / 2.0 - seal / 2, band.cy() - seal / 2, seal, seal};
+    cairo_new_path(cr);
+    cairo_arc(cr, disc.cx(), disc.cy(), seal / 2, 0, 2 * kPi);
+    d::inkedFill(cr, d::kAlt);
+    d::ring(cr, disc.inset(seal * 0.06), seal * 0.05, d::withAlpha(d::kTextLight, 0.5));
+    bookSign(cr, disc.inset(seal * 0.17));
 }
 
 // A page dot: lit gold or a plain muted one.
@@ -267,20 +275,6 @@ void pauseBars(cairo_t* cr, d::Rect r) {
         d::roundedRect(cr, {r.cx() - r.w * 0.2 + k * r.w * 0.26, r.cy() - r.h * 0.24, r.w * 0.14, r.h * 0.48}, 2);
         d::inkedFill(cr, d::kTextLight);
     }
-}
-
-// A lightning bolt.
-void bolt(cairo_t* cr, d::Rect r) {
-    cairo_new_path(cr);
-    cairo_move_to(cr, r.x + r.w * 0.58, r.y + r.h * 0.06);
-    cairo_line_to(cr, r.x + r.w * 0.24, r.y + r.h * 0.54);
-    cairo_line_to(cr, r.x + r.w * 0.48, r.y + r.h * 0.54);
-    cairo_line_to(cr, r.x + r.w * 0.38, r.y + r.h * 0.94);
-    cairo_line_to(cr, r.x + r.w * 0.78, r.y + r.h * 0.4);
-    cairo_line_to(cr, r.x + r.w * 0.54, r.y + r.h * 0.4);
-    cairo_close_path(cr);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    d::inkedFill(cr, d::kAccent);
 }
 
 // A ball of bands of every colour.
@@ -407,54 +401,85 @@ void ringedBall(cairo_t* cr, d::Rect r, int colour) {
     ball(cr, r.inset(r.w * 0.2), colour);
 }
 
-// A ball with sparkles: it changes into another.
-void sparkleBall(cairo_t* cr, d::Rect r) {
-    ball(cr, r.inset(r.w * 0.12), 5);
-    d::star(cr, {r.x + r.w * 0.62, r.y, r.w * 0.36, r.w * 0.36}, true);
-    d::star(cr, {r.x, r.y + r.h * 0.66, r.w * 0.28, r.w * 0.28}, true);
-}
-
 // A ball with a back arrow on it.
 void rewindBall(cairo_t* cr, d::Rect r) {
     ball(cr, r, 3);
     d::arrow(cr, r.inset(r.w * 0.22), d::Direction::Left, d::kTextLight);
 }
 
-// The props row: the bomb, the single-point gun and the eater on a light panel.
-void propsRow(cairo_t* cr, int w, int h) {
+// The first page's caption: a ball flying at a gold drop, which bursts; the gifts that drop on the field
+// give what the page's three pictures show.
+void dropCaption(cairo_t* cr, int w, int h) {
     const d::Rect all{0, 0, double(w), double(h)};
     d::panel(cr, all.inset(2), d::PanelKind::Light, d::kRadius);
-    const double s = h - 14;
-    const double gap = (w - 3 * s) / 4;
-    bomb(cr, {gap, 7, s, s});
-    // The single-point gun: a barrel with a target ring.
-    const d::Rect g{2 * gap + s, 7, s, s};
-    d::ring(cr, g.inset(s * 0.08), s * 0.1, d::kWarn);
-    cairo_new_path(cr);
-    cairo_arc(cr, g.cx(), g.cy(), s * 0.1, 0, 2 * kPi);
-    d::inkedFill(cr, d::kWarn);
-    // The eater: a round mouth.
-    const d::Rect e{3 * gap + 2 * s, 7, s, s};
-    cairo_new_path(cr);
-    cairo_move_to(cr, e.cx(), e.cy());
-    cairo_arc(cr, e.cx(), e.cy(), s * 0.42, kPi * 0.2, kPi * 1.8);
-    cairo_close_path(cr);
+    const double s = h - 18, cy = h / 2.0;
+    // The shot ball with its trail of speed lines.
+    const d::Rect shot{w * 0.2, cy - s * 0.3, s * 0.6, s * 0.6};
+    for (int k = -1; k <= 1; ++k) {
+        cairo_new_path(cr);
+        cairo_move_to(cr, shot.x - s * 0.55, cy + k * s * 0.2);
+        cairo_line_to(cr, shot.x - s * 0.12, cy + k * s * 0.2);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        d::setSource(cr, d::withAlpha(d::kMuted, 0.9));
+        cairo_set_line_width(cr, s * 0.07);
+        cairo_stroke(cr);
+    }
+    d::ballShape(cr, shot, 4);
+    d::arrow(cr, {w * 0.41, cy - s * 0.22, s * 0.5, s * 0.44}, d::Direction::Right, d::kAccentDeep);
+    // The drop bursting: a ring of rays behind the gold orb and two sparkles.
+    const d::Rect drop{w * 0.66, cy - s / 2, s, s};
+    d::sunburst(cr, all.inset(4), drop.cx(), drop.cy(), s * 0.78, 10, 30, d::withAlpha(d::kAccent, 0.55));
+    d::coin(cr, drop);
+    d::star(cr, {drop.x + s * 0.78, drop.y - s * 0.08, s * 0.36, s * 0.36}, true);
+    d::star(cr, {drop.x - s * 0.2, drop.y + s * 0.7, s * 0.28, s * 0.28}, true);
+}
+
+// The big gun: a wide gold barrel tilted up, a star flash at its muzzle.
+void bigGun(cairo_t* cr, d::Rect r) {
+    const double s = r.w;
+    cairo_save(cr);
+    cairo_translate(cr, r.cx() - s * 0.08, r.cy() + s * 0.12);
+    cairo_rotate(cr, -kPi / 4);
+    d::roundedRect(cr, {-s * 0.16, -s * 0.42, s * 0.32, s * 0.62}, s * 0.06);
     d::inkedFill(cr, d::kAccent);
+    d::roundedRect(cr, {-s * 0.2, -s * 0.46, s * 0.4, s * 0.12}, s * 0.05);
+    d::inkedFill(cr, d::kAccentDeep);
+    cairo_restore(cr);
     cairo_new_path(cr);
-    cairo_arc(cr, e.cx() - s * 0.02, e.cy() - s * 0.2, s * 0.06, 0, 2 * kPi);
-    d::setSource(cr, d::kInk);
-    cairo_fill(cr);
+    cairo_arc(cr, r.x + s * 0.3, r.y + s * 0.78, s * 0.2, 0, 2 * kPi);
+    d::inkedFill(cr, d::kAlt);
+    d::star(cr, {r.x + s * 0.56, r.y - s * 0.06, s * 0.46, s * 0.46}, true);
+}
+
+// The paint ball: a drop of paint on a ball, its colour running out both ways.
+void paintBall(cairo_t* cr, d::Rect r) {
+    const double s = r.w, cy = r.cy() + s * 0.16;
+    for (int side : {-1, 1}) {
+        cairo_new_path(cr);
+        cairo_arc(cr, r.cx() + side * s * 0.36, cy, s * 0.14, 0, 2 * kPi);
+        d::inkedFill(cr, d::ball(3));
+        d::arrow(cr, {r.cx() + (side < 0 ? -s * 0.5 : s * 0.5 - s * 0.26), cy - s * 0.42, s * 0.26, s * 0.22},
+                 side < 0 ? d::Direction::Left : d::Direction::Right, d::ball(3));
+    }
+    ball(cr, {r.cx() - s * 0.21, cy - s * 0.21, s * 0.42, s * 0.42}, 3);
+    // The drop over it.
+    cairo_new_path(cr);
+    cairo_move_to(cr, r.cx(), r.y);
+    cairo_curve_to(cr, r.cx() + s * 0.16, r.y + s * 0.2, r.cx() + s * 0.14, r.y + s * 0.34, r.cx(), r.y + s * 0.34);
+    cairo_curve_to(cr, r.cx() - s * 0.14, r.y + s * 0.34, r.cx() - s * 0.16, r.y + s * 0.2, r.cx(), r.y);
+    cairo_close_path(cr);
+    d::inkedFill(cr, d::ball(3));
 }
 
 const std::map<std::string, Sign>& helpIcons() {
     static const std::map<std::string, Sign> icons = {
         {"jiansu-hlp.png", [](cairo_t* cr, d::Rect r) { clockSign(cr, r, d::kAlt); }},
         {"chonglie-hlp.png", shuffle},
-        {"bianshen-hlp.png", sparkleBall},
+        {"bianshen-hlp.png", bigGun},
         {"baozha-hlp.png", bomb},
         {"houtui-hlp.png", rewindBall},
         {"zanting-hlp.png", [](cairo_t* cr, d::Rect r) { ball(cr, r, 4); pauseBars(cr, r); }},
-        {"kuaiji--hlp.png", bolt},
+        {"kuaiji--hlp.png", paintBall},
         {"caseqiu--hlp.png", rainbowBall},
         {"tongseqiu--hlp.png", [](cairo_t* cr, d::Rect r) { ringedBall(cr, r, 2); }},
         {"guangjiao--hlp.png", fan},
@@ -505,7 +530,7 @@ bool drawPauseHelpArt(const std::string& name, int w, int h, int scale, Picture*
     } else if (name == "dian1-hlp.png" || name == "dian2-hlp.png") {
         p::dot(cr, w, h, name == "dian1-hlp.png");
     } else {
-        p::propsRow(cr, w, h);
+        p::dropCaption(cr, w, h);
     }
     *out = c.picture();
     return true;

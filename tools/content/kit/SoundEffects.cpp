@@ -137,6 +137,15 @@ const std::map<std::string, Recipe>& recipes() {
             p.layers.push_back(tone(W::Square, noteHz(88)).gate(0.05).adsr(0.001, 0.08, 0.5, 0.01).filtered(F::LowPass, 6000, 6000, 0).gain(0.35));
             p.layers.push_back(tone(W::Square, noteHz(83)).at(0.055).gate(0.25).adsr(0.001, 0.25, 0, 0.04).filtered(F::LowPass, 5000, 1500, 0.25).gain(0.35));
         });
+        add("heartbeat", "heart", S, [](Patch& p) {  // the lives pop-up's big heart: a soft double beat
+            p.layers.push_back(thump(110, 55, 0.1, 1.0));
+            p.layers.push_back(thump(95, 50, 0.12, 0.8).at(0.2));
+            p.layers.push_back(tone(W::Sine, noteHz(79)).at(0.02).gate(0.04).adsr(0.003, 0.12, 0, 0.04).gain(0.2));
+        });
+        add("lifelost", "heart", N, [](Patch& p) {  // a life goes: the beat, then a little falling sigh
+            p.layers.push_back(thump(120, 55, 0.1, 0.9));
+            p.layers.push_back(tone(W::Triangle, noteHz(79), noteHz(72), 0.3).at(0.08).gate(0.3).adsr(0.01, 0.3, 0.5, 0.1).vibrato(5, 0.3).gain(0.5));
+        });
         add("activenewlevel", "fanfare", N, [](Patch& p) { arpeggio(p, {84, 88, 91, 96}, 0, 0.06, 0.5, 1.0, 2.0); });
         add("light1", "sparkle", S, [](Patch& p) {
             p.layers.push_back(bell(noteHz(100), 3.5, 4, 0.3));

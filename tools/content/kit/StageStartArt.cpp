@@ -245,6 +245,21 @@ bool drawStageStartArt(const std::string& name, int width, int height, int scale
     if (name == "ksjm_boss.png") return make([&](cairo_t* cr) { modeBadge(cr, w, h, 3); });
     if (name == "ksjm_yiduijinbi.png") return make([&](cairo_t* cr) { goldHeap(cr, w, h); });
     if (name == "kajm_suo2.png") return make([&](cairo_t* cr) { lockedProp(cr, w, h); });
+    if (name == "kajm_djxz_bt.png") {
+        // The prop panel's title on the plaque: three of the props' own plates side by side, the middle one
+        // raised, with a tick on the last (the panel is where start props are chosen).
+        make([](cairo_t*) {});
+        static constexpr const char* kShown[3] = {"ycsj", "wldz", "zqpp"};
+        const int side = height - 2;
+        for (int k = 0; k < 3; ++k) {
+            const Picture plate = drawNamed(std::string("kajm_djxz_") + kShown[k] + ".png", side, side, scale);
+            blend(plate, out, (width / 2 - side / 2 + (k - 1) * (side + 8)) * scale, (k == 1 ? 0 : 2) * scale);
+        }
+        Canvas tick(12, 12, scale);
+        d::signal(tick.cr, {0, 0, 12, 12}, true);
+        blend(tick.picture(), out, (width / 2 + side / 2 + side + 8 - 10) * scale, (height - 13) * scale);
+        return true;
+    }
     if (name == "kajm_djxz_z.png") return make([&](cairo_t* cr) { introduceStrip(cr, w, h, -1); });
     if (name.size() == 16 && name.rfind("kajm_djxz_z", 0) == 0 && name[11] >= '1' && name[11] <= '6' &&
         name.compare(12, 4, ".png") == 0) {

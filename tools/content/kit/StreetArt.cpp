@@ -6,6 +6,7 @@
 
 #include "Draw.h"
 #include "DressUpArt.h"
+#include "street/StreetMainLayer.h"
 
 namespace content {
 
@@ -189,11 +190,14 @@ void titleTop(cairo_t* cr, double w, double h) {
 }
 
 // A sign board. The pictogram sits on a round seat at `seatOffset` from the picture's middle and 6 to 8
-// points above it; the three signs' seats stand in one column on the screen, and each board runs from its
-// seat to the right, past the screen's edge.
-void signBoard(cairo_t* cr, double w, double h, d::Colour base, double seatOffset) {
+// points above it; the three signs' seats stand in one column on the screen. Each board runs from its seat to
+// the right and ends, rounded, kSignMargin points inside the screen's right edge when the hub stands the
+// picture's middle at `screenX` (the picture itself is wider than what stays on the screen).
+constexpr double kSignMargin = 6;
+void signBoard(cairo_t* cr, double w, double h, d::Colour base, double seatOffset, double screenX) {
     const double seatX = w / 2 + seatOffset, seatY = h / 2 - 6.5, seatR = 21.5;
-    const d::Rect body{seatX, 8, w - seatX - 2 - d::kShadowDX, h - 12 - d::kShadowDY};
+    const double right = std::min(w - 2 - d::kShadowDX, 320 - kSignMargin - d::kShadowDX - (screenX - w / 2));
+    const d::Rect body{seatX, 8, right - seatX, h - 12 - d::kShadowDY};
     d::dropShadow(cr, body, d::kRadius);
     d::roundedRect(cr, body, d::kRadius);
     d::inkedFill(cr, base);
@@ -213,9 +217,9 @@ void signBoard(cairo_t* cr, double w, double h, d::Colour base, double seatOffse
     d::inkedFill(cr, d::lighter(base, 0.25));
     cairo_arc(cr, seatX, seatY, seatR - 3.5, 0, kTurn);
     d::inkedFill(cr, d::kPanel);
-    // Bolts where the board meets the screen's edge.
+    // Bolts near the board's right end.
     for (double by : {body.y + 8, body.y + body.h - 8}) {
-        cairo_arc(cr, body.x + body.w - 30, by, 2.2, 0, kTurn);
+        cairo_arc(cr, body.x + body.w - 8, by, 2.2, 0, kTurn);
         d::inkedFill(cr, d::kAccent);
     }
 }
@@ -327,9 +331,11 @@ bool drawStreetArt(const std::string& name, int w, int h, int scale, Picture* ou
     else if (name == "street_title_light1.png") s::titleLights(cr, w, h, true);
     else if (name == "street_title_light2.png") s::titleLights(cr, w, h, false);
     else if (name == "street_title_top.png") s::titleTop(cr, w, h);
-    else if (name == "dzzb2-sm.png") s::signBoard(cr, w, h, d::mix(d::kWarn, d::kPanel, 0.25), -83.5);
-    else if (name == "vip2-sm.png") s::signBoard(cr, w, h, d::kAccentDeep, -71);
-    else if (name == "tgw2-sm.png") s::signBoard(cr, w, h, d::mix(d::kGo, d::kNight, 0.1), -58.75);
+    else if (name == "dzzb2-sm.png")
+        s::signBoard(cr, w, h, d::mix(d::kWarn, d::kPanel, 0.25), -83.5, StreetMainLayer::signTarget(0, false).x);
+    else if (name == "vip2-sm.png") s::signBoard(cr, w, h, d::kAccentDeep, -71, StreetMainLayer::signTarget(1, false).x);
+    else if (name == "tgw2-sm.png")
+        s::signBoard(cr, w, h, d::mix(d::kGo, d::kNight, 0.1), -58.75, StreetMainLayer::signTarget(2, false).x);
     else if (name == "dzzb-sm.png") s::wordPlate(cr, w, h, d::kWarn, s::Motif::Clothes);
     else if (name == "vip-sm.png") s::wordPlate(cr, w, h, d::kAccentDeep, s::Motif::Bonuses);
     else if (name == "tgw-sm.png") s::wordPlate(cr, w, h, d::kGo, s::Motif::Shops);

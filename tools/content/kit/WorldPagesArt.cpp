@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Draw.h"
+#include "MapStatusArt.h"
 
 namespace content {
 
@@ -57,6 +58,9 @@ void hillLayer(cairo_t* cr, double w, double h, double base, d::Colour c, int bu
     cairo_restore(cr);
 }
 
+// Where the world pages write the star total: its label's left end, and its middle under the picture's top.
+constexpr double kStarCountX = 98.61, kStarCountTop = 480 - 409.095;
+
 // The world pages' ground: a dusk sky with soft bubbles, a far ridge and a meadow at the foot.
 void worldGround(cairo_t* cr, double w, double h) {
     d::backdrop(cr, {0, 0, w, h}, d::kSkyTop, d::mix(d::kSkyBottom, d::kSkyTop, 0.3), 0x5eed01u);
@@ -72,6 +76,9 @@ void worldGround(cairo_t* cr, double w, double h) {
     }
     hillLayer(cr, w, h, h * 0.74, d::mix(d::kSkyBottom, d::kAlt, 0.35), 3, 0x1234u);
     hillLayer(cr, w, h, h * 0.84, d::mix(d::kGo, d::kSkyBottom, 0.45), 4, 0x4321u);
+    // The star total's plate: the game writes the count from the tray's left end (its label's left middle
+    // stands at (98.61, 409.095) of the 480-point layout, that is 70.905 points under the top).
+    drawStarPlate(cr, kStarCountX - 36, kStarCountTop - 17, 112, 34);
 }
 
 // A level grid's ground: the world's colour in the sky, a meadow of the world's green, soft bushes.
@@ -193,9 +200,9 @@ void worldBox(cairo_t* cr, double w, double h, int world) {
     }
 }
 
-// A ribbon banner of the world's colour with pips for its number (a star for the end page): the caption
-// plate under which the game writes nothing and which tells the worlds apart by count and colour.
-void ribbon(cairo_t* cr, double w, double h, d::Colour c, int pips) {
+// A ribbon banner of the world's colour with the world's number on it in the number type (a star for the end
+// page): the caption that tells the worlds apart by number and colour; the game writes nothing on it.
+void ribbon(cairo_t* cr, double w, double h, d::Colour c, int number) {
     const double tail = h * 0.55, y0 = h * 0.12, bh = h * 0.7;
     for (int side : {-1, 1}) {  // the folded ends behind
         const double x = side < 0 ? 1 : w - 1;
@@ -213,17 +220,15 @@ void ribbon(cairo_t* cr, double w, double h, d::Colour c, int pips) {
     d::setSource(cr, d::withAlpha(d::kTextLight, 0.35));
     cairo_fill(cr);
     const double cy = y0 + bh / 2;
-    if (pips <= 0) {
+    if (number <= 0) {
         const double s = bh * 0.8;
         d::star(cr, {w / 2 - s / 2, cy - s / 2, s, s}, true);
         return;
     }
-    const double r = std::min(bh * 0.2, (w - tail * 2) / (pips * 2.6));
-    const double span = (pips - 1) * r * 2.6;
-    for (int i = 0; i < pips; ++i) {
-        cairo_arc(cr, w / 2 - span / 2 + i * r * 2.6, cy, r, 0, kTurn);
-        d::inkedFill(cr, d::kPanel);
-    }
+    // The number with a small star on each side.
+    const double s = bh * 0.42;
+    for (int side : {-1, 1}) d::star(cr, {w / 2 + side * bh * 0.95 - s / 2, cy - s / 2, s, s}, true);
+    d::number(cr, std::to_string(number), {w / 2 - bh * 0.7, y0 - 1, bh * 1.4, bh + 2});
 }
 
 // A page dot: a small muted disc, or the current page's larger glowing disc of the world's colour.
