@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "BenchRun.h"
 #include "BenchSupport.h"
 #include "actions/CCActionInterval.h"
 #include "actions/CCActionTransform.h"
@@ -99,8 +100,6 @@ void BM_ActionStepAndVisit(benchmark::State& state) {
 BENCHMARK(BM_ActionStepAndVisit)->Arg(10000)->Unit(benchmark::kMillisecond);
 // A fixed number of frames, for instruction counts under callgrind (the same on a busy machine):
 //   valgrind --tool=callgrind bench_actions --benchmark_filter=iterations
-BENCHMARK(BM_ActionStepAndVisit)->Arg(10000)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ActionStepAndVisit)->Arg(10000)->Iterations(obelbench::iterations(20))->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();
