@@ -99,12 +99,25 @@ bool decodePNG(const uint8_t* data, size_t size, PngDecoded& out, std::string* e
 
     out.width = w;
     out.height = h;
-    out.rgba.resize(static_cast<size_t>(w) * h * 4);
-    out.rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y) out.rows[y] = out.rgba.data() + static_cast<size_t>(y) * w * 4;
-    png_read_image(png, out.rows.data());
+    if (interlace == PNG_INTERLACE_NONE) {
+        // Row by row through one small buffer, appended: the image buffer is written once, never cleared
+        // first.
+        const size_t rowBytes = static_cast<size_t>(w) * 4;
+        out.rgba.reserve(rowBytes * h);
+        std::vector<uint8_t> row(rowBytes);
+        for (png_uint_32 y = 0; y < h; ++y) {
+            png_read_row(png, row.data(), nullptr);
+            out.rgba.insert(out.rgba.end(), row.begin(), row.end());
+        }
+    } else {
+        // The passes of an interlaced image each write into every row.
+        out.rgba.resize(static_cast<size_t>(w) * h * 4);
+        out.rows.resize(h);
+        for (png_uint_32 y = 0; y < h; ++y) out.rows[y] = out.rgba.data() + static_cast<size_t>(y) * w * 4;
+        png_read_image(png, out.rows.data());
+        out.rows.clear();
+    }
     png_destroy_read_struct(&png, &info, nullptr);
-    out.rows.clear();
     return true;
 }
 
@@ -212,7 +225,13 @@ bool decodeJPEG(const uint8_t* data, size_t size, JpegDecoded& out, std::string*
     }
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     out.gray = cinfo.jpeg_color_space == JCS_GRAYSCALE;
-    cinfo.out_color_space = cmyk ? JCS_CMYK : (out.gray ? JCS_GRAYSCALE : JCS_RGB);
+#ifdef JCS_ALPHA_EXTENSIONS
+    // Colour pictures come out of the decoder as RGBA rows (alpha 0xFF), ready to append.
+    const J_COLOR_SPACE colour = JCS_EXT_RGBA;
+#else
+    const J_COLOR_SPACE colour = JCS_RGB;
+#endif
+    cinfo.out_color_space = cmyk ? JCS_CMYK : (out.gray ? JCS_GRAYSCALE : colour);
     jpeg_start_decompress(&cinfo);
     const uint32_t w = cinfo.output_width, h = cinfo.output_height;
     const int comps = cinfo.output_components;
@@ -222,13 +241,23 @@ bool decodeJPEG(const uint8_t* data, size_t size, JpegDecoded& out, std::string*
     }
     out.width = w;
     out.height = h;
-    out.rgba.resize(static_cast<size_t>(w) * h * 4);
+    // Each row is expanded in a small buffer and appended: the image buffer is written once, never cleared
+    // first.
+    out.rgba.reserve(static_cast<size_t>(w) * h * 4);
     out.row.resize(static_cast<size_t>(w) * comps);
+    std::vector<uint8_t> expanded(static_cast<size_t>(w) * 4);
+    const bool rgbaRows = cinfo.out_color_space != JCS_CMYK && cinfo.out_color_space != JCS_GRAYSCALE &&
+                          cinfo.out_color_space != JCS_RGB;
     while (cinfo.output_scanline < h && !err.truncated) {
-        const uint32_t y = cinfo.output_scanline;
+        if (rgbaRows) {
+            JSAMPROW rowPtr = expanded.data();
+            if (jpeg_read_scanlines(&cinfo, &rowPtr, 1) != 1) break;
+            out.rgba.insert(out.rgba.end(), expanded.begin(), expanded.end());
+            continue;
+        }
         JSAMPROW rowPtr = out.row.data();
         if (jpeg_read_scanlines(&cinfo, &rowPtr, 1) != 1) break;
-        uint8_t* dst = out.rgba.data() + static_cast<size_t>(y) * w * 4;
+        uint8_t* dst = expanded.data();
         const uint8_t* s = out.row.data();
         for (uint32_t x = 0; x < w; ++x, dst += 4) {
             if (comps == 1) {
@@ -244,6 +273,7 @@ bool decodeJPEG(const uint8_t* data, size_t size, JpegDecoded& out, std::string*
             }
             dst[3] = 0xFF;
         }
+        out.rgba.insert(out.rgba.end(), expanded.begin(), expanded.end());
     }
     const bool complete = cinfo.output_scanline == h && !err.truncated;
     if (complete) jpeg_finish_decompress(&cinfo);

@@ -78,6 +78,8 @@ public:
     bool hasColorSpace() const { return _space != ImageColorSpace::None; }
     // RGBA bytes, straight alpha; an alpha-only mask holds (0, 0, 0, coverage).
     const std::vector<uint8_t>& pixels() const { return _rgba; }
+    // The same bytes for an owner that uses the image up (a texture converting them where they are).
+    std::vector<uint8_t>& pixelsForUpdate() { return _rgba; }
 
 private:
     RasterImage() = default;
