@@ -377,7 +377,8 @@ std::unique_ptr<RasterImage> RasterImage::fromFile(const std::string& path, std:
     return fromBytes(bytes.data(), bytes.size(), error);
 }
 
-bool RasterImage::encodePNG(uint32_t width, uint32_t height, const uint8_t* rgba, std::vector<uint8_t>& out) {
+bool RasterImage::encodePNG(uint32_t width, uint32_t height, const uint8_t* rgba, std::vector<uint8_t>& out,
+                            PngRows filtering) {
     if (!rgba || !decodeSizeAllowed(width, height)) return false;
     PngErrorState st{};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &st, pngError, pngWarning);
@@ -396,6 +397,7 @@ bool RasterImage::encodePNG(uint32_t width, uint32_t height, const uint8_t* rgba
     png_set_write_fn(png, &out, pngWriteToVector, pngFlush);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    if (filtering == PngRows::Unfiltered) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     for (uint32_t y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(rgba + static_cast<size_t>(y) * width * 4);
     png_write_info(png, info);
     png_write_image(png, rows.data());
