@@ -16,7 +16,7 @@ scripts/setup.sh --no-configure
 jobs="${OBEL_JOBS:-$(nproc)}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/obel-ccache}"
 if [ "$sanitize" = ON ]; then
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DOBEL_SANITIZE=ON -DOBEL_BENCH=ON -DOBEL_TEST_PER_CASE=OFF
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DOBEL_SANITIZE=ON -DOBEL_BENCH=OFF -DOBEL_TEST_PER_CASE=OFF
 else
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOBEL_TEST_PER_CASE=ON
 fi
