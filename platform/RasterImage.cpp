@@ -55,6 +55,8 @@ struct PngDecoded {
     bool alpha = false, gray = false;
     std::vector<uint8_t> rgba;
     std::vector<png_bytep> rows;
+    // One decoded row (here, not on the stack: a decoding error leaves through longjmp, past destructors).
+    std::vector<uint8_t> row;
 };
 
 bool decodePNG(const uint8_t* data, size_t size, PngDecoded& out, std::string* error) {
@@ -104,11 +106,12 @@ bool decodePNG(const uint8_t* data, size_t size, PngDecoded& out, std::string* e
         // first.
         const size_t rowBytes = static_cast<size_t>(w) * 4;
         out.rgba.reserve(rowBytes * h);
-        std::vector<uint8_t> row(rowBytes);
+        out.row.resize(rowBytes);
         for (png_uint_32 y = 0; y < h; ++y) {
-            png_read_row(png, row.data(), nullptr);
-            out.rgba.insert(out.rgba.end(), row.begin(), row.end());
+            png_read_row(png, out.row.data(), nullptr);
+            out.rgba.insert(out.rgba.end(), out.row.begin(), out.row.end());
         }
+        out.row.clear();
     } else {
         // The passes of an interlaced image each write into every row.
         out.rgba.resize(static_cast<size_t>(w) * h * 4);
@@ -196,6 +199,8 @@ struct JpegDecoded {
     bool gray = false;
     std::vector<uint8_t> rgba;
     std::vector<uint8_t> row;
+    // One row as RGBA (here, not on the stack: a decoding error may leave through longjmp).
+    std::vector<uint8_t> expanded;
 };
 
 bool decodeJPEG(const uint8_t* data, size_t size, JpegDecoded& out, std::string* error) {
@@ -245,7 +250,8 @@ bool decodeJPEG(const uint8_t* data, size_t size, JpegDecoded& out, std::string*
     // first.
     out.rgba.reserve(static_cast<size_t>(w) * h * 4);
     out.row.resize(static_cast<size_t>(w) * comps);
-    std::vector<uint8_t> expanded(static_cast<size_t>(w) * 4);
+    std::vector<uint8_t>& expanded = out.expanded;
+    expanded.resize(static_cast<size_t>(w) * 4);
     const bool rgbaRows = cinfo.out_color_space != JCS_CMYK && cinfo.out_color_space != JCS_GRAYSCALE &&
                           cinfo.out_color_space != JCS_RGB;
     while (cinfo.output_scanline < h && !err.truncated) {
