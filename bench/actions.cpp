@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "BenchRun.h"
 #include "BenchSupport.h"
 #include "actions/CCActionInterval.h"
 #include "actions/CCActionTransform.h"
@@ -100,7 +101,7 @@ void BM_ActionStepAndVisit(benchmark::State& state) {
 BENCHMARK(BM_ActionStepAndVisit)->Arg(10000)->Unit(benchmark::kMillisecond);
 // A fixed number of frames, for instruction counts under callgrind (the same on a busy machine):
 //   valgrind --tool=callgrind bench_actions --benchmark_filter=iterations
-BENCHMARK(BM_ActionStepAndVisit)->Arg(10000)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ActionStepAndVisit)->Arg(10000)->Iterations(obelbench::iterations(20))->Unit(benchmark::kMillisecond);
 
 // The engine's own work of a frame: the actions' step and the visit, the batched quads handed to a sink in
 // place of GL (the driver's work is not the engine's). Before each timed frame a real one is drawn and
@@ -130,5 +131,3 @@ BENCHMARK(BM_EngineFrame)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineFrame)->Arg(10000)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -167,5 +167,3 @@ void BM_FrameOfActions(benchmark::State& state) {
 BENCHMARK(BM_FrameOfActions)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -111,5 +111,3 @@ BENCHMARK(BM_InsertionSortSelector)->Arg(64)->Arg(1024);
 BENCHMARK(BM_MergesortL)->Arg(64)->Arg(1024);
 BENCHMARK(BM_Qsort)->Arg(64)->Arg(1024);
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -98,5 +98,3 @@ void BM_FrameThroughGrid(benchmark::State& state) {
 BENCHMARK(BM_FrameThroughGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -101,5 +101,3 @@ void BM_SystemFontNewNumber(benchmark::State& state) {
 BENCHMARK(BM_SystemFontNewNumber);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchRun.h"
 #include "BenchPaths.h"
 #include "BenchSupport.h"
 #include "app/ArchiveLoader.h"
@@ -39,10 +40,8 @@ struct BenchLevel {
     std::unique_ptr<platform::ScopedApplicationHome> home;
 
     bool make() {
-        char pattern[] = "/tmp/obel-bench-level-XXXXXX";
-        const char* d = ::mkdtemp(pattern);
-        if (!d) return false;
-        dir = d;
+        dir = obelbench::temporaryFolder("obel-bench-level");
+        if (dir.empty()) return false;
         std::filesystem::create_directories(dir + "/home");
         const std::string path = Value::dictionary({{"path_count", 2},
                                                     {"anchor_points1", snake(40, 380, 22)},
@@ -148,5 +147,3 @@ void BM_LevelFrameTwoPaths250Balls(benchmark::State& state) {
 BENCHMARK(BM_LevelFrameTwoPaths250Balls)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 // Whole frames of a level scene, drawn headless at 640 × 960 pixels (the phone at scale 2): a two-path level
-// of 250 balls with its background, score bar and gun, from the content kit's bundle. Two moments: play
+// of 250 balls with its background, score bar and gun, from the content kit's bundle, in play after its start
+// guide's OK (level 0-1 opens with one). Two moments: play
 // (the chains rolling, the gun aimed) and a clear burst (four groups cleared at once, with their particles
 // and labels, measured over the half second after). Reported per frame: microseconds in the scheduler's
 // update, in the visit that issues the drawing, and in the GL finish that waits for the software
@@ -13,6 +14,8 @@
 #include <string>
 
 #include "BenchPaths.h"
+#include "BenchRun.h"
+#include "StartGuides.h"
 #include "app/ArchiveExtensions.h"
 #include "app/ArchiveLoader.h"
 #include "app/ArchivePacker.h"
@@ -51,10 +54,8 @@ struct SceneBundle {
     std::unique_ptr<platform::ScopedApplicationHome> home;
 
     bool make(std::string* error) {
-        char pattern[] = "/tmp/obel-bench-scene-XXXXXX";
-        const char* d = ::mkdtemp(pattern);
-        if (!d) return false;
-        dir = d;
+        dir = obelbench::temporaryFolder("obel-bench-scene");
+        if (dir.empty()) return false;
         const std::string content = OBEL_CONTENT_BUNDLE_DIR;
         for (const auto& e : std::filesystem::directory_iterator(content))
             if (e.path().filename() != "map.ar")
@@ -182,14 +183,16 @@ void levelSceneFrames(benchmark::State& state, bool burst) {
         AutoreleasePool pool;
         GameScene* scene = GameScene::sceneWithClassic(0, 1);
         director->runWithScene(scene);
-        director->scheduler()->update(1.0f / 60.0f);  // play starts
+        director->scheduler()->update(1.0f / 60.0f);  // the level's start: its guide (or goal, or play)
+        obeltest::pressStartGuides(scene);
         GameLayer* level = scene->gameLayer();
         if (!level) {
-            state.SkipWithError("no level controller");
+            state.SkipWithError("level 0-1 reached no play: no level controller after its start guide");
         } else {
             level->startLightFinish();
             FrameTimes warm;
-            for (int i = 0; i < 300; ++i) timedFrame(director, warm);  // the fast entry and some play
+            // The fast entry and some play.
+            for (int i = 0; i < obelbench::count(300, 30); ++i) timedFrame(director, warm);
             balls = level->path1->length() + (level->path2 ? level->path2->length() : 0);
             level->gunAngle = -1.0f;
             // The score bar's share of the draw calls, drawn on its own once.
@@ -224,9 +227,7 @@ void levelSceneFrames(benchmark::State& state, bool burst) {
 
 void BM_LevelSceneFramePlay(benchmark::State& state) { levelSceneFrames(state, false); }
 void BM_LevelSceneFrameClearBurst(benchmark::State& state) { levelSceneFrames(state, true); }
-BENCHMARK(BM_LevelSceneFramePlay)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LevelSceneFrameClearBurst)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelSceneFramePlay)->UseManualTime()->Iterations(obelbench::iterations(10))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelSceneFrameClearBurst)->UseManualTime()->Iterations(obelbench::iterations(10))->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

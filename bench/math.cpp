@@ -35,5 +35,3 @@ static void BM_mat4Invert(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(mat4Invert(&out, &m));
 }
 BENCHMARK(BM_mat4Invert);
-
-BENCHMARK_MAIN();

@@ -66,5 +66,3 @@ void BM_FrameWithoutView(benchmark::State& state) {
 BENCHMARK(BM_FrameWithoutView)->Arg(1000);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -184,5 +184,3 @@ void BM_BatchedFrame(benchmark::State& state) {
 BENCHMARK(BM_BatchedFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchRun.h"
 #include "BenchPaths.h"
 #include "app/ArchiveLoader.h"
 #include "app/ArchivePacker.h"
@@ -53,8 +54,8 @@ void BM_OpenArchiveIndex(benchmark::State& state) {
     const int members = static_cast<int>(state.range(0));
     ArchivePacker packer;
     for (int i = 0; i < members; ++i) packer.addMember("sheet" + std::to_string(i) + ".png", std::vector<uint8_t>(64, 7));
-    std::string folder = (std::filesystem::temp_directory_path() / "obel-bench-archive-XXXXXX").string();
-    if (!::mkdtemp(folder.data())) {
+    const std::string folder = obelbench::temporaryFolder("obel-bench-archive");
+    if (folder.empty()) {
         state.SkipWithError("cannot make a temporary folder");
         return;
     }
@@ -73,5 +74,3 @@ void BM_OpenArchiveIndex(benchmark::State& state) {
 BENCHMARK(BM_OpenArchiveIndex)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchRun.h"
 #include "app/GameArchive.h"
 #include "app/GameDataManager.h"
 #include "app/GameSaveInfos.h"
@@ -22,8 +23,8 @@ namespace {
 struct Home {
     Home() {
         // A folder of the run's own or no run: the removal below must never meet a shared folder.
-        dir = (std::filesystem::temp_directory_path() / "obel-bench-save-XXXXXX").string();
-        if (!::mkdtemp(dir.data())) {
+        dir = obelbench::temporaryFolder("obel-bench-save");
+        if (dir.empty()) {
             std::perror("bench_save_file: cannot make a temporary folder");
             std::exit(1);
         }
@@ -98,5 +99,3 @@ void BM_ReadFullRecord(benchmark::State& state) {
 BENCHMARK(BM_ReadFullRecord)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

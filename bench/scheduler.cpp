@@ -66,5 +66,3 @@ void BM_RegisterAndRemove(benchmark::State& state) {
 }
 BENCHMARK(BM_RegisterAndRemove);
 }  // namespace
-
-BENCHMARK_MAIN();

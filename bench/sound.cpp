@@ -66,5 +66,3 @@ static void BM_RenderMixOf32Sources(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 1024);
 }
 BENCHMARK(BM_RenderMixOf32Sources);
-
-BENCHMARK_MAIN();

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRun.h"
 #include "math/ccMatrixStack.h"
 #include "math/kmMat4.h"
 #include "platform/GL.h"
@@ -440,6 +441,8 @@ std::vector<bool> parseModes(const std::string& text) {
 
 int main(int argc, char** argv) {
     Options o;
+    bool smoke = obelbench::smoke();
+    bool failed = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : "";
@@ -451,11 +454,22 @@ int main(int argc, char** argv) {
         else if (a == "--frames") o.framesPerRun = std::max(1, std::atoi(v)), ++i;
         else if (a == "--repeats") o.repeats = std::max(1, std::atoi(v)), ++i;
         else if (a == "--screenshots") o.shotDir = v, ++i;
+        else if (a == "--smoke") smoke = true;
         else {
             std::printf("usage: %s [--counts 1000,10000,20000] [--modes finish|flush|both] "
-                        "[--only ours|gles2|gl] [--runs R] [--frames F] [--repeats K] [--seconds S] [--screenshots DIR]\n", argv[0]);
+                        "[--only ours|gles2|gl] [--runs R] [--frames F] [--repeats K] [--seconds S] [--screenshots DIR] "
+                        "[--smoke]\n", argv[0]);
             return a == "--help" ? 0 : 2;
         }
+    }
+    if (smoke) {
+        // The short run of the tests: every renderer once on the smallest count, failing the program when one
+        // fails. Its figures mean nothing.
+        o.counts = {o.counts.front()};
+        o.finishModes = {true};
+        o.runs = 1;
+        o.repeats = 1;
+        o.framesPerRun = 8;  // frame 7 is the one whose colour is checked
     }
     if (o.counts.empty()) return 2;
     const std::vector<std::string> all{"ours", "gles2", "gl"};
@@ -498,7 +512,10 @@ int main(int argc, char** argv) {
             for (size_t k = 0; k < 3; ++k) {
                 r[k] = medianOf(turns[k]);
                 if (!ran[k]) continue;
-                if (!r[k].ok) notes.push_back(all[k] + " at " + std::to_string(n) + ": " + r[k].error);
+                if (!r[k].ok) {
+                    notes.push_back(all[k] + " at " + std::to_string(n) + ": " + r[k].error);
+                    failed = true;
+                }
                 else if (std::strstr(r[k].renderer, "llvmpipe") == nullptr)
                     notes.push_back(all[k] + " renders on " + r[k].renderer);
             }
@@ -522,5 +539,5 @@ int main(int argc, char** argv) {
         }
     if (getloadavg(load, 3) == 3) std::printf("load average at end: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     for (const auto& n : notes) std::printf("note: %s\n", n.c_str());
-    return 0;
+    return smoke && failed ? 1 : 0;
 }

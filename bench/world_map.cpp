@@ -1,8 +1,9 @@
 // The world map on the content kit's bundle, headless at 640 × 960 pixels (the phone at scale 2): the build of
-// the first map of a process (the path strips sampled, as at the start-up warm-up), the build of a visit
-// (the strips re-attached), and whole frames of the map at rest and during the arrival after a gold-mode stage
-// (250 gold in three pieces, an award animation, the marker's jump). Reported: microseconds a build, and
-// per frame the microseconds and the draw calls.
+// the first map of a process (as at the start-up warm-up: the path strips sampled and every picture decoded,
+// with empty caches before each build), the build of a visit (the strips re-attached, the pictures cached),
+// and whole frames of the map at rest and during the arrival after a gold-mode stage (250 gold in three
+// pieces, an award animation, the marker's jump). Reported: microseconds a build, and per frame the
+// microseconds and the draw calls.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchRun.h"
 #include "app/ArchiveExtensions.h"
 #include "app/ArchiveLoader.h"
 #include "app/GameDataManager.h"
@@ -27,6 +29,8 @@
 #include "nodes/CCScene.h"
 #include "platform/AppFolders.h"
 #include "platform/GL.h"
+#include "render/CCTextureCache.h"
+#include "sprites/CCSpriteFrameCache.h"
 #include "support/CCFileUtils.h"
 #include "support/CCScheduler.h"
 #include "support/Foundation.h"
@@ -44,10 +48,8 @@ struct MapBenchWorld {
     CCDirector* director = nullptr;
 
     bool make() {
-        char pattern[] = "/tmp/obel-bench-map-XXXXXX";
-        const char* d = ::mkdtemp(pattern);
-        if (!d) return false;
-        home = d;
+        home = obelbench::temporaryFolder("obel-bench-map");
+        if (home.empty()) return false;
         const std::string bundle = OBEL_CONTENT_BUNDLE_DIR;
         scope = std::make_unique<platform::ScopedApplicationHome>(home, bundle);
         CCGLView::setContextDefaults(true, "bench");
@@ -103,8 +105,11 @@ void BM_WorldMapBuild(benchmark::State& state, bool firstOfProcess) {
         int builds = 0;
         for (auto _ : state) {
             AutoreleasePool pool;
-            if (firstOfProcess) BigMapLayer::forgetSharedStrips();
-            else if (BigMapLayer::sharedStripCount() == 0) Ref<BigMapLayer> warm(BigMapLayer::layerWithIsPass(false, 0));
+            if (firstOfProcess) {
+                BigMapLayer::forgetSharedStrips();
+                CCSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrames();
+                CCTextureCache::sharedTextureCache()->removeAllTextures();
+            } else if (BigMapLayer::sharedStripCount() == 0) Ref<BigMapLayer> warm(BigMapLayer::layerWithIsPass(false, 0));
             const auto t0 = Clock::now();
             Ref<BigMapLayer> map(BigMapLayer::layerWithIsPass(false, 0));
             const auto t1 = Clock::now();
@@ -173,9 +178,9 @@ void BM_WorldMapFrames(benchmark::State& state, bool arrival) {
             scene->onEnterTransitionDidFinish();
             // At rest: after the unlock step. During the arrival: its first three seconds.
             MapFrames warm;
-            timedMapFrames(world.director, scene, arrival ? 1 : 121, warm);
+            timedMapFrames(world.director, scene, arrival ? 1 : obelbench::count(121, 12), warm);
             MapFrames here;
-            timedMapFrames(world.director, scene, 180, here);
+            timedMapFrames(world.director, scene, obelbench::count(180, 12), here);
             scene->onExit();
             scene->cleanup();
             t.us += here.us, t.draws += here.draws, t.frames += here.frames;
@@ -190,11 +195,9 @@ void BM_WorldMapFirstBuild(benchmark::State& s) { BM_WorldMapBuild(s, true); }
 void BM_WorldMapVisitBuild(benchmark::State& s) { BM_WorldMapBuild(s, false); }
 void BM_WorldMapFramesAtRest(benchmark::State& s) { BM_WorldMapFrames(s, false); }
 void BM_WorldMapFramesArrival(benchmark::State& s) { BM_WorldMapFrames(s, true); }
-BENCHMARK(BM_WorldMapFirstBuild)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorldMapVisitBuild)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorldMapFramesAtRest)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WorldMapFramesArrival)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldMapFirstBuild)->UseManualTime()->Iterations(obelbench::iterations(10))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldMapVisitBuild)->UseManualTime()->Iterations(obelbench::iterations(10))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldMapFramesAtRest)->UseManualTime()->Iterations(obelbench::iterations(3))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldMapFramesArrival)->UseManualTime()->Iterations(obelbench::iterations(3))->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -12,13 +12,7 @@
 
 #include "platform/SafeFile.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
+#include "platform/FFmpegCalls.h"
 
 namespace platform {
 
@@ -26,7 +20,7 @@ namespace {
 
 std::string averr(int code) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {0};
-    av_strerror(code, buf, sizeof buf);
+    ff::av_strerror(code, buf, sizeof buf);
     return buf;
 }
 
@@ -35,14 +29,17 @@ std::string averr(int code) {
 // plays needs a block near this size.
 constexpr std::size_t kMaxMediaAllocation = 64u * 1024u * 1024u;
 
-// Process-wide FFmpeg settings, made once before its first use: no log output, and the allocation cap.
-void setUpFFmpeg() {
+// Opens FFmpeg's libraries at the first use and makes its process-wide settings once: no log output, and
+// the allocation cap. False, with `error` set, when the libraries cannot be opened.
+bool setUpFFmpeg(std::string* error) {
+    if (!ff::load(error)) return false;
     static bool once = [] {
-        av_log_set_level(AV_LOG_QUIET);
-        av_max_alloc(kMaxMediaAllocation);
+        ff::av_log_set_level(AV_LOG_QUIET);
+        ff::av_max_alloc(kMaxMediaAllocation);
         return true;
     }();
     (void)once;
+    return true;
 }
 
 // The demuxers an input may be opened with, by FFmpeg's demuxer names ("mov" covers .mov, .mp4 and .m4a).
@@ -118,14 +115,15 @@ struct DecodeSession {
     ~DecodeSession() { close(); }
 
     void close() {
-        if (swr) swr_free(&swr);
-        av_channel_layout_uninit(&swrInLayout);
+        if (swr) ff::swr_free(&swr);
+        // A session that never opened has no layout to free (and the libraries may not be open).
+        if (ff::loaded()) ff::av_channel_layout_uninit(&swrInLayout);
         swrInFormat = -1;
         swrInRate = 0;
-        if (dec) avcodec_free_context(&dec);
-        if (fmt) avformat_close_input(&fmt);
-        if (pkt) av_packet_free(&pkt);
-        if (frame) av_frame_free(&frame);
+        if (dec) ff::avcodec_free_context(&dec);
+        if (fmt) ff::avformat_close_input(&fmt);
+        if (pkt) ff::av_packet_free(&pkt);
+        if (frame) ff::av_frame_free(&frame);
         stream = -1;
         channels = rate = 0;
         uncompressed = mpegAudio = inputDone = failed = truncated = false;
@@ -143,19 +141,19 @@ struct DecodeSession {
     }
 
     bool open(const std::string& path) {
-        setUpFFmpeg();
         close();
         error.clear();
+        if (!setUpFFmpeg(&error)) return false;
         if (openMediaInput(&fmt, path, &error) < 0) return false;
-        int r = avformat_find_stream_info(fmt, nullptr);
+        int r = ff::avformat_find_stream_info(fmt, nullptr);
         if (r < 0) { error = "no stream info: " + averr(r); return false; }
         const AVCodec* codec = nullptr;
-        stream = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+        stream = ff::av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
         if (stream < 0 || !codec) { error = "no audio stream"; return false; }
-        dec = avcodec_alloc_context3(codec);
+        dec = ff::avcodec_alloc_context3(codec);
         if (!dec) { error = "no memory"; return false; }
-        if (avcodec_parameters_to_context(dec, fmt->streams[stream]->codecpar) < 0) { error = "bad parameters"; return false; }
-        r = avcodec_open2(dec, codec, nullptr);
+        if (ff::avcodec_parameters_to_context(dec, fmt->streams[stream]->codecpar) < 0) { error = "bad parameters"; return false; }
+        r = ff::avcodec_open2(dec, codec, nullptr);
         if (r < 0) { error = "cannot open decoder: " + averr(r); return false; }
         channels = dec->ch_layout.nb_channels;
         rate = dec->sample_rate;
@@ -174,38 +172,38 @@ struct DecodeSession {
             declaredDuration = st->duration;
         // MP4 edit lists give the exact length; the AAC decoder would add the last packet's padding.
         if (std::strstr(fmt->iformat->name, "mov") && st->duration > 0 && st->time_base.num > 0)
-            frameLimit = static_cast<std::size_t>(av_rescale_q(st->duration, st->time_base, AVRational{1, rate}));
-        pkt = av_packet_alloc();
-        frame = av_frame_alloc();
+            frameLimit = static_cast<std::size_t>(ff::av_rescale_q(st->duration, st->time_base, AVRational{1, rate}));
+        pkt = ff::av_packet_alloc();
+        frame = ff::av_frame_alloc();
         if (!pkt || !frame) { error = "no memory"; return false; }
         return true;
     }
 
     bool converterFits(const AVFrame* f) const {
         return swr && f->format == swrInFormat && f->sample_rate == swrInRate &&
-               av_channel_layout_compare(&f->ch_layout, &swrInLayout) == 0;
+               ff::av_channel_layout_compare(&f->ch_layout, &swrInLayout) == 0;
     }
 
     bool setUpConverter(const AVFrame* f) {
         drainConverter();  // what the old converter still holds belongs before this frame
-        av_channel_layout_uninit(&swrInLayout);
+        ff::av_channel_layout_uninit(&swrInLayout);
         swrInFormat = -1;
         // The frame's own channel count says how many planes its data has; mono or stereo only.
         if (f->ch_layout.nb_channels < 1 || f->ch_layout.nb_channels > 2) { error = "unsupported channel count"; return false; }
         AVChannelLayout in{};
         if (f->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC)
-            av_channel_layout_copy(&in, &f->ch_layout);
+            ff::av_channel_layout_copy(&in, &f->ch_layout);
         else
-            av_channel_layout_default(&in, f->ch_layout.nb_channels);
+            ff::av_channel_layout_default(&in, f->ch_layout.nb_channels);
         AVChannelLayout out{};
-        av_channel_layout_default(&out, channels);
-        if (swr) swr_free(&swr);
-        int r = swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, rate, &in, static_cast<AVSampleFormat>(f->format),
+        ff::av_channel_layout_default(&out, channels);
+        if (swr) ff::swr_free(&swr);
+        int r = ff::swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, rate, &in, static_cast<AVSampleFormat>(f->format),
                                     f->sample_rate > 0 ? f->sample_rate : rate, 0, nullptr);
-        av_channel_layout_uninit(&in);
-        av_channel_layout_uninit(&out);
-        if (r < 0 || !swr || swr_init(swr) < 0) { error = "cannot convert samples"; return false; }
-        if (av_channel_layout_copy(&swrInLayout, &f->ch_layout) < 0) return false;
+        ff::av_channel_layout_uninit(&in);
+        ff::av_channel_layout_uninit(&out);
+        if (r < 0 || !swr || ff::swr_init(swr) < 0) { error = "cannot convert samples"; return false; }
+        if (ff::av_channel_layout_copy(&swrInLayout, &f->ch_layout) < 0) return false;
         swrInFormat = f->format;
         swrInRate = f->sample_rate;
         return true;
@@ -214,11 +212,11 @@ struct DecodeSession {
     // Moves what the converter still buffers (a resampler's delay) into `pending`.
     void drainConverter() {
         if (!swr) return;
-        int outMax = swr_get_out_samples(swr, 0);
+        int outMax = ff::swr_get_out_samples(swr, 0);
         if (outMax <= 0) return;
         std::vector<int16_t> buf(static_cast<std::size_t>(outMax) * channels);
         uint8_t* outPtr = reinterpret_cast<uint8_t*>(buf.data());
-        int got = swr_convert(swr, &outPtr, outMax, nullptr, 0);
+        int got = ff::swr_convert(swr, &outPtr, outMax, nullptr, 0);
         if (got <= 0) return;
         compactPending();
         pending.insert(pending.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(got) * channels);
@@ -228,11 +226,11 @@ struct DecodeSession {
     bool convert(const AVFrame* f) {
         if (f->nb_samples <= 0) return true;
         if (!converterFits(f) && !setUpConverter(f)) return false;
-        int outMax = swr_get_out_samples(swr, f->nb_samples);
+        int outMax = ff::swr_get_out_samples(swr, f->nb_samples);
         if (outMax < 0) return false;
         std::vector<int16_t> buf(static_cast<std::size_t>(outMax) * channels);
         uint8_t* outPtr = reinterpret_cast<uint8_t*>(buf.data());
-        int got = swr_convert(swr, &outPtr, outMax, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
+        int got = ff::swr_convert(swr, &outPtr, outMax, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
         if (got < 0) return false;
         compactPending();
         pending.insert(pending.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(got) * channels);
@@ -254,8 +252,8 @@ struct DecodeSession {
             return;
         }
         const AVRational tb = fmt->streams[stream]->time_base;
-        fail("the stream ends early: " + std::to_string(av_rescale_q(packetDuration, tb, AVRational{1, rate})) +
-             " of " + std::to_string(av_rescale_q(declaredDuration, tb, AVRational{1, rate})) + " frames");
+        fail("the stream ends early: " + std::to_string(ff::av_rescale_q(packetDuration, tb, AVRational{1, rate})) +
+             " of " + std::to_string(ff::av_rescale_q(declaredDuration, tb, AVRational{1, rate})) + " frames");
     }
 
     // Hands one packet of our stream to the decoder; false when the decode has failed.
@@ -266,7 +264,7 @@ struct DecodeSession {
             truncated = true;
             // Uncompressed frames up to the cut are exact; a partial last frame is dropped.
             const int align = dec->block_align > 0 ? dec->block_align : 1;
-            av_shrink_packet(pkt, pkt->size - pkt->size % align);
+            ff::av_shrink_packet(pkt, pkt->size - pkt->size % align);
             if (pkt->size == 0) return true;
         }
         if (mpegAudio && pkt->size < mpegAudioFrameBytes(pkt->data, pkt->size)) {
@@ -275,7 +273,7 @@ struct DecodeSession {
         }
         if (pkt->duration > 0) packetDuration += pkt->duration;
         else packetDurationsKnown = false;
-        int s = avcodec_send_packet(dec, pkt);
+        int s = ff::avcodec_send_packet(dec, pkt);
         if (s < 0 && s != AVERROR(EAGAIN)) { fail("undecodable packet: " + averr(s)); return false; }
         return true;
     }
@@ -283,10 +281,10 @@ struct DecodeSession {
     // Decodes until at least one more frame is pending or the input ends.
     void decodeMore() {
         while (!inputDone && !failed) {
-            int r = avcodec_receive_frame(dec, frame);
+            int r = ff::avcodec_receive_frame(dec, frame);
             if (r == 0) {
                 bool ok = convert(frame);
-                av_frame_unref(frame);
+                ff::av_frame_unref(frame);
                 if (!ok) { fail(error.empty() ? "cannot convert samples" : error); return; }
                 if (pending.size() > pendingPos) return;
                 continue;
@@ -301,11 +299,11 @@ struct DecodeSession {
                 return;
             }
             // The decoder wants input.
-            r = av_read_frame(fmt, pkt);
+            r = ff::av_read_frame(fmt, pkt);
             if (r == AVERROR_EOF) {
                 checkLength();
                 if (failed) return;
-                avcodec_send_packet(dec, nullptr);  // flush
+                ff::avcodec_send_packet(dec, nullptr);  // flush
                 continue;
             }
             if (r < 0) {
@@ -313,7 +311,7 @@ struct DecodeSession {
                 return;
             }
             bool ok = pkt->stream_index != stream || sendPacket();
-            av_packet_unref(pkt);
+            ff::av_packet_unref(pkt);
             if (!ok) return;
         }
     }
@@ -342,11 +340,11 @@ struct DecodeSession {
 }  // namespace
 
 bool mediaIndexInsideFile(AVFormatContext* ctx, AVStream* st) {
-    const int64_t size = avio_size(ctx->pb);
+    const int64_t size = ff::avio_size(ctx->pb);
     if (size <= 0) return true;
-    const int entries = avformat_index_get_entries_count(st);
+    const int entries = ff::avformat_index_get_entries_count(st);
     for (int i = 0; i < entries; ++i) {
-        const AVIndexEntry* e = avformat_index_get_entry(st, i);
+        const AVIndexEntry* e = ff::avformat_index_get_entry(st, i);
         if (e && e->pos >= 0 && e->size > 0 && e->pos + e->size > size) return false;
     }
     return true;
@@ -357,18 +355,18 @@ int openMediaInput(AVFormatContext** ctx, const std::string& path, std::string* 
         if (error) *error = why;
         return code;
     };
-    setUpFFmpeg();
+    if (std::string why; !setUpFFmpeg(&why)) return refuse(AVERROR(ENOSYS), why);
     if (!ctx || *ctx) return refuse(AVERROR(EINVAL), "bad context");
     struct stat st {};
     if (path.empty() || path.find('\0') != std::string::npos || ::stat(path.c_str(), &st) != 0)
         return refuse(AVERROR(ENOENT), "cannot open: no such file");
     if (!S_ISREG(st.st_mode)) return refuse(AVERROR(EINVAL), "cannot open: not a regular file");
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "format_whitelist", kFormatWhitelist, 0);
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    ff::av_dict_set(&options, "format_whitelist", kFormatWhitelist, 0);
+    ff::av_dict_set(&options, "protocol_whitelist", "file", 0);
     // The "file:" prefix keeps a name with a colon from choosing another protocol.
-    int r = avformat_open_input(ctx, ("file:" + path).c_str(), nullptr, &options);
-    av_dict_free(&options);
+    int r = ff::avformat_open_input(ctx, ("file:" + path).c_str(), nullptr, &options);
+    ff::av_dict_free(&options);
     if (r < 0) {
         *ctx = nullptr;
         return refuse(r, "cannot open as wav, mp3 or mp4: " + averr(r));
@@ -498,14 +496,14 @@ bool writeWavFile(const std::string& path, const PCM16& pcm) {
     return writeWavFile(path, pcm.channels, pcm.sampleRate, 16, pcm.samples.data(), pcm.samples.size() * sizeof(int16_t));
 }
 
-bool hasAudioEncoder(const char* name) { return avcodec_find_encoder_by_name(name) != nullptr; }
+bool hasAudioEncoder(const char* name) { return setUpFFmpeg(nullptr) && ff::avcodec_find_encoder_by_name(name) != nullptr; }
 
 bool encodeAudioFile(const std::string& path, const PCM16& pcm, int bitRate, std::string* error) {
-    setUpFFmpeg();
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return false;
     };
+    if (std::string why; !setUpFFmpeg(&why)) return fail(why);
     if (pcm.channels < 1 || pcm.channels > 2 || pcm.sampleRate <= 0) return fail("bad input");
     std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : "";
     for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -515,9 +513,9 @@ bool encodeAudioFile(const std::string& path, const PCM16& pcm, int bitRate, std
                                error);
     const char* encName = ext == ".mp3" ? "libmp3lame" : ext == ".m4a" ? "aac" : nullptr;
     if (!encName) return fail("unknown extension");
-    const AVCodec* codec = avcodec_find_encoder_by_name(encName);
+    const AVCodec* codec = ff::avcodec_find_encoder_by_name(encName);
     if (!codec) return fail(std::string("no encoder ") + encName);
-    const AVOutputFormat* format = av_guess_format(nullptr, path.c_str(), nullptr);
+    const AVOutputFormat* format = ff::av_guess_format(nullptr, path.c_str(), nullptr);
     if (!format) return fail("no muxer");
     if (!outputTargetAllowed(path, error)) return false;
     // The muxer writes into a file in memory (it seeks back to put the MP4 index in front); the finished
@@ -534,53 +532,53 @@ bool encodeAudioFile(const std::string& path, const PCM16& pcm, int bitRate, std
     bool ok = false;
     std::string why;
     do {
-        if (avformat_alloc_output_context2(&oc, format, nullptr, scratchPath.c_str()) < 0 || !oc) { why = "no muxer"; break; }
-        AVStream* st = avformat_new_stream(oc, nullptr);
-        enc = avcodec_alloc_context3(codec);
+        if (ff::avformat_alloc_output_context2(&oc, format, nullptr, scratchPath.c_str()) < 0 || !oc) { why = "no muxer"; break; }
+        AVStream* st = ff::avformat_new_stream(oc, nullptr);
+        enc = ff::avcodec_alloc_context3(codec);
         if (!st || !enc) { why = "no memory"; break; }
         enc->sample_rate = pcm.sampleRate;
-        av_channel_layout_default(&enc->ch_layout, pcm.channels);
+        ff::av_channel_layout_default(&enc->ch_layout, pcm.channels);
         enc->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
         enc->bit_rate = bitRate;
         enc->time_base = AVRational{1, pcm.sampleRate};
         if (oc->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        int r = avcodec_open2(enc, codec, nullptr);
+        int r = ff::avcodec_open2(enc, codec, nullptr);
         if (r < 0) { why = "cannot open encoder: " + averr(r); break; }
-        if (avcodec_parameters_from_context(st->codecpar, enc) < 0) { why = "bad parameters"; break; }
+        if (ff::avcodec_parameters_from_context(st->codecpar, enc) < 0) { why = "bad parameters"; break; }
         st->time_base = enc->time_base;
         if (!(oc->oformat->flags & AVFMT_NOFILE)) {
             AVDictionary* fileOnly = nullptr;
-            av_dict_set(&fileOnly, "protocol_whitelist", "file", 0);
-            r = avio_open2(&oc->pb, ("file:" + scratchPath).c_str(), AVIO_FLAG_WRITE, nullptr, &fileOnly);
-            av_dict_free(&fileOnly);
+            ff::av_dict_set(&fileOnly, "protocol_whitelist", "file", 0);
+            r = ff::avio_open2(&oc->pb, ("file:" + scratchPath).c_str(), AVIO_FLAG_WRITE, nullptr, &fileOnly);
+            ff::av_dict_free(&fileOnly);
             if (r < 0) { why = "cannot create file"; break; }
         }
         // MP4 family: the index goes in front of the samples, as in files made for streaming, so a file cut
         // short still opens and the cut is found while decoding.
         AVDictionary* muxOptions = nullptr;
         if (std::strstr(oc->oformat->name, "mp4") || std::strstr(oc->oformat->name, "ipod"))
-            av_dict_set(&muxOptions, "movflags", "+faststart", 0);
-        r = avformat_write_header(oc, &muxOptions);
-        av_dict_free(&muxOptions);
+            ff::av_dict_set(&muxOptions, "movflags", "+faststart", 0);
+        r = ff::avformat_write_header(oc, &muxOptions);
+        ff::av_dict_free(&muxOptions);
         if (r < 0) { why = "cannot write header"; break; }
         AVChannelLayout layout{};
-        av_channel_layout_default(&layout, pcm.channels);
-        r = swr_alloc_set_opts2(&swr, &enc->ch_layout, enc->sample_fmt, pcm.sampleRate, &layout, AV_SAMPLE_FMT_S16,
+        ff::av_channel_layout_default(&layout, pcm.channels);
+        r = ff::swr_alloc_set_opts2(&swr, &enc->ch_layout, enc->sample_fmt, pcm.sampleRate, &layout, AV_SAMPLE_FMT_S16,
                                 pcm.sampleRate, 0, nullptr);
-        av_channel_layout_uninit(&layout);
-        if (r < 0 || swr_init(swr) < 0) { why = "cannot convert"; break; }
+        ff::av_channel_layout_uninit(&layout);
+        if (r < 0 || ff::swr_init(swr) < 0) { why = "cannot convert"; break; }
         int frameSize = enc->frame_size > 0 ? enc->frame_size : 1024;
-        frame = av_frame_alloc();
-        pkt = av_packet_alloc();
+        frame = ff::av_frame_alloc();
+        pkt = ff::av_packet_alloc();
         if (!frame || !pkt) { why = "no memory"; break; }
         auto drain = [&]() -> bool {
             for (;;) {
-                int rr = avcodec_receive_packet(enc, pkt);
+                int rr = ff::avcodec_receive_packet(enc, pkt);
                 if (rr == AVERROR(EAGAIN) || rr == AVERROR_EOF) return true;
                 if (rr < 0) return false;
-                av_packet_rescale_ts(pkt, enc->time_base, st->time_base);
+                ff::av_packet_rescale_ts(pkt, enc->time_base, st->time_base);
                 pkt->stream_index = st->index;
-                if (av_interleaved_write_frame(oc, pkt) < 0) return false;
+                if (ff::av_interleaved_write_frame(oc, pkt) < 0) return false;
             }
         };
         std::size_t frames = pcm.frames();
@@ -588,30 +586,30 @@ bool encodeAudioFile(const std::string& path, const PCM16& pcm, int bitRate, std
         bool good = true;
         for (std::size_t pos = 0; pos < frames && good; pos += static_cast<std::size_t>(frameSize)) {
             int n = static_cast<int>(std::min<std::size_t>(frameSize, frames - pos));
-            av_frame_unref(frame);
+            ff::av_frame_unref(frame);
             frame->nb_samples = n;
             frame->format = enc->sample_fmt;
             frame->sample_rate = enc->sample_rate;
-            av_channel_layout_copy(&frame->ch_layout, &enc->ch_layout);
-            if (av_frame_get_buffer(frame, 0) < 0) { good = false; break; }
+            ff::av_channel_layout_copy(&frame->ch_layout, &enc->ch_layout);
+            if (ff::av_frame_get_buffer(frame, 0) < 0) { good = false; break; }
             const uint8_t* in = reinterpret_cast<const uint8_t*>(pcm.samples.data() + pos * pcm.channels);
-            if (swr_convert(swr, frame->data, n, &in, n) != n) { good = false; break; }
+            if (ff::swr_convert(swr, frame->data, n, &in, n) != n) { good = false; break; }
             frame->pts = pts;
             pts += n;
-            if (avcodec_send_frame(enc, frame) < 0 || !drain()) good = false;
+            if (ff::avcodec_send_frame(enc, frame) < 0 || !drain()) good = false;
         }
         if (!good) { why = "encoding failed"; break; }
-        if (avcodec_send_frame(enc, nullptr) < 0 || !drain()) { why = "flush failed"; break; }
-        if (av_write_trailer(oc) < 0) { why = "cannot write trailer"; break; }
+        if (ff::avcodec_send_frame(enc, nullptr) < 0 || !drain()) { why = "flush failed"; break; }
+        if (ff::av_write_trailer(oc) < 0) { why = "cannot write trailer"; break; }
         ok = true;
     } while (false);
-    if (frame) av_frame_free(&frame);
-    if (pkt) av_packet_free(&pkt);
-    if (swr) swr_free(&swr);
-    if (enc) avcodec_free_context(&enc);
+    if (frame) ff::av_frame_free(&frame);
+    if (pkt) ff::av_packet_free(&pkt);
+    if (swr) ff::swr_free(&swr);
+    if (enc) ff::avcodec_free_context(&enc);
     if (oc) {
-        if (!(oc->oformat->flags & AVFMT_NOFILE) && oc->pb) avio_closep(&oc->pb);
-        avformat_free_context(oc);
+        if (!(oc->oformat->flags & AVFMT_NOFILE) && oc->pb) ff::avio_closep(&oc->pb);
+        ff::avformat_free_context(oc);
     }
     if (!ok) return fail(why);
     std::vector<uint8_t> encoded;

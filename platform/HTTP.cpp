@@ -1,7 +1,6 @@
 #include "platform/HTTP.h"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +9,8 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+
+#include "platform/CurlCalls.h"
 
 namespace platform {
 
@@ -57,11 +58,6 @@ bool isLoopbackHost(const std::string& host) {
     in_addr a{};
     if (inet_pton(AF_INET, host.c_str(), &a) != 1) return false;
     return (ntohl(a.s_addr) >> 24) == 127;
-}
-
-void curlInitOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 // Workers and shutdown.
@@ -152,7 +148,10 @@ HttpResponse httpPerform(const HttpRequest& request) {
         response.error = "shutting down";
         return response;
     }
-    curlInitOnce();
+    if (std::string why; !libcurl::load(&why)) {
+        response.error = why;
+        return response;
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings.totalTimeoutMs);
 
     std::string url = request.url;
@@ -169,7 +168,7 @@ HttpResponse httpPerform(const HttpRequest& request) {
             response.error = "timeout";
             return response;
         }
-        CURL* curl = curl_easy_init();
+        CURL* curl = libcurl::curl_easy_init();
         if (!curl) {
             response.error = "no handle";
             return response;
@@ -179,52 +178,52 @@ HttpResponse httpPerform(const HttpRequest& request) {
         curl_slist* headers = nullptr;
         for (const auto& [name, value] : request.headers) {
             if (!body && lowerASCII(name) == "content-length") continue;
-            headers = curl_slist_append(headers, (name + ": " + value).c_str());
+            headers = libcurl::curl_slist_append(headers, (name + ": " + value).c_str());
         }
         // No "Expect: 100-continue" round trip, and no default Content-Type that the caller did not set.
-        headers = curl_slist_append(headers, "Expect:");
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(settings.connectTimeoutMs, remaining));
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, remaining);
-        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings.maxResponseBytes));
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onWrite);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+        headers = libcurl::curl_slist_append(headers, "Expect:");
+        libcurl::curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        libcurl::curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        libcurl::curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+        libcurl::curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        libcurl::curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        libcurl::curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        libcurl::curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(settings.connectTimeoutMs, remaining));
+        libcurl::curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, remaining);
+        libcurl::curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings.maxResponseBytes));
+        libcurl::curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onWrite);
+        libcurl::curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+        libcurl::curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        libcurl::curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
         // A loopback address goes straight to the loopback host, never through a proxy of the environment.
-        if (isLoopbackHost(hostOfURL(url))) curl_easy_setopt(curl, CURLOPT_PROXY, "");
+        if (isLoopbackHost(hostOfURL(url))) libcurl::curl_easy_setopt(curl, CURLOPT_PROXY, "");
         if (method == "GET") {
-            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+            libcurl::curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
         } else if (method == "POST" && body) {
-            curl_easy_setopt(curl, CURLOPT_POST, 1L);
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->empty() ? "" : reinterpret_cast<const char*>(body->data()));
+            libcurl::curl_easy_setopt(curl, CURLOPT_POST, 1L);
+            libcurl::curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+            libcurl::curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->empty() ? "" : reinterpret_cast<const char*>(body->data()));
         } else {
             // A method with no body (a POST without bytes): no body, no Content-Length.
-            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+            libcurl::curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
         }
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        libcurl::curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
-        const CURLcode rc = curl_easy_perform(curl);
+        const CURLcode rc = libcurl::curl_easy_perform(curl);
         long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        libcurl::curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         const char* location = nullptr;
-        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+        libcurl::curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
         const std::string next = location ? location : "";
-        curl_easy_cleanup(curl);
-        curl_slist_free_all(headers);
+        libcurl::curl_easy_cleanup(curl);
+        libcurl::curl_slist_free_all(headers);
 
         if (rc != CURLE_OK) {
             response.body.clear();
             if (transfer.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) response.error = "too large";
             else if (rc == CURLE_OPERATION_TIMEDOUT) response.error = "timeout";
             else if (rc == CURLE_ABORTED_BY_CALLBACK) response.error = "shutting down";
-            else response.error = curl_easy_strerror(rc);
+            else response.error = libcurl::curl_easy_strerror(rc);
             return response;
         }
         response.status = status;

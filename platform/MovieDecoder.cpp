@@ -8,12 +8,7 @@
 
 #include "platform/AudioCodec.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/FFmpegCalls.h"
 
 namespace platform {
 
@@ -58,12 +53,12 @@ struct MovieDecoder::Impl {
     ~Impl() { close(); }
 
     void close() {
-        if (sws) sws_freeContext(sws);
+        if (sws) ff::sws_freeContext(sws);
         sws = nullptr;
-        if (dec) avcodec_free_context(&dec);
-        if (fmt) avformat_close_input(&fmt);
-        if (pkt) av_packet_free(&pkt);
-        if (frame) av_frame_free(&frame);
+        if (dec) ff::avcodec_free_context(&dec);
+        if (fmt) ff::avformat_close_input(&fmt);
+        if (pkt) ff::av_packet_free(&pkt);
+        if (frame) ff::av_frame_free(&frame);
         stream = -1;
         info = MovieInfo{};
         inputDone = failed = false;
@@ -83,9 +78,9 @@ struct MovieDecoder::Impl {
         error.clear();
         if (openMediaInput(&fmt, path, &error) < 0) return refuse(error);
         if (!fmt->iformat || !std::strstr(fmt->iformat->name, "mov")) return refuse("not a QuickTime or MP4 movie");
-        if (avformat_find_stream_info(fmt, nullptr) < 0) return refuse("no stream information");
+        if (ff::avformat_find_stream_info(fmt, nullptr) < 0) return refuse("no stream information");
         const AVCodec* codec = nullptr;
-        stream = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+        stream = ff::av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
         if (stream < 0 || !codec) return refuse("no video stream");
         AVStream* st = fmt->streams[stream];
         if (!isAcceptedVideoCodec(st->codecpar->codec_id)) return refuse("unsupported picture codec");
@@ -98,12 +93,12 @@ struct MovieDecoder::Impl {
             s->discard = AVDISCARD_ALL;
         }
         if (!mediaIndexInsideFile(fmt, st)) return refuse("the file ends before its last picture");
-        dec = avcodec_alloc_context3(codec);
-        if (!dec || avcodec_parameters_to_context(dec, st->codecpar) < 0) return refuse("bad picture parameters");
+        dec = ff::avcodec_alloc_context3(codec);
+        if (!dec || ff::avcodec_parameters_to_context(dec, st->codecpar) < 0) return refuse("bad picture parameters");
         dec->thread_count = 1;
-        if (avcodec_open2(dec, codec, nullptr) < 0) return refuse("cannot open the picture decoder");
-        pkt = av_packet_alloc();
-        frame = av_frame_alloc();
+        if (ff::avcodec_open2(dec, codec, nullptr) < 0) return refuse("cannot open the picture decoder");
+        pkt = ff::av_packet_alloc();
+        frame = ff::av_frame_alloc();
         if (!pkt || !frame) return refuse("no memory");
         info.width = w;
         info.height = h;
@@ -125,7 +120,7 @@ struct MovieDecoder::Impl {
             error = "a picture changed its size";
             return false;
         }
-        sws = sws_getCachedContext(sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+        sws = ff::sws_getCachedContext(sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                                    info.width, info.height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!sws) {
             failed = true;
@@ -135,7 +130,7 @@ struct MovieDecoder::Impl {
         rgba.resize(static_cast<std::size_t>(info.width) * info.height * 4);
         uint8_t* dst[4] = {rgba.data(), nullptr, nullptr, nullptr};
         int dstStride[4] = {info.width * 4, 0, 0, 0};
-        sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+        ff::sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
         return true;
     }
 
@@ -153,11 +148,11 @@ struct MovieDecoder::Impl {
     bool next(std::vector<uint8_t>& rgba, double* seconds) {
         if (!dec || failed) return false;
         for (;;) {
-            int r = avcodec_receive_frame(dec, frame);
+            int r = ff::avcodec_receive_frame(dec, frame);
             if (r == 0) {
                 const double t = frameTime();
                 const bool ok = convert(rgba);
-                av_frame_unref(frame);
+                ff::av_frame_unref(frame);
                 if (!ok) return false;
                 ++framesOut;
                 if (seconds) *seconds = t;
@@ -170,10 +165,10 @@ struct MovieDecoder::Impl {
                 return false;
             }
             if (inputDone) return false;
-            r = av_read_frame(fmt, pkt);
+            r = ff::av_read_frame(fmt, pkt);
             if (r == AVERROR_EOF) {
                 inputDone = true;
-                avcodec_send_packet(dec, nullptr);
+                ff::avcodec_send_packet(dec, nullptr);
                 continue;
             }
             if (r < 0) {
@@ -182,17 +177,17 @@ struct MovieDecoder::Impl {
                 return false;
             }
             if (pkt->stream_index != stream) {
-                av_packet_unref(pkt);
+                ff::av_packet_unref(pkt);
                 continue;
             }
             if (pkt->flags & AV_PKT_FLAG_CORRUPT) {
-                av_packet_unref(pkt);
+                ff::av_packet_unref(pkt);
                 failed = true;
                 error = "a damaged picture";
                 return false;
             }
-            r = avcodec_send_packet(dec, pkt);
-            av_packet_unref(pkt);
+            r = ff::avcodec_send_packet(dec, pkt);
+            ff::av_packet_unref(pkt);
             if (r < 0 && r != AVERROR(EAGAIN)) {
                 failed = true;
                 error = "a picture the decoder refuses";
@@ -207,8 +202,8 @@ struct MovieDecoder::Impl {
         const AVStream* st = fmt->streams[stream];
         if (st->time_base.num <= 0 || st->time_base.den <= 0) return false;
         const int64_t target = static_cast<int64_t>(seconds / av_q2d(st->time_base));
-        if (av_seek_frame(fmt, stream, target, AVSEEK_FLAG_BACKWARD) < 0) return false;
-        avcodec_flush_buffers(dec);
+        if (ff::av_seek_frame(fmt, stream, target, AVSEEK_FLAG_BACKWARD) < 0) return false;
+        ff::avcodec_flush_buffers(dec);
         inputDone = false;
         framesOut = fps > 0 ? static_cast<int64_t>(seconds * fps) : 0;
         return true;

@@ -55,6 +55,8 @@ struct PngDecoded {
     bool alpha = false, gray = false;
     std::vector<uint8_t> rgba;
     std::vector<png_bytep> rows;
+    // One decoded row (here, not on the stack: a decoding error leaves through longjmp, past destructors).
+    std::vector<uint8_t> row;
 };
 
 bool decodePNG(const uint8_t* data, size_t size, PngDecoded& out, std::string* error) {
@@ -99,12 +101,26 @@ bool decodePNG(const uint8_t* data, size_t size, PngDecoded& out, std::string* e
 
     out.width = w;
     out.height = h;
-    out.rgba.resize(static_cast<size_t>(w) * h * 4);
-    out.rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y) out.rows[y] = out.rgba.data() + static_cast<size_t>(y) * w * 4;
-    png_read_image(png, out.rows.data());
+    if (interlace == PNG_INTERLACE_NONE) {
+        // Row by row through one small buffer, appended: the image buffer is written once, never cleared
+        // first.
+        const size_t rowBytes = static_cast<size_t>(w) * 4;
+        out.rgba.reserve(rowBytes * h);
+        out.row.resize(rowBytes);
+        for (png_uint_32 y = 0; y < h; ++y) {
+            png_read_row(png, out.row.data(), nullptr);
+            out.rgba.insert(out.rgba.end(), out.row.begin(), out.row.end());
+        }
+        out.row.clear();
+    } else {
+        // The passes of an interlaced image each write into every row.
+        out.rgba.resize(static_cast<size_t>(w) * h * 4);
+        out.rows.resize(h);
+        for (png_uint_32 y = 0; y < h; ++y) out.rows[y] = out.rgba.data() + static_cast<size_t>(y) * w * 4;
+        png_read_image(png, out.rows.data());
+        out.rows.clear();
+    }
     png_destroy_read_struct(&png, &info, nullptr);
-    out.rows.clear();
     return true;
 }
 
@@ -183,6 +199,8 @@ struct JpegDecoded {
     bool gray = false;
     std::vector<uint8_t> rgba;
     std::vector<uint8_t> row;
+    // One row as RGBA (here, not on the stack: a decoding error may leave through longjmp).
+    std::vector<uint8_t> expanded;
 };
 
 bool decodeJPEG(const uint8_t* data, size_t size, JpegDecoded& out, std::string* error) {
@@ -212,7 +230,13 @@ bool decodeJPEG(const uint8_t* data, size_t size, JpegDecoded& out, std::string*
     }
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     out.gray = cinfo.jpeg_color_space == JCS_GRAYSCALE;
-    cinfo.out_color_space = cmyk ? JCS_CMYK : (out.gray ? JCS_GRAYSCALE : JCS_RGB);
+#ifdef JCS_ALPHA_EXTENSIONS
+    // Colour pictures come out of the decoder as RGBA rows (alpha 0xFF), ready to append.
+    const J_COLOR_SPACE colour = JCS_EXT_RGBA;
+#else
+    const J_COLOR_SPACE colour = JCS_RGB;
+#endif
+    cinfo.out_color_space = cmyk ? JCS_CMYK : (out.gray ? JCS_GRAYSCALE : colour);
     jpeg_start_decompress(&cinfo);
     const uint32_t w = cinfo.output_width, h = cinfo.output_height;
     const int comps = cinfo.output_components;
@@ -222,13 +246,24 @@ bool decodeJPEG(const uint8_t* data, size_t size, JpegDecoded& out, std::string*
     }
     out.width = w;
     out.height = h;
-    out.rgba.resize(static_cast<size_t>(w) * h * 4);
+    // Each row is expanded in a small buffer and appended: the image buffer is written once, never cleared
+    // first.
+    out.rgba.reserve(static_cast<size_t>(w) * h * 4);
     out.row.resize(static_cast<size_t>(w) * comps);
+    std::vector<uint8_t>& expanded = out.expanded;
+    expanded.resize(static_cast<size_t>(w) * 4);
+    const bool rgbaRows = cinfo.out_color_space != JCS_CMYK && cinfo.out_color_space != JCS_GRAYSCALE &&
+                          cinfo.out_color_space != JCS_RGB;
     while (cinfo.output_scanline < h && !err.truncated) {
-        const uint32_t y = cinfo.output_scanline;
+        if (rgbaRows) {
+            JSAMPROW rowPtr = expanded.data();
+            if (jpeg_read_scanlines(&cinfo, &rowPtr, 1) != 1) break;
+            out.rgba.insert(out.rgba.end(), expanded.begin(), expanded.end());
+            continue;
+        }
         JSAMPROW rowPtr = out.row.data();
         if (jpeg_read_scanlines(&cinfo, &rowPtr, 1) != 1) break;
-        uint8_t* dst = out.rgba.data() + static_cast<size_t>(y) * w * 4;
+        uint8_t* dst = expanded.data();
         const uint8_t* s = out.row.data();
         for (uint32_t x = 0; x < w; ++x, dst += 4) {
             if (comps == 1) {
@@ -244,6 +279,7 @@ bool decodeJPEG(const uint8_t* data, size_t size, JpegDecoded& out, std::string*
             }
             dst[3] = 0xFF;
         }
+        out.rgba.insert(out.rgba.end(), expanded.begin(), expanded.end());
     }
     const bool complete = cinfo.output_scanline == h && !err.truncated;
     if (complete) jpeg_finish_decompress(&cinfo);
@@ -347,7 +383,8 @@ std::unique_ptr<RasterImage> RasterImage::fromFile(const std::string& path, std:
     return fromBytes(bytes.data(), bytes.size(), error);
 }
 
-bool RasterImage::encodePNG(uint32_t width, uint32_t height, const uint8_t* rgba, std::vector<uint8_t>& out) {
+bool RasterImage::encodePNG(uint32_t width, uint32_t height, const uint8_t* rgba, std::vector<uint8_t>& out,
+                            PngRows filtering) {
     if (!rgba || !decodeSizeAllowed(width, height)) return false;
     PngErrorState st{};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &st, pngError, pngWarning);
@@ -366,6 +403,7 @@ bool RasterImage::encodePNG(uint32_t width, uint32_t height, const uint8_t* rgba
     png_set_write_fn(png, &out, pngWriteToVector, pngFlush);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    if (filtering == PngRows::Unfiltered) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     for (uint32_t y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(rgba + static_cast<size_t>(y) * width * 4);
     png_write_info(png, info);
     png_write_image(png, rows.data());

@@ -63,8 +63,12 @@ public:
 
     static ImageFileType sniff(const uint8_t* data, size_t size);
 
+    // How the rows of a PNG are filtered before compression: chosen row by row (libpng's way, best for
+    // photographs), or not at all (flat drawn art: smaller files that decode in about half the work).
+    enum class PngRows { Adaptive, Unfiltered };
     // Encodes 8-bit RGBA (top row first) as PNG, into memory or a file. Answer false on any failure.
-    static bool encodePNG(uint32_t width, uint32_t height, const uint8_t* rgba, std::vector<uint8_t>& out);
+    static bool encodePNG(uint32_t width, uint32_t height, const uint8_t* rgba, std::vector<uint8_t>& out,
+                          PngRows rows = PngRows::Adaptive);
     // The file is written through platform::writeOutputFile (SafeFile.h).
     static bool writePNG(const std::string& path, uint32_t width, uint32_t height, const uint8_t* rgba);
     // Encodes the RGB of 8-bit RGBA pixels (top row first) as a baseline JPEG of quality 0 … 100.
@@ -78,6 +82,8 @@ public:
     bool hasColorSpace() const { return _space != ImageColorSpace::None; }
     // RGBA bytes, straight alpha; an alpha-only mask holds (0, 0, 0, coverage).
     const std::vector<uint8_t>& pixels() const { return _rgba; }
+    // The same bytes for an owner that uses the image up (a texture converting them where they are).
+    std::vector<uint8_t>& pixelsForUpdate() { return _rgba; }
 
 private:
     RasterImage() = default;

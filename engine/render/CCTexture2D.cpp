@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "labels/CCFontDefinition.h"
 #include "platform/GL.h"
 #include "platform/RasterImage.h"
@@ -108,17 +112,87 @@ bool textBitmapAllowed(int64_t width, int64_t height) {
            platform::decodeSizeAllowed(uint64_t(width), uint64_t(height));
 }
 
-// Grey coverage (one byte a pixel at the front of a buffer of two bytes a pixel) becomes AI88 in place, from
-// the last pixel to the first: luminance 255, alpha = coverage.
-void coverageToAI88InPlace(std::vector<uint8_t>& buffer, size_t pixels) {
-    for (size_t i = pixels; i-- > 0;) {
-        const uint8_t c = buffer[i];
-        buffer[i * 2] = 255;
-        buffer[i * 2 + 1] = c;
+// Grey coverage (one byte a pixel) as AI88: luminance 255, alpha = coverage. Every output byte is written.
+std::unique_ptr<uint8_t[]> coverageToAI88(const std::vector<uint8_t>& coverage, size_t pixels) {
+    std::unique_ptr<uint8_t[]> out(new uint8_t[pixels * 2]);
+    for (size_t i = 0; i < pixels; ++i) {
+        out[i * 2] = 255;
+        out[i * 2 + 1] = coverage[i];
+    }
+    return out;
+}
+
+// x ÷ 255 rounded down, exact for every x up to 65,535 + 255 (a product of two bytes plus 127).
+inline uint8_t divideBy255(unsigned x) { return static_cast<uint8_t>((x + 1 + (x >> 8)) >> 8); }
+
+// One row of straight RGBA as a bitmap row: premultiplied (each colour × alpha ÷ 255, rounded to nearest),
+// or opaque (alpha 0xFF). `s` and `d` may be the same row. Four pixels at a time where the processor has
+// SSE2 (every x86-64 one), each pixel read before it is written.
+void drawRGBARow(const uint8_t* s, uint8_t* d, uint32_t n, bool premultiplied) {
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    if (premultiplied) {
+        const __m128i zero = _mm_setzero_si128(), bias = _mm_set1_epi16(127), one = _mm_set1_epi16(1);
+        const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+        // Two pixels in 16-bit lanes: each colour × its pixel's alpha + 127, then ÷ 255 as divideBy255 does.
+        auto premultiply = [&](__m128i c) {
+            const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
+            const __m128i v = _mm_add_epi16(_mm_mullo_epi16(c, a), bias);
+            const __m128i q = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
+            return _mm_or_si128(_mm_and_si128(alphaLanes, c), _mm_andnot_si128(alphaLanes, q));
+        };
+        for (; i + 4 <= n; i += 4) {
+            const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + size_t(i) * 4));
+            const __m128i out = _mm_packus_epi16(premultiply(_mm_unpacklo_epi8(px, zero)),
+                                                 premultiply(_mm_unpackhi_epi8(px, zero)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + size_t(i) * 4), out);
+        }
+    } else {
+        const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        for (; i + 4 <= n; i += 4) {
+            const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + size_t(i) * 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + size_t(i) * 4), _mm_or_si128(px, opaque));
+        }
+    }
+#endif
+    s += size_t(i) * 4;
+    d += size_t(i) * 4;
+    for (; i < n; ++i, s += 4, d += 4) {
+        const unsigned a = premultiplied ? s[3] : 0xFF;
+        if (premultiplied) {
+            d[0] = divideBy255(s[0] * a + 127);
+            d[1] = divideBy255(s[1] * a + 127);
+            d[2] = divideBy255(s[2] * a + 127);
+        } else {
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+        }
+        d[3] = static_cast<uint8_t>(a);
     }
 }
 
 }  // namespace
+
+void CCTexture2D::drawImageRows(const uint8_t* src, uint32_t imageW, uint32_t imageH, uint8_t* bitmap, uint32_t width,
+                                uint32_t height, bool rgba, bool premultiplied) {
+    const uint32_t bpp = rgba ? 4 : 1;
+    const uint32_t rows = std::min(imageH, height), cols = std::min(imageW, width);
+    for (uint32_t y = 0; y < height; ++y) {
+        uint8_t* d = bitmap + size_t(y) * width * bpp;
+        uint32_t done = 0;
+        if (y < rows) {
+            const uint8_t* s = src + size_t(y) * imageW * 4;
+            if (rgba) {
+                drawRGBARow(s, d, cols, premultiplied);
+            } else {
+                for (uint32_t x = 0; x < cols; ++x) d[x] = s[x * 4 + 3];
+            }
+            done = cols;
+        }
+        if (done < width) std::memset(d + size_t(done) * bpp, 0, size_t(width - done) * bpp);
+    }
+}
 
 CCTexture2D::CCTexture2D() = default;
 
@@ -186,14 +260,22 @@ CCGLProgram* CCTexture2D::shaderProgram() const { return ccTextureProgramCast(_s
 void CCTexture2D::setShaderProgram(CCGLProgram* program) { _shaderProgram = ccTextureProgramAsObject(program); }
 
 bool CCTexture2D::initWithCGImage(const platform::RasterImage* image, int resolutionType) {
-    if (!image) return false;
+    return image && initWithImagePixels(*image, nullptr, resolutionType);
+}
+
+bool CCTexture2D::initWithCGImage(std::unique_ptr<platform::RasterImage> image, int resolutionType) {
+    return image && initWithImagePixels(*image, &image->pixelsForUpdate(), resolutionType);
+}
+
+bool CCTexture2D::initWithImagePixels(const platform::RasterImage& image, std::vector<uint8_t>* ownPixels,
+                                      int resolutionType) {
     const CCTextureDeviceCaps caps = ccTextureDeviceCaps();
-    bool hasAlpha = image->hasAlpha();
-    if ((caps.OSVersion >> 24) == 4 && image->alphaInfo() == platform::ImageAlphaInfo::NoneSkipLast) hasAlpha = true;
+    bool hasAlpha = image.hasAlpha();
+    if ((caps.OSVersion >> 24) == 4 && image.alphaInfo() == platform::ImageAlphaInfo::NoneSkipLast) hasAlpha = true;
 
     CCTexture2DPixelFormat format;
     bool premultiplied = false;
-    if (!image->hasColorSpace()) {
+    if (!image.hasColorSpace()) {
         format = kCCTexture2DPixelFormat_A8;
     } else if (hasAlpha) {
         format = gDefaultAlphaPixelFormat;
@@ -203,7 +285,7 @@ bool CCTexture2D::initWithCGImage(const platform::RasterImage* image, int resolu
                                                                               : kCCTexture2DPixelFormat_RGB565;
     }
 
-    const uint32_t imageW = image->width(), imageH = image->height();
+    const uint32_t imageW = image.width(), imageH = image.height();
     uint32_t width = caps.supportsNPOT ? imageW : ccNextPowerOfTwo(imageW);
     uint32_t height = caps.supportsNPOT ? imageH : ccNextPowerOfTwo(imageH);
     if (caps.OSVersion >= 0x05000000) {
@@ -218,45 +300,36 @@ bool CCTexture2D::initWithCGImage(const platform::RasterImage* image, int resolu
     if (static_cast<int64_t>(width) > caps.maxTextureSize || static_cast<int64_t>(height) > caps.maxTextureSize)
         return false;
 
-    // Draw the image into a cleared bitmap, top-aligned, premultiplied when it has alpha.
+    // Draw the image into a bitmap, top-aligned, premultiplied when it has alpha; what the image does not
+    // cover is clear. The image's own pixels serve as the bitmap when they are ours to change and the
+    // bitmap is the image's size; otherwise the bitmap is a buffer of its own, written once (never cleared
+    // first).
     const bool rgbaBitmap = format == kCCTexture2DPixelFormat_RGBA8888 || format == kCCTexture2DPixelFormat_RGB888 ||
                             format == kCCTexture2DPixelFormat_RGB565 || format == kCCTexture2DPixelFormat_RGBA4444 ||
                             format == kCCTexture2DPixelFormat_RGB5A1;
     if (!rgbaBitmap && format != kCCTexture2DPixelFormat_A8) raiseInconsistency("Invalid pixel format");
     const size_t pixels = size_t(width) * height;
-    const std::vector<uint8_t>& src = image->pixels();
-    std::vector<uint8_t> bitmap(pixels * (rgbaBitmap ? 4 : 1), 0);
-    for (uint32_t y = 0; y < std::min(imageH, height); ++y) {
-        for (uint32_t x = 0; x < std::min(imageW, width); ++x) {
-            const uint8_t* s = &src[(size_t(y) * imageW + x) * 4];
-            if (!rgbaBitmap) {
-                bitmap[size_t(y) * width + x] = s[3];
-                continue;
-            }
-            uint8_t* d = &bitmap[(size_t(y) * width + x) * 4];
-            if (premultiplied) {
-                const unsigned a = s[3];
-                for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>((s[c] * a + 127) / 255);
-                d[3] = s[3];
-            } else {
-                d[0] = s[0];
-                d[1] = s[1];
-                d[2] = s[2];
-                d[3] = 0xFF;
-            }
-        }
+    const uint8_t* src = image.pixels().data();
+    std::unique_ptr<uint8_t[]> ownBitmap;
+    uint8_t* bitmap;
+    if (ownPixels && rgbaBitmap && width == imageW && height == imageH && ownPixels->size() == pixels * 4) {
+        bitmap = ownPixels->data();
+    } else {
+        ownBitmap.reset(new uint8_t[pixels * (rgbaBitmap ? 4 : 1)]);
+        bitmap = ownBitmap.get();
     }
+    drawImageRows(src, imageW, imageH, bitmap, width, height, rgbaBitmap, premultiplied);
 
     // Convert to the target format, keeping the top bits of each channel.
-    std::vector<uint8_t> converted;
-    const std::vector<uint8_t>* upload = &bitmap;
+    std::unique_ptr<uint8_t[]> converted;
+    const uint8_t* upload = bitmap;
     if (format == kCCTexture2DPixelFormat_RGB888) {
-        converted.resize(pixels * 3);
+        converted.reset(new uint8_t[pixels * 3]);
         for (size_t i = 0; i < pixels; ++i) std::memcpy(&converted[i * 3], &bitmap[i * 4], 3);
-        upload = &converted;
+        upload = converted.get();
     } else if (format == kCCTexture2DPixelFormat_RGB565 || format == kCCTexture2DPixelFormat_RGBA4444 ||
                format == kCCTexture2DPixelFormat_RGB5A1) {
-        converted.resize(pixels * 2);
+        converted.reset(new uint8_t[pixels * 2]);
         for (size_t i = 0; i < pixels; ++i) {
             const unsigned R = bitmap[i * 4], G = bitmap[i * 4 + 1], B = bitmap[i * 4 + 2], A = bitmap[i * 4 + 3];
             uint16_t v;
@@ -266,9 +339,9 @@ bool CCTexture2D::initWithCGImage(const platform::RasterImage* image, int resolu
             else v = A >= 128 ? static_cast<uint16_t>((R >> 3) << 11 | (G >> 3) << 6 | (B >> 3) << 1 | 1) : 0;
             std::memcpy(&converted[i * 2], &v, 2);  // native order, as the GL reads 16-bit texels
         }
-        upload = &converted;
+        upload = converted.get();
     }
-    if (!initWithData(upload->data(), format, width, height, CGSizeMake(float(imageW), float(imageH)))) return false;
+    if (!initWithData(upload, format, width, height, CGSizeMake(float(imageW), float(imageH)))) return false;
     _hasPremultipliedAlpha = premultiplied;
     // An image without alpha is drawn with alpha 0xFF; only rows or columns padded beyond it are clear.
     if (rgbaBitmap && !hasAlpha && width == imageW && height == imageH) _opaque = true;
@@ -348,10 +421,8 @@ bool CCTexture2D::initWithString(const std::string& string, CCFontDefinition* fo
                             CGSizeMake(float(bitmap.width()), float(bitmap.height())));
     }
     const size_t pixels = size_t(bitmap.width()) * bitmap.height();
-    std::vector<uint8_t> buffer(pixels * 2, 0);
-    std::memcpy(buffer.data(), bitmap.pixels().data(), pixels);
-    coverageToAI88InPlace(buffer, pixels);
-    return initWithData(buffer.data(), kCCTexture2DPixelFormat_AI88, bitmap.width(), bitmap.height(), box);
+    const std::unique_ptr<uint8_t[]> ai88 = coverageToAI88(bitmap.pixels(), pixels);
+    return initWithData(ai88.get(), kCCTexture2DPixelFormat_AI88, bitmap.width(), bitmap.height(), box);
 }
 
 bool CCTexture2D::initWithString(const std::string& string, CGSize dimensions, CCTextAlignment hAlignment,
@@ -372,10 +443,8 @@ bool CCTexture2D::initWithPlainText(const std::string& string, CGSize dimensions
     const platform::TextRect rect = alignedRect(string, font, 0, 0, dimensions, vAlignment, lineBreakMode);
     platform::drawText(bitmap, string, font, rect, toPlatform(hAlignment), toPlatform(lineBreakMode), {});
     const size_t pixels = size_t(width) * height;
-    std::vector<uint8_t> buffer(pixels * 2, 0);
-    std::memcpy(buffer.data(), bitmap.pixels().data(), pixels);
-    coverageToAI88InPlace(buffer, pixels);
-    return initWithData(buffer.data(), kCCTexture2DPixelFormat_AI88, width, height, dimensions);
+    const std::unique_ptr<uint8_t[]> ai88 = coverageToAI88(bitmap.pixels(), pixels);
+    return initWithData(ai88.get(), kCCTexture2DPixelFormat_AI88, width, height, dimensions);
 }
 
 bool CCTexture2D::initWithString(const std::string& string, const std::string& fontName, float fontSize) {

@@ -9,8 +9,10 @@
 // Most textures come from CCTextureCache, which shares them by file name.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "render/CCTexturePixelFormat.h"
 #include "support/NSObject.h"
@@ -67,6 +69,9 @@ public:
 
     // A decoded image, converted into the pixel format chosen for it; nil image or too large: false.
     bool initWithCGImage(const platform::RasterImage* image, int resolutionType);
+    // The same with an image the texture may use up: its pixels are converted where they are when they
+    // can be, instead of into a copy (the image's pixels are then changed).
+    bool initWithCGImage(std::unique_ptr<platform::RasterImage> image, int resolutionType);
 
     // Text: with a font definition (fill colour, stroke, shadow), or plain white coverage (AI88).
     bool initWithString(const std::string& string, CCFontDefinition* fontDef);
@@ -107,7 +112,14 @@ public:
     // The unpack alignment an upload of these pixels uses: one that divides the row length.
     static int unpackAlignmentFor(CCTexture2DPixelFormat format, unsigned int width, unsigned int height);
 
+    // The image (straight RGBA rows) drawn into the top-left of a bitmap of width × height (4 bytes a pixel,
+    // or its alpha alone), premultiplied or opaque; the rest of the bitmap cleared. Every bitmap byte is
+    // written once; the bitmap may be the image's own pixels when the sizes match.
+    static void drawImageRows(const uint8_t* src, uint32_t imageW, uint32_t imageH, uint8_t* bitmap, uint32_t width,
+                              uint32_t height, bool rgba, bool premultiplied);
+
 private:
+    bool initWithImagePixels(const platform::RasterImage& image, std::vector<uint8_t>* ownPixels, int resolutionType);
     bool initWithPlainText(const std::string& string, CGSize dimensions, CCTextAlignment hAlignment,
                            CCVerticalTextAlignment vAlignment, CCLineBreakMode lineBreakMode,
                            const platform::Font& font);

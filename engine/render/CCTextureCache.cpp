@@ -116,7 +116,8 @@ CCTexture2D* CCTextureCache::addImage(const std::string& path) {
     auto image = platform::RasterImage::fromFile(fullPath);
     ++_decodedFiles;
     if (!image) return nullptr;
-    CCTexture2D* texture = obelCreate<CCTexture2D>([&](CCTexture2D* t) { return t->initWithCGImage(image.get(), resolutionType); });
+    CCTexture2D* texture =
+        obelCreate<CCTexture2D>([&](CCTexture2D* t) { return t->initWithCGImage(std::move(image), resolutionType); });
     if (texture) storeLocked(key, texture);
     return texture;
 }

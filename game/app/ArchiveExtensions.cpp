@@ -31,7 +31,7 @@ CCTexture2D* textureFromImageBytes(const NSData* data) {
     auto image = platform::RasterImage::fromBytes(data->bytes(), data->length());
     if (!image) return nullptr;
     // The unknown resolution type: the texture's point size is its pixel size over the content scale.
-    return obelCreate<CCTexture2D>([&](CCTexture2D* t) { return t->initWithCGImage(image.get(), 0); });
+    return obelCreate<CCTexture2D>([&](CCTexture2D* t) { return t->initWithCGImage(std::move(image), 0); });
 }
 
 // The texture member a sheet names in its metadata ("textureFileName"), taken beside the sheet member (a

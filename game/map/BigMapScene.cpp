@@ -3,6 +3,17 @@
 #include "app/SoundManager.h"
 #include "director/CCDirector.h"
 #include "meta/BulletinLoadingLayer.h"
+#include "sprites/CCSpriteFrameCache.h"
+
+BigMapScene::~BigMapScene() {
+    // The map goes first: the node's own clean-up would free it only after this body, so its frames and
+    // textures would still count as used.
+    layer_ = nullptr;
+    removeAllChildrenWithCleanup(true);
+    if (!CCDirector::hasSharedDirector()) return;
+    CCSpriteFrameCache::sharedSpriteFrameCache()->removeUnusedSpriteFrames();
+    CCDirector::sharedDirector()->purgeCachedData();
+}
 
 bool BigMapScene::initBigMapSceneWithIsPass(bool isPass, int32_t gold) {
     if (!CCScene::init()) return false;

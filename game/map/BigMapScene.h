@@ -1,7 +1,8 @@
 // The world map's scene: it keeps the two facts of the arrival (whether the stage just won opened a new
 // stage, and the gold won in a gold-mode stage) and builds the map when it enters, with the map music and
 // the request for the gifts meant for this device. A map description that cannot be used leaves for the main
-// menu instead.
+// menu instead. When the scene goes, the sprite frames and textures that only the caches still hold go with
+// it: a level entered from the map does not carry the map's pictures (the next map reads them again).
 //
 //   BigMapScene* s = BigMapScene::sceneWithIsPass(true, 120);   // built by the loading scene only
 #pragma once
@@ -21,6 +22,7 @@ public:
         return obelCreate<T>([&](T* s) { return s->initBigMapSceneWithIsPass(isPass, gold); });
     }
 
+    ~BigMapScene() override;
     virtual bool initBigMapSceneWithIsPass(bool isPass, int32_t gold);
     void onEnter() override;
 

@@ -1,5 +1,7 @@
 #include "program/Logo2Scene.h"
 
+#include <utility>
+
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
 #include "director/CCDirector.h"
@@ -12,6 +14,7 @@ void Logo2Scene::onEnter() {
     runAction(CCSequence::actions(CCDelayTime::actionWithDuration(kLogoTime), CCCallBlock::actionWithBlock([] {
         CCDirector::sharedDirector()->replaceScene(MenuScene::node());
     })));
+    if (whileShown_) runAction(CCCallBlock::actionWithBlock(std::exchange(whileShown_, nullptr)));
 }
 
 bool Logo2Layer::init() {

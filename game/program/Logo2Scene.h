@@ -1,8 +1,14 @@
 // The maker's logo between the launch image and the main menu: shown for half a second after the scene
-// entered, then the menu scene replaces it.
+// entered, then the menu scene replaces it. Work given to `setWhileShown` runs once, in the frame after the
+// logo is first drawn: the half second is counted in frame time, so however long that work takes passes
+// inside it (the launch scene's world-map warm-up runs there).
 //
-//   CCDirector::sharedDirector()->replaceScene(Logo2Scene::node());
+//   Logo2Scene* logo = Logo2Scene::node();
+//   logo->setWhileShown([] { warmUp(); });
+//   CCDirector::sharedDirector()->replaceScene(logo);
 #pragma once
+
+#include <functional>
 
 #include "nodes/CCLayer.h"
 #include "nodes/CCScene.h"
@@ -13,8 +19,12 @@ public:
 
     template <class T = Logo2Scene>
     static T* node() { return obelCreate<T>(); }
-    // Adds a Logo2Layer and waits kLogoTime before the menu.
+    // Adds a Logo2Layer, waits kLogoTime before the menu, and runs the work while shown in its first update.
     void onEnter() override;
+    void setWhileShown(std::function<void()> work) { whileShown_ = std::move(work); }
+
+private:
+    std::function<void()> whileShown_;
 };
 
 // The logo at the window's centre: "velmora-568h@2x.png" on 568-point windows, else "velmora.png".

@@ -30,7 +30,7 @@ bool PreLoadingScene::init() {
 void PreLoadingScene::onEnter() {
     CCScene::onEnter();
     runAction(CCSequence::actions(CCDelayTime::actionWithDuration(kWarmUpDelay),
-                                  CCCallBlock::actionWithBlock([this] { warmUpAndHandOver(); })));
+                                  CCCallBlock::actionWithBlock([this] { handOverToLogo(); })));
 }
 
 namespace {
@@ -49,9 +49,12 @@ void PreLoadingScene::warmUp() {
     preLoadingWarmUpSeconds = platform::FrameTimer::steadyNow() - start;
 }
 
-void PreLoadingScene::warmUpAndHandOver() {
-    warmUp();
-    CCDirector::sharedDirector()->replaceScene(Logo2Scene::node());
+void PreLoadingScene::handOverToLogo() {
+    Logo2Scene* logo = Logo2Scene::node();
+    // The scene stays alive for its warm-up, which runs after it has left the stage.
+    Ref<PreLoadingScene> self(this);
+    logo->setWhileShown([self] { self->warmUp(); });
+    CCDirector::sharedDirector()->replaceScene(logo);
 }
 
 void PreLoadingScene::loadLongTimeRes(float) {

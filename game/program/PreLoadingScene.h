@@ -1,6 +1,8 @@
-// The first scene of every launch: the launch image, then (0.1 s after the scene entered) the world-map
-// warm-up: a world-map layer is built and thrown away, so that the map's textures and sprite frames are
-// already in the engine's caches when the map is first shown; in the same step the logo scene replaces it.
+// The first scene of every launch: the launch image for 0.1 s, then the logo scene replaces it and, once the
+// logo is on the screen, the world-map warm-up runs inside the logo's half second: a world-map layer is
+// built and thrown away, so that the map's textures and sprite frames are already in the engine's caches
+// when the map is first shown. (Run before the hand-over, the warm-up would hold the launch picture and push
+// the menu back by its whole time.)
 //
 //   CCDirector::sharedDirector()->runWithScene(PreLoadingScene::node());
 //
@@ -23,7 +25,7 @@ public:
     ~PreLoadingScene() override;
     // The base init, then a PreLoadingLayer.
     bool init() override;
-    // Waits kWarmUpDelay, then warms up and hands over to the logo scene.
+    // Waits kWarmUpDelay, then hands over to the logo scene with the warm-up to run while the logo shows.
     void onEnter() override;
 
     void loadLongTimeRes(float ignored);
@@ -38,7 +40,7 @@ public:
 
 private:
     void warmUp();
-    void warmUpAndHandOver();
+    void handOverToLogo();
 
     bool isLoaded_ = false;
     BigMapLayer* big_ = nullptr;  // owned during the warm-up

@@ -303,6 +303,26 @@ TEST_F(MapBuildTest, TheSceneBuildsTheMapWithItsMusicAndTheGiftRequest) {
     EXPECT_EQ(sounds->music(), "ditu_bgn.mp3");
 }
 
+// Leaving the map lets go of what only the caches still hold of it: a level entered from the map does not
+// carry the map's pictures. A frame something else still shows stays.
+TEST_F(MapBuildTest, LeavingTheMapDropsItsUnusedFramesAndKeepsTheOnesStillShown) {
+    Ref<CCScene> scene = BigMapScene::sceneWithIsPass(false, 0);
+    start(scene.get());
+    frame();
+    ASSERT_TRUE(scenetest::hasFrame("bigmap_bg0.jpg"));
+    ASSERT_TRUE(scenetest::hasFrame("bigmap_bg3.jpg"));
+    // A sprite of one of the map's frames outlives the map.
+    Ref<CCSprite> kept = CCSprite::spriteWithSpriteFrameName("bigmap_bg3.jpg");
+    ASSERT_NE(kept.get(), nullptr);
+    scene = nullptr;
+    host = CCScene::node();
+    start(host);
+    frame();
+    pool.drain();
+    EXPECT_FALSE(scenetest::hasFrame("bigmap_bg0.jpg"));
+    EXPECT_TRUE(scenetest::hasFrame("bigmap_bg3.jpg"));
+}
+
 class TruncatedMapTest : public maptest::TruncatedMapFixture {};
 
 TEST_F(TruncatedMapTest, ATruncatedDescriptionIsLoggedOnceAndLeadsBackToTheMenu) {

@@ -32,10 +32,11 @@ CCSprite* launchPicture(CCScene* scene) {
 class FirstScenesTest : public SceneFixture {};
 class TallFirstScenesTest : public TallSceneFixture {};
 
-TEST_F(FirstScenesTest, LaunchImageThenWarmUpThenLogoThenMenu) {
-    PreLoadingScene* pre = PreLoadingScene::node();
-    start(pre);
-    EXPECT_EQ(running(), pre);
+TEST_F(FirstScenesTest, LaunchImageThenLogoThenWarmUpThenMenu) {
+    // Held here: the scene is asked about its layer after the logo has replaced it.
+    Ref<PreLoadingScene> pre = PreLoadingScene::node();
+    start(pre.get());
+    EXPECT_EQ(running(), pre.get());
     CCSprite* launch = launchPicture(pre);
     ASSERT_NE(launch, nullptr);
     EXPECT_EQ(launch->position(), ccp(160, 240));
@@ -45,21 +46,26 @@ TEST_F(FirstScenesTest, LaunchImageThenWarmUpThenLogoThenMenu) {
     // Frames of 1/64 s: an action's first step, in the frame after it ran, counts no time; the 0.1 s wait
     // ends in the seventh frame after that (0.109 s).
     for (int f = 1; f <= 7; ++f) frame();
-    EXPECT_EQ(running(), pre);
+    EXPECT_EQ(running(), pre.get());
     frame();
     auto* logo = dynamic_cast<Logo2Scene*>(running());
     ASSERT_NE(logo, nullptr);
-    // The warm-up left the map's pictures in the caches and let go of the layer.
+    // The logo is drawn before the warm-up: nothing of the map is built yet.
+    EXPECT_FALSE(hasFrame("bigmap_bg0.jpg"));
+    EXPECT_EQ(BigMapLayer::sharedStripCount(), 0u);
+    CCSprite* mark = launchPicture(logo);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->position(), ccp(160, 240));
+    // The logo's first frame (which counts no time of its half second) runs the warm-up: it leaves the
+    // map's pictures in the caches and lets go of the layer.
+    frame();
     for (const char* name : {"bigmap_bg0.jpg", "bigmap_bg3.jpg", "bigmap_build2.png", "bigmap_cup1.png"})
         EXPECT_TRUE(hasFrame(name)) << name;
     EXPECT_EQ(pre->big(), nullptr);
     // The real map was built: its strips are sampled for the rest of the program.
     EXPECT_EQ(BigMapLayer::sharedStripCount(), 3u);
-    CCSprite* mark = launchPicture(logo);
-    ASSERT_NE(mark, nullptr);
-    EXPECT_EQ(mark->position(), ccp(160, 240));
-    // 0.5 s on the logo: the first frame counts no time, then 32 frames of 1/64 s reach exactly 0.5 s.
-    for (int f = 1; f <= 32; ++f) frame();
+    // 0.5 s on the logo: 32 frames of 1/64 s after that first one reach exactly 0.5 s.
+    for (int f = 2; f <= 32; ++f) frame();
     EXPECT_EQ(running(), logo);
     frame();
     auto* menu = dynamic_cast<MenuScene*>(running());

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "LimitedChild.h"
 #include "TempAppHome.h"
 #include "WindowTestSupport.h"
 #include "XvfbServer.h"
@@ -132,6 +133,20 @@ TEST_F(ProgramTest, HeadlessTheLaunchImageTheLogoAndTheMenuFollowEachOther) {
     EXPECT_EQ(differingPixels(menu, last), 0) << "the menu stays";
     // A scale-1 phone draws the plain logo picture pixel for pixel, not its double-size "-hd" twin.
     EXPECT_LT(differingPixels(logo, readImage(std::string(OBEL_CONTENT_BUNDLE_DIR) + "/velmora.png")), pixels / 100);
+}
+
+// The media decoders and the HTTP client are opened when a sound file, a movie or a server is first asked
+// for, not at the start: a run to the title menu that plays no sound and talks to no server loads neither
+// (the loader's own report, LD_DEBUG, names every library it loads).
+TEST_F(ProgramTest, AStartToTheTitleMenuLoadsNoMediaOrHttpLibrary) {
+    const LimitedProgram run = runProgramLimited(command({"--headless", "--start", "menu", "--until", "scene=MenuScene"}),
+                                                 LimitedRun{.environment = {"LD_DEBUG=files"}});
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    // The report is there: the image decoder the launch picture needs is named.
+    ASSERT_NE(run.err.find("file=libpng16"), std::string::npos);
+    for (const char* lib : {"file=libavformat", "file=libavcodec", "file=libavutil", "file=libswresample",
+                            "file=libswscale", "file=libcurl"})
+        EXPECT_EQ(run.err.find(lib), std::string::npos) << lib << " was loaded";
 }
 
 TEST_F(ProgramTest, UnknownOptionsAndAMissingBundleAreRefused) {

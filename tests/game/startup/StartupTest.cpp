@@ -27,6 +27,7 @@
 #include "director/CCDirectorDisplayLink.h"
 #include "director/CCGLView.h"
 #include "map/BigMapLayer.h"
+#include "menu/MenuScene.h"
 #include "meta/BulletinLoadingLayer.h"
 #include "meta/FaceBook.h"
 #include "meta/KXScoredb.h"
@@ -246,10 +247,11 @@ TEST_F(StartupTest, StartUpGivesTheEngineItsSettings) {
     EXPECT_NE(GameDataManager::singleton()->saveInfo(), nullptr);
 }
 
-// The warm-up before the logo builds the real world map once: its strips are sampled for the whole program,
-// its pictures stay in the caches, and (as the map always does) an award earned and not yet shown is
-// raised to shown without being seen.
-TEST_F(StartupTest, TheWarmUpBuildsTheWorldMapBeforeTheLogo) {
+// The warm-up builds the real world map once, after the logo is on the screen: its strips are sampled for the
+// whole program, its pictures stay in the caches, and (as the map always does) an award earned and not yet
+// shown is raised to shown without being seen. It runs inside the logo's half second, which is counted in
+// frame time: a warm-up that takes 0.3 s leaves the logo 0.2 s more, not a whole half second after it.
+TEST_F(StartupTest, TheWarmUpBuildsTheWorldMapWhileTheLogoShows) {
     ASSERT_TRUE(launch());
     BigMapLayer::forgetSharedStrips();
     GameDataManager::singleton()->saveInfo()->getAchievementWithPack(0)->isCombo = 1;
@@ -257,9 +259,27 @@ TEST_F(StartupTest, TheWarmUpBuildsTheWorldMapBeforeTheLogo) {
     double now = 100;
     for (int f = 0; f < 30 && !dynamic_cast<Logo2Scene*>(d->runningScene()); ++f) d->mainLoop(now += 1.0 / 64);
     ASSERT_NE(dynamic_cast<Logo2Scene*>(d->runningScene()), nullptr);
+    // The logo's first frame is drawn with nothing of the map built yet.
+    EXPECT_EQ(BigMapLayer::sharedStripCount(), 0u);
+    EXPECT_EQ(GameDataManager::singleton()->saveInfo()->getAchievementWithPack(0)->isCombo, 1);
+
+    d->mainLoop(now += 1.0 / 64);
     EXPECT_EQ(BigMapLayer::sharedStripCount(), 3u);
     EXPECT_NE(CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("bigmap_bg0.jpg"), nullptr);
     EXPECT_EQ(GameDataManager::singleton()->saveInfo()->getAchievementWithPack(0)->isCombo, 2);
+
+    // That frame took 0.3 s: the next one counts it, and about 0.2 s of frames remain of the half second
+    // (32 frames of 1/64 s would be a whole one).
+    d->mainLoop(now += 0.3);
+    ASSERT_NE(dynamic_cast<Logo2Scene*>(d->runningScene()), nullptr);
+    int frames = 0;
+    while (!dynamic_cast<MenuScene*>(d->runningScene()) && frames < 64) {
+        d->mainLoop(now += 1.0 / 64);
+        ++frames;
+    }
+    EXPECT_NE(dynamic_cast<MenuScene*>(d->runningScene()), nullptr);
+    EXPECT_GE(frames, 12);
+    EXPECT_LE(frames, 16);
     BigMapLayer::forgetSharedStrips();
 }
 

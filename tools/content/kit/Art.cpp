@@ -311,7 +311,9 @@ void blend(const Picture& src, Picture* dst, int x, int y) {
 
 std::vector<uint8_t> encodePNG(const Picture& p) {
     std::vector<uint8_t> out;
-    platform::RasterImage::encodePNG(p.width, p.height, p.rgba.data(), out);
+    // Our drawings are flat colours and clean edges: unfiltered rows compress smaller and decode in about
+    // half the work of adaptively filtered ones, which the game pays at every start.
+    platform::RasterImage::encodePNG(p.width, p.height, p.rgba.data(), out, platform::RasterImage::PngRows::Unfiltered);
     return out;
 }
 
