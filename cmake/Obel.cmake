@@ -10,8 +10,10 @@ endfunction()
 function(obel_unity_batches target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
     UNITY_BUILD_BATCH_SIZE ${OBEL_UNITY_BATCH_SIZE})
-  # A type in an unnamed namespace is no fault when its source is included into the batch file.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  # A type in an unnamed namespace is no fault when its source is included into the batch file (g++ warns).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # Environment every test and headless run gets: no display, no sound card, Mesa's software rasteriser,
