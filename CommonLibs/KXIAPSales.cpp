@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
-#include <numbers>
 
 #include "KXUIDialog.h"
 #include "KXUIDialogParts.h"
 #include "KXUtility/NSError.h"
 #include "overlay/OverlayRoot.h"
+#include "overlay/UIApplication.h"
+#include "overlay/UIWindow.h"
 #include "sprites/CCSprite.h"
 #include "support/NSData.h"
+#include "support/NSNotificationCenter.h"
+#include "support/SharedInstances.h"
 
 // ---- Backends ------------------------------------------------------------------------------------------------
 
@@ -96,14 +99,27 @@ void KXIAPSimpleView::layoutSubviews() {
 
 // ---- KXIAPSales ----------------------------------------------------------------------------------------------
 
+namespace {
+KXIAPSales* g_sharedSales = nullptr;
+}  // namespace
+
 KXIAPSales* KXIAPSales::sharedInstance() {
-    static std::once_flag once;
-    static KXIAPSales* instance = nullptr;
-    std::call_once(once, [] {
-        instance = new KXIAPSales();
-        instance->initWithFrame(CGRectZero);
-    });
-    return instance;
+    if (!g_sharedSales) {
+        g_sharedSales = new KXIAPSales();
+        g_sharedSales->initWithFrame(CGRectZero);
+        SharedInstances::registerReset("KXIAPSales", 100, [] { purgeSharedInstance(); });
+    }
+    return g_sharedSales;
+}
+
+void KXIAPSales::purgeSharedInstance() {
+    KXIAPSales* s = g_sharedSales;
+    g_sharedSales = nullptr;
+    SharedInstances::unregisterReset("KXIAPSales");
+    if (!s) return;
+    if (OverlayRoot* overlay = OverlayRoot::currentOverlay()) overlay->cancelAll(s);
+    s->removeFromParentAndCleanup(true);
+    s->release();
 }
 
 bool KXIAPSales::canMakePayments() { return KXCurrentStoreBackend().canMakePayments(); }
@@ -113,10 +129,17 @@ bool KXIAPSales::initWithFrame(const CGRect& frame) {
     _operatingView = obelCreate<KXIAPSimpleView>([](KXIAPSimpleView* v) { return v->initWithFrame(CGRectZero); });
     addSubview(_operatingView.get());
     KXCurrentStoreBackend().setObserver(this);
+    _observer = NSNotificationCenter::defaultCenter()->addObserverForName(
+        kUIApplicationWillChangeStatusBarOrientationNotification, nullptr, [this](NSNotification* n) {
+            didOrientationChange(n);
+        });
     return true;
 }
 
-KXIAPSales::~KXIAPSales() { KXCurrentStoreBackend().setObserver(nullptr); }
+KXIAPSales::~KXIAPSales() {
+    KXCurrentStoreBackend().setObserver(nullptr);
+    if (_observer) NSNotificationCenter::defaultCenter()->removeObserver(_observer);
+}
 
 void KXIAPSales::setOperatingView(KXIAPOperatingView* view) {
     const int32_t state = _operatingView ? _operatingView->state() : 0;
@@ -185,15 +208,11 @@ void KXIAPSales::paymentQueueUpdatedTransactions(const std::vector<KXStoreTransa
 void KXIAPSales::present() {
     OverlayRoot* overlay = OverlayRoot::sharedOverlay();
     if (!overlay) return;
-    const CGSize s = overlay->viewSize();
     overlay->addSubview(this);  // to the front
-    setFrame(CGRectMake(0, 0, s.width, s.height));
-    transformWithOrientation(1);  // the desktop window stays portrait
-    if (!_dim || _dim->contentSize().width != s.width || _dim->contentSize().height != s.height) {
-        if (_dim) _dim->removeFromParentAndCleanup(true);
-        _dim = KXUIMakeDimSprite(s);
-        if (_dim) addChild(_dim, -1);
-    }
+    const CGRect key = keyWindowBounds();
+    setRotation(0);
+    setFrame(key);
+    transformWithOrientation(_orientation);
     overlay->cancelAll(this);
     _alpha = 0;
     overlay->tween(this, kSalesFadeIn, OverlayCurve::Linear, [this](float v) { _alpha = v; });
@@ -216,13 +235,35 @@ KXIAPSales::OrientationLayout KXIAPSales::transformForOrientation(int32_t orient
     return {l.rotation, l.bounds};
 }
 
+CGRect KXIAPSales::keyWindowBounds() {
+    if (UIApplication::hasSharedApplication())
+        if (UIWindow* w = UIApplication::sharedApplication()->keyWindow()) return w->bounds();
+    if (OverlayRoot* overlay = OverlayRoot::currentOverlay()) {
+        const CGSize s = overlay->viewSize();
+        return CGRectMake(0, 0, s.width, s.height);
+    }
+    return CGRectZero;
+}
+
 void KXIAPSales::transformWithOrientation(int32_t orientation) {
-    const OrientationLayout l = transformForOrientation(orientation, CGRectMake(0, 0, _frame.size.width, _frame.size.height));
+    const OrientationLayout l = transformForOrientation(orientation, keyWindowBounds());
     _rotationRadians = l.rotation;
-    setRotation(-l.rotation * 180 / std::numbers::pi_v<float>);
-    const CGPoint c = center();
-    setFrame(CGRectMake(c.x - l.bounds.size.width / 2, c.y - l.bounds.size.height / 2, l.bounds.size.width, l.bounds.size.height));
+    KXUIDialog::applyOrientationLayout(this, KXUIDialog::OrientationLayout{l.rotation, l.bounds});
+    rebuildDim();
     layoutOperatingView();
+}
+
+void KXIAPSales::didOrientationChange(NSNotification* notification) {
+    _orientation = int32_t(KXUIDialog::orientationOf(notification));
+    transformWithOrientation(_orientation);
+}
+
+void KXIAPSales::rebuildDim() {
+    const CGSize s = _frame.size;
+    if (_dim && _dim->contentSize().width == s.width && _dim->contentSize().height == s.height) return;
+    if (_dim) _dim->removeFromParentAndCleanup(true);
+    _dim = KXUIMakeDimSprite(s);
+    if (_dim) addChild(_dim, -1);
 }
 
 void KXIAPSales::layoutOperatingView() {

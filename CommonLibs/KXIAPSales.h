@@ -17,6 +17,7 @@
 #include "overlay/UIView.h"
 
 class NSError;
+class NSNotification;
 class NSData;
 class KXIAPSales;
 class CCSprite;
@@ -68,7 +69,9 @@ private:
 
 class KXIAPSales : public UIView, public KXStoreObserver {
 public:
+    // The one front, made on first use; the purge lets it go (the next use makes a new one).
     static KXIAPSales* sharedInstance();
+    static void purgeSharedInstance();
     static bool canMakePayments();
     bool initWithFrame(const CGRect& frame) override;
     ~KXIAPSales() override;
@@ -92,7 +95,13 @@ public:
         CGRect bounds;
     };
     static OrientationLayout transformForOrientation(int32_t orientation, const CGRect& keyBounds);
+    // From the key window's bounds (the overlay's when there is no key window): turned and resized by the
+    // table, the panel centred again.
     void transformWithOrientation(int32_t orientation);
+    // The status bar's orientation will change: the overlay follows it now, and `present` takes it.
+    void didOrientationChange(NSNotification* notification);
+    // The status bar's orientation as last announced (portrait until one is).
+    int32_t statusBarOrientation() const { return _orientation; }
     void layoutOperatingView();
     float alpha() const { return _alpha; }
     float rotationRadians() const { return _rotationRadians; }
@@ -100,8 +109,14 @@ public:
     void visit() override;
 
 private:
+    static CGRect keyWindowBounds();
+    // The dim fills the overlay's bounds (made again when their size changed).
+    void rebuildDim();
+
     Ref<KXIAPOperatingView> _operatingView;
     KXIAPSalesDelegate* _delegate = nullptr;
+    NSObject* _observer = nullptr;  // the orientation registration, kept by the centre
+    int32_t _orientation = 1;
     CCSprite* _dim = nullptr;  // a child
     float _alpha = 0, _rotationRadians = 0;
     uint64_t _request = 0;  // the product request being answered (0: none)

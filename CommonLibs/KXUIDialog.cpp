@@ -243,20 +243,29 @@ KXUIDialog::OrientationLayout KXUIDialog::orientationLayout(long orientation, co
     }
 }
 
-void KXUIDialog::didOrientationChange(NSNotification* notification) {
-    long orientation = 0;
+long KXUIDialog::orientationOf(NSNotification* notification) {
     if (notification && notification->userInfo())
         if (auto* n = dynamic_cast<NSNumber*>(notification->userInfo()->objectForKey(kUIApplicationStatusBarOrientationUserInfoKey)))
-            orientation = n->integerValue();
+            return n->integerValue();
+    return 0;
+}
+
+void KXUIDialog::applyOrientationLayout(UIView* view, const OrientationLayout& l) {
+    // The phone's views turn clockwise on the screen for a positive angle, as the engine's nodes do for
+    // positive degrees: the angle's sign carries over.
+    view->setRotation(l.rotation * 180.0f / std::numbers::pi_v<float>);
+    // The bounds change about the centre, as a view's bounds do.
+    const CGPoint c = view->center();
+    view->setFrame(CGRectMake(c.x - l.bounds.size.width / 2, c.y - l.bounds.size.height / 2, l.bounds.size.width,
+                              l.bounds.size.height));
+}
+
+void KXUIDialog::didOrientationChange(NSNotification* notification) {
     CGRect key = CGRectZero;
     if (UIWindow* w = UIApplication::sharedApplication()->keyWindow()) key = w->bounds();
-    const OrientationLayout l = orientationLayout(orientation, key);
+    const OrientationLayout l = orientationLayout(orientationOf(notification), key);
     _rotationRadians = l.rotation;
-    setRotation(-l.rotation * 180.0f / std::numbers::pi_v<float>);
-    // The bounds change about the centre, as a view's bounds do.
-    const CGPoint c = center();
-    setFrame(CGRectMake(c.x - l.bounds.size.width / 2, c.y - l.bounds.size.height / 2, l.bounds.size.width,
-                        l.bounds.size.height));
+    applyOrientationLayout(this, l);
 }
 
 // ---- Touches ----------------------------------------------------------------------------------------------

@@ -73,6 +73,12 @@ public:
     };
     // The rotation and bounds for an interface orientation on a key window of `keyBounds`.
     static OrientationLayout orientationLayout(long orientation, const CGRect& keyBounds);
+    // The orientation a status-bar orientation notification announces, from its user information (0 when
+    // it carries none that is a number).
+    static long orientationOf(NSNotification* notification);
+    // Turns `view` by the layout's rotation (negative: counter-clockwise on the screen, as the phone's
+    // views turn) and gives it the layout's bounds about its centre, at once.
+    static void applyOrientationLayout(UIView* view, const OrientationLayout& layout);
     // Reads the orientation from the notification's user information and applies the table.
     void didOrientationChange(NSNotification* notification);
     float rotation() const { return _rotationRadians; }

@@ -1,6 +1,9 @@
 #include "KXUIDialogAlert.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "render/ccScissor.h"
 
 namespace {
 constexpr float kAlertTitleFontSize = 18;
@@ -12,11 +15,19 @@ constexpr float kAlertContentMaxHeight = 100;
 
 // ---- Shared parts ---------------------------------------------------------------------------------------------
 
+void KXUISetDialogTextShadow(UILabel* label) {
+    auto byte = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    const ccColor4F c = kKXUIDialogTextShadow;
+    label->setShadowColor(ccColor4B{byte(c.r), byte(c.g), byte(c.b), byte(c.a)});
+    label->setShadowOffset(kKXUIDialogTextShadowOffset);
+}
+
 UILabel* KXUIMakeDialogTitleLabel() {
     UILabel* l = UILabel::labelWithText("Title", kKXUIBoldFont, kAlertTitleFontSize);
     l->setTextAlignment(kCCTextAlignmentCenter);
     l->setTextColor(ccColor3B{255, 255, 255});
     l->setNumberOfLines(1);
+    KXUISetDialogTextShadow(l);
     return l;
 }
 
@@ -55,19 +66,54 @@ bool KXUITextView::initWithFrame(const CGRect& frame) {
 }
 
 const std::string& KXUITextView::text() const { return _label->text(); }
-void KXUITextView::setText(const std::string& text) { _label->setText(text); }
+void KXUITextView::setText(const std::string& text) {
+    _label->setText(text);
+    placeText();
+}
 const std::string& KXUITextView::fontName() const { return _label->fontName(); }
 float KXUITextView::fontSize() const { return _label->fontSize(); }
-void KXUITextView::setFont(const std::string& name, float size) { _label->setFont(name, size); }
+void KXUITextView::setFont(const std::string& name, float size) {
+    _label->setFont(name, size);
+    placeText();
+}
 void KXUITextView::setTextColor(const ccColor3B& color) { _label->setTextColor(color); }
 
 void KXUITextView::setScrollEnabled(bool on) {
+    if (on == _scrollEnabled) return;
     _scrollEnabled = on;
     if (!on) _offset = 0;
+    placeText();
 }
 
-void KXUITextView::frameChanged() {
-    if (_label) _label->setFrame(CGRectMake(0, 0, _frame.size.width, _frame.size.height));
+void KXUITextView::frameChanged() { placeText(); }
+
+void KXUITextView::placeText() {
+    if (!_label) return;
+    const float w = _frame.size.width, h = _frame.size.height;
+    if (!_scrollEnabled) {
+        _label->setFrame(CGRectMake(0, 0, w, h));
+        return;
+    }
+    const float full = std::max(h, KXUIMeasureText(text(), fontName(), fontSize(), w).height);
+    _offset = std::clamp(_offset, 0.0f, full - h);
+    _label->setFrame(CGRectMake(0, -_offset, w, full));
+}
+
+void KXUITextView::visit() {
+    if (!visible()) return;
+    // The view's bounds in window points (the box of its four corners, so a dialog scaled by its shake or
+    // turned by the orientation clips where it is drawn).
+    const CGSize s = contentSize();
+    const CGPoint corners[4] = {convertToWorldSpace(CGPointMake(0, 0)), convertToWorldSpace(CGPointMake(s.width, 0)),
+                                convertToWorldSpace(CGPointMake(0, s.height)),
+                                convertToWorldSpace(CGPointMake(s.width, s.height))};
+    float left = corners[0].x, right = left, bottom = corners[0].y, top = bottom;
+    for (const CGPoint& c : corners) {
+        left = std::min(left, c.x), right = std::max(right, c.x);
+        bottom = std::min(bottom, c.y), top = std::max(top, c.y);
+    }
+    ccScissorScope clip(CGRectMake(left, bottom, right - left, top - bottom));
+    UIView::visit();
 }
 
 bool KXUITextView::canPerformAction(const std::string& action, NSObject* sender) {
@@ -87,10 +133,9 @@ bool KXUITextView::touchBegan(const CGPoint& point) {
 
 void KXUITextView::touchMoved(const CGPoint& point) {
     if (!_scrollEnabled) return;
-    const float full = KXUIMeasureText(text(), fontName(), fontSize(), _frame.size.width).height;
-    const float most = std::max(0.0f, full - _frame.size.height);
-    _offset = std::clamp(_offset + (_lastY - point.y), 0.0f, most);
+    _offset += _lastY - point.y;  // kept between the ends by placeText
     _lastY = point.y;
+    placeText();
 }
 
 // ---- KXUIDialogAlert ----------------------------------------------------------------------------------------

@@ -30,7 +30,7 @@ public:
 };
 
 // A read-only text view: wrapped text, optionally scrollable and touchable, whose edit menu can be
-// switched off.
+// switched off. A drag scrolls the text within the view, which shows only what lies inside its bounds.
 class KXUITextView : public UIView {
 public:
     static KXUITextView* textViewWithFrame(const CGRect& frame);
@@ -60,11 +60,17 @@ public:
 
     bool touchBegan(const CGPoint& point) override;
     void touchMoved(const CGPoint& point) override;
+    // Draws the text clipped to the view's bounds.
+    void visit() override;
 
 protected:
     void frameChanged() override;
 
 private:
+    // The text's place: the view's bounds when it does not scroll; else the whole wrapped text (at least
+    // the view's height) from the top, moved up by the scrolled distance.
+    void placeText();
+
     UILabel* _label = nullptr;  // a subview
     bool _scrollEnabled = false, _interaction = false;
     bool _contextMenuEnabled = true;
@@ -116,5 +122,8 @@ UILabel* KXUIMakeDialogTitleLabel();
 KXUIButton* KXUIMakeDialogButton(bool isDefault, std::function<void(KXUIButton*)> tap);
 // The box 284 × h centred in `bounds`.
 CGRect KXUIDialogBoxFrame(const CGRect& bounds, float h);
-// Shadow colour of the dialogs' titles and labels.
+// Shadow colour and offset of the dialogs' titles and labels (one point up).
 inline constexpr ccColor4F kKXUIDialogTextShadow{0.15f, 0.15f, 0.35f, 0.75f};
+inline constexpr CGSize kKXUIDialogTextShadowOffset{0, -1};
+// Gives a title or label of the dialogs their text shadow.
+void KXUISetDialogTextShadow(UILabel* label);

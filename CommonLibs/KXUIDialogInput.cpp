@@ -87,6 +87,7 @@ UILabel* KXUIDialogLogin::makeRowLabel(const char* text) {
     l->setTextAlignment(kCCTextAlignmentLeft);
     l->setTextColor(ccColor3B{255, 255, 255});
     l->setNumberOfLines(1);
+    KXUISetDialogTextShadow(l);
     return l;
 }
 

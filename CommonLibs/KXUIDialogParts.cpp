@@ -41,7 +41,7 @@ void KXUIImageView::frameChanged() {
 
 namespace {
 constexpr ccColor3B kKXUIButtonTitle{255, 255, 255};
-constexpr ccColor3B kKXUIButtonTitleShadow{64, 64, 64};  // dark grey, one point up
+constexpr ccColor4B kKXUIButtonTitleShadow{64, 64, 64, 255};  // dark grey, one point up
 constexpr ccColor3B kKXUIButtonPressedTint{190, 190, 190};
 constexpr float kKXUIButtonFontSize = 18;
 }  // namespace
@@ -54,30 +54,24 @@ bool KXUIButton::initWithImage(const std::string& file, float leftCap, float top
     if (!UIView::initWithFrame(CGRectZero)) return false;
     _background = KXUIImageView::imageViewWithFile(file, leftCap, topCap);
     addSubview(_background);
-    _shadow = UILabel::labelWithText("", kKXUIBoldFont, kKXUIButtonFontSize);
-    _shadow->setTextAlignment(kCCTextAlignmentCenter);
-    _shadow->setTextColor(kKXUIButtonTitleShadow);
-    addSubview(_shadow);
     _title = UILabel::labelWithText("", kKXUIBoldFont, kKXUIButtonFontSize);
     _title->setTextAlignment(kCCTextAlignmentCenter);
     _title->setTextColor(kKXUIButtonTitle);
+    _title->setShadowColor(kKXUIButtonTitleShadow);
+    _title->setShadowOffset(CGSizeMake(0, -1));
     addSubview(_title);
     return true;
 }
 
 const std::string& KXUIButton::title() const { return _title->text(); }
 
-void KXUIButton::setTitle(const std::string& title) {
-    _title->setText(title);
-    _shadow->setText(title);
-}
+void KXUIButton::setTitle(const std::string& title) { _title->setText(title); }
 
 void KXUIButton::frameChanged() {
     if (!_title) return;  // not built yet
     const CGRect b = bounds();
     _background->setFrame(b);
     _title->setFrame(b);
-    _shadow->setFrame(CGRectMake(0, -1, b.size.width, b.size.height));
 }
 
 void KXUIButton::setHighlighted(bool on) {

@@ -64,7 +64,6 @@ private:
     void setHighlighted(bool on);
 
     KXUIImageView* _background = nullptr;  // subviews
-    UILabel* _shadow = nullptr;
     UILabel* _title = nullptr;
     std::function<void(KXUIButton*)> _action;
     bool _highlighted = false;

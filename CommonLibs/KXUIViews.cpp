@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <clocale>
+#include <langinfo.h>
+#include <locale.h>
 #include <cmath>
 #include <mutex>
 
+#include "KXUIImageExtention.h"
 #include "KXUtility/UIImage.h"
 #include "overlay/OverlayRoot.h"
 #include "platform/RasterImage.h"
+#include "platform/Locale.h"
+#include "platform/PowerSupply.h"
 #include "platform/URLOpener.h"
 #include "render/CCTexture2D.h"
 #include "sprites/CCSprite.h"
@@ -295,9 +300,6 @@ bool KXUIShadowedImageView::initWithImage(UIImage* image) {
     _image = image;
     _blur = 1;
     _shadowColor = ccColor4B{128, 128, 128, 255};
-    _shadow = KXUIPictureView::viewWithFrame(CGRectZero);
-    _shadow->setImage(image);
-    addSubview(_shadow);
     _picture = KXUIPictureView::viewWithFrame(CGRectZero);
     _picture->setImage(image);
     addSubview(_picture);
@@ -309,7 +311,7 @@ void KXUIShadowedImageView::setShadowOffset(const CGSize& offset) {
     _offset = offset;
     const CGSize s = _picture ? _picture->imageSize() : CGSizeMake(0, 0);
     setFrame(CGRectMake(0, 0, s.width + std::fabs(offset.width), s.height + std::fabs(offset.height)));
-    restyle();
+    _needsDisplay = true;
 }
 
 CGRect KXUIShadowedImageView::imageRect() const {
@@ -317,13 +319,59 @@ CGRect KXUIShadowedImageView::imageRect() const {
     return CGRectMake(_offset.width < 0 ? _offset.width : 0, _offset.height > 0 ? _offset.height : 0, s.width, s.height);
 }
 
-void KXUIShadowedImageView::restyle() {
+void KXUIShadowedImageView::visit() {
+    if (_needsDisplay) display();
+    UIView::visit();
+}
+
+std::unique_ptr<platform::RasterImage> KXShadowImage(const platform::RasterImage& image, const ccColor4B& colour,
+                                                     int32_t radius) {
+    const int32_t r = std::clamp<int32_t>(radius, 0, 64);
+    const uint32_t pad = uint32_t(2 * r), W = image.width() + 2 * pad, H = image.height() + 2 * pad;
+    // The coverage goes through the box blur as an opaque grey picture: the blur averages colour bytes only.
+    std::vector<uint8_t> grey(std::size_t(W) * H * 4, 0);
+    const bool opaque = !image.hasAlpha();
+    for (uint32_t y = 0; y < image.height(); ++y)
+        for (uint32_t x = 0; x < image.width(); ++x) {
+            const uint8_t a = opaque ? 255 : image.pixels()[(std::size_t(y) * image.width() + x) * 4 + 3];
+            uint8_t* d = grey.data() + (std::size_t(y + pad) * W + x + pad) * 4;
+            d[0] = d[1] = d[2] = a;
+        }
+    for (std::size_t i = 3; i < grey.size(); i += 4) grey[i] = 255;
+    auto mask = platform::RasterImage::fromRGBA(W, H, std::move(grey), platform::ImageAlphaInfo::NoneSkipLast);
+    if (!mask) return nullptr;
+    if (r >= 1) mask = KXRasterImageOps::boxBlur(*mask, r);
+    if (!mask) return nullptr;
+    std::vector<uint8_t> rgba(std::size_t(W) * H * 4);
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = colour.r, rgba[i + 1] = colour.g, rgba[i + 2] = colour.b;
+        rgba[i + 3] = uint8_t((unsigned(mask->pixels()[i]) * colour.a + 127) / 255);
+    }
+    return platform::RasterImage::fromRGBA(W, H, std::move(rgba));
+}
+
+void KXUIShadowedImageView::display() {
+    _needsDisplay = false;
     if (!_picture) return;
+    // The drawing space is flipped (y up from the view's bottom): the image's place there becomes a frame
+    // from the top, and the shadow lies (dx, dy) right of and below it.
     const CGRect r = imageRect();
-    _picture->setFrame(r);
-    // The shadow: the picture's shape darkened, moved by the offset.
-    _shadow->setFrame(CGRectMake(r.origin.x + _offset.width, r.origin.y - _offset.height, r.size.width, r.size.height));
-    _shadow->setBackgroundColor(ccColor4B{0, 0, 0, 0});
+    const float top = _frame.size.height - r.origin.y - r.size.height;
+    _picture->setFrame(CGRectMake(r.origin.x, top, r.size.width, r.size.height));
+    if (_shadow) {
+        _shadow->removeFromSuperview();
+        _shadow = nullptr;
+    }
+    if (!_image || !_image->image() || _shadowColor.a == 0) return;
+    const float scale = _image->scale() > 0 ? _image->scale() : 1;
+    const int32_t radius = int32_t(std::lround(std::clamp(_blur, 0.0f, 64.0f) * scale));
+    std::unique_ptr<platform::RasterImage> shadow = KXShadowImage(*_image->image(), _shadowColor, radius);
+    if (!shadow) return;
+    const float pad = float(2 * radius) / scale;
+    _shadow = KXUIPictureView::viewWithFrame(CGRectMake(r.origin.x + _offset.width - pad, top + _offset.height - pad,
+                                                        r.size.width + 2 * pad, r.size.height + 2 * pad));
+    _shadow->setImage(UIImage::imageWithRasterImage(std::move(shadow), scale));
+    addChild(_shadow, -1);  // under the image
 }
 
 // ---- KXUIURLLabel ------------------------------------------------------------------------------------------
@@ -372,6 +420,55 @@ std::function<KXBatteryStatus()>& batteryReaderSlot() {
     static std::function<KXBatteryStatus()> reader;
     return reader;
 }
+std::string& powerSupplyFolderSlot() {
+    static std::string folder;
+    return folder;
+}
+
+// The device's monitoring: a ticker on the overlay (owned by the monitor, which lives for the process)
+// that posts what changed.
+class KXBatteryMonitor : public NSObject {
+public:
+    static KXBatteryMonitor* shared() {
+        static KXBatteryMonitor* monitor = new KXBatteryMonitor();  // kept for the process
+        return monitor;
+    }
+    void setEnabled(bool on) {
+        OverlayRoot* ticking = _overlay.get();  // nullptr once the overlay it ticked on is gone
+        if (!ticking) _ticker = 0;
+        if (_ticker && (!on || ticking != OverlayRoot::currentOverlay())) {
+            ticking->cancel(_ticker);
+            _ticker = 0;
+        }
+        _enabled = on;
+        OverlayRoot* overlay = on ? OverlayRoot::sharedOverlay() : nullptr;
+        _overlay = overlay;
+        if (!overlay || _ticker) return;
+        _last = KXCurrentBattery();
+        _sincePoll = 0;
+        _ticker = overlay->addTicker(this, [this](double dt) { tick(dt); });
+    }
+    bool enabled() const { return _enabled; }
+
+private:
+    void tick(double dt) {
+        _sincePoll += dt;
+        if (_sincePoll + 1e-9 < kBatteryPollSeconds) return;
+        _sincePoll = 0;
+        const KXBatteryStatus now = KXCurrentBattery();
+        const bool level = now.level != _last.level, state = now.state != _last.state;
+        _last = now;
+        NSNotificationCenter* c = NSNotificationCenter::defaultCenter();
+        if (state) c->postNotificationName(kUIDeviceBatteryStateDidChangeNotification, nullptr);
+        if (level) c->postNotificationName(kUIDeviceBatteryLevelDidChangeNotification, nullptr);
+    }
+
+    bool _enabled = false;
+    OverlayRoot::TaskId _ticker = 0;
+    WeakRef<OverlayRoot> _overlay;
+    KXBatteryStatus _last;
+    double _sincePoll = 0;
+};
 }  // namespace
 
 void KXSetBatteryReader(std::function<KXBatteryStatus()> reader) {
@@ -379,14 +476,26 @@ void KXSetBatteryReader(std::function<KXBatteryStatus()> reader) {
     batteryReaderSlot() = std::move(reader);
 }
 
+void KXSetPowerSupplyFolder(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(gBatteryMutex);
+    powerSupplyFolderSlot() = folder;
+}
+
 KXBatteryStatus KXCurrentBattery() {
     std::function<KXBatteryStatus()> reader;
+    std::string folder;
     {
         std::lock_guard<std::mutex> lock(gBatteryMutex);
         reader = batteryReaderSlot();
+        folder = powerSupplyFolderSlot();
     }
-    return reader ? reader() : KXBatteryStatus{};
+    if (reader) return reader();
+    const platform::BatteryStatus b = platform::readBattery(folder.empty() ? platform::kPowerSupplyFolder : folder);
+    return KXBatteryStatus{b.level, b.state};
 }
+
+void KXSetBatteryMonitoringEnabled(bool enabled) { KXBatteryMonitor::shared()->setEnabled(enabled); }
+bool KXBatteryMonitoringEnabled() { return KXBatteryMonitor::shared()->enabled(); }
 
 bool KXUIBatteryView::initWithFrame(const CGRect& frame) {
     if (!UIView::initWithFrame(frame)) return false;
@@ -401,6 +510,7 @@ bool KXUIBatteryView::initWithFrame(const CGRect& frame) {
                                            [this](NSNotification*) { didBatteryLevelChange(); });
     _stateObserver = c->addObserverForName(kUIDeviceBatteryStateDidChangeNotification, nullptr,
                                            [this](NSNotification*) { didBatteryStateChange(); });
+    KXSetBatteryMonitoringEnabled(true);
     return true;
 }
 
@@ -482,12 +592,94 @@ void KXUITimeLabel::didLocaleChange() {
     update();
 }
 
+void KXUITimeLabel::setFormat(const std::string& strftimePattern) { _format = strftimePattern; }
+
+void KXUITimeLabel::setDateStyle(uint32_t style) {
+    _dateStyle = style <= kStyleFull ? style : kStyleNone;
+    _format.clear();
+}
+
+void KXUITimeLabel::setTimeStyle(uint32_t style) {
+    _timeStyle = style <= kStyleFull ? style : kStyleNone;
+    _format.clear();
+}
+
+std::string KXUITimeLabel::localeName() const { return _useCustomLocale ? _locale : platform::posixLocale(); }
+
+namespace {
+
+// The C library's locale of that name, or the C locale; freed with the holder.
+struct KXTimeLocale {
+    explicit KXTimeLocale(const std::string& name) {
+        if (!name.empty()) handle = newlocale(LC_ALL_MASK, name.c_str(), locale_t(0));
+        if (!handle) handle = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    }
+    ~KXTimeLocale() {
+        if (handle) freelocale(handle);
+    }
+    KXTimeLocale(const KXTimeLocale&) = delete;
+    KXTimeLocale& operator=(const KXTimeLocale&) = delete;
+    locale_t handle = locale_t(0);
+};
+
+void replaceAll(std::string& s, const std::string& from, const std::string& to) {
+    for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+}
+
+// The locale's time pattern with its shorthands written out ("%T", "%r").
+std::string localeTimePattern(locale_t loc) {
+    std::string t = loc ? nl_langinfo_l(T_FMT, loc) : "%H:%M:%S";
+    if (t.empty()) t = "%H:%M:%S";
+    replaceAll(t, "%T", "%H:%M:%S");
+    replaceAll(t, "%r", "%I:%M:%S %p");
+    return t;
+}
+
+std::string timeStylePattern(uint32_t style, locale_t loc) {
+    if (style == KXUITimeLabel::kStyleNone) return {};
+    std::string t = localeTimePattern(loc);
+    if (style == KXUITimeLabel::kStyleShort) {
+        // Hours and minutes: the seconds and the separator before them go.
+        for (const char* seconds : {":%S", ".%S", "%S"}) replaceAll(t, seconds, "");
+        return t;
+    }
+    return style == KXUITimeLabel::kStyleMedium ? t : t + " %Z";
+}
+
+std::string dateStylePattern(uint32_t style, locale_t loc) {
+    if (style == KXUITimeLabel::kStyleNone) return {};
+    const std::string d = loc ? nl_langinfo_l(D_FMT, loc) : "%m/%d/%y";
+    if (style == KXUITimeLabel::kStyleShort) return d.empty() ? "%m/%d/%y" : d;
+    // The longer styles name the month, in the order the locale's short date has: month first or day first.
+    const bool monthFirst = d.rfind("%m", 0) == 0;
+    switch (style) {
+        case KXUITimeLabel::kStyleMedium: return monthFirst ? "%b %-d, %Y" : "%-d %b %Y";
+        case KXUITimeLabel::kStyleLong: return monthFirst ? "%B %-d, %Y" : "%-d %B %Y";
+        default: return monthFirst ? "%A, %B %-d, %Y" : "%A, %-d %B %Y";
+    }
+}
+
+std::string stylesPattern(uint32_t dateStyle, uint32_t timeStyle, locale_t loc) {
+    const std::string d = dateStylePattern(dateStyle, loc), t = timeStylePattern(timeStyle, loc);
+    return d.empty() ? t : t.empty() ? d : d + " " + t;
+}
+
+}  // namespace
+
+std::string KXUITimeLabel::format() const {
+    if (!_format.empty()) return _format;
+    const KXTimeLocale loc(localeName());
+    return stylesPattern(_dateStyle, _timeStyle, loc.handle);
+}
+
 void KXUITimeLabel::update() {
     const std::time_t now = _clock ? _clock() : std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
-    char buf[128];
-    const std::size_t n = std::strftime(buf, sizeof buf, _format.c_str(), &tm);
+    const KXTimeLocale loc(localeName());
+    const std::string pattern = _format.empty() ? stylesPattern(_dateStyle, _timeStyle, loc.handle) : _format;
+    char buf[256];
+    const std::size_t n = pattern.empty() || !loc.handle ? 0 : strftime_l(buf, sizeof buf, pattern.c_str(), &tm, loc.handle);
     setText(std::string(buf, n));
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,11 @@ private:
 
 // ---- Shadowed image ------------------------------------------------------------------------------------------
 
+// The image with a drop shadow: the image's shape in the shadow colour, blurred by `shadowBlur` points (a
+// box blur of that radius, rounded to whole pixels), moved by `shadowOffset` (dx right, dy down) and drawn
+// under the image. The view is the image plus |dx| × |dy|, with the image at the side the shadow leaves
+// free. The drawing is made when the view is first drawn and again after setNeedsDisplay or a new offset;
+// the blur and colour accessors only store their values, as a view's plain properties do.
 class KXUIShadowedImageView : public UIView {
 public:
     static KXUIShadowedImageView* viewWithImage(UIImage* image);
@@ -190,18 +196,33 @@ public:
     void setShadowBlur(float blur) { _blur = blur; }
     ccColor4B shadowColor() const { return _shadowColor; }
     void setShadowColor(const ccColor4B& colour) { _shadowColor = colour; }
-    // Where the image is drawn in the view: (dx when dx < 0 else 0, dy when dy > 0 else 0).
+    // Where the image is drawn in a drawing space flipped to y up (origin at the view's lower left):
+    // (dx when dx < 0 else 0, dy when dy > 0 else 0).
     CGRect imageRect() const;
+    // The drawing is made again before the next frame.
+    void setNeedsDisplay() { _needsDisplay = true; }
+    void visit() override;
+    // The drawn shadow's picture (its frame is the shadow's, blur margin included), nullptr before the
+    // first drawing or with a transparent colour.
+    KXUIPictureView* shadowView() const { return _shadow; }
+    KXUIPictureView* imageView() const { return _picture; }
 
 private:
-    void restyle();
+    void display();
     Ref<UIImage> _image;
     float _blur = 1;
     CGSize _offset{2, 2};
     ccColor4B _shadowColor{128, 128, 128, 255};
+    bool _needsDisplay = true;
     KXUIPictureView* _shadow = nullptr;  // subviews
     KXUIPictureView* _picture = nullptr;
 };
+
+// The shadow picture of an image: its alpha in `colour` (the colour's alpha a factor), box-blurred by
+// `radius` pixels, on a canvas larger by 2 × radius on every side so the blur is whole. nullptr without an
+// image.
+std::unique_ptr<platform::RasterImage> KXShadowImage(const platform::RasterImage& image, const ccColor4B& colour,
+                                                     int32_t radius);
 
 // ---- Link label ----------------------------------------------------------------------------------------------
 
@@ -249,11 +270,20 @@ struct KXBatteryStatus {
     float level = -1;
     int32_t state = 0;
 };
-// This platform reports the battery unknown (nothing reads it); tests and a future reader set their own.
+// The battery comes from the system's power-supply folder (platform/PowerSupply.h; "unknown" where there is
+// none), or from a reader a test sets (an empty one: the folder again).
 void KXSetBatteryReader(std::function<KXBatteryStatus()> reader);
+// The power-supply folder read (empty: the system's, /sys/class/power_supply).
+void KXSetPowerSupplyFolder(const std::string& folder);
 KXBatteryStatus KXCurrentBattery();
 inline constexpr const char* kUIDeviceBatteryLevelDidChangeNotification = "UIDeviceBatteryLevelDidChangeNotification";
 inline constexpr const char* kUIDeviceBatteryStateDidChangeNotification = "UIDeviceBatteryStateDidChangeNotification";
+// Battery monitoring, switched on by the first battery view: every kBatteryPollSeconds of the overlay's
+// clock the battery is read again, and a level or state that changed is posted as the notification above
+// (no object). It stays on for the overlay's life, as the device's does.
+inline constexpr double kBatteryPollSeconds = 5;
+void KXSetBatteryMonitoringEnabled(bool enabled);
+bool KXBatteryMonitoringEnabled();
 
 class KXUIBatteryViewImageSource {
 public:
@@ -295,15 +325,28 @@ private:
 // ---- Clock label ---------------------------------------------------------------------------------------------
 
 // A label showing the time, refreshed every interval on the overlay's clock. The refresh is a ticker owned
-// weakly by the label, so destroying the label ends it. Formats are strftime patterns ("%H:%M" is the
-// short time style); the time comes from the system clock unless a test sets its own.
+// weakly by the label, so destroying the label ends it. The text is the date and then the time, each in a
+// style of the phone's (none, short, medium, long, full) in the label's locale, or a strftime pattern set
+// with setFormat; it starts with no date and the short time. None of the setters redraws: the next refresh
+// shows the change. The time comes from the system clock unless a test sets its own.
 class KXUITimeLabel : public UILabel {
 public:
+    // The phone's formatter styles.
+    enum : uint32_t { kStyleNone = 0, kStyleShort = 1, kStyleMedium = 2, kStyleLong = 3, kStyleFull = 4 };
+
     static KXUITimeLabel* labelWithFrame(const CGRect& frame, float refreshInterval);
     bool initWithFrame(const CGRect& frame, float refreshInterval);
     ~KXUITimeLabel() override;
 
-    void setFormat(const std::string& strftimePattern) { _format = strftimePattern; }
+    // A pattern of its own, in place of the styles (until a style is set again).
+    void setFormat(const std::string& strftimePattern);
+    // A style replaces a pattern of setFormat; a value above kStyleFull counts as none.
+    void setDateStyle(uint32_t style);
+    void setTimeStyle(uint32_t style);
+    uint32_t dateStyle() const { return _dateStyle; }
+    uint32_t timeStyle() const { return _timeStyle; }
+    // The strftime pattern the next refresh uses (the styles' in the label's locale).
+    std::string format() const;
     // A locale name of the C library ("de_DE.UTF-8"); custom from now on, so system changes are ignored.
     void setLocale(const std::string& locale);
     bool useCustomLocale() const { return _useCustomLocale; }
@@ -313,7 +356,11 @@ public:
     void setClock(std::function<std::time_t()> clock) { _clock = std::move(clock); }
 
 private:
-    std::string _format = "%H:%M";
+    // The locale the label formats in: the custom one, else the user's (the C locale when neither exists).
+    std::string localeName() const;
+
+    std::string _format;  // set by setFormat; empty while the styles count
+    uint32_t _dateStyle = kStyleNone, _timeStyle = kStyleShort;
     std::string _locale;
     bool _useCustomLocale = false, _running = false;
     double _interval = 1, _sinceTick = 0;

@@ -111,6 +111,26 @@ void UIView::placeNode() {
 
 // ---- UILabel ----------------------------------------------------------------------------------------------
 
+namespace {
+
+// The text of a label's shadow: its own alpha stays a factor of whatever opacity it is given, so a dialog
+// that fades everything it holds fades the shadow from its own alpha down.
+class UILabelShadowText : public CCLabelTTF {
+public:
+    void setShadowAlpha(uint8_t alpha) {
+        _shadowAlpha = alpha;
+        setOpacity(255);
+    }
+    void setOpacity(uint8_t opacity) override {
+        CCLabelTTF::setOpacity(uint8_t((unsigned(opacity) * _shadowAlpha + 127) / 255));
+    }
+
+private:
+    uint8_t _shadowAlpha = 255;
+};
+
+}  // namespace
+
 UILabel* UILabel::labelWithText(const std::string& text, const std::string& fontName, float fontSize) {
     UILabel* l = obelCreate<UILabel>([](UILabel* v) { return v->initWithFrame(CGRectZero); });
     if (!l) return nullptr;
@@ -148,6 +168,20 @@ void UILabel::setNumberOfLines(int lines) {
     _dirty = true;
 }
 
+void UILabel::setShadowColor(const ccColor4B& color) {
+    _shadowColor = color;
+    _dirty = true;
+}
+
+void UILabel::setShadowOffset(const CGSize& offset) {
+    _shadowOffset = offset;
+    _dirty = true;
+}
+
+void UILabel::frameChanged() {
+    if (_frame.size.width != _builtSize.width || _frame.size.height != _builtSize.height) _dirty = true;
+}
+
 CGSize UILabel::sizeThatFits(const CGSize& size) const {
     if (_text.empty()) return CGSizeMake(0, 0);
     auto font = platform::Font::named(_fontName, _fontSize);
@@ -161,12 +195,26 @@ CGSize UILabel::sizeThatFits(const CGSize& size) const {
 
 void UILabel::rebuild() {
     _dirty = false;
-    if (_label) {
-        _label->removeFromParentAndCleanup(true);
-        _label = nullptr;
+    _builtSize = _frame.size;
+    for (CCLabelTTF** part : {&_label, &_shadow}) {
+        if (*part) (*part)->removeFromParentAndCleanup(true);
+        *part = nullptr;
     }
     if (_text.empty() || _frame.size.width <= 0 || _frame.size.height <= 0 || !OverlayRoot::canDraw()) return;
     const CCLineBreakMode mode = _lines == 1 ? kCCLineBreakModeTailTruncation : kCCLineBreakModeWordWrap;
+    if (_shadowColor.a > 0) {
+        auto* shadow = CCLabelTTF::labelWithString<UILabelShadowText>(_text, _fontName, _fontSize, _frame.size, _alignment,
+                                                                     kCCVerticalTextAlignmentCenter, mode);
+        if (shadow) {
+            shadow->setColor(ccColor3B{_shadowColor.r, _shadowColor.g, _shadowColor.b});
+            shadow->setShadowAlpha(_shadowColor.a);
+            shadow->setAnchorPoint(CGPointMake(0, 0));
+            // The offset is in view coordinates (y down); the node's space has y up.
+            shadow->setPosition(CGPointMake(_shadowOffset.width, -_shadowOffset.height));
+            addChild(shadow);
+            _shadow = shadow;
+        }
+    }
     _label = CCLabelTTF::labelWithString(_text, _fontName, _fontSize, _frame.size, _alignment,
                                          kCCVerticalTextAlignmentCenter, mode);
     if (!_label) return;

@@ -96,13 +96,21 @@ public:
     // 1: one line (cut at the end); 0: as many lines as the width needs.
     void setNumberOfLines(int lines);
     int numberOfLines() const { return _lines; }
+    // A copy of the text in the shadow colour drawn behind it, moved by the offset (points, y down: (0, -1)
+    // is one point up). Its alpha is the shadow's own, times whatever opacity the label is given; alpha 0
+    // draws no shadow.
+    void setShadowColor(const ccColor4B& color);
+    ccColor4B shadowColor() const { return _shadowColor; }
+    void setShadowOffset(const CGSize& offset);
+    CGSize shadowOffset() const { return _shadowOffset; }
 
     // The size the text needs within `size` (width 0: unlimited), whole points up.
     CGSize sizeThatFits(const CGSize& size) const;
     void visit() override;
 
 protected:
-    void frameChanged() override { _dirty = true; }
+    // A new size renders the text again; a move only places it.
+    void frameChanged() override;
 
 private:
     void rebuild();
@@ -113,8 +121,12 @@ private:
     ccColor3B _textColor{0, 0, 0};
     CCTextAlignment _alignment = kCCTextAlignmentLeft;
     int _lines = 1;
+    ccColor4B _shadowColor{0, 0, 0, 0};
+    CGSize _shadowOffset{0, -1};
     bool _dirty = true;
-    CCLabelTTF* _label = nullptr;  // a child
+    CGSize _builtSize{0, 0};
+    CCLabelTTF* _label = nullptr;   // a child
+    CCLabelTTF* _shadow = nullptr;  // a child behind the text, or nullptr
 };
 
 // A picture cut into nine parts: the corners keep their size, the edges and the middle stretch to the

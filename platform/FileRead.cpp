@@ -10,9 +10,11 @@ namespace platform {
 
 namespace {
 bool usableName(const std::string& path) { return !path.empty() && path.find('\0') == std::string::npos; }
-}  // namespace
 
-FileRead readFile(const std::string& path, std::size_t maxBytes, std::vector<uint8_t>& out) {
+// Reads a regular file. With `sizeCounts` the size the file reports is what it holds: it is checked against
+// the ceiling before anything is allocated, and a file that grows or shrinks while read is refused. Without
+// it (kernel attribute files, which report a page whatever they hold) the bytes read count.
+FileRead readRegular(const std::string& path, std::size_t maxBytes, std::vector<uint8_t>& out, bool sizeCounts) {
     out.clear();
     if (!usableName(path)) return FileRead::Missing;
     // Non-blocking, so that opening a FIFO does not wait for a writer; the check below refuses it anyway.
@@ -24,22 +26,23 @@ FileRead readFile(const std::string& path, std::size_t maxBytes, std::vector<uin
     FileRead result = FileRead::Ok;
     if (::fstat(fd, &st) != 0) result = FileRead::Failed;
     else if (!S_ISREG(st.st_mode)) result = FileRead::NotRegular;
-    else if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > maxBytes) result = FileRead::TooLarge;
+    else if (sizeCounts && (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > maxBytes)) result = FileRead::TooLarge;
     if (result == FileRead::Ok) {
-        const std::size_t size = static_cast<std::size_t>(st.st_size);
-        out.resize(size);
+        // One byte more than expected is asked for: it tells a file that grew, or a value longer than allowed
+        // from one that just fits.
+        const std::size_t expected = sizeCounts ? static_cast<std::size_t>(st.st_size) : maxBytes;
+        out.resize(expected + 1);
         std::size_t got = 0;
-        while (got < size) {
-            const ssize_t n = ::read(fd, out.data() + got, size - got);
+        while (got < out.size()) {
+            const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
             if (n < 0 && errno == EINTR) continue;
+            if (n < 0) result = FileRead::Failed;
             if (n <= 0) break;
             got += static_cast<std::size_t>(n);
         }
-        uint8_t extra = 0;
-        ssize_t more = 0;
-        do more = ::read(fd, &extra, 1);
-        while (more < 0 && errno == EINTR);
-        if (got != size || more != 0) result = FileRead::Failed;  // shrank, grew or failed while read
+        out.resize(got);
+        if (result == FileRead::Ok && sizeCounts && got != expected) result = FileRead::Failed;  // shrank or grew
+        if (result == FileRead::Ok && got > expected) result = FileRead::TooLarge;
     }
     ::close(fd);
     if (result != FileRead::Ok) {
@@ -47,6 +50,15 @@ FileRead readFile(const std::string& path, std::size_t maxBytes, std::vector<uin
         out.shrink_to_fit();
     }
     return result;
+}
+}  // namespace
+
+FileRead readFile(const std::string& path, std::size_t maxBytes, std::vector<uint8_t>& out) {
+    return readRegular(path, maxBytes, out, true);
+}
+
+FileRead readAttributeFile(const std::string& path, std::size_t maxBytes, std::vector<uint8_t>& out) {
+    return readRegular(path, maxBytes, out, false);
 }
 
 const char* describe(FileRead result) {

@@ -24,6 +24,9 @@ enum class FileRead { Ok, Missing, NotRegular, TooLarge, Failed };
 
 // Reads the whole file into `out` (emptied on failure).
 FileRead readFile(const std::string& path, std::size_t maxBytes, std::vector<uint8_t>& out);
+// The same for a kernel attribute file (such as those under /sys), whose reported size is a page whatever
+// it holds: the bytes read count, not the size; more than maxBytes is TooLarge.
+FileRead readAttributeFile(const std::string& path, std::size_t maxBytes, std::vector<uint8_t>& out);
 // "cannot open", "not a regular file", "too large", "cannot read" (empty for Ok).
 const char* describe(FileRead result);
 

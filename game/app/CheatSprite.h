@@ -10,8 +10,13 @@
 
 #include "sprites/CCSprite.h"
 
+class CCSpriteFrame;
+
 class CheatSprite : public CCSprite {
 public:
     // An autoreleased CheatSprite showing hdFileName(file) of "image.ar".
     static CheatSprite* spriteWithFile(const std::string& file);
+    // A frame showing the whole of that picture (for frame animations of single images); nil when the
+    // member is missing. The frame is not put into the frame cache.
+    static CCSpriteFrame* frameWithFile(const std::string& file);
 };

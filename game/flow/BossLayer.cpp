@@ -15,7 +15,10 @@
 #include "director/CCDirector.h"
 #include "effects/CCProgressTimer.h"
 #include "particles/CCParticleSystemQuad.h"
+#include "sprites/CCAnimate.h"
+#include "sprites/CCAnimation.h"
 #include "sprites/CCSprite.h"
+#include "sprites/CCSpriteFrame.h"
 #include "support/CCFileUtils.h"
 #include "support/NSNotificationCenter.h"
 
@@ -293,6 +296,48 @@ bool BossLayer::replaceFog(int32_t count, FogPieces* out) {
     }
     if (out) *out = std::move(pieces);
     return true;
+}
+
+// ---- operations no state uses ---------------------------------------------------------------------------
+
+namespace {
+
+std::string bossImageName(const char* pattern, int n) {
+    char name[40];
+    std::snprintf(name, sizeof name, pattern, n);
+    return name;
+}
+
+// The frames of the images pattern % first … last that exist, as one animation (nil when none does).
+CCAnimation* bossImageAnimation(const char* pattern, int first, int last, float delay) {
+    std::vector<CCSpriteFrame*> frames;
+    for (int i = first; i <= last; ++i)
+        if (CCSpriteFrame* f = CheatSprite::frameWithFile(bossImageName(pattern, i))) frames.push_back(f);
+    return frames.empty() ? nullptr : CCAnimation::animationWithSpriteFrames(frames, delay);
+}
+
+}  // namespace
+
+CGPoint BossLayer::getIcePListPos() const {
+    CCNode* body = currentAE_ ? currentAE_->getSpriteWithFilename("boss2_body.png") : nullptr;
+    if (!body) return CGPointZero;
+    return body->convertToWorldSpace(currentAE_->getPositionWithFileName("#lizi2|bd_b2"));
+}
+
+CCAnimation* BossLayer::playDeadDonghua() const { return bossImageAnimation("boss-back-2-%d.png", 2, 21, 0.05f); }
+
+CCSprite* BossLayer::playZhidanDonghua() {
+    CCSprite* shell = CheatSprite::spriteWithFile("boss-zd_0.png");
+    shell->setPosition(CGPointMake(200, 880));
+    addChild(shell, kZShell);
+    if (CCAnimation* turning = bossImageAnimation("boss-zd_%d.png", 1, 30, 1.0f / 30.0f))
+        shell->runAction(CCRepeatForever::actionWithAction(CCAnimate::actionWithAnimation(turning)));
+    ccBezierConfig curve;
+    curve.controlPoint_1 = CGPointMake(600, 700);
+    curve.controlPoint_2 = CGPointMake(300, 500);
+    curve.endPosition = obelPosition_;
+    shell->runActionAndRemoveFromParent(CCBezierTo::actionWithDuration(1.0f, curve));
+    return shell;
 }
 
 // ---- helpers -------------------------------------------------------------------------------------------

@@ -31,6 +31,9 @@
 #include "nodes/CCLayer.h"
 #include "support/NSObject.h"
 
+class CCAnimation;
+class CCSprite;
+
 class BossLayer : public CCLayer {
 public:
     enum : int32_t { kStateNormal = 1, kStateHit = 2, kStateCharge = 3, kStateAttack = 4, kStateDead = 5 };
@@ -86,6 +89,19 @@ public:
     // After the time: `isComplete_` YES, and with isSetNormal also `nextState_` 1.
     void setCompleteYes(float seconds, bool isSetNormal);
     std::string getBossJsonNameWithState(int32_t state) const;
+
+    // ---- operations no state uses (the ice particle's place, the death burst, the shell's flight) ----
+    // The window position of the first position of the layer "#lizi2|bd_b2", converted through the current
+    // animation's node "boss2_body.png"; (0, 0) without that animation or node.
+    CGPoint getIcePListPos() const;
+    // A frame animation of the images "boss-back-2-2.png" to "boss-back-2-21.png", 0.05 s a frame (nil
+    // when none of them exists).
+    CCAnimation* playDeadDonghua() const;
+    // The shell: a sprite of "boss-zd_0.png" at (200, 880), z 10 on the boss, cycling the images
+    // "boss-zd_1.png" to "boss-zd_30.png" at 1/30 s a frame while it flies in 1 s along a Bezier curve (control
+    // points (600, 700) and (300, 500)) to the shooter, where it is removed. Answers the sprite.
+    CCSprite* playZhidanDonghua();
+    static constexpr int kZShell = 10;
 
     // ---- set-up steps ----
     void setBossPos();

@@ -27,6 +27,7 @@
 #include "map/MapStatusLayer.h"
 #include "map/SliderLayer.h"
 #include "map/WorldModeStartLayer.h"
+#include "menu/Advertising.h"
 #include "menu/LifeLayer.h"
 #include "menus/CCMenu.h"
 #include "meta/FaceBook.h"
@@ -249,6 +250,8 @@ void BigMapLayer::addFixedButtons() {
     backButton_ = button(kBackImage, kBackY, [] {
         if (CCScene* menu = menuMainScene())
             CCDirector::sharedDirector()->replaceScene(menu);
+        // Then the view controller's full-screen advert (which shows nothing in this build).
+        menuShowFullscreenAd();
     });
     GameSaveInfos* save = mapSave();
     redeemCode_->setVisible(save && save->isCanShowRedeem());

@@ -41,10 +41,12 @@ void KXScoredb::setDelegate(KXScoredbDelegate* delegate) {
 }
 
 NSMutableDictionary* KXScoredb::requestBody(int32_t type, const NSDictionary* data) {
-    NSMutableDictionary* body = NSMutableDictionary::dictionaryWithDictionary(data);
+    // The fixed entries first: a given entry of the same key takes their place.
+    NSMutableDictionary* body = NSMutableDictionary::dictionaryWithCapacity(5);
     body->setObject(NSNumber::numberWithInt(type), "m");
     body->setObject(NSNumber::numberWithInt(1), "p");
     body->setObject(NSNumber::numberWithInt(100), "a");
+    if (data) body->addEntriesFromDictionary(data);
     return body;
 }
 

@@ -55,7 +55,8 @@ public:
     KXScoredbDelegate* delegate() const;
     void setDelegate(KXScoredbDelegate* delegate);
 
-    // The request's body: a copy of `data` (nil: empty) with "m" = type, "p" = 1 and "a" = 100.
+    // The request's body: "m" = type, "p" = 1 and "a" = 100, then every entry of `data` (nil: none), which
+    // replaces a fixed value of the same key.
     static NSMutableDictionary* requestBody(int32_t type, const NSDictionary* data);
     // Builds the request (kept as `lastRequest`) and starts the exchange on a worker; returns at once.
     // Nothing is sent when the device UUID, the server address or the key prefix is missing, or when the

@@ -412,6 +412,9 @@ public:
     virtual void doStartUpClearHelp();
     virtual void undoStartUpClearHelp();
     virtual void removeFalseBallsAndAllowTouch();
+    // Lets the start light run again (`isGuideing_` holds it back). Nothing in the level flow sets the flag
+    // or calls this; it is the guides' way to end the hold.
+    void setIsGuideingNo() { isGuideing_ = false; }
     virtual int32_t getAInBallMagicEffect();
     virtual void findABallAndMakeItMagic(int32_t code);
     virtual void doInBallMagic(ObelNode* ball, NodeContainer* chain);

@@ -65,7 +65,7 @@ void GameLayer::undoStartUpClearHelp() {
     if (path2 && path2->length() > 0) shadeUpToCore(path2, path2->firstBall(), false);
     removeChildByTag(kTagFreshHelpGuide, true);
     confirm(nullptr);
-    if (GuideTopLayer* guide = GuideTopLayer::normalGuideWithType(4)) addChild(guide, kZFreshHelpGuide);
+    if (GuideTopLayer* guide = GuideTopLayer::normalGuideWithType(4)) addChild(guide, kZFreshHelpGuide, kTagFreshHelpGuide);
 }
 
 void GameLayer::confirm(NSObject* popup) {

@@ -15,6 +15,7 @@
 #include "actions/CCActionTransform.h"
 #include "app/ArchiveExtensions.h"
 #include "app/ArchiveLoader.h"
+#include "app/CheatSprite.h"
 #include "app/GamePropInfo.h"
 #include "app/MapDiffcultyReader.h"
 #include "app/MorvantSettingEngine.h"
@@ -84,13 +85,7 @@ bool isRealBall(const NodeContainer* chain, const ObelNode* ball) {
 void postNotification(const char* name) { NSNotificationCenter::defaultCenter()->postNotificationName(name, nullptr); }
 
 // A frame showing the whole of an image of the picture archive, or nil.
-CCSpriteFrame* imageFrame(const std::string& name) {
-    CCTexture2D* t =
-        addArchiveTextureName(CCTextureCache::sharedTextureCache(), hdFileName(name), resourceArchivePath("image.ar"));
-    if (!t) return nullptr;
-    const CGSize s = t->contentSize();
-    return CCSpriteFrame::frameWithTexture(t, CGRectMake(0, 0, s.width, s.height));
-}
+CCSpriteFrame* imageFrame(const std::string& name) { return CheatSprite::frameWithFile(name); }
 
 CCSprite* imageSprite(const std::string& name) {
     CCSpriteFrame* f = imageFrame(name);

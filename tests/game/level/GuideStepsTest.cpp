@@ -79,16 +79,23 @@ TEST_F(GuideStepsTest, TheShadingStepStopsTheChainsAndShadesAllButTheFirstTwoBal
         EXPECT_EQ(static_cast<GuideTopLayer*>(overlay)->type(), 1);
         EXPECT_EQ(overlay->zOrder(), GameLayer::kZFreshHelpGuide);
 
-        // Its end: every shade off, the overlay gone, play resumed at the standard force, the next guide.
+        // Its end: every shade off, the overlay gone, play resumed at the standard force, the next guide
+        // (type 4) in the overlay's place: z 100, tag 9999.
+        Ref<CCNode> first = overlay;
         layer->GameLayer::undoStartUpClearHelp();
         EXPECT_FALSE(layer->freshHelpClearProcessing);
         EXPECT_EQ(shades(layer->path1), "..........");
         if (layer->path2) {
             EXPECT_EQ(shades(layer->path2), "..........");
         }
-        EXPECT_EQ(layer->getChildByTag(GameLayer::kTagFreshHelpGuide), nullptr);
+        EXPECT_EQ(first->parent(), nullptr);
         EXPECT_EQ(guidesOfType(layer, 1), 0);
         EXPECT_EQ(guidesOfType(layer, 4), 1);
+        auto* next = dynamic_cast<GuideTopLayer*>(layer->getChildByTag(GameLayer::kTagFreshHelpGuide));
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->type(), 4);
+        EXPECT_EQ(next->zOrder(), 100);
+        EXPECT_EQ(next->tag(), 9999);
         for (NodeContainer* chain : {layer->path1.get(), layer->path2.get()})
             if (chain) {
                 EXPECT_EQ(chain->mainEngine()->pushForce(), chain->standardMainEnginePushForce());
@@ -184,4 +191,23 @@ TEST_F(GuideStepsTest, AGiftGuideLevelPlacesTheTutorialGiftAndWaitsPausedWithTou
         scene->cleanup();
         scene = nullptr;
     }
+}
+
+// The start light waits while a guide holds it (`isGuideing_`); `setIsGuideingNo` lets it go on.
+TEST_F(GuideStepsTest, SetIsGuideingNoLetsTheStartLightRunAgain) {
+    RecordingLayer* layer = newGame(makeLevel(0, 3, false, difficulty(20)), true);
+    ASSERT_NE(layer, nullptr);
+    run(layer);
+    layer->unscheduleAllSelectors();
+    layer->startIndex1 = 1;
+    layer->startIndex2 = -1;
+    layer->isGuideing_ = true;
+    layer->updateStartMovingLight(0.05f);
+    EXPECT_EQ(layer->startIndex1, 1) << "held";
+    layer->setIsGuideingNo();
+    EXPECT_FALSE(layer->isGuideing_);
+    layer->updateStartMovingLight(0.05f);
+    EXPECT_EQ(layer->startIndex1, 1 + GameLayer::kBallIndexSize / 3);
+    layer->setIsGuideingNo();  // already off: stays off
+    EXPECT_FALSE(layer->isGuideing_);
 }

@@ -16,6 +16,7 @@
 #include "map/MapMenu.h"
 #include "map/SliderLayer.h"
 #include "map/WorldModeStartLayer.h"
+#include "menu/Advertising.h"
 #include "menu/LifeLayer.h"
 #include "menu/MenuScene.h"
 #include "menus/CCMenu.h"
@@ -231,6 +232,35 @@ TEST_F(MapBuildTest, TheFixedButtonsStandAtTheRightAndRedeemFollowsItsPermission
     again->backButton()->activate();
     frame();
     EXPECT_NE(dynamic_cast<LoadingScene*>(running()), nullptr);
+}
+
+// Back: the button sound, the main menu through the loading scene, then the view controller's full-screen
+// advert through the menus' advertising hooks.
+TEST_F(MapBuildTest, BackEndsWithTheFullScreenAdvertHook) {
+    std::vector<std::string> steps;
+    BigMapLayer::setMenuMainMaker([&] {
+        steps.push_back("menu");
+        return static_cast<CCScene*>(LoadingScene::sceneToMenuMain());
+    });
+    setMenuAdvertising({[&] { steps.push_back("advert"); }, [&] { steps.push_back("banner"); }});
+    BigMapLayer* map = showMap(false, 0);
+    ASSERT_NE(map, nullptr);
+    sounds->clear();
+    map->backButton()->activate();
+    setMenuAdvertising({});
+    EXPECT_EQ(steps, (std::vector<std::string>{"menu", "advert"}));
+    EXPECT_EQ(sounds->effectCount("menuClick2.mp3"), 1);
+    frame();
+    EXPECT_NE(dynamic_cast<LoadingScene*>(running()), nullptr);
+    // The other fixed buttons show no advert.
+    steps.clear();
+    setMenuAdvertising({[&] { steps.push_back("advert"); }, {}});
+    BigMapLayer* again = showMap(false, 0);
+    ASSERT_NE(again, nullptr);
+    again->forumButton()->activate();
+    again->centerButton()->activate();
+    setMenuAdvertising({});
+    EXPECT_TRUE(steps.empty());
 }
 
 TEST_F(TallMapBuildTest, TheFixedButtonsStand44PointsHigherOnTheTallPhone) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@
 #include "anim/AeAnimation.h"
 #include "flow/BossLayer.h"
 #include "play/Shadow.h"
+#include "app/ArchiveLoader.h"
+#include "sprites/CCAnimation.h"
+#include "sprites/CCSpriteFrame.h"
 #include "support/CCScheduler.h"
 #include "support/NSNotificationCenter.h"
 
@@ -698,6 +702,133 @@ TEST_F(BossTest, AFirstBallInATunnelMakesTheChainRushOn) {
     EXPECT_EQ(l->path1->mainEngine()->pushForce(), 2000);
     EXPECT_FALSE(l->isPushOver_);
     EXPECT_GE(first->postionIndexSmall(), at);
+}
+
+// ---- operations no state uses ----------------------------------------------------------------------------
+
+class BossExtrasTest : public BossTest {
+protected:
+    // The shell's and the death burst's images in the picture archive, each a width of its own (10 + n for
+    // image n), so a frame tells which image it shows.
+    void packBossImages(const std::vector<int>& burst, const std::vector<int>& shell) {
+        std::map<std::string, obeltest::Bytes> members;
+        for (int i : burst)
+            members["boss-back-2-" + std::to_string(i) + ".png"] = obeltest::pngBytes(uint32_t(10 + i), 8, {200, 40, 40, 255});
+        for (int i : shell)
+            members["boss-zd_" + std::to_string(i) + ".png"] = obeltest::pngBytes(uint32_t(10 + i), 8, {40, 40, 200, 255});
+        image = bundle.pack("image.ar", members);
+        ASSERT_TRUE(ArchiveLoader::singleton()->openArchiveFile(image));
+    }
+    void TearDown() override {
+        if (!image.empty()) ArchiveLoader::singleton()->closeArchiveFile(image);
+        BossTest::TearDown();
+    }
+    static std::vector<int> range(int from, int to) {
+        std::vector<int> out;
+        for (int i = from; i <= to; ++i) out.push_back(i);
+        return out;
+    }
+    static float frameWidth(CCSpriteFrame* f) { return f ? f->rect().size.width : -1; }
+    static float frameWidth(CCAnimation* a, std::size_t i) {
+        auto* f = dynamic_cast<CCAnimationFrame*>(a->frames()->objectAtIndex(i));
+        return f ? frameWidth(f->spriteFrame()) : -1;
+    }
+    std::string image;
+};
+
+TEST_F(BossExtrasTest, TheIceParticlesPlaceIsTheHoldersPositionThroughTheBodyNode) {
+    writeAnimation("boss2_1.json", bossAnimationText(2.0f, {{"boss2_body.png", 30, 25}, {"#lizi2|bd_b2", 7, 11}}));
+    BossRecorder* b = standAlone(2, 10, 0);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(b->currentAnimation(), nullptr);
+    CCNode* body = b->currentAnimation()->getSpriteWithFilename("boss2_body.png");
+    ASSERT_NE(body, nullptr);
+    const CGPoint through = body->convertToWorldSpace(CGPointMake(7, 11));
+    EXPECT_EQ(b->getIcePListPos(), through);
+    // The body stands at its track's place in the animation, which stands at the boss's place.
+    const CGPoint bodyAt = b->currentAnimation()->layer()->convertToWorldSpace(body->position());
+    EXPECT_NE(through, bodyAt) << "the holder's position is taken in the body's space, not the animation's";
+    // A window position: the boss layer moved moves it as much.
+    b->setPosition(CGPointMake(10, -20));
+    const CGPoint moved = b->getIcePListPos();
+    EXPECT_FLOAT_EQ(moved.x, through.x + 10);
+    EXPECT_FLOAT_EQ(moved.y, through.y - 20);
+}
+
+TEST_F(BossExtrasTest, TheIceParticlesPlaceWithoutTheBodyOrAnimationIsTheOrigin) {
+    writeAnimation("boss2_1.json", bossAnimationText(2.0f, {{"#lizi2|bd_b2", 7, 11}}));
+    BossRecorder* b = standAlone(2, 1, 0);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->getIcePListPos(), CGPointZero);
+    EXPECT_TRUE(b->hitWithColor(1));  // dead: no current animation
+    EXPECT_EQ(b->currentAnimation(), nullptr);
+    EXPECT_EQ(b->getIcePListPos(), CGPointZero);
+}
+
+TEST_F(BossExtrasTest, TheDeathBurstIsTwentyImagesAtAFiftiethOfASecond) {
+    packBossImages(range(2, 21), {});
+    BossRecorder* b = standAlone(2, 10, 0);
+    ASSERT_NE(b, nullptr);
+    CCAnimation* a = b->playDeadDonghua();
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->frames()->count(), 20u);
+    EXPECT_FLOAT_EQ(a->delayPerUnit(), 0.05f);
+    EXPECT_FLOAT_EQ(a->duration(), 1.0f);
+    for (int i = 0; i < 20; ++i) EXPECT_FLOAT_EQ(frameWidth(a, std::size_t(i)), float(10 + 2 + i)) << i;
+}
+
+TEST_F(BossExtrasTest, TheDeathBurstTakesTheImagesThereAre) {
+    packBossImages({1, 2, 21, 22}, {});  // 1 and 22 lie outside the burst
+    BossRecorder* b = standAlone(2, 10, 0);
+    ASSERT_NE(b, nullptr);
+    CCAnimation* a = b->playDeadDonghua();
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->frames()->count(), 2u);
+    EXPECT_FLOAT_EQ(frameWidth(a, 0), 12);
+    EXPECT_FLOAT_EQ(frameWidth(a, 1), 31);
+}
+
+TEST_F(BossExtrasTest, NoDeathBurstWithoutItsImages) {
+    packBossImages({1, 22}, range(0, 30));
+    BossRecorder* b = standAlone(2, 10, 0);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->playDeadDonghua(), nullptr);
+}
+
+TEST_F(BossExtrasTest, TheShellTurnsWhileItFliesToTheShooterInOneSecondAndGoes) {
+    packBossImages({}, range(0, 30));
+    BossRecorder* b = standAlone(2, 10, 0);
+    ASSERT_NE(b, nullptr);
+    b->setObelPosition(CGPointMake(160, 100));
+    CCSprite* shell = b->playZhidanDonghua();
+    ASSERT_NE(shell, nullptr);
+    Ref<CCSprite> keep = shell;
+    EXPECT_EQ(shell->parent(), b);
+    EXPECT_EQ(shell->zOrder(), 10);
+    EXPECT_EQ(shell->position(), CGPointMake(200, 880));
+    EXPECT_FLOAT_EQ(shell->contentSize().width, 10);  // "boss-zd_0.png"
+    // Half way (a frame or two late at most): on the cubic Bezier from (200, 880) by (600, 700) and
+    // (300, 500) to the shooter.
+    seconds(0.5f);
+    const auto curve = [](float t) {
+        const float u = 1 - t, a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+        return CGPointMake(a * 200 + b * 600 + c * 300 + d * 160, a * 880 + b * 700 + c * 500 + d * 100);
+    };
+    float nearest = 1e9f;
+    for (float t = 0.5f - 3.0f / 60.0f; t <= 0.5f + 1e-4f; t += 0.001f) {
+        const CGPoint p = curve(t);
+        nearest = std::min(nearest, std::hypot(shell->position().x - p.x, shell->position().y - p.y));
+    }
+    EXPECT_LT(nearest, 1.0f) << shell->position().x << "," << shell->position().y;
+    // The images 1 to 30 in turn, 1/30 s each: by now past the first few.
+    const float shown = frameWidth(shell->displayFrame());
+    EXPECT_GE(shown, 11);
+    EXPECT_LE(shown, 40);
+    EXPECT_EQ(shell->parent(), b);
+    seconds(0.5f + kBossLate);
+    EXPECT_EQ(shell->parent(), nullptr) << "removed at the shooter";
+    EXPECT_NEAR(shell->position().x, 160, 1e-3);
+    EXPECT_NEAR(shell->position().y, 100, 1e-3);
 }
 
 }  // namespace

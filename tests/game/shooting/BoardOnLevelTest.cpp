@@ -92,6 +92,27 @@ TEST_F(ShootTest, DropsComeAtGiftPointsAndFadeWhenTheirTimeIsUp) {
     EXPECT_TRUE(faded);
 }
 
+// One drop at a time: a new drop takes the field from one still there, which fades as a drop whose time is
+// up does and is given back (a drop only forgotten would stay on the field for ever, hittable).
+TEST_F(ShootTest, ANewDropFadesOutAndReleasesTheOneStillOnTheField) {
+    startLevel(2, 4);
+    layer->createMagicBonus(20);
+    Ref<MagicBonus> first = layer->magicBonusDrop();
+    ASSERT_NE(first, nullptr);
+    const uint32_t held = first->retainCount();
+    sounds->clear();
+    layer->createMagicBonus(20);
+    MagicBonus* second = layer->magicBonusDrop();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first.get());
+    EXPECT_EQ(first->retainCount(), held - 1) << "the controller's reference is given back";
+    EXPECT_EQ(first->body()->parent(), nullptr) << "the old drop left the field";
+    EXPECT_EQ(second->body()->parent(), layer);
+    int faded = 0;
+    for (const auto& r : sounds->requests()) faded += r.name == "magicbonusclear.mp3" && r.pitch == 0.7f;
+    EXPECT_EQ(faded, 1);
+}
+
 TEST_F(ShootTest, ACloudAddedAtAPlaceDriftsInItsHolder) {
     startLevel(0, 1);
     layer->addCloudWithPos(ccp(160, 380));

@@ -623,6 +623,29 @@ TEST(LeastForms, TheScoreRequestBodyCarriesTheTypeAndTheFixedValues) {
     EXPECT_EQ(KXScoredb::requestBody(1, nullptr)->count(), 3u);
 }
 
+// The fixed entries go in first: a given entry of the same key takes their place.
+TEST(LeastForms, AGivenEntryReplacesTheFixedValueOfItsKey) {
+    struct Case {
+        const char* key;
+        int given;
+        int m, p, a;
+        std::size_t count;
+    };
+    const Case cases[] = {{"m", 9, 9, 1, 100, 3}, {"p", 0, 3, 0, 100, 3}, {"a", 7, 3, 1, 7, 3}, {"l", 37, 3, 1, 100, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        Ref<NSMutableDictionary> data(NSMutableDictionary::dictionary());
+        data->setObject(NSNumber::numberWithInt(c.given), c.key);
+        NSMutableDictionary* body = KXScoredb::requestBody(3, data.get());
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(body->count(), c.count);
+        EXPECT_EQ(dynamic_cast<NSNumber*>(body->objectForKey("m"))->intValue(), c.m);
+        EXPECT_EQ(dynamic_cast<NSNumber*>(body->objectForKey("p"))->intValue(), c.p);
+        EXPECT_EQ(dynamic_cast<NSNumber*>(body->objectForKey("a"))->intValue(), c.a);
+        EXPECT_EQ(dynamic_cast<NSNumber*>(body->objectForKey(c.key))->intValue(), c.given);
+    }
+}
+
 TEST(LeastForms, LoggingInToTheStoreChannelSetsThePlayersOwnId) {
     EXPECT_EQ(FaceBook::getSingleton()->myFbInfo()->fBId(), "");
     zozedIAPSales::sharedInstance()->getAllScores("player-7");

@@ -1,3 +1,5 @@
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +10,9 @@
 #include "math/CGGeometry.h"
 #include "OverlayFixture.h"
 #include "support/NSData.h"
+#include "support/NSDictionary.h"
+#include "support/NSNotificationCenter.h"
+#include "support/NSNumber.h"
 
 namespace {
 
@@ -170,6 +175,95 @@ TEST(KXIAPSalesOrientation, FollowsTheDialogsTable) {
         EXPECT_FLOAT_EQ(sales.rotation, dialog.rotation);
         EXPECT_TRUE(CGRectEqualToRect(sales.bounds, dialog.bounds));
     }
+}
+
+// The status bar's orientation announced while the overlay shows: the overlay turns and takes the swapped
+// bounds of the key window (the overlay's size here, as no window is key), and the panel stays centred.
+class KXIAPSalesOrientationNotice : public KXIAPSalesTest {
+protected:
+    void TearDown() override {
+        announce(1);  // the shared front keeps the last orientation
+        KXIAPSalesTest::TearDown();
+    }
+    static void announce(long orientation) {
+        NSNotificationCenter::defaultCenter()->postNotificationName(
+            kUIApplicationWillChangeStatusBarOrientationNotification, nullptr,
+            NSDictionary::dictionaryWithObject(NSNumber::numberWithInt(int(orientation)),
+                                               kUIApplicationStatusBarOrientationUserInfoKey));
+    }
+    void expectLayout(float rotation, float width, float height, const CGRect& panel) {
+        EXPECT_NEAR(sales->rotationRadians(), rotation, 1e-5);
+        EXPECT_FLOAT_EQ(sales->frame().size.width, width);
+        EXPECT_FLOAT_EQ(sales->frame().size.height, height);
+        EXPECT_TRUE(CGRectEqualToRect(sales->operatingView()->frame(), panel))
+            << sales->operatingView()->frame().origin.x << "," << sales->operatingView()->frame().origin.y;
+        // Centred on the window whatever the turn.
+        EXPECT_FLOAT_EQ(sales->center().x, 160);
+        EXPECT_FLOAT_EQ(sales->center().y, 240);
+    }
+    // The middle of the panel's light pixels (its text), the indicator in the middle left out, in view points
+    // measured from the window's middle.
+    CGPoint textMiddle() {
+        frame();
+        const platform::Image img = view->view->readPixels();
+        double sx = 0, sy = 0;
+        int n = 0;
+        for (int y = 140; y < 340; ++y)
+            for (int x = 60; x < 260; ++x) {
+                if (std::abs(x - 160) < 30 && std::abs(y - 240) < 30) continue;
+                const uint8_t* p = img.pixel(x, y);
+                if ((p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000 > 200) sx += x, sy += y, ++n;
+            }
+        EXPECT_GT(n, 20) << "the panel's text is drawn";
+        return n ? CGPointMake(float(sx / n - 160), float(sy / n - 240)) : CGPointZero;
+    }
+};
+
+TEST_F(KXIAPSalesOrientationNotice, LandscapeLeftTurnsAQuarterAndSwapsTheBounds) {
+    sales->sale("coins");
+    run(0.3);
+    expectLayout(0, 320, 480, CGRectMake(80, 180, 160, 120));
+    announce(4);
+    expectLayout(-1.5707964f, 480, 320, CGRectMake(160, 100, 160, 120));
+    EXPECT_EQ(sales->statusBarOrientation(), 4);
+    announce(4);  // from the key window's bounds again: no second swap
+    expectLayout(-1.5707964f, 480, 320, CGRectMake(160, 100, 160, 120));
+    announce(3);
+    expectLayout(-4.712389f, 480, 320, CGRectMake(160, 100, 160, 120));
+    announce(2);
+    expectLayout(-3.1415927f, 320, 480, CGRectMake(80, 180, 160, 120));
+    announce(1);
+    expectLayout(0, 320, 480, CGRectMake(80, 180, 160, 120));
+    announce(7);  // unknown: as portrait
+    expectLayout(0, 320, 480, CGRectMake(80, 180, 160, 120));
+}
+
+TEST_F(KXIAPSalesOrientationNotice, ASaleShownLaterTakesTheOrientationAnnounced) {
+    announce(4);
+    sales->sale("coins");
+    run(0.3);
+    expectLayout(-1.5707964f, 480, 320, CGRectMake(160, 100, 160, 120));
+}
+
+// The panel's text lies in its lower third: on the screen it goes where the user's "down" is. The phone turns
+// a view counter-clockwise on the screen for a negative angle.
+TEST_F(KXIAPSalesOrientationNotice, ThePanelTurnsTheWayThePhonesViewsTurn) {
+    sales->sale("coins");
+    run(0.3);
+    CGPoint m = textMiddle();
+    EXPECT_GT(m.y, 20) << "portrait: below the middle";
+    EXPECT_LT(std::fabs(m.x), 10);
+    announce(4);  // -π/2: a quarter counter-clockwise, so the panel's bottom faces right
+    m = textMiddle();
+    EXPECT_GT(m.x, 20);
+    EXPECT_LT(std::fabs(m.y), 10);
+    announce(3);  // -3π/2: a quarter clockwise, the bottom faces left
+    m = textMiddle();
+    EXPECT_LT(m.x, -20);
+    EXPECT_LT(std::fabs(m.y), 10);
+    announce(2);  // upside down
+    m = textMiddle();
+    EXPECT_LT(m.y, -20);
 }
 
 TEST(KXIAPLinuxStore, AnswersErrorOne) {

@@ -1,10 +1,14 @@
+#include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "KXDialogFixture.h"
 #include "KXUIViews.h"
+#include "TempAppHome.h"
 #include "platform/RasterImage.h"
 #include "platform/URLOpener.h"
+#include "support/NSNotificationCenter.h"
 
 namespace {
 
@@ -279,9 +283,159 @@ INSTANTIATE_TEST_SUITE_P(Table, KXUIBatteryTable,
                          ::testing::Values(BatteryCase{-1, 0, 0, 0}, BatteryCase{0.5f, 1, 20, 0}, BatteryCase{1, 3, 40, 2},
                                            BatteryCase{0.25f, 2, 10, 1}, BatteryCase{0, 2, 0, 1}));
 
-TEST_F(KXUIViewsTest, PlatformBatteryIsUnknown) {
+// The battery from a fixture folder standing in for the system's power-supply folder.
+class KXUIBatteryFolder : public KXUIViewsTest {
+protected:
+    void SetUp() override {
+        KXUIViewsTest::SetUp();
+        std::filesystem::create_directories(folder());
+        KXSetPowerSupplyFolder(folder());
+    }
+    void TearDown() override {
+        KXSetPowerSupplyFolder("");
+        KXUIViewsTest::TearDown();
+    }
+    std::string folder() const { return home.root() + "/power_supply"; }
+    void battery(const std::string& capacity, const std::string& status) {
+        const std::string b = folder() + "/BAT0";
+        std::filesystem::create_directories(b);
+        put(b + "/type", "Battery\n");
+        put(b + "/capacity", capacity + "\n");
+        put(b + "/status", status + "\n");
+    }
+    TempAppHome home;
+};
+
+TEST_F(KXUIBatteryFolder, UnknownWithoutABattery) {
+    put(folder() + "/AC", "");
     EXPECT_FLOAT_EQ(KXCurrentBattery().level, -1);
     EXPECT_EQ(KXCurrentBattery().state, 0);
+    KXSetPowerSupplyFolder(folder() + "/none");
+    EXPECT_FLOAT_EQ(KXCurrentBattery().level, -1);
+}
+
+TEST_F(KXUIBatteryFolder, TheViewShowsTheFoldersBatteryAndFollowsItsChanges) {
+    battery("75", "Charging");
+    EXPECT_FLOAT_EQ(KXCurrentBattery().level, 0.75f);
+    EXPECT_EQ(KXCurrentBattery().state, 2);
+    BatteryPictures pics;
+    KXUIBatteryView* v = KXUIBatteryView::viewWithFrame(CGRectMake(0, 0, 50, 20));
+    EXPECT_TRUE(KXBatteryMonitoringEnabled());
+    v->setImageSource(&pics);
+    EXPECT_FLOAT_EQ(v->imageViewBatteryLevel()->frame().size.width, 30);  // 0.75 of 40
+    EXPECT_EQ(v->imageViewBatteryState()->image(), pics.charging.get());
+    // The device reads the battery again every 5 s of the overlay's clock and tells what changed.
+    battery("100", "Full");
+    step(kBatteryPollSeconds - 0.01);
+    EXPECT_FLOAT_EQ(v->imageViewBatteryLevel()->frame().size.width, 30);
+    step(0.01);
+    EXPECT_FLOAT_EQ(v->imageViewBatteryLevel()->frame().size.width, 40);
+    EXPECT_EQ(v->imageViewBatteryState()->image(), pics.full.get());
+    battery("40", "Discharging");
+    step(kBatteryPollSeconds);
+    EXPECT_FLOAT_EQ(v->imageViewBatteryLevel()->frame().size.width, 16);
+    EXPECT_EQ(v->imageViewBatteryState()->image(), nullptr);
+}
+
+TEST_F(KXUIBatteryFolder, MonitoringPostsOnlyWhatChanged) {
+    battery("50", "Discharging");
+    int levels = 0, states = 0;
+    NSNotificationCenter* c = NSNotificationCenter::defaultCenter();
+    NSObject* l = c->addObserverForName(kUIDeviceBatteryLevelDidChangeNotification, nullptr, [&](NSNotification*) { ++levels; });
+    NSObject* s = c->addObserverForName(kUIDeviceBatteryStateDidChangeNotification, nullptr, [&](NSNotification*) { ++states; });
+    KXSetBatteryMonitoringEnabled(true);
+    step(kBatteryPollSeconds);
+    EXPECT_EQ(levels + states, 0);
+    battery("49", "Discharging");
+    step(kBatteryPollSeconds);
+    EXPECT_EQ(levels, 1);
+    EXPECT_EQ(states, 0);
+    battery("49", "Charging");
+    step(kBatteryPollSeconds);
+    EXPECT_EQ(levels, 1);
+    EXPECT_EQ(states, 1);
+    // Switched off, nothing more is read or told.
+    KXSetBatteryMonitoringEnabled(false);
+    EXPECT_FALSE(KXBatteryMonitoringEnabled());
+    battery("10", "Discharging");
+    step(kBatteryPollSeconds * 2);
+    EXPECT_EQ(levels, 1);
+    EXPECT_EQ(states, 1);
+    c->removeObserver(l);
+    c->removeObserver(s);
+}
+
+// The formatter's styles, in the C locale, at 14:07:09 on Tuesday 5 March 2024 (local time).
+struct TimeStyleCase {
+    const char* name;
+    uint32_t date, time;
+    const char* text;
+};
+class KXUITimeLabelStyles : public KXUIViewsTest, public ::testing::WithParamInterface<TimeStyleCase> {
+protected:
+    static std::time_t moment() {
+        std::tm tm{};
+        tm.tm_year = 124, tm.tm_mon = 2, tm.tm_mday = 5, tm.tm_hour = 14, tm.tm_min = 7, tm.tm_sec = 9;
+        tm.tm_isdst = -1;
+        return std::mktime(&tm);
+    }
+    KXUITimeLabel* label() {
+        KXUITimeLabel* l = KXUITimeLabel::labelWithFrame(CGRectMake(0, 0, 200, 20), 1);
+        l->setLocale("C");
+        l->setClock([] { return moment(); });
+        l->update();
+        return l;
+    }
+};
+
+TEST_P(KXUITimeLabelStyles, TheDateThenTheTime) {
+    const auto& c = GetParam();
+    KXUITimeLabel* l = label();
+    EXPECT_EQ(l->text(), "14:07") << "no date and the short time at first";
+    l->setDateStyle(c.date);
+    l->setTimeStyle(c.time);
+    EXPECT_EQ(l->text(), "14:07") << "the setters do not redraw";
+    step(1);
+    EXPECT_EQ(l->text(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KXUITimeLabelStyles,
+                         ::testing::Values(TimeStyleCase{"ShortTime", 0, 1, "14:07"}, TimeStyleCase{"MediumTime", 0, 2, "14:07:09"},
+                                           TimeStyleCase{"ShortDate", 1, 0, "03/05/24"},
+                                           TimeStyleCase{"MediumDate", 2, 0, "Mar 5, 2024"},
+                                           TimeStyleCase{"LongDate", 3, 0, "March 5, 2024"},
+                                           TimeStyleCase{"FullDate", 4, 0, "Tuesday, March 5, 2024"},
+                                           TimeStyleCase{"ShortBoth", 1, 1, "03/05/24 14:07"},
+                                           TimeStyleCase{"MediumBoth", 2, 2, "Mar 5, 2024 14:07:09"},
+                                           TimeStyleCase{"Neither", 0, 0, ""},
+                                           TimeStyleCase{"BeyondFullIsNone", 5, 1, "14:07"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KXUITimeLabelStyles, LongAndFullTimesNameTheZone) {
+    KXUITimeLabel* l = label();
+    l->setTimeStyle(KXUITimeLabel::kStyleLong);
+    l->update();
+    ASSERT_GT(l->text().size(), std::string("14:07:09 ").size());
+    EXPECT_EQ(l->text().substr(0, 9), "14:07:09 ");
+    const std::string longText = l->text();
+    l->setTimeStyle(KXUITimeLabel::kStyleFull);
+    l->update();
+    EXPECT_EQ(l->text(), longText);
+}
+
+TEST_F(KXUITimeLabelStyles, APatternAndAStyleReplaceEachOther) {
+    KXUITimeLabel* l = label();
+    l->setFormat("%Y");
+    l->update();
+    EXPECT_EQ(l->text(), "2024");
+    l->setDateStyle(KXUITimeLabel::kStyleShort);  // the styles again: short date, short time
+    l->update();
+    EXPECT_EQ(l->text(), "03/05/24 14:07");
+    EXPECT_EQ(l->format(), "%m/%d/%y %H:%M");
+    l->setFormat("%H");
+    l->update();
+    EXPECT_EQ(l->text(), "14");
+    EXPECT_EQ(l->dateStyle(), KXUITimeLabel::kStyleShort);
 }
 
 TEST_F(KXUIViewsTest, TimeLabelRefreshesOnTheClockAndEndsWithTheLabel) {
