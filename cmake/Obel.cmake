@@ -10,8 +10,10 @@ endfunction()
 function(obel_unity_batches target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
     UNITY_BUILD_BATCH_SIZE ${OBEL_UNITY_BATCH_SIZE})
-  # A type in an unnamed namespace is no fault when its source is included into the batch file.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  # A type in an unnamed namespace is no fault when its source is included into the batch file (g++ warns).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # Environment every test and headless run gets: no display, no sound card, Mesa's software rasteriser,
@@ -83,13 +85,17 @@ function(obel_add_test_dir folder)
     # One CTest test per binary: every case of the binary runs in one process, which saves the process and
     # GL start-up per case (the sanitizer build in CI spends most of its time there otherwise).
     # A long binary (SHARDS n) runs as n tests, each taking every n-th case (GoogleTest's sharding), so that
-    # CTest spreads it over the cores instead of leaving it last on one.
+    # CTest spreads it over the cores instead of leaving it last on one. A fresh build folder has no timings
+    # of an earlier run, so CTest would start the tests in the order they are named here: the shards' cost
+    # puts them first, and the short tests fill the cores around them (on two cores in CI a shard started
+    # last runs alone for minutes).
     if(_arg_SHARDS AND _arg_SHARDS GREATER 1)
       math(EXPR _last "${_arg_SHARDS} - 1")
       foreach(_shard RANGE ${_last})
         add_test(NAME ${_name}_${_shard} COMMAND ${_name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
         set(_env ${OBEL_TEST_ENV} "GTEST_TOTAL_SHARDS=${_arg_SHARDS}" "GTEST_SHARD_INDEX=${_shard}")
-        set_tests_properties(${_name}_${_shard} PROPERTIES LABELS ${subsystem} TIMEOUT 1800 ENVIRONMENT "${_env}")
+        set_tests_properties(${_name}_${_shard} PROPERTIES LABELS ${subsystem} TIMEOUT 1800 ENVIRONMENT "${_env}"
+          COST 1000)
       endforeach()
       return()
     endif()

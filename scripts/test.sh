@@ -16,10 +16,17 @@ scripts/setup.sh --no-configure
 jobs="${OBEL_JOBS:-$(nproc)}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/obel-ccache}"
 if [ "$sanitize" = ON ]; then
+  # clang compiles the sanitizer build in about half the CPU time of g++ (what CI must get through on two
+  # cores); the normal build stays with g++, so both compilers keep building the code. CC/CXX choose otherwise.
+  if [ -z "${CXX:-}" ] && command -v clang++ >/dev/null && command -v clang >/dev/null; then
+    export CC=clang CXX=clang++
+  fi
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DOBEL_SANITIZE=ON -DOBEL_BENCH=OFF -DOBEL_TEST_PER_CASE=OFF
 else
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOBEL_TEST_PER_CASE=ON
 fi
 cmake --build "$build" -j "$jobs"
-cd "$build"
-ctest --output-on-failure -j "$jobs" --timeout 900
+status=0
+(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 900) || status=$?
+scripts/ci-times.sh "$build" || true
+exit "$status"
