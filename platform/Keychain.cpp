@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "platform/AppFolders.h"
+#include "platform/ByteOrder.h"
 #include "platform/FileRead.h"
 #include "platform/SafeFile.h"
 #include "platform/SystemLog.h"
@@ -44,13 +45,8 @@ bool readFaultFor(std::string_view service) {
 
 // --- encoding -------------------------------------------------------------------------------------------
 
-void put16(std::vector<uint8_t>& out, std::size_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void put32(std::vector<uint8_t>& out, std::size_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
+void put16(std::vector<uint8_t>& out, std::size_t v) { appendLE16(out, static_cast<uint16_t>(v)); }
+void put32(std::vector<uint8_t>& out, std::size_t v) { appendLE32(out, static_cast<uint32_t>(v)); }
 void putText16(std::vector<uint8_t>& out, std::string_view s) {
     put16(out, s.size());
     out.insert(out.end(), s.begin(), s.end());
@@ -74,14 +70,13 @@ public:
     bool u16(std::size_t* v) {
         const uint8_t* at;
         if (!take(2, &at)) return false;
-        *v = static_cast<std::size_t>(at[0]) | (static_cast<std::size_t>(at[1]) << 8);
+        *v = readLE16(at);
         return true;
     }
     bool u32(std::size_t* v) {
         const uint8_t* at;
         if (!take(4, &at)) return false;
-        *v = static_cast<std::size_t>(at[0]) | (static_cast<std::size_t>(at[1]) << 8) |
-             (static_cast<std::size_t>(at[2]) << 16) | (static_cast<std::size_t>(at[3]) << 24);
+        *v = readLE32(at);
         return true;
     }
     bool text16(std::string* s) {
@@ -255,9 +250,7 @@ std::optional<std::vector<KeychainItem>> Keychain::parse(std::string_view servic
                                                          std::size_t length) {
     if (!bytes || length < 4 + 1 + 2 + 4 + 4 || length > kMaxFileSize) return std::nullopt;
     const std::size_t body = length - 4;
-    const uint8_t* c = bytes + body;
-    const uLong stored = static_cast<uLong>(c[0]) | (static_cast<uLong>(c[1]) << 8) |
-                         (static_cast<uLong>(c[2]) << 16) | (static_cast<uLong>(c[3]) << 24);
+    const uLong stored = readLE32(bytes + body);
     if (::crc32(0L, bytes, static_cast<uInt>(body)) != stored) return std::nullopt;
     Reader r(bytes, body);
     const uint8_t* magic;

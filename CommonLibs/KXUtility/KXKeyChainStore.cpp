@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "KXUtility/KXApplicationInformation.h"
+#include "platform/ByteOrder.h"
 #include "platform/Keychain.h"
 #include "support/NSData.h"
 #include "support/NSString.h"
@@ -36,14 +37,13 @@ bool writeBytes(const std::vector<uint8_t>& bytes, KXKeyChainStore::Key key, KXK
 
 // Four bytes in little-endian order, whatever the machine's.
 std::vector<uint8_t> littleEndian(uint32_t v) {
-    return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-            static_cast<uint8_t>(v >> 24)};
+    std::vector<uint8_t> bytes;
+    platform::appendLE32(bytes, v);
+    return bytes;
 }
 std::optional<uint32_t> fromLittleEndian(const std::optional<std::vector<uint8_t>>& bytes) {
     if (!bytes || bytes->size() < 4) return std::nullopt;
-    const auto& b = *bytes;
-    return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
-           (static_cast<uint32_t>(b[3]) << 24);
+    return platform::readLE32(bytes->data());
 }
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ByteOrder.h"
 #include "platform/GL.h"
 #include "render/TextureBridge.h"
 #include "support/ZipUtils.h"
@@ -54,11 +55,6 @@ const V3Format kV3Formats[] = {
 
 constexpr unsigned kHeaderSize = 52;
 constexpr uint32_t kPVRv3Version = 0x03525650;
-
-uint32_t le32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
 
 bool isPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
@@ -161,10 +157,10 @@ bool CCTexturePVR::unpackPVRv3Data(const unsigned char* data, unsigned int len) 
 bool CCTexturePVR::unpackPVRv2Data(const unsigned char* data, unsigned int len, const CCTextureDeviceCaps& caps) {
     if (!data || len < kHeaderSize) return false;  // shorter than its own header
     if (std::memcmp(data + 44, "PVR!", 4) != 0) return false;
-    const uint32_t height = le32(data + 4), width = le32(data + 8);
-    const uint32_t pixelType = le32(data + 16) & 0xFF;
-    const uint32_t dataLength = le32(data + 20);
-    const uint32_t alphaMask = le32(data + 40);
+    const uint32_t height = platform::readLE32(data + 4), width = platform::readLE32(data + 8);
+    const uint32_t pixelType = platform::readLE32(data + 16) & 0xFF;
+    const uint32_t dataLength = platform::readLE32(data + 20);
+    const uint32_t alphaMask = platform::readLE32(data + 40);
     if (!caps.supportsNPOT && (!isPowerOfTwo(width) || !isPowerOfTwo(height))) return false;
 
     const V2Type* type = nullptr;
@@ -198,12 +194,12 @@ bool CCTexturePVR::unpackPVRv2Data(const unsigned char* data, unsigned int len, 
 
 bool CCTexturePVR::unpackPVRv3Data(const unsigned char* data, unsigned int len, const CCTextureDeviceCaps& caps) {
     if (!data || len < kHeaderSize) return false;
-    if (le32(data) != kPVRv3Version) return false;
-    const uint32_t flags = le32(data + 4);
-    const uint64_t code = v3code(le32(data + 8), le32(data + 12));
-    const uint32_t height = le32(data + 24), width = le32(data + 28);
-    const uint32_t mipmapCount = le32(data + 44);
-    const uint32_t metadataLength = le32(data + 48);
+    if (platform::readLE32(data) != kPVRv3Version) return false;
+    const uint32_t flags = platform::readLE32(data + 4);
+    const uint64_t code = v3code(platform::readLE32(data + 8), platform::readLE32(data + 12));
+    const uint32_t height = platform::readLE32(data + 24), width = platform::readLE32(data + 28);
+    const uint32_t mipmapCount = platform::readLE32(data + 44);
+    const uint32_t metadataLength = platform::readLE32(data + 48);
 
     const V3Format* fmt = nullptr;
     for (const auto& f : kV3Formats)

@@ -12,15 +12,11 @@
 #include <vector>
 
 #include "platform/AudioCodec.h"
+#include "platform/ByteOrder.h"
 #include "platform/FileRead.h"
 #include "platform/SystemLog.h"
 
 namespace {
-uint16_t rd16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t rd32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // Wave files above this size are not effects; refusing them keeps a bad length from a huge allocation.
 constexpr std::size_t kMaxWaveBytes = 256u * 1024u * 1024u;
@@ -56,19 +52,19 @@ void* CDParseWaveData(const uint8_t* bytes, std::size_t length, CDALsizei* outDa
     std::size_t pos = 12;
     while (pos + 8 <= length) {
         const uint8_t* chunk = bytes + pos;
-        std::size_t size = rd32(chunk + 4);
+        std::size_t size = platform::readLE32(chunk + 4);
         std::size_t bodyAt = pos + 8;
         std::size_t avail = length - bodyAt;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (size < 16 || avail < 16) return nullptr;
             const uint8_t* f = chunk + 8;
-            uint16_t tag = rd16(f);
-            channels = rd16(f + 2);
-            rate = rd32(f + 4);
-            blockAlign = rd16(f + 12);
-            bits = rd16(f + 14);
+            uint16_t tag = platform::readLE16(f);
+            channels = platform::readLE16(f + 2);
+            rate = platform::readLE32(f + 4);
+            blockAlign = platform::readLE16(f + 12);
+            bits = platform::readLE16(f + 14);
             linearPCM = tag == 1;
-            if (tag == 0xFFFE && size >= 40 && avail >= 40) linearPCM = rd16(f + 24) == 1;  // extensible: PCM sub-format
+            if (tag == 0xFFFE && size >= 40 && avail >= 40) linearPCM = platform::readLE16(f + 24) == 1;  // extensible: PCM sub-format
             haveFmt = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             data = chunk + 8;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "platform/ByteOrder.h"
 #include "platform/FileRead.h"
 #include "support/CCFileUtils.h"
 #include "support/ZipUtils.h"
@@ -487,11 +488,7 @@ void CCTMXMapInfo::didEndElement(const std::string& elementName) {
         }
         // Little-endian GIDs, whatever the host.
         auto* tiles = reinterpret_cast<uint32_t*>(cells);
-        for (uint64_t i = 0; i < expected / 4; ++i) {
-            const unsigned char* p = cells + i * 4;
-            tiles[i] = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                       (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-        }
+        for (uint64_t i = 0; i < expected / 4; ++i) tiles[i] = platform::readLE32(cells + i * 4);
         layer->setTiles(tiles);
         _currentString.clear();
     } else if (elementName == "map" || elementName == "layer" || elementName == "objectgroup" ||

@@ -22,6 +22,7 @@
 #include "flow/GamePauseLayer.h"
 #include "flow/StreetSavePack.h"
 #include "flow/HelpLifeProtocol.h"
+#include "platform/ByteOrder.h"
 #include "platform/FileRead.h"
 #include "platform/KeepAside.h"
 #include "platform/SafeFile.h"
@@ -45,16 +46,6 @@ constexpr std::size_t kMaxSurvivalFile = 4u << 20;
 // A survival file that cannot be resumed is renamed beside itself under this tag; the newest few are kept.
 constexpr const char* kSurvivalAsideTag = "unreadable";
 constexpr std::size_t kSurvivalAsideKept = 3;
-
-int32_t readInt32LE(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-
-void writeInt32LE(std::vector<uint8_t>& out, int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
-}
 
 bool isLevelAddress(int32_t pack, int32_t level) { return pack >= 0 && pack < 10 && level >= 0 && level < 25; }
 
@@ -146,7 +137,7 @@ bool GameScene::restoreLevel(int32_t pack, int32_t level, GameLayerSavePack* sav
 
 bool GameScene::readSurvivalHeader(const uint8_t* bytes, std::size_t length, int32_t* pack, int32_t* level) {
     if (!bytes || length < kSurvivalHeader) return false;
-    const int32_t p = readInt32LE(bytes), l = readInt32LE(bytes + 4);
+    const int32_t p = platform::readLEInt32(bytes), l = platform::readLEInt32(bytes + 4);
     if (!isLevelAddress(p, l)) return false;
     *pack = p;
     *level = l;
@@ -200,8 +191,8 @@ bool GameScene::doSurvialGameSave() {
     }
     std::vector<uint8_t> bytes;
     bytes.reserve(kSurvivalHeader + archive->length());
-    writeInt32LE(bytes, pack_);
-    writeInt32LE(bytes, level_);
+    platform::appendLE32(bytes, static_cast<uint32_t>(pack_));
+    platform::appendLE32(bytes, static_cast<uint32_t>(level_));
     bytes.insert(bytes.end(), archive->bytes(), archive->bytes() + archive->length());
     std::string error;
     if (platform::writeFileAtomically(survivalFilePath(), bytes.data(), bytes.size(), 0600, &error)) return true;

@@ -2,19 +2,10 @@
 
 #include <vector>
 
+#include "platform/ByteOrder.h"
 #include "support/NSKeyedArchiver.h"
 
 namespace {
-int32_t readInt32LE(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-
-void writeInt32LE(std::vector<uint8_t>& out, int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
-}
-
 // The scene's modes a stored level can run in: classic 0, survival 1 and 2, world 4 (not 3, the return
 // itself).
 bool isPlayMode(int32_t mode) { return mode == 0 || mode == 1 || mode == 2 || mode == 4; }
@@ -29,10 +20,10 @@ NSData* StreetSavePack::dataWith(int32_t pack, int32_t level, int32_t mode, int3
                                  const WinFailLayerInfos& info, GameLayerSavePack* save) {
     std::vector<uint8_t> bytes;
     bytes.reserve(5000);
-    writeInt32LE(bytes, pack);
-    writeInt32LE(bytes, level);
-    writeInt32LE(bytes, mode);
-    writeInt32LE(bytes, kind);
+    platform::appendLE32(bytes, static_cast<uint32_t>(pack));
+    platform::appendLE32(bytes, static_cast<uint32_t>(level));
+    platform::appendLE32(bytes, static_cast<uint32_t>(mode));
+    platform::appendLE32(bytes, static_cast<uint32_t>(kind));
     if (kind == kKindWon || kind == kKindFailed) {
         uint8_t record[WinFailLayerInfos::kByteSize];
         info.writeBytes(record);
@@ -46,12 +37,12 @@ NSData* StreetSavePack::dataWith(int32_t pack, int32_t level, int32_t mode, int3
 
 bool StreetSavePack::readHeader(const uint8_t* bytes, std::size_t length, StreetSavePack* out) {
     if (!bytes || length < kHeaderSize || !out) return false;
-    const int32_t p = readInt32LE(bytes), l = readInt32LE(bytes + 4), m = readInt32LE(bytes + 8);
+    const int32_t p = platform::readLEInt32(bytes), l = platform::readLEInt32(bytes + 4), m = platform::readLEInt32(bytes + 8);
     if (p < 0 || p > 9 || l < 0 || l > 24 || !isPlayMode(m)) return false;
     out->pack = p;
     out->level = l;
     out->mode = m;
-    out->kind = readInt32LE(bytes + 12);
+    out->kind = platform::readLEInt32(bytes + 12);
     return true;
 }
 

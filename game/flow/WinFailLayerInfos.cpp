@@ -3,19 +3,17 @@
 #include <bit>
 #include <initializer_list>
 
+#include "platform/ByteOrder.h"
+
 namespace {
 
 void put(uint8_t*& p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
+    platform::storeLE32(p, v);
     p += 4;
 }
 
 uint32_t get(const uint8_t*& p) {
-    const uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                       static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    const uint32_t v = platform::readLE32(p);
     p += 4;
     return v;
 }

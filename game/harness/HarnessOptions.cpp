@@ -389,9 +389,9 @@ std::vector<HarnessOptionRow> makeRows() {
                              return !v.empty();
                          }));
     t.push_back(valueRow("--start", "WHAT",
-                         "classic:P-L, world:P-L, survival[:resume|:P-L], menu, map, map:pass:GOLD, street:N, street:0:FILE, street:2:ITEM or shop (through the loading scene), "
+                         "classic:P-L, world:P-L, survival[:resume|:P-L], menu, map, map:pass:GOLD, street:N, street:0:FILE, street:2:ITEM, street-return:FILE or shop (through the loading scene), "
                          "lives, stage:P-L, daily:N, name-input, house-popup:open|lock|ready, bulletin:M, worlds, levels:W or survival-options",
-                         "--start is classic:P-L, world:P-L, survival, survival:resume, survival:P-L, menu, map, map:pass:GOLD, street:N, street:0:FILE, street:2:ITEM, shop, lives, "
+                         "--start is classic:P-L, world:P-L, survival, survival:resume, survival:P-L, menu, map, map:pass:GOLD, street:N, street:0:FILE, street:2:ITEM, street-return:FILE, shop, lives, "
                          "stage:P-L, daily:N, name-input, house-popup:open|lock|ready, bulletin:M, worlds, levels:W (W 0-9) or survival-options",
                          [](HarnessOptions& o, const std::string& v) { return parseStartTarget(v, o.start); }));
     t.push_back(valueRow("--until", "COND",

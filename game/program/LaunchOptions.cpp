@@ -124,6 +124,8 @@ std::vector<LaunchOption> makeTable() {
                  }});
     t.push_back({"--timing", nullptr, "print the seconds from process start to the main menu's first frame",
                  [](LaunchOptions& o, const char*, std::string*) { return o.timing = true; }});
+    t.push_back({"--help-markdown", nullptr, "print this option table as Markdown (docs/HARNESS.md holds it) and quit",
+                 [](LaunchOptions& o, const char*, std::string*) { return o.helpMarkdown = true; }});
     // The play harness's options.
     for (const harness::HarnessOptionRow& row : harness::harnessOptionRows())
         t.push_back({row.name, row.valueName, row.help, [apply = row.apply](LaunchOptions& o, const char* v, std::string* error) {
@@ -176,6 +178,31 @@ void printLaunchUsage(FILE* out) {
                  "full screen; focus lost pauses and saves, minimising goes to the background, closing quits.\n"
                  "Signals: SIGTERM and SIGINT save and quit; SIGUSR1 is a memory warning (unused cached pictures\n"
                  "are dropped).\n");
+}
+
+namespace {
+
+// A table cell: a '|' would end the cell early, so it is escaped.
+std::string markdownCell(const std::string& text) {
+    std::string cell;
+    for (char c : text) {
+        if (c == '|') cell += '\\';
+        cell += c;
+    }
+    return cell;
+}
+
+}  // namespace
+
+std::string launchOptionsMarkdown() {
+    std::string out = "| option | what |\n|---|---|\n";
+    auto row = [&out](const std::string& option, const std::string& help) {
+        out += "| `" + markdownCell(option) + "` | " + markdownCell(help) + " |\n";
+    };
+    for (const LaunchOption& o : launchOptionTable())
+        row(o.valueName ? std::string(o.name) + " " + o.valueName : std::string(o.name), o.help);
+    row("--help", "the usage text");
+    return out;
 }
 
 bool runTakesSilentAudio(const LaunchOptions& options, const char* audioSetting) {

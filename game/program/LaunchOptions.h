@@ -33,6 +33,7 @@ struct LaunchOptions {
     std::string home;             // the application's home folder (saves, settings)
     std::string bundle;           // the bundle folder (archives and plain files)
     bool timing = false;          // print the time from process start to the menu's first frame
+    bool helpMarkdown = false;    // print the option table as Markdown and quit
     bool fullscreen = false;      // a window that fills the screen (the picture fitted, bars beside it)
     float windowScale = 0;        // screen pixels per point of the window (0: the largest whole or half that fits)
     harness::HarnessOptions harness;  // the play harness's options (its rows are part of the table)
@@ -53,6 +54,10 @@ const std::vector<LaunchOption>& launchOptionTable();
 // Reads argv[1…]; "--name value" and "--name=value" both work. "--help" / "-h" answer Help.
 LaunchParse parseLaunchOptions(int argc, char** argv, LaunchOptions& options, std::string* error);
 void printLaunchUsage(FILE* out);
+// The option table as a Markdown table (a header row, then one row an option in the usage's order, `--help`
+// last; a '|' inside a cell is written \|). `obel --help-markdown` prints it, and docs/HARNESS.md holds it
+// between its two "generated" marker lines, so the reference and the program cannot drift apart.
+std::string launchOptionsMarkdown();
 
 // A run the harness drives records its sounds and never plays them: it takes the silent sound output (no
 // sound card is opened, so none of a missing card's driver complaints shows and every machine runs the

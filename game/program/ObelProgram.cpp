@@ -274,6 +274,10 @@ int runGame(int argc, char** argv) {
             return 2;
         case LaunchParse::Run: break;
     }
+    if (o.helpMarkdown) {
+        std::fputs(launchOptionsMarkdown().c_str(), stdout);
+        return 0;
+    }
     const std::string profileName = o.profile.empty() ? platform::envOr("OBEL_DEVICE", platform::kDefaultProfileName)
                                                       : o.profile;
     const auto profile = platform::profileNamed(profileName);
