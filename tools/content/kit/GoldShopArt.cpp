@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Draw.h"
-#include "meta/StoreProducts.h"
+#include "app/StoreProducts.h"
 
 namespace content {
 
