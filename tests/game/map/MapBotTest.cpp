@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "MapFixture.h"
+#include "app/GameDataManager.h"
 #include "app/LifeInfo.h"
 #include "app/PropInfo.h"
 #include "director/CCTouchInput.h"
@@ -132,11 +133,15 @@ TEST_F(MapBotTest, TheFrontierDotIsTappedWhereItShowsAndDraggedToFirstWhenItDoes
     }
 }
 
-// Out of lives the frontier dot opens the lives pop-up; the bot closes it and starts nothing more on the map.
-// Once a level plays (the lives came back), the bot goes on from the map again.
+// Out of lives and without the gold for one, the frontier dot opens the lives pop-up; the bot closes it and
+// starts nothing more on the map. Once a level plays (the lives came back), the bot goes on from the map again.
+// (With the gold it buys a life in the pop-up instead: the bot's playthrough runs show that road.)
 TEST_F(MapBotTest, OutOfLivesTheBotWaitsOnTheMapUntilALevelHasPlayed) {
     save()->setNm_maxUnlockLevel(3);
     setLives(0);
+    GameDataManager* data = GameDataManager::singleton();
+    ASSERT_TRUE(data->spendGold(data->gold()));
+    ASSERT_FALSE(data->canAffordGold(99));
     BigMapScene* s = showMapScene();
     centreDot(s->mapLayer(), 3);
     runBot(64 * 10, [&] { return bot->outOfLives() && !livesPopUp(s); });
