@@ -1,4 +1,5 @@
 #include "harness/DrawCalls.h"
+#include "harness/HarnessOptions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,22 +11,8 @@ namespace {
 
 // Frame times are multiples of the clock's step: a window's edge on a frame's time takes that frame.
 constexpr double kEdge = 1e-6;
-
-// Seconds: digits with at most one point, at most a week.
-bool parseWindowSeconds(const std::string& s, double* out) {
-    if (s.empty() || s.size() > 32) return false;
-    bool point = false, digit = false;
-    for (char c : s) {
-        if (c == '.' && !point) point = true;
-        else if (c >= '0' && c <= '9') digit = true;
-        else return false;
-    }
-    if (!digit) return false;
-    const double v = std::strtod(s.c_str(), nullptr);
-    if (!std::isfinite(v) || v > 7 * 24 * 3600.0) return false;
-    *out = v;
-    return true;
-}
+// A window's edges: seconds, at most a week.
+constexpr double kMaxWindowSeconds = 7 * 24 * 3600.0;
 
 }  // namespace
 
@@ -40,10 +27,10 @@ bool parseDrawCallWindow(const std::string& text, DrawCallWindow& out) {
     const std::string range = text.substr(colon + 1);
     const std::size_t dash = range.find('-');
     if (dash == std::string::npos) return false;
-    if (!parseWindowSeconds(range.substr(0, dash), &w.from)) return false;
+    if (!parseSeconds(range.substr(0, dash), kMaxWindowSeconds, &w.from)) return false;
     const std::string to = range.substr(dash + 1);
     if (!to.empty()) {
-        if (!parseWindowSeconds(to, &w.to) || w.to < w.from) return false;
+        if (!parseSeconds(to, kMaxWindowSeconds, &w.to) || w.to < w.from) return false;
     }
     out = w;
     return true;

@@ -22,22 +22,6 @@ bool parseInteger(const std::string& s, long long lo, long long hi, long long* o
     return true;
 }
 
-// A finite decimal number of seconds in [0, hi] (no hex, no exponent games: digits and one point).
-bool parseSeconds(const std::string& s, double hi, double* out) {
-    if (s.empty() || s.size() > 32) return false;
-    bool point = false, digit = false;
-    for (char c : s) {
-        if (c == '.' && !point) point = true;
-        else if (c >= '0' && c <= '9') digit = true;
-        else return false;
-    }
-    if (!digit) return false;
-    const double v = std::strtod(s.c_str(), nullptr);
-    if (!std::isfinite(v) || v < 0 || v > hi) return false;
-    *out = v;
-    return true;
-}
-
 constexpr double kMaxSeconds = 7 * 24 * 3600.0;
 
 // "P-L" with both parts whole numbers from 0 to 999.
@@ -63,6 +47,21 @@ bool parseTimed(const std::string& s, TimedOutput& out) {
 }
 
 }  // namespace
+
+bool parseSeconds(const std::string& s, double hi, double* out) {
+    if (s.empty() || s.size() > 32) return false;
+    bool point = false, digit = false;
+    for (char c : s) {
+        if (c == '.' && !point) point = true;
+        else if (c >= '0' && c <= '9') digit = true;
+        else return false;
+    }
+    if (!digit) return false;
+    const double v = std::strtod(s.c_str(), nullptr);
+    if (!std::isfinite(v) || v < 0 || v > hi) return false;
+    *out = v;
+    return true;
+}
 
 const std::vector<std::string>& logKinds() {
     static const std::vector<std::string> kinds = {"sounds", "notifications", "analytics", "alerts", "urls", "store",

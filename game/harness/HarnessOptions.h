@@ -21,6 +21,10 @@
 
 namespace harness {
 
+// A finite decimal number of seconds in [0, hi] (no hex, no exponent games: digits and one point); the
+// options' times and the draw-call windows read seconds through it.
+bool parseSeconds(const std::string& s, double hi, double* out);
+
 enum class StartKind { Default, Classic, World, Survival, SurvivalResume, Menu, Map, Street, StreetReturn, Lives,
                        Shop, Stage, Daily, NameInput, HousePopup, Bulletin, SurvivalOptions, Worlds, Levels, SurvivalAt };
 
