@@ -91,11 +91,14 @@ protected:
     std::string lastSerial() const {
         return channel->paidRecords().empty() ? std::string() : channel->paidRecords().back().at("orderSerial");
     }
-    int failures() const {
+    // How often a notification was heard since the list was last cleared.
+    int heardCount(const std::string& wanted) const {
         int n = 0;
-        for (const auto& [name, object] : notes->heard) n += name == zozedIAPSales::kPurchaseFailedNotification;
+        for (const auto& [name, object] : notes->heard) n += name == wanted;
         return n;
     }
+    int failures() const { return heardCount(zozedIAPSales::kPurchaseFailedNotification); }
+    int pagesClosed() const { return heardCount(zozedJorvBridge::notificationName(StoreEvent::PageClosed)); }
     void answer(StoreEvent e, std::optional<int64_t> code, const std::string& serial) { channel->post(e, {code, serial}); }
 
     std::shared_ptr<TestStoreChannel> channel;
@@ -420,10 +423,7 @@ TEST_F(StoreFront, TheStandinIsTheDefaultAndAPurchaseShowsTheNotAvailablePanel) 
     panel->touchBegan(CGPointMake(1, 1));
     panel->touchEnded(CGPointMake(1, 1));
     EXPECT_EQ(StoreUnavailablePanel::showing(), nullptr);
-    int pageClosed = 0;
-    for (const auto& [name, object] : notes->heard)
-        pageClosed += name == zozedJorvBridge::notificationName(StoreEvent::PageClosed);
-    EXPECT_EQ(pageClosed, 1);
+    EXPECT_EQ(pagesClosed(), 1);
     EXPECT_EQ(gold(), before);
 }
 
@@ -453,10 +453,7 @@ TEST_F(StoreFront, TheStandinsUserCentreAndForumShowTheNotAvailablePanel) {
         panel->touchBegan(CGPointMake(1, 1));
         panel->touchEnded(CGPointMake(1, 1));
         EXPECT_EQ(StoreUnavailablePanel::showing(), nullptr);
-        int pageClosed = 0;
-        for (const auto& [name, object] : notes->heard)
-            pageClosed += name == zozedJorvBridge::notificationName(StoreEvent::PageClosed);
-        EXPECT_EQ(pageClosed, 1);
+        EXPECT_EQ(pagesClosed(), 1);
     }
 }
 
