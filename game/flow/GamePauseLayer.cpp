@@ -14,7 +14,7 @@
 #include "director/CCDirector.h"
 #include "director/UITouch.h"
 #include "flow/GameScene.h"
-#include "flow/WinFailLayerInfos.h"
+#include "play/WinFailLayerInfos.h"
 #include "menu/HelpLayer.h"
 #include "menu/LifeLayer.h"
 #include "menus/CCMenu.h"

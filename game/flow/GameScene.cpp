@@ -21,7 +21,7 @@
 #include "flow/GamePauseLayer.h"
 #include "flow/GuideTopLayer.h"
 #include "flow/HelpLifeLayer.h"
-#include "flow/HelpLifeProtocol.h"
+#include "play/HelpLifeProtocol.h"
 #include "platform/FileRead.h"
 #include "platform/SystemLog.h"
 #include "play/GameLayer.h"

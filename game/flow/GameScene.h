@@ -15,11 +15,11 @@
 #include <functional>
 #include <string>
 
-#include "flow/GameLayerSavePack.h"
+#include "play/GameLayerSavePack.h"
 #include "flow/GameMenuLayer.h"
 #include "flow/HintLayer.h"
 #include "flow/ShowPropLayer.h"
-#include "flow/WinFailLayerInfos.h"
+#include "play/WinFailLayerInfos.h"
 #include "nodes/CCLayer.h"
 #include "nodes/CCScene.h"
 #include "play/GameLayer.h"

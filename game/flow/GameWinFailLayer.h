@@ -26,7 +26,7 @@
 
 #include "app/GameDataManager.h"
 #include "flow/GameWinFailLayerBase.h"
-#include "flow/WinFailLayerInfos.h"
+#include "play/WinFailLayerInfos.h"
 #include "meta/KXScoredb.h"
 #include "overlay/UIAlertView.h"
 #include "support/NSArray.h"

@@ -11,7 +11,7 @@
 #include "app/PropInfo.h"
 #include "app/SoundManager.h"
 #include "director/CCDirector.h"
-#include "flow/HelpLifeProtocol.h"
+#include "play/HelpLifeProtocol.h"
 #include "labels/CCLabelBMFont.h"
 #include "menus/CCMenu.h"
 #include "menus/CCMenuItem.h"

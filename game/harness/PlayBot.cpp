@@ -11,7 +11,7 @@
 #include "director/UITouch.h"
 #include "app/BubbleMenuItem.h"
 #include "flow/DaojuLayer.h"
-#include "flow/GameLayerSavePack.h"
+#include "play/GameLayerSavePack.h"
 #include "flow/GameScene.h"
 #include "flow/GameWinFailLayer.h"
 #include "map/BigMapLayer.h"

@@ -42,8 +42,8 @@
 #include <vector>
 
 #include "app/PopLayerParent.h"
-#include "flow/HelpLifeProtocol.h"
-#include "flow/WinFailLayerInfos.h"
+#include "play/HelpLifeProtocol.h"
+#include "play/WinFailLayerInfos.h"
 #include "nodes/CCLayer.h"
 #include "play/Balloon.h"
 #include "play/NodeContainer.h"

@@ -14,7 +14,7 @@
 #include "anim/AeAnimation.h"
 #include "app/SoundManager.h"
 #include "director/CCDirector.h"
-#include "flow/BossLayer.h"
+#include "play/BossLayer.h"
 #include "flow/GameScene.h"
 #include "labels/CCLabelBMFont.h"
 #include "particles/CCParticleSystemQuad.h"

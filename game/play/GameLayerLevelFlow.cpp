@@ -12,7 +12,7 @@
 #include "app/SoundManager.h"
 #include "director/CCDirector.h"
 #include "support/CCScheduler.h"
-#include "flow/GameLayerSavePack.h"
+#include "play/GameLayerSavePack.h"
 #include "flow/GameMenuLayer.h"
 #include "flow/GameScene.h"
 #include "flow/GuideTopLayer.h"

@@ -22,7 +22,7 @@
 #include "app/NewGameModeReader.h"
 #include "app/SoundManager.h"
 #include "director/CCDirector.h"
-#include "flow/TimeLayer.h"
+#include "play/TimeLayer.h"
 #include "math/CGPointExtension.h"
 #include "particles/CCParticleSystemQuad.h"
 #include "platform/GL.h"

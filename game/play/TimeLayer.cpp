@@ -1,5 +1,5 @@
 // The countdown of a time-limit level.
-#include "flow/TimeLayer.h"
+#include "play/TimeLayer.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // The fire cannon's charge bar.
-#include "flow/EruptLayer.h"
+#include "play/EruptLayer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The boss of a boss level: its life and anger thresholds, its queue of animation states, its life bar and
 // its attacks.
-#include "flow/BossLayer.h"
+#include "play/BossLayer.h"
 #include "play/PlayEffects.h"
 
 #include <algorithm>
