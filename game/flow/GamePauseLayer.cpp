@@ -5,7 +5,7 @@
 
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
-#include "app/BubbleMenuItem.h"
+#include "ui/BubbleMenuItem.h"
 #include "app/GameDataManager.h"
 #include "app/Layout.h"
 #include "app/NewGameModeReader.h"

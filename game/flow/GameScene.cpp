@@ -19,7 +19,7 @@
 #include "director/CCDirector.h"
 #include "flow/GameMenuLayer.h"
 #include "flow/GamePauseLayer.h"
-#include "flow/GuideTopLayer.h"
+#include "play/GuideTopLayer.h"
 #include "flow/HelpLifeLayer.h"
 #include "play/HelpLifeProtocol.h"
 #include "platform/FileRead.h"

@@ -10,7 +10,7 @@
 #include "actions/CCActionInterval.h"
 #include "actions/CCActionTransform.h"
 #include "anim/AeAnimation.h"
-#include "app/CheatSprite.h"
+#include "ui/CheatSprite.h"
 #include "app/NewGameModeReader.h"
 #include "director/CCDirector.h"
 #include "effects/CCProgressTimer.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/CheatSprite.h"
+#include "ui/CheatSprite.h"
 #include "app/MorvantSettingEngine.h"
 #include "app/NewGameModeReader.h"
 #include "particles/CCParticleSystemQuad.h"

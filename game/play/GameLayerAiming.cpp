@@ -13,7 +13,7 @@
 #include "actions/CCActionTransform.h"
 #include "app/ArchiveExtensions.h"
 #include "app/ArchiveLoader.h"
-#include "app/CheatSprite.h"
+#include "ui/CheatSprite.h"
 #include "app/SoundManager.h"
 #include "director/CCDirector.h"
 #include "director/UITouch.h"

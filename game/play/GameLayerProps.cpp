@@ -15,7 +15,7 @@
 #include "actions/CCActionTransform.h"
 #include "app/ArchiveExtensions.h"
 #include "app/ArchiveLoader.h"
-#include "app/CheatSprite.h"
+#include "ui/CheatSprite.h"
 #include "app/GamePropInfo.h"
 #include "app/MapDiffcultyReader.h"
 #include "app/MorvantSettingEngine.h"

@@ -22,8 +22,7 @@
 #include "app/SoundManager.h"
 #include "director/CCDirector.h"
 #include "play/GameLayerSavePack.h"
-#include "flow/GameMenuLayer.h"
-#include "flow/GameScene.h"
+#include "play/LevelScene.h"
 #include "math/CGPointExtension.h"
 #include "particles/CCParticleSystemQuad.h"
 #include "play/Ball.h"
@@ -624,8 +623,8 @@ void GameLayer::startLightFinish() {
     if (setFreshHelpBulletAndBall)
         runAction(CCSequence::actions(CCDelayTime::actionWithDuration(3.0f),
                                       CCCallFunc::actionWithTarget(this, callfunc_selector(GameLayer::doStartUpClearHelp))));
-    if (GameScene* scene = levelScene())
-        if (GameMenuLayer* menu = scene->gameMenuLayer()) menu->showDaojulan();
+    if (LevelScene* scene = levelScene())
+        if (LevelScoreBar* menu = scene->levelScoreBar()) menu->showDaojulan();
 }
 
 std::string GameLayer::iphone5FileName(const std::string& name) { return ::iphone5FileName(name); }

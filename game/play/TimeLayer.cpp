@@ -5,7 +5,7 @@
 
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
-#include "app/CheatSprite.h"
+#include "ui/CheatSprite.h"
 #include "app/Layout.h"
 #include "app/MapDiffcultyReader.h"
 #include "app/NewGameModeReader.h"
