@@ -25,4 +25,6 @@ bool keepFreedMemoryForFrames() {
     return applied;
 }
 
+bool returnFreedMemory() { return malloc_trim(0) == 1; }
+
 }  // namespace platform

@@ -28,6 +28,11 @@ constexpr AllocatorSettings kFrameAllocatorSettings{std::size_t(128) << 20, std:
 // as a sanitizer's).
 bool keepFreedMemoryForFrames();
 
+// Hands the free memory inside the heap back to the kernel (whole free pages anywhere in it, not only at its
+// top): for the moments when a screen's pictures have just been freed and the next screen's are about to be
+// made, so the two never count together in the process's resident memory. Answers whether any was returned.
+bool returnFreedMemory();
+
 // Applies the settings now, whether or not they were applied before; answers as above.
 bool applyAllocatorSettings(const AllocatorSettings& settings);
 

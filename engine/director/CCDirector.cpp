@@ -524,7 +524,17 @@ void CCDirector::reshapeProjection(CGSize newWindowSize) {
 void CCDirector::setViewport() {
     if (!hasGL()) return;
     ccQuadBatchFlush();  // waiting quads belong to the old viewport (and projection)
+    if (!_screenRasterised) {
+        glViewport(0, 0, 0, 0);
+        return;
+    }
     glViewport(0, 0, static_cast<GLsizei>(_winSizeInPixels.width), static_cast<GLsizei>(_winSizeInPixels.height));
+}
+
+void CCDirector::setScreenRasterised(bool on) {
+    if (on == _screenRasterised) return;
+    _screenRasterised = on;
+    setViewport();
 }
 
 void CCDirector::setProjection(ccDirectorProjection kind) {

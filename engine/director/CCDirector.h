@@ -151,6 +151,12 @@ public:
     ccDirectorProjection projection() const { return _projection; }
     void setProjection(ccDirectorProjection kind);
     void setViewport();
+    // Whether the screen's pixels are rasterised. A run that never looks at the screen (a headless run
+    // with no picture to write) sets it off: every frame is still updated, visited and issued draw by draw
+    // (counted in ccDrawCallCount), but onto an empty viewport, so the driver fills no pixel. Drawing into
+    // textures (render textures, grids) keeps its own viewport and is not affected.
+    void setScreenRasterised(bool on);
+    bool screenRasterised() const { return _screenRasterised; }
     void setGLDefaultValues();
     void setAlphaBlending(bool on);
     void setDepthTest(bool on);
@@ -256,5 +262,6 @@ protected:
     Ref<CCStatsDisplay> _statsDisplay;
     CCGLView* _view = nullptr;  // owned (retained by setView)
     bool _isContentScaleSupported = false;
+    bool _screenRasterised = true;
     CGSize _winSizeWithoutView;
 };

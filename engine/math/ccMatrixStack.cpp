@@ -106,19 +106,23 @@ void ccMatrixMultiplyTop(const kmMat4* m) {
 void ccMatrixMultiplyTopAffine(const CGAffineTransform& t, float z) {
     ccMatrixLazyInit();
     // Column by column as mat4Multiply sums them: the transform's columns are (a, b, 0, 0), (c, d, 0, 0),
-    // (0, 0, 1, 0) and (tx, ty, z, 1).
+    // (0, 0, 1, 0) and (tx, ty, z, 1). The four rows of a column go together, each lane summing exactly as
+    // the scalar products would (no fused multiply-adds), so the figures are the same; column 2 stays.
+    typedef float Column __attribute__((vector_size(16)));
     float* m = current->top->mat;
-    float r[16];
-    for (int i = 0; i < 4; ++i) {
-        const float m0 = m[i], m4 = m[4 + i], m8 = m[8 + i], m12 = m[12 + i];
-        r[i] = m0 * t.a + m4 * t.b;
-        r[4 + i] = m0 * t.c + m4 * t.d;
-        r[8 + i] = m8;
-        float v = m0 * t.tx + m4 * t.ty;
-        if (z != 0) v = v + m8 * z;
-        r[12 + i] = v + m12;
-    }
-    std::memcpy(m, r, sizeof r);
+    Column c0, c1, c2, c3;
+    std::memcpy(&c0, m, sizeof c0);
+    std::memcpy(&c1, m + 4, sizeof c1);
+    std::memcpy(&c2, m + 8, sizeof c2);
+    std::memcpy(&c3, m + 12, sizeof c3);
+    const Column r0 = c0 * t.a + c1 * t.b;
+    const Column r1 = c0 * t.c + c1 * t.d;
+    Column v = c0 * t.tx + c1 * t.ty;
+    if (z != 0) v = v + c2 * z;
+    const Column r3 = v + c3;
+    std::memcpy(m, &r0, sizeof r0);
+    std::memcpy(m + 4, &r1, sizeof r1);
+    std::memcpy(m + 12, &r3, sizeof r3);
 }
 
 void ccMatrixTranslateTop(float x, float y, float z) {

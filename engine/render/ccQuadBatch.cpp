@@ -31,14 +31,16 @@ struct PendingBatch {
     // sprite would.
     ccV3F_C4B_T2F_Quad firstQuad;
     kmMat4 firstModelView;
-    std::vector<ccV3F_C4B_T2F> eyeVertices;  // four a quad, in the quads' memory order (tl, bl, tr, br)
+    // Four a quad, in the quads' memory order (tl, bl, tr, br); the first 4 × `quads` are in use (the
+    // storage only grows, so appending is a copy into place).
+    std::vector<ccV3F_C4B_T2F> eyeVertices;
     unsigned quads = 0;
     bool white = true;           // every quad's colour is opaque white
     bool opaqueTexture = false;  // every texel is opaque
-    // Every quad's box and their union, kept for batches that do not wait first (a later quad may be drawn
-    // before them only where it touches none of their pixels).
-    std::vector<Box> boxes;
+    // The union of the boxes of the first `boundedQuads` quads, brought up to date only when a later quad asks
+    // whether it may be drawn before them (most quads join the last batch and never ask).
     Box bounds{};
+    unsigned boundedQuads = 0;
 };
 
 // The batches waiting to be drawn, in drawing order; only the first `s_pending` are in use (their vertex
@@ -113,15 +115,31 @@ bool apart(const Box& a, const Box& b) {
     return a.x1 + kBoxMargin < b.x0 || b.x1 + kBoxMargin < a.x0 || a.y1 + kBoxMargin < b.y0 || b.y1 + kBoxMargin < a.y0;
 }
 
+// The batch's bounds over all its quads.
+const Box& boundsOf(PendingBatch& b) {
+    for (; b.boundedQuads < b.quads; ++b.boundedQuads) {
+        const Box q = boxOf(&b.eyeVertices[b.boundedQuads * 4]);
+        if (b.boundedQuads == 0) {
+            b.bounds = q;
+            continue;
+        }
+        b.bounds.x0 = std::min(b.bounds.x0, q.x0);
+        b.bounds.y0 = std::min(b.bounds.y0, q.y0);
+        b.bounds.x1 = std::max(b.bounds.x1, q.x1);
+        b.bounds.y1 = std::max(b.bounds.y1, q.y1);
+    }
+    return b.bounds;
+}
+
 // Whether a quad of this blending, inside `box`, may be drawn before every quad of the waiting batch `b` that
 // came before it: the same pixels either way.
-bool mayGoBefore(const PendingBatch& b, unsigned blendSrc, unsigned blendDst, const kmMat4& projection, const Box& box) {
+bool mayGoBefore(PendingBatch& b, unsigned blendSrc, unsigned blendDst, const kmMat4& projection, const Box& box) {
     if (commutes(blendSrc, blendDst) && commutes(b.blendSrc, b.blendDst)) return true;
     if (!sameProjection(projection, b.projection) || !isFlat(projection)) return false;
-    if (apart(box, b.bounds)) return true;
-    if (b.boxes.size() != b.quads || b.quads > kMaxQuadsPassed) return false;
-    for (const Box& q : b.boxes)
-        if (!apart(box, q)) return false;
+    if (apart(box, boundsOf(b))) return true;
+    if (b.quads > kMaxQuadsPassed) return false;
+    for (unsigned i = 0; i < b.quads; ++i)
+        if (!apart(box, boxOf(&b.eyeVertices[i * 4]))) return false;
     return true;
 }
 
@@ -135,6 +153,13 @@ bool coversNothing(const ccV3F_C4B_T2F* v) {
 }
 
 void drawBatch(PendingBatch& b);
+
+// Room for one more quad's vertices after the batch's quads.
+ccV3F_C4B_T2F* reserveQuad(PendingBatch& b) {
+    const std::size_t at = static_cast<std::size_t>(b.quads) * 4;
+    if (b.eyeVertices.size() < at + 4) b.eyeVertices.resize(std::max<std::size_t>(at + 4, 2 * b.eyeVertices.size()));
+    return &b.eyeVertices[at];
+}
 
 // Draws the batch that waits first, the others keep waiting.
 void drawOldest() {
@@ -152,21 +177,32 @@ bool isAffine(const kmMat4& m) { return m.mat[3] == 0 && m.mat[7] == 0 && m.mat[
 // that are zero: the same figures but for the sign of a zero.
 void toEyeSpace(const kmMat4& m, const ccV3F_C4B_T2F_Quad& q, ccV3F_C4B_T2F* out) {
     const ccV3F_C4B_T2F* in = &q.tl;
-    std::memcpy(out, in, 4 * sizeof(ccV3F_C4B_T2F));
+    // The matrix and the positions are read into locals first: the stores below could otherwise alias them
+    // and have every product read again.
     const float* a = m.mat;
-    const bool flat = in[0].vertices.z == 0 && in[1].vertices.z == 0 && in[2].vertices.z == 0 &&
-                      in[3].vertices.z == 0 && a[2] == 0 && a[6] == 0;
+    const float a0 = a[0], a1 = a[1], a2 = a[2], a4 = a[4], a5 = a[5], a6 = a[6];
+    const float a8 = a[8], a9 = a[9], a10 = a[10], a12 = a[12], a13 = a[13], a14 = a[14];
+    float x[4], y[4], z[4];
     for (int i = 0; i < 4; ++i) {
-        const float x = in[i].vertices.x, y = in[i].vertices.y, z = in[i].vertices.z;
-        ccVertex3F& v = out[i].vertices;
-        if (flat) {
-            v.x = a[0] * x + a[4] * y + a[12];
-            v.y = a[1] * x + a[5] * y + a[13];
-            v.z = a[14];
-        } else {
-            v.x = a[0] * x + a[4] * y + a[8] * z + a[12];
-            v.y = a[1] * x + a[5] * y + a[9] * z + a[13];
-            v.z = a[2] * x + a[6] * y + a[10] * z + a[14];
+        x[i] = in[i].vertices.x;
+        y[i] = in[i].vertices.y;
+        z[i] = in[i].vertices.z;
+    }
+    std::memcpy(out, in, 4 * sizeof(ccV3F_C4B_T2F));
+    const bool flat = z[0] == 0 && z[1] == 0 && z[2] == 0 && z[3] == 0 && a2 == 0 && a6 == 0;
+    if (flat) {
+        for (int i = 0; i < 4; ++i) {
+            ccVertex3F& v = out[i].vertices;
+            v.x = a0 * x[i] + a4 * y[i] + a12;
+            v.y = a1 * x[i] + a5 * y[i] + a13;
+            v.z = a14;
+        }
+    } else {
+        for (int i = 0; i < 4; ++i) {
+            ccVertex3F& v = out[i].vertices;
+            v.x = a0 * x[i] + a4 * y[i] + a8 * z[i] + a12;
+            v.y = a1 * x[i] + a5 * y[i] + a9 * z[i] + a13;
+            v.z = a2 * x[i] + a6 * y[i] + a10 * z[i] + a14;
         }
     }
 }
@@ -201,39 +237,51 @@ CCGLProgram* ccProgramForOpaqueWhiteQuads(CCGLProgram* program) {
     return textureOnly && CCShaderCache::isSpriteProgram(program) ? textureOnly : program;
 }
 
+namespace {
+bool takesUnder(CCGLProgram* program, const kmMat4& modelView) {
+    return s_enabled && !s_flushing && program && CCShaderCache::isSpriteProgram(program) && isAffine(modelView);
+}
+}  // namespace
+
 bool ccQuadBatchTakes(CCGLProgram* program) {
-    return s_enabled && !s_flushing && program && CCShaderCache::isSpriteProgram(program) &&
-           isAffine(*ccMatrixStackForMode(CC_GL_MODELVIEW)->top);
+    return takesUnder(program, *ccMatrixStackForMode(CC_GL_MODELVIEW)->top);
 }
 
 bool ccQuadBatchAppend(CCGLProgram* program, unsigned texture, unsigned blendSrc, unsigned blendDst,
                        const ccV3F_C4B_T2F_Quad& quad, bool opaqueTexture) {
-    if (!ccQuadBatchTakes(program)) return false;
     const kmMat4& modelView = *ccMatrixStackForMode(CC_GL_MODELVIEW)->top;
+    if (!takesUnder(program, modelView)) return false;
     const kmMat4& projection = *ccMatrixStackForMode(CC_GL_PROJECTION)->top;
+    // Most quads join the last batch: they are moved straight into its storage (and left out of its count
+    // when they cover nothing).
+    if (s_pending > 0) {
+        PendingBatch& last = s_batches[s_pending - 1];
+        if (takes(last, program, texture, blendSrc, blendDst, projection)) {
+            ccV3F_C4B_T2F* at = reserveQuad(last);
+            toEyeSpace(modelView, quad, at);
+            if (coversNothing(at)) return true;
+            last.white = last.white && ccQuadIsOpaqueWhite(quad);
+            ++last.quads;
+            if (s_depth == 0) ccQuadBatchFlush();
+            return true;
+        }
+    }
     ccV3F_C4B_T2F eye[4];
     toEyeSpace(modelView, quad, eye);
     if (coversNothing(eye)) return true;
-    // The batch the quad joins: the last one when it matches; else the latest matching one that the quad may
-    // be drawn before every later batch of; else a new one after them.
+    // Else the batch the quad joins is the latest matching one that the quad may be drawn before every later
+    // batch of, or a new one after them.
     PendingBatch* target = nullptr;
-    Box box{};
-    bool boxed = false;
     if (s_pending > 0) {
-        if (takes(s_batches[s_pending - 1], program, texture, blendSrc, blendDst, projection)) {
-            target = &s_batches[s_pending - 1];
-        } else {
-            box = boxOf(eye);
-            boxed = true;
-            for (unsigned i = s_pending - 1; i-- > 0;) {
-                if (!mayGoBefore(s_batches[i + 1], blendSrc, blendDst, projection, box)) break;
-                if (takes(s_batches[i], program, texture, blendSrc, blendDst, projection)) {
-                    target = &s_batches[i];
-                    break;
-                }
+        const Box box = boxOf(eye);
+        for (unsigned i = s_pending - 1; i-- > 0;) {
+            if (!mayGoBefore(s_batches[i + 1], blendSrc, blendDst, projection, box)) break;
+            if (takes(s_batches[i], program, texture, blendSrc, blendDst, projection)) {
+                target = &s_batches[i];
+                break;
             }
-            if (!target && s_pending == kMaxPendingBatches) drawOldest();
         }
+        if (!target && s_pending == kMaxPendingBatches) drawOldest();
     }
     if (!target) {
         if (s_batches.size() == s_pending) s_batches.emplace_back();
@@ -248,26 +296,12 @@ bool ccQuadBatchAppend(CCGLProgram* program, unsigned texture, unsigned blendSrc
         b.projection = projection;
         b.firstQuad = quad;
         b.firstModelView = modelView;
-        b.eyeVertices.clear();
-        b.boxes.clear();
+        b.boundedQuads = 0;
         b.white = true;
         b.opaqueTexture = opaqueTexture;
     }
     b.white = b.white && ccQuadIsOpaqueWhite(quad);
-    b.eyeVertices.insert(b.eyeVertices.end(), eye, eye + 4);
-    // The first waiting batch never needs its boxes: nothing is drawn before it.
-    if (&b != &s_batches[0]) {
-        if (!boxed) box = boxOf(eye);
-        if (b.boxes.empty()) {
-            b.bounds = box;
-        } else {
-            b.bounds.x0 = std::min(b.bounds.x0, box.x0);
-            b.bounds.y0 = std::min(b.bounds.y0, box.y0);
-            b.bounds.x1 = std::max(b.bounds.x1, box.x1);
-            b.bounds.y1 = std::max(b.bounds.y1, box.y1);
-        }
-        b.boxes.push_back(box);
-    }
+    std::memcpy(reserveQuad(b), eye, sizeof eye);
     ++b.quads;
     if (s_depth == 0) ccQuadBatchFlush();
     return true;

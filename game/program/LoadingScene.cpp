@@ -15,6 +15,7 @@
 #include "director/CCDirector.h"
 #include "flow/GameScene.h"
 #include "labels/CCLabelBMFont.h"
+#include "platform/Allocator.h"
 #include "map/BigMapScene.h"
 #include "map/WorldModeStartLayer.h"
 #include "menu/MenuScene.h"
@@ -284,6 +285,12 @@ void LoadingScene::buildScreen() {
 void LoadingScene::loadStep(float dt) {
     cheatDelay_ += dt;
     if (cheatDelay_ < kStartDelay) return;
+    if (!returnedFreedMemory_) {
+        // The screen left behind is gone by now: what it freed goes back to the system before the next
+        // screen's sheets are made, so the two never add up in resident memory.
+        returnedFreedMemory_ = true;
+        platform::returnFreedMemory();
+    }
     if (!resInfos_ || resInfos_->count() == 0) {
         goNext();
         return;

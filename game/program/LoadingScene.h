@@ -106,6 +106,7 @@ private:
     Ref<CCScene> nextScene_;
     Ref<CCArray> resInfos_;
     float cheatDelay_ = 0.0f;
+    bool returnedFreedMemory_ = false;
     int32_t tipNumber_ = 0;
     // Children of the scene.
     CCSprite* tipPicture_ = nullptr;

@@ -336,7 +336,15 @@ int runGame(int argc, char** argv) {
     }
     double firstFrameTime = -1;
     bool menuSeen = false;
+    // A headless run that times nothing and writes no picture but at fixed times never looks at the rest
+    // of its frames: they are played and drawn as ever, but the driver rasterises the pixels of only the
+    // frames that are written (the rest was most of such a run's time). Every frame clears and redraws the
+    // whole screen, so a written frame's pixels do not depend on the frames before it.
+    const bool screenAlwaysWatched =
+        !headless || o.timing || !o.screenshot.empty() || !o.harness.stateShots.empty();
     run.afterFrame = [&](long frame) {
+        if (frame == 1 && !screenAlwaysWatched)
+            std::printf("obel: only the frames written are rasterised\n");
         if (frame == 1) {
             if (o.timing)
                 std::printf("obel: first frame drawn %.3f s after the process started (%.3f s of processor time)\n",
@@ -357,6 +365,13 @@ int runGame(int argc, char** argv) {
             char what[64];
             std::snprintf(what, sizeof what, "frame %ld (%.3f s)", frame, seconds);
             if (!writeShot(shot.file, what)) outputMissing = true;
+        }
+        if (!screenAlwaysWatched) {
+            // The next frame comes one fixed step later; a step and a half leaves room for rounding.
+            bool shotDue = false;
+            for (const LaunchOptions::TimedShot& shot : o.shots)
+                shotDue = shotDue || (!shot.taken && shot.seconds <= seconds + 1.5 * run.fixedStepSeconds);
+            CCDirector::sharedDirector()->setScreenRasterised(shotDue);
         }
         if (!menuSeen && dynamic_cast<MenuScene*>(CCDirector::sharedDirector()->runningScene())) {
             menuSeen = true;

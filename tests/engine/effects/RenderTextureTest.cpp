@@ -229,3 +229,41 @@ TEST_F(RenderTextureTest, ASaveNeverGoesThroughALinkOrIntoAFIFO) {
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(documents + "/fifo.png")));
     fs::remove(outside);
 }
+
+// A screen nobody looks at is not rasterised: the frame is drawn draw by draw as ever (the same draw
+// calls), the screen keeps its clear colour, and a render texture drawn in that frame still gets its
+// pixels. Turned back on, the next frame shows the scene again.
+TEST_F(RenderTextureTest, AnUnrasterisedScreenStaysClearWhileRenderTexturesStillDraw) {
+    scene->addChild(CCLayerColor::layerWithColor(ccc4(0, 255, 0, 255)));
+    CCRenderTexture* rt = CCRenderTexture::renderTextureWithWidth(32, 32);
+    ASSERT_NE(rt, nullptr);
+    rt->setClearFlags(GL_COLOR_BUFFER_BIT);
+    rt->setClearColor(ccc4f(0, 0, 1, 1));
+    rt->addChild(CCLayerColor::layerWithColor(ccc4(255, 0, 0, 255), 16, 32));  // the left half
+    rt->setAutoDraw(true);
+    rt->setPosition(ccp(70, 70));
+    scene->addChild(rt);
+    CCDirector* director = CCDirector::sharedDirector();
+
+    unsigned long before = ccDrawCallCount;
+    platform::Image shot = frame();
+    const unsigned long seenDraws = ccDrawCallCount - before;
+    EXPECT_TRUE(rgbNear(at(shot, 10, 10), 0, 255, 0));
+
+    director->setScreenRasterised(false);
+    EXPECT_FALSE(director->screenRasterised());
+    rt->setClearColor(ccc4f(1, 1, 0, 1));  // this frame's texture differs from the last one's
+    before = ccDrawCallCount;
+    shot = frame();
+    EXPECT_EQ(ccDrawCallCount - before, seenDraws);
+    EXPECT_TRUE(rgbNear(at(shot, 10, 10), 0, 0, 0));  // the clear colour only
+    EXPECT_TRUE(rgbNear(at(shot, 70, 70), 0, 0, 0));
+    auto image = rt->newCGImage();
+    EXPECT_TRUE(rgbNear(image->pixels().data() + 4 * 4, 255, 0, 0));     // left: the child
+    EXPECT_TRUE(rgbNear(image->pixels().data() + 24 * 4, 255, 255, 0));  // right: this frame's clear colour
+
+    director->setScreenRasterised(true);
+    shot = frame();
+    EXPECT_TRUE(rgbNear(at(shot, 10, 10), 0, 255, 0));
+    EXPECT_TRUE(rgbNear(at(shot, 60, 60), 255, 0, 0));  // the texture's red half, drawn at its place
+}

@@ -7,8 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/Allocator.h"
@@ -97,4 +100,73 @@ TEST(Allocator, TheFirstGLContextAppliesTheSettingsOnce) {
     // Already applied by the context: the answer is the first application's, true with glibc's allocator.
     EXPECT_EQ(platform::keepFreedMemoryForFrames(), !kOwnAllocator);
     EXPECT_EQ(platform::keepFreedMemoryForFrames(), !kOwnAllocator);
+}
+
+namespace {
+
+long residentPages() {
+    long size = 0, resident = -1;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &size, &resident) != 2) resident = -1;
+        std::fclose(f);
+    }
+    return resident;
+}
+
+// In a child under the frame settings: 8 MiB of 64 KiB blocks written and freed below a block that stays (so
+// the freed memory lies inside the heap, not at its top). Answers the resident pages the freeing left in the
+// process, and those still there after `release` ran (kChildFailed when the child failed).
+constexpr long kChildFailed = LONG_MIN;
+
+template <class Release>
+std::pair<long, long> residentAfterFreeingInChild(Release release) {
+    int fds[2];
+    if (pipe(fds) != 0) return {kChildFailed, kChildFailed};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        long result[2] = {kChildFailed, kChildFailed};
+        if (platform::applyAllocatorSettings(platform::kFrameAllocatorSettings)) {
+            std::vector<char*> blocks(128);
+            for (auto& b : blocks) {
+                b = static_cast<char*>(std::malloc(64 << 10));
+                std::memset(b, 1, 64 << 10);
+            }
+            char* stays = static_cast<char*>(std::malloc(64 << 10));
+            std::memset(stays, 1, 64 << 10);
+            const long before = residentPages();
+            for (char* b : blocks) std::free(b);
+            const long freed = residentPages();
+            release();
+            const long after = residentPages();
+            result[0] = before - freed;  // pages the freeing gave back by itself
+            result[1] = before - after;  // pages given back in all
+            std::free(stays);
+        }
+        const bool sent = write(fds[1], result, sizeof result) == static_cast<ssize_t>(sizeof result);
+        _exit(sent ? 0 : 1);
+    }
+    close(fds[1]);
+    long result[2] = {kChildFailed, kChildFailed};
+    if (pid < 0 || read(fds[0], result, sizeof result) != static_cast<ssize_t>(sizeof result))
+        result[0] = result[1] = kChildFailed;
+    close(fds[0]);
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    return {result[0], result[1]};
+}
+
+}  // namespace
+
+TEST(Allocator, FreedMemoryGoesBackToTheSystemOnlyWhenAsked) {
+    if (kOwnAllocator) GTEST_SKIP() << "the sanitizer's allocator does not take these settings";
+    const long eightMiB = (8 << 20) / sysconf(_SC_PAGESIZE);
+    // Kept for the next frame: freeing alone gives back next to nothing...
+    const auto [byFreeing, kept] = residentAfterFreeingInChild([] {});
+    ASSERT_NE(byFreeing, kChildFailed);
+    EXPECT_LT(byFreeing, eightMiB / 8);
+    EXPECT_LT(kept, eightMiB / 8);
+    // ...and asked for, nearly all of the 8 MiB goes back, though it lies below memory still in use.
+    const auto [byFreeingToo, released] = residentAfterFreeingInChild([] { platform::returnFreedMemory(); });
+    ASSERT_NE(byFreeingToo, kChildFailed);
+    EXPECT_GT(released, eightMiB * 7 / 8);
 }

@@ -134,6 +134,34 @@ TEST(ContentAnimations, PlacedLayersKeepTheirPlace) {
     }
 }
 
+namespace {
+
+// A track's length: its keys' durations added up.
+template <class List>
+float sum(const List& list) {
+    float t = 0;
+    for (const auto& k : list) t += k.duration();
+    return t;
+}
+
+// A track's value at a time of its round, the keys joined by straight lines.
+template <class List, class Get>
+float valueAt(const List& list, float at, Get get) {
+    float t = 0, before = get(list.front());
+    for (const auto& k : list) {
+        const float end = t + k.duration();
+        if (end >= at - 1e-4) return k.duration() > 0 ? before + (get(k) - before) * (at - t) / k.duration() : get(k);
+        t = end;
+        before = get(k);
+    }
+    return before;
+}
+
+float scale(const AeAnimationScaleItem& k) { return k.scaleX(); }
+float opacity(const AeAnimationOpacityItem& k) { return static_cast<float>(k.byteOpacity()); }
+
+}  // namespace
+
 // The "tap" look: the finger (the first image) comes in to its place, presses and leaves; the ripple (the
 // second image) shows from the press on and spreads; the glow lies on the finger's place and swells with the
 // press. Every track loops and takes one round of the same length, so they stay in step for ever.
@@ -144,11 +172,6 @@ TEST(ContentAnimations, TheTapLookLoopsTheFingerTheRippleAndTheGlowInStep) {
     std::vector<AnimLayer> layers;
     std::string error;
     ASSERT_TRUE(animLayers(e, &layers, &error)) << error;
-    auto sum = [](const auto& list) {
-        float t = 0;
-        for (const auto& k : list) t += k.duration();
-        return t;
-    };
     for (bool tall : {false, true}) {
         SCOPED_TRACE(tall ? "tall" : "plain");
         AeAnimation* a = obelCreate<AeAnimation>([&](AeAnimation* p) {
@@ -178,20 +201,6 @@ TEST(ContentAnimations, TheTapLookLoopsTheFingerTheRippleAndTheGlowInStep) {
         EXPECT_LT(finger->listPosition()[0].startPos().y, 200 + lift);
         // The press: the finger's scale dips below 1 at 0.47 s; the ripple shows from 0.4 s; the glow is
         // brightest and largest at 0.47 s.
-        // A track's value at a time of its round, the keys joined by straight lines.
-        auto valueAt = [](const auto& list, float at, auto get) {
-            float t = 0, before = get(list.front());
-            for (const auto& k : list) {
-                const float end = t + k.duration();
-                if (end >= at - 1e-4)
-                    return k.duration() > 0 ? before + (get(k) - before) * (at - t) / k.duration() : get(k);
-                t = end;
-                before = get(k);
-            }
-            return before;
-        };
-        auto scale = [](const AeAnimationScaleItem& k) { return k.scaleX(); };
-        auto opacity = [](const AeAnimationOpacityItem& k) { return static_cast<float>(k.byteOpacity()); };
         EXPECT_LT(valueAt(finger->listScale(), 0.47f, scale), 0.9f);
         EXPECT_FLOAT_EQ(valueAt(finger->listScale(), 0.35f, scale), 1.0f);
         EXPECT_FLOAT_EQ(valueAt(ripple->listOpacity(), 0.3f, opacity), 0);
@@ -199,6 +208,81 @@ TEST(ContentAnimations, TheTapLookLoopsTheFingerTheRippleAndTheGlowInStep) {
         EXPECT_GT(valueAt(ripple->listScale(), 0.9f, scale), 1.2f);
         EXPECT_GT(valueAt(glow->listScale(), 0.47f, scale), valueAt(glow->listScale(), 0.3f, scale));
         EXPECT_GT(valueAt(glow->listOpacity(), 0.47f, opacity), valueAt(glow->listOpacity(), 0.3f, opacity));
+    }
+}
+
+// Two fingers under the "tap" look tap in turn, one round each: the first finger (with its ripple and the
+// glow) in the first round while the second pair stays hidden, then the second finger at its own place while
+// the first stays hidden; every track's loop is two rounds long, so the turns stay in step for ever.
+TEST(ContentAnimations, TwoFingersOfTheTapLookTapInTurn) {
+    HeadlessView view(32, 32);
+    ASSERT_TRUE(view);
+    const Entry e = entry("anim bundle t.json twin=i5 look=tap layers=\"img:finger.png=100,200;img:ripple.png=100,200;"
+                          "img:finger.png~180=150,60;img:ripple.png=150,60\"");
+    std::vector<AnimLayer> layers;
+    std::string error;
+    ASSERT_TRUE(animLayers(e, &layers, &error)) << error;
+    EXPECT_DOUBLE_EQ(layers[2].rotation, 180);
+    EXPECT_DOUBLE_EQ(layers[0].rotation, 0);
+    std::vector<AnimLayer> bad;
+    for (const char* turn : {"~", "~x", "~361", "~nan", "~1,2"})
+        EXPECT_FALSE(animLayers(entry(std::string("anim bundle a.json layers=\"img:a.png") + turn + "=1,2\""), &bad, &error))
+            << turn;
+    ASSERT_TRUE(animLayers(entry("anim bundle a.json layers=\"img:a.png*2~-90=1,2\""), &bad, &error)) << error;
+    EXPECT_DOUBLE_EQ(bad[0].rotation, -90);
+    EXPECT_DOUBLE_EQ(bad[0].scale, 2);
+    for (bool tall : {false, true}) {
+        SCOPED_TRACE(tall ? "tall" : "plain");
+        AeAnimation* a = obelCreate<AeAnimation>([&](AeAnimation* p) {
+            return p->initWithJsonText(animationJSON(e, layers, tall, {}), AeAnimation::kArchiveImage);
+        });
+        ASSERT_TRUE(a);
+        ASSERT_EQ(a->listTimeLines().size(), 5u);  // two fingers, two ripples, the glow
+        const float lift = tall ? 44 : 0;
+        for (const auto& t : a->listTimeLines()) {
+            SCOPED_TRACE(t->fileName());
+            EXPECT_EQ(t->comment(), "[all.loop]");
+            EXPECT_NEAR(sum(t->listOpacity()), 2.8f, 1e-4);
+            EXPECT_NEAR(sum(t->listScale()), 2.8f, 1e-4);
+        }
+        const auto& first = a->listTimeLines()[0];
+        const auto& firstRipple = a->listTimeLines()[1];
+        const auto& second = a->listTimeLines()[2];
+        const auto& secondRipple = a->listTimeLines()[3];
+        const auto& glow = a->listTimeLines()[4];
+        EXPECT_NEAR(sum(first->listPosition()), 2.8f, 1e-4);
+        EXPECT_NEAR(sum(second->listPosition()), 2.8f, 1e-4);
+        // The first round: the first finger presses at its place; the second pair is hidden.
+        EXPECT_LT(valueAt(first->listScale(), 0.47f, scale), 0.9f);
+        EXPECT_GT(valueAt(first->listOpacity(), 0.6f, opacity), 200);
+        EXPECT_GT(valueAt(firstRipple->listOpacity(), 0.45f, opacity), 200);
+        for (float at : {0.0f, 0.47f, 0.9f, 1.39f}) {
+            EXPECT_FLOAT_EQ(valueAt(second->listOpacity(), at, opacity), 0) << at;
+            EXPECT_FLOAT_EQ(valueAt(secondRipple->listOpacity(), at, opacity), 0) << at;
+        }
+        // The second round: the second finger presses at its own place; the first pair is hidden.
+        EXPECT_LT(valueAt(second->listScale(), 1.4f + 0.47f, scale), 0.9f);
+        EXPECT_GT(valueAt(second->listOpacity(), 1.4f + 0.6f, opacity), 200);
+        EXPECT_GT(valueAt(secondRipple->listOpacity(), 1.4f + 0.45f, opacity), 200);
+        for (float at : {1.41f, 1.87f, 2.3f, 2.79f}) {
+            EXPECT_FLOAT_EQ(valueAt(first->listOpacity(), at, opacity), 0) << at;
+            EXPECT_FLOAT_EQ(valueAt(firstRipple->listOpacity(), at, opacity), 0) << at;
+        }
+        const CGPoint pressed = second->listPosition()[2].startPos();
+        EXPECT_FLOAT_EQ(pressed.x, 150);
+        EXPECT_FLOAT_EQ(pressed.y, 60 + lift);
+        // The second finger is turned upside down, so it comes from above left of its place; the first, as
+        // drawn, from below right.
+        ASSERT_FALSE(second->listCameraY().empty());  // the turn's keys
+        EXPECT_EQ(second->listCameraY().front().value(), 180);
+        EXPECT_EQ(first->listCameraY().front().value(), 0);
+        EXPECT_NEAR(second->listPosition()[0].startPos().x, 150 - 16, 1e-3);
+        EXPECT_NEAR(second->listPosition()[0].startPos().y, 60 + lift + 16, 1e-3);
+        EXPECT_GT(first->listPosition()[0].startPos().x, 100);
+        EXPECT_LT(first->listPosition()[0].startPos().y, 200 + lift);
+        // The glow swells with the first finger's press and rests through the second round.
+        EXPECT_GT(valueAt(glow->listScale(), 0.47f, scale), valueAt(glow->listScale(), 0.3f, scale));
+        EXPECT_FLOAT_EQ(valueAt(glow->listScale(), 1.87f, scale), valueAt(glow->listScale(), 1.6f, scale));
     }
 }
 

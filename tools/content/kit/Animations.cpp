@@ -80,10 +80,19 @@ void tapGlowKeys(std::vector<Key>* opacity, std::vector<Key>* scale, std::string
     *scale = {{0, sp(0.45, 0.45)}, {0.35, sp(0.45, 0.45)}, {0.12, sp(0.6, 0.6)}, {0.5, sp(0.45, 0.45)}, {0.43, sp(0.45, 0.45)}};
 }
 
+// Under the "tap" look the images come in pairs, a finger and its ripple, and the pairs tap in turn, one round
+// each: pair `turn` of `turns` holds its first key until its round and its last one after it, so that every
+// track's loop is all the rounds long and the turns stay in step.
+void tapInTurn(int turn, int turns, std::vector<Key>* keys) {
+    if (turns < 2 || keys->empty()) return;
+    if (turn > 0) keys->insert(keys->begin() + 1, Key{turn * kTapLoop, keys->front().value});
+    if (turn < turns - 1) keys->push_back(Key{(turns - 1 - turn) * kTapLoop, keys->back().value});
+}
+
 // The keys of a look (see Animations.h) for a layer at (x, y): `main` is the composition's first image (the
 // one a look is about), `holder` a holder moved by the look. Answers the look's length.
 template <class ScalePoint>
-double lookKeys(const std::string& look, bool main, bool holder, int index, double x, double y, ScalePoint sp,
+double lookKeys(const std::string& look, bool main, bool holder, int index, double x, double y, double rotation, ScalePoint sp,
                 std::vector<Key>* pos, std::vector<Key>* opacity, std::vector<Key>* scale, std::vector<Key>* rotate,
                 std::string* comment) {
     auto at = [&](double dx, double dy) { return posValue(x + dx, y + dy); };
@@ -150,7 +159,11 @@ double lookKeys(const std::string& look, bool main, bool holder, int index, doub
     if (look == "tap") {  // a finger comes in, taps the first picture's place and leaves; the ripple spreads
         *comment = "[all.loop]";
         if (main) {
-            *pos = {{0, at(16, -16)}, {0.35, at(0, 0)}, {0.65, at(0, 0)}, {0.3, at(16, -16)}, {0.1, at(16, -16)}};
+            // The finger comes from below right of its place, as the picture holds it; a turned finger from
+            // where its turn puts that side (clockwise degrees, as the player turns a layer).
+            const double a = rotation * std::acos(-1.0) / 180, dx = 16 * std::cos(a) - 16 * std::sin(a),
+                         dy = -16 * std::sin(a) - 16 * std::cos(a);
+            *pos = {{0, at(dx, dy)}, {0.35, at(0, 0)}, {0.65, at(0, 0)}, {0.3, at(dx, dy)}, {0.1, at(dx, dy)}};
             *opacity = {{0, "0"}, {0.25, "100"}, {0.75, "100"}, {0.3, "0"}, {0.1, "0"}};
             *scale = {{0, sp(1, 1)}, {0.35, sp(1, 1)}, {0.12, sp(0.86, 0.86)}, {0.15, sp(1, 1)}, {0.78, sp(1, 1)}};
         } else {
@@ -214,6 +227,14 @@ bool animLayers(const Entry& e, std::vector<AnimLayer>* layers, std::string* err
                 return *error = "bad place in \"" + item + "\"", false;
             l.placed = true;
             item.erase(eq);
+        }
+        if (std::size_t tilde = item.rfind('~'); tilde != std::string::npos) {
+            const std::string at = item.substr(tilde + 1);
+            char* end = nullptr;
+            l.rotation = std::strtod(at.c_str(), &end);
+            if (at.empty() || *end || !std::isfinite(l.rotation) || std::fabs(l.rotation) > 360)
+                return *error = "bad rotation in \"" + item + "\"", false;
+            item.erase(tilde);
         }
         if (std::size_t star = item.rfind('*'); star != std::string::npos) {
             const std::string at = item.substr(star + 1);
@@ -336,7 +357,13 @@ std::string animationJSON(const Entry& e, const std::vector<AnimLayer>& given, b
     // Layers with a place of their own keep it, whether or not their parent's size is known.
     for (std::size_t i = 0; i < layers.size(); ++i)
         if (layers[i].placed) places[i] = {layers[i].x, layers[i].y};
-    // Under the "tap" look the glow lies where the finger taps (the first image's place).
+    // Under the "tap" look each pair of images (a finger, its ripple) taps in its own round.
+    int tapTurns = 0;
+    if (look == "tap")
+        for (const AnimLayer& l : layers)
+            if (l.kind == "image" && l.name != kAnimGlow && !l.parent) ++tapTurns;
+    tapTurns = std::max(1, (tapTurns + 1) / 2);
+    // Under the "tap" look the glow lies where the (first) finger taps (the first image's place).
     if (look == "tap")
         for (std::size_t i = 0; i < layers.size(); ++i)
             if (layers[i].name == kAnimGlow)
@@ -364,18 +391,26 @@ std::string animationJSON(const Entry& e, const std::vector<AnimLayer>& given, b
         const double delay = glow ? 0 : 0.04 * static_cast<double>(order++ % 8);
         const double sy0 = l.parent == 0 ? stretchY : 1;
         auto sp = [&](double sx, double sy) { return point(sx * l.scale, sy * l.scale * sy0); };
-        std::vector<Key> pos{{0, posValue(x, y)}}, opacity{{0, "100"}}, scale{{0, sp(1, 1)}}, rotate{{0, "0"}};
+        std::vector<Key> pos{{0, posValue(x, y)}}, opacity{{0, "100"}}, scale{{0, sp(1, 1)}}, rotate{{0, num(l.rotation)}};
         std::string comment;
         double motionEnd = delay;
         if (!look.empty()) {
             // A look moves the images (and the holders of the looks that say so); the rest stand still.
             const bool holders = look == "drift" || look == "transform" || look == "lifelost";
             if (!glow && (l.kind == "image" || (holders && l.kind == "holder"))) {
-                const bool main = l.kind == "image" && !l.parent && ++imagesLooked == 1;
-                motionEnd = lookKeys(look, main, l.kind == "holder", l.index, x, y, sp, &pos, &opacity, &scale, &rotate, &comment);
-            } else if (glow && look == "tap") {
+                const int looked = l.kind == "image" && !l.parent ? imagesLooked++ : -1;
+                // A look is about the first image; under "tap" every finger (each pair's first image) is.
+                const bool main = look == "tap" ? looked >= 0 && looked % 2 == 0 : looked == 0;
+                motionEnd = lookKeys(look, main, l.kind == "holder", l.index, x, y, l.rotation, sp, &pos, &opacity, &scale,
+                                     &rotate, &comment);
+                if (look == "tap" && looked >= 0) {
+                    for (std::vector<Key>* keys : {&pos, &opacity, &scale}) tapInTurn(looked / 2, tapTurns, keys);
+                    motionEnd = tapTurns * kTapLoop;
+                }
+            } else if (glow && look == "tap") {  // the glow swells with the first finger's presses
                 tapGlowKeys(&opacity, &scale, &comment, sp);
-                motionEnd = kTapLoop;
+                for (std::vector<Key>* keys : {&opacity, &scale}) tapInTurn(0, tapTurns, keys);
+                motionEnd = tapTurns * kTapLoop;
             }
         } else {
             if (motion == "slide" || motion == "drop" || motion == "slideout") {

@@ -13,6 +13,7 @@
 //                    (a tall twin lifts it like every layer of the composition); without it the layer
 //                    is laid out in rows of three
 //   *S               the layer's scale (before "=X,Y"; 1 without it): every scale key is times S
+//   ~R               the layer's turn in clockwise degrees (after "*S", before "=X,Y"; 0 without it)
 // Items without "@" get indices in order: holders the lowest free ones from 1, images the ones above all
 // others (a layer's z is minus its index, so images are drawn behind the holders), sound tracks the ones
 // above every layer and the decoration (so adding a sound renumbers no layer); "^P" hangs the layer from
@@ -35,7 +36,8 @@
 //   pulse   flashes in and out twice (a warning)
 //   transform  a flash behind, the picture spinning in from small, the holders popping (the cannon)
 //   tap     a finger (the first image) comes in, taps its place and leaves while a ripple (the second image)
-//           spreads from it and the glow, moved to the tapped place, swells with the press; looping
+//           spreads from it and the glow, moved to the tapped place, swells with the press; looping. More
+//           pairs of a finger and its ripple tap in turn after it, one round each (the glow stays on the first)
 //   lifelost   holders too: the picture thumps; holder 6 fades, holder 5 rises and fades, holder 4 comes in
 //              (a heart losing one life: the old count, "-1", the new count)
 // end= still sets the end; without it the look's own length.
@@ -57,6 +59,7 @@ struct AnimLayer {
     bool placed = false;       // "=X,Y" given
     double x = 0, y = 0;
     double scale = 1;          // "*S"
+    double rotation = 0;       // "~R": clockwise degrees
     double inPoint = 0.1;      // a sound track's moment ("=T")
 };
 

@@ -335,10 +335,12 @@ void checkAnimations(Checker& c, const Manifest& m) {
             if (!(a->endPoint() > 0)) c.wrong(*e, name + ": no end time");
             for (const std::string& absent : a->absentFileList()) c.wrong(*e, name + ": no picture for track " + absent);
             for (const AnimLayer& l : layers) {
+                // A picture may stand in two layers (two fingers): a named layer is its own track when one
+                // of that name has its index, else any of that name (whose index is then reported).
                 const AeAnimationTimeLine* found = nullptr;
                 for (const auto& t : a->listTimeLines()) {
                     const bool match = l.explicitName ? t->fileName() == l.name : t->index() == l.index;
-                    if (match && t->isSound() == (l.kind == "sound")) found = t.get();
+                    if (match && t->isSound() == (l.kind == "sound") && (!found || t->index() == l.index)) found = t.get();
                 }
                 if (!found) {
                     c.missing(*e, name + ": layer " + l.name + " (index " + std::to_string(l.index) + ")");
