@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "flow/WinFailLayerInfos.h"
+#include "play/WinFailLayerInfos.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WinFailLayerInfos r;

@@ -7,8 +7,8 @@
 
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
-#include "app/BubbleMenuItem.h"
-#include "app/CheatSprite.h"
+#include "ui/BubbleMenuItem.h"
+#include "ui/CheatSprite.h"
 #include "director/CCDirector.h"
 #include "menus/CCMenu.h"
 #include "nodes/CCLayer.h"

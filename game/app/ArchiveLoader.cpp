@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/ByteOrder.h"
 #include "platform/SystemLog.h"
 #include "support/CCFileUtils.h"
 #include "support/NSData.h"
@@ -121,8 +122,8 @@ ArchiveLoader::~ArchiveLoader() {
 bool ArchiveLoader::decodeEntry(const NSObject* entry, uint32_t* offset, uint32_t* length) {
     auto* data = dynamic_cast<const NSData*>(entry);
     if (!data || data->length() != 8) return false;
-    *offset = archiveReadLE32(data->bytes());
-    *length = archiveReadLE32(data->bytes() + 4);
+    *offset = platform::readLE32(data->bytes());
+    *length = platform::readLE32(data->bytes() + 4);
     return true;
 }
 
@@ -137,7 +138,7 @@ NSDictionary* ArchiveLoader::readIndex(ArchiveFileHandle* handle, std::string* e
     if (size > kMaxArchiveBytes) return refuse("larger than the archive size limit");
     std::vector<uint8_t> bytes;
     if (!handle->readAt(size - 4, 4, bytes)) return refuse("trailer unreadable");
-    const uint64_t indexLength = archiveReadLE32(bytes.data());
+    const uint64_t indexLength = platform::readLE32(bytes.data());
     if (indexLength > size - 4) return refuse("index length beyond the start of the file");
     if (indexLength > kMaxIndexBytes) return refuse("index larger than the index size limit");
     const uint64_t membersEnd = size - 4 - indexLength;

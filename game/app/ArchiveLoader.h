@@ -117,12 +117,3 @@ private:
 
 // The path the game opens and reads an archive under: the bundle's resource folder, "/", the name.
 std::string resourceArchivePath(const std::string& archiveName);
-
-// Little-endian 32-bit helpers of the archive format.
-inline uint32_t archiveReadLE32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-inline void archiveAppendLE32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}

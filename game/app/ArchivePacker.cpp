@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/ArchiveLoader.h"
+#include "platform/ByteOrder.h"
 #include "platform/FileRead.h"
 #include "platform/SafeFile.h"
 #include "support/NSData.h"
@@ -71,8 +72,8 @@ std::vector<uint8_t> ArchivePacker::archiveBytes(std::string* error) const {
             return {};
         }
         std::vector<uint8_t> entry;
-        archiveAppendLE32(entry, static_cast<uint32_t>(offset));
-        archiveAppendLE32(entry, static_cast<uint32_t>(bytes.size()));
+        platform::appendLE32(entry, static_cast<uint32_t>(offset));
+        platform::appendLE32(entry, static_cast<uint32_t>(bytes.size()));
         index->setObject(NSData::dataWithVector(std::move(entry)), name);
         out.insert(out.end(), bytes.begin(), bytes.end());
         offset += bytes.size();
@@ -84,7 +85,7 @@ std::vector<uint8_t> ArchivePacker::archiveBytes(std::string* error) const {
         return {};
     }
     out.insert(out.end(), archived->bytes(), archived->bytes() + archived->length());
-    archiveAppendLE32(out, static_cast<uint32_t>(archived->length()));
+    platform::appendLE32(out, static_cast<uint32_t>(archived->length()));
     return out;
 }
 

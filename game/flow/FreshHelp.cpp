@@ -1,6 +1,6 @@
 #include "flow/FreshHelp.h"
 
-#include "app/CheatSprite.h"
+#include "ui/CheatSprite.h"
 #include "app/Layout.h"
 #include "app/Localized.h"
 #include "director/CCDirector.h"

@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "app/PopLayerParent.h"
+#include "ui/PopLayerParent.h"
 #include "nodes/CCLayer.h"
 
 class FreshHelp : public CCLayer {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/BubbleMenu.h"
-#include "app/BubbleMenuItem.h"
-#include "app/CheatSprite.h"
+#include "ui/BubbleMenu.h"
+#include "ui/BubbleMenuItem.h"
+#include "ui/CheatSprite.h"
 #include "app/Helper.h"
 #include "app/Layout.h"
 #include "app/MapDiffcultyReader.h"
@@ -20,7 +20,7 @@
 #include "flow/DaojuLayer.h"
 #include "flow/FreshHelp.h"
 #include "flow/GameScene.h"
-#include "flow/GuideTopLayer.h"
+#include "play/GuideTopLayer.h"
 #include "labels/CCLabelBMFont.h"
 #include "particles/CCParticleSystemQuad.h"
 #include "play/GameLayer.h"
@@ -194,8 +194,8 @@ void GameMenuLayer::onExit() {
     CCLayer::onExit();
 }
 
-GameScene* GameMenuLayer::scene() const {
-    return dynamic_cast<GameScene*>(parent() ? parent()->parent() : nullptr);
+GameMenuLayerParent* GameMenuLayer::scene() const {
+    return dynamic_cast<GameMenuLayerParent*>(parent() ? parent()->parent() : nullptr);
 }
 
 void GameMenuLayer::forceSetBarScore(int32_t score) {
@@ -311,14 +311,14 @@ void GameMenuLayer::pause(bool paused) {
 }
 
 void GameMenuLayer::pauseCallBack(NSObject*) {
-    GameScene* s = scene();
+    GameMenuLayerParent* s = scene();
     if (!s || !s->gameLayer()) return;
     SoundManager::singleton()->menuClick2();
     s->doGamePause();
 }
 
 void GameMenuLayer::appEnterBackGround(NSObject*) {
-    GameScene* s = scene();
+    GameMenuLayerParent* s = scene();
     GameLayer* level = s ? s->gameLayer() : nullptr;
     if (!level) return;
     if (level->gameState == GameLayer::kStateHelpLife || level->gameState == GameLayer::kStateFailRequested) return;
@@ -350,11 +350,11 @@ void GameMenuLayer::showHitVipGuide() {
 
 void GameMenuLayer::cleanReplaceGun() {
     removeChildByTag(kTagFreshHelpStartUp, true);
-    if (GameScene* s = scene()) s->doFreshHelpStartUpResume();
+    if (GameMenuLayerParent* s = scene()) s->doFreshHelpStartUpResume();
 }
 
 void GameMenuLayer::cleanHitVipGuide() {
-    if (GameScene* s = scene()) s->doCleanVipGuide();
+    if (GameMenuLayerParent* s = scene()) s->doCleanVipGuide();
 }
 
 void GameMenuLayer::showFreshHelpCustomer() {
@@ -362,7 +362,7 @@ void GameMenuLayer::showFreshHelpCustomer() {
     // The level controller opens it: it hears the close (when it answers pop-ups) and owns the shade.
     FreshHelp* help = FreshHelp::customerHelp();
     if (!help) return;
-    GameScene* s = scene();
+    GameMenuLayerParent* s = scene();
     help->setPar(s ? dynamic_cast<PopLayerParent*>(s->gameLayer()) : nullptr);
     addChild(help, 1);
 }
@@ -370,7 +370,7 @@ void GameMenuLayer::showFreshHelpCustomer() {
 void GameMenuLayer::confirm(NSObject*) {
     if (!getChildByTag(kTagConfirmedHelp)) return;
     removeChildByTag(kTagConfirmedHelp, true);
-    if (GameScene* s = scene()) s->doFreshHelpStartUpResume();
+    if (GameMenuLayerParent* s = scene()) s->doFreshHelpStartUpResume();
 }
 
 void GameMenuLayer::showDaojulan() {

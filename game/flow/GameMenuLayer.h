@@ -16,16 +16,31 @@
 
 #include <cstdint>
 
-#include "app/PopLayerParent.h"
+#include "ui/PopLayerParent.h"
 #include "nodes/CCLayer.h"
+#include "play/GuideTopLayer.h"
+#include "play/LevelScene.h"
 
 class BubbleMenuItem;
 class CCLabelBMFont;
 class CCProgressTimer;
 class DaojuLayer;
-class GameScene;
+class GameLayer;
 
-class GameMenuLayer : public CCLayer, public PopLayerParent {
+// The level scene the score bar stands in (as its content layer's child): its level controller, the pause
+// it opens, and the ends of the start-up and VIP guides.
+class GameMenuLayerParent {
+public:
+    virtual GameLayer* gameLayer() const = 0;
+    virtual void doGamePause() = 0;
+    virtual void doFreshHelpStartUpResume() = 0;
+    virtual void doCleanVipGuide() = 0;
+
+protected:
+    ~GameMenuLayerParent() = default;
+};
+
+class GameMenuLayer : public CCLayer, public PopLayerParent, public LevelScoreBar, public GuideTopLayerParent {
 public:
     enum : int32_t {
         kTagOneStar = 100,
@@ -65,21 +80,21 @@ public:
     void updateBarScore(float dt);
 
     // Freezes (YES) or thaws the bar, its direct children and the sound; the pause button follows.
-    void pause(bool paused);
+    void pause(bool paused) override;
     // The pause button: asks the level scene to pause when it has a level controller.
     void pauseCallBack(NSObject* sender);
 
     // Tutorial entries of the level controller's guides and the tutorial overlay.
-    void showFreshHelpStartUp();
-    void showHitVipGuide();
-    void cleanReplaceGun();
-    void cleanHitVipGuide();
-    void freshHelpStartUpProcessEnd() { processingFreshHelp = false; }
+    void showFreshHelpStartUp() override;
+    void showHitVipGuide() override;
+    void cleanReplaceGun() override;
+    void cleanHitVipGuide() override;
+    void freshHelpStartUpProcessEnd() override { processingFreshHelp = false; }
     void showFreshHelpCustomer();
     void confirm(NSObject* popup) override;
     // Brings in the prop bar of the level: from half a window width to the left to (0, 0) in 0.3 s, at z 1
     // (once; a second call leaves the bar as it is).
-    void showDaojulan();
+    void showDaojulan() override;
     static constexpr float kDaojulanSlideSeconds = 0.3f;
     DaojuLayer* daojuLayer() const { return daojuLayer_; }
 
@@ -110,7 +125,7 @@ private:
     void layOutLabels();
     void lightMarkWithTag(int32_t tag);
     void unlightMarkWithTag(int32_t tag);
-    GameScene* scene() const;
+    GameMenuLayerParent* scene() const;
 
     int32_t pack_ = 0, level_ = 0;
     CCLabelBMFont* barScore_ = nullptr;           // a child

@@ -5,7 +5,7 @@
 
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
-#include "app/BubbleMenuItem.h"
+#include "ui/BubbleMenuItem.h"
 #include "app/GameDataManager.h"
 #include "app/Layout.h"
 #include "app/NewGameModeReader.h"
@@ -14,7 +14,7 @@
 #include "director/CCDirector.h"
 #include "director/UITouch.h"
 #include "flow/GameScene.h"
-#include "flow/WinFailLayerInfos.h"
+#include "play/WinFailLayerInfos.h"
 #include "menu/HelpLayer.h"
 #include "menu/LifeLayer.h"
 #include "menus/CCMenu.h"

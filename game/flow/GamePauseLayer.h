@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "app/PopLayerParent.h"
+#include "ui/PopLayerParent.h"
 #include "nodes/CCLayer.h"
 #include "support/NSObject.h"
 

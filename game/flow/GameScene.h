@@ -15,20 +15,27 @@
 #include <functional>
 #include <string>
 
-#include "flow/GameLayerSavePack.h"
+#include "play/GameLayerSavePack.h"
 #include "flow/GameMenuLayer.h"
+#include "flow/GameWinFailLayerBase.h"
 #include "flow/HintLayer.h"
 #include "flow/ShowPropLayer.h"
-#include "flow/WinFailLayerInfos.h"
+#include "play/WinFailLayerInfos.h"
 #include "nodes/CCLayer.h"
 #include "nodes/CCScene.h"
+#include "play/GuideTopLayer.h"
+#include "play/LevelScene.h"
 #include "play/GameLayer.h"
 #include "play/MapReader.h"
 #include "support/CCArray.h"
 #include "support/NSData.h"
 #include "app/GameSaveInfos.h"
 
-class GameScene : public CCScene {
+class GameScene : public CCScene,
+                  public LevelScene,
+                  public GuideTopLayerParent,
+                  public GameMenuLayerParent,
+                  public GameWinFailLayerParent {
 public:
     enum : int32_t { kModeClassic = 0, kModeSurvivalNew = 1, kModeSurvivalContinue = 2, kModeStreet = 3, kModeWorld = 4 };
     enum : int32_t { kTagBackground = 11259, kTagPauseMenu = 125, kTagFreshHelpStartUp = 789 };
@@ -59,7 +66,7 @@ public:
     void initParticleCache();
     void setupBackgroundWithMap(MapReader* map);
     // A tutorial or goal overlay hands the map back: the level controller for a new game on it.
-    void didClickGuideWithMap(MapReader* map);
+    void didClickGuideWithMap(MapReader* map) override;
     // The level-goal overlay while it is shown (z 4), and the start-prop display until the start delay ends.
     HintLayer* hintLayer() const { return hintLayer_; }
     ShowPropLayer* showPropLayer() const { return showPropLayer_; }
@@ -68,20 +75,20 @@ public:
     static constexpr int kZHintLayer = 4;
 
     // ---- during play ----
-    void doGamePause();
+    void doGamePause() override;
     void doGameResume();
     void doReplayInPauseView();
-    void doReplayWithBackGround(bool withBackground);
+    void doReplayWithBackGround(bool withBackground) override;
     // The revive offer (0 second chance, 1 demon): the HelpLifeLayer pop-up on the content layer at z 4,
     // answering the level controller, which has paused itself.
-    virtual void doGameHelpLifeWithType(int32_t type);
+    void doGameHelpLifeWithType(int32_t type) override;
     static constexpr int kZHelpLife = 4;
-    void doFreshHelpStartUpResume();
-    void doCleanVipGuide();
+    void doFreshHelpStartUpResume() override;
+    void doCleanVipGuide() override;
     // The controller's hand-over of a finished level: the level-end hook hears it first (whatever
     // doGameWin / doGameFail then do, and wherever they route), then doGameWin or doGameFail.
-    void handOverWin(const WinFailLayerInfos& info);
-    void handOverFail(const WinFailLayerInfos& info);
+    void handOverWin(const WinFailLayerInfos& info) override;
+    void handOverFail(const WinFailLayerInfos& info) override;
     // Who hears every level scene's hand-over (the play harness): the scene, whether it was won and the
     // finished-level record. One hook at a time; empty: none.
     using LevelEndHook = std::function<void(GameScene* scene, bool won, const WinFailLayerInfos& info)>;
@@ -114,8 +121,8 @@ public:
     // Opens the next world-map stage when a win reached the frontier, then the world map.
     void toNextWorldLevelWithIsWin(bool win, int32_t gold);
     void toNextWorldLevelWithIsWin(bool win) { toNextWorldLevelWithIsWin(win, 0); }
-    void toNextWorldLevelWithIsPass(bool pass, int32_t gold);
-    void toMenuForWinFail();
+    void toNextWorldLevelWithIsPass(bool pass, int32_t gold) override;
+    void toMenuForWinFail() override;
     void toMenuForPause();
     void toNextClassicLevel();
     void toStreet(int32_t kind, const WinFailLayerInfos& info);
@@ -151,11 +158,12 @@ public:
     static void cleanSurvivalData();
 
     // ---- accessors ----
-    GameLayer* gameLayer() const { return gameLayer_; }
+    GameLayer* gameLayer() const override { return gameLayer_; }
     GameMenuLayer* gameMenuLayer() const { return gameMenuLayer_; }
+    LevelScoreBar* levelScoreBar() const override { return gameMenuLayer(); }
     CCLayer* mainContentLayer() const { return mainContentLayer_; }
     CCLayer* contentLayer() const { return mainContentLayer_; }
-    CCArray* ballClearParticleSet() const { return ballClearParticleSet_; }
+    CCArray* ballClearParticleSet() const override { return ballClearParticleSet_; }
     void setBallClearParticleSet(CCArray* set) { ballClearParticleSet_ = set; }
     // The map of the level in play (the controller's).
     MapReader* mapReader() const;

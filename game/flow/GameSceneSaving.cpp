@@ -21,7 +21,7 @@
 #include "flow/GameMenuLayer.h"
 #include "flow/GamePauseLayer.h"
 #include "flow/StreetSavePack.h"
-#include "flow/HelpLifeProtocol.h"
+#include "play/HelpLifeProtocol.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileRead.h"
 #include "platform/KeepAside.h"

@@ -15,8 +15,8 @@
 #include "actions/CCActionInterval.h"
 #include "actions/CCActionTransform.h"
 #include "anim/AeAnimation.h"
-#include "app/BubbleMenuItem.h"
-#include "app/CheatSprite.h"
+#include "ui/BubbleMenuItem.h"
+#include "ui/CheatSprite.h"
 #include "app/GameSaveInfos.h"
 #include "app/Layout.h"
 #include "app/LifeInfo.h"
@@ -110,9 +110,9 @@ GameWinFailLayer::~GameWinFailLayer() {
 
 // ---- shared pieces ----
 
-GameScene* GameWinFailLayer::levelScene() const {
+GameWinFailLayerParent* GameWinFailLayer::levelScene() const {
     CCNode* content = parent();
-    return content ? dynamic_cast<GameScene*>(content->parent()) : nullptr;
+    return content ? dynamic_cast<GameWinFailLayerParent*>(content->parent()) : nullptr;
 }
 
 CCSprite* GameWinFailLayer::addBackground(bool queueExit) {
@@ -380,7 +380,7 @@ void GameWinFailLayer::doNext() {
     doOutAnimations();
     if (fillStarLayer_) fillStarLayer_->setVisible(false);
     if (isPass_ || isGetAchievement_) {
-        if (GameScene* scene = levelScene()) scene->toNextWorldLevelWithIsPass(isPass_, 0);
+        if (GameWinFailLayerParent* scene = levelScene()) scene->toNextWorldLevelWithIsPass(isPass_, 0);
         return;
     }
     const int32_t n = info_.pack * kLevelsPerPack + info_.level;
@@ -391,7 +391,7 @@ void GameWinFailLayer::doNext() {
 void GameWinFailLayer::doMap() {
     if (menu_) menu_->setEnabled(false);
     SoundManager::singleton()->menuClick2();
-    if (GameScene* scene = levelScene()) scene->toMenuForWinFail();
+    if (GameWinFailLayerParent* scene = levelScene()) scene->toMenuForWinFail();
 }
 
 void GameWinFailLayer::doReplay() {

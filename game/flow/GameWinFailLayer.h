@@ -26,7 +26,7 @@
 
 #include "app/GameDataManager.h"
 #include "flow/GameWinFailLayerBase.h"
-#include "flow/WinFailLayerInfos.h"
+#include "play/WinFailLayerInfos.h"
 #include "meta/KXScoredb.h"
 #include "overlay/UIAlertView.h"
 #include "support/NSArray.h"
@@ -39,7 +39,6 @@ class CCMenuItem;
 class CCNode;
 class CCSprite;
 class FillStarLayer;
-class GameScene;
 class LifeInfo;
 class NSData;
 class SinaMenu;
@@ -165,7 +164,7 @@ public:
 protected:
     // ---- pieces shared by the three screens (positions: app/Layout.h's Y for tall windows) ----
     // The scene this screen stands in (the parent of its parent), or nullptr.
-    GameScene* levelScene() const;
+    GameWinFailLayerParent* levelScene() const;
     // "bj.jpg" with the tall-screen borders and the entry (animated); with `queueExit` a 1.0 s fade-out is
     // queued for it and for each border.
     CCSprite* addBackground(bool queueExit);

@@ -10,10 +10,23 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "nodes/CCLayer.h"
 #include "support/NSArray.h"
 #include "support/NSObject.h"
+
+// The level scene an end screen stands in (as its content layer's child): on to the next world stage or the
+// map, back to the menus, or the level again.
+class GameWinFailLayerParent {
+public:
+    virtual void toNextWorldLevelWithIsPass(bool pass, int32_t gold) = 0;
+    virtual void toMenuForWinFail() = 0;
+    virtual void doReplayWithBackGround(bool withBackground) = 0;
+
+protected:
+    ~GameWinFailLayerParent() = default;
+};
 
 class CCAction;
 class CCNode;

@@ -13,7 +13,7 @@
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
 #include "actions/CCActionTransform.h"
-#include "app/BubbleMenuItem.h"
+#include "ui/BubbleMenuItem.h"
 #include "app/GameDataManager.h"
 #include "app/Helper.h"
 #include "app/Layout.h"
@@ -238,7 +238,7 @@ bool GameWinFailLayer::initSurviveFailLayerWithInfo(WinFailLayerInfos info, bool
         if (s->menu_) s->menu_->setEnabled(false);
         SoundManager::singleton()->menuClick2();
         s->doOutAnimations();
-        if (GameScene* scene = s->levelScene()) scene->doReplayWithBackGround(true);
+        if (GameWinFailLayerParent* scene = s->levelScene()) scene->doReplayWithBackGround(true);
         s->runAction(CCSequence::actions(CCDelayTime::actionWithDuration(kSurviveRemoval),
                                          CCCallBlock::actionWithBlock([self] {
                                              if (GameWinFailLayer* gone = self.get()) {

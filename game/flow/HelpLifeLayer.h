@@ -16,7 +16,7 @@
 #include <string>
 
 #include "anim/AeAnimation.h"
-#include "app/TopLayer.h"
+#include "ui/TopLayer.h"
 
 class CCLabelBMFont;
 class CCMenu;

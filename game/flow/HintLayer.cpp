@@ -4,8 +4,8 @@
 
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
-#include "app/CheatSprite.h"
-#include "flow/GameScene.h"
+#include "ui/CheatSprite.h"
+#include "play/GuideTopLayer.h"
 
 bool HintLayer::showsGoalForGuideType(int32_t guideType) {
     return guideType == -1 || guideType == 5 || guideType == 7 || guideType == 9;
@@ -59,6 +59,6 @@ void HintLayer::handBack() {
     handedBack_ = true;
     Ref<HintLayer> keep(this);  // the scene may hold the last reference
     Ref<MapReader> map = mapData_;
-    if (auto* scene = dynamic_cast<GameScene*>(parent())) scene->didClickGuideWithMap(map);
+    if (auto* scene = dynamic_cast<GuideTopLayerParent*>(parent())) scene->didClickGuideWithMap(map);
     removeFromParentAndCleanup(true);
 }

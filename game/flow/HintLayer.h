@@ -16,7 +16,7 @@
 
 #include "anim/AeAnimation.h"
 #include "app/NewGameModeReader.h"
-#include "app/TopLayer.h"
+#include "ui/TopLayer.h"
 #include "play/MapReader.h"
 
 class HintLayer : public TopLayer {

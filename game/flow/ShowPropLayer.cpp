@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/CheatSprite.h"
+#include "ui/CheatSprite.h"
 #include "app/GamePropInfo.h"
 #include "app/MorvantSettingEngine.h"
 #include "support/NSNumber.h"

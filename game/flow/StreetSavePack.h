@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <string>
 
-#include "flow/GameLayerSavePack.h"
-#include "flow/WinFailLayerInfos.h"
+#include "play/GameLayerSavePack.h"
+#include "play/WinFailLayerInfos.h"
 #include "support/NSData.h"
 
 class StreetSavePack {

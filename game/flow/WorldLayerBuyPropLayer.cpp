@@ -1,7 +1,7 @@
 #include "flow/WorldLayerBuyPropLayer.h"
 
-#include "app/BubbleMenuItem.h"
-#include "app/CheatSprite.h"
+#include "ui/BubbleMenuItem.h"
+#include "ui/CheatSprite.h"
 #include "flow/GameScene.h"
 #include "menus/CCMenu.h"
 #include "meta/zozedIAPSales.h"

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "anim/AeAnimation.h"
-#include "app/TopLayer.h"
+#include "ui/TopLayer.h"
 
 class BubbleMenuItem;
 class GameLayer;

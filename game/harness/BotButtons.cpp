@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "app/BubbleMenuItem.h"
+#include "ui/BubbleMenuItem.h"
 #include "labels/CCLabelProtocol.h"
 #include "menus/CCMenuItem.h"
 #include "nodes/CCNode.h"

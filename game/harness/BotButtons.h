@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/GuideTopLayer.h"
+#include "play/GuideTopLayer.h"
 
 class CCMenuItem;
 class CCNode;

@@ -16,7 +16,7 @@
 #include "director/CCTouchInput.h"
 #include "director/UITouch.h"
 #include "flow/FreshHelp.h"
-#include "flow/GameLayerSavePack.h"
+#include "play/GameLayerSavePack.h"
 #include "flow/GameScene.h"
 #include "harness/NodeTreeDump.h"
 #include "harness/ScriptedInput.h"

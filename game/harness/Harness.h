@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/WinFailLayerInfos.h"
+#include "play/WinFailLayerInfos.h"
 #include "harness/EventLogs.h"
 #include "harness/HarnessOptions.h"
 #include "harness/PlayBot.h"

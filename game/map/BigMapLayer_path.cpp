@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "actions/CCActionCatmullRom.h"
-#include "app/CheatSprite.h"
+#include "ui/CheatSprite.h"
 #include "director/CCDirector.h"
 #include "platform/GL.h"
 #include "platform/SystemLog.h"

@@ -11,7 +11,7 @@
 // "The event's touches" are all fingers down (MapTouches), since each event carries one pointer.
 #pragma once
 
-#include "app/BubbleMenu.h"
+#include "ui/BubbleMenu.h"
 #include "map/MapTouches.h"
 
 class MapMenu : public BubbleMenu {

@@ -27,8 +27,8 @@
 #include <string>
 
 #include "anim/AeAnimation.h"
-#include "app/PopLayerParent.h"
-#include "app/TopLayer.h"
+#include "ui/PopLayerParent.h"
+#include "ui/TopLayer.h"
 #include "meta/FaceBook.h"
 #include "meta/IapLayer.h"
 #include "nodes/CCScene.h"

@@ -1,7 +1,7 @@
 #include "menu/CountDownLayer.h"
 
-#include "app/BubbleMenuItem.h"
-#include "app/CheatSprite.h"
+#include "ui/BubbleMenuItem.h"
+#include "ui/CheatSprite.h"
 #include "app/GameDataManager.h"
 #include "app/Layout.h"
 #include "app/LifeInfo.h"

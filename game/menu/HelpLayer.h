@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "KXControls/KXCUIExhibitionLayer.h"
-#include "app/PopLayerParent.h"
+#include "ui/PopLayerParent.h"
 #include "nodes/CCLayer.h"
 #include "support/NSObject.h"
 

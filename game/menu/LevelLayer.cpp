@@ -9,8 +9,8 @@
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
 #include "actions/CCActionTransform.h"
-#include "app/BubbleMenuItem.h"
-#include "app/CheatSprite.h"
+#include "ui/BubbleMenuItem.h"
+#include "ui/CheatSprite.h"
 #include "app/GameDataManager.h"
 #include "app/GameSaveInfos.h"
 #include "app/Helper.h"
@@ -134,13 +134,13 @@ bool LevelLayer::initWithWorld(int32_t world, LevelUnlockInfos* addition) {
     _menu->setPosition(CGPointZero);
     _backItem = BubbleMenuItem::itemWithNormalSprite<BubbleMenuItem>(menuSprite("fh-w.png"), nullptr, [this](NSObject*) {
         SoundManager::singleton()->menuClick2();
-        if (auto* hub = dynamic_cast<MenuScene*>(parent())) hub->toWorldFromLevel();
+        if (auto* hub = dynamic_cast<LevelLayerParent*>(parent())) hub->toWorldFromLevel();
     });
     _backItem->setPosition(CGPoint(289.5f, 33.5f + raise));
     _menu->addChild(_backItem);
     _streetItem = BubbleMenuItem::itemWithNormalSprite<BubbleMenuItem>(menuSprite("tgwjq-levelsel.png"), nullptr, [this](NSObject*) {
         SoundManager::singleton()->menuClick2();
-        if (auto* hub = dynamic_cast<MenuScene*>(parent())) hub->toStreetFromLevelSel();
+        if (auto* hub = dynamic_cast<LevelLayerParent*>(parent())) hub->toStreetFromLevelSel();
     });
     _streetItem->setPosition(CGPoint(29.75f, 31.5f + raise));
     _menu->addChild(_streetItem);
@@ -293,7 +293,7 @@ void LevelLayer::updateGoldLabel(NSObject*) {
 
 void LevelLayer::confirm(int32_t clothesId) {
     SoundManager::singleton()->menuClick2();
-    if (auto* hub = dynamic_cast<MenuScene*>(parent())) hub->toStreetFromLevelSel(clothesId);
+    if (auto* hub = dynamic_cast<LevelLayerParent*>(parent())) hub->toStreetFromLevelSel(clothesId);
 }
 
 void LevelLayer::cancel() {
@@ -339,7 +339,7 @@ void LevelLayer::startLevel(int32_t n) {
         if (_countDownLayer) _countDownLayer->addLifeLayer();
         return;
     }
-    if (auto* hub = dynamic_cast<MenuScene*>(parent())) hub->toGame(_worldID, n);
+    if (auto* hub = dynamic_cast<LevelLayerParent*>(parent())) hub->toGame(_worldID, n);
 }
 
 BubbleMenuItem* LevelLayer::levelButton(int32_t level) const {

@@ -12,8 +12,9 @@
 
 #include <cstdint>
 
-#include "app/BubbleMenu.h"
+#include "ui/BubbleMenu.h"
 #include "menu/NeedKeyLayer.h"
+#include "menu/MenuLayerParents.h"
 #include "nodes/CCLayer.h"
 
 class AllFateSprite;

@@ -1,8 +1,8 @@
 #include "menu/LifeLayer.h"
 
-#include "app/BubbleMenu.h"
-#include "app/BubbleMenuItem.h"
-#include "app/CheatSprite.h"
+#include "ui/BubbleMenu.h"
+#include "ui/BubbleMenuItem.h"
+#include "ui/CheatSprite.h"
 #include "app/GameDataManager.h"
 #include "app/GameSaveInfos.h"
 #include "app/Helper.h"

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "anim/AeAnimation.h"
-#include "app/TopLayer.h"
+#include "ui/TopLayer.h"
 #include "support/ccTypes.h"
 
 class BubbleMenu;

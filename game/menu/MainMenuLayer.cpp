@@ -3,8 +3,8 @@
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
 #include "anim/AeAnimation.h"
-#include "app/BubbleMenuItem.h"
-#include "app/CheatSprite.h"
+#include "ui/BubbleMenuItem.h"
+#include "ui/CheatSprite.h"
 #include "app/SoundManager.h"
 #include "director/CCDirector.h"
 #include "menu/HelpLayer.h"
@@ -102,7 +102,7 @@ void MainMenuLayer::initInterface() {
 
     play_ = titleItem("zcd_play_a.png", "zcd_play_b.png", [this](NSObject*) {
         SoundManager::singleton()->menuClick();
-        if (auto* hub = dynamic_cast<MenuScene*>(parent())) hub->toBigMapFromMainMenu();
+        if (auto* hub = dynamic_cast<MainMenuLayerParent*>(parent())) hub->toBigMapFromMainMenu();
     });
     faceBook_ = titleItem("zcd_connect_a.png", "zcd_connect_b.png", [this](NSObject*) { connect(); });
     gun_ = CheatSprite::spriteWithFile("Logout_gunzi.png");

@@ -15,7 +15,8 @@
 
 #include <cstdint>
 
-#include "app/PopLayerParent.h"
+#include "ui/PopLayerParent.h"
+#include "menu/MenuLayerParents.h"
 #include "nodes/CCLayer.h"
 
 class AeAnimation;

@@ -1,6 +1,6 @@
 #include "menu/MenuFrames.h"
 
-#include "app/CheatSprite.h"
+#include "ui/CheatSprite.h"
 #include "sprites/CCSprite.h"
 #include "sprites/CCSpriteFrame.h"
 #include "sprites/CCSpriteFrameCache.h"

@@ -2,11 +2,11 @@
 
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
+#include "anim/AeAnimation.h"
 #include "app/GameDataManager.h"
 #include "app/GameSaveInfos.h"
 #include "app/SoundManager.h"
 #include "director/CCDirector.h"
-#include "flow/GameScene.h"
 #include "menu/Advertising.h"
 #include "menu/LevelLayer.h"
 #include "menu/MainMenuLayer.h"
@@ -15,7 +15,6 @@
 #include "menus/CCMenu.h"
 #include "overlay/MoviePlayer.h"
 #include "overlay/OverlayRoot.h"
-#include "street/StreetScene.h"
 #include "support/CCFileUtils.h"
 #include "support/NSNotificationCenter.h"
 
@@ -136,16 +135,19 @@ void MenuScene::toSurvivalGame(bool continueSaved) {
     if (const auto& survival = menuRoutes().gameSurvival) replaceWith(survival(continueSaved));
 }
 
-void MenuScene::toStreetFromMainLayer() { replaceWith(StreetScene::sceneWithLastScene(kStreetFromTitle, nullptr)); }
-
-void MenuScene::toStreetFromLevelSel() { replaceWith(StreetScene::sceneWithLastScene(kStreetFromLevels, nullptr)); }
-
-void MenuScene::toStreetFromLevelSel(int32_t clothesId) {
-    replaceWith(StreetScene::sceneWithLastScene(kStreetFromLevels, StreetScene::gateItemData(clothesId)));
+void MenuScene::toStreet(int32_t from, std::optional<int32_t> gateClothesId) {
+    if (const auto& street = menuRoutes().street) replaceWith(street(from, gateClothesId));
 }
 
+void MenuScene::toStreetFromMainLayer() { toStreet(kStreetFromTitle, std::nullopt); }
+
+void MenuScene::toStreetFromLevelSel() { toStreet(kStreetFromLevels, std::nullopt); }
+
+void MenuScene::toStreetFromLevelSel(int32_t clothesId) { toStreet(kStreetFromLevels, clothesId); }
+
 void MenuScene::showSurvivalOption() {
-    if (!GameScene::haveSurvivalData()) {
+    const auto& saved = menuRoutes().survivalSaved;
+    if (!saved || !saved()) {
         toSurvivalGame(false);
         return;
     }
@@ -205,7 +207,7 @@ void MenuScene::backToNext() {
     Ref<MenuScene> keep(this);
     GameSaveInfos* save = hubSave();
     if (save && save->askInputHouseName()) {
-        replaceWith(StreetScene::sceneWithLastScene(kStreetToHouse, nullptr));
+        toStreet(kStreetToHouse, std::nullopt);
     } else if (const auto& classic = menuRoutes().gameClassic) {
         replaceWith(classic(0, 0));
     }

@@ -13,13 +13,16 @@
 // movie ends. A movie that ends or cannot be opened before then leaves the director running. While the movie
 // plays, going to the background pauses it and coming back resumes it at the stored time.
 //
-// The scenes beyond the menus (the loading scene's destinations) are the program's: it hands them in with
-// `setRoutes`, so the menus stay below it. Without a route the operation does nothing.
+// The scenes beyond the menus (the loading scene's destinations, the street, the level scene's survival
+// file) are the program's: it hands them in with `setRoutes`, so the menus stay below it and include no
+// other screen. Without a route the operation does nothing (and no survival run counts as saved).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
+#include "menu/MenuLayerParents.h"
 #include "nodes/CCScene.h"
 #include "overlay/MoviePlayer.h"
 
@@ -29,7 +32,11 @@ class MainMenuLayer;
 class SurvivalOptionLayer;
 class WorldLayer;
 
-class MenuScene : public CCScene {
+class MenuScene : public CCScene,
+                  public MainMenuLayerParent,
+                  public WorldLayerParent,
+                  public LevelLayerParent,
+                  public SurvivalOptionLayerParent {
 public:
     enum : int32_t { kModeMain = 0, kModeLevels = 1, kModeWorlds = 2 };
     // The window height of tall screens, where the menus' fixed positions stand 44 points higher.
@@ -45,6 +52,9 @@ public:
         std::function<CCScene*(bool isPass, int32_t gold)> bigMap;           // the world map's loading scene
         std::function<CCScene*(int32_t pack, int32_t level)> gameClassic;     // a classic level's loading scene
         std::function<CCScene*(bool continueSaved)> gameSurvival;             // a survival game's loading scene
+        // The street entered from `from` (kStreetFrom…, kStreetToHouse), at the gate of a clothes item when given.
+        std::function<CCScene*(int32_t from, std::optional<int32_t> gateClothesId)> street;
+        std::function<bool()> survivalSaved;  // whether a survival run is saved to continue
     };
     static void setRoutes(Routes routes);
 
@@ -68,25 +78,25 @@ public:
     void onEnter() override;
 
     // ---- the routes the hosted layers send (virtual so tests can record them) ----
-    virtual void toBigMapFromMainMenu();
+    void toBigMapFromMainMenu() override;
     virtual void toWorldFromMainMenu();
-    virtual void toMainMenuFromWorld();
+    void toMainMenuFromWorld() override;
     virtual void toMainMenuFromBigMap();
-    virtual void toLevelFromWorld(int32_t world);
-    virtual void toWorldFromLevel();
+    void toLevelFromWorld(int32_t world) override;
+    void toWorldFromLevel() override;
     // A classic level; pack 0 level 0 plays the intro movie first.
-    virtual void toGame(int32_t pack, int32_t level);
-    virtual void toSurvivalGame(bool continueSaved);
-    virtual void toStreetFromMainLayer();
-    virtual void toStreetFromLevelSel();
-    virtual void toStreetFromLevelSel(int32_t clothesId);
+    void toGame(int32_t pack, int32_t level) override;
+    void toSurvivalGame(bool continueSaved) override;
+    void toStreetFromMainLayer() override;
+    void toStreetFromLevelSel() override;
+    void toStreetFromLevelSel(int32_t clothesId) override;
     // The survival options over the title menu when a saved survival game exists, else a new survival game.
     virtual void showSurvivalOption();
     // The survival options over the title menu, whether or not a saved game exists (the first step of
     // showSurvivalOption).
     void openSurvivalOption();
     // The title menu takes touches again; the survival options (if shown) leave.
-    virtual void hideSurvivalOption();
+    void hideSurvivalOption() override;
 
     // ---- the intro movie ----
     // 1 s after the movie started: the switch to the destination.
@@ -117,6 +127,8 @@ private:
     void showWorlds();
     void showLevels(int32_t world, NSObject* record);
     static void replaceWith(CCScene* next);
+    // The street by its route (see Routes::street).
+    static void toStreet(int32_t from, std::optional<int32_t> gateClothesId);
 
     int32_t mode_ = kModeMain;
     bool modeDone_ = false;

@@ -1,7 +1,7 @@
 #include "menu/NeedKeyLayer.h"
 
-#include "app/BubbleMenuItem.h"
-#include "app/CheatSprite.h"
+#include "ui/BubbleMenuItem.h"
+#include "ui/CheatSprite.h"
 #include "director/CCDirector.h"
 #include "menu/MenuFrames.h"
 #include "menu/MenuScene.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/BubbleMenuItem.h"
-#include "app/CheatSprite.h"
+#include "ui/BubbleMenuItem.h"
+#include "ui/CheatSprite.h"
 #include "director/CCDirector.h"
 #include "labels/CCLabelBMFont.h"
 #include "menu/MenuFrames.h"

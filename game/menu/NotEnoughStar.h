@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "app/PopLayerParent.h"
+#include "ui/PopLayerParent.h"
 #include "nodes/CCLayer.h"
 
 class CCLabelBMFont;

@@ -6,8 +6,8 @@
 #include "KXGameCenter/KXGameCenterFloatBox.h"
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
-#include "app/BubbleMenuItem.h"
-#include "app/CheatSprite.h"
+#include "ui/BubbleMenuItem.h"
+#include "ui/CheatSprite.h"
 #include "app/SoundManager.h"
 #include "director/CCDirector.h"
 #include "director/UITouch.h"
@@ -183,12 +183,12 @@ void SurvivalOptionLayer::buttonCallback(NSObject* sender) {
     BubbleMenuItem* buttons[5] = {leaderboard_, back_, newGame_, loadGame_, toStreet_};
     for (int i = 0; i < 5; ++i) buttons[i]->doOut(exits_[i], exitTimes_[i]);
     SoundManager* sound = SoundManager::singleton();
-    auto hub = [this] { return dynamic_cast<MenuScene*>(parent()); };
+    auto hub = [this] { return dynamic_cast<SurvivalOptionLayerParent*>(parent()); };
     if (sender == back_) {
         sound->menuClick2();
         sound->effect(kMoveSound);
         afterDelay([hub] {
-            if (MenuScene* h = hub()) h->hideSurvivalOption();
+            if (SurvivalOptionLayerParent* h = hub()) h->hideSurvivalOption();
         });
         return;
     }
@@ -203,7 +203,7 @@ void SurvivalOptionLayer::buttonCallback(NSObject* sender) {
             return;
         }
         afterDelay([hub] {
-            if (MenuScene* h = hub()) h->hideSurvivalOption();
+            if (SurvivalOptionLayerParent* h = hub()) h->hideSurvivalOption();
         });
         if (UIAlertView* alert = UIAlertView::alertWithTitle(kSorryTitle, kSorryMessage, nullptr, kSorryButton, {}))
             alert->show();
@@ -213,18 +213,18 @@ void SurvivalOptionLayer::buttonCallback(NSObject* sender) {
     sound->effect(kMoveSound);
     if (sender == toStreet_) {
         afterDelay([hub] {
-            if (MenuScene* h = hub()) h->toStreetFromMainLayer();
+            if (SurvivalOptionLayerParent* h = hub()) h->toStreetFromMainLayer();
         });
     } else {
         const bool resume = sender == loadGame_;
         afterDelay([hub, resume] {
-            if (MenuScene* h = hub()) h->toSurvivalGame(resume);
+            if (SurvivalOptionLayerParent* h = hub()) h->toSurvivalGame(resume);
         });
     }
 }
 
 void SurvivalOptionLayer::leaderboardViewControllerDidFinish() {
-    if (MenuScene* h = dynamic_cast<MenuScene*>(parent())) h->hideSurvivalOption();
+    if (SurvivalOptionLayerParent* h = dynamic_cast<SurvivalOptionLayerParent*>(parent())) h->hideSurvivalOption();
 }
 
 // ---- the locked notice ----------------------------------------------------------------------------------

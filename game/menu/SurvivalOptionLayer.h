@@ -22,7 +22,8 @@
 #include <functional>
 #include <string>
 
-#include "app/PopLayerParent.h"
+#include "ui/PopLayerParent.h"
+#include "menu/MenuLayerParents.h"
 #include "nodes/CCLayer.h"
 
 class BubbleMenuItem;

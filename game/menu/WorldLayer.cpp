@@ -5,8 +5,8 @@
 
 #include "app/ArchiveExtensions.h"
 #include "app/ArchiveLoader.h"
-#include "app/BubbleMenu.h"
-#include "app/CheatSprite.h"
+#include "ui/BubbleMenu.h"
+#include "ui/CheatSprite.h"
 #include "app/GameDataManager.h"
 #include "app/GameSaveInfos.h"
 #include "app/Helper.h"
@@ -145,7 +145,7 @@ bool WorldLayer::init() {
     // The back button.
     BubbleMenuItem* back = BubbleMenuItem::itemWithNormalSprite<BubbleMenuItem>(menuSprite("fh-w.png"), nullptr, [this](NSObject*) {
         SoundManager::singleton()->menuClick2();
-        if (auto* hub = dynamic_cast<MenuScene*>(parent())) hub->toMainMenuFromWorld();
+        if (auto* hub = dynamic_cast<WorldLayerParent*>(parent())) hub->toMainMenuFromWorld();
     });
     back->setPosition(CGPoint(289.5f, worldY(33.5f)));
     _backMenu = CCMenu::menuWithItems({back});
@@ -237,5 +237,5 @@ void WorldLayer::boxAction(int world) {
     }
     if (_container) _container->setDelegate(nullptr);
     if (GameSaveInfos* save = GameDataManager::singleton()->saveInfo()) save->lastPlayedWorld = world;
-    if (auto* hub = dynamic_cast<MenuScene*>(parent())) hub->toLevelFromWorld(world);
+    if (auto* hub = dynamic_cast<WorldLayerParent*>(parent())) hub->toLevelFromWorld(world);
 }

@@ -12,8 +12,9 @@
 #include <cstdint>
 
 #include "KXControls/KXCUIExhibitionLayer.h"
-#include "app/BubbleMenuItem.h"
-#include "app/PopLayerParent.h"
+#include "ui/BubbleMenuItem.h"
+#include "ui/PopLayerParent.h"
+#include "menu/MenuLayerParents.h"
 #include "nodes/CCLayer.h"
 
 class BubbleInTableMenu;

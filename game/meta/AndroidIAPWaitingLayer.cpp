@@ -2,7 +2,7 @@
 
 #include "actions/CCActionInterval.h"
 #include "actions/CCActionTransform.h"
-#include "app/CheatSprite.h"
+#include "ui/CheatSprite.h"
 #include "app/Localized.h"
 #include "director/CCDirector.h"
 #include "labels/CCLabelTTF.h"

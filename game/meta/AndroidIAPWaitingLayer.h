@@ -8,7 +8,7 @@
 //   CCDirector::sharedDirector()->runningScene()->addChild(w);
 #pragma once
 
-#include "app/TopLayer.h"
+#include "ui/TopLayer.h"
 
 class CCMenuItem;
 class CCSprite;

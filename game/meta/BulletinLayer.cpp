@@ -1,7 +1,7 @@
 #include "meta/BulletinLayer.h"
 
 #include "anim/AeAnimation.h"
-#include "app/CheatSprite.h"
+#include "ui/CheatSprite.h"
 #include "app/GameDataManager.h"
 #include "app/MorvantSettingEngine.h"
 #include "labels/CCLabelTTF.h"

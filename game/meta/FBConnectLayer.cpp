@@ -4,7 +4,7 @@
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
 #include "actions/CCActionTransform.h"
-#include "app/CheatSprite.h"
+#include "ui/CheatSprite.h"
 #include "support/NSNotificationCenter.h"
 
 bool FBConnectLayer::init() {

@@ -10,7 +10,7 @@
 #include "KXUtility/KXApplicationInformation.h"
 #include "KXUtility/NSString+KXCategories.h"
 #include "KXUtility/UIImage.h"
-#include "app/CheatSprite.h"
+#include "ui/CheatSprite.h"
 #include "nodes/CCNode.h"
 #include "overlay/UIAlertView.h"
 #include "platform/HTTP.h"

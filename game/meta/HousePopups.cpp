@@ -2,8 +2,8 @@
 
 #include "app/ArchiveExtensions.h"
 #include "app/ArchiveLoader.h"
-#include "app/BubbleMenuItem.h"
-#include "app/CheatSprite.h"
+#include "ui/BubbleMenuItem.h"
+#include "ui/CheatSprite.h"
 #include "app/GameDataManager.h"
 #include "app/Layout.h"
 #include "director/CCDirector.h"

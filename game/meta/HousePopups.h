@@ -22,8 +22,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/PopLayerParent.h"
-#include "app/TopLayer.h"
+#include "ui/PopLayerParent.h"
+#include "ui/TopLayer.h"
 #include "meta/QuestionBoxLayout.h"
 #include "nodes/CCLayer.h"
 #include "overlay/UITextField.h"

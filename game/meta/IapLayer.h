@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/TopLayer.h"
+#include "ui/TopLayer.h"
 #include "support/ccTypes.h"
 
 class BubbleMenu;

@@ -17,8 +17,8 @@
 // frames live in the sheet "spack1", which the pop-up loads when the frame cache lacks them.
 #pragma once
 
-#include "app/PopLayerParent.h"
-#include "app/TopLayer.h"
+#include "ui/PopLayerParent.h"
+#include "ui/TopLayer.h"
 #include "meta/QuestionBoxLayout.h"
 
 class BubbleMenuItem;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/BubbleMenuItem.h"
-#include "app/CheatSprite.h"
+#include "ui/BubbleMenuItem.h"
+#include "ui/CheatSprite.h"
 #include "app/GameDataManager.h"
 #include "app/Helper.h"
 #include "labels/CCLabelBMFont.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "anim/AeAnimation.h"
-#include "app/BubbleMenuItem.h"
-#include "app/CheatSprite.h"
+#include "ui/BubbleMenuItem.h"
+#include "ui/CheatSprite.h"
 #include "app/MorvantSettingEngine.h"
 #include "director/CCDirector.h"
 #include "labels/CCLabelBMFont.h"

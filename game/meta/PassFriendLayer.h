@@ -18,7 +18,7 @@
 #pragma once
 
 #include "anim/AeAnimation.h"
-#include "app/TopLayer.h"
+#include "ui/TopLayer.h"
 #include "support/NSArray.h"
 
 class BubbleMenuItem;

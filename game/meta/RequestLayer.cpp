@@ -5,8 +5,8 @@
 
 #include "KXControls/KXCTouchingLayer.h"
 #include "anim/AeAnimation.h"
-#include "app/BubbleMenuItem.h"
-#include "app/CheatSprite.h"
+#include "ui/BubbleMenuItem.h"
+#include "ui/CheatSprite.h"
 #include "app/GameDataManager.h"
 #include "app/Layout.h"
 #include "labels/CCLabelTTF.h"

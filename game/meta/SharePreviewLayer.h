@@ -17,7 +17,7 @@
 // (289.5, 33.5 [77.5]); the pictures come from "image.ar".
 #pragma once
 
-#include "app/TopLayer.h"
+#include "ui/TopLayer.h"
 
 class BubbleMenuItem;
 class CCMenu;

@@ -1,8 +1,8 @@
 #include "meta/SinaMenu.h"
 
 #include "KXUtility/NSString+KXCategories.h"
-#include "app/BubbleMenuItem.h"
-#include "app/CheatSprite.h"
+#include "ui/BubbleMenuItem.h"
+#include "ui/CheatSprite.h"
 #include "app/Layout.h"
 #include "app/SoundManager.h"
 #include "platform/HTTP.h"

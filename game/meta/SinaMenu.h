@@ -15,7 +15,7 @@
 
 #include <string>
 
-#include "app/BubbleMenu.h"
+#include "ui/BubbleMenu.h"
 
 class BubbleMenuItem;
 

@@ -8,7 +8,7 @@
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
 #include "actions/CCActionTransform.h"
-#include "app/CheatSprite.h"
+#include "ui/CheatSprite.h"
 #include "app/Helper.h"
 #include "director/CCDirector.h"
 #include "math/CGGeometry.h"

@@ -4,7 +4,7 @@
 
 #include "app/SoundManager.h"
 #include "director/CCDirector.h"
-#include "flow/GameLayerSavePack.h"
+#include "play/GameLayerSavePack.h"
 #include "nodes/CCTouchDispatcher.h"
 #include "play/MapReader.h"
 #include "play/Shadow.h"

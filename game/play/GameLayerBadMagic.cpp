@@ -14,8 +14,8 @@
 #include "anim/AeAnimation.h"
 #include "app/SoundManager.h"
 #include "director/CCDirector.h"
-#include "flow/BossLayer.h"
-#include "flow/GameScene.h"
+#include "play/BossLayer.h"
+#include "play/LevelScene.h"
 #include "labels/CCLabelBMFont.h"
 #include "particles/CCParticleSystemQuad.h"
 #include "play/Ball.h"
@@ -127,7 +127,7 @@ void GameLayer::hitDemon() {
     hitDemon(path1);
     if (path2) hitDemon(path2);
     runAction(playfx::afterSeconds(kDemonOfferDelay, [this] {
-        if (GameScene* scene = levelScene()) scene->doGameHelpLifeWithType(1);
+        if (LevelScene* scene = levelScene()) scene->doGameHelpLifeWithType(1);
     }));
 }
 

@@ -8,7 +8,7 @@
 #include "actions/CCActionTransform.h"
 #include "anim/AeAnimation.h"
 #include "director/CCDirector.h"
-#include "flow/BossLayer.h"
+#include "play/BossLayer.h"
 #include "play/GameLayer.h"
 #include "play/NodeContainer.h"
 #include "play/ObelNode.h"

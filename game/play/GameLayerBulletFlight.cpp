@@ -10,7 +10,7 @@
 #include "math/CGPointExtension.h"
 #include "play/Ball.h"
 #include "play/Cloud.h"
-#include "flow/EruptLayer.h"
+#include "play/EruptLayer.h"
 #include "play/GameLayer.h"
 #include "play/MagicBonus.h"
 #include "play/MapReader.h"

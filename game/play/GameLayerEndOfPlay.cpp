@@ -29,7 +29,7 @@
 #include "app/SoundSink.h"
 #include "app/Statistics.h"
 #include "director/CCDirector.h"
-#include "flow/GameScene.h"
+#include "play/LevelScene.h"
 #include "particles/CCParticleSystem.h"
 #include "play/Ball.h"
 #include "play/GameLayer.h"
@@ -100,8 +100,8 @@ void postScore(const char* name, int32_t score) {
 
 }  // namespace
 
-GameScene* GameLayer::levelScene() const {
-    return dynamic_cast<GameScene*>(parent() ? parent()->parent() : nullptr);
+LevelScene* GameLayer::levelScene() const {
+    return dynamic_cast<LevelScene*>(parent() ? parent()->parent() : nullptr);
 }
 
 // ---- the revive offer ----------------------------------------------------------------------------------------
@@ -114,7 +114,7 @@ void GameLayer::huKouTuoXian() {
     if (path2) path2->changeMainEnginePushForce(0);
     setTouchEnabled(false);
     gameState = kStateHelpLife;
-    if (GameScene* scene = levelScene()) scene->doGameHelpLifeWithType(0);
+    if (LevelScene* scene = levelScene()) scene->doGameHelpLifeWithType(0);
     // Only the timers: the controller's actions (the demon's delayed offer among them) go on.
     CCDirector::sharedDirector()->scheduler()->pauseTarget(this);
 }
@@ -190,7 +190,7 @@ void GameLayer::didBallIntoFailHole() {
         fail.score = sInfo.basicScore;
         fail.pack = mapData ? mapData->packNumber() : 0;
         fail.level = mapData ? mapData->levelNumber() : 0;
-        if (GameScene* scene = levelScene()) scene->handOverFail(fail);
+        if (LevelScene* scene = levelScene()) scene->handOverFail(fail);
     }));
 }
 
@@ -341,7 +341,7 @@ void GameLayer::finishWinRun() {
         r.gunPosition = mapData ? mapData->obelPosition() : CGPointZero;
         winReported_ = true;
         runAction(after(kSurvivalReportDelay, [this] {
-            if (GameScene* scene = levelScene()) scene->handOverWin(wfLayerInfos_);
+            if (LevelScene* scene = levelScene()) scene->handOverWin(wfLayerInfos_);
         }));
         return;
     }
@@ -378,6 +378,6 @@ void GameLayer::updateScoreDidFinished(NSObject* notification) {
     const bool won = flag && flag->boolValue();
     if (!won && isClassicMode_ && newGameMode_ != 1) GameDataManager::singleton()->minusLife();
     runAction(after(kWinReportDelay, [this] {
-        if (GameScene* scene = levelScene()) scene->handOverWin(wfLayerInfos_);
+        if (LevelScene* scene = levelScene()) scene->handOverWin(wfLayerInfos_);
     }));
 }

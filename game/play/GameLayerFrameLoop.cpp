@@ -16,10 +16,10 @@
 #include "particles/CCParticleSystem.h"
 #include "play/Ball.h"
 #include "play/BallColor.h"
-#include "flow/BossLayer.h"
+#include "play/BossLayer.h"
 #include "play/GameLayer.h"
 #include "play/MapReader.h"
-#include "flow/TimeLayer.h"
+#include "play/TimeLayer.h"
 #include "sprites/CCAnimate.h"
 
 namespace {

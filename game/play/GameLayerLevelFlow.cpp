@@ -12,10 +12,9 @@
 #include "app/SoundManager.h"
 #include "director/CCDirector.h"
 #include "support/CCScheduler.h"
-#include "flow/GameLayerSavePack.h"
-#include "flow/GameMenuLayer.h"
-#include "flow/GameScene.h"
-#include "flow/GuideTopLayer.h"
+#include "play/GameLayerSavePack.h"
+#include "play/LevelScene.h"
+#include "play/GuideTopLayer.h"
 #include "labels/CCLabelBMFont.h"
 #include "play/Ball.h"
 #include "play/Balloon.h"
@@ -80,8 +79,8 @@ void GameLayer::confirm(NSObject* popup) {
         chain->magicEffectChangeMainEngienPushForce(chain->standardMainEnginePushForce());
         chain->changeMainEnginePushForceToStandard();
     }
-    if (GameScene* scene = levelScene()) {
-        if (GameMenuLayer* bar = scene->gameMenuLayer()) {
+    if (LevelScene* scene = levelScene()) {
+        if (LevelScoreBar* bar = scene->levelScoreBar()) {
             bar->freshHelpStartUpProcessEnd();
             bar->pause(false);
         }
@@ -95,8 +94,8 @@ void GameLayer::removeFalseBallsAndAllowTouch() {
         gun->removeChildByTag(kTagPlaceholderReady, true);
         gun->removeChildByTag(kTagPlaceholderNext, true);
     }
-    GameScene* scene = levelScene();
-    GameMenuLayer* bar = scene ? scene->gameMenuLayer() : nullptr;
+    LevelScene* scene = levelScene();
+    LevelScoreBar* bar = scene ? scene->levelScoreBar() : nullptr;
     if (setFreshHelpBulletAndBall) {
         // The level waits for the score bar's start-up guide, whose end resumes it. Without that guide
         // nothing would ever resume it: the level goes on with touches on.

@@ -13,7 +13,7 @@
 #include "director/CCDirector.h"
 #include "math/CGPointExtension.h"
 #include "play/Ball.h"
-#include "flow/EruptLayer.h"
+#include "play/EruptLayer.h"
 #include "play/GameLayer.h"
 #include "play/MapReader.h"
 #include "support/NSNotificationCenter.h"

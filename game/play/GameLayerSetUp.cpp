@@ -21,18 +21,17 @@
 #include "app/NewGameModeReader.h"
 #include "app/SoundManager.h"
 #include "director/CCDirector.h"
-#include "flow/GameLayerSavePack.h"
-#include "flow/GameMenuLayer.h"
-#include "flow/GameScene.h"
+#include "play/GameLayerSavePack.h"
+#include "play/LevelScene.h"
 #include "math/CGPointExtension.h"
 #include "particles/CCParticleSystemQuad.h"
 #include "play/Ball.h"
-#include "flow/BossLayer.h"
-#include "flow/EruptLayer.h"
+#include "play/BossLayer.h"
+#include "play/EruptLayer.h"
 #include "play/GameLayer.h"
 #include "play/MapReader.h"
 #include "play/ObelPointInfo.h"
-#include "flow/TimeLayer.h"
+#include "play/TimeLayer.h"
 #include "render/CCTextureCache.h"
 #include "sprites/CCSpriteBatchNode.h"
 #include "sprites/CCSpriteFrameCache.h"
@@ -624,8 +623,8 @@ void GameLayer::startLightFinish() {
     if (setFreshHelpBulletAndBall)
         runAction(CCSequence::actions(CCDelayTime::actionWithDuration(3.0f),
                                       CCCallFunc::actionWithTarget(this, callfunc_selector(GameLayer::doStartUpClearHelp))));
-    if (GameScene* scene = levelScene())
-        if (GameMenuLayer* menu = scene->gameMenuLayer()) menu->showDaojulan();
+    if (LevelScene* scene = levelScene())
+        if (LevelScoreBar* menu = scene->levelScoreBar()) menu->showDaojulan();
 }
 
 std::string GameLayer::iphone5FileName(const std::string& name) { return ::iphone5FileName(name); }

@@ -7,7 +7,7 @@
 #include "actions/CCActionTransform.h"
 #include "app/ArchiveExtensions.h"
 #include "app/ArchiveLoader.h"
-#include "app/CheatSprite.h"
+#include "ui/CheatSprite.h"
 #include "director/CCDirector.h"
 #include "particles/CCParticleSystemQuad.h"
 #include "platform/GL.h"

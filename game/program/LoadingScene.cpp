@@ -8,7 +8,7 @@
 #include "actions/CCActionTransform.h"
 #include "app/ArchiveExtensions.h"
 #include "app/ArchiveLoader.h"
-#include "app/CheatSprite.h"
+#include "ui/CheatSprite.h"
 #include "app/GameDataManager.h"
 #include "app/GameSaveInfos.h"
 #include "app/Localized.h"
@@ -147,6 +147,12 @@ void LoadingScene::installRoutes() {
         return static_cast<CCScene*>(sceneToGameClassicWithPack(pack, level));
     };
     menus.gameSurvival = [](bool continueSaved) { return static_cast<CCScene*>(sceneToGameSurvival(continueSaved)); };
+    // The street comes without a loading screen from the menus.
+    menus.street = [](int32_t from, std::optional<int32_t> gateClothesId) {
+        return static_cast<CCScene*>(
+            StreetScene::sceneWithLastScene(from, gateClothesId ? StreetScene::gateItemData(*gateClothesId) : nullptr));
+    };
+    menus.survivalSaved = [] { return GameScene::haveSurvivalData(); };
     MenuScene::setRoutes(std::move(menus));
     GameScene::Routes ends;
     ends.bigMap = [](bool pass, int32_t gold) { return static_cast<CCScene*>(sceneToBigMapSceneWithIsPass(pass, gold)); };
@@ -168,6 +174,10 @@ void LoadingScene::installRoutes() {
     street.gameClassic = [](int32_t pack, int32_t level) {
         return static_cast<CCScene*>(sceneToGameClassicWithPack(pack, level));
     };
+    // The menus come without a loading screen from the street.
+    street.menuMain = [] { return static_cast<CCScene*>(MenuScene::node()); };
+    street.menuLevels = [] { return static_cast<CCScene*>(MenuScene::sceneForGameScene(nullptr)); };
+    street.menuWorldEnd = [] { return static_cast<CCScene*>(MenuScene::sceneForWorldEndBackFromHouse()); };
     StreetScene::setRoutes(std::move(street));
 }
 

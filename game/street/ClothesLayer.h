@@ -23,7 +23,7 @@
 #include <string>
 
 #include "KXControls/KXCUIScrollLayer.h"
-#include "app/PopLayerParent.h"
+#include "ui/PopLayerParent.h"
 #include "menus/CCMenuItem.h"
 #include "nodes/CCLayer.h"
 

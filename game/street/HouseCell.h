@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/PopLayerParent.h"
+#include "ui/PopLayerParent.h"
 #include "menus/CCMenuItem.h"
 #include "support/CCArray.h"
 

@@ -14,7 +14,7 @@
 #include <map>
 
 #include "KXControls/KXCUIScrollLayer.h"
-#include "app/PopLayerParent.h"
+#include "ui/PopLayerParent.h"
 #include "nodes/CCLayer.h"
 #include "street/HouseCell.h"
 #include "support/CCArray.h"

@@ -4,7 +4,7 @@
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
 #include "actions/CCActionTransform.h"
-#include "app/BubbleMenuItem.h"
+#include "ui/BubbleMenuItem.h"
 #include "app/GameDataManager.h"
 #include "app/GameSaveInfos.h"
 #include "app/SoundManager.h"
@@ -122,11 +122,11 @@ bool StreetMainLayer::init() {
     return true;
 }
 
-StreetScene* StreetMainLayer::street() const { return dynamic_cast<StreetScene*>(parent()); }
+StreetMainLayerParent* StreetMainLayer::street() const { return dynamic_cast<StreetMainLayerParent*>(parent()); }
 
-void StreetMainLayer::later(void (*step)(StreetScene*)) {
+void StreetMainLayer::later(void (*step)(StreetMainLayerParent*)) {
     runAction(CCSequence::actions(CCDelayTime::actionWithDuration(kSwitchDelay), CCCallBlock::actionWithBlock([this, step] {
-                                      if (StreetScene* s = street()) step(s);
+                                      if (StreetMainLayerParent* s = street()) step(s);
                                   })));
 }
 
@@ -147,15 +147,15 @@ void StreetMainLayer::buttonCallBack(CCMenuItem* item) {
     outAnimation();
     SoundManager::singleton()->effect(kSignSound);
     switch (item ? item->tag() : 0) {
-        case kTagVip: later([](StreetScene* s) { s->toVip(); }); break;
+        case kTagVip: later([](StreetMainLayerParent* s) { s->toVip(); }); break;
         case kTagClothes:
-            later([](StreetScene* s) {
+            later([](StreetMainLayerParent* s) {
                 // The hint has done its work: the player found the dress-up shop.
                 if (GameSaveInfos* save = streetSave()) save->freshToClothes = false;
                 s->toClothes();
             });
             break;
-        case kTagHouse: later([](StreetScene* s) { s->toHouse(); }); break;
+        case kTagHouse: later([](StreetMainLayerParent* s) { s->toHouse(); }); break;
         default: break;
     }
 }
@@ -164,12 +164,12 @@ void StreetMainLayer::backCallBack() {
     if (leaving_) return;
     SoundManager::singleton()->menuClick2();
     outAnimation();
-    later([](StreetScene* s) { s->back(); });
+    later([](StreetMainLayerParent* s) { s->back(); });
 }
 
 void StreetMainLayer::goldShopCallBack() {
     if (leaving_) return;
     SoundManager::singleton()->menuClick2();
     outAnimation();
-    later([](StreetScene* s) { s->toIpaFrom(StreetScene::kFromHub); });
+    later([](StreetMainLayerParent* s) { s->toIpaFrom(StreetScene::kFromHub); });
 }

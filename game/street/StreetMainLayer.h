@@ -20,7 +20,19 @@ class CCMenu;
 class CCMenuItem;
 class CCSprite;
 class SinaMenu;
-class StreetScene;
+
+// The scene hosting the street's hub: the ways its signs and buttons lead.
+class StreetMainLayerParent {
+public:
+    virtual void back() = 0;
+    virtual void toVip() = 0;
+    virtual void toClothes() = 0;
+    virtual void toHouse() = 0;
+    virtual void toIpaFrom(int32_t kind) = 0;
+
+protected:
+    ~StreetMainLayerParent() = default;
+};
 
 class StreetMainLayer : public CCLayer {
 public:
@@ -71,9 +83,9 @@ public:
 private:
     CCMenuItem* makeSign(const char* picture, const char* words, CGPoint wordsAt, const char* thing, CGPoint thingAt,
                          int32_t tag);
-    StreetScene* street() const;
+    StreetMainLayerParent* street() const;
     // After kSwitchDelay, `step` on the scene (while this layer is still its child).
-    void later(void (*step)(StreetScene*));
+    void later(void (*step)(StreetMainLayerParent*));
 
     CCMenu* menu_ = nullptr;
     SinaMenu* sinaMenu_ = nullptr;

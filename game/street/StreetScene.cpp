@@ -6,16 +6,24 @@
 
 #include "app/ArchiveExtensions.h"
 #include "app/ArchiveLoader.h"
-#include "app/CheatSprite.h"
+#include "ui/CheatSprite.h"
 #include "director/CCDirector.h"
 #include "flow/StreetSavePack.h"
-#include "menu/MenuScene.h"
 #include "nodes/CCLayer.h"
 #include "platform/SystemLog.h"
 #include "sprites/CCSprite.h"
 #include "sprites/CCSpriteFrameCache.h"
 #include "street/StreetMainLayer.h"
 #include "support/CCFileUtils.h"
+
+namespace {
+StreetScene::Routes& streetRoutes() {
+    static StreetScene::Routes routes;
+    return routes;
+}
+// The scene a handed-in route makes; nil when the program handed none.
+CCScene* routed(const std::function<CCScene*()>& route) { return route ? route() : nullptr; }
+}  // namespace
 
 NSData* StreetScene::gateItemData(int32_t item) {
     uint8_t bytes[4];
@@ -73,7 +81,7 @@ void StreetScene::onEnter() {
             if (!hasLevelToResume()) {
                 // Nothing to come back to: the title menu, as the street did before it had a hub.
                 platform::systemLog("StreetScene: no paused level to return to: the menu");
-                replaceWith(MenuScene::node());
+                if (const auto& menu = streetRoutes().menuMain) replaceWith(menu());
                 return;
             }
             showHub();
@@ -233,13 +241,6 @@ void StreetScene::backFromIpaTo(int32_t kind) {
     }
 }
 
-namespace {
-StreetScene::Routes& streetRoutes() {
-    static StreetScene::Routes routes;
-    return routes;
-}
-}  // namespace
-
 void StreetScene::setRoutes(Routes routes) { streetRoutes() = std::move(routes); }
 
 // ---- leaving -------------------------------------------------------------------------------------------
@@ -249,11 +250,11 @@ CCScene* StreetScene::sceneForLeaving() {
         case kBackToLevel:
             if (hasLevelToResume() && streetRoutes().gameWithStreetSavePack)
                 return streetRoutes().gameWithStreetSavePack(saveData_);
-            return MenuScene::node();
-        case kBackToTitle: return MenuScene::node();
-        case kBackToLevels: return MenuScene::sceneForGameScene(nullptr);
+            return routed(streetRoutes().menuMain);
+        case kBackToTitle: return routed(streetRoutes().menuMain);
+        case kBackToLevels: return routed(streetRoutes().menuLevels);
         case kBackToFirstLevel: return streetRoutes().gameClassic ? streetRoutes().gameClassic(0, 0) : nullptr;
-        case kBackToWorlds: return MenuScene::sceneForWorldEndBackFromHouse();
+        case kBackToWorlds: return routed(streetRoutes().menuWorldEnd);
         default: return nullptr;
     }
 }

@@ -28,6 +28,7 @@
 #include "nodes/CCScene.h"
 #include "street/ClothesLayer.h"
 #include "street/HouseLayer.h"
+#include "street/StreetMainLayer.h"
 #include "street/VipLayer.h"
 #include "support/NSData.h"
 
@@ -39,7 +40,8 @@ class StreetScene : public CCScene,
                     public IapLayerOpener,
                     public VipLayerParent,
                     public ClothesLayerParent,
-                    public HouseLayerParent {
+                    public HouseLayerParent,
+                    public StreetMainLayerParent {
 public:
     enum : int32_t { kBackToLevel = 0, kBackToTitle = 1, kBackToLevels = 2, kBackToFirstLevel = 3, kBackToWorlds = 4 };
     // Which layer `toIpaFrom` takes off and `backFromIpaTo` brings back.
@@ -47,11 +49,15 @@ public:
     static constexpr int kTagBackground = 1589;
     static constexpr float kTallHeight = 568;
 
-    // The scenes beyond the street and the menus (the loading scene's destinations) are the program's: it
-    // hands them in, so the street stays below it. Without a route that way out does nothing.
+    // The scenes beyond the street (the loading scene's destinations and the menus) are the program's: it
+    // hands them in, so the street stays below it and includes no other screen. Without a route that way
+    // out does nothing.
     struct Routes {
         std::function<CCScene*(NSData* savePack)> gameWithStreetSavePack;  // the paused level, resumed
         std::function<CCScene*(int32_t pack, int32_t level)> gameClassic;  // a classic level's loading scene
+        std::function<CCScene*()> menuMain;                                // the title menu
+        std::function<CCScene*()> menuLevels;                              // the level choice
+        std::function<CCScene*()> menuWorldEnd;                            // the menus after a world's end
     };
     static void setRoutes(Routes routes);
 
@@ -72,10 +78,10 @@ public:
 
     // ---- the operations the layers call ----
     // Leaves the street by `backTo`: replaces the running scene (nothing for an unknown value).
-    virtual void back();
-    virtual void toVip();
-    virtual void toClothes();
-    virtual void toHouse();
+    void back() override;
+    void toVip() override;
+    void toClothes() override;
+    void toHouse() override;
     void toMainLayerFromVip() override;
     // With backTo 2 leaves the street; otherwise the hub again.
     void toMainLayerFromCloth() override;

@@ -10,7 +10,7 @@
 #include "AnimTestSupport.h"
 #include "ContactSheet.h"
 #include "sprites/CCSprite.h"
-#include "app/CheatSprite.h"
+#include "ui/CheatSprite.h"
 
 using namespace animtest;
 

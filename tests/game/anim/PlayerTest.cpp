@@ -7,7 +7,7 @@
 
 #include "AnimTestSupport.h"
 #include "ScaleGuard.h"
-#include "app/BubbleMenuItem.h"
+#include "ui/BubbleMenuItem.h"
 #include "menus/CCMenu.h"
 #include "render/CCTexture2D.h"
 #include "sprites/CCSprite.h"

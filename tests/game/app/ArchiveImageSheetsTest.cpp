@@ -8,7 +8,7 @@
 #include "TestBundle.h"
 #include "app/ArchiveExtensions.h"
 #include "app/ArchiveLoader.h"
-#include "app/CheatSprite.h"
+#include "ui/CheatSprite.h"
 #include "platform/RasterImage.h"
 #include "render/CCTexture2D.h"
 #include "render/CCTextureCache.h"

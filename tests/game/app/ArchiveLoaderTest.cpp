@@ -12,6 +12,7 @@
 #include "TestBundle.h"
 #include "app/ArchiveLoader.h"
 #include "app/ArchivePacker.h"
+#include "platform/ByteOrder.h"
 #include "support/Foundation.h"
 #include "support/NSKeyedArchiver.h"
 
@@ -70,7 +71,7 @@ std::string text(NSData* d) { return d ? std::string(reinterpret_cast<const char
 
 Bytes le32(uint32_t v) {
     Bytes b;
-    archiveAppendLE32(b, v);
+    platform::appendLE32(b, v);
     return b;
 }
 
@@ -305,7 +306,7 @@ TEST_F(ArchiveLoaderTest, CorruptArchivesAreNotOpened) {
         {"index length one short",
          [] {
              Bytes b = goodArchive();
-             const uint32_t n = archiveReadLE32(&b[b.size() - 4]);
+             const uint32_t n = platform::readLE32(&b[b.size() - 4]);
              std::memcpy(&b[b.size() - 4], le32(n - 1).data(), 4);
              return b;
          }},

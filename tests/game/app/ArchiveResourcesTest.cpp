@@ -7,7 +7,7 @@
 #include "TestBundle.h"
 #include "app/ArchiveExtensions.h"
 #include "app/ArchiveLoader.h"
-#include "app/CheatSprite.h"
+#include "ui/CheatSprite.h"
 #include "nodes/CCScene.h"
 #include "platform/ImageIO.h"
 #include "render/CCTexture2D.h"

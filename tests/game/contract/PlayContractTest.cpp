@@ -6,7 +6,7 @@
 #include "LevelTestSupport.h"
 #include "anim/AeAnimation.h"
 #include "math/CGPointExtension.h"
-#include "flow/DpxlLayer.h"
+#include "play/DpxlLayer.h"
 #include "sprites/CCSprite.h"
 #include "support/NSNotificationCenter.h"
 

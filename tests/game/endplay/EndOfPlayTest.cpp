@@ -15,7 +15,7 @@
 #include "app/LifeInfo.h"
 #include "app/PropInfo.h"
 #include "flow/GameScene.h"
-#include "flow/WinFailLayerInfos.h"
+#include "play/WinFailLayerInfos.h"
 #include "platform/WallClock.h"
 #include "play/Pointer.h"
 #include "sprites/CCSpriteFrameCache.h"

@@ -14,7 +14,7 @@
 #include "KXGameCenter/KXGameCenterFloatBox.h"
 #include "MenuTouches.h"
 #include "SceneFixture.h"
-#include "app/BubbleMenuItem.h"
+#include "ui/BubbleMenuItem.h"
 #include "app/LifeInfo.h"
 #include "app/PropInfo.h"
 #include "flow/GameWinFailLayer.h"

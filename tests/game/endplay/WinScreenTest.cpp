@@ -17,7 +17,7 @@
 #include "../../commonlibs/online/OnlineFixture.h"
 #include "KXUtility/KXDevice.h"
 #include "SceneFixture.h"
-#include "app/BubbleMenuItem.h"
+#include "ui/BubbleMenuItem.h"
 #include "app/LifeInfo.h"
 #include "app/PropInfo.h"
 #include "flow/FillStarLayer.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "LevelTestSupport.h"
-#include "flow/GameLayerSavePack.h"
+#include "play/GameLayerSavePack.h"
 #include "play/Balloon.h"
 #include "play/MagicBonus.h"
 #include "support/NSArray.h"

@@ -15,7 +15,7 @@
 #include "KXStatistics/KXStatisticsEngine.h"
 #include "LevelHarnessFixture.h"
 #include "SceneFixture.h"
-#include "app/BubbleMenuItem.h"
+#include "ui/BubbleMenuItem.h"
 #include "app/LastFailedInfo.h"
 #include "app/LifeInfo.h"
 #include "app/MorvantSettingEngine.h"

@@ -6,7 +6,7 @@
 #include "LevelTestSupport.h"
 #include "app/GamePropInfo.h"
 #include "math/CGPointExtension.h"
-#include "flow/BossLayer.h"
+#include "play/BossLayer.h"
 #include "play/EndHead.h"
 
 using namespace leveltest;

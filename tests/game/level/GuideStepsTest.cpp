@@ -4,7 +4,7 @@
 // ending a running speed effect; and the end of the gun's entry with the start-up flag on a level that
 // has no start-up guide (it must go on, not wait for a guide that never comes).
 #include "LevelTestSupport.h"
-#include "flow/GuideTopLayer.h"
+#include "play/GuideTopLayer.h"
 #include "play/MagicBonus.h"
 #include "play/NodeContainer.h"
 

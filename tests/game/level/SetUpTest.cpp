@@ -6,7 +6,7 @@
 
 #include "LevelTestSupport.h"
 #include "app/GameSaveInfos.h"
-#include "flow/GameLayerSavePack.h"
+#include "play/GameLayerSavePack.h"
 #include "support/NSKeyedArchiver.h"
 #include "support/NSNumber.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "MapFixture.h"
-#include "app/BubbleMenu.h"
-#include "app/BubbleMenuItem.h"
+#include "ui/BubbleMenu.h"
+#include "ui/BubbleMenuItem.h"
 #include "labels/CCLabelBMFont.h"
 #include "map/BigMapLayer_path.h"
 #include "map/BigMapScene.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "MenusFixture.h"
-#include "app/BubbleMenu.h"
-#include "app/BubbleMenuItem.h"
+#include "ui/BubbleMenu.h"
+#include "ui/BubbleMenuItem.h"
 #include "app/GameDataManager.h"
 #include "app/GameSaveInfos.h"
 #include "app/LifeInfo.h"

@@ -9,7 +9,7 @@
 
 #include "SceneFixture.h"
 #include "anim/AeAnimation.h"
-#include "app/CheatSprite.h"
+#include "ui/CheatSprite.h"
 #include "menu/HelpLayer.h"
 #include "menu/MainMenuLayer.h"
 #include "menu/MenuScene.h"

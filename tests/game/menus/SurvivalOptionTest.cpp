@@ -15,7 +15,7 @@
 #include "KXGameCenter/KXGameCenterFloatBox.h"
 #include "MenuTouches.h"
 #include "SceneFixture.h"
-#include "app/BubbleMenuItem.h"
+#include "ui/BubbleMenuItem.h"
 #include "menu/MainMenuLayer.h"
 #include "menu/MenuScene.h"
 #include "menu/SurvivalOptionLayer.h"

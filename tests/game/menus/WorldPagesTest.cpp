@@ -7,8 +7,8 @@
 
 #include "MenusFixture.h"
 #include "app/ArchiveExtensions.h"
-#include "app/BubbleMenu.h"
-#include "app/BubbleMenuItem.h"
+#include "ui/BubbleMenu.h"
+#include "ui/BubbleMenuItem.h"
 #include "labels/CCLabelBMFont.h"
 #include "menu/LevelLayer.h"
 #include "menu/MenuFrames.h"

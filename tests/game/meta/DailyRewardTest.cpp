@@ -7,8 +7,8 @@
 
 #include "SharePopupFixture.h"
 #include "anim/AeAnimation.h"
-#include "app/BubbleMenuItem.h"
-#include "app/CheatSprite.h"
+#include "ui/BubbleMenuItem.h"
+#include "ui/CheatSprite.h"
 #include "app/GameDataManager.h"
 #include "app/SaveFile.h"
 #include "harness/BotButtons.h"

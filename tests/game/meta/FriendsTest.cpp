@@ -18,7 +18,7 @@
 #include "TempAppHome.h"
 #include "app/ArchiveExtensions.h"
 #include "app/ArchiveLoader.h"
-#include "app/CheatSprite.h"
+#include "ui/CheatSprite.h"
 #include "nodes/CCScene.h"
 #include "meta/FaceBook.h"
 #include "meta/KXScoredb.h"

@@ -12,7 +12,7 @@
 #include "KXStatistics/KXStatisticsEngine.h"
 #include "MenuTouches.h"
 #include "SceneFixture.h"
-#include "app/BubbleMenu.h"
+#include "ui/BubbleMenu.h"
 #include "director/CCTouchInput.h"
 #include "harness/BotButtons.h"
 #include "harness/PlayBot.h"

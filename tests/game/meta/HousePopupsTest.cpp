@@ -13,8 +13,8 @@
 
 #include "GameServerStandin.h"
 #include "SharePopupFixture.h"
-#include "app/BubbleMenuItem.h"
-#include "app/CheatSprite.h"
+#include "ui/BubbleMenuItem.h"
+#include "ui/CheatSprite.h"
 #include "app/GameDataManager.h"
 #include "harness/BotButtons.h"
 #include "labels/CCLabelBMFont.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "SharePopupFixture.h"
-#include "app/BubbleMenuItem.h"
-#include "app/CheatSprite.h"
+#include "ui/BubbleMenuItem.h"
+#include "ui/CheatSprite.h"
 #include "harness/BotButtons.h"
 #include "meta/IsBuyGoldLayer.h"
 #include "sprites/CCSprite.h"

@@ -25,7 +25,7 @@
 #include "app/MorvantSettingEngine.h"
 #include "app/PropInfo.h"
 #include "flow/HelpLifeLayer.h"
-#include "flow/WinFailLayerInfos.h"
+#include "play/WinFailLayerInfos.h"
 #include "map/BigMapLayer.h"
 #include "map/WorldModeStartLayer.h"
 #include "menu/Girl.h"

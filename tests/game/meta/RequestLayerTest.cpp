@@ -9,8 +9,8 @@
 
 #include "MenuTouches.h"
 #include "SceneFixture.h"
-#include "app/BubbleMenuItem.h"
-#include "app/CheatSprite.h"
+#include "ui/BubbleMenuItem.h"
+#include "ui/CheatSprite.h"
 #include "app/GameDataManager.h"
 #include "app/LifeInfo.h"
 #include "app/PropInfo.h"

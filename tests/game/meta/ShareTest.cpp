@@ -11,8 +11,8 @@
 
 #include "KXUtility/UIImage.h"
 #include "SharePopupFixture.h"
-#include "app/BubbleMenuItem.h"
-#include "app/CheatSprite.h"
+#include "ui/BubbleMenuItem.h"
+#include "ui/CheatSprite.h"
 #include "harness/BotButtons.h"
 #include "menus/CCMenu.h"
 #include "meta/SharePreviewLayer.h"

@@ -15,7 +15,7 @@
 
 #include "LevelTestSupport.h"
 #include "anim/AeAnimation.h"
-#include "flow/BossLayer.h"
+#include "play/BossLayer.h"
 #include "play/Shadow.h"
 #include "app/ArchiveLoader.h"
 #include "sprites/CCAnimation.h"

@@ -9,9 +9,9 @@
 #include "anim/AeAnimation.h"
 #include "app/GamePropInfo.h"
 #include "app/MorvantSettingEngine.h"
-#include "flow/DpxlLayer.h"
-#include "flow/EruptLayer.h"
-#include "flow/TimeLayer.h"
+#include "play/DpxlLayer.h"
+#include "play/EruptLayer.h"
+#include "play/TimeLayer.h"
 #include "sprites/CCSpriteFrameCache.h"
 #include "support/NSNotificationCenter.h"
 

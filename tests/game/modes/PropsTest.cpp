@@ -11,7 +11,7 @@
 #include "app/MorvantSettingEngine.h"
 #include "director/CCDirector.h"
 #include "platform/GL.h"
-#include "flow/TimeLayer.h"
+#include "play/TimeLayer.h"
 #include "play/NodeContainer.h"
 #include "play/PlayRandom.h"
 #include "support/CCScheduler.h"

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "HeadlessView.h"
-#include "app/PopLayerParent.h"
+#include "ui/PopLayerParent.h"
 #include "app/SoundManager.h"
 #include "app/SoundSink.h"
-#include "app/TopLayer.h"
+#include "ui/TopLayer.h"
 #include "nodes/CCScene.h"
 
 namespace {

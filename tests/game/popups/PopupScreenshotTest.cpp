@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
-#include "app/BubbleMenu.h"
-#include "app/BubbleMenuItem.h"
+#include "ui/BubbleMenu.h"
+#include "ui/BubbleMenuItem.h"
 #include "HeadlessView.h"
-#include "app/TopLayer.h"
+#include "ui/TopLayer.h"
 #include "labels/CCLabelTTF.h"
 #include "platform/GL.h"
 

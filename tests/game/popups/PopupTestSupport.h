@@ -7,8 +7,8 @@
 
 #include "HeadlessView.h"
 #include "MenuTouches.h"
-#include "app/BubbleMenu.h"
-#include "app/BubbleMenuItem.h"
+#include "ui/BubbleMenu.h"
+#include "ui/BubbleMenuItem.h"
 #include "nodes/CCScene.h"
 
 namespace popuptest {

@@ -1,10 +1,10 @@
 // The pop-up veil through the real touch dispatcher: the pop-up's own menus hear a touch first, the
 // veil takes the rest, and nothing of the screen underneath hears anything while the pop-up is open.
-#include "app/PopLayerParent.h"
+#include "ui/PopLayerParent.h"
 #include "PopupTestSupport.h"
 #include "app/SoundManager.h"
 #include "app/SoundSink.h"
-#include "app/TopLayer.h"
+#include "ui/TopLayer.h"
 #include "nodes/CCTouchDispatcher.h"
 #include "nodes/CCTouchHandler.h"
 

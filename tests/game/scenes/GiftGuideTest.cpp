@@ -6,7 +6,7 @@
 #include "SceneFixture.h"
 #include "flow/GameMenuLayer.h"
 #include "flow/GameScene.h"
-#include "flow/GuideTopLayer.h"
+#include "play/GuideTopLayer.h"
 #include "play/MagicBonus.h"
 #include "support/CCScheduler.h"
 

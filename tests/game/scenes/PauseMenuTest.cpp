@@ -7,7 +7,7 @@
 
 #include "MenuTouches.h"
 #include "SceneFixture.h"
-#include "app/BubbleMenuItem.h"
+#include "ui/BubbleMenuItem.h"
 #include "app/LifeInfo.h"
 #include "app/PropInfo.h"
 #include "flow/GamePauseLayer.h"

@@ -15,7 +15,7 @@
 #include "SceneFixture.h"
 #include "app/PropInfo.h"
 #include "flow/HelpLifeLayer.h"
-#include "flow/HelpLifeProtocol.h"
+#include "play/HelpLifeProtocol.h"
 #include "labels/CCLabelBMFont.h"
 #include "menus/CCMenu.h"
 #include "menus/CCMenuItem.h"

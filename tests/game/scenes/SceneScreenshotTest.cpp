@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "SceneFixture.h"
-#include "app/BubbleMenuItem.h"
+#include "ui/BubbleMenuItem.h"
 #include "app/Layout.h"
 #include "effects/CCProgressTimer.h"
 #include "labels/CCLabelBMFont.h"

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "SceneFixture.h"
-#include "app/BubbleMenuItem.h"
+#include "ui/BubbleMenuItem.h"
 #include "flow/GamePauseLayer.h"
 #include "play/MapReader.h"
 #include "render/CCTextureCache.h"

@@ -4,7 +4,7 @@
 
 #include "SceneFixture.h"
 #include "actions/CCActionInterval.h"
-#include "app/BubbleMenuItem.h"
+#include "ui/BubbleMenuItem.h"
 #include "effects/CCProgressTimer.h"
 #include "flow/DaojuLayer.h"
 #include "labels/CCLabelBMFont.h"

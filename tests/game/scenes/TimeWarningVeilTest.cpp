@@ -7,7 +7,7 @@
 #include <string>
 
 #include "SceneFixture.h"
-#include "flow/TimeLayer.h"
+#include "play/TimeLayer.h"
 #include "sprites/CCSprite.h"
 
 namespace {

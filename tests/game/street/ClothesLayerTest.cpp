@@ -12,8 +12,8 @@
 
 #include "DressFixture.h"
 #include "ScreenshotFiles.h"
-#include "app/BubbleMenu.h"
-#include "app/BubbleMenuItem.h"
+#include "ui/BubbleMenu.h"
+#include "ui/BubbleMenuItem.h"
 #include "harness/BotButtons.h"
 #include "menus/CCMenu.h"
 #include "labels/CCLabelBMFont.h"

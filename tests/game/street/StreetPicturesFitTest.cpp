@@ -11,7 +11,7 @@
 
 #include "DressFixture.h"
 #include "SceneFixture.h"
-#include "app/CheatSprite.h"
+#include "ui/CheatSprite.h"
 #include "app/GameSaveInfos.h"
 #include "labels/CCLabelTTF.h"
 #include "menus/CCMenuItem.h"

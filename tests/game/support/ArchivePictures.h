@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/CheatSprite.h"
+#include "ui/CheatSprite.h"
 #include "math/CGGeometry.h"
 #include "nodes/CCNode.h"
 #include "sprites/CCSprite.h"

@@ -18,7 +18,7 @@
 #include "app/SoundManager.h"
 #include "app/SoundSink.h"
 #include "director/CCDirector.h"
-#include "flow/GameLayerSavePack.h"
+#include "play/GameLayerSavePack.h"
 #include "nodes/CCScene.h"
 #include "play/Ball.h"
 #include "play/BallStandInArt.h"

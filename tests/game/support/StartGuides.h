@@ -6,7 +6,7 @@
 #pragma once
 
 #include "flow/GameScene.h"
-#include "flow/GuideTopLayer.h"
+#include "play/GuideTopLayer.h"
 #include "flow/HintLayer.h"
 
 namespace obeltest {

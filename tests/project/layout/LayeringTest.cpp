@@ -1,14 +1,33 @@
 // The folders are the layers: platform, engine, overlay, common library, game (its services floor `app/`
 // at the bottom, start-up and routing in `program/` on top). A layer includes only layers below it; these
 // tests read every quoted include line of the sources and resolve it the way the build's include folders do.
+//
+// Inside the game the folders are floors, bottom to top:
+//   app      the services and the player's record;
+//   ui       the interface bases and shared actions;
+//   anim     the keyframe animations;
+//   play     the level controller and what it owns, the mode overlays included; it reaches the scene that
+//            holds it through one interface it defines (`LevelScene`), never through the level scene's folder;
+//   flow     the level scene, its pop-ups and end screens;
+//   meta, menu, map, street
+//            the screens, in that order: the store, bulletins, friends and sharing pop-ups first, then the
+//            menus, whose shared pieces the map and the street show;
+//   program  start-up and the routes between scenes;
+//   harness  the play harness, which drives the whole program from outside.
+// A floor includes only itself and the floors below it. A lower floor reaches a higher one only through a
+// hook or delegate interface it defines itself: a scene reaches another scene only through the routes the
+// program hands in (no scene's header is included outside its folder but by the program and the harness),
+// and a child reaches its parent through a named delegate interface, never by casting it to a scene.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -122,4 +141,128 @@ TEST(Layering, TheResolverFindsTheLayerOfAnInclude) {
     }
     EXPECT_TRUE(sawDirector);
     EXPECT_TRUE(sawPlatform);
+}
+
+namespace {
+
+const std::vector<std::string> kGameFloors = {"app",  "ui",   "anim", "play",    "flow",
+                                              "meta", "menu", "map",  "street",  "program", "harness"};
+
+// The floor of a game folder ("game/play" → 3); -1 for a file of no floor (the program's entry point).
+int floorOf(const std::string& layer) {
+    for (std::size_t i = 0; i < kGameFloors.size(); ++i)
+        if (layer == "game/" + kGameFloors[i]) return static_cast<int>(i);
+    return -1;
+}
+
+// Includes that still run up a floor, each named by the including file and the header as written. They are
+// known and to be undone; the list only shrinks (a listed include that is gone fails too, so it leaves the
+// list with its fix).
+const std::set<std::pair<std::string, std::string>> kKnownUpwardIncludes = {
+    // The level's pause and end screens open the screens' pop-ups (lives, help, the stage start, sharing).
+    {"game/flow/GamePauseLayer.cpp", "menu/HelpLayer.h"},
+    {"game/flow/GamePauseLayer.cpp", "menu/LifeLayer.h"},
+    {"game/flow/GamePauseLayer.cpp", "meta/SinaMenu.h"},
+    {"game/flow/GameWinFailLayer.cpp", "map/MapStatusLayer.h"},
+    {"game/flow/GameWinFailLayer.cpp", "map/WorldModeStartLayer.h"},
+    {"game/flow/GameWinFailLayer.cpp", "menu/LifeLayer.h"},
+    {"game/flow/GameWinFailLayer.cpp", "meta/BulletinLoadingLayer.h"},
+    {"game/flow/GameWinFailLayer.cpp", "meta/FaceBook.h"},
+    {"game/flow/GameWinFailLayer.cpp", "meta/SinaMenu.h"},
+    {"game/flow/GameWinFailLayer.h", "meta/KXScoredb.h"},
+    {"game/flow/HelpLifeLayer.cpp", "meta/zozedIAPSales.h"},
+    {"game/flow/WorldLayerBuyPropLayer.cpp", "meta/zozedIAPSales.h"},
+    // The start-up reads the harness's options and hands it the program.
+    {"game/program/LaunchOptions.h", "harness/HarnessOptions.h"},
+    {"game/program/ObelProgram.cpp", "harness/Harness.h"},
+    {"game/program/ObelProgram.cpp", "harness/HouseHost.h"},
+    {"game/program/ObelProgram.cpp", "harness/LivesHost.h"},
+};
+
+// The scenes' own headers: a scene reaches another only through the routes the program hands in.
+const std::set<std::string> kSceneHeaders = {"game/flow/GameScene.h", "game/menu/MenuScene.h", "game/map/BigMapScene.h",
+                                             "game/street/StreetScene.h"};
+
+// The sources of a folder with their text, relative to the source root.
+std::vector<std::pair<fs::path, std::string>> sourcesBelow(const std::string& folder) {
+    std::vector<std::pair<fs::path, std::string>> found;
+    for (const auto& entry : fs::recursive_directory_iterator(kSourceRoot / folder)) {
+        const std::string ext = entry.path().extension().string();
+        if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+        std::ifstream in(entry.path());
+        found.emplace_back(fs::relative(entry.path(), kSourceRoot),
+                           std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    return found;
+}
+
+// A cast of a parent (or a parent's parent) to one of the scenes.
+const std::regex kParentToSceneCast(R"(dynamic_cast<\s*(GameScene|MenuScene|BigMapScene|StreetScene)\s*\*\s*>\s*\(([^;]*parent\(\)))");
+
+}  // namespace
+
+TEST(Layering, EveryGameFloorIncludesOnlyItselfAndTheFloorsBelow) {
+    std::set<std::pair<std::string, std::string>> knownSeen;
+    for (const Include& inc : includesBelow("game")) {
+        if (inc.resolved.empty()) continue;
+        const std::string from = layerOf(inc.from), to = layerOf(inc.resolved);
+        if (to.rfind("game/", 0) != 0 || from == to) continue;
+        const int fromFloor = floorOf(from), toFloor = floorOf(to);
+        ASSERT_GE(toFloor, 0) << where(inc) << ": " << to << " is no floor of the game: name its place in the order";
+        if (inc.from == "game/main.cpp") continue;  // the program's entry point stands on top of every floor
+        ASSERT_GE(fromFloor, 0) << where(inc) << ": " << from << " is no floor of the game: name its place in the order";
+        if (toFloor < fromFloor) continue;
+        const std::pair<std::string, std::string> key(inc.from.string(), inc.written);
+        if (kKnownUpwardIncludes.count(key)) {
+            knownSeen.insert(key);
+            continue;
+        }
+        ADD_FAILURE() << where(inc) << ": " << from << " is below " << to;
+    }
+    for (const auto& known : kKnownUpwardIncludes)
+        EXPECT_TRUE(knownSeen.count(known)) << known.first << " no longer includes \"" << known.second
+                                            << "\": take it off the known upward includes";
+}
+
+TEST(Layering, AScenesHeaderIsIncludedOnlyByItsFolderTheProgramAndTheHarness) {
+    for (const Include& inc : includesBelow("game")) {
+        if (!kSceneHeaders.count(inc.resolved.string())) continue;
+        const std::string from = layerOf(inc.from);
+        EXPECT_TRUE(from == layerOf(inc.resolved) || from == "game/program" || from == "game/harness" ||
+                    inc.from == "game/main.cpp")
+            << where(inc) << ": reach another scene through the routes the program hands in";
+    }
+}
+
+// A child finds its parent through the interface the child defines (`…Parent`, `LevelScene`), so a layer
+// names no scene.
+TEST(Layering, NoChildCastsItsParentToAScene) {
+    for (const auto& [file, text] : sourcesBelow("game")) {
+        if (layerOf(file) == "game/harness") continue;  // the harness inspects the running scenes from outside
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), kParentToSceneCast); it != std::sregex_iterator(); ++it)
+            ADD_FAILURE() << file.string() << " casts its parent to " << (*it)[1] << ": define a named parent interface";
+    }
+}
+
+// The floors' checks must see what they look for.
+TEST(Layering, TheFloorsOfTheGameAreInOrder) {
+    EXPECT_EQ(floorOf("game/app"), 0);
+    EXPECT_LT(floorOf("game/anim"), floorOf("game/play"));
+    EXPECT_LT(floorOf("game/play"), floorOf("game/flow"));
+    EXPECT_LT(floorOf("game/flow"), floorOf("game/meta"));
+    EXPECT_LT(floorOf("game/street"), floorOf("game/program"));
+    EXPECT_EQ(floorOf("game/harness"), static_cast<int>(kGameFloors.size()) - 1);
+    EXPECT_EQ(floorOf("game"), -1);
+    EXPECT_EQ(floorOf("game/nowhere"), -1);
+    // The cast check sees a child's cast of its parent and of its parent's parent, and not a cast to an
+    // interface.
+    EXPECT_TRUE(std::regex_search(std::string("if (auto* hub = dynamic_cast<MenuScene*>(parent())) hub->x();"), kParentToSceneCast));
+    EXPECT_TRUE(std::regex_search(std::string("return dynamic_cast<GameScene*>(parent() ? parent()->parent() : nullptr);"),
+                                  kParentToSceneCast));
+    EXPECT_FALSE(std::regex_search(std::string("return dynamic_cast<LevelScene*>(parent() ? parent()->parent() : nullptr);"),
+                                   kParentToSceneCast));
+    EXPECT_FALSE(std::regex_search(std::string("auto* s = dynamic_cast<GameScene*>(director->runningScene());"), kParentToSceneCast));
+    // Every folder of the game has its floor.
+    for (const auto& entry : fs::directory_iterator(kSourceRoot / "game"))
+        if (entry.is_directory()) EXPECT_GE(floorOf("game/" + entry.path().filename().string()), 0) << entry.path();
 }

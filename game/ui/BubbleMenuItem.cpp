@@ -1,4 +1,4 @@
-#include "app/BubbleMenuItem.h"
+#include "ui/BubbleMenuItem.h"
 
 #include "math/CGPointExtension.h"
 #include "support/CCArray.h"

@@ -1,10 +1,10 @@
 // The fire cannon's charge bar.
-#include "flow/EruptLayer.h"
+#include "play/EruptLayer.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/CheatSprite.h"
+#include "ui/CheatSprite.h"
 #include "app/MorvantSettingEngine.h"
 #include "app/NewGameModeReader.h"
 #include "particles/CCParticleSystemQuad.h"

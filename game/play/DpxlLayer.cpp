@@ -1,5 +1,5 @@
 // The short animation that turns the gun into the cannon.
-#include "flow/DpxlLayer.h"
+#include "play/DpxlLayer.h"
 
 #include <string>
 

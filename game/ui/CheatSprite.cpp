@@ -1,4 +1,4 @@
-#include "app/CheatSprite.h"
+#include "ui/CheatSprite.h"
 
 #include "app/ArchiveExtensions.h"
 #include "app/ArchiveLoader.h"

@@ -1,11 +1,11 @@
 // The countdown of a time-limit level.
-#include "flow/TimeLayer.h"
+#include "play/TimeLayer.h"
 
 #include <cmath>
 
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
-#include "app/CheatSprite.h"
+#include "ui/CheatSprite.h"
 #include "app/Layout.h"
 #include "app/MapDiffcultyReader.h"
 #include "app/NewGameModeReader.h"

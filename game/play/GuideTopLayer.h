@@ -30,10 +30,22 @@
 #include <string>
 
 #include "anim/AeAnimation.h"
-#include "app/TopLayer.h"
+#include "ui/TopLayer.h"
 #include "play/MapReader.h"
 
 class BubbleMenuItem;
+
+// What a guide asks of the node it stands on: the level scene takes a start guide's map back, the score bar
+// ends the shooter and VIP guides. A parent answers the calls it implements; the others do nothing.
+class GuideTopLayerParent {
+public:
+    virtual void didClickGuideWithMap(MapReader* map) { (void)map; }
+    virtual void cleanReplaceGun() {}
+    virtual void cleanHitVipGuide() {}
+
+protected:
+    ~GuideTopLayerParent() = default;
+};
 
 class GuideTopLayer : public TopLayer {
 public:

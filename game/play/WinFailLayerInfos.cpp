@@ -1,4 +1,4 @@
-#include "flow/WinFailLayerInfos.h"
+#include "play/WinFailLayerInfos.h"
 
 #include <bit>
 #include <initializer_list>

@@ -1,6 +1,6 @@
 // The boss of a boss level: its life and anger thresholds, its queue of animation states, its life bar and
 // its attacks.
-#include "flow/BossLayer.h"
+#include "play/BossLayer.h"
 #include "play/PlayEffects.h"
 
 #include <algorithm>
@@ -10,7 +10,7 @@
 #include "actions/CCActionInterval.h"
 #include "actions/CCActionTransform.h"
 #include "anim/AeAnimation.h"
-#include "app/CheatSprite.h"
+#include "ui/CheatSprite.h"
 #include "app/NewGameModeReader.h"
 #include "director/CCDirector.h"
 #include "effects/CCProgressTimer.h"

@@ -1,19 +1,17 @@
-#include "flow/GuideTopLayer.h"
+#include "play/GuideTopLayer.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
-#include "app/BubbleMenuItem.h"
-#include "app/CheatSprite.h"
+#include "ui/BubbleMenuItem.h"
+#include "ui/CheatSprite.h"
 #include "app/Layout.h"
 #include "app/MorvantSettingEngine.h"
 #include "app/SoundManager.h"
 #include "director/CCDirector.h"
 #include "director/UITouch.h"
-#include "flow/GameMenuLayer.h"
-#include "flow/GameScene.h"
 #include "menus/CCMenu.h"
 #include "platform/SystemLog.h"
 #include "sprites/CCSprite.h"
@@ -158,7 +156,7 @@ void GuideTopLayer::handBackMap() {
     handedBack_ = true;
     Ref<GuideTopLayer> keep(this);  // the scene may hold the last reference
     Ref<MapReader> map = mapData_;
-    if (auto* scene = dynamic_cast<GameScene*>(parent())) scene->didClickGuideWithMap(map);
+    if (auto* scene = dynamic_cast<GuideTopLayerParent*>(parent())) scene->didClickGuideWithMap(map);
     removeFromParentAndCleanup(true);
 }
 
@@ -194,7 +192,7 @@ bool GuideTopLayer::touchAt(CGPoint p) {
         case 0: {
             if (distance > kShooterTouchRadius) return true;
             Ref<GuideTopLayer> keep(this);  // the bar's clean-up removes it
-            if (auto* bar = dynamic_cast<GameMenuLayer*>(parent())) bar->cleanReplaceGun();
+            if (auto* bar = dynamic_cast<GuideTopLayerParent*>(parent())) bar->cleanReplaceGun();
             leaveByTouch();
             return false;
         }
@@ -205,7 +203,7 @@ bool GuideTopLayer::touchAt(CGPoint p) {
             const float targetAngle = computerAngleWithPoint(vipTarget(), obelPosition_);
             if (!(std::fabs(touchAngle - targetAngle) < kVipAngleTolerance)) return true;
             Ref<GuideTopLayer> keep(this);
-            if (auto* bar = dynamic_cast<GameMenuLayer*>(parent())) bar->cleanHitVipGuide();
+            if (auto* bar = dynamic_cast<GuideTopLayerParent*>(parent())) bar->cleanHitVipGuide();
             leaveByTouch();
             return false;
         }

@@ -1,4 +1,4 @@
-#include "app/PopLayerParent.h"
+#include "ui/PopLayerParent.h"
 
 #include "app/SoundManager.h"
 #include "nodes/CCNode.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "anim/AeAnimation.h"
-#include "app/TopLayer.h"
+#include "ui/TopLayer.h"
 
 class DpxlLayer : public TopLayer {
 public:

@@ -1,4 +1,4 @@
-#include "app/TopLayer.h"
+#include "ui/TopLayer.h"
 
 #include "nodes/CCTouchDispatcher.h"
 

@@ -1,8 +1,8 @@
-#include "app/BubbleMenu.h"
+#include "ui/BubbleMenu.h"
 
 #include <string>
 
-#include "app/BubbleMenuItem.h"
+#include "ui/BubbleMenuItem.h"
 #include "director/CCDirector.h"
 #include "director/UITouch.h"
 #include "math/CGPointExtension.h"

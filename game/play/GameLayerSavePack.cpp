@@ -1,4 +1,4 @@
-#include "flow/GameLayerSavePack.h"
+#include "play/GameLayerSavePack.h"
 
 #include <cmath>
 #include <limits>
