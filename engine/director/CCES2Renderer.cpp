@@ -8,7 +8,7 @@
 #include "platform/SystemLog.h"
 
 namespace {
-void checkGLError(const char* op, int line) {
+void checkRendererGLError(const char* op, int line) {
     const GLenum err = glGetError();
     if (err) std::printf("OpenGL error 0x%04X in %s %d\n", static_cast<unsigned>(err), op, line);
 }
@@ -99,7 +99,7 @@ bool CCES2Renderer::resizeFromLayer(int pixelWidth, int pixelHeight) {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _msaaColorbuffer);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
     }
-    checkGLError("-[CCES2Renderer resizeFromLayer:]", __LINE__);
+    checkRendererGLError("-[CCES2Renderer resizeFromLayer:]", __LINE__);
 
     if (_depthFormat) {
         if (_multiSampling) {
@@ -116,7 +116,7 @@ bool CCES2Renderer::resizeFromLayer(int pixelWidth, int pixelHeight) {
         }
         if (_colorRenderbuffer) glBindRenderbuffer(GL_RENDERBUFFER, _colorRenderbuffer);
     }
-    checkGLError("-[CCES2Renderer resizeFromLayer:]", __LINE__);
+    checkRendererGLError("-[CCES2Renderer resizeFromLayer:]", __LINE__);
     if (!_multiSampling) glBindFramebuffer(GL_FRAMEBUFFER, _defaultFramebuffer);
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }

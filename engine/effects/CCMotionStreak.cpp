@@ -18,7 +18,7 @@ namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
 
-CGPoint perp(CGPoint v) { return ccp(-v.y, v.x); }
+CGPoint streakPerp(CGPoint v) { return ccp(-v.y, v.x); }
 float distanceSquared(CGPoint a, CGPoint b) {
     const CGPoint d = ccpSub(a, b);
     return ccpDot(d, d);
@@ -38,16 +38,16 @@ void ccLineToPolygon(const CGPoint* points, float stroke, ccVertex2F* vertices, 
         const CGPoint p = points[k];
         CGPoint d;
         if (k == 0) {
-            d = perp(ccVectorNormalized(ccpSub(p, points[1])));
+            d = streakPerp(ccVectorNormalized(ccpSub(p, points[1])));
         } else if (k == last) {
-            d = perp(ccVectorNormalized(ccpSub(points[k - 1], p)));
+            d = streakPerp(ccVectorNormalized(ccpSub(points[k - 1], p)));
         } else {
             const CGPoint a = ccVectorNormalized(ccpSub(points[k - 1], p));
             const CGPoint b = ccVectorNormalized(ccpSub(points[k + 1], p));
             const float angle = std::acos(ccpDot(a, b));
-            if (angle < 70 * kDegreesToRadians) d = perp(ccVectorNormalized(ccpMidpoint(a, b)));
+            if (angle < 70 * kDegreesToRadians) d = streakPerp(ccVectorNormalized(ccpMidpoint(a, b)));
             else if (angle < 170 * kDegreesToRadians) d = ccVectorNormalized(ccpMidpoint(a, b));
-            else d = perp(ccVectorNormalized(ccpSub(points[k + 1], points[k - 1])));
+            else d = streakPerp(ccVectorNormalized(ccpSub(points[k + 1], points[k - 1])));
         }
         d = ccpMult(d, h);
         vertices[2 * k] = {p.x + d.x, p.y + d.y};

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kSystemDegreesToRadians = 0.017453292f;
 unsigned long gEmbeddedDecodes = 0;
 
 // A varied quantity: base + variance × r, with a fresh r in [−1, 1].
@@ -236,7 +236,7 @@ void CCParticleSystem::initParticle(sCCParticle* p) {
     if (_positionType == kCCPositionTypeFree) p->startPos = convertToWorldSpace(CGPointZero);
     else if (_positionType == kCCPositionTypeRelative) p->startPos = _position;
 
-    const float a = varied(_angle, _angleVar) * kDegreesToRadians;
+    const float a = varied(_angle, _angleVar) * kSystemDegreesToRadians;
     if (_emitterMode == kCCParticleModeGravity) {
         const float s = varied(_mode.A.speed, _mode.A.speedVar);
         p->modeA.dir = ccp(std::cos(a) * s, std::sin(a) * s);
@@ -252,7 +252,7 @@ void CCParticleSystem::initParticle(sCCParticle* p) {
             p->modeB.deltaRadius = (endRadius - startRadius) / ttl;
         }
         p->modeB.angle = a;
-        p->modeB.degreesPerSecond = varied(_mode.B.rotatePerSecond, _mode.B.rotatePerSecondVar) * kDegreesToRadians;
+        p->modeB.degreesPerSecond = varied(_mode.B.rotatePerSecond, _mode.B.rotatePerSecondVar) * kSystemDegreesToRadians;
     }
 }
 

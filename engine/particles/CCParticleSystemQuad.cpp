@@ -21,7 +21,7 @@
 
 namespace {
 constexpr size_t kQuadSize = sizeof(ccV3F_C4B_T2F_Quad);
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kQuadDegreesToRadians = 0.017453292f;
 
 void setQuadColor(ccV3F_C4B_T2F_Quad* quad, const ccColor4B& c) {
     quad->bl.colors = c;
@@ -30,7 +30,7 @@ void setQuadColor(ccV3F_C4B_T2F_Quad* quad, const ccColor4B& c) {
     quad->tr.colors = c;
 }
 
-void setVertexLayout() {
+void setQuadVertexLayout() {
     glEnableVertexAttribArray(kCCVertexAttrib_Position);
     glEnableVertexAttribArray(kCCVertexAttrib_Color);
     glEnableVertexAttribArray(kCCVertexAttrib_TexCoords);
@@ -99,7 +99,7 @@ void CCParticleSystemQuad::initVAOHere() {
     glGenBuffers(2, _buffersVBO);
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadSize) * slots, _quads, GL_DYNAMIC_DRAW);
-    if (vao) setVertexLayout();
+    if (vao) setQuadVertexLayout();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(uint16_t) * 6) * slots, _indices,
                  GL_STATIC_DRAW);
@@ -231,7 +231,7 @@ void CCParticleSystemQuad::updateQuadWithParticle(sCCParticle* p, const CGPoint&
     const float h = p->size / 2;
     const float x = newPosition.x, y = newPosition.y;
     if (p->rotation != 0) {
-        const float r = -p->rotation * kDegreesToRadians;
+        const float r = -p->rotation * kQuadDegreesToRadians;
         const float cr = std::cos(r), sr = std::sin(r);
         auto corner = [&](float cx, float cy) { return ccVertex3F{x + cx * cr - cy * sr, y + cx * sr + cy * cr, 0}; };
         quad->bl.vertices = corner(-h, -h);
@@ -297,7 +297,7 @@ void CCParticleSystemQuad::draw() {
         ccBindVertexArray(_VAOname);
     } else {
         glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        setVertexLayout();
+        setQuadVertexLayout();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_particleIdx * 6), GL_UNSIGNED_SHORT, nullptr);

@@ -13,8 +13,8 @@
 #include "support/ccGlobals.h"
 
 namespace {
-constexpr size_t kQuadSize = sizeof(ccV3F_C4B_T2F_Quad);
-static_assert(kQuadSize == 96);
+constexpr size_t kAtlasQuadSize = sizeof(ccV3F_C4B_T2F_Quad);
+static_assert(kAtlasQuadSize == 96);
 }  // namespace
 
 CCTextureAtlas* CCTextureAtlas::textureAtlasWithFile(const std::string& file, unsigned int capacity) {
@@ -38,7 +38,7 @@ bool CCTextureAtlas::initWithTexture(CCTexture2D* texture, unsigned int capacity
     _totalQuads = 0;
     _texture = texture;
     // Capacity 0 still gets (one-byte) arrays so that the atlas can grow later.
-    _quads = static_cast<ccV3F_C4B_T2F_Quad*>(std::calloc(std::max<size_t>(capacity, 1), kQuadSize));
+    _quads = static_cast<ccV3F_C4B_T2F_Quad*>(std::calloc(std::max<size_t>(capacity, 1), kAtlasQuadSize));
     _indices = static_cast<uint16_t*>(std::calloc(std::max<size_t>(capacity, 1) * 6, sizeof(uint16_t)));
     if (!_quads || !_indices) {
         std::free(_quads);
@@ -108,7 +108,7 @@ void CCTextureAtlas::setupVBOandVAOHere() {
     }
     glGenBuffers(2, _buffersVBO);
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadSize * _capacity), _quads, GL_DYNAMIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kAtlasQuadSize * _capacity), _quads, GL_DYNAMIC_DRAW);
     if (vao) {
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<const void*>(0));
@@ -129,7 +129,7 @@ void CCTextureAtlas::setupVBOandVAOHere() {
 void CCTextureAtlas::mapBuffers() {
     ccTextureBindVAO(0);
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadSize * _capacity), _quads, GL_DYNAMIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kAtlasQuadSize * _capacity), _quads, GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(uint16_t) * 6 * indexBufferQuads()), _indices,
                  GL_STATIC_DRAW);
@@ -154,7 +154,7 @@ void CCTextureAtlas::insertQuad(const ccV3F_C4B_T2F_Quad* quad, unsigned int ind
     if (!quad || index > _totalQuads || _totalQuads + 1 > _capacity) return;
     const unsigned int remaining = _totalQuads - index;
     ++_totalQuads;
-    if (remaining > 0) std::memmove(&_quads[index + 1], &_quads[index], kQuadSize * remaining);
+    if (remaining > 0) std::memmove(&_quads[index + 1], &_quads[index], kAtlasQuadSize * remaining);
     _quads[index] = *quad;
     _dirty = true;
 }
@@ -163,16 +163,16 @@ void CCTextureAtlas::insertQuads(const ccV3F_C4B_T2F_Quad* quads, unsigned int i
     if (!quads || amount == 0 || index > _totalQuads || uint64_t(_totalQuads) + amount > _capacity) return;
     const unsigned int remaining = _totalQuads - index;
     _totalQuads += amount;
-    if (remaining > 0) std::memmove(&_quads[index + amount], &_quads[index], kQuadSize * remaining);
-    std::memcpy(&_quads[index], quads, kQuadSize * amount);
+    if (remaining > 0) std::memmove(&_quads[index + amount], &_quads[index], kAtlasQuadSize * remaining);
+    std::memcpy(&_quads[index], quads, kAtlasQuadSize * amount);
     _dirty = true;
 }
 
 void CCTextureAtlas::insertQuadFromIndex(unsigned int oldIndex, unsigned int newIndex) {
     if (oldIndex == newIndex || oldIndex >= _totalQuads || newIndex >= _totalQuads) return;
     const ccV3F_C4B_T2F_Quad moved = _quads[oldIndex];
-    if (oldIndex > newIndex) std::memmove(&_quads[newIndex + 1], &_quads[newIndex], kQuadSize * (oldIndex - newIndex));
-    else std::memmove(&_quads[oldIndex], &_quads[oldIndex + 1], kQuadSize * (newIndex - oldIndex));
+    if (oldIndex > newIndex) std::memmove(&_quads[newIndex + 1], &_quads[newIndex], kAtlasQuadSize * (oldIndex - newIndex));
+    else std::memmove(&_quads[oldIndex], &_quads[oldIndex + 1], kAtlasQuadSize * (newIndex - oldIndex));
     _quads[newIndex] = moved;
     _dirty = true;
 }
@@ -180,14 +180,14 @@ void CCTextureAtlas::insertQuadFromIndex(unsigned int oldIndex, unsigned int new
 void CCTextureAtlas::moveQuadsFromIndex(unsigned int oldIndex, unsigned int amount, unsigned int newIndex) {
     if (oldIndex == newIndex || amount == 0) return;
     if (uint64_t(oldIndex) + amount > _totalQuads || uint64_t(newIndex) + amount > _totalQuads) return;
-    ccV3F_C4B_T2F_Quad* run = static_cast<ccV3F_C4B_T2F_Quad*>(std::malloc(kQuadSize * amount));
+    ccV3F_C4B_T2F_Quad* run = static_cast<ccV3F_C4B_T2F_Quad*>(std::malloc(kAtlasQuadSize * amount));
     if (!run) return;
-    std::memcpy(run, &_quads[oldIndex], kQuadSize * amount);
+    std::memcpy(run, &_quads[oldIndex], kAtlasQuadSize * amount);
     if (newIndex > oldIndex)
-        std::memmove(&_quads[oldIndex], &_quads[oldIndex + amount], kQuadSize * (newIndex - oldIndex));
+        std::memmove(&_quads[oldIndex], &_quads[oldIndex + amount], kAtlasQuadSize * (newIndex - oldIndex));
     else
-        std::memmove(&_quads[newIndex + amount], &_quads[newIndex], kQuadSize * (oldIndex - newIndex));
-    std::memcpy(&_quads[newIndex], run, kQuadSize * amount);
+        std::memmove(&_quads[newIndex + amount], &_quads[newIndex], kAtlasQuadSize * (oldIndex - newIndex));
+    std::memcpy(&_quads[newIndex], run, kAtlasQuadSize * amount);
     std::free(run);
     _dirty = true;
 }
@@ -195,7 +195,7 @@ void CCTextureAtlas::moveQuadsFromIndex(unsigned int oldIndex, unsigned int amou
 void CCTextureAtlas::removeQuadAtIndex(unsigned int index) {
     if (index >= _totalQuads) return;
     const unsigned int remaining = _totalQuads - 1 - index;
-    if (remaining > 0) std::memmove(&_quads[index], &_quads[index + 1], kQuadSize * remaining);
+    if (remaining > 0) std::memmove(&_quads[index], &_quads[index + 1], kAtlasQuadSize * remaining);
     --_totalQuads;
     _dirty = true;
 }
@@ -204,7 +204,7 @@ void CCTextureAtlas::removeQuadsAtIndex(unsigned int index, unsigned int amount)
     if (amount == 0 || uint64_t(index) + amount > _totalQuads) return;
     const unsigned int remaining = _totalQuads - index - amount;
     _totalQuads -= amount;
-    if (remaining > 0) std::memmove(&_quads[index], &_quads[index + amount], kQuadSize * remaining);
+    if (remaining > 0) std::memmove(&_quads[index], &_quads[index + amount], kAtlasQuadSize * remaining);
     _dirty = true;
 }
 
@@ -216,7 +216,7 @@ bool CCTextureAtlas::resizeCapacity(unsigned int newCapacity) {
     _totalQuads = std::min(_totalQuads, newCapacity);
     _capacity = newCapacity;
     const size_t n = std::max<size_t>(newCapacity, 1);
-    auto* quads = static_cast<ccV3F_C4B_T2F_Quad*>(std::realloc(_quads, n * kQuadSize));
+    auto* quads = static_cast<ccV3F_C4B_T2F_Quad*>(std::realloc(_quads, n * kAtlasQuadSize));
     if (quads) _quads = quads;
     auto* indices = static_cast<uint16_t*>(std::realloc(_indices, n * 6 * sizeof(uint16_t)));
     if (indices) _indices = indices;
@@ -248,7 +248,7 @@ void CCTextureAtlas::moveQuadsFromIndex(unsigned int index, unsigned int newInde
     if (index > _totalQuads) return;
     const unsigned int count = _totalQuads - index;
     if (count == 0 || uint64_t(newIndex) + count > _capacity) return;
-    std::memmove(&_quads[newIndex], &_quads[index], kQuadSize * count);
+    std::memmove(&_quads[newIndex], &_quads[index], kAtlasQuadSize * count);
 }
 
 void CCTextureAtlas::drawQuads() { drawNumberOfQuads(_totalQuads, 0); }
@@ -262,13 +262,13 @@ void CCTextureAtlas::drawNumberOfQuads(unsigned int n, unsigned int start) {
     // A draw reaching beyond what the buffer holds uploads again, dirty or not.
     if (_dirty || needed > _uploadedQuads) {
         glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadSize * needed), nullptr, GL_DYNAMIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kAtlasQuadSize * needed), nullptr, GL_DYNAMIC_DRAW);
         void* mapped = glMapBufferOES ? glMapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES) : nullptr;
         if (mapped) {
-            std::memcpy(mapped, _quads, kQuadSize * needed);
+            std::memcpy(mapped, _quads, kAtlasQuadSize * needed);
             glUnmapBufferOES(GL_ARRAY_BUFFER);
         } else {
-            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(kQuadSize * needed), _quads);
+            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(kAtlasQuadSize * needed), _quads);
         }
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         _uploadedQuads = needed;
@@ -305,7 +305,7 @@ void CCTextureAtlas::drawNumberOfQuads(unsigned int n, unsigned int start) {
 void CCTextureAtlas::bindRunAttributes(unsigned int firstQuad) {
     // Through the state cache, which keeps the switches of vertex array object 0 and unbinds any other.
     ccEnableVertexAttributes(kCCVertexAttribFlag_PosColorTex);
-    const uintptr_t base = static_cast<uintptr_t>(firstQuad) * kQuadSize;
+    const uintptr_t base = static_cast<uintptr_t>(firstQuad) * kAtlasQuadSize;
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     glVertexAttribPointer(kCCVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<const void*>(base));
     glVertexAttribPointer(kCCVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, 24,

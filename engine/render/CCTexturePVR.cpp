@@ -56,7 +56,7 @@ const V3Format kV3Formats[] = {
 constexpr unsigned kHeaderSize = 52;
 constexpr uint32_t kPVRv3Version = 0x03525650;
 
-bool isPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+bool isPvrPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
 // Byte length of one level as the block layout gives it (counts raised to at least 2 blocks a side).
 uint64_t levelBytes(const ccPVRTexturePixelFormatInfo* info, uint32_t width, uint32_t height) {
@@ -161,7 +161,7 @@ bool CCTexturePVR::unpackPVRv2Data(const unsigned char* data, unsigned int len, 
     const uint32_t pixelType = platform::readLE32(data + 16) & 0xFF;
     const uint32_t dataLength = platform::readLE32(data + 20);
     const uint32_t alphaMask = platform::readLE32(data + 40);
-    if (!caps.supportsNPOT && (!isPowerOfTwo(width) || !isPowerOfTwo(height))) return false;
+    if (!caps.supportsNPOT && (!isPvrPowerOfTwo(width) || !isPvrPowerOfTwo(height))) return false;
 
     const V2Type* type = nullptr;
     for (const auto& t : kV2Types)

@@ -16,7 +16,7 @@
 
 namespace {
 
-CCSpriteFrameCache* gShared = nullptr;
+CCSpriteFrameCache* gSharedFrameCache = nullptr;
 
 // Frames larger than this (in pixels) cannot come from a real texture: the sheet is wrong.
 constexpr float kMaxFrameExtent = 65536.f;
@@ -53,19 +53,19 @@ bool saneRect(const CGRect& r) {
 }  // namespace
 
 CCSpriteFrameCache* CCSpriteFrameCache::sharedSpriteFrameCache() {
-    if (!gShared) {
-        gShared = new CCSpriteFrameCache();
-        gShared->init();
+    if (!gSharedFrameCache) {
+        gSharedFrameCache = new CCSpriteFrameCache();
+        gSharedFrameCache->init();
         SharedInstances::registerReset("CCSpriteFrameCache", 40, [] { purgeSharedSpriteFrameCache(); });
         // Emptied when the engine ends; a memory warning keeps the frames.
         CCDirector::registerEndHook("CCSpriteFrameCache", [] { purgeSharedSpriteFrameCache(); }, 40);
     }
-    return gShared;
+    return gSharedFrameCache;
 }
 
 void CCSpriteFrameCache::purgeSharedSpriteFrameCache() {
-    CCSpriteFrameCache* c = gShared;
-    gShared = nullptr;
+    CCSpriteFrameCache* c = gSharedFrameCache;
+    gSharedFrameCache = nullptr;
     if (c) c->release();
 }
 

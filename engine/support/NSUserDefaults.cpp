@@ -14,7 +14,7 @@
 
 namespace {
 
-std::unique_ptr<NSUserDefaults>& shared() {
+std::unique_ptr<NSUserDefaults>& sharedDefaults() {
     static std::unique_ptr<NSUserDefaults> s;
     return s;
 }
@@ -22,15 +22,15 @@ std::unique_ptr<NSUserDefaults>& shared() {
 }  // namespace
 
 NSUserDefaults* NSUserDefaults::standardUserDefaults() {
-    if (!shared()) {
-        shared().reset(new NSUserDefaults());
+    if (!sharedDefaults()) {
+        sharedDefaults().reset(new NSUserDefaults());
         SharedInstances::registerReset("NSUserDefaults", 10, [] { NSUserDefaults::resetStandardUserDefaults(); });
     }
-    shared()->loadIfNeeded();
-    return shared().get();
+    sharedDefaults()->loadIfNeeded();
+    return sharedDefaults().get();
 }
 
-void NSUserDefaults::resetStandardUserDefaults() { shared().reset(); }
+void NSUserDefaults::resetStandardUserDefaults() { sharedDefaults().reset(); }
 
 void NSUserDefaults::loadIfNeeded() {
     const std::string path = platform::userDefaultsPath();

@@ -5,13 +5,13 @@
 #include <vector>
 
 namespace {
-struct Entry {
+struct InstanceEntry {
     std::string key;
     int order;
     std::function<void()> teardown;
 };
-std::vector<Entry>& entries() {
-    static std::vector<Entry> e;
+std::vector<InstanceEntry>& entries() {
+    static std::vector<InstanceEntry> e;
     return e;
 }
 }  // namespace
@@ -25,14 +25,14 @@ void SharedInstances::registerReset(const char* key, int order, std::function<vo
 
 void SharedInstances::unregisterReset(const char* key) {
     auto& e = entries();
-    e.erase(std::remove_if(e.begin(), e.end(), [&](const Entry& x) { return x.key == key; }), e.end());
+    e.erase(std::remove_if(e.begin(), e.end(), [&](const InstanceEntry& x) { return x.key == key; }), e.end());
 }
 
 void SharedInstances::resetAll() {
     // Teardowns may register or unregister others; take the list first.
-    std::vector<Entry> todo;
+    std::vector<InstanceEntry> todo;
     todo.swap(entries());
-    std::stable_sort(todo.begin(), todo.end(), [](const Entry& a, const Entry& b) { return a.order > b.order; });
+    std::stable_sort(todo.begin(), todo.end(), [](const InstanceEntry& a, const InstanceEntry& b) { return a.order > b.order; });
     for (auto& x : todo)
         if (x.teardown) x.teardown();
 }

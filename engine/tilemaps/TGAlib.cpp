@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 18;
+constexpr std::size_t kTgaHeaderSize = 18;
 
 // Reads bytes in order from a block, as the stream reader it stands for: a read past the end fails.
 struct Reader {
@@ -66,8 +66,8 @@ bool loadRLE(Reader& in, sImageTGA* info, std::size_t bytesPerPixel, std::size_t
 }
 
 void decode(Reader& in, sImageTGA* info) {
-    unsigned char h[kHeaderSize];
-    if (!in.read(h, kHeaderSize)) {
+    unsigned char h[kTgaHeaderSize];
+    if (!in.read(h, kTgaHeaderSize)) {
         info->loadStatus = TGA_ERROR_READING_FILE;
         return;
     }

@@ -24,7 +24,7 @@ CCScheduler* scheduler() { return CCDirector::sharedDirector()->scheduler(); }
 // Before the director (100): a manager with pending timers is unscheduled while the scheduler exists.
 constexpr int kResetOrder = 110;
 
-void registerReset() {
+void registerSoundReset() {
     SharedInstances::registerReset("SoundManager", kResetOrder, [] {
         SoundManager::end();
         shared().sink = nullptr;
@@ -67,7 +67,7 @@ void GameSaveSwitchStore::setMusicEnable(bool enable) {
 SoundManager* SoundManager::singleton() {
     Shared& s = shared();
     if (!s.manager) {
-        registerReset();
+        registerSoundReset();
         s.manager = Ref<SoundManager>::adopt(new SoundManager());
         if (!s.manager->init()) s.manager = nullptr;
     }
@@ -83,7 +83,7 @@ void SoundManager::end() {
 }
 
 void SoundManager::setSoundSink(SoundSink* sink) {
-    registerReset();
+    registerSoundReset();
     shared().sink = sink;
 }
 
@@ -92,21 +92,21 @@ SoundSink* SoundManager::soundSink() { return sink(); }
 SoundSink* SoundManager::sink() {
     Shared& s = shared();
     if (!s.sink) {
-        registerReset();
+        registerSoundReset();
         s.sink = EngineSoundSink::sink();
     }
     return s.sink.get();
 }
 
 void SoundManager::setSwitchStore(SoundSwitchStore* store) {
-    registerReset();
+    registerSoundReset();
     shared().store = store;
 }
 
 SoundSwitchStore* SoundManager::switchStore() {
     Shared& s = shared();
     if (!s.store) {
-        registerReset();
+        registerSoundReset();
         s.store = GameSaveSwitchStore::store();
     }
     return s.store.get();

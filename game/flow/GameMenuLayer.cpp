@@ -56,7 +56,7 @@ float fitScale(float width, float room) {
     return room > 0 ? room / width : 0.0f;
 }
 
-void showFrame(CCNode* node, const char* frameName) {
+void showMenuFrame(CCNode* node, const char* frameName) {
     auto* sprite = dynamic_cast<CCSprite*>(node);
     if (!sprite) return;
     if (CCSpriteFrame* f = CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(frameName))
@@ -277,8 +277,8 @@ void GameMenuLayer::updateBarScore(float) {
 
 void GameMenuLayer::lightMarkWithTag(int32_t tag) {
     CCNode* mark = getChildByTag(tag);
-    showFrame(mark, "caomei1.png");
-    showFrame(getChildByTag(tag + 300), "chi1.png");
+    showMenuFrame(mark, "caomei1.png");
+    showMenuFrame(getChildByTag(tag + 300), "chi1.png");
     if (mark) {
         if (auto* fx = CCParticleSystem::particleWithFile<CCParticleSystemQuad>("star_explore.plist")) {
             fx->setAutoRemoveOnFinish(true);
@@ -290,8 +290,8 @@ void GameMenuLayer::lightMarkWithTag(int32_t tag) {
 }
 
 void GameMenuLayer::unlightMarkWithTag(int32_t tag) {
-    showFrame(getChildByTag(tag), "caomei2.png");
-    showFrame(getChildByTag(tag + 300), "chi2.png");
+    showMenuFrame(getChildByTag(tag), "caomei2.png");
+    showMenuFrame(getChildByTag(tag + 300), "chi2.png");
 }
 
 void GameMenuLayer::pause(bool paused) {

@@ -41,7 +41,7 @@ constexpr float kFailScoreAt = 3.1f, kFailButtonsAt = 4.1f;
 constexpr float kSurviveRowAt[] = {0.7f, 1.1f, 1.5f, 1.9f};
 constexpr float kSurviveRowExit[] = {0.1f, 0.18f, 0.26f, 0.34f};
 constexpr float kSurviveScoreAt = 2.3f, kSurviveButtonsAt = 2.8f;
-constexpr float kCountTime = 1.0f, kSideExitTime = 0.25f;
+constexpr float kCountTime = 1.0f, kFailSideExitTime = 0.25f;
 // The survival screen leaves this long after its replay has started the new game under it.
 constexpr float kSurviveRemoval = 1.0f;
 // The holes' entry.
@@ -49,7 +49,7 @@ constexpr float kHoleMove = 0.8f, kHoleFade = 0.4f, kHoleFadeOut = 1.0f;
 constexpr float kOrbitTime = 0.4f;
 constexpr float kSurviveNumberX = 169.89f, kSurviveNumberStartX = 399.89f;
 constexpr int kSinaIndexFail = 3, kSinaIndexSurvive = 4;
-constexpr float kButtonRise = 4;
+constexpr float kFailButtonRise = 4;
 
 constexpr const char* kHoleImage = "keng.png";
 constexpr const char* kSurviveTitle = "nuli.png";
@@ -93,7 +93,7 @@ CCLabelBMFont* addCountingScore(GameWinFailLayer* screen, int32_t score, CGPoint
                                              LabelCountingAction::actionWithDuration(kCountTime, 0, score)));
     }
     screen->queueOutAnimation(CCSequence::actions(CCDelayTime::actionWithDuration(exitDelay),
-                                                  CCMoveBy::actionWithDuration(kSideExitTime, CGPointMake(exitDistance, 0))),
+                                                  CCMoveBy::actionWithDuration(kFailSideExitTime, CGPointMake(exitDistance, 0))),
                               label);
     screen->addChild(label);
     return label;
@@ -172,7 +172,7 @@ bool GameWinFailLayer::initFailLayerWithInfo(WinFailLayerInfos info, bool animat
         if (GameWinFailLayer* s = self.get()) s->doReplay();
     });
     // Both buttons leave by the map button's drop.
-    const float drop = map ? kButtonRise * map->contentSize().height : 0;
+    const float drop = map ? kFailButtonRise * map->contentSize().height : 0;
     enterButton(map, kFailButtonsAt, drop);
     enterButton(replay, kFailButtonsAt, drop);
     addMenu({map, replay});
@@ -214,7 +214,7 @@ bool GameWinFailLayer::initSurviveFailLayerWithInfo(WinFailLayerInfos info, bool
         }
         const float width = caption->contentSize().width;
         queueOutAnimation(CCSequence::actions(CCDelayTime::actionWithDuration(kSurviveRowExit[i]),
-                                              CCMoveBy::actionWithDuration(kSideExitTime, CGPointMake(-4 * width, 0))),
+                                              CCMoveBy::actionWithDuration(kFailSideExitTime, CGPointMake(-4 * width, 0))),
                           caption);
         addChild(caption);
     }
@@ -261,7 +261,7 @@ bool GameWinFailLayer::initSurviveFailLayerWithInfo(WinFailLayerInfos info, bool
         }
         if (UIAlertView* sorry = UIAlertView::alertWithTitle("抱歉", "无法登陆排行榜", nullptr, "确认", {})) sorry->show();
     });
-    const float drop = map ? kButtonRise * map->contentSize().height : 0;
+    const float drop = map ? kFailButtonRise * map->contentSize().height : 0;
     enterButton(map, kSurviveButtonsAt, drop);
     enterButton(replay, kSurviveButtonsAt, drop);
     enterButton(board, kSurviveButtonsAt, drop);

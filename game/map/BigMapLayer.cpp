@@ -87,7 +87,7 @@ int32_t labelNumber(CCLabelBMFont* label) {
     return label ? std::atoi(label->string().c_str()) : 0;
 }
 
-std::string decimal(int32_t n) { return std::to_string(n); }
+std::string mapDecimal(int32_t n) { return std::to_string(n); }
 
 // A picture of the description: its texture from "image.ar" and a sprite frame under its name, which stay in
 // the caches after the map is gone (the start-up warm-up builds a map for that); the frame of the shared
@@ -306,14 +306,14 @@ CCNode* BigMapLayer::getDot(int32_t pack, int32_t level) {
     NewGameModeInfo* info = NewGameModeReader::getSingleton()->getNewGameModeInfoWithPack(pack, level);
     const int32_t image = (info ? info->mode() : 0) + 1;
     const int32_t running = pack * bigmap::kLevelsPerPack + level + 1;
-    if (running - 1 >= maxUnlock()) return CheatSprite::spriteWithFile("dot1_" + decimal(image) + ".png");
+    if (running - 1 >= maxUnlock()) return CheatSprite::spriteWithFile("dot1_" + mapDecimal(image) + ".png");
 
-    CCSprite* normal = CheatSprite::spriteWithFile("dot0_" + decimal(image) + ".png");
+    CCSprite* normal = CheatSprite::spriteWithFile("dot0_" + mapDecimal(image) + ".png");
     BubbleMenuItem* item = BubbleMenuItem::itemWithNormalSprite<BubbleMenuItem>(
         normal, nullptr, [this, pack, level](NSObject*) { tapDot(pack, level); });
     item->setTag(running);
     const CGSize size = item->contentSize();
-    if (CCLabelBMFont* number = CCLabelBMFont::labelWithString(decimal(running), "levelSelectNumber.fnt")) {
+    if (CCLabelBMFont* number = CCLabelBMFont::labelWithString(mapDecimal(running), "levelSelectNumber.fnt")) {
         number->setScale(0.6f);
         number->setPosition(CGPointMake(size.width / 2, size.height + 3));
         item->addChild(number);
@@ -321,7 +321,7 @@ CCNode* BigMapLayer::getDot(int32_t pack, int32_t level) {
     GameSaveInfos* save = mapSave();
     if (NewGameModeReader::isGoldModeWithPack(pack, level)) {
         const int32_t left = save ? save->specialLevelGold(pack, level) : 0;
-        if (CCLabelBMFont* gold = CCLabelBMFont::labelWithString(decimal(left), "clothesTotalGold.fnt")) {
+        if (CCLabelBMFont* gold = CCLabelBMFont::labelWithString(mapDecimal(left), "clothesTotalGold.fnt")) {
             gold->setScale(0.5f);
             gold->setPosition(CGPointMake(size.width / 2, size.height / 5.5f));
             normal->addChild(gold, 0, kGoldLabelTag);
@@ -476,7 +476,7 @@ void BigMapLayer::goldMoveActionWithGold(int32_t gold, CGPoint world) {
     auto* item = i < dotArray_.size() ? dynamic_cast<CCMenuItemSprite*>(dotArray_[i]) : nullptr;
     CCNode* normal = item ? item->normalImage() : nullptr;
     if (auto* label = normal ? dynamic_cast<CCLabelBMFont*>(normal->getChildByTag(kGoldLabelTag)) : nullptr)
-        label->setString(decimal(std::max(0, labelNumber(label) - gold)));
+        label->setString(mapDecimal(std::max(0, labelNumber(label) - gold)));
 
     if (CCParticleSystemQuad* fx = particleAt("gold_around.plist", world)) {
         addChild(fx, kParticlesZ);
@@ -515,9 +515,9 @@ float BigMapLayer::playAchievementWithType(int32_t kind, CGPoint p, float delay)
         const CGSize s = a->layerSize();
         a->layer()->setPosition(CGPointMake(p.x - s.width / 2, p.y - s.height / 2));
         c->addChild(a->layer(), kAwardZ);
-        a->replaceSpriteWithFileName(CheatSprite::spriteWithFile("build0-" + decimal(kind) + ".png"), "#build0_1.png");
+        a->replaceSpriteWithFileName(CheatSprite::spriteWithFile("build0-" + mapDecimal(kind) + ".png"), "#build0_1.png");
         if (CCParticleSystemQuad* fx = CCParticleSystemQuad::particleWithFile<CCParticleSystemQuad>(
-                "build0_" + decimal(kind) + ".plist"))
+                "build0_" + mapDecimal(kind) + ".plist"))
             a->replaceSpriteWithFileName(fx, "#lizi2|build0_1.plist");
         a->playWithAutoRemove(false);
     }));

@@ -25,19 +25,19 @@ namespace {
 
 // Places on the lives button, as fractions of its picture's size.
 constexpr float kLivesAtX = 0.15f, kLivesAtY = 0.5f;
-constexpr float kBadgeAtX = 0.18f, kBadgeAtY = 0.6f, kBadgeScale = 0.5f;
+constexpr float kStatusBadgeAtX = 0.18f, kStatusBadgeAtY = 0.6f, kStatusBadgeScale = 0.5f;
 constexpr float kTimeAtX = 0.6f, kTimeAtY = 0.5f;
 constexpr float kLivesTextScale = 0.7f;
 constexpr const char* kSheets[] = {"spack1", "hpack1"};
 
-GameSaveInfos* saveInfo() { return GameDataManager::singleton()->saveInfo(); }
+GameSaveInfos* statusSaveInfo() { return GameDataManager::singleton()->saveInfo(); }
 
-LifeInfo* lifeInfo() {
+LifeInfo* statusLifeInfo() {
     PropInfo* p = GameDataManager::getProInfo();
     return p ? p->lifeInfo() : nullptr;
 }
 
-std::string decimal(int32_t n) {
+std::string statusDecimal(int32_t n) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", n);
     return text;
@@ -82,9 +82,9 @@ void MapStatusLayer::initInterFace() {
     goldItem_->setHolderName(kGoldHolder);
     animation_->replaceSpriteWithFileName(goldItem_, kGoldHolder);
 
-    GameSaveInfos* save = saveInfo();
+    GameSaveInfos* save = statusSaveInfo();
     const CGSize gold = goldItem_->contentSize();
-    labelGold_ = CCLabelBMFont::labelWithString(decimal(save ? save->totalGoldCount() : 0), kGoldFont);
+    labelGold_ = CCLabelBMFont::labelWithString(statusDecimal(save ? save->totalGoldCount() : 0), kGoldFont);
     if (labelGold_) {
         labelGold_->setPosition(CGPoint(gold.width / 2, gold.height / 2));
         goldItem_->addChild(labelGold_);
@@ -95,16 +95,16 @@ void MapStatusLayer::initInterFace() {
     layout->addChild(menu);
 
     const CGSize lives = lifeItem_->contentSize();
-    LifeInfo* l = lifeInfo();
-    labelLife_ = CCLabelBMFont::labelWithString(decimal(l ? l->value() : 0), kLivesFont);
+    LifeInfo* l = statusLifeInfo();
+    labelLife_ = CCLabelBMFont::labelWithString(statusDecimal(l ? l->value() : 0), kLivesFont);
     if (labelLife_) {
         labelLife_->setScale(kLivesTextScale);
         labelLife_->setPosition(CGPoint(kLivesAtX * lives.width, kLivesAtY * lives.height));
         lifeItem_->addChild(labelLife_);
     }
     spriteVip_ = CheatSprite::spriteWithFile(kVipImage);
-    spriteVip_->setScale(kBadgeScale);
-    spriteVip_->setPosition(CGPoint(kBadgeAtX * lives.width, kBadgeAtY * lives.height));
+    spriteVip_->setScale(kStatusBadgeScale);
+    spriteVip_->setPosition(CGPoint(kStatusBadgeAtX * lives.width, kStatusBadgeAtY * lives.height));
     spriteVip_->setVisible(l && l->isUnlimited());
     lifeItem_->addChild(spriteVip_, 1);
     labelTime_ = CCLabelBMFont::labelWithString("", kLivesFont);
@@ -114,14 +114,14 @@ void MapStatusLayer::initInterFace() {
         lifeItem_->addChild(labelTime_);
     }
 
-    labelStars_ = CCLabelBMFont::labelWithString(decimal(save ? save->getTotalStars() : 0), kGoldFont);
+    labelStars_ = CCLabelBMFont::labelWithString(statusDecimal(save ? save->getTotalStars() : 0), kGoldFont);
     if (labelStars_) animation_->replaceSpriteWithFileName(labelStars_, kStarsHolder);
 
     animation_->playWithAutoRemove(false);
 }
 
 void MapStatusLayer::update(float) {
-    LifeInfo* l = lifeInfo();
+    LifeInfo* l = statusLifeInfo();
     if (!l) return;
     l->comput();
     const std::string& time = l->timeString();
@@ -139,9 +139,9 @@ void MapStatusLayer::update(float) {
 }
 
 void MapStatusLayer::reSetGoldLabel() {
-    GameSaveInfos* save = saveInfo();
+    GameSaveInfos* save = statusSaveInfo();
     if (labelGold_ && save)
-        labelGold_->setString(decimal(static_cast<int32_t>(
+        labelGold_->setString(statusDecimal(static_cast<int32_t>(
             std::max<int64_t>(0, static_cast<int64_t>(save->totalGoldCount()) - goldHeldBack_))));
 }
 

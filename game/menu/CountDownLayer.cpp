@@ -14,7 +14,7 @@ namespace {
 
 // The counter's places on the 480-point layout (44 higher on a tall window).
 constexpr float kTimeX = 28.5f, kTimeY = 413.0f;
-constexpr float kHeartX = 29.2f, kHeartY = 394.0f;
+constexpr float kCountDownHeartX = 29.2f, kCountDownHeartY = 394.0f;
 constexpr float kCountdownScale = 0.5f;
 // Places on the heart, as fractions of its size.
 constexpr float kCountAtX = 0.4f, kCountAtY = 0.6f;
@@ -35,7 +35,7 @@ bool CountDownLayer::init() {
     CCSprite* heart = CheatSprite::spriteWithFile(kHeartImage);
     itemTaoXin_ = BubbleMenuItem::itemWithNormalSprite<BubbleMenuItem>(heart, nullptr,
                                                                        [this](NSObject*) { openLifeLayerFromHeart(); });
-    itemTaoXin_->setPosition(iphone5Point(kHeartX, kHeartY));
+    itemTaoXin_->setPosition(iphone5Point(kCountDownHeartX, kCountDownHeartY));
     const CGSize size = itemTaoXin_->contentSize();
     labelValue_ = CCLabelBMFont::labelWithString("", kFont);
     labelValue_->setPosition(CGPoint(kCountAtX * size.width, kCountAtY * size.height));

@@ -48,7 +48,7 @@ bool readCoordinate(const Value& v, double limit, double* out) {
     return true;
 }
 
-constexpr double kMaxCoordinate = 100000;
+constexpr double kGirlMaxCoordinate = 100000;
 constexpr int64_t kMaxPartId = 1000000;
 constexpr int64_t kMaxCost = 100000000;
 constexpr int64_t kMaxDepth = 10000;
@@ -73,7 +73,7 @@ GirlPartInfo* partFromRecord(const Value& r) {
         if (depth < -kMaxDepth || depth > kMaxDepth) return nullptr;
         const int32_t z = static_cast<int32_t>(depth);
         double x = 0, y = 0;
-        if (!readCoordinate(p["x"], kMaxCoordinate, &x) || !readCoordinate(p["y"], kMaxCoordinate, &y)) return nullptr;
+        if (!readCoordinate(p["x"], kGirlMaxCoordinate, &x) || !readCoordinate(p["y"], kGirlMaxCoordinate, &y)) return nullptr;
         list->addObject(GirlSpritePieceDrawingInfo::infoWith(z, CGPoint(static_cast<float>(x), static_cast<float>(y))));
     }
     GirlPartInfo* info = new GirlPartInfo();

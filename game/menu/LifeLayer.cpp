@@ -35,9 +35,9 @@ constexpr CGPoint kClosePoint{292.0f, 356.0f};
 constexpr CGPoint kPushPoint{249.25f, 274.5f};
 constexpr CGPoint kNotePoint{161.25f, 188.25f};
 // Places on the heart, as fractions of its size.
-constexpr float kCountAtX = 0.45f, kCountAtY = 0.5f, kCountScale = 1.5f;
-constexpr float kBadgeAtX = 0.47f, kBadgeAtY = 0.6f;
-constexpr float kCountdownScale = 0.5f;
+constexpr float kLifeCountAtX = 0.45f, kLifeCountAtY = 0.5f, kCountScale = 1.5f;
+constexpr float kLifeBadgeAtX = 0.47f, kLifeBadgeAtY = 0.6f;
+constexpr float kLifeCountdownScale = 0.5f;
 
 int32_t totalGold() {
     GameSaveInfos* s = GameDataManager::singleton()->saveInfo();
@@ -111,18 +111,18 @@ void LifeLayer::initBackGround() {
     const CGSize heartSize = heart_->contentSize();
 
     vip_ = CheatSprite::spriteWithFile("VIP.png");
-    vip_->setPosition(CGPoint(kBadgeAtX * heartSize.width, kBadgeAtY * heartSize.height));
+    vip_->setPosition(CGPoint(kLifeBadgeAtX * heartSize.width, kLifeBadgeAtY * heartSize.height));
     vip_->setVisible(GameDataManager::singleton()->isLifeUnlimited());
     heart_->addChild(vip_);
 
     labelValue_ = CCLabelBMFont::labelWithString("", kFont);
-    labelValue_->setPosition(CGPoint(kCountAtX * heartSize.width, kCountAtY * heartSize.height));
+    labelValue_->setPosition(CGPoint(kLifeCountAtX * heartSize.width, kLifeCountAtY * heartSize.height));
     labelValue_->setScale(kCountScale);
     heart_->addChild(labelValue_);
 
     labelTime_ = CCLabelBMFont::labelWithString("", kFont);
     labelTime_->setPosition(timeFrame->position());
-    labelTime_->setScale(kCountdownScale);
+    labelTime_->setScale(kLifeCountdownScale);
     bg->addChild(labelTime_);
 
     bg->addChild(place(CheatSprite::spriteWithFile("jb-levelsel.png"), kGoldFramePoint));

@@ -190,7 +190,7 @@ void ImageFetcher::reportError(const std::string& url) {
 
 namespace {
 
-FaceBook* gShared = nullptr;
+FaceBook* gSharedFaceBook = nullptr;
 
 constexpr const char* kPicturePath = "/picture?width=100&height=100";
 
@@ -285,16 +285,16 @@ std::unique_ptr<platform::RasterImage> resized(const platform::RasterImage& src,
 }  // namespace
 
 FaceBook* FaceBook::getSingleton() {
-    if (!gShared) {
-        gShared = new FaceBook();
-        gShared->init();
+    if (!gSharedFaceBook) {
+        gSharedFaceBook = new FaceBook();
+        gSharedFaceBook->init();
         SharedInstances::registerReset("FaceBook", 40, [] {
-            FaceBook* f = gShared;
-            gShared = nullptr;
+            FaceBook* f = gSharedFaceBook;
+            gSharedFaceBook = nullptr;
             if (f) f->release();
         });
     }
-    return gShared;
+    return gSharedFaceBook;
 }
 
 bool FaceBook::init() {

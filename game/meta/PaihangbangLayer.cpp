@@ -28,7 +28,7 @@ constexpr const char* kGiveLifePicture = "paihangb_zs.png";
 constexpr const char* kGivenLifePicture = "paihangb_yzs.png";
 constexpr const char* kScoreFont = "ph_zongfen.fnt";
 constexpr const char* kRankFont = "ph_mingci.fnt";
-constexpr const char* kNameFont = "Arial";
+constexpr const char* kRankNameFont = "Arial";
 constexpr float kNameSize = 8;
 constexpr ccColor3B kNameColour = {138, 24, 2};
 // The framed picture's type for the strip (the frame scaled 1.1).
@@ -172,7 +172,7 @@ void PaihangbangLayer::initSubInterfaceWith(PassFriendInfo* info, int index) {
                                   "#paihangb_fen");
     ae->replaceSpriteWithFileName(CCLabelBMFont::labelWithString(std::to_string(info->rank()), kRankFont),
                                   "#paihangb_mingci");
-    if (CCLabelTTF* name = CCLabelTTF::labelWithString(info->fBName(), kNameFont, kNameSize)) {
+    if (CCLabelTTF* name = CCLabelTTF::labelWithString(info->fBName(), kRankNameFont, kNameSize)) {
         name->setColor(kNameColour);
         ae->replaceSpriteWithFileName(name, "#paihangb_xingming");
     }

@@ -28,8 +28,8 @@ constexpr const char* kSelectAllHolder = "#quanxuan_sdzsjm";
 constexpr const char* kCloseHolder = "#ksjm_x";
 constexpr const char* kNameHolder = "#xingmingnicheng_sdzsjm.png";
 constexpr const char* kPictureHolder = "#map_photo.png";
-constexpr const char* kNameFont = "Arial";
-constexpr float kNameFontSize = 30;
+constexpr const char* kRequestNameFont = "Arial";
+constexpr float kRequestNameFontSize = 30;
 constexpr int kRowPhotoType = 3;
 
 // Registers the touch handlers of `node`'s running layers again, parents before children (the order in
@@ -145,7 +145,7 @@ void RequestLayer::initSubInterFace() {
         rowLayer->setPosition(CGPointMake(0, kRowHeight * static_cast<float>(count - 1 - k)));
         contentLayer_->addChild(rowLayer, 0, 0);
         aeLayerArray_->addObject(rowLayer);
-        row->replaceSpriteWithFileName(CCLabelTTF::labelWithString(sender->fBName(), kNameFont, kNameFontSize),
+        row->replaceSpriteWithFileName(CCLabelTTF::labelWithString(sender->fBName(), kRequestNameFont, kRequestNameFontSize),
                                        kNameHolder);
         CCNode* picture = fb->getPhotoSprite(sender->fBId(), kRowPhotoType);
         if (picture) {

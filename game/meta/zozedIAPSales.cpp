@@ -21,7 +21,7 @@
 #include "support/SharedInstances.h"
 
 namespace {
-zozedIAPSales* gShared = nullptr;
+zozedIAPSales* gSharedSales = nullptr;
 
 zozedIAPSales::CallRecorder& callRecorder() {
     static zozedIAPSales::CallRecorder recorder;
@@ -50,17 +50,17 @@ int waitingLayerZ(CCScene* scene) {
 }  // namespace
 
 zozedIAPSales* zozedIAPSales::sharedInstance() {
-    if (!gShared) {
-        gShared = new zozedIAPSales();
-        if (!gShared->init()) platform::systemLog("store: the store front did not start");
+    if (!gSharedSales) {
+        gSharedSales = new zozedIAPSales();
+        if (!gSharedSales->init()) platform::systemLog("store: the store front did not start");
         SharedInstances::registerReset("zozedIAPSales", 40, [] { purgeSharedInstance(); });
     }
-    return gShared;
+    return gSharedSales;
 }
 
 void zozedIAPSales::purgeSharedInstance() {
-    zozedIAPSales* s = gShared;
-    gShared = nullptr;
+    zozedIAPSales* s = gSharedSales;
+    gSharedSales = nullptr;
     if (!s) return;
     if (CCDirector::hasSharedDirector()) CCDirector::sharedDirector()->scheduler()->unscheduleUpdateForTarget(s);
     s->release();

@@ -30,13 +30,13 @@ CCSpriteFrame* frameNamed(const std::string& name) {
     return CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(name);
 }
 
-std::string format(const char* pattern, int a) {
+std::string ballFormat(const char* pattern, int a) {
     char buf[64];
     std::snprintf(buf, sizeof buf, pattern, a);
     return buf;
 }
 
-std::string format(const char* pattern, int a, int b) {
+std::string ballFormat(const char* pattern, int a, int b) {
     char buf[64];
     std::snprintf(buf, sizeof buf, pattern, a, b);
     return buf;
@@ -71,7 +71,7 @@ Ball::~Ball() {
 }
 
 bool Ball::initWithColor(int32_t color) {
-    CCSpriteFrame* frame = frameNamed(format("%d_0.png", color));
+    CCSpriteFrame* frame = frameNamed(ballFormat("%d_0.png", color));
     if (!(frame ? initWithSpriteFrame(frame) : initWithTexture(nullptr, CGRectZero))) return false;
     color_ = color;
     currentRotate_ = 0;
@@ -132,7 +132,7 @@ void Ball::showFrameNamed(const std::string& name) {
 }
 
 void Ball::showFaceOrRollFrame() {
-    if (haveInBallMagicEffect_) showFrameNamed(format("mb%d.png", color_));
+    if (haveInBallMagicEffect_) showFrameNamed(ballFormat("mb%d.png", color_));
     else showFrameNamed(Helper::singleton()->frameName(color_, currentFrame_));
 }
 
@@ -161,7 +161,7 @@ void Ball::removeIceSprite() {
 }
 
 void Ball::addOverlay(int32_t code, bool additive, float startScale, float endScale, bool shrink) {
-    CCSprite* overlay = CCSprite::spriteWithSpriteFrameName(format("im%d_0.png", code));
+    CCSprite* overlay = CCSprite::spriteWithSpriteFrameName(ballFormat("im%d_0.png", code));
     if (!overlay) return;
     centre(overlay, this);
     if (additive) overlay->setBlendFunc(kAdditive);
@@ -180,20 +180,20 @@ void Ball::addInBallMagicEffect(int32_t code) {
     setRotation(0);  // ignored when an effect already shows
     if ((code >= 0 && code <= 47) && code != 24 && !(code >= 13 && code <= 20)) {
         haveInBallMagicEffect_ = true;
-        showFrameNamed(format("mb%d.png", color_));
+        showFrameNamed(ballFormat("mb%d.png", color_));
         addOverlay(code, true, 2.0f, 1.0f, true);
     } else if (code == 24) {
         haveInBallMagicEffect_ = true;
-        showFrameNamed(format("mb%d.png", color_));
+        showFrameNamed(ballFormat("mb%d.png", color_));
         addOverlay(code, true, 0.75f, 0.75f, false);
     } else if (code >= 13 && code <= 20) {
         haveInBallMagicEffect_ = true;
-        showFrameNamed(format("mb%d.png", color_));
+        showFrameNamed(ballFormat("mb%d.png", color_));
         addOverlay(code, true, 1.0f, 1.0f, false);
         runXieEDonghua();
     } else if (code == 48) {
         haveInBallMagicEffect_ = true;
-        showFrameNamed(format("mb%d.png", color_));
+        showFrameNamed(ballFormat("mb%d.png", color_));
         if (CCSprite* overlay = CCSprite::spriteWithSpriteFrameName("im48_0.png")) {
             centre(overlay, this);
             overlay->setScale(2.0f);
@@ -202,7 +202,7 @@ void Ball::addInBallMagicEffect(int32_t code) {
         }
     } else if (code == 50) {
         haveInBallMagicEffect_ = true;
-        showFrameNamed(format("mb%d.png", color_));
+        showFrameNamed(ballFormat("mb%d.png", color_));
     } else if (code == 51) {
         haveInBallMagicEffect_ = true;
         showFrameNamed("rainbow.png");
@@ -246,7 +246,7 @@ CCAnimate* Ball::createAnimate(int32_t code) {
     const int named = code == 53 ? 23 : code;
     std::vector<CCAnimationFrame*> frames;
     for (std::size_t i = 0; i < order.size(); ++i) {
-        CCSpriteFrame* f = frameNamed(format("im%d_%d.png", named, order[i]));
+        CCSpriteFrame* f = frameNamed(ballFormat("im%d_%d.png", named, order[i]));
         if (!f) continue;  // art without that frame: the animation runs without it
         CCAnimationFrame* af = obelCreate<CCAnimationFrame>([&](CCAnimationFrame* a) {
             return a->initWithSpriteFrame(f, static_cast<int>(i) == held ? 50.0f : 1.0f, nullptr);
@@ -373,7 +373,7 @@ void Ball::refreshColorTo(int32_t color) {
 void Ball::updateRefreshColor(float dt) {
     refreshTimer_ -= dt;
     if (refreshTimer_ > 0) {
-        showFrameNamed(format("%d_0.png", static_cast<int>(ccRandom() % 7) + 1));
+        showFrameNamed(ballFormat("%d_0.png", static_cast<int>(ccRandom() % 7) + 1));
         return;
     }
     endRefreshColor();

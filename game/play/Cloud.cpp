@@ -11,7 +11,7 @@
 #include "support/NSString.h"
 
 namespace {
-const bool g_registeredForArchiving = [] {
+const bool g_cloudRegistered = [] {
     NSKeyedArchiver::registerClass<Cloud>("Cloud");
     return true;
 }();

@@ -6,7 +6,7 @@
 #include "support/NSKeyedArchiver.h"
 
 namespace {
-const bool g_registeredForArchiving = [] {
+const bool g_listRegistered = [] {
     NSKeyedArchiver::registerClass<DoublyLinkedListNode>("DoublyLinkedListNode");
     NSKeyedArchiver::registerClass<DoublyLinkedList>("DoublyLinkedList");
     return true;

@@ -43,7 +43,7 @@ constexpr double kSwapMargin = 1e-4;
 
 float degreesOf(float radians) { return radians * 180.0f / GameLayer::kPi; }
 
-CGPoint touchInNode(CCNode* node, UITouch* touch) {
+CGPoint aimTouchInNode(CCNode* node, UITouch* touch) {
     return node->convertToNodeSpace(CCDirector::sharedDirector()->convertToGL(touch->locationInView(touch->view())));
 }
 
@@ -88,7 +88,7 @@ bool inSwapDisc(CGPoint p, CGPoint t) {
 bool GameLayer::ccTouchBegan(UITouch* touch, UIEvent*) {
     if (gameState == kStateStartLight) return true;  // the lift ends the start light
     if (gameState == kStateFailRequested || !isGunHavedAppear_) return false;
-    const CGPoint t = touchInNode(this, touch);
+    const CGPoint t = aimTouchInNode(this, touch);
     const CGPoint p = mapData ? mapData->obelPosition() : CGPointZero;
     if (inSwapDisc(p, t)) {
         if (gunState != kGunNormal || !readyBullet || !nextBullet) return false;
@@ -127,7 +127,7 @@ bool GameLayer::ccTouchBegan(UITouch* touch, UIEvent*) {
 
 void GameLayer::ccTouchMoved(UITouch* touch, UIEvent*) {
     if (gameState == kStateStartLight) return;
-    aimAt(this, touchInNode(this, touch));
+    aimAt(this, aimTouchInNode(this, touch));
 }
 
 void GameLayer::ccTouchEnded(UITouch* touch, UIEvent*) {
@@ -135,7 +135,7 @@ void GameLayer::ccTouchEnded(UITouch* touch, UIEvent*) {
         startLightFinish();
         return;
     }
-    const CGPoint t = touchInNode(this, touch);
+    const CGPoint t = aimTouchInNode(this, touch);
     const CGPoint p = mapData ? mapData->obelPosition() : CGPointZero;
     if (freshHelpClearProcessing) {
         // The tutorial waits for a shot into the gap between chain 1's first two balls.

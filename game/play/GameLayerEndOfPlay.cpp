@@ -64,7 +64,7 @@ constexpr EndLetter kEndLetters[] = {
     {"end-cheng.png", 233.0f, 232.75f, 320.75f, 0.24f, 0.52f},
 };
 
-void showFrameNamed(CCSprite* sprite, const char* name) {
+void showEndFrameNamed(CCSprite* sprite, const char* name) {
     CCSpriteFrame* frame = CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(name);
     if (sprite && frame) sprite->setDisplayFrame(frame);
 }
@@ -231,8 +231,8 @@ void GameLayer::gameWinEffect() {
     if (pointer) pointer->setVisible(false);
     if (newGameMode_ != 3 && gunState != kGunErupt && readyBullet && readyBullet->body())
         readyBullet->body()->setVisible(true);
-    showFrameNamed(gun, "pao.png");
-    showFrameNamed(gunMask, "pao2.png");
+    showEndFrameNamed(gun, "pao.png");
+    showEndFrameNamed(gunMask, "pao2.png");
 
     CCAction* lettersTime = after(kWinLettersTime, [this] { winLabelEffectsDone = true; });
     lettersTime->setTag(kTagWinLabelAction);

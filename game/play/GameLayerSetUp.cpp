@@ -45,7 +45,7 @@ namespace {
 constexpr float kTutorialGunAngle = 1.5707964f;
 constexpr float kTutorialFastPart = 0.35f;
 
-float degrees(float radians) { return radians * 180.0f / GameLayer::kPi; }
+float setUpDegrees(float radians) { return radians * 180.0f / GameLayer::kPi; }
 
 std::string rollFrameZero(int32_t color) {
     char buf[32];
@@ -454,7 +454,7 @@ CGPoint GameLayer::gunPoint(float distance) const {
     return CGPointMake(g.x + distance * std::cos(gunAngle), g.y + distance * std::sin(gunAngle));
 }
 
-float GameLayer::gunRotationDegrees() const { return -90.0f - degrees(gunAngle); }
+float GameLayer::gunRotationDegrees() const { return -90.0f - setUpDegrees(gunAngle); }
 
 ObelNode* GameLayer::makeGunBall(int32_t color, CGPoint at, float rotation, bool visible) {
     ObelNode* n = ObelNode::nodeWithColor(color, static_cast<int32_t>(randomInt() % 4) + 1);
@@ -505,8 +505,8 @@ void GameLayer::initFirstBulletAndGunSpecialForClassicMode() {
     const int32_t nextColor = setFreshHelpBulletAndBall && hasBalls(path1) ? path1->firstBall()->color() : bulletColor();
     nextBullet = makeGunBall(nextColor, gunPoint(-kNextBallDistance), plain, false);
 
-    // The gun turns in by 480 degrees while it grows.
-    const float r = -degrees(gunAngle + 8.3775804f) - 90.0f;
+    // The gun turns in by 480 setUpDegrees while it grows.
+    const float r = -setUpDegrees(gunAngle + 8.3775804f) - 90.0f;
     gun = CCSprite::spriteWithSpriteFrameName("pao.png");
     if (gun) {
         gun->setPosition(g);

@@ -19,7 +19,7 @@
 #include "support/NSString.h"
 
 namespace {
-const bool g_registeredForArchiving = [] {
+const bool g_magicBonusRegistered = [] {
     NSKeyedArchiver::registerClass<MagicBonus>("MagicBonus");
     return true;
 }();

@@ -24,8 +24,8 @@ namespace {
 
 CGPoint readPoint(const Value& v) { return ccp(definitionFloat(v["x"]), definitionFloat(v["y"])); }
 
-// The sampler's angles: radians of the tangent to degrees.
-float degrees(float radians) { return static_cast<float>(radians * 180.0 / M_PI); }
+// The sampler's angles: radians of the tangent to readerDegrees.
+float readerDegrees(float radians) { return static_cast<float>(radians * 180.0 / M_PI); }
 
 bool finitePoint(CGPoint p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
@@ -182,7 +182,7 @@ bool MapReader::computPath(int path) {
         const float L = static_cast<float>(arc);
         const float steps = L / 0.2f;
         const int count = static_cast<int>(std::floor(steps));
-        if (o == 1 && count >= 1) previous = degrees(bezierTangentAngle(x0, y0, x1, y1, x2, y2, x3, y3, 1.0f / static_cast<float>(count)));
+        if (o == 1 && count >= 1) previous = readerDegrees(bezierTangentAngle(x0, y0, x1, y1, x2, y2, x3, y3, 1.0f / static_cast<float>(count)));
         if (count < 2) continue;
         if (f.samples->count() + static_cast<uint32_t>(count - 1) > kMaxSamplesPerPath)
             return fail(std::string(name) + " is longer than a path may be");
@@ -194,7 +194,7 @@ bool MapReader::computPath(int path) {
             if (!finitePoint(p)) return fail(std::string(name) + " samples to a point that is not finite");
             if (!(lastKept.x == 0.0f && lastKept.y == 0.0f) && ccPointDistance(lastKept, p) > 1.0f) continue;
             lastKept = p;
-            float angle = degrees(bezierTangentAngle(x0, y0, x1, y1, x2, y2, x3, y3, u));
+            float angle = readerDegrees(bezierTangentAngle(x0, y0, x1, y1, x2, y2, x3, y3, u));
             if (!std::isfinite(angle)) return fail(std::string(name) + " has a still point where it is sampled");
             const float diff = angle - previous;
             if (100.0f < diff && diff < 210.0f) angle -= 180.0f;

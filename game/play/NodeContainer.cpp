@@ -12,7 +12,7 @@
 #include "support/ccRandom.h"
 
 namespace {
-const bool g_registeredForArchiving = [] {
+const bool g_containerRegistered = [] {
     NSKeyedArchiver::registerClass<NodeContainer>("NodeContainer", {"DoublyLinkedList"});
     return true;
 }();

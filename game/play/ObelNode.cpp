@@ -15,7 +15,7 @@
 #include "support/NSKeyedArchiver.h"
 
 namespace {
-const bool g_registeredForArchiving = [] {
+const bool g_obelNodeRegistered = [] {
     NSKeyedArchiver::registerClass<ObelNode>("ObelNode", {"DoublyLinkedListNode"});
     return true;
 }();
@@ -26,7 +26,7 @@ int32_t g_nextUniqueID = 1;
 constexpr float kBallDiameter = 26.0f;
 constexpr float kPi = 3.14159265358979323846f;
 
-int32_t saturate(int64_t v) {
+int32_t saturateIndex(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
                                                    std::numeric_limits<int32_t>::max()));
 }
@@ -110,7 +110,7 @@ ObelNode* ObelNode::nextNode() const { return static_cast<ObelNode*>(next()); }
 ObelNode* ObelNode::previousNode() const { return static_cast<ObelNode*>(previous()); }
 
 int32_t ObelNode::smallIndexDistance(const ObelNode* other) const {
-    return saturate(static_cast<int64_t>(postionIndexSmall_) - other->postionIndexSmall_);
+    return saturateIndex(static_cast<int64_t>(postionIndexSmall_) - other->postionIndexSmall_);
 }
 
 bool ObelNode::closeNear(const ObelNode* other) const {
@@ -210,18 +210,18 @@ bool isSpacingNeighbour(const ObelNode* self, const DoublyLinkedListNode* n, con
 
 int32_t ObelNode::forwardStep(int32_t d, bool fix, ObelNode* insertingBullet, int32_t end, int32_t atEnd) {
     if (d == 0) return 0;
-    postionIndexSmall_ = saturate(static_cast<int64_t>(postionIndexSmall_) + d);
+    postionIndexSmall_ = saturateIndex(static_cast<int64_t>(postionIndexSmall_) + d);
     const int32_t n = postionIndexSmall_ / 10;
     if (n == postionIndex_) return 0;
-    realIndex_ = saturate(static_cast<int64_t>(realIndex_) + n - postionIndex_);
+    realIndex_ = saturateIndex(static_cast<int64_t>(realIndex_) + n - postionIndex_);
     postionIndex_ = n;
     if (postionIndex_ >= end || realIndex_ >= end) {
         realIndex_ = end;
-        postionIndexSmall_ = saturate(static_cast<int64_t>(postionIndex_) * 10);
+        postionIndexSmall_ = saturateIndex(static_cast<int64_t>(postionIndex_) * 10);
         return atEnd;
     }
     if (fix && isSpacingNeighbour(this, next(), insertingBullet))
-        realIndex_ = saturate(static_cast<int64_t>(realIndex_) + findBestFix(true, nextNode()));
+        realIndex_ = saturateIndex(static_cast<int64_t>(realIndex_) + findBestFix(true, nextNode()));
     placeSprites(insertingBullet, 1.0f);
     return 0;
 }
@@ -240,13 +240,13 @@ int32_t ObelNode::deUpdatePositionIndex(int32_t d, bool fix, ObelNode* inserting
         postionIndexSmall_ = postionIndex_ = realIndex_ = 0;
         return 3;
     }
-    postionIndexSmall_ = saturate(static_cast<int64_t>(postionIndexSmall_) - d);
+    postionIndexSmall_ = saturateIndex(static_cast<int64_t>(postionIndexSmall_) - d);
     const int32_t n = postionIndexSmall_ / 10;
     if (n == postionIndex_) return 0;
-    realIndex_ = saturate(static_cast<int64_t>(realIndex_) + n - postionIndex_);
+    realIndex_ = saturateIndex(static_cast<int64_t>(realIndex_) + n - postionIndex_);
     postionIndex_ = n;
     if (fix && isSpacingNeighbour(this, previous(), insertingBullet))
-        realIndex_ = std::max(0, saturate(static_cast<int64_t>(realIndex_) + findBestFix(false, previousNode())));
+        realIndex_ = std::max(0, saturateIndex(static_cast<int64_t>(realIndex_) + findBestFix(false, previousNode())));
     placeSprites(insertingBullet, -1.0f);
     return 0;
 }
@@ -259,9 +259,9 @@ void ObelNode::fastMoveDeUpdatePositionIndex(int32_t d, bool /*fix*/, ObelNode* 
         postionIndexSmall_ = postionIndex_ = realIndex_ = 0;
         return;
     }
-    postionIndexSmall_ = saturate(static_cast<int64_t>(postionIndexSmall_) - d);
+    postionIndexSmall_ = saturateIndex(static_cast<int64_t>(postionIndexSmall_) - d);
     const int32_t n = postionIndexSmall_ / 10;
-    realIndex_ = saturate(static_cast<int64_t>(realIndex_) + n - postionIndex_);
+    realIndex_ = saturateIndex(static_cast<int64_t>(realIndex_) + n - postionIndex_);
     postionIndex_ = n;
     placeSprites(insertingBullet, -1.0f);
 }
@@ -342,7 +342,7 @@ int32_t ObelNode::findBestFix(bool behind, ObelNode* o) const {
     bool second = false;
     for (;;) {
         const int32_t mid = (lo + hi) / 2;
-        const float e = std::fabs(ccPointDistance(pointAt(saturate(static_cast<int64_t>(realIndex_) + mid)), P) - kBallDiameter);
+        const float e = std::fabs(ccPointDistance(pointAt(saturateIndex(static_cast<int64_t>(realIndex_) + mid)), P) - kBallDiameter);
         if (e < err) {
             err = e;
             best = mid;

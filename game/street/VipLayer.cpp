@@ -19,7 +19,7 @@ constexpr float kGirlX = 238.25f, kGirlY = 298.5f, kGirlDelay = 0.2f, kGirlMove 
 constexpr float kCloudX = 105.75f, kCloudY = 312.25f;
 constexpr float kCloudDelay = 0.3f, kCloudMove = 0.7f, kCloudPeriod = 0.9f;
 constexpr float kTableX = 160.0f, kTableY = 109.5f;
-constexpr float kOutTime = 0.3f;
+constexpr float kVipOutTime = 0.3f;
 
 float vipDy() { return isTallScreen() ? 44.0f : 0.0f; }
 
@@ -155,14 +155,14 @@ void VipLayer::outAnimation() {
     const float dy = vipDy();
     Girl* g = girl();
     const float girlW = g ? g->contentSize().width : 0.0f, girlH = g ? g->contentSize().height : 0.0f;
-    if (CCNode* cloud = getChildByTag(kTagCloud)) cloud->doOut(ccp(kCloudX - cloud->contentSize().width, kCloudY + dy), kOutTime);
-    if (CCNode* table = getChildByTag(kTagTable)) table->doOut(ccp(kTableX, kTableY + dy - table->contentSize().height), kOutTime);
-    if (g) g->doOut(ccp(kGirlX + 1.8f * girlW, kGirlY + dy), kOutTime);
+    if (CCNode* cloud = getChildByTag(kTagCloud)) cloud->doOut(ccp(kCloudX - cloud->contentSize().width, kCloudY + dy), kVipOutTime);
+    if (CCNode* table = getChildByTag(kTagTable)) table->doOut(ccp(kTableX, kTableY + dy - table->contentSize().height), kVipOutTime);
+    if (g) g->doOut(ccp(kGirlX + 1.8f * girlW, kGirlY + dy), kVipOutTime);
     if (selected_) {
         const CGPoint at = checkPosition(savedBonus());
-        selected_->doOut(ccp(at.x, at.y - girlH), kOutTime);
+        selected_->doOut(ccp(at.x, at.y - girlH), kVipOutTime);
     }
-    if (menu1_) menu1_->doOut(ccp(0, -girlH), kOutTime);
+    if (menu1_) menu1_->doOut(ccp(0, -girlH), kVipOutTime);
 }
 
 void VipLayer::backCallBack() {
