@@ -5,9 +5,9 @@
 
 #include "nodes/CCCamera.h"
 #include "nodes/CCNode.h"
+#include "math/ccAngles.h"
 
 namespace {
-constexpr float kDegToRad = 0.017453292f;
 
 CCCamera* cameraOf(NSObject* target) {
     auto* node = dynamic_cast<CCNode*>(target);
@@ -37,8 +37,8 @@ bool CCOrbitCamera::initWithDuration(float t, float radius, float deltaRadius, f
     _deltaAngleZ = deltaAngleZ;
     _angleX = angleX;
     _deltaAngleX = deltaAngleX;
-    _radDeltaZ = _deltaAngleZ * kDegToRad;
-    _radDeltaX = _deltaAngleX * kDegToRad;
+    _radDeltaZ = _deltaAngleZ * kCCDegreesToRadians;
+    _radDeltaX = _deltaAngleX * kCCDegreesToRadians;
     return true;
 }
 
@@ -50,8 +50,8 @@ CCOrbitCamera* CCOrbitCamera::copy() const {
 
 void CCOrbitCamera::startWithTarget(NSObject* target) {
     CCActionCamera::startWithTarget(target);
-    _radZ = _angleZ * kDegToRad;
-    _radX = _angleX * kDegToRad;
+    _radZ = _angleZ * kCCDegreesToRadians;
+    _radX = _angleX * kCCDegreesToRadians;
 }
 
 void CCOrbitCamera::update(float t) {

@@ -2,8 +2,9 @@
 
 #include <cmath>
 
+#include "math/ccAngles.h"
+
 namespace {
-constexpr float kPi = 3.1415927f;
 constexpr float kHalfPi = 1.5707964f;
 float pow2(float x) { return std::exp2(x); }
 }  // namespace
@@ -125,7 +126,7 @@ void CCEaseSineOut::update(float t) {
 CCFiniteTimeAction* CCEaseSineOut::reverse() const { return around<CCEaseSineIn>(innerReverse()); }
 
 void CCEaseSineInOut::update(float t) {
-    if (_inner) _inner->update(-0.5f * (std::cos(t * kPi) - 1));
+    if (_inner) _inner->update(-0.5f * (std::cos(t * kCCPi) - 1));
 }
 
 // Back ---------------------------------------------------------------------------------------------
@@ -261,7 +262,7 @@ void CCEaseElasticIn::update(float t) {
     if (t != 0 && t != 1) {
         if (_period == 0) _period = 0.3f;  // the default instead of a division by zero
         const float p = _period;
-        v = -pow2(10 * (t - 1)) * std::sin((t - 1 - p / 4) * 2 * kPi / p);
+        v = -pow2(10 * (t - 1)) * std::sin((t - 1 - p / 4) * 2 * kCCPi / p);
     }
     if (_inner) _inner->update(v);
 }
@@ -272,7 +273,7 @@ void CCEaseElasticOut::update(float t) {
     if (t != 0 && t != 1) {
         if (_period == 0) _period = 0.3f;
         const float p = _period;
-        v = pow2(-10 * t) * std::sin((t - p / 4) * 2 * kPi / p) + 1;
+        v = pow2(-10 * t) * std::sin((t - p / 4) * 2 * kCCPi / p) + 1;
     }
     if (_inner) _inner->update(v);
 }
@@ -284,7 +285,7 @@ void CCEaseElasticInOut::update(float t) {
         if (_period == 0) _period = 0.3f * 1.5f;
         const float p = _period;
         float u = t * 2 - 1;
-        float w = std::sin((u - p / 4) * 2 * kPi / p);
+        float w = std::sin((u - p / 4) * 2 * kCCPi / p);
         v = u < 0 ? -0.5f * pow2(10 * u) * w : pow2(-10 * u) * w * 0.5f + 1;
     }
     if (_inner) _inner->update(v);

@@ -5,13 +5,13 @@
 #include "effects/CCGrid.h"
 #include "math/CGPointExtension.h"
 #include "support/NSException.h"
+#include "math/ccAngles.h"
 
 namespace {
 
-constexpr float kGrid3DPi = 3.1415927f;
 
 // The phase term t × pi × count × 2, multiplied in that order.
-float phase(float t, unsigned int count) { return t * kGrid3DPi * static_cast<float>(count) * 2; }
+float phase(float t, unsigned int count) { return t * kCCPi * static_cast<float>(count) * 2; }
 
 // Every grid point (i, j), i outer.
 template <class F>
@@ -56,7 +56,7 @@ namespace {
 // The flip of one axis: `axis` picks x (0) or y (1) of the vertices; `cornerA`/`cornerB` give the
 // moving and the opposite edge's two grid points.
 void flip(CCGrid3D* g, float t, int axis) {
-    const float angle = kGrid3DPi * t;
+    const float angle = kCCPi * t;
     const float mz = sinf(angle);
     const float mx = cosf(angle * 0.5f);
     const ccVertex3F v11 = g->originalVertex(CGPoint(1, 1));
@@ -270,7 +270,7 @@ void CCTwirl::update(float t) {
         const CGPoint avg(static_cast<float>(i) - _gridSize.width * 0.5f,
                           static_cast<float>(j) - _gridSize.height * 0.5f);
         const float r = ccVectorLength(avg);
-        const float a = r * cosf(1.5707964f + t * kGrid3DPi * static_cast<float>(_twirls) * 2) *
+        const float a = r * cosf(1.5707964f + t * kCCPi * static_cast<float>(_twirls) * 2) *
                         (_amplitude * 0.1f * _amplitudeRate);
         const CGPoint d(v.x - c.x, v.y - c.y);
         v.x = c.x + cosf(a) * d.x + sinf(a) * d.y;
@@ -286,7 +286,7 @@ void CCPageTurn3D::update(float t) {
     if (!g) return;
     const float tt = t - 0.25f > 0 ? t - 0.25f : 0.f;
     const float ay = -500 * tt * tt + (-100.f);
-    const float theta = sqrtf(t) * (-kGrid3DPi / 2) + kGrid3DPi / 2;
+    const float theta = sqrtf(t) * (-kCCPi / 2) + kCCPi / 2;
     const float sinTheta = sinf(theta), cosTheta = cosf(theta);
     forEachPoint(_gridSize, [&](int, int, CGPoint pos) {
         ccVertex3F v = g->originalVertex(pos);

@@ -6,10 +6,10 @@
 #include "director/CCDirector.h"
 #include "effects/CCGrid.h"
 #include "support/ccRandom.h"
+#include "math/ccAngles.h"
 
 namespace {
 
-constexpr float kTiledGridPi = 3.1415927f;
 constexpr unsigned int kNoReseed = 0xFFFFFFFFu;
 
 // Every tile (i, j), i outer.
@@ -228,7 +228,7 @@ void CCWavesTiles3D::update(float t) {
     if (!g) return;
     forEachTile(_gridSize, [&](int, int, CGPoint pos) {
         ccQuad3 q = g->originalTile(pos);
-        const float h = sinf((q.bl.x + q.bl.y) * 0.01f + t * kTiledGridPi * static_cast<float>(_count) * 2) * _amplitude *
+        const float h = sinf((q.bl.x + q.bl.y) * 0.01f + t * kCCPi * static_cast<float>(_count) * 2) * _amplitude *
                         _amplitudeRate;
         q.bl.z = q.br.z = q.tl.z = q.tr.z = h;
         g->setTile(pos, q);
@@ -239,8 +239,8 @@ void CCJumpTiles3D::update(float t) {
     CCTiledGrid3D* g = tiledGrid();
     if (!g) return;
     const float jumps = static_cast<float>(_count);
-    const float sinz = sinf(t * kTiledGridPi * jumps * 2) * _amplitude * _amplitudeRate;
-    const float sinz2 = sinf((t * jumps * 2 + 1) * kTiledGridPi) * _amplitude * _amplitudeRate;
+    const float sinz = sinf(t * kCCPi * jumps * 2) * _amplitude * _amplitudeRate;
+    const float sinz2 = sinf((t * jumps * 2 + 1) * kCCPi) * _amplitude * _amplitudeRate;
     forEachTile(_gridSize, [&](int i, int j, CGPoint pos) {
         ccQuad3 q = g->originalTile(pos);
         addToCorners(q, 0, 0, ((i + j) % 2 == 0) ? sinz : sinz2);

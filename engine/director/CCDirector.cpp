@@ -28,6 +28,7 @@
 #include "support/MainQueue.h"
 #include "support/SharedInstances.h"
 #include "support/ccGlobals.h"
+#include "render/ccGLError.h"
 
 namespace {
 CCDirector* s_sharedDirector = nullptr;
@@ -48,11 +49,6 @@ unsigned long s_cacheHookSerial = 0;
 std::vector<std::pair<std::string, std::function<void(float)>>>& contentScaleHooks() {
     static std::vector<std::pair<std::string, std::function<void(float)>>> hooks;
     return hooks;
-}
-
-void checkGLError(const char* op, int line) {
-    GLenum err = glGetError();
-    if (err) std::printf("OpenGL error 0x%04X in %s %d\n", static_cast<unsigned>(err), op, line);
 }
 
 // Transforms (x, y, z, 1) by m and divides by w.
@@ -279,7 +275,7 @@ void CCDirector::end() {
     const bool hadGL = hasGL();
     setView(nullptr);
     runCacheHooks(CacheSweep::End);
-    if (hadGL) checkGLError("CCDirector::end", __LINE__);
+    if (hadGL) ccCheckGLError("CCDirector::end", __LINE__);
 }
 
 void CCDirector::purgeCachedData() { runCacheHooks(CacheSweep::Purge); }

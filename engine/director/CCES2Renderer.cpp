@@ -6,13 +6,8 @@
 #include "platform/GL.h"
 #include "platform/GLContext.h"
 #include "platform/SystemLog.h"
+#include "render/ccGLError.h"
 
-namespace {
-void checkRendererGLError(const char* op, int line) {
-    const GLenum err = glGetError();
-    if (err) std::printf("OpenGL error 0x%04X in %s %d\n", static_cast<unsigned>(err), op, line);
-}
-}  // namespace
 
 CCES2Renderer* CCES2Renderer::rendererWithDepthFormat(unsigned depthFormat, unsigned pixelFormat, EAGLSharegroup* sharegroup,
                                                       bool multiSampling, unsigned requestedSamples,
@@ -99,7 +94,7 @@ bool CCES2Renderer::resizeFromLayer(int pixelWidth, int pixelHeight) {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _msaaColorbuffer);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
     }
-    checkRendererGLError("-[CCES2Renderer resizeFromLayer:]", __LINE__);
+    ccCheckGLError("-[CCES2Renderer resizeFromLayer:]", __LINE__);
 
     if (_depthFormat) {
         if (_multiSampling) {
@@ -116,7 +111,7 @@ bool CCES2Renderer::resizeFromLayer(int pixelWidth, int pixelHeight) {
         }
         if (_colorRenderbuffer) glBindRenderbuffer(GL_RENDERBUFFER, _colorRenderbuffer);
     }
-    checkRendererGLError("-[CCES2Renderer resizeFromLayer:]", __LINE__);
+    ccCheckGLError("-[CCES2Renderer resizeFromLayer:]", __LINE__);
     if (!_multiSampling) glBindFramebuffer(GL_FRAMEBUFFER, _defaultFramebuffer);
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }

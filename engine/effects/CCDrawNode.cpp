@@ -11,17 +11,13 @@
 #include "render/CCShaderCache.h"
 #include "render/ccGLStateCache.h"
 #include "support/ccGlobals.h"
+#include "render/ccGLError.h"
 
 namespace {
 
 constexpr GLsizei kStride = sizeof(ccV2F_C4B_T2F);
 
 ccV2F_C4B_T2F vertex(CGPoint p, ccColor4B c, CGPoint t) { return {{p.x, p.y}, c, {t.x, t.y}}; }
-
-void checkDrawNodeGLError(const char* operation, int line) {
-    const GLenum error = glGetError();
-    if (error) std::printf("OpenGL error 0x%04X in %s %d\n", error, operation, line);
-}
 
 void setVertexLayout() {
     glEnableVertexAttribArray(kCCVertexAttrib_Position);
@@ -67,7 +63,7 @@ bool CCDrawNode::init() {
     if (vao) setVertexLayout();
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     if (vao) ccBindVertexArray(0);
-    checkDrawNodeGLError("-[CCDrawNode init]", 145);
+    ccCheckGLError("-[CCDrawNode init]", 145);
     _dirty = true;
     return true;
 }
@@ -103,7 +99,7 @@ void CCDrawNode::render() {
     if (_vao) ccBindVertexArray(0);
     else glBindBuffer(GL_ARRAY_BUFFER, 0);
     ++ccDrawCallCount;
-    checkDrawNodeGLError("-[CCDrawNode render]", 183);
+    ccCheckGLError("-[CCDrawNode render]", 183);
 }
 
 void CCDrawNode::draw() {

@@ -13,10 +13,10 @@
 #include "render/CCTextureCache.h"
 #include "render/ccGLStateCache.h"
 #include "support/ccGlobals.h"
+#include "math/ccAngles.h"
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 
 CGPoint streakPerp(CGPoint v) { return ccp(-v.y, v.x); }
 float distanceSquared(CGPoint a, CGPoint b) {
@@ -45,8 +45,8 @@ void ccLineToPolygon(const CGPoint* points, float stroke, ccVertex2F* vertices, 
             const CGPoint a = ccVectorNormalized(ccpSub(points[k - 1], p));
             const CGPoint b = ccVectorNormalized(ccpSub(points[k + 1], p));
             const float angle = std::acos(ccpDot(a, b));
-            if (angle < 70 * kDegreesToRadians) d = streakPerp(ccVectorNormalized(ccpMidpoint(a, b)));
-            else if (angle < 170 * kDegreesToRadians) d = ccVectorNormalized(ccpMidpoint(a, b));
+            if (angle < 70 * kCCDegreesToRadians) d = streakPerp(ccVectorNormalized(ccpMidpoint(a, b)));
+            else if (angle < 170 * kCCDegreesToRadians) d = ccVectorNormalized(ccpMidpoint(a, b));
             else d = streakPerp(ccVectorNormalized(ccpSub(points[k + 1], points[k - 1])));
         }
         d = ccpMult(d, h);

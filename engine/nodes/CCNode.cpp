@@ -14,13 +14,13 @@
 #include "platform/SystemLog.h"
 #include "render/ccQuadBatch.h"
 #include "support/CCScheduler.h"
+#include "math/ccAngles.h"
 
 namespace {
 // Hands out order-of-arrival values to added and reordered children.
 uint32_t s_globalOrderOfArrival = 1;
 
 // Degrees to radians as the node transform converts them.
-constexpr float kNodeDegToRad = 0.017453292f;
 
 // A caller error that would corrupt the tree: refused, and fatal in debug builds so it is found early.
 void refuse(const char* what) {
@@ -436,14 +436,14 @@ CGAffineTransform CCNode::nodeToParentTransform() {
 
         float cx = 1, sx = 0, cy = 1, sy = 0;
         if (_rotationX != 0 || _rotationY != 0) {
-            const float radiansX = -(_rotationX * kNodeDegToRad);
+            const float radiansX = -(_rotationX * kCCDegreesToRadians);
             cx = std::cos(radiansX);
             sx = std::sin(radiansX);
             if (_rotationY == _rotationX) {  // a plain rotation: one angle
                 cy = cx;
                 sy = sx;
             } else {
-                const float radiansY = -(_rotationY * kNodeDegToRad);
+                const float radiansY = -(_rotationY * kCCDegreesToRadians);
                 cy = std::cos(radiansY);
                 sy = std::sin(radiansY);
             }
@@ -470,8 +470,8 @@ CGAffineTransform CCNode::nodeToParentTransform() {
         if (needsSkew) {
             CGAffineTransform skew;
             skew.a = 1;
-            skew.b = std::tan(_skewY * kNodeDegToRad);
-            skew.c = std::tan(_skewX * kNodeDegToRad);
+            skew.b = std::tan(_skewY * kCCDegreesToRadians);
+            skew.c = std::tan(_skewX * kCCDegreesToRadians);
             skew.d = 1;
             skew.tx = 0;
             skew.ty = 0;

@@ -21,10 +21,10 @@
 #include "support/ZipUtils.h"
 #include "support/base64.h"
 #include "support/ccRandom.h"
+#include "math/ccAngles.h"
 
 namespace {
 
-constexpr float kSystemDegreesToRadians = 0.017453292f;
 unsigned long gEmbeddedDecodes = 0;
 
 // A varied quantity: base + variance × r, with a fresh r in [−1, 1].
@@ -236,7 +236,7 @@ void CCParticleSystem::initParticle(sCCParticle* p) {
     if (_positionType == kCCPositionTypeFree) p->startPos = convertToWorldSpace(CGPointZero);
     else if (_positionType == kCCPositionTypeRelative) p->startPos = _position;
 
-    const float a = varied(_angle, _angleVar) * kSystemDegreesToRadians;
+    const float a = varied(_angle, _angleVar) * kCCDegreesToRadians;
     if (_emitterMode == kCCParticleModeGravity) {
         const float s = varied(_mode.A.speed, _mode.A.speedVar);
         p->modeA.dir = ccp(std::cos(a) * s, std::sin(a) * s);
@@ -252,7 +252,7 @@ void CCParticleSystem::initParticle(sCCParticle* p) {
             p->modeB.deltaRadius = (endRadius - startRadius) / ttl;
         }
         p->modeB.angle = a;
-        p->modeB.degreesPerSecond = varied(_mode.B.rotatePerSecond, _mode.B.rotatePerSecondVar) * kSystemDegreesToRadians;
+        p->modeB.degreesPerSecond = varied(_mode.B.rotatePerSecond, _mode.B.rotatePerSecondVar) * kCCDegreesToRadians;
     }
 }
 

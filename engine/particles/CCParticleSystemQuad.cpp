@@ -18,10 +18,10 @@
 #include "sprites/CCSpriteFrame.h"
 #include "support/MainQueue.h"
 #include "support/ccGlobals.h"
+#include "math/ccAngles.h"
 
 namespace {
 constexpr size_t kQuadSize = sizeof(ccV3F_C4B_T2F_Quad);
-constexpr float kQuadDegreesToRadians = 0.017453292f;
 
 void setQuadColor(ccV3F_C4B_T2F_Quad* quad, const ccColor4B& c) {
     quad->bl.colors = c;
@@ -231,7 +231,7 @@ void CCParticleSystemQuad::updateQuadWithParticle(sCCParticle* p, const CGPoint&
     const float h = p->size / 2;
     const float x = newPosition.x, y = newPosition.y;
     if (p->rotation != 0) {
-        const float r = -p->rotation * kQuadDegreesToRadians;
+        const float r = -p->rotation * kCCDegreesToRadians;
         const float cr = std::cos(r), sr = std::sin(r);
         auto corner = [&](float cx, float cy) { return ccVertex3F{x + cx * cr - cy * sr, y + cx * sr + cy * cr, 0}; };
         quad->bl.vertices = corner(-h, -h);

@@ -11,6 +11,7 @@
 #include "render/TextureBridge.h"
 #include "support/ZipUtils.h"
 #include "support/ccUtils.h"
+#include "render/ccGLError.h"
 
 namespace {
 
@@ -73,11 +74,6 @@ uint64_t levelBytes(const ccPVRTexturePixelFormatInfo* info, uint32_t width, uin
     widthBlocks = std::max<uint64_t>(widthBlocks, 2);
     heightBlocks = std::max<uint64_t>(heightBlocks, 2);
     return widthBlocks * heightBlocks * ((blockSize * info->bpp) / 8);
-}
-
-void checkGLError(int line) {
-    const GLenum err = glGetError();
-    if (err) std::printf("OpenGL error 0x%04X in %s %d\n", err, "-[CCTexturePVR createGLTexture]", line);
 }
 
 }  // namespace
@@ -248,7 +244,7 @@ bool CCTexturePVR::createGLTexture() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
-    checkGLError(526);
+    ccCheckGLError("-[CCTexturePVR createGLTexture]", 526);
     if (_numberOfMipmaps == 0) return true;
 
     uint32_t w = _width, h = _height;
