@@ -42,8 +42,8 @@ std::vector<uint8_t> png(uint32_t w, uint32_t h, uint8_t r) {
 }
 
 // A bundle folder of this process with its image.ar, removed when it ends.
-struct Bundle : fuzzfile::Folder {
-    Bundle() : Folder("fuzz_anim") {
+struct AnimBundle : fuzzfile::Folder {
+    AnimBundle() : Folder("fuzz_anim") {
         ArchivePacker packer;
         packer.addMember("a.png", png(8, 8, 255));
         packer.addMember("b.png", png(4, 6, 0));
@@ -55,8 +55,8 @@ struct Bundle : fuzzfile::Folder {
         }
     }
 };
-const std::string& bundle() {
-    static const Bundle b;
+const std::string& animBundle() {
+    static const AnimBundle b;
     return b.dir;
 }
 
@@ -76,10 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         AutoreleasePool pool;
         ccScopedRandomSource seeded(size);
-        CCFileUtils::sharedFileUtils()->setBundlePath(bundle());
+        CCFileUtils::sharedFileUtils()->setBundlePath(animBundle());
         ArchiveLoader::singleton()->openArchiveFile(resourceArchivePath("image.ar"));
         SoundManager::setSoundSink(RecordingSoundSink::sink());
-        const std::string path = bundle() + "/input.json";
+        const std::string path = animBundle() + "/input.json";
         if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
             if (size) std::fwrite(data, 1, size, f);
             std::fclose(f);

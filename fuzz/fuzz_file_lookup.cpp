@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A small bundle with a file outside it that no answer may reach.
-const std::string& bundle() {
+const std::string& lookupBundle() {
     static const std::string dir = [] {
         // A folder of this process's own (or no run), removed at exit.
         static std::string root = (fs::temp_directory_path() / "fuzz-lookup-XXXXXX").string();
@@ -39,7 +39,7 @@ const std::string& bundle() {
 
 bool inBundle(const std::string& path) {
     if (path.empty()) return true;
-    const std::string rel = fs::path(path).lexically_normal().lexically_relative(bundle()).string();
+    const std::string rel = fs::path(path).lexically_normal().lexically_relative(lookupBundle()).string();
     return !rel.empty() && rel.rfind("..", 0) != 0 && platform::isRegularFile(path);
 }
 }  // namespace
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         AutoreleasePool pool;
         CCFileUtils* fu = CCFileUtils::sharedFileUtils();
-        fu->setBundlePath(bundle());
+        fu->setBundlePath(lookupBundle());
         fu->setFilenameLookup({});
         fu->loadFilenameLookupDictionaryFromFile("/proc/self/fd/" + std::to_string(fd));
         for (const auto& [asked, replacement] : fu->filenameLookup()) {
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (!inBundle(fu->fullPathForFilenameIgnoringResolutions(asked))) std::abort();
             }
             for (const std::string& name : {asked, replacement}) {
-                const std::string p = fu->pathForNameInFile(name, bundle() + "/labels/list.plist");
+                const std::string p = fu->pathForNameInFile(name, lookupBundle() + "/labels/list.plist");
                 if (!p.empty() && !inBundle(p) && platform::isRegularFile(p)) std::abort();
                 const std::string r = fu->pathForNameInFile(name, "labels/list.plist");
                 if (!r.empty() && !inBundle(fu->fullPathForFilename(r))) std::abort();

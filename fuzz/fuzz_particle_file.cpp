@@ -27,11 +27,11 @@
 namespace {
 
 // A bundle folder of this process, removed when it ends.
-struct Bundle : fuzzfile::Folder {
-    Bundle() : Folder("fuzz_particle") { std::filesystem::create_directories(dir + "/fx"); }
+struct ParticleBundle : fuzzfile::Folder {
+    ParticleBundle() : Folder("fuzz_particle") { std::filesystem::create_directories(dir + "/fx"); }
 };
-const std::string& bundle() {
-    static const Bundle b;
+const std::string& particleBundle() {
+    static const ParticleBundle b;
     return b.dir;
 }
 
@@ -50,11 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         AutoreleasePool pool;
         ccScopedRandomSource seeded(size);
-        CCFileUtils::sharedFileUtils()->setBundlePath(bundle());
+        CCFileUtils::sharedFileUtils()->setBundlePath(particleBundle());
         if (auto* dict = dynamic_cast<NSDictionary*>(PropertyList::objectWithBytes(data, size))) {
             run(obelCreate<CCParticleSystemQuad>([&](CCParticleSystemQuad* p) { return p->initWithDictionary(dict, "fx"); }));
         }
-        const std::string path = bundle() + "/fx/input.plist";
+        const std::string path = particleBundle() + "/fx/input.plist";
         if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
             if (size) std::fwrite(data, 1, size, f);
             std::fclose(f);
