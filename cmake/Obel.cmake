@@ -57,7 +57,8 @@ function(obel_add_test_dir folder)
   endif()
   # The entry point is compiled once for every test binary.
   if(NOT TARGET obel_test_main)
-    add_library(obel_test_main OBJECT ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
+    add_library(obel_test_main OBJECT ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp
+      ${PROJECT_SOURCE_DIR}/tests/support/LogLines.cpp)
     target_link_libraries(obel_test_main PRIVATE engine GTest::gtest)
   endif()
   add_executable(${_name} ${_srcs} $<TARGET_OBJECTS:obel_test_main>)
