@@ -128,6 +128,6 @@ void BM_EngineFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_EngineFrame)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EngineFrame)->Arg(10000)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineFrame)->Arg(10000)->Iterations(obelbench::iterations(20))->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -194,6 +194,7 @@ void levelSceneFrames(benchmark::State& state, bool burst) {
             // The fast entry and some play.
             for (int i = 0; i < obelbench::count(300, 30); ++i) timedFrame(director, warm);
             balls = level->path1->length() + (level->path2 ? level->path2->length() : 0);
+            if (balls == 0) state.SkipWithError("level 0-1 is not in play: no ball on its paths after its entry");
             level->gunAngle = -1.0f;
             // The score bar's share of the draw calls, drawn on its own once.
             ccDrawCallCount = 0;

@@ -22,7 +22,7 @@ if [ "$sanitize" = ON ]; then
   if [ "${OBEL_SANITIZE_CLANG:-0}" = 1 ] && [ -z "${CXX:-}" ] && command -v clang++ >/dev/null && command -v clang >/dev/null; then
     export CC=clang CXX=clang++
   fi
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DOBEL_SANITIZE=ON -DOBEL_BENCH=OFF -DOBEL_TEST_PER_CASE=OFF
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DOBEL_SANITIZE=ON -DOBEL_BENCH=ON -DOBEL_TEST_PER_CASE=OFF
 else
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOBEL_TEST_PER_CASE=ON
 fi
