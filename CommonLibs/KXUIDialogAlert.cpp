@@ -153,17 +153,10 @@ bool KXUIDialogAlert::init() {
     _contentTextView->setText("content\ncontent\ncontent\ncontent\ncontent\ncontent\ncontent\n");
     _contentTextView->setContextMenuEnabled(false);
     _baseView->addSubview(_contentTextView);
-    _defaultButton = KXUIMakeDialogButton(true, [this](KXUIButton* b) { didTapButton(b); });
-    _baseView->addSubview(_defaultButton);
-    _otherButton = KXUIMakeDialogButton(false, [this](KXUIButton* b) { didTapButton(b); });
-    _baseView->addSubview(_otherButton);
+    makeButtons();
+    _baseView->addSubview(defaultButton());
+    _baseView->addSubview(otherButton());
     return true;
-}
-
-void KXUIDialogAlert::didTapButton(KXUIButton* button) {
-    Ref<KXUIDialogAlert> keep(this);
-    if (_delegate) _delegate->dialog(this, button);
-    dismiss(true);
 }
 
 void KXUIDialogAlert::layoutSubviews() {
@@ -194,6 +187,6 @@ void KXUIDialogAlert::layoutSubviews() {
         _contentTextView->setScrollEnabled(scrolls);
         _contentTextView->setUserInteractionEnabled(scrolls);
     }
-    _defaultButton->setFrame(CGRectMake(12, h - 60, 127, 43));
-    _otherButton->setFrame(CGRectMake(kKXUIBoxWidth - 12 - 127, h - 60, 127, 43));
+    defaultButton()->setFrame(CGRectMake(12, h - 60, 127, 43));
+    otherButton()->setFrame(CGRectMake(kKXUIBoxWidth - 12 - 127, h - 60, 127, 43));
 }

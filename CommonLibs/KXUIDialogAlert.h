@@ -78,30 +78,59 @@ private:
     float _offset = 0, _lastY = 0;
 };
 
-class KXUIDialogAlert : public KXUIDialog {
+// The two buttons, titles "default" and "other", sending `tap` on touch-up inside.
+KXUIButton* KXUIMakeDialogButton(bool isDefault, std::function<void(KXUIButton*)> tap);
+
+// The two buttons of a dialog box and the delegate that hears which one was tapped (`Delegate::dialog`),
+// shared by the library's dialogs: a tap tells the delegate, then the dialog dismisses itself.
+//
+//   class KXUIDialogAlert : public KXUIDialog, public KXUIDialogButtons<KXUIDialogAlert, KXUIDialogAlertDelegate>
+//   … init: makeButtons(); baseView->addSubview(defaultButton()); baseView->addSubview(otherButton());
+template <class Dialog, class Delegate>
+class KXUIDialogButtons {
+public:
+    KXUIButton* defaultButton() const { return _defaultButton; }
+    KXUIButton* otherButton() const { return _otherButton; }
+    // Not retained.
+    Delegate* delegate() const { return _delegate; }
+    void setDelegate(Delegate* delegate) { _delegate = delegate; }
+
+    void didTapButton(KXUIButton* button) {
+        auto* dialog = static_cast<Dialog*>(this);
+        Ref<Dialog> keep(dialog);  // the delegate may let the dialog go
+        if (_delegate) _delegate->dialog(dialog, button);
+        dialog->dismiss(true);
+    }
+
+protected:
+    // Builds both buttons (not yet subviews), each tap calling didTapButton.
+    void makeButtons() {
+        _defaultButton = KXUIMakeDialogButton(true, [this](KXUIButton* b) { didTapButton(b); });
+        _otherButton = KXUIMakeDialogButton(false, [this](KXUIButton* b) { didTapButton(b); });
+    }
+
+private:
+    KXUIButton* _defaultButton = nullptr;  // subviews of the dialog once added
+    KXUIButton* _otherButton = nullptr;
+    Delegate* _delegate = nullptr;
+};
+
+class KXUIDialogAlert : public KXUIDialog, public KXUIDialogButtons<KXUIDialogAlert, KXUIDialogAlertDelegate> {
 public:
     bool init() override;
 
     UILabel* titleLabel() const { return _titleLabel; }
     KXUITextView* contentTextView() const { return _contentTextView; }
-    KXUIButton* defaultButton() const { return _defaultButton; }
-    KXUIButton* otherButton() const { return _otherButton; }
     KXUIImageView* backgroundImageView() const { return _backgroundImageView; }
     UIView* baseView() const { return _baseView; }
-    KXUIDialogAlertDelegate* delegate() const { return _delegate; }
-    void setDelegate(KXUIDialogAlertDelegate* delegate) { _delegate = delegate; }
 
-    void didTapButton(KXUIButton* button);
     void layoutSubviews() override;
 
 private:
     UIView* _baseView = nullptr;  // subviews of the dialog's content view
     UILabel* _titleLabel = nullptr;
     KXUITextView* _contentTextView = nullptr;
-    KXUIButton* _defaultButton = nullptr;
-    KXUIButton* _otherButton = nullptr;
     KXUIImageView* _backgroundImageView = nullptr;
-    KXUIDialogAlertDelegate* _delegate = nullptr;
 };
 
 // ---- Shared by the library's dialog boxes ------------------------------------------------------------------
@@ -118,8 +147,6 @@ inline constexpr ccColor3B kKXUIDialogBoxTint{84, 92, 150};
 KXUIImageView* KXUIMakeDialogBox();
 // A title label as the dialogs set it up: bold 18, white, centred, one line, text "Title".
 UILabel* KXUIMakeDialogTitleLabel();
-// The two buttons, titles "default" and "other", sending `tap` on touch-up inside.
-KXUIButton* KXUIMakeDialogButton(bool isDefault, std::function<void(KXUIButton*)> tap);
 // The box 284 × h centred in `bounds`.
 CGRect KXUIDialogBoxFrame(const CGRect& bounds, float h);
 // Shadow colour and offset of the dialogs' titles and labels (one point up).

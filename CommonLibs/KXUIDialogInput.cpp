@@ -38,17 +38,10 @@ bool KXUIDialogInput::init() {
     _baseView->addSubview(_titleLabel);
     _inputTextField = makeDialogField("Input Anything here...", this);
     _baseView->addSubview(_inputTextField);
-    _defaultButton = KXUIMakeDialogButton(true, [this](KXUIButton* b) { didTapButton(b); });
-    _baseView->addSubview(_defaultButton);
-    _otherButton = KXUIMakeDialogButton(false, [this](KXUIButton* b) { didTapButton(b); });
-    _baseView->addSubview(_otherButton);
+    makeButtons();
+    _baseView->addSubview(defaultButton());
+    _baseView->addSubview(otherButton());
     return true;
-}
-
-void KXUIDialogInput::didTapButton(KXUIButton* button) {
-    Ref<KXUIDialogInput> keep(this);
-    if (_delegate) _delegate->dialog(this, button);
-    dismiss(true);
 }
 
 void KXUIDialogInput::show(bool animated) {
@@ -76,8 +69,8 @@ void KXUIDialogInput::layoutSubviews() {
     _titleLabel->setFrame(hasTitle ? CGRectMake(12, 15, 260, t) : CGRectZero);
     const CGRect tf = _titleLabel->frame();
     _inputTextField->setFrame(CGRectMake(12, tf.origin.y + tf.size.height + 5, 260, 26));
-    _defaultButton->setFrame(CGRectMake(12, h - 60, 127, 43));
-    _otherButton->setFrame(CGRectMake(145, h - 60, 127, 43));
+    defaultButton()->setFrame(CGRectMake(12, h - 60, 127, 43));
+    otherButton()->setFrame(CGRectMake(145, h - 60, 127, 43));
 }
 
 // ---- KXUIDialogLogin ------------------------------------------------------------------------------------------
@@ -111,20 +104,13 @@ bool KXUIDialogLogin::init() {
     _saveSwitch = KXUISwitch::switchView();
     _autoLoginLabel = makeRowLabel("Auto Login");
     _autoLoginSwitch = KXUISwitch::switchView();
-    _defaultButton = KXUIMakeDialogButton(true, [this](KXUIButton* b) { didTapButton(b); });
-    _otherButton = KXUIMakeDialogButton(false, [this](KXUIButton* b) { didTapButton(b); });
+    makeButtons();
     for (UIView* v : std::initializer_list<UIView*>{_backgroundImageView, _titleLabel, _usernameLabel, _usernameTextField,
                                                      _passwordLabel, _passwordTextField, _showPasswordLabel,
                                                      _showPasswordSwitch, _saveLabel, _saveSwitch, _autoLoginLabel,
-                                                     _autoLoginSwitch, _defaultButton, _otherButton})
+                                                     _autoLoginSwitch, defaultButton(), otherButton()})
         _baseView->addSubview(v);
     return true;
-}
-
-void KXUIDialogLogin::didTapButton(KXUIButton* button) {
-    Ref<KXUIDialogLogin> keep(this);
-    if (_delegate) _delegate->dialog(this, button);
-    dismiss(true);
 }
 
 void KXUIDialogLogin::didChangeSwitch(KXUISwitch* sender) {
@@ -209,6 +195,6 @@ void KXUIDialogLogin::layoutSubviews() {
     switchRow(_useShowPasswordSwitch, _showPasswordLabel, _showPasswordSwitch);
     switchRow(_useSaveSwitch, _saveLabel, _saveSwitch);
     switchRow(_useAutoLoginSwitch, _autoLoginLabel, _autoLoginSwitch);
-    _defaultButton->setFrame(CGRectMake(12, h - 60, 127, 43));
-    _otherButton->setFrame(CGRectMake(145, h - 60, 127, 43));
+    defaultButton()->setFrame(CGRectMake(12, h - 60, 127, 43));
+    otherButton()->setFrame(CGRectMake(145, h - 60, 127, 43));
 }

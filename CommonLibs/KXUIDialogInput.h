@@ -29,22 +29,19 @@ public:
     virtual void dialog(KXUIDialogLogin* dialog, KXUIButton* button) { (void)dialog, (void)button; }
 };
 
-class KXUIDialogInput : public KXUIDialog, public UITextFieldDelegate {
+class KXUIDialogInput : public KXUIDialog,
+                        public UITextFieldDelegate,
+                        public KXUIDialogButtons<KXUIDialogInput, KXUIDialogInputDelegate> {
 public:
     bool init() override;
 
     UILabel* titleLabel() const { return _titleLabel; }
     UITextField* inputTextField() const { return _inputTextField; }
-    KXUIButton* defaultButton() const { return _defaultButton; }
-    KXUIButton* otherButton() const { return _otherButton; }
     KXUIImageView* backgroundImageView() const { return _backgroundImageView; }
     UIView* baseView() const { return _baseView; }
-    KXUIDialogInputDelegate* delegate() const { return _delegate; }
-    void setDelegate(KXUIDialogInputDelegate* delegate) { _delegate = delegate; }
     bool autoFocused() const { return _autoFocused; }
     void setAutoFocused(bool on) { _autoFocused = on; }
 
-    void didTapButton(KXUIButton* button);
     void show(bool animated = true) override;
     void dismiss(bool animated = true) override;
     void layoutSubviews() override;
@@ -55,14 +52,13 @@ private:
     UIView* _baseView = nullptr;
     UILabel* _titleLabel = nullptr;
     UITextField* _inputTextField = nullptr;
-    KXUIButton* _defaultButton = nullptr;
-    KXUIButton* _otherButton = nullptr;
     KXUIImageView* _backgroundImageView = nullptr;
-    KXUIDialogInputDelegate* _delegate = nullptr;
     bool _autoFocused = true;
 };
 
-class KXUIDialogLogin : public KXUIDialog, public UITextFieldDelegate {
+class KXUIDialogLogin : public KXUIDialog,
+                        public UITextFieldDelegate,
+                        public KXUIDialogButtons<KXUIDialogLogin, KXUIDialogLoginDelegate> {
 public:
     bool init() override;
 
@@ -72,8 +68,6 @@ public:
     UITextField* usernameTextField() const { return _usernameTextField; }
     UILabel* passwordLabel() const { return _passwordLabel; }
     UITextField* passwordTextField() const { return _passwordTextField; }
-    KXUIButton* defaultButton() const { return _defaultButton; }
-    KXUIButton* otherButton() const { return _otherButton; }
     UILabel* showPasswordLabel() const { return _showPasswordLabel; }
     KXUISwitch* showPasswordSwitch() const { return _showPasswordSwitch; }
     UILabel* saveLabel() const { return _saveLabel; }
@@ -81,8 +75,6 @@ public:
     UILabel* autoLoginLabel() const { return _autoLoginLabel; }
     KXUISwitch* autoLoginSwitch() const { return _autoLoginSwitch; }
     KXUIImageView* backgroundImageView() const { return _backgroundImageView; }
-    KXUIDialogLoginDelegate* delegate() const { return _delegate; }
-    void setDelegate(KXUIDialogLoginDelegate* delegate) { _delegate = delegate; }
     // 1 the user-name field, 2 the password field, anything else no field.
     int32_t autoFocusedItem() const { return _autoFocusedItem; }
     void setAutoFocusedItem(int32_t item) { _autoFocusedItem = item; }
@@ -93,7 +85,6 @@ public:
     bool useAutoLoginSwitch() const { return _useAutoLoginSwitch; }
     void setUseAutoLoginSwitch(bool on) { _useAutoLoginSwitch = on; }
 
-    void didTapButton(KXUIButton* button);
     // The show-password switch: on shows the password in clear, off hides it; other senders do nothing.
     void didChangeSwitch(KXUISwitch* sender);
     void show(bool animated = true) override;
@@ -117,10 +108,7 @@ private:
     KXUISwitch* _saveSwitch = nullptr;
     UILabel* _autoLoginLabel = nullptr;
     KXUISwitch* _autoLoginSwitch = nullptr;
-    KXUIButton* _defaultButton = nullptr;
-    KXUIButton* _otherButton = nullptr;
     KXUIImageView* _backgroundImageView = nullptr;
-    KXUIDialogLoginDelegate* _delegate = nullptr;
     int32_t _autoFocusedItem = 1;
     bool _useShowPasswordSwitch = true, _useSaveSwitch = false, _useAutoLoginSwitch = false;
 };

@@ -1,4 +1,4 @@
-// The game program: everything happens in the application's run loop (app/ObelProgram.h).
-#include "program/ObelProgram.h"
+// The game program: the program and its play harness, composed in harness/ObelMain.h.
+#include "harness/ObelMain.h"
 
 int main(int argc, char** argv) { return obelMain(argc, argv); }

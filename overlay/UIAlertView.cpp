@@ -99,15 +99,11 @@ void UIAlertView::clearMessage() {
 }
 
 UIAlertViewDelegate* UIAlertView::delegate() const {
-    if (_delegateIsObject && !_delegateObject.get()) return nullptr;  // freed since it was set
-    return _delegate;
+    return _delegate.get();  // nullptr once freed since it was set
 }
 
 void UIAlertView::setDelegate(UIAlertViewDelegate* delegate) {
     _delegate = delegate;
-    auto* object = dynamic_cast<NSObject*>(delegate);
-    _delegateIsObject = object != nullptr;
-    _delegateObject = object;
 }
 
 int UIAlertView::addButtonWithTitle(const std::string& title) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "overlay/UIView.h"
+#include "support/WeakDelegate.h"
 
 class UIAlertView;
 
@@ -120,9 +121,7 @@ private:
     std::string _title;
     std::string _message;
     bool _hasMessage = false;
-    UIAlertViewDelegate* _delegate = nullptr;
-    WeakRef<NSObject> _delegateObject;  // set when the delegate is an NSObject
-    bool _delegateIsObject = false;
+    WeakDelegate<UIAlertViewDelegate> _delegate;
     std::function<void(UIAlertView*, int)> _clickHandler;
     std::vector<std::string> _buttonTitles;
     int _cancelButtonIndex = -1;

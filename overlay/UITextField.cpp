@@ -71,15 +71,11 @@ void UITextField::setClearButtonMode(UITextFieldViewMode mode) {
 }
 
 UITextFieldDelegate* UITextField::delegate() const {
-    if (_delegateIsObject && !_delegateObject.get()) return nullptr;
-    return _delegate;
+    return _delegate.get();
 }
 
 void UITextField::setDelegate(UITextFieldDelegate* d) {
     _delegate = d;
-    auto* object = dynamic_cast<NSObject*>(d);
-    _delegateIsObject = object != nullptr;
-    _delegateObject = object;
 }
 
 // ---- Focus ------------------------------------------------------------------------------------------------

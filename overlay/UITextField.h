@@ -17,6 +17,7 @@
 
 #include "overlay/UIView.h"
 #include "support/NSRange.h"
+#include "support/WeakDelegate.h"
 
 class UITextField;
 
@@ -127,9 +128,7 @@ private:
     ccColor3B _textColor{0, 0, 0};
     UITextFieldViewMode _clearMode = UITextFieldViewModeNever;
     UIKeyboardAppearance _keyboardAppearance = UIKeyboardAppearanceDefault;
-    UITextFieldDelegate* _delegate = nullptr;
-    WeakRef<NSObject> _delegateObject;
-    bool _delegateIsObject = false;
+    WeakDelegate<UITextFieldDelegate> _delegate;
     bool _focused = false;
     bool _secure = false;
     bool _dirty = true;

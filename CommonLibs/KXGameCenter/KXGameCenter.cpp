@@ -7,11 +7,11 @@
 #include "KXUtility/NSError.h"
 #include "support/MainQueue.h"
 #include "support/NSString.h"
-#include "support/SharedInstances.h"
+#include "support/SharedSlot.h"
 
 namespace {
 
-KXGameCenter* g_shared = nullptr;
+SharedSlot<KXGameCenter> g_shared("KXGameCenter", 100);
 
 std::shared_ptr<GameCenterBackend>& backendSlot() {
     static std::shared_ptr<GameCenterBackend> b = std::make_shared<LinuxGameCenterBackend>();
@@ -22,21 +22,9 @@ bool isComplete(double percent) { return percent >= 99.9999 && percent <= 100.00
 
 }  // namespace
 
-KXGameCenter* KXGameCenter::sharedInstance() {
-    if (!g_shared) {
-        g_shared = new KXGameCenter();
-        g_shared->init();
-        SharedInstances::registerReset("KXGameCenter", 100, [] { purgeSharedInstance(); });
-    }
-    return g_shared;
-}
+KXGameCenter* KXGameCenter::sharedInstance() { return g_shared.get(); }
 
-void KXGameCenter::purgeSharedInstance() {
-    KXGameCenter* s = g_shared;
-    g_shared = nullptr;
-    SharedInstances::unregisterReset("KXGameCenter");
-    if (s) s->release();
-}
+void KXGameCenter::purgeSharedInstance() { g_shared.purge(); }
 
 void KXGameCenter::setBackend(std::shared_ptr<GameCenterBackend> backend) {
     backendSlot() = backend ? std::move(backend) : std::make_shared<LinuxGameCenterBackend>();

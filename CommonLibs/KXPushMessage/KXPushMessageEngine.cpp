@@ -16,13 +16,13 @@
 #include "support/NSData.h"
 #include "support/NSString.h"
 #include "support/PropertyList.h"
-#include "support/SharedInstances.h"
+#include "support/SharedSlot.h"
 
 #define PMLOG(level, ...) KXLOG(KXLogSwitchPM, "KXPM", level, __VA_ARGS__)
 
 namespace {
 
-KXPushMessageEngine* g_sharedPushMessageEngine = nullptr;
+SharedSlot<KXPushMessageEngine> g_sharedPushMessageEngine("KXPushMessageEngine", 100);
 
 // The text cut to at most `max` bytes without splitting a UTF-8 sequence.
 std::string cut(const std::string& s, std::size_t max) {
@@ -36,21 +36,9 @@ std::string enc(const std::string& v) { return NSString_KXURLEncodingDecoding::U
 
 }  // namespace
 
-KXPushMessageEngine* KXPushMessageEngine::sharedInstance() {
-    if (!g_sharedPushMessageEngine) {
-        g_sharedPushMessageEngine = new KXPushMessageEngine();
-        g_sharedPushMessageEngine->init();
-        SharedInstances::registerReset("KXPushMessageEngine", 100, [] { purgeSharedInstance(); });
-    }
-    return g_sharedPushMessageEngine;
-}
+KXPushMessageEngine* KXPushMessageEngine::sharedInstance() { return g_sharedPushMessageEngine.get(); }
 
-void KXPushMessageEngine::purgeSharedInstance() {
-    KXPushMessageEngine* e = g_sharedPushMessageEngine;
-    g_sharedPushMessageEngine = nullptr;
-    SharedInstances::unregisterReset("KXPushMessageEngine");
-    if (e) e->release();
-}
+void KXPushMessageEngine::purgeSharedInstance() { g_sharedPushMessageEngine.purge(); }
 
 KXPushMessageEngine::~KXPushMessageEngine() {
     // A load still under way answers nobody; its worker holds it until it ends.

@@ -13,11 +13,11 @@
 #include "platform/DeviceProfile.h"
 #include "platform/SystemLog.h"
 #include "support/NSNotificationCenter.h"
-#include "support/SharedInstances.h"
+#include "support/SharedSlot.h"
 
 namespace {
 
-KXStatisticsEngine* g_sharedStatisticsEngine = nullptr;
+SharedSlot<KXStatisticsEngine> g_sharedStatisticsEngine("KXStatisticsEngine", 0);
 
 struct Observation {
     const char* name;
@@ -46,21 +46,9 @@ std::string exceptionReason(std::exception_ptr e) {
 
 }  // namespace
 
-KXStatisticsEngine* KXStatisticsEngine::sharedInstance() {
-    if (!g_sharedStatisticsEngine) {
-        g_sharedStatisticsEngine = new KXStatisticsEngine();
-        g_sharedStatisticsEngine->init();
-        SharedInstances::registerReset("KXStatisticsEngine", 0, [] { purgeSharedInstance(); });
-    }
-    return g_sharedStatisticsEngine;
-}
+KXStatisticsEngine* KXStatisticsEngine::sharedInstance() { return g_sharedStatisticsEngine.get(); }
 
-void KXStatisticsEngine::purgeSharedInstance() {
-    KXStatisticsEngine* e = g_sharedStatisticsEngine;
-    g_sharedStatisticsEngine = nullptr;
-    SharedInstances::unregisterReset("KXStatisticsEngine");
-    if (e) e->release();
-}
+void KXStatisticsEngine::purgeSharedInstance() { g_sharedStatisticsEngine.purge(); }
 
 bool KXStatisticsEngine::init() {
     if (!NSObject::init()) return false;

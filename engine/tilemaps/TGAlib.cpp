@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ByteOrder.h"
 #include "platform/FileRead.h"
 #include "platform/RasterImage.h"
 
@@ -28,8 +29,6 @@ struct Reader {
         return true;
     }
 };
-
-uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 // B, G, R (, A) as stored → R, G, B (, A).
 void swapRedBlue(unsigned char* pixel) { std::swap(pixel[0], pixel[2]); }
@@ -74,10 +73,10 @@ void decode(Reader& in, sImageTGA* info) {
     const uint8_t idLength = h[0];
     const uint8_t colourMapType = h[1];
     info->imageType = h[2];
-    const uint16_t colourMapLength = le16(h + 5);
+    const uint16_t colourMapLength = platform::readLE16(h + 5);
     const uint8_t colourMapEntryBits = h[7];
-    info->pixelWidth = static_cast<int16_t>(le16(h + 12));
-    info->pixelHeight = static_cast<int16_t>(le16(h + 14));
+    info->pixelWidth = static_cast<int16_t>(platform::readLE16(h + 12));
+    info->pixelHeight = static_cast<int16_t>(platform::readLE16(h + 14));
     info->bitsPerPixel = h[16];
     info->topRowFirst = (h[17] & 0x20) ? 1 : 0;
 

@@ -14,12 +14,10 @@
 #include "director/CCDirector.h"
 #include "director/UITouch.h"
 #include "flow/GameScene.h"
+#include "flow/LevelScreens.h"
 #include "play/WinFailLayerInfos.h"
-#include "menu/HelpLayer.h"
-#include "menu/LifeLayer.h"
 #include "menus/CCMenu.h"
 #include "menus/CCMenuItem.h"
-#include "meta/SinaMenu.h"
 #include "nodes/CCTouchDispatcher.h"
 #include "play/GameLayer.h"
 #include "sprites/CCSprite.h"
@@ -89,7 +87,7 @@ bool GamePauseLayer::initWithPack(int32_t pack, int32_t level) {
     music_->doEnter(CGPointMake(kMusicX, Y(kBottomY)), kBottomFlyIn, kBottomPeriod);
     continue_->doEnter(CGPointMake(kContinueX, Y(kContinueY)), kBottomFlyIn, kBottomPeriod);
 
-    sina_ = SinaMenu::menuWithPosition(kSinaIndex);
+    sina_ = makeLevelScreen(levelScreens().sharing, kSinaIndex);
     if (sina_) {
         sina_->setTag(kTagSina);
         sina_->setPosition(kSinaAway);
@@ -206,7 +204,7 @@ void GamePauseLayer::exit(NSObject* sender) {
     SoundManager::singleton()->menuClick();
     GameDataManager* data = GameDataManager::singleton();
     if (data->isNoLife() && button->tag() == kTagReplay) {
-        addChild(LifeLayer::layerWithIsRunUpdate(true));
+        if (CCNode* lives = makeLevelScreen(levelScreens().lives, true)) addChild(lives);
         return;
     }
     if (leavingCostsLife()) data->minusLife();
@@ -253,12 +251,11 @@ void GamePauseLayer::buttonCallback(NSObject* sender) {
         case kTagHelp: {
             sounds->effect(kChoiceSound);
             setTouchesOn(false);
-            HelpLayer* help = HelpLayer::node();
+            CCNode* help = makeLevelScreen(levelScreens().help, this);
             if (!help) {
                 setTouchesOn(true);
                 break;
             }
-            help->setPar(this);
             addChild(help);
             break;
         }

@@ -20,7 +20,6 @@ class BubbleMenuItem;
 class CCMenu;
 class CCMenuItemToggle;
 class CCNode;
-class SinaMenu;
 
 class GamePauseLayer : public CCLayerColor, public PopLayerParent {
 public:
@@ -109,5 +108,5 @@ private:
     CCMenuItemToggle* sound_ = nullptr;
     CCMenuItemToggle* music_ = nullptr;
     BubbleMenuItem* continue_ = nullptr;
-    SinaMenu* sina_ = nullptr;
+    CCNode* sina_ = nullptr;
 };

@@ -26,14 +26,9 @@
 #include "director/CCDirector.h"
 #include "flow/FillStarLayer.h"
 #include "flow/GameScene.h"
+#include "flow/LevelScreens.h"
 #include "labels/CCLabelBMFont.h"
-#include "map/MapStatusLayer.h"
-#include "map/WorldModeStartLayer.h"
-#include "menu/LifeLayer.h"
 #include "menus/CCMenu.h"
-#include "meta/BulletinLoadingLayer.h"
-#include "meta/FaceBook.h"
-#include "meta/SinaMenu.h"
 #include "particles/CCParticleSystemQuad.h"
 #include "platform/GL.h"
 #include "platform/SystemLog.h"
@@ -311,8 +306,8 @@ void GameWinFailLayer::enterButton(CCNode* button, float delay, float exitDrop) 
                       button);
 }
 
-SinaMenu* GameWinFailLayer::addSinaMenu(int index, float delay) {
-    SinaMenu* sina = SinaMenu::menuWithPosition(index);
+CCNode* GameWinFailLayer::addSinaMenu(int index, float delay) {
+    CCNode* sina = makeLevelScreen(levelScreens().sharing, index);
     if (!sina) return nullptr;
     sina->setPosition(CGPointZero);
     if (isAnimation_) {
@@ -369,8 +364,8 @@ void GameWinFailLayer::hideHeart() {
 }
 
 void GameWinFailLayer::addStartLayerWithPack(int32_t pack, int32_t level) {
-    if (WorldModeStartLayer* start = WorldModeStartLayer::layerWithPack(pack, level, 0)) addChild(start);
-    if (MapStatusLayer* bar = MapStatusLayer::node()) addChild(bar);
+    if (CCNode* start = makeLevelScreen(levelScreens().stageStart, pack, level)) addChild(start);
+    if (CCNode* bar = makeLevelScreen(levelScreens().mapStatusBar)) addChild(bar);
 }
 
 void GameWinFailLayer::doNext() {
@@ -398,7 +393,7 @@ void GameWinFailLayer::doReplay() {
     SoundManager::singleton()->menuClick2();
     if (Statistics* s = Statistics::getSingleton()) s->addReplayTimesWithWorld(info_.pack, info_.level);
     if (GameDataManager::singleton()->isNoLife()) {
-        if (LifeLayer* lives = LifeLayer::layerWithIsRunUpdate(true)) addChild(lives, kLifeLayerZ);
+        if (CCNode* lives = makeLevelScreen(levelScreens().lives, true)) addChild(lives, kLifeLayerZ);
         return;
     }
     if (menu_) menu_->setEnabled(false);
@@ -465,21 +460,21 @@ void GameWinFailLayer::scoreBlock(WinFailLayerInfos info) {
             records->setObject(entry, key);
             save->setAchievementGetAllStarsWithPack(info.pack, 1);
             manager->saveAll();
-            FaceBook* friends = FaceBook::getSingleton();
-            passInfoArray_ = friends ? friends->updateRankInfoWithLevel(number, info.score) : nullptr;
-            FBInfo* me = friends ? friends->myFbInfo() : nullptr;
-            if (me && !me->fBId().empty()) {
+            const LevelScreens& screens = levelScreens();
+            passInfoArray_ = screens.friendsOvertaken ? screens.friendsOvertaken(number, info.score) : nullptr;
+            const std::string me = screens.friendsPlayerId ? screens.friendsPlayerId() : std::string();
+            if (!me.empty()) {
                 KXScoredb* client = obelCreate<KXScoredb>();
                 client->setDelegate(this);
                 NSMutableDictionary* data = NSMutableDictionary::dictionary();
-                data->setObject(NSString::stringWithString(std::string_view(me->fBId())), "i");
+                data->setObject(NSString::stringWithString(std::string_view(me)), "i");
                 NSMutableArray* entries = NSMutableArray::array();
                 entries->addObject(entry);
                 data->setObject(entries, "s");
                 uploadClient_ = client;
                 client->asyncSendHttp(1, data);
             }
-            if (BulletinLoadingLayer* gift = BulletinLoadingLayer::layerWithConditionGift("level" + decimal(number)))
+            if (CCNode* gift = makeLevelScreen(screens.conditionGift, "level" + decimal(number)))
                 addChild(gift, kBulletinZ);
         }
     }

@@ -27,7 +27,7 @@
 #include "app/GameDataManager.h"
 #include "flow/GameWinFailLayerBase.h"
 #include "play/WinFailLayerInfos.h"
-#include "meta/KXScoredb.h"
+#include "app/KXScoredb.h"
 #include "overlay/UIAlertView.h"
 #include "support/NSArray.h"
 #include "support/ccTypes.h"
@@ -41,7 +41,6 @@ class CCSprite;
 class FillStarLayer;
 class LifeInfo;
 class NSData;
-class SinaMenu;
 
 class GameWinFailLayer : public GameWinFailLayerBase, public UIAlertViewDelegate, public KXScoredbDelegate {
 public:
@@ -151,7 +150,7 @@ public:
     bool achievementFlag() const { return isGetAchievement_; }
     // The share button (built, not in the menu) and the micro-blog menu, once made.
     BubbleMenuItem* shareItem() const { return shareItem_; }
-    SinaMenu* sinaMenu() const { return sinaMenu_; }
+    CCNode* sinaMenu() const { return sinaMenu_; }
     // The score-database client of the upload while it lives (it lives until its answer is delivered).
     KXScoredb* uploadClient() const;
     // The heart's "-1" animation layer while one is shown (a win without a star, or a fail).
@@ -191,7 +190,7 @@ protected:
     // (delay 0.35 s, then down by `exitDrop` in 0.1 s).
     void enterButton(CCNode* button, float delay, float exitDrop);
     // The micro-blog menu with its entrance from (0, −200) and its exit back there.
-    SinaMenu* addSinaMenu(int index, float delay);
+    CCNode* addSinaMenu(int index, float delay);
     // The screen's menu, holding `items`, at (0, 0).
     CCMenu* addMenu(std::initializer_list<CCMenuItem*> items);
     // Schedules the lives count's refresh.
@@ -226,7 +225,7 @@ private:
 
     BubbleMenuItem* shareItem_ = nullptr;  // held by the layer's share holder below
     Ref<BubbleMenuItem> shareHolder_;
-    SinaMenu* sinaMenu_ = nullptr;
+    CCNode* sinaMenu_ = nullptr;
     WeakRef<KXScoredb> uploadClient_;
     // One save for a win: opened when the screen is built for a starred animated win and closed when its
     // score block has run (or the screen goes first), so the frontier, the record and the awards reach

@@ -11,12 +11,11 @@
 #include "app/PropInfo.h"
 #include "app/SoundManager.h"
 #include "director/CCDirector.h"
+#include "flow/LevelScreens.h"
 #include "play/HelpLifeProtocol.h"
 #include "labels/CCLabelBMFont.h"
 #include "menus/CCMenu.h"
 #include "menus/CCMenuItem.h"
-#include "meta/zozedIAPSales.h"
-#include "overlay/UIApplication.h"
 #include "particles/CCParticleSystemQuad.h"
 #include "support/CCScheduler.h"
 #include "support/NSDictionary.h"
@@ -107,14 +106,10 @@ void HelpLifeLayer::saveMe() {
         clickYes();
         return;
     }
-    zozedIAPSales* front = zozedIAPSales::sharedInstance();
-    UIApplicationDelegate* app =
-        UIApplication::hasSharedApplication() ? UIApplication::sharedApplication()->delegate() : nullptr;
-    front->setDelegate(dynamic_cast<zozedIAPSalesDelegate*>(app));
     buying_ = true;
     // The countdown stands still until the purchase answers.
     CCDirector::sharedDirector()->scheduler()->pauseTarget(this);
-    front->sale(kReviveProduct);
+    if (const auto& buy = levelScreens().buy) buy(kReviveProduct);
 }
 
 void HelpLifeLayer::clickYesWithNof(NSObject* notification) {

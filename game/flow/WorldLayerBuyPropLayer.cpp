@@ -3,9 +3,8 @@
 #include "ui/BubbleMenuItem.h"
 #include "ui/CheatSprite.h"
 #include "flow/GameScene.h"
+#include "flow/LevelScreens.h"
 #include "menus/CCMenu.h"
-#include "meta/zozedIAPSales.h"
-#include "overlay/UIApplication.h"
 #include "play/GameLayer.h"
 #include "support/NSNotificationCenter.h"
 #include "support/NSString.h"
@@ -69,11 +68,7 @@ void WorldLayerBuyPropLayer::addProp() {
 void WorldLayerBuyPropLayer::buy() {
     // A hidden button takes no touch, but a press already under way must not sell a second pack.
     if (delivered_) return;
-    zozedIAPSales* front = zozedIAPSales::sharedInstance();
-    UIApplicationDelegate* app =
-        UIApplication::hasSharedApplication() ? UIApplication::sharedApplication()->delegate() : nullptr;
-    front->setDelegate(dynamic_cast<zozedIAPSalesDelegate*>(app));
-    front->sale(productOfType(type_));
+    if (const auto& sell = levelScreens().buy) sell(productOfType(type_));
 }
 
 GameLayer* WorldLayerBuyPropLayer::gameLayer() const {

@@ -51,8 +51,8 @@ namespace harness {
 
 class Harness {
 public:
-    // The loading scene that leads to a start target: the program's own routing, handed in so the harness
-    // stays below it.
+    // The loading scene that leads to a start target: the program's own routing, handed in by the entry
+    // point (`obelMain`), so a run drives the scenes the game's own buttons reach.
     using SceneMaker = std::function<CCScene*(const StartTarget&)>;
 
     Harness(HarnessOptions options, SceneMaker scenes);

@@ -16,7 +16,6 @@
 #include "menus/CCMenuItem.h"
 #include "meta/ShareWeixin.h"
 #include "meta/zozedIAPSales.h"
-#include "overlay/UIApplication.h"
 #include "particles/CCParticleSystemQuad.h"
 #include "support/NSNotificationCenter.h"
 #include "ui/LabelCountingAction.h"
@@ -224,11 +223,7 @@ void LifeLayer::buyOneLife() {
 
 void LifeLayer::buyInStore(const char* productId) {
     SoundManager::singleton()->menuClick();
-    zozedIAPSales* front = zozedIAPSales::sharedInstance();
-    UIApplicationDelegate* app =
-        UIApplication::hasSharedApplication() ? UIApplication::sharedApplication()->delegate() : nullptr;
-    front->setDelegate(dynamic_cast<zozedIAPSalesDelegate*>(app));
-    front->sale(productId);
+    zozedIAPSales::saleForApplication(productId);
 }
 
 void LifeLayer::flipPush() {

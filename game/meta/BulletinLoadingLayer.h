@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "meta/KXScoredb.h"
+#include "app/KXScoredb.h"
 #include "nodes/CCLayer.h"
 #include "support/NSArray.h"
 #include "support/NSDictionary.h"

@@ -98,15 +98,11 @@ bool ImageFetcher::init() { return NSObject::init(); }
 ImageFetcher::~ImageFetcher() = default;
 
 ImageFetcherDelegate* ImageFetcher::delegate() const {
-    if (_delegateIsObject && !_delegateObject) return nullptr;
-    return _delegate;
+    return _delegate.get();
 }
 
 void ImageFetcher::setDelegate(ImageFetcherDelegate* delegate) {
     _delegate = delegate;
-    auto* object = dynamic_cast<NSObject*>(delegate);
-    _delegateIsObject = object != nullptr;
-    _delegateObject = object;
 }
 
 void ImageFetcher::fetchImageWithUrl(const std::string& url, const std::function<void(UIImage*)>& completion) {

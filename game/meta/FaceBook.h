@@ -26,10 +26,11 @@
 #include <string>
 #include <string_view>
 
-#include "meta/KXScoredb.h"
+#include "app/KXScoredb.h"
 #include "support/NSArray.h"
 #include "support/NSDictionary.h"
 #include "support/NSObject.h"
+#include "support/WeakDelegate.h"
 
 class CCNode;
 class KXScoredb;
@@ -136,9 +137,7 @@ public:
 private:
     void startWaiting();
 
-    ImageFetcherDelegate* _delegate = nullptr;
-    WeakRef<NSObject> _delegateObject;
-    bool _delegateIsObject = false;
+    WeakDelegate<ImageFetcherDelegate> _delegate;
     struct Operation {
         std::string url;
         std::function<void(UIImage*)> completion;  // empty: the delegate hears the result

@@ -23,7 +23,6 @@
 #include "labels/CCLabelBMFont.h"
 #include "menus/CCMenu.h"
 #include "meta/zozedIAPSales.h"
-#include "overlay/UIApplication.h"
 #include "platform/SystemLog.h"
 #include "sprites/CCSprite.h"
 #include "support/CCFileUtils.h"
@@ -227,10 +226,7 @@ void IapLayer::addConfirm(int32_t type) {
     const std::string product = productOfType(type);
     if (product.empty()) return;
     recordIapEvent("Buy_Gold", product);
-    zozedIAPSales* front = zozedIAPSales::sharedInstance();
-    UIApplication* app = UIApplication::sharedApplication();
-    front->setDelegate(app ? dynamic_cast<zozedIAPSalesDelegate*>(app->delegate()) : nullptr);
-    front->sale(product);
+    zozedIAPSales::saleForApplication(product);
 }
 
 void IapLayer::buyGoldSuccess(NSObject* notification) {

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "meta/FaceBook.h"
-#include "meta/KXScoredb.h"
+#include "app/KXScoredb.h"
 #include "meta/MyKXCScrollLayer.h"
 #include "nodes/CCLayer.h"
 #include "support/NSArray.h"

@@ -13,7 +13,7 @@
 #include "math/CGGeometry.h"
 #include "menus/CCMenu.h"
 #include "meta/FaceBook.h"
-#include "meta/MyScrollLayer.h"
+#include "ui/NonSwallowingScrollLayer.h"
 #include "nodes/CCTouchDispatcher.h"
 #include "sprites/CCSprite.h"
 #include "support/CCFileUtils.h"
@@ -56,7 +56,7 @@ bool RequestLayer::init() {
     requestIdArray_ = NSMutableArray::array();
     photoArray_ = NSMutableArray::array();
 
-    scrollLayer_ = MyScrollLayer::node<MyScrollLayer>();
+    scrollLayer_ = NonSwallowingScrollLayer::node<NonSwallowingScrollLayer>();
     if (!scrollLayer_) return false;
     scrollLayer_->setDirection(2);
     scrollLayer_->setPosition(CGPointMake(kListX, Y(kListY)));

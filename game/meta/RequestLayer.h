@@ -30,7 +30,7 @@
 class BubbleMenuItem;
 class CCSprite;
 class FBInfo;
-class MyScrollLayer;
+class NonSwallowingScrollLayer;
 
 class RequestLayer : public CCLayer, public KXCUIScrollLayerDelegate {
 public:
@@ -90,7 +90,7 @@ public:
     NSArray* aeLayerArray() const { return aeLayerArray_.get(); }
     NSArray* requestIdArray() const { return requestIdArray_.get(); }
     NSArray* photoArray() const { return photoArray_.get(); }
-    MyScrollLayer* scrollLayer() const { return scrollLayer_; }
+    NonSwallowingScrollLayer* scrollLayer() const { return scrollLayer_; }
     CCLayerColor* contentLayer() const { return contentLayer_; }
     int lastSelectedIndex() const { return lastSelectedIndex_; }
     bool isRowTicked(int index) const;
@@ -114,7 +114,7 @@ private:
     Ref<NSMutableArray> friendArray_;
     Ref<NSMutableArray> aeLayerArray_;
     Ref<NSMutableArray> requestIdArray_;
-    MyScrollLayer* scrollLayer_ = nullptr;   // a child
+    NonSwallowingScrollLayer* scrollLayer_ = nullptr;   // a child
     CCLayerColor* contentLayer_ = nullptr;   // the scroll layer's content
     int lastSelectedIndex_ = -1;
     Ref<NSMutableArray> photoArray_;

@@ -8,10 +8,11 @@
 #include "director/CCDirector.h"
 #include "meta/AndroidIAPWaitingLayer.h"
 #include "meta/FaceBook.h"
-#include "meta/KXScoredb.h"
+#include "app/KXScoredb.h"
 #include "app/StoreProducts.h"
 #include "meta/zozedJorvBridge.h"
 #include "nodes/CCScene.h"
+#include "overlay/UIApplication.h"
 #include "support/CCArray.h"
 #include "platform/StoreChannel.h"
 #include "platform/SystemLog.h"
@@ -101,16 +102,21 @@ zozedIAPSales::~zozedIAPSales() {
 
 zozedIAPSalesDelegate* zozedIAPSales::delegate() const {
     // A delegate that is an object is held weakly: it reads as nil once freed.
-    if (_delegateIsObject && !_delegateObject) return nullptr;
-    return _delegate;
+    return _delegate.get();
 }
 
 void zozedIAPSales::setDelegate(zozedIAPSalesDelegate* delegate) {
-    auto* object = dynamic_cast<NSObject*>(delegate);
     _delegate = delegate;
-    _delegateObject = object;
-    _delegateIsObject = object != nullptr;
+    NSObject* object = _delegate.object();
     record("setDelegate", !delegate ? std::string() : object ? object->className() : std::string("delegate"));
+}
+
+void zozedIAPSales::saleForApplication(const std::string& productId) {
+    zozedIAPSales* front = sharedInstance();
+    UIApplicationDelegate* app =
+        UIApplication::hasSharedApplication() ? UIApplication::sharedApplication()->delegate() : nullptr;
+    front->setDelegate(dynamic_cast<zozedIAPSalesDelegate*>(app));
+    front->sale(productId);
 }
 
 void zozedIAPSales::sale(const std::string& productId) {

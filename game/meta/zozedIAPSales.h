@@ -23,6 +23,7 @@
 #include <string>
 
 #include "support/NSObject.h"
+#include "support/WeakDelegate.h"
 
 class AndroidIAPWaitingLayer;
 class zozedIAPSales;
@@ -55,6 +56,9 @@ public:
     zozedIAPSalesDelegate* delegate() const;
     void setDelegate(zozedIAPSalesDelegate* delegate);
 
+    // Buys a product for the application: its delegate, when it is one, becomes the front's delegate and
+    // grants the goods. What the screens' buy buttons do.
+    static void saleForApplication(const std::string& productId);
     // Buys a product. Not logged in: the channel's login, and nothing more (the player buys again). An
     // identifier outside the product table is refused. Else the order is recorded, the waiting layer
     // shows and the channel is asked to pay.
@@ -92,8 +96,6 @@ private:
     bool completeOrder(const std::string& serial);
     void scheduleChannelTime();
 
-    WeakRef<NSObject> _delegateObject;
-    zozedIAPSalesDelegate* _delegate = nullptr;
-    bool _delegateIsObject = false;  // then _delegateObject tells whether it still lives
+    WeakDelegate<zozedIAPSalesDelegate> _delegate;
     WeakRef<AndroidIAPWaitingLayer> _waitingLayer;
 };

@@ -36,7 +36,7 @@
 #include <cstdint>
 #include <string>
 
-#include "meta/KXScoredb.h"
+#include "app/KXScoredb.h"
 #include "meta/zozedIAPSales.h"
 #include "overlay/UIAlertView.h"
 #include "overlay/UIApplication.h"

@@ -8,17 +8,26 @@
 #include "actions/CCActionTransform.h"
 #include "app/ArchiveExtensions.h"
 #include "app/ArchiveLoader.h"
+#include "ui/BubbleMenuItem.h"
 #include "ui/CheatSprite.h"
 #include "app/GameDataManager.h"
 #include "app/GameSaveInfos.h"
 #include "app/Localized.h"
 #include "director/CCDirector.h"
 #include "flow/GameScene.h"
+#include "flow/LevelScreens.h"
 #include "labels/CCLabelBMFont.h"
 #include "platform/Allocator.h"
 #include "map/BigMapScene.h"
+#include "map/MapStatusLayer.h"
 #include "map/WorldModeStartLayer.h"
+#include "menu/HelpLayer.h"
+#include "menu/LifeLayer.h"
 #include "menu/MenuScene.h"
+#include "meta/BulletinLoadingLayer.h"
+#include "meta/FaceBook.h"
+#include "meta/SinaMenu.h"
+#include "meta/zozedIAPSales.h"
 #include "play/MapReader.h"
 #include "sprites/CCSprite.h"
 #include "sprites/CCSpriteFrameCache.h"
@@ -179,6 +188,33 @@ void LoadingScene::installRoutes() {
     street.menuLevels = [] { return static_cast<CCScene*>(MenuScene::sceneForGameScene(nullptr)); };
     street.menuWorldEnd = [] { return static_cast<CCScene*>(MenuScene::sceneForWorldEndBackFromHouse()); };
     StreetScene::setRoutes(std::move(street));
+    // The screens' pop-ups the level's pause and end screens open.
+    LevelScreens screens;
+    screens.lives = [](bool refreshesItself) -> CCNode* { return LifeLayer::layerWithIsRunUpdate(refreshesItself); };
+    screens.help = [](PopLayerParent* opener) -> CCNode* {
+        HelpLayer* help = HelpLayer::node();
+        if (help) help->setPar(opener);
+        return help;
+    };
+    screens.sharing = [](int index) -> CCNode* { return SinaMenu::menuWithPosition(index); };
+    screens.stageStart = [](int32_t pack, int32_t level) -> CCNode* {
+        return WorldModeStartLayer::layerWithPack(pack, level, WorldModeStartLayer::kLocationEndScreen);
+    };
+    screens.mapStatusBar = []() -> CCNode* { return MapStatusLayer::node(); };
+    screens.conditionGift = [](const std::string& condition) -> CCNode* {
+        return BulletinLoadingLayer::layerWithConditionGift(condition);
+    };
+    screens.friendsOvertaken = [](int32_t level, int32_t score) -> NSArray* {
+        FaceBook* friends = FaceBook::getSingleton();
+        return friends ? friends->updateRankInfoWithLevel(level, score) : nullptr;
+    };
+    screens.friendsPlayerId = [] {
+        FaceBook* friends = FaceBook::getSingleton();
+        FBInfo* me = friends ? friends->myFbInfo() : nullptr;
+        return me ? me->fBId() : std::string();
+    };
+    screens.buy = [](const std::string& productId) { zozedIAPSales::saleForApplication(productId); };
+    setLevelScreens(std::move(screens));
 }
 
 void LoadingScene::removeRoutes() {
@@ -188,6 +224,7 @@ void LoadingScene::removeRoutes() {
     WorldModeStartLayer::setRoutes({});
     BigMapLayer::setMenuMainMaker(nullptr);
     StreetScene::setRoutes({});
+    setLevelScreens({});
 }
 
 void LoadingScene::loadGameRes() {

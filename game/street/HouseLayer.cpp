@@ -28,7 +28,7 @@
 #include "render/CCTexture2D.h"
 #include "sprites/CCSprite.h"
 #include "sprites/CCSpriteFrameCache.h"
-#include "street/HouseScrolLayer.h"
+#include "ui/NonSwallowingScrollLayer.h"
 #include "support/ccRandom.h"
 
 namespace {
@@ -199,7 +199,7 @@ bool HouseLayer::init() {
     content->addChild(houseNamel_, 1);
     if (CCSprite* ice = houseImage("ice-ho.png", ccp(52.75f, 134.5f))) content->addChild(ice, 1);
 
-    container_ = KXCUIScrollLayer::node<HouseScrolLayer>();
+    container_ = KXCUIScrollLayer::node<NonSwallowingScrollLayer>();
     container_->setDirection(2);
     container_->setContentLayer(content);
     container_->setPosition(CGPointZero);

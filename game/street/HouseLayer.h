@@ -24,7 +24,7 @@ class CCLabelBMFont;
 class CCLabelTTF;
 class CCMenu;
 class CCSprite;
-class HouseScrolLayer;
+class NonSwallowingScrollLayer;
 class PopHelp;
 
 // What the house's parent (the street) hears.
@@ -83,7 +83,7 @@ public:
     void cancel(NSObject* popup) override;
 
     // The screen's parts, for tests and the harness.
-    HouseScrolLayer* container() const { return container_; }
+    NonSwallowingScrollLayer* container() const { return container_; }
     CCLayer* houseContent() const { return content_; }
     BubbleInTableMenu* activeHouseMenu() const { return activeHouseMenu_; }
     CCMenu* nameMenu() const { return nameMenu_; }
@@ -108,7 +108,7 @@ private:
     CCMenu* sysMenu_ = nullptr;
     CCMenu* helpMenu_ = nullptr;
     BubbleInTableMenu* activeHouseMenu_ = nullptr;
-    HouseScrolLayer* container_ = nullptr;
+    NonSwallowingScrollLayer* container_ = nullptr;
     CCLayer* content_ = nullptr;
     CCLabelTTF* houseNamel_ = nullptr;
     CCLabelBMFont* totalGold_ = nullptr;

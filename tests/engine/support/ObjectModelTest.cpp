@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "support/NSObject.h"
+#include "support/WeakDelegate.h"
 
 namespace {
 class Probe : public NSObject {
@@ -136,4 +137,40 @@ TEST(ObjectModel, AWeakRefIsClearedBeforeTheDestructorsRun) {
     w->release();
     EXPECT_EQ(seen, nullptr);  // code run by a destructor already sees the object as gone
     EXPECT_EQ(ref.get(), nullptr);
+}
+
+namespace {
+class Listener {
+public:
+    virtual ~Listener() = default;
+    virtual int heard() { return 1; }
+};
+class ObjectListener : public NSObject, public Listener {};
+class PlainListener : public Listener {};
+}  // namespace
+
+// A delegate that is an object reads nil once freed; one that is no object is answered as given.
+TEST(ObjectModel, AWeakDelegateForgetsAFreedObjectAndKeepsAPlainOne) {
+    WeakDelegate<Listener> held;
+    EXPECT_EQ(held.get(), nullptr);
+    auto* object = new ObjectListener();
+    held = object;
+    EXPECT_EQ(held.get(), static_cast<Listener*>(object));
+    EXPECT_EQ(held.object(), static_cast<NSObject*>(object));
+    EXPECT_EQ(object->retainCount(), 1u);  // not kept alive
+    object->release();
+    EXPECT_EQ(held.get(), nullptr);
+    EXPECT_EQ(held.object(), nullptr);
+    PlainListener plain;
+    held = &plain;
+    EXPECT_EQ(held.get(), &plain);
+    EXPECT_EQ(held.object(), nullptr);
+    held = nullptr;
+    EXPECT_EQ(held.get(), nullptr);
+    // An object set after a plain one is watched again.
+    auto* again = new ObjectListener();
+    held = &plain;
+    held = again;
+    again->release();
+    EXPECT_EQ(held.get(), nullptr);
 }

@@ -32,7 +32,7 @@
 #include "platform/RasterImage.h"
 #include "platform/SystemAlert.h"
 #include "platform/URLOpener.h"
-#include "program/LaunchOptions.h"
+#include "harness/LaunchOptions.h"
 #include "render/CCTextureCache.h"
 #include "sprites/CCSprite.h"
 #include "support/NSNotificationCenter.h"

@@ -23,7 +23,7 @@
 #include "overlay/UIView.h"
 #include "platform/ImageIO.h"
 #include "platform/SystemAlert.h"
-#include "program/LaunchOptions.h"
+#include "harness/LaunchOptions.h"
 #include "support/NSNotificationCenter.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "app/SaveFile.h"
 #include "app/GameSaveInfos.h"
 #include "platform/AppFolders.h"
-#include "program/LaunchOptions.h"
+#include "harness/LaunchOptions.h"
 #include "support/NSUserDefaults.h"
 #include "support/PropertyList.h"
 

@@ -17,7 +17,7 @@
 #include "overlay/UIApplication.h"
 #include "platform/HTTP.h"
 #include "platform/WallClock.h"
-#include "program/LaunchOptions.h"
+#include "harness/LaunchOptions.h"
 #include "support/NSObject.h"
 #include "support/SharedInstances.h"
 

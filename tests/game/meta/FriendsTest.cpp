@@ -21,7 +21,7 @@
 #include "ui/CheatSprite.h"
 #include "nodes/CCScene.h"
 #include "meta/FaceBook.h"
-#include "meta/KXScoredb.h"
+#include "app/KXScoredb.h"
 #include "overlay/UIAlertView.h"
 #include "platform/AppFolders.h"
 #include "platform/RasterImage.h"

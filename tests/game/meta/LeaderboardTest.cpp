@@ -27,7 +27,7 @@
 #include "menus/CCMenu.h"
 #include "meta/FBConnectLayer.h"
 #include "meta/FaceBook.h"
-#include "meta/KXScoredb.h"
+#include "app/KXScoredb.h"
 #include "meta/MyKXCScrollLayer.h"
 #include "meta/PaihangbangLayer.h"
 #include "nodes/CCScene.h"

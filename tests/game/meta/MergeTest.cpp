@@ -12,7 +12,7 @@
 
 #include "DeliveryFixture.h"
 #include "meta/FaceBook.h"
-#include "meta/KXScoredb.h"
+#include "app/KXScoredb.h"
 #include "support/NSArray.h"
 #include "support/NSData.h"
 #include "support/NSNumber.h"

@@ -15,7 +15,7 @@
 #include "app/LifeInfo.h"
 #include "app/PropInfo.h"
 #include "meta/FaceBook.h"
-#include "meta/MyScrollLayer.h"
+#include "ui/NonSwallowingScrollLayer.h"
 #include "meta/RequestLayer.h"
 #include "nodes/CCTouchDispatcher.h"
 #include "nodes/CCTouchHandler.h"
@@ -327,7 +327,7 @@ TEST(RequestScrollLayer, ListensAtMinus128WithoutSwallowing) {
     HeadlessView view(320, 480);
     ASSERT_TRUE(view);
     CCScene* scene = CCScene::node();
-    auto* scroll = MyScrollLayer::node<MyScrollLayer>();
+    auto* scroll = NonSwallowingScrollLayer::node<NonSwallowingScrollLayer>();
     scene->addChild(scroll);
     view.frame(scene);
     auto* handler = dynamic_cast<CCTargetedTouchHandler*>(CCTouchDispatcher::sharedDispatcher()->findHandler(scroll));

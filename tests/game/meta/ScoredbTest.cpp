@@ -18,7 +18,7 @@
 #include "KXUtility/NSData+KXCategories.h"
 #include "TempAppHome.h"
 #include "harness/ServerStandin.h"
-#include "meta/KXScoredb.h"
+#include "app/KXScoredb.h"
 #include "platform/Keychain.h"
 #include "support/NSArray.h"
 #include "support/NSData.h"

@@ -16,7 +16,7 @@
 #include "support/CCFileUtils.h"
 #include "KXUtility/KXDevice.h"
 #include "harness/ServerStandin.h"
-#include "meta/KXScoredb.h"
+#include "app/KXScoredb.h"
 #include "meta/AndroidIAPWaitingLayer.h"
 #include "menus/CCMenuItem.h"
 #include "support/CCScheduler.h"

@@ -11,6 +11,7 @@
 #include "app/LifeInfo.h"
 #include "app/PropInfo.h"
 #include "flow/GamePauseLayer.h"
+#include "flow/LevelScreens.h"
 #include "map/BigMapScene.h"
 #include "menu/HelpLayer.h"
 #include "menu/LifeLayer.h"
@@ -447,4 +448,26 @@ TEST_F(PauseMenuTall, OnATallScreenEverythingIs44PointsHigher) {
     auto* menu = dynamic_cast<GamePauseLayer*>(s->mainContentLayer()->getChildByTag(GameScene::kTagPauseMenu));
     EXPECT_EQ(tagOf(menu->circleButtonAt(ccp(158.5f, 387))), GamePauseLayer::kTagMap);
     EXPECT_EQ(tagOf(menu->circleButtonAt(ccp(158.5f, 243 - 50))), 0) << "below the tall centre: the gap";
+}
+
+// The screens' pop-ups come through the makers the program hands in: without them help opens nothing and
+// leaves the menu on, and replay without lives opens nothing and stays.
+TEST_F(PauseMenu, WithoutTheScreensMakersHelpAndLivesOpenNothing) {
+    playClassic();
+    GamePauseLayer* menu = pauseNow();
+    advance(0.8);
+    setLevelScreens({});
+    const unsigned before = menu->children()->count();
+    tap(ccp(158.5f + 80, 243));
+    EXPECT_EQ(menu->children()->count(), before);
+    EXPECT_TRUE(menu->isTouchEnabled());
+    EXPECT_TRUE(menu->menu()->isTouchEnabled());
+    GameDataManager::getProInfo()->lifeInfo()->setValue(0);
+    ASSERT_TRUE(GameDataManager::singleton()->isNoLife());
+    GameLayer* level = s->gameLayer();
+    menu->exit(menu->toStreet());
+    EXPECT_EQ(menu->children()->count(), before);
+    EXPECT_TRUE(menu->isTouchEnabled()) << "nothing flies out";
+    advance(0.5);
+    EXPECT_EQ(s->gameLayer(), level) << "no replay";
 }

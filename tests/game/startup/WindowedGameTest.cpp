@@ -21,7 +21,7 @@
 #include "support/CCScheduler.h"
 #include "menus/CCMenuItem.h"
 #include "platform/DeviceProfile.h"
-#include "program/LaunchOptions.h"
+#include "harness/LaunchOptions.h"
 #include "support/CCFileUtils.h"
 
 namespace {

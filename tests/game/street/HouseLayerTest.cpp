@@ -27,7 +27,7 @@
 #include "sprites/CCSprite.h"
 #include "street/HouseCell.h"
 #include "street/HouseLayer.h"
-#include "street/HouseScrolLayer.h"
+#include "ui/NonSwallowingScrollLayer.h"
 #include "support/NSString.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "program/LaunchOptions.h"
+#include "harness/LaunchOptions.h"
 
 namespace fs = std::filesystem;
 

@@ -36,8 +36,8 @@ std::string withoutComment(std::string line) {
 // usage and refusals, the game program's option errors and the harness's run results) print to the standard
 // streams like any tool.
 TEST(Diagnostics, TheLibrariesWriteThroughTheSystemLogOnly) {
-    const std::set<fs::path> commandLine = {"game/program/ObelProgram.cpp", "game/program/LaunchOptions.cpp",
-                                            "game/program/LaunchOptions.h", "game/harness/Harness.cpp",
+    const std::set<fs::path> commandLine = {"game/harness/ObelMain.cpp", "game/harness/LaunchOptions.cpp",
+                                            "game/harness/LaunchOptions.h", "game/harness/Harness.cpp",
                                             "platform/SystemLog.cpp", "platform/CommandLine.cpp"};
     int files = 0;
     for (const std::string layer : {"platform", "engine", "overlay", "CommonLibs", "game"})

@@ -1,23 +1,31 @@
 // The folders are the layers: platform, engine, overlay, common library, game (its services floor `app/`
-// at the bottom, start-up and routing in `program/` on top). A layer includes only layers below it; these
-// tests read every quoted include line of the sources and resolve it the way the build's include folders do.
+// at the bottom, start-up and routing in `program/`, the play harness and the program's entry point in
+// `harness/` on top). A layer includes only layers below it; these tests read every quoted include line of
+// the sources and resolve it the way the build's include folders do.
 //
 // Inside the game the folders are floors, bottom to top:
-//   app      the services and the player's record;
+//   app      the services and the player's record (the score database client among them);
 //   ui       the interface bases and shared actions;
 //   anim     the keyframe animations;
 //   play     the level controller and what it owns, the mode overlays included; it reaches the scene that
 //            holds it through one interface it defines (`LevelScene`), never through the level scene's folder;
-//   flow     the level scene, its pop-ups and end screens;
+//   flow     the level scene, its pop-ups and end screens; the screens' pop-ups they open (lives, help, the
+//            stage start, sharing, the store) come through the makers it defines (`flow/LevelScreens.h`);
 //   meta, menu, map, street
 //            the screens, in that order: the store, bulletins, friends and sharing pop-ups first, then the
 //            menus, whose shared pieces the map and the street show;
 //   program  start-up and the routes between scenes;
-//   harness  the play harness, which drives the whole program from outside.
+//   harness  the play harness and the program's entry point (`obelMain`), which compose the program with
+//            the harness and drive it from outside.
 // A floor includes only itself and the floors below it. A lower floor reaches a higher one only through a
 // hook or delegate interface it defines itself: a scene reaches another scene only through the routes the
 // program hands in (no scene's header is included outside its folder but by the program and the harness),
-// and a child reaches its parent through a named delegate interface, never by casting it to a scene.
+// and a child reaches its parent through a named delegate interface, never by casting it to a scene. The
+// program is included only by itself and the harness, the harness only by itself and `game/main.cpp`.
+//
+// Every rule is a function that answers why an include (or a source's text) breaks it; the tests run them
+// over the tree, and `EveryRuleSeesAPlantedFault` plants one offending include of each rule (and one that
+// keeps it) in a scratch tree, so a rule that stops seeing its faults turns red.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,6 +38,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -41,17 +51,19 @@ const std::vector<fs::path> kIncludeRoots = {kSourceRoot, kSourceRoot / "engine"
                                              kSourceRoot / "game"};
 
 struct Include {
-    fs::path from;  // relative to the source root
+    fs::path from;  // relative to the tree's root
     std::string written;
     int line = 0;
     fs::path resolved;                 // relative to the source root; empty when nothing of ours matches
     std::vector<fs::path> candidates;  // every include folder that holds the name
 };
 
-std::vector<Include> includesBelow(const std::string& folder) {
+// The quoted includes of the sources below `folder` of the tree at `root` (the source tree, or a scratch
+// tree laid out like it), resolved against the file's own folder and then the source tree's include folders.
+std::vector<Include> includesBelow(const std::string& folder, const fs::path& root = kSourceRoot) {
     static const std::regex kLine(R"(^\s*#\s*include\s*"([^"]+)\")");
     std::vector<Include> found;
-    for (const auto& entry : fs::recursive_directory_iterator(kSourceRoot / folder)) {
+    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
         const std::string ext = entry.path().extension().string();
         if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp" && ext != ".c")) continue;
         std::ifstream in(entry.path());
@@ -60,18 +72,32 @@ std::vector<Include> includesBelow(const std::string& folder) {
             std::smatch m;
             if (!std::regex_search(text, m, kLine)) continue;
             Include inc;
-            inc.from = fs::relative(entry.path(), kSourceRoot);
+            inc.from = fs::relative(entry.path(), root);
             inc.written = m[1];
             inc.line = n;
             const fs::path beside = entry.path().parent_path() / inc.written;
-            for (const fs::path& root : kIncludeRoots)
-                if (fs::is_regular_file(root / inc.written)) inc.candidates.push_back(fs::relative(root / inc.written, kSourceRoot));
+            for (const fs::path& includeRoot : kIncludeRoots)
+                if (fs::is_regular_file(includeRoot / inc.written))
+                    inc.candidates.push_back(fs::relative(includeRoot / inc.written, kSourceRoot));
             if (fs::is_regular_file(beside))
-                inc.resolved = fs::relative(fs::canonical(beside), kSourceRoot);
+                inc.resolved = fs::relative(fs::canonical(beside), root);
             else if (!inc.candidates.empty())
                 inc.resolved = inc.candidates.front();
             found.push_back(inc);
         }
+    }
+    return found;
+}
+
+// The sources of a folder with their text, relative to the tree's root.
+std::vector<std::pair<fs::path, std::string>> sourcesBelow(const std::string& folder, const fs::path& root = kSourceRoot) {
+    std::vector<std::pair<fs::path, std::string>> found;
+    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+        const std::string ext = entry.path().extension().string();
+        if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+        std::ifstream in(entry.path());
+        found.emplace_back(fs::relative(entry.path(), root),
+                           std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     }
     return found;
 }
@@ -85,48 +111,133 @@ std::string layerOf(const fs::path& file) {
     return top;
 }
 
-std::string where(const Include& inc) { return inc.from.string() + ":" + std::to_string(inc.line) + " includes \"" + inc.written + "\""; }
+bool isInGame(const std::string& layer) { return layer.rfind("game/", 0) == 0; }
 
-}  // namespace
+const fs::path kEntryPoint = "game/main.cpp";
 
-// What each layer may include besides itself (system headers are not ours and are not read here).
-TEST(Layering, EveryLayerIncludesOnlyTheLayersBelowIt) {
-    const std::map<std::string, std::set<std::string>> allowed = {
+const std::vector<std::string> kGameFloors = {"app",  "ui",   "anim", "play",    "flow",
+                                              "meta", "menu", "map",  "street",  "program", "harness"};
+
+// The floor of a game folder ("game/play" → 3); -1 for a file of no floor (the program's entry point).
+int floorOf(const std::string& layer) {
+    for (std::size_t i = 0; i < kGameFloors.size(); ++i)
+        if (layer == "game/" + kGameFloors[i]) return static_cast<int>(i);
+    return -1;
+}
+
+// The scenes' own headers: a scene reaches another only through the routes the program hands in.
+const std::set<std::string> kSceneHeaders = {"game/flow/GameScene.h", "game/menu/MenuScene.h", "game/map/BigMapScene.h",
+                                             "game/street/StreetScene.h"};
+
+// A cast of a parent (or a parent's parent) to one of the scenes.
+const std::regex kParentToSceneCast(R"(dynamic_cast<\s*(GameScene|MenuScene|BigMapScene|StreetScene)\s*\*\s*>\s*\(([^;]*parent\(\)))");
+
+// ---- the rules: each answers why an include breaks it, or "" when it keeps it ----
+
+// The libraries below the game: each includes only itself and the layers below it (system headers are not
+// ours and are not read here).
+std::string libraryLayerFault(const Include& inc) {
+    static const std::map<std::string, std::set<std::string>> kBelow = {
         {"platform", {}},
         {"engine", {"platform"}},
         {"overlay", {"platform", "engine"}},
         {"CommonLibs", {"platform", "engine", "overlay"}},
     };
-    for (const auto& [layer, below] : allowed) {
-        const auto includes = includesBelow(layer);
-        ASSERT_FALSE(includes.empty()) << layer;
-        for (const Include& inc : includes) {
-            if (inc.resolved.empty()) continue;  // a library's own header (<…> written as "…") is not ours
-            const std::string to = layerOf(inc.resolved);
-            EXPECT_TRUE(to == layer || below.count(to)) << where(inc) << " from layer " << to;
-        }
-    }
+    const std::string from = layerOf(inc.from);
+    const auto below = kBelow.find(from);
+    if (below == kBelow.end() || inc.resolved.empty()) return "";  // a library's own header (<…> written as "…")
+    const std::string to = layerOf(inc.resolved);
+    if (to == from || below->second.count(to)) return "";
+    return from + " is below " + to;
 }
 
-TEST(Layering, TheGamesServicesFloorAndItsRoofStayApart) {
-    for (const Include& inc : includesBelow("game")) {
-        if (inc.resolved.empty()) continue;
-        const std::string from = layerOf(inc.from), to = layerOf(inc.resolved);
-        // The services floor reaches no other folder of the game.
-        if (from == "game/app") EXPECT_TRUE(to == "game/app" || to.rfind("game/", 0) != 0) << where(inc);
-        // Start-up and routing are the roof: only they and the program's entry point include them.
-        if (to == "game/program") EXPECT_TRUE(from == "game/program" || inc.from == "game/main.cpp") << where(inc);
-        // The harness drives the program from outside: only the program includes it.
-        if (to == "game/harness") EXPECT_TRUE(from == "game/harness" || from == "game/program") << where(inc);
-    }
+// The services floor reaches no other folder of the game; the program is included only by itself and the
+// harness, the harness only by itself and the entry point.
+std::string roofFault(const Include& inc) {
+    if (inc.resolved.empty()) return "";
+    const std::string from = layerOf(inc.from), to = layerOf(inc.resolved);
+    if (from == "game/app" && isInGame(to) && to != "game/app") return "the services floor reaches " + to;
+    if (to == "game/program" && from != "game/program" && from != "game/harness")
+        return "start-up and routing are included only by the program and the harness";
+    if (to == "game/harness" && from != "game/harness" && inc.from != kEntryPoint)
+        return "the harness is the top floor: only it and the entry point include it";
+    return "";
+}
+
+// Inside the game a floor includes only itself and the floors below it.
+std::string floorFault(const Include& inc) {
+    if (inc.resolved.empty()) return "";
+    const std::string from = layerOf(inc.from), to = layerOf(inc.resolved);
+    if (!isInGame(to) || from == to || (from != "game" && !isInGame(from))) return "";
+    const int fromFloor = floorOf(from), toFloor = floorOf(to);
+    if (toFloor < 0) return to + " is no floor of the game: name its place in the order";
+    if (inc.from == kEntryPoint) return "";  // the program's entry point stands on top of every floor
+    if (fromFloor < 0) return from + " is no floor of the game: name its place in the order";
+    if (toFloor > fromFloor) return from + " is below " + to;
+    return "";
+}
+
+std::string sceneHeaderFault(const Include& inc) {
+    if (!kSceneHeaders.count(inc.resolved.string())) return "";
+    const std::string from = layerOf(inc.from);
+    if (from == layerOf(inc.resolved) || from == "game/program" || from == "game/harness" || inc.from == kEntryPoint)
+        return "";
+    return "reach another scene through the routes the program hands in";
 }
 
 // A name two include folders both hold resolves by the order of the folders, which is how a director header
 // and a platform header once looked alike.
+std::string twoFoldersFault(const Include& inc) {
+    if (inc.candidates.size() <= 1) return "";
+    return inc.candidates.front().string() + " and " + inc.candidates.back().string() + " both match";
+}
+
+// A child finds its parent through the interface the child defines (`…Parent`, `LevelScene`), so a layer
+// names no scene. The harness inspects the running scenes from outside.
+std::vector<std::string> parentCastFaults(const fs::path& file, const std::string& text) {
+    std::vector<std::string> faults;
+    if (layerOf(file) == "game/harness") return faults;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), kParentToSceneCast); it != std::sregex_iterator(); ++it)
+        faults.push_back("casts its parent to " + (*it)[1].str() + ": define a named parent interface");
+    return faults;
+}
+
+std::string where(const Include& inc) { return inc.from.string() + ":" + std::to_string(inc.line) + " includes \"" + inc.written + "\""; }
+
+using Rule = std::string (*)(const Include&);
+
+void expectEveryIncludeKeeps(Rule rule, const std::vector<std::string>& folders) {
+    for (const std::string& folder : folders) {
+        const auto includes = includesBelow(folder);
+        ASSERT_FALSE(includes.empty()) << folder;
+        for (const Include& inc : includes) {
+            const std::string fault = rule(inc);
+            EXPECT_TRUE(fault.empty()) << where(inc) << ": " << fault;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(Layering, EveryLayerIncludesOnlyTheLayersBelowIt) {
+    expectEveryIncludeKeeps(libraryLayerFault, {"platform", "engine", "overlay", "CommonLibs"});
+}
+
+TEST(Layering, TheGamesServicesFloorAndItsRoofStayApart) { expectEveryIncludeKeeps(roofFault, {"game"}); }
+
 TEST(Layering, NoIncludeNameResolvesInTwoFolders) {
-    for (const std::string layer : {"platform", "engine", "overlay", "CommonLibs", "game", "tools"})
-        for (const Include& inc : includesBelow(layer))
-            EXPECT_LE(inc.candidates.size(), 1u) << where(inc) << ": " << inc.candidates.front() << " and " << inc.candidates.back();
+    expectEveryIncludeKeeps(twoFoldersFault, {"platform", "engine", "overlay", "CommonLibs", "game", "tools"});
+}
+
+TEST(Layering, EveryGameFloorIncludesOnlyItselfAndTheFloorsBelow) { expectEveryIncludeKeeps(floorFault, {"game"}); }
+
+TEST(Layering, AScenesHeaderIsIncludedOnlyByItsFolderTheProgramAndTheHarness) {
+    expectEveryIncludeKeeps(sceneHeaderFault, {"game"});
+}
+
+TEST(Layering, NoChildCastsItsParentToAScene) {
+    for (const auto& [file, text] : sourcesBelow("game"))
+        for (const std::string& fault : parentCastFaults(file, text)) ADD_FAILURE() << file.string() << " " << fault;
 }
 
 // The checks above must see the faults they look for.
@@ -143,126 +254,94 @@ TEST(Layering, TheResolverFindsTheLayerOfAnInclude) {
     EXPECT_TRUE(sawPlatform);
 }
 
-namespace {
-
-const std::vector<std::string> kGameFloors = {"app",  "ui",   "anim", "play",    "flow",
-                                              "meta", "menu", "map",  "street",  "program", "harness"};
-
-// The floor of a game folder ("game/play" → 3); -1 for a file of no floor (the program's entry point).
-int floorOf(const std::string& layer) {
-    for (std::size_t i = 0; i < kGameFloors.size(); ++i)
-        if (layer == "game/" + kGameFloors[i]) return static_cast<int>(i);
-    return -1;
-}
-
-// Includes that still run up a floor, each named by the including file and the header as written. They are
-// known and to be undone; the list only shrinks (a listed include that is gone fails too, so it leaves the
-// list with its fix).
-const std::set<std::pair<std::string, std::string>> kKnownUpwardIncludes = {
-    // The level's pause and end screens open the screens' pop-ups (lives, help, the stage start, sharing).
-    {"game/flow/GamePauseLayer.cpp", "menu/HelpLayer.h"},
-    {"game/flow/GamePauseLayer.cpp", "menu/LifeLayer.h"},
-    {"game/flow/GamePauseLayer.cpp", "meta/SinaMenu.h"},
-    {"game/flow/GameWinFailLayer.cpp", "map/MapStatusLayer.h"},
-    {"game/flow/GameWinFailLayer.cpp", "map/WorldModeStartLayer.h"},
-    {"game/flow/GameWinFailLayer.cpp", "menu/LifeLayer.h"},
-    {"game/flow/GameWinFailLayer.cpp", "meta/BulletinLoadingLayer.h"},
-    {"game/flow/GameWinFailLayer.cpp", "meta/FaceBook.h"},
-    {"game/flow/GameWinFailLayer.cpp", "meta/SinaMenu.h"},
-    {"game/flow/GameWinFailLayer.h", "meta/KXScoredb.h"},
-    {"game/flow/HelpLifeLayer.cpp", "meta/zozedIAPSales.h"},
-    {"game/flow/WorldLayerBuyPropLayer.cpp", "meta/zozedIAPSales.h"},
-    // The start-up reads the harness's options and hands it the program.
-    {"game/program/LaunchOptions.h", "harness/HarnessOptions.h"},
-    {"game/program/ObelProgram.cpp", "harness/Harness.h"},
-    {"game/program/ObelProgram.cpp", "harness/HouseHost.h"},
-    {"game/program/ObelProgram.cpp", "harness/LivesHost.h"},
-};
-
-// The scenes' own headers: a scene reaches another only through the routes the program hands in.
-const std::set<std::string> kSceneHeaders = {"game/flow/GameScene.h", "game/menu/MenuScene.h", "game/map/BigMapScene.h",
-                                             "game/street/StreetScene.h"};
-
-// The sources of a folder with their text, relative to the source root.
-std::vector<std::pair<fs::path, std::string>> sourcesBelow(const std::string& folder) {
-    std::vector<std::pair<fs::path, std::string>> found;
-    for (const auto& entry : fs::recursive_directory_iterator(kSourceRoot / folder)) {
-        const std::string ext = entry.path().extension().string();
-        if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
-        std::ifstream in(entry.path());
-        found.emplace_back(fs::relative(entry.path(), kSourceRoot),
-                           std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-    }
-    return found;
-}
-
-// A cast of a parent (or a parent's parent) to one of the scenes.
-const std::regex kParentToSceneCast(R"(dynamic_cast<\s*(GameScene|MenuScene|BigMapScene|StreetScene)\s*\*\s*>\s*\(([^;]*parent\(\)))");
-
-}  // namespace
-
-TEST(Layering, EveryGameFloorIncludesOnlyItselfAndTheFloorsBelow) {
-    std::set<std::pair<std::string, std::string>> knownSeen;
-    for (const Include& inc : includesBelow("game")) {
-        if (inc.resolved.empty()) continue;
-        const std::string from = layerOf(inc.from), to = layerOf(inc.resolved);
-        if (to.rfind("game/", 0) != 0 || from == to) continue;
-        const int fromFloor = floorOf(from), toFloor = floorOf(to);
-        ASSERT_GE(toFloor, 0) << where(inc) << ": " << to << " is no floor of the game: name its place in the order";
-        if (inc.from == "game/main.cpp") continue;  // the program's entry point stands on top of every floor
-        ASSERT_GE(fromFloor, 0) << where(inc) << ": " << from << " is no floor of the game: name its place in the order";
-        if (toFloor < fromFloor) continue;
-        const std::pair<std::string, std::string> key(inc.from.string(), inc.written);
-        if (kKnownUpwardIncludes.count(key)) {
-            knownSeen.insert(key);
-            continue;
-        }
-        ADD_FAILURE() << where(inc) << ": " << from << " is below " << to;
-    }
-    for (const auto& known : kKnownUpwardIncludes)
-        EXPECT_TRUE(knownSeen.count(known)) << known.first << " no longer includes \"" << known.second
-                                            << "\": take it off the known upward includes";
-}
-
-TEST(Layering, AScenesHeaderIsIncludedOnlyByItsFolderTheProgramAndTheHarness) {
-    for (const Include& inc : includesBelow("game")) {
-        if (!kSceneHeaders.count(inc.resolved.string())) continue;
-        const std::string from = layerOf(inc.from);
-        EXPECT_TRUE(from == layerOf(inc.resolved) || from == "game/program" || from == "game/harness" ||
-                    inc.from == "game/main.cpp")
-            << where(inc) << ": reach another scene through the routes the program hands in";
-    }
-}
-
-// A child finds its parent through the interface the child defines (`…Parent`, `LevelScene`), so a layer
-// names no scene.
-TEST(Layering, NoChildCastsItsParentToAScene) {
-    for (const auto& [file, text] : sourcesBelow("game")) {
-        if (layerOf(file) == "game/harness") continue;  // the harness inspects the running scenes from outside
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), kParentToSceneCast); it != std::sregex_iterator(); ++it)
-            ADD_FAILURE() << file.string() << " casts its parent to " << (*it)[1] << ": define a named parent interface";
-    }
-}
-
-// The floors' checks must see what they look for.
 TEST(Layering, TheFloorsOfTheGameAreInOrder) {
     EXPECT_EQ(floorOf("game/app"), 0);
     EXPECT_LT(floorOf("game/anim"), floorOf("game/play"));
     EXPECT_LT(floorOf("game/play"), floorOf("game/flow"));
     EXPECT_LT(floorOf("game/flow"), floorOf("game/meta"));
     EXPECT_LT(floorOf("game/street"), floorOf("game/program"));
+    EXPECT_LT(floorOf("game/program"), floorOf("game/harness"));
     EXPECT_EQ(floorOf("game/harness"), static_cast<int>(kGameFloors.size()) - 1);
     EXPECT_EQ(floorOf("game"), -1);
     EXPECT_EQ(floorOf("game/nowhere"), -1);
-    // The cast check sees a child's cast of its parent and of its parent's parent, and not a cast to an
-    // interface.
-    EXPECT_TRUE(std::regex_search(std::string("if (auto* hub = dynamic_cast<MenuScene*>(parent())) hub->x();"), kParentToSceneCast));
-    EXPECT_TRUE(std::regex_search(std::string("return dynamic_cast<GameScene*>(parent() ? parent()->parent() : nullptr);"),
-                                  kParentToSceneCast));
-    EXPECT_FALSE(std::regex_search(std::string("return dynamic_cast<LevelScene*>(parent() ? parent()->parent() : nullptr);"),
-                                   kParentToSceneCast));
-    EXPECT_FALSE(std::regex_search(std::string("auto* s = dynamic_cast<GameScene*>(director->runningScene());"), kParentToSceneCast));
     // Every folder of the game has its floor.
     for (const auto& entry : fs::directory_iterator(kSourceRoot / "game"))
         if (entry.is_directory()) EXPECT_GE(floorOf("game/" + entry.path().filename().string()), 0) << entry.path();
+}
+
+// Each rule, run the way the tests above run it, over a scratch tree laid out like the sources: one file an
+// offending include (or cast) of each rule, and beside it one that keeps the rule at its edge.
+TEST(Layering, EveryRuleSeesAPlantedFault) {
+    struct Planted {
+        const char* file;  // where the scratch tree holds it
+        const char* line;  // its one line
+        Rule rule;         // nullptr: the parent cast check
+        bool faulty;
+    };
+    const Planted kPlanted[] = {
+        // The libraries' order: a layer reaches one above it; the one below is fine.
+        {"engine/nodes/Planted1.cpp", "#include \"overlay/UIAlertView.h\"", libraryLayerFault, true},
+        {"platform/Planted2.cpp", "#include \"support/NSObject.h\"", libraryLayerFault, true},
+        {"CommonLibs/Planted3.cpp", "#include \"app/GameDataManager.h\"", libraryLayerFault, true},
+        {"overlay/Planted4.cpp", "#include \"nodes/CCNode.h\"", libraryLayerFault, false},
+        // The services floor and the roof.
+        {"game/app/Planted5.cpp", "#include \"ui/TopLayer.h\"", roofFault, true},
+        {"game/app/Planted6.cpp", "#include \"nodes/CCNode.h\"", roofFault, false},
+        {"game/street/Planted7.cpp", "#include \"program/LoadingScene.h\"", roofFault, true},
+        {"game/main.cpp", "#include \"program/AppDelegate.h\"", roofFault, true},
+        {"game/harness/Planted8.cpp", "#include \"program/AppDelegate.h\"", roofFault, false},
+        {"game/program/Planted9.cpp", "#include \"harness/Harness.h\"", roofFault, true},
+        {"game/main.cpp", "#include \"harness/ObelMain.h\"", roofFault, false},
+        // The floors: one up is a fault, one down and the same floor are not; the screens have their order.
+        {"game/play/Planted10.cpp", "#include \"flow/GameScene.h\"", floorFault, true},
+        {"game/flow/Planted11.cpp", "#include \"menu/LifeLayer.h\"", floorFault, true},
+        {"game/flow/Planted12.cpp", "#include \"play/GameLayer.h\"", floorFault, false},
+        {"game/meta/Planted13.cpp", "#include \"menu/MenuScene.h\"", floorFault, true},
+        {"game/street/Planted14.cpp", "#include \"map/BigMapLayer.h\"", floorFault, false},
+        {"game/street/Planted15.cpp", "#include \"street/HouseLayer.h\"", floorFault, false},
+        {"game/program/Planted16.cpp", "#include \"harness/HarnessOptions.h\"", floorFault, true},
+        {"game/nowhere/Planted17.cpp", "#include \"app/GameDataManager.h\"", floorFault, true},
+        // The scenes' headers.
+        {"game/map/Planted18.cpp", "#include \"menu/MenuScene.h\"", sceneHeaderFault, true},
+        {"game/menu/Planted19.cpp", "#include \"menu/MenuScene.h\"", sceneHeaderFault, false},
+        {"game/program/Planted20.cpp", "#include \"street/StreetScene.h\"", sceneHeaderFault, false},
+        {"game/harness/Planted21.cpp", "#include \"flow/GameScene.h\"", sceneHeaderFault, false},
+        // The parent casts: of the parent and of its parent, not to an interface nor of the running scene,
+        // and the harness may.
+        {"game/menu/Planted22.cpp", "if (auto* hub = dynamic_cast<MenuScene*>(parent())) hub->x();", nullptr, true},
+        {"game/flow/Planted23.cpp", "return dynamic_cast<GameScene*>(parent() ? parent()->parent() : nullptr);", nullptr, true},
+        {"game/play/Planted24.cpp", "return dynamic_cast<LevelScene*>(parent() ? parent()->parent() : nullptr);", nullptr, false},
+        {"game/flow/Planted25.cpp", "auto* s = dynamic_cast<GameScene*>(director->runningScene());", nullptr, false},
+        {"game/harness/Planted26.cpp", "auto* s = dynamic_cast<GameScene*>(node->parent());", nullptr, false},
+    };
+    const fs::path scratch = fs::path(::testing::TempDir()) / ("layering-" + std::to_string(::getpid()));
+    for (const Planted& p : kPlanted) {
+        SCOPED_TRACE(std::string(p.file) + ": " + p.line);
+        std::error_code ec;
+        fs::remove_all(scratch, ec);
+        fs::create_directories((scratch / p.file).parent_path());
+        std::ofstream(scratch / p.file) << "// planted\n" << p.line << "\n";
+        const std::string top = fs::path(p.file).begin()->string();
+        std::vector<std::string> faults;
+        if (p.rule) {
+            const auto includes = includesBelow(top, scratch);
+            ASSERT_EQ(includes.size(), 1u);
+            ASSERT_FALSE(includes[0].resolved.empty()) << "the planted include names no header of the tree";
+            EXPECT_EQ(includes[0].from, fs::path(p.file));
+            EXPECT_EQ(includes[0].line, 2);
+            if (std::string fault = p.rule(includes[0]); !fault.empty()) faults.push_back(fault);
+        } else {
+            for (const auto& [file, text] : sourcesBelow(top, scratch))
+                for (const std::string& fault : parentCastFaults(file, text)) faults.push_back(fault);
+        }
+        EXPECT_EQ(!faults.empty(), p.faulty) << (faults.empty() ? std::string("no fault seen") : faults.front());
+    }
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+    // Two include folders holding one name: the rule sees it, and one folder is fine.
+    Include twice;
+    twice.candidates = {"platform/GL.h", "engine/platform/GL.h"};
+    EXPECT_FALSE(twoFoldersFault(twice).empty());
+    twice.candidates.pop_back();
+    EXPECT_TRUE(twoFoldersFault(twice).empty());
 }

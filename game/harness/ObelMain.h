@@ -1,5 +1,7 @@
 // The game program: options, the folders it reads and writes, the window or headless view, and the
-// application's run loop with the AppDelegate. `main` is one call to `obelMain`.
+// application's run loop with the AppDelegate, composed with the play harness that may drive it (its
+// options, its start targets, its hooks around each frame). It stands on top of every floor of the game, so
+// the program's start-up below it knows nothing of the harness. `main` is one call to `obelMain`.
 //
 //   obel                              # in a window when a display is present
 //   obel --headless --screenshot s.png  # 90 frames of 1/60 s offscreen, then the last frame as a PNG

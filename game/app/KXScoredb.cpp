@@ -1,4 +1,4 @@
-#include "meta/KXScoredb.h"
+#include "app/KXScoredb.h"
 
 #include <memory>
 #include <optional>
@@ -30,13 +30,12 @@ std::vector<uint8_t> bytesOf(const NSData* d) { return d ? d->vector() : std::ve
 
 }  // namespace
 
-KXScoredbDelegate* KXScoredb::delegate() const { return _delegateObject ? _delegate : nullptr; }
+KXScoredbDelegate* KXScoredb::delegate() const { return _delegate.get(); }
 
 void KXScoredb::setDelegate(KXScoredbDelegate* delegate) {
     NSObject* object = dynamic_cast<NSObject*>(delegate);
     if (delegate && !object)
         platform::systemLog("score database: a delegate that is no object cannot be held; none is set");
-    _delegateObject = object;
     _delegate = object ? delegate : nullptr;
 }
 
@@ -159,12 +158,12 @@ void KXScoredb::deliver(NSData* answer, const std::vector<uint8_t>& key) {
     if (answer && answer->length() > 0 && key.size() == 16)
         plain = aesDecryptData(answer, NSData::dataWithBytes(key.data(), key.size()));
     // The delegate may have been freed while the exchange ran: then nobody is called. Held for the call.
-    Ref<NSObject> holder(_delegateObject.get());
-    if (holder) _delegate->didReciveScores(plain);
+    Ref<NSObject> holder(_delegate.object());
+    if (holder) _delegate.get()->didReciveScores(plain);
 }
 
 void KXScoredb::reportFailToVerify(NSData* request) {
     (void)request;
-    Ref<NSObject> holder(_delegateObject.get());
-    if (holder) _delegate->didFailToReach();
+    Ref<NSObject> holder(_delegate.object());
+    if (holder) _delegate.get()->didFailToReach();
 }

@@ -1,4 +1,4 @@
-#include "program/LaunchOptions.h"
+#include "harness/LaunchOptions.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "program/ObelProgram.h"
+#include "harness/ObelMain.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -21,6 +21,7 @@
 #include "director/UITouch.h"
 #include "harness/Harness.h"
 #include "harness/HouseHost.h"
+#include "harness/LaunchOptions.h"
 #include "harness/LivesHost.h"
 #include "menu/MenuScene.h"
 #include "map/WorldModeStartLayer.h"
@@ -40,7 +41,6 @@
 #include "platform/ImageIO.h"
 #include "platform/URLOpener.h"
 #include "program/AppDelegate.h"
-#include "program/LaunchOptions.h"
 #include "program/LoadingScene.h"
 #include "program/PreLoadingScene.h"
 #include "street/StreetScene.h"
@@ -148,6 +148,16 @@ LoadingScene* menuHubOnWorldPages() {
     return loading;
 }
 
+// The street hand-over bytes of a file a --start target names, or nil (told on the error stream) when the
+// file cannot be read.
+NSData* handOverBytes(const std::string& file, const char* target) {
+    std::vector<uint8_t> bytes;
+    const platform::FileRead read = platform::readFile(file, kMaxStreetReturnFile, bytes);
+    if (read == platform::FileRead::Ok) return NSData::dataWithVector(std::move(bytes));
+    std::fprintf(stderr, "obel: --start %s: %s cannot be read (%s)\n", target, file.c_str(), platform::describe(read));
+    return nullptr;
+}
+
 // The loading scene that leads to a harness start target: the same routes the game's own buttons take.
 CCScene* sceneForStartTarget(const harness::StartTarget& s) {
     using harness::StartKind;
@@ -164,13 +174,7 @@ CCScene* sceneForStartTarget(const harness::StartTarget& s) {
             if (s.gate >= 0) return LoadingScene::sceneToStreetLastScene(s.street, StreetScene::gateItemData(s.gate));
             if (s.file.empty()) return LoadingScene::sceneToStreetLastScene(s.street, nullptr);
             // The hand-over bytes as a paused level gave them; unreadable ones go on as none (the menu).
-            std::vector<uint8_t> bytes;
-            const platform::FileRead read = platform::readFile(s.file, kMaxStreetReturnFile, bytes);
-            if (read != platform::FileRead::Ok)
-                std::fprintf(stderr, "obel: --start street:0: %s cannot be read (%s)\n", s.file.c_str(),
-                             platform::describe(read));
-            NSData* data = read == platform::FileRead::Ok ? NSData::dataWithVector(std::move(bytes)) : nullptr;
-            return LoadingScene::sceneToStreetLastScene(0, data);
+            return LoadingScene::sceneToStreetLastScene(0, handOverBytes(s.file, "street:0"));
         }
         case StartKind::Lives: return harness::livesHostScene();
         case StartKind::Shop: return menuHubWithGoldShop();
@@ -184,13 +188,7 @@ CCScene* sceneForStartTarget(const harness::StartTarget& s) {
         case StartKind::Levels: return menuHubOnLevelGrid(s.pack);
         case StartKind::StreetReturn: {
             // Unreadable bytes go on as no data: the level scene then goes to the menu hub, as for bad data.
-            std::vector<uint8_t> bytes;
-            const platform::FileRead read = platform::readFile(s.file, kMaxStreetReturnFile, bytes);
-            if (read != platform::FileRead::Ok)
-                std::fprintf(stderr, "obel: --start street-return: %s cannot be read (%s)\n", s.file.c_str(),
-                             platform::describe(read));
-            NSData* data = read == platform::FileRead::Ok ? NSData::dataWithVector(std::move(bytes)) : nullptr;
-            return LoadingScene::sceneToGameWithStreetSavePack(data);
+            return LoadingScene::sceneToGameWithStreetSavePack(handOverBytes(s.file, "street-return"));
         }
     }
     return nullptr;

@@ -28,6 +28,7 @@
 
 #include "support/NSDictionary.h"
 #include "support/NSObject.h"
+#include "support/WeakDelegate.h"
 
 class NSData;
 
@@ -100,9 +101,8 @@ private:
     // Deciphers the answer under the exchange's key and calls the delegate when it is still there.
     void deliver(NSData* answer, const std::vector<uint8_t>& key);
 
-    // The delegate as an object (weak) and as the delegate it was given (valid while the object lives).
-    WeakRef<NSObject> _delegateObject;
-    KXScoredbDelegate* _delegate = nullptr;
+    // Always an object (see setDelegate).
+    WeakDelegate<KXScoredbDelegate> _delegate;
     Ref<NSMutableDictionary> _lastRequest;
     // The request key of the latest exchange, for deciphering its answer.
     std::vector<uint8_t> _key;

@@ -1,8 +1,8 @@
-#include "meta/MyScrollLayer.h"
+#include "ui/NonSwallowingScrollLayer.h"
 
 #include "nodes/CCTouchDispatcher.h"
 
-void MyScrollLayer::registerWithTouchDispatcher() {
+void NonSwallowingScrollLayer::registerWithTouchDispatcher() {
     if (CCTouchDispatcher* d = CCTouchDispatcher::sharedDispatcher())
         d->addTargetedDelegate(this, kTouchPriority, false);
 }
