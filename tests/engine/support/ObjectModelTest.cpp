@@ -140,22 +140,22 @@ TEST(ObjectModel, AWeakRefIsClearedBeforeTheDestructorsRun) {
 }
 
 namespace {
-class Listener {
+class DelegateListener {
 public:
-    virtual ~Listener() = default;
+    virtual ~DelegateListener() = default;
     virtual int heard() { return 1; }
 };
-class ObjectListener : public NSObject, public Listener {};
-class PlainListener : public Listener {};
+class ObjectListener : public NSObject, public DelegateListener {};
+class PlainListener : public DelegateListener {};
 }  // namespace
 
 // A delegate that is an object reads nil once freed; one that is no object is answered as given.
 TEST(ObjectModel, AWeakDelegateForgetsAFreedObjectAndKeepsAPlainOne) {
-    WeakDelegate<Listener> held;
+    WeakDelegate<DelegateListener> held;
     EXPECT_EQ(held.get(), nullptr);
     auto* object = new ObjectListener();
     held = object;
-    EXPECT_EQ(held.get(), static_cast<Listener*>(object));
+    EXPECT_EQ(held.get(), static_cast<DelegateListener*>(object));
     EXPECT_EQ(held.object(), static_cast<NSObject*>(object));
     EXPECT_EQ(object->retainCount(), 1u);  // not kept alive
     object->release();
