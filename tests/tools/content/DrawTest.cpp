@@ -9,9 +9,9 @@
 #include <vector>
 #include <string>
 
-#include "Art.h"
-#include "Draw.h"
-#include "LoadingArt.h"
+#include "art/Art.h"
+#include "draw/Draw.h"
+#include "art/LoadingArt.h"
 
 namespace drawtest {
 
