@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "LevelGen.h"
-#include "Manifest.h"
+#include "levels/LevelGen.h"
+#include "util/Manifest.h"
 #include "support/NSObject.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -345,3 +345,112 @@ TEST(Layering, EveryRuleSeesAPlantedFault) {
     twice.candidates.pop_back();
     EXPECT_TRUE(twoFoldersFault(twice).empty());
 }
+
+// The content kit's rooms, bottom to top, each with the rooms it may include besides itself. A room never
+// includes a room that includes it: the picture basics know no painter, the painters know no bundle step.
+namespace {
+
+const fs::path kKitRoot = kSourceRoot / "tools" / "content" / "kit";
+
+const std::map<std::string, std::set<std::string>> kKitRooms = {
+    {"util", {}},                                                   // hashing, writing outputs, the manifest
+    {"draw", {"util"}},                                             // pictures, the shapes library, sheets
+    {"sound", {"util"}},                                            // synthesis, music, loudness
+    {"levels", {"util", "draw"}},                                   // level generation, traps, the world map
+    {"art", {"util", "draw", "levels"}},                            // the painters and their dispatcher
+    {"bundle", {"util", "draw", "sound", "levels", "art"}},         // bundle data, animations, the movie
+    {"checks", {"util", "draw", "sound", "levels", "art", "bundle"}},  // colour and screen checks
+};
+
+bool kitRoomMayInclude(const std::string& from, const std::string& to) {
+    auto room = kKitRooms.find(from);
+    return room != kKitRooms.end() && kKitRooms.count(to) && (from == to || room->second.count(to));
+}
+
+// A kit source's room: its folder right under the kit ("" for a file of no folder).
+std::string kitRoomOf(const fs::path& fromKit) { return std::next(fromKit.begin()) == fromKit.end() ? "" : fromKit.begin()->string(); }
+
+struct KitInclude {
+    fs::path from;      // relative to the kit
+    std::string written;
+    int line = 0;
+    fs::path resolved;  // relative to the kit; empty when the name is not the kit's
+    bool alsoOutside = false;  // the name is a file under another include folder too
+};
+
+std::vector<KitInclude> kitIncludes() {
+    static const std::regex kLine(R"(^\s*#\s*include\s*"([^"]+)\")");
+    std::vector<KitInclude> found;
+    for (const auto& entry : fs::recursive_directory_iterator(kKitRoot)) {
+        const std::string ext = entry.path().extension().string();
+        if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+        std::ifstream in(entry.path());
+        std::string text;
+        for (int n = 1; std::getline(in, text); ++n) {
+            std::smatch m;
+            if (!std::regex_search(text, m, kLine)) continue;
+            KitInclude inc;
+            inc.from = fs::relative(entry.path(), kKitRoot);
+            inc.written = m[1];
+            inc.line = n;
+            const fs::path beside = entry.path().parent_path() / inc.written;
+            if (fs::is_regular_file(beside)) inc.resolved = fs::relative(fs::canonical(beside), kKitRoot);
+            else if (fs::is_regular_file(kKitRoot / inc.written)) inc.resolved = inc.written;
+            for (const fs::path& root : kIncludeRoots) inc.alsoOutside = inc.alsoOutside || fs::is_regular_file(root / inc.written);
+            found.push_back(inc);
+        }
+    }
+    return found;
+}
+
+std::string kitWhere(const KitInclude& inc) {
+    return "tools/content/kit/" + inc.from.string() + ":" + std::to_string(inc.line) + " includes \"" + inc.written + "\"";
+}
+
+}  // namespace
+
+TEST(Layering, EveryKitRoomIncludesOnlyItselfAndTheRoomsBelow) {
+    const auto includes = kitIncludes();
+    ASSERT_FALSE(includes.empty());
+    for (const auto& entry : fs::recursive_directory_iterator(kKitRoot)) {
+        if (!entry.is_regular_file()) continue;
+        EXPECT_TRUE(kKitRooms.count(kitRoomOf(fs::relative(entry.path(), kKitRoot))))
+            << entry.path() << " is in no room of the kit: name its place in the order";
+    }
+    for (const KitInclude& inc : includes) {
+        if (inc.resolved.empty()) continue;  // the game's, the engine's or a library's header
+        const std::string from = kitRoomOf(inc.from), to = kitRoomOf(inc.resolved);
+        EXPECT_TRUE(kitRoomMayInclude(from, to)) << kitWhere(inc) << ": " << from << " is below " << to;
+    }
+}
+
+// A kit header is named from the kit's folder ("draw/Draw.h"), which the compiler searches beside the
+// engine's and the game's: a name both hold would pick one by the order of the folders.
+TEST(Layering, NoKitIncludeNameResolvesInTwoFolders) {
+    for (const KitInclude& inc : kitIncludes()) {
+        EXPECT_FALSE(!inc.resolved.empty() && inc.alsoOutside) << kitWhere(inc) << " names a file of the kit and one outside it";
+    }
+}
+
+// The rooms' checks must see what they look for.
+TEST(Layering, TheKitsRoomsAreInOrder) {
+    EXPECT_TRUE(kitRoomMayInclude("art", "draw"));
+    EXPECT_TRUE(kitRoomMayInclude("art", "art"));
+    EXPECT_TRUE(kitRoomMayInclude("bundle", "sound"));
+    EXPECT_FALSE(kitRoomMayInclude("draw", "art"));
+    EXPECT_FALSE(kitRoomMayInclude("util", "draw"));
+    EXPECT_FALSE(kitRoomMayInclude("sound", "levels"));
+    EXPECT_FALSE(kitRoomMayInclude("levels", "art"));
+    EXPECT_FALSE(kitRoomMayInclude("art", "bundle"));
+    EXPECT_FALSE(kitRoomMayInclude("", "util"));
+    EXPECT_FALSE(kitRoomMayInclude("art", "nowhere"));
+    EXPECT_EQ(kitRoomOf("draw/Draw.h"), "draw");
+    EXPECT_EQ(kitRoomOf("Draw.h"), "");
+    bool sawDraw = false, sawEngine = false;
+    for (const KitInclude& inc : kitIncludes()) {
+        if (inc.from == fs::path("art/Art.cpp") && inc.written == "draw/Draw.h") sawDraw = inc.resolved == fs::path("draw/Draw.h");
+        if (inc.from == fs::path("draw/Picture.cpp") && inc.written == "platform/RasterImage.h") sawEngine = inc.resolved.empty();
+    }
+    EXPECT_TRUE(sawDraw);
+    EXPECT_TRUE(sawEngine);
+}

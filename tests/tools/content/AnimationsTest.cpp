@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "Animations.h"
+#include "bundle/Animations.h"
 #include "HeadlessView.h"
-#include "Manifest.h"
+#include "util/Manifest.h"
 #include "anim/AeAnimation.h"
 #include "support/NSDictionary.h"
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <set>
 
-#include "Art.h"
-#include "Sheet.h"
+#include "art/Art.h"
+#include "draw/Sheet.h"
 #include "support/PropertyList.h"
 
 using content::Picture;

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "Art.h"
-#include "BallArt.h"
-#include "ColorCheck.h"
+#include "art/Art.h"
+#include "art/BallArt.h"
+#include "checks/ColorCheck.h"
 
 using content::Picture;
 

@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <map>
 
-#include "Loudness.h"
-#include "Manifest.h"
-#include "Music.h"
-#include "SoundEffects.h"
-#include "SoundFeatures.h"
+#include "sound/Loudness.h"
+#include "util/Manifest.h"
+#include "sound/Music.h"
+#include "sound/SoundEffects.h"
+#include "sound/SoundFeatures.h"
 #include "app/SoundManager.h"
 #include "app/SoundSink.h"
 #include "platform/AudioCodec.h"

@@ -8,9 +8,9 @@
 #include <set>
 #include <string>
 
-#include "Art.h"
-#include "BulletinArt.h"
-#include "Manifest.h"
+#include "art/Art.h"
+#include "art/BulletinArt.h"
+#include "util/Manifest.h"
 #include "PainterChecks.h"
 
 namespace bulletinarttest {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "ColorCheck.h"
+#include "checks/ColorCheck.h"
 
 namespace cc = content::colorcheck;
 

@@ -9,9 +9,9 @@
 #include <vector>
 #include <string>
 
-#include "Art.h"
-#include "Draw.h"
-#include "LoadingArt.h"
+#include "art/Art.h"
+#include "draw/Draw.h"
+#include "art/LoadingArt.h"
 
 namespace drawtest {
 
@@ -319,6 +319,72 @@ TEST(ContentFirstScreens, TheTitleSceneRevealsIntoTheLaunchImage) {
     ASSERT_EQ(start.height, 240);
     // The title's band (the top third) changes most: the name is not there at the start.
     EXPECT_GT(std::abs(meanLuma(end, 0, 20, 160, 80) - meanLuma(start, 0, 20, 160, 80)), 5.0);
+}
+
+}  // namespace drawtest
+
+namespace drawtest {
+
+// The path's elements as letters (M move, L line, C curve, Z close) and its first point.
+struct PathShape {
+    std::string kinds;
+    double firstX = 0, firstY = 0;
+};
+PathShape shapeOfPath(cairo_t* cr) {
+    PathShape shape;
+    cairo_path_t* path = cairo_copy_path(cr);
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t& e = path->data[i];
+        if (i == 0) shape.firstX = path->data[i + 1].point.x, shape.firstY = path->data[i + 1].point.y;
+        shape.kinds += e.header.type == CAIRO_PATH_MOVE_TO ? 'M' : e.header.type == CAIRO_PATH_LINE_TO ? 'L'
+                       : e.header.type == CAIRO_PATH_CURVE_TO ? 'C' : 'Z';
+    }
+    cairo_path_destroy(path);
+    return shape;
+}
+
+// A round path after a point already on the path: a fresh one drops it, a sub-path keeps it apart, a joined
+// one draws a line from it (the painters' ellipses and circles rely on each of the three).
+TEST(ContentDraw, RoundPathsStartAsAsked) {
+    struct Case {
+        d::PathStart start;
+        bool ellipse;
+        const char* prefix;  // the path's first letters
+        double firstX;
+    };
+    const Case cases[] = {
+        {d::PathStart::Fresh, false, "MC", 15},    {d::PathStart::SubPath, false, "MLMC", 1},
+        {d::PathStart::Joined, false, "MLLC", 1},  {d::PathStart::Fresh, true, "MC", 14},
+        {d::PathStart::SubPath, true, "MLMC", 1},  {d::PathStart::Joined, true, "MLLC", 1},
+    };
+    for (const Case& c : cases) {
+        content::Canvas canvas(20, 20, 1);
+        cairo_move_to(canvas.cr, 1, 1);
+        cairo_line_to(canvas.cr, 3, 1);
+        if (c.ellipse) d::ellipsePath(canvas.cr, 10, 10, 4, 2, c.start);
+        else d::circlePath(canvas.cr, 10, 10, 5, c.start);
+        const PathShape shape = shapeOfPath(canvas.cr);
+        SCOPED_TRACE(shape.kinds);
+        EXPECT_EQ(shape.kinds.rfind(c.prefix, 0), 0u) << static_cast<int>(c.start) << " ellipse " << c.ellipse;
+        EXPECT_NEAR(shape.firstX, c.firstX, 1e-9);
+        EXPECT_NE(shape.kinds.find('C'), std::string::npos);
+    }
+}
+
+// A sparkle's sides pass `pinch` × r off its centre: a fat one covers a pixel beside the centre on the
+// diagonal that the thinnest one leaves clear; a fresh sparkle does not fill the path that was there.
+TEST(ContentDraw, SparklesPinchAndStartFresh) {
+    auto alphaAt = [](double pinch, bool withSquare, d::PathStart start, int x, int y) {
+        content::Canvas canvas(40, 40, 1);
+        if (withSquare) cairo_rectangle(canvas.cr, 0, 0, 4, 4);
+        d::sparkle(canvas.cr, 20, 20, 16, pinch, d::kInk, start);
+        return static_cast<int>(canvas.picture().at(x, y)[3]);
+    };
+    EXPECT_EQ(alphaAt(0, false, d::PathStart::Fresh, 24, 16), 0);
+    EXPECT_EQ(alphaAt(0.5, false, d::PathStart::Fresh, 24, 16), 255);
+    EXPECT_EQ(alphaAt(0, false, d::PathStart::Fresh, 20, 18), 255);  // the top arm, near the centre
+    EXPECT_EQ(alphaAt(0.12, true, d::PathStart::Fresh, 1, 1), 0);
+    EXPECT_EQ(alphaAt(0.12, true, d::PathStart::SubPath, 1, 1), 255);
 }
 
 }  // namespace drawtest

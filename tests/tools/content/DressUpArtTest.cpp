@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Art.h"
-#include "DressUpArt.h"
-#include "Manifest.h"
+#include "art/Art.h"
+#include "art/DressUpArt.h"
+#include "util/Manifest.h"
 #include "PainterChecks.h"
 
 namespace {

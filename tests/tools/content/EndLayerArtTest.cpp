@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Art.h"
-#include "EndLayerArt.h"
-#include "Manifest.h"
+#include "art/Art.h"
+#include "art/EndLayerArt.h"
+#include "util/Manifest.h"
 #include "PainterChecks.h"
 
 using content::Picture;

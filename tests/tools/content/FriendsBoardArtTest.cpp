@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Art.h"
-#include "FriendsBoardArt.h"
-#include "Manifest.h"
+#include "art/Art.h"
+#include "art/FriendsBoardArt.h"
+#include "util/Manifest.h"
 #include "PainterChecks.h"
 
 using content::Picture;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Art.h"
-#include "GoldShopArt.h"
-#include "Manifest.h"
+#include "art/Art.h"
+#include "art/GoldShopArt.h"
+#include "util/Manifest.h"
 #include "PainterChecks.h"
 
 using content::Picture;

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "Art.h"
-#include "BundleData.h"
-#include "Draw.h"
-#include "GuideArt.h"
-#include "Manifest.h"
+#include "art/Art.h"
+#include "bundle/BundleData.h"
+#include "draw/Draw.h"
+#include "art/GuideArt.h"
+#include "util/Manifest.h"
 
 using content::Picture;
 

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "Art.h"
-#include "HousePopupArt.h"
-#include "Manifest.h"
+#include "art/Art.h"
+#include "art/HousePopupArt.h"
+#include "util/Manifest.h"
 #include "PainterChecks.h"
 
 TEST(HousePopupArt, TheOfferFramesIconsStandOnThePriceRow) {

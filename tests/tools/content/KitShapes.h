@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "LevelGen.h"
+#include "levels/LevelGen.h"
 
 inline std::vector<content::Shape> shapes() {
     std::vector<content::Shape> s;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "KitShapes.h"
-#include "LevelArt.h"
+#include "art/LevelArt.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <set>
 
 #include "KitShapes.h"
-#include "Animations.h"
-#include "LevelGen.h"
-#include "Manifest.h"
+#include "bundle/Animations.h"
+#include "levels/LevelGen.h"
+#include "util/Manifest.h"
 #include "play/GameLayer.h"
 
 

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <functional>
 
-#include "Animations.h"
+#include "bundle/Animations.h"
 #include "KitShapes.h"
-#include "Manifest.h"
-#include "LevelGen.h"
-#include "LevelTraps.h"
+#include "util/Manifest.h"
+#include "levels/LevelGen.h"
+#include "levels/LevelTraps.h"
 #include "TestBundle.h"
 #include "app/ArchiveLoader.h"
 #include "app/MapDiffcultyReader.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "Art.h"
-#include "LivesArt.h"
-#include "Manifest.h"
+#include "art/Art.h"
+#include "art/LivesArt.h"
+#include "util/Manifest.h"
 #include "PainterChecks.h"
 
 using content::Picture;

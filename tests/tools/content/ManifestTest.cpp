@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Manifest.h"
+#include "util/Manifest.h"
 
 using content::Manifest;
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "Art.h"
-#include "Draw.h"
-#include "MapArt.h"
-#include "Manifest.h"
+#include "art/Art.h"
+#include "draw/Draw.h"
+#include "art/MapArt.h"
+#include "util/Manifest.h"
 #include "PainterChecks.h"
-#include "WorldMap.h"
+#include "levels/WorldMap.h"
 
 using content::Picture;
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Art.h"
-#include "MapStatusArt.h"
-#include "Manifest.h"
+#include "art/Art.h"
+#include "art/MapStatusArt.h"
+#include "util/Manifest.h"
 #include "PainterChecks.h"
 
 using content::Picture;

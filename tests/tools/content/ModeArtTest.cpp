@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "Animations.h"
-#include "Art.h"
+#include "bundle/Animations.h"
+#include "art/Art.h"
 #include "HeadlessView.h"
-#include "Manifest.h"
-#include "ModeArt.h"
-#include "PlayArt.h"
+#include "util/Manifest.h"
+#include "art/ModeArt.h"
+#include "art/PlayArt.h"
 #include "anim/AeAnimation.h"
 
 using content::Picture;

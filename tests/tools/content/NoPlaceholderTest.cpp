@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "Art.h"
-#include "Manifest.h"
+#include "art/Art.h"
+#include "util/Manifest.h"
 
 namespace {
 

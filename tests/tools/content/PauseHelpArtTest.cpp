@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "Art.h"
-#include "Draw.h"
-#include "LoadingArt.h"
-#include "Manifest.h"
+#include "art/Art.h"
+#include "draw/Draw.h"
+#include "art/LoadingArt.h"
+#include "util/Manifest.h"
 #include "PainterChecks.h"
-#include "PauseHelpArt.h"
+#include "art/PauseHelpArt.h"
 #include "menu/HelpLayer.h"
 
 using content::Picture;

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Art.h"
-#include "PlayArt.h"
+#include "art/Art.h"
+#include "art/PlayArt.h"
+#include "bundle/BundleData.h"
 #include "play/GameLayer.h"
 
 using content::Picture;

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "Art.h"
-#include "Clothes.h"
-#include "Draw.h"
-#include "GoldShopArt.h"
+#include "art/Art.h"
+#include "art/Clothes.h"
+#include "draw/Draw.h"
+#include "art/GoldShopArt.h"
 #include "PainterChecks.h"
 
 using content::Picture;

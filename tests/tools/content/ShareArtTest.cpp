@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "Art.h"
-#include "Draw.h"
-#include "Manifest.h"
+#include "art/Art.h"
+#include "draw/Draw.h"
+#include "util/Manifest.h"
 #include "PainterChecks.h"
-#include "ShareArt.h"
+#include "art/ShareArt.h"
 
 using content::Picture;
 

@@ -10,12 +10,12 @@
 #include <numbers>
 #include <set>
 
-#include "Loudness.h"
-#include "Manifest.h"
-#include "Music.h"
-#include "SoundEffects.h"
-#include "SoundFeatures.h"
-#include "Synth.h"
+#include "sound/Loudness.h"
+#include "util/Manifest.h"
+#include "sound/Music.h"
+#include "sound/SoundEffects.h"
+#include "sound/SoundFeatures.h"
+#include "sound/Synth.h"
 
 namespace {
 

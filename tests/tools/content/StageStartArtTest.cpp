@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Art.h"
-#include "Manifest.h"
+#include "art/Art.h"
+#include "util/Manifest.h"
 #include "PainterChecks.h"
-#include "StageStartArt.h"
+#include "art/StageStartArt.h"
 
 using content::Picture;
 

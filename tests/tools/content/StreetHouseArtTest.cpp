@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "Art.h"
-#include "HouseArt.h"
-#include "Manifest.h"
+#include "art/Art.h"
+#include "art/HouseArt.h"
+#include "util/Manifest.h"
 #include "PainterChecks.h"
-#include "StreetArt.h"
+#include "art/StreetArt.h"
 #include "street/StreetMainLayer.h"
 
 namespace {

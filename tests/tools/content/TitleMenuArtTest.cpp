@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Art.h"
-#include "TitleMenuArt.h"
+#include "art/Art.h"
+#include "art/TitleMenuArt.h"
 
 namespace {
 

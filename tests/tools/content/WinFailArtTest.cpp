@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "Art.h"
-#include "Manifest.h"
+#include "art/Art.h"
+#include "util/Manifest.h"
 #include "PainterChecks.h"
-#include "WinFailArt.h"
+#include "art/WinFailArt.h"
 
 using content::Picture;
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Clothes.h"
-#include "WorldMap.h"
+#include "art/Clothes.h"
+#include "levels/WorldMap.h"
 
 using namespace content;
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Art.h"
+#include "art/Art.h"
 #include "PainterChecks.h"
-#include "WorldPagesArt.h"
+#include "art/WorldPagesArt.h"
 
 using content::Picture;
 

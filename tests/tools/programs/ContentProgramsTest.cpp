@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Art.h"
+#include "art/Art.h"
 #include "ProgramRuns.h"
 #include "ScreenshotFiles.h"
 #include "platform/ImageIO.h"

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "Animations.h"
-#include "Manifest.h"
-#include "Output.h"
+#include "bundle/Animations.h"
+#include "util/Manifest.h"
+#include "util/Output.h"
 
 using namespace content;
 

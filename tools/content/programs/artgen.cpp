@@ -13,10 +13,10 @@
 #include <set>
 #include <string>
 
-#include "Art.h"
-#include "Manifest.h"
-#include "Output.h"
-#include "Sheet.h"
+#include "art/Art.h"
+#include "util/Manifest.h"
+#include "util/Output.h"
+#include "draw/Sheet.h"
 #include "support/PropertyList.h"
 #include "support/Value.h"
 

@@ -7,13 +7,14 @@
 #include <cstdio>
 #include <string>
 
-#include "Art.h"
+#include "art/Art.h"
+#include "util/Hash.h"
 #include "BitmapFontMaker.h"
-#include "BundleData.h"
-#include "Draw.h"
-#include "Manifest.h"
-#include "Output.h"
-#include "WorldMap.h"
+#include "bundle/BundleData.h"
+#include "draw/Draw.h"
+#include "util/Manifest.h"
+#include "util/Output.h"
+#include "levels/WorldMap.h"
 #include "support/PropertyList.h"
 
 using namespace content;

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <string>
 
-#include "Art.h"
-#include "Clothes.h"
-#include "Manifest.h"
-#include "Output.h"
+#include "art/Art.h"
+#include "art/Clothes.h"
+#include "util/Manifest.h"
+#include "util/Output.h"
 #include "app/ArchivePacker.h"
 
 using namespace content;

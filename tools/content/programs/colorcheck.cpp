@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "Art.h"
-#include "ColorCheck.h"
+#include "art/Art.h"
+#include "checks/ColorCheck.h"
 #include "app/ArchiveLoader.h"
 #include "platform/RasterImage.h"
 #include "support/NSData.h"

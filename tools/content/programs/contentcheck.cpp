@@ -12,18 +12,20 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 
-#include "Animations.h"
-#include "Art.h"
-#include "BundleData.h"
-#include "Clothes.h"
-#include "LevelTraps.h"
-#include "Manifest.h"
-#include "Output.h"
-#include "WorldMap.h"
+#include "bundle/Animations.h"
+#include "art/Art.h"
+#include "bundle/BundleData.h"
+#include "checks/ScreenGrab.h"
+#include "art/Clothes.h"
+#include "levels/LevelTraps.h"
+#include "util/Manifest.h"
+#include "util/Output.h"
+#include "levels/WorldMap.h"
 #include "anim/AeAnimation.h"
 #include "app/ArchiveExtensions.h"
 #include "app/ArchiveLoader.h"
@@ -363,7 +365,6 @@ void checkAnimations(Checker& c, const Manifest& m) {
 // screen fills them (here with their own names), a quarter of the screen's size each, in rows of ten.
 bool writeAnimationSheet(const Manifest& m, CCGLView* view, const std::string& out) {
     constexpr int kColumns = 10, kW = 80, kH = 120, kTitle = 14, kGap = 4;
-    auto* director = static_cast<CCDirectorDisplayLink*>(CCDirector::sharedDirector());
     std::vector<std::pair<std::string, Picture>> cells;
     double now = 1;
     for (const Entry* e : m.ofKind("anim")) {
@@ -379,28 +380,9 @@ bool writeAnimationSheet(const Manifest& m, CCGLView* view, const std::string& o
             CCLabelTTF* label = CCLabelTTF::labelWithString(t->fileName(), "Arial", 11);
             if (label) a->spritesDictionary()->setObject(label, key);
         }
-        a->playWithAutoRemove(false);
-        if (director->runningScene()) director->replaceScene(scene);
-        else director->runWithScene(scene);
-        const double end = now + std::min(5.0, static_cast<double>(a->endPoint())) + 0.2;
-        while (now < end) director->mainLoop(now += 1.0 / 30);
-        const platform::Image shot = view->readPixels();
-        Picture cell(kW, kH);
-        const int fx = shot.width / kW, fy = shot.height / kH;
-        if (fx < 1 || fy < 1) continue;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
-                int sum[3] = {0, 0, 0};
-                for (int dy = 0; dy < fy; ++dy)
-                    for (int dx = 0; dx < fx; ++dx) {
-                        const uint8_t* p = shot.pixel(x * fx + dx, y * fy + dy);
-                        for (int k = 0; k < 3; ++k) sum[k] += p[k];
-                    }
-                uint8_t* q = cell.at(x, y);
-                for (int k = 0; k < 3; ++k) q[k] = static_cast<uint8_t>(sum[k] / (fx * fy));
-                q[3] = 255;
-            }
-        cells.emplace_back(e->name, std::move(cell));
+        std::optional<Picture> cell = playAndGrab(scene, a, view, &now, kW, kH, Shrink::Average);
+        if (!cell) continue;
+        cells.emplace_back(e->name, std::move(*cell));
     }
     const int rows = static_cast<int>((cells.size() + kColumns - 1) / kColumns);
     Picture sheet(kColumns * (kW + kGap) + kGap, std::max(1, rows * (kH + kTitle + kGap) + kGap));
@@ -443,7 +425,6 @@ bool writeGuidePages(CCGLView* view, const std::string& out) {
     };
     CCSpriteFrameCache* cache = CCSpriteFrameCache::sharedSpriteFrameCache();
     addArchiveFrameName(cache, "pack0.plist", "pack0.png", imageAr());
-    auto* director = static_cast<CCDirectorDisplayLink*>(CCDirector::sharedDirector());
     constexpr int kColumns = 4, kW = 320, kH = 480, kGap = 8;
     std::vector<Picture> shots;
     double now = 100;
@@ -467,21 +448,12 @@ bool writeGuidePages(CCGLView* view, const std::string& out) {
             if (key[0] == '#') a->replaceSpriteWithFileName(sprite, key);
             else a->spritesDictionary()->setObject(sprite, key);
         }
-        a->playWithAutoRemove(false);
-        if (director->runningScene()) director->replaceScene(scene);
-        else director->runWithScene(scene);
-        const double end = now + std::min(5.0, static_cast<double>(a->endPoint())) + 0.2;
-        while (now < end) director->mainLoop(now += 1.0 / 30);
-        const platform::Image shot = view->readPixels();
-        Picture p(kW, kH);
-        const int fx = std::max(1, static_cast<int>(shot.width) / kW), fy = std::max(1, static_cast<int>(shot.height) / kH);
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
-                const uint8_t* q = shot.pixel(x * fx, y * fy);
-                std::copy_n(q, 3, p.at(x, y));
-                p.at(x, y)[3] = 255;
-            }
-        shots.push_back(std::move(p));
+        std::optional<Picture> shot = playAndGrab(scene, a, view, &now, kW, kH, Shrink::Sample);
+        if (!shot) {
+            std::fprintf(stderr, "contentcheck: the screen is smaller than a guide page\n");
+            return false;
+        }
+        shots.push_back(std::move(*shot));
     }
     const int rows = static_cast<int>((shots.size() + kColumns - 1) / kColumns);
     Picture sheet(kColumns * (kW + kGap) + kGap, rows * (kH + kGap) + kGap);

@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "LevelArt.h"
-#include "Output.h"
+#include "art/LevelArt.h"
+#include "util/Output.h"
 #include "platform/CommandLine.h"
 #include "support/PropertyList.h"
 

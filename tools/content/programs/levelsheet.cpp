@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "LevelArt.h"
-#include "Output.h"
+#include "art/LevelArt.h"
+#include "util/Output.h"
 #include "platform/CommandLine.h"
 
 using namespace content;

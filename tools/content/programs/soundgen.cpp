@@ -12,12 +12,12 @@
 #include <filesystem>
 #include <string>
 
-#include "Loudness.h"
-#include "Manifest.h"
-#include "Movie.h"
-#include "Music.h"
-#include "Output.h"
-#include "SoundEffects.h"
+#include "sound/Loudness.h"
+#include "util/Manifest.h"
+#include "bundle/Movie.h"
+#include "sound/Music.h"
+#include "util/Output.h"
+#include "sound/SoundEffects.h"
 #include "platform/CommandLine.h"
 
 using namespace content;

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "Art.h"
-#include "Draw.h"
-#include "Output.h"
+#include "art/Art.h"
+#include "draw/Draw.h"
+#include "util/Output.h"
 
 using namespace content;
 namespace d = content::draw;

@@ -1,0 +1,13 @@
+// The pictures of the revive offer (second chance) pop-up.
+#pragma once
+
+#include "art/Art.h"
+
+#include <string>
+
+namespace content {
+
+// The picture for one of these names at a scale; false for any other name.
+bool drawReviveArt(const std::string& name, int width, int height, int scale, Picture* out);
+
+}  // namespace content

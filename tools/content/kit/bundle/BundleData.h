@@ -1,0 +1,54 @@
+// The bundle's small files: "Info.plist", the strings table, particle definitions, the glyph sets of the
+// bitmap fonts, and the movie's sound track. Shared by the generators and the checker, so both agree on what
+// each file must hold.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "util/Manifest.h"
+#include "platform/AudioCodec.h"
+#include "support/Value.h"
+
+namespace content {
+
+// The strings tables (property-list dictionaries of key → text) and the keys the game reads from them: the
+// development language's (English) at the bundle's top, and one per further language in "<tag>.lproj/".
+inline constexpr const char* kStringsFile = "Localizable.strings";
+inline constexpr const char* kChineseStringsFile = "zh-Hans.lproj/Localizable.strings";
+std::vector<std::string> stringKeys();
+// The table of a language: "en" (the default) or "zh-Hans".
+Value stringsTable(const std::string& language = "en");
+
+// "Info.plist" and the keys it must hold.
+inline constexpr const char* kInfoKeys[] = {"CFBundleIdentifier", "CFBundleVersion", "CFBundleShortVersionString",
+                                            "CFBundleDisplayName", "CFBundleName", "CFBundleIconFiles",
+                                            "KXAppStoreID"};
+Value infoPlist();
+
+// The glyphs a font of the manifest needs ("glyphs=ascii": printable ASCII).
+std::u32string glyphsFor(const Entry& font);
+
+// The bundle texture every particle file names (a soft white dot; "c3.plist" uses "c1-%d.png" per colour).
+inline constexpr const char* kParticleTexture = "particle.png";
+// A particle definition for the file name: small, recognisable, tinted and timed per name (bursts end,
+// kept emitters run until removed).
+Value particleDefinition(const std::string& name);
+// The particle definitions of a ball clear ("c2.plist", "c3.plist"); false for any other name.
+bool clearParticleDefinition(const std::string& name, Value* out);
+// The keys every particle definition shares: the eight colour variances at `variance`, and a finish colour
+// of white faded out to nothing.
+void setParticleFade(Value& d, double variance);
+// The keys of an emitter that moves its particles in straight lines: no radial or tangential pull, no
+// orbit.
+void setNoOrbit(Value& d);
+// A particle's size at its start and finish, each with its variance (points).
+void setParticleSizes(Value& d, double start, double startVariance, double finish, double finishVariance);
+// Where the emitter lets particles go: its position and the variance round it along x and y (points).
+void setEmitterSource(Value& d, double x, double y, double varianceX, double varianceY);
+
+// The intro movie's sound track: a few seconds of chords that loop seamlessly (the game's effects and
+// music are made in SoundEffects.h and Music.h).
+platform::PCM16 synthesizeMusic(const std::string& name);
+
+}  // namespace content
