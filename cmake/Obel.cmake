@@ -60,6 +60,10 @@ function(obel_add_test_dir folder)
     add_library(obel_test_main OBJECT ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp
       ${PROJECT_SOURCE_DIR}/tests/support/LogLines.cpp)
     target_link_libraries(obel_test_main PRIVATE engine GTest::gtest)
+    if(OBEL_SANITIZE)
+      # Test code, not optimised in the sanitizer build (as the test folders below).
+      target_compile_options(obel_test_main PRIVATE -O0)
+    endif()
   endif()
   add_executable(${_name} ${_srcs} $<TARGET_OBJECTS:obel_test_main>)
   if(OBEL_UNITY_BUILD)
