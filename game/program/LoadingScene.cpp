@@ -29,6 +29,7 @@
 #include "meta/SinaMenu.h"
 #include "meta/zozedIAPSales.h"
 #include "play/MapReader.h"
+#include "render/CCTextureCache.h"
 #include "sprites/CCSprite.h"
 #include "sprites/CCSpriteFrameCache.h"
 #include "street/StreetScene.h"
@@ -323,9 +324,12 @@ void LoadingScene::loadStep(float dt) {
     cheatDelay_ += dt;
     if (cheatDelay_ < kStartDelay) return;
     if (!returnedFreedMemory_) {
-        // The screen left behind is gone by now: what it freed goes back to the system before the next
-        // screen's sheets are made, so the two never add up in resident memory.
+        // The screen left behind is gone by now: its single pictures, which only the texture cache still
+        // holds (the launch picture, a menu's background), leave the cache, and what it freed goes back to
+        // the system before the next screen's sheets are made, so the two never add up in resident memory.
+        // The destination, built already, holds the pictures it shows.
         returnedFreedMemory_ = true;
+        CCTextureCache::sharedTextureCache()->removeUnusedTextures();
         platform::returnFreedMemory();
     }
     if (!resInfos_ || resInfos_->count() == 0) {
@@ -336,6 +340,19 @@ void LoadingScene::loadStep(float dt) {
     const std::string sheet = last ? std::string(last->UTF8String()) : std::string();
     resInfos_->removeLastObject();
     if (!sheet.empty()) loadSheet(sheet);
+}
+
+void LoadingScene::onExit() {
+    CCScene::onExit();
+    // The letters' start-up actions name the letters: they go first.
+    stopAllActions();
+    removeAllChildrenWithCleanup(true);
+    tipPicture_ = nullptr;
+    tipLabel_ = nullptr;
+    for (CCSprite*& letter : letters_) letter = nullptr;
+    for (CCSprite*& border : borders_) border = nullptr;
+    CCTextureCache::sharedTextureCache()->removeUnusedTextures();
+    platform::returnFreedMemory();
 }
 
 void LoadingScene::goNext() {

@@ -70,6 +70,10 @@ public:
 
     // Builds the loading screen and starts loading.
     void onEnterTransitionDidFinish() override;
+    // Leaving for good: the screen is taken down and its pictures, which only the texture cache holds then,
+    // leave the cache (the next loading screen reads them again), so they are not resident under the
+    // destination; what they freed goes back to the system.
+    void onExit() override;
     // One step of loading (scheduled every frame).
     void loadStep(float dt);
     // Replaces the running scene with the destination.

@@ -14,6 +14,8 @@
 #include "math/CGPointExtension.h"
 #include "menu/MenuScene.h"
 #include "program/LoadingScene.h"
+#include "render/CCTexture2D.h"
+#include "render/CCTextureCache.h"
 #include "sprites/CCSprite.h"
 #include "sprites/CCSpriteFrameCache.h"
 #include "street/StreetScene.h"
@@ -123,6 +125,48 @@ TEST_F(LoadingSceneTest, LevelLoadsNineSheetsInNineFramesThenReplacesItselfInThe
     }
     frame();
     EXPECT_EQ(running(), next.get());
+}
+
+// Pictures only the texture cache holds leave it twice: when loading starts (what the screen left behind
+// cached) and when the loading screen leaves (its own background); a picture something else holds stays.
+TEST_F(LoadingSceneTest, PicturesOnlyTheTextureCacheHoldsLeaveItWhenLoadingStartsAndWhenTheScreenLeaves) {
+    CCTextureCache* cache = CCTextureCache::sharedTextureCache();
+    const uint8_t white[4] = {255, 255, 255, 255};
+    auto cacheOne = [&](const std::string& key) {
+        Ref<CCTexture2D> t = Ref<CCTexture2D>::adopt(new CCTexture2D());
+        EXPECT_TRUE(t->initWithData(white, kCCTexture2DPixelFormat_RGBA8888, 1, 1, CGSizeMake(1, 1)));
+        cache->textures()[key] = t;
+        return t;
+    };
+    cacheOne("left behind");
+    Ref<CCTexture2D> held = cacheOne("held elsewhere");
+    auto keyOf = [&](CCTexture2D* t) {
+        for (const auto& [key, texture] : cache->textures())
+            if (texture.get() == t) return key;
+        return std::string();
+    };
+
+    LoadingScene* s = LoadingScene::sceneToGameClassicWithPack(0, 1);
+    Ref<CCScene> next = s->nextScene();
+    start(s);
+    frame();
+    ASSERT_GT(s->childrenCount(), 0u);
+    auto* background = dynamic_cast<CCSprite*>(s->children()->objectAtIndex(0));
+    ASSERT_NE(background, nullptr);
+    const std::string backgroundKey = keyOf(background->texture());
+    ASSERT_FALSE(backgroundKey.empty());
+    for (int f = 1; f <= 9; ++f) frame();
+    EXPECT_NE(cache->textureForKey("left behind"), nullptr) << "before the start delay";
+    frame();  // loading starts
+    EXPECT_EQ(cache->textureForKey("left behind"), nullptr);
+    EXPECT_EQ(cache->textureForKey("held elsewhere"), held.get());
+    EXPECT_NE(cache->textureForKey(backgroundKey), nullptr) << "the screen still shows it";
+    while (running() == s && s->resInfos()->count() > 0) frame();
+    EXPECT_NE(cache->textureForKey(backgroundKey), nullptr);
+    frame();
+    ASSERT_EQ(running(), next.get());
+    EXPECT_EQ(cache->textureForKey(backgroundKey), nullptr);
+    EXPECT_EQ(cache->textureForKey("held elsewhere"), held.get());
 }
 
 // A menu: no sheet; the destination comes in the first frame at or past 0.15 s.
