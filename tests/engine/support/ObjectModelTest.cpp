@@ -140,35 +140,35 @@ TEST(ObjectModel, AWeakRefIsClearedBeforeTheDestructorsRun) {
 }
 
 namespace {
-class DelegateListener {
+class WeakDelegateListener {
 public:
-    virtual ~DelegateListener() = default;
+    virtual ~WeakDelegateListener() = default;
     virtual int heard() { return 1; }
 };
-class ObjectListener : public NSObject, public DelegateListener {};
-class PlainListener : public DelegateListener {};
+class WeakDelegateObject : public NSObject, public WeakDelegateListener {};
+class WeakDelegatePlain : public WeakDelegateListener {};
 }  // namespace
 
 // A delegate that is an object reads nil once freed; one that is no object is answered as given.
 TEST(ObjectModel, AWeakDelegateForgetsAFreedObjectAndKeepsAPlainOne) {
-    WeakDelegate<DelegateListener> held;
+    WeakDelegate<WeakDelegateListener> held;
     EXPECT_EQ(held.get(), nullptr);
-    auto* object = new ObjectListener();
+    auto* object = new WeakDelegateObject();
     held = object;
-    EXPECT_EQ(held.get(), static_cast<DelegateListener*>(object));
+    EXPECT_EQ(held.get(), static_cast<WeakDelegateListener*>(object));
     EXPECT_EQ(held.object(), static_cast<NSObject*>(object));
     EXPECT_EQ(object->retainCount(), 1u);  // not kept alive
     object->release();
     EXPECT_EQ(held.get(), nullptr);
     EXPECT_EQ(held.object(), nullptr);
-    PlainListener plain;
+    WeakDelegatePlain plain;
     held = &plain;
     EXPECT_EQ(held.get(), &plain);
     EXPECT_EQ(held.object(), nullptr);
     held = nullptr;
     EXPECT_EQ(held.get(), nullptr);
     // An object set after a plain one is watched again.
-    auto* again = new ObjectListener();
+    auto* again = new WeakDelegateObject();
     held = &plain;
     held = again;
     again->release();
