@@ -89,12 +89,32 @@ void TimeLayer::playTimeIsOverAction() {
     ++warningsPlayed_;
     float length = 0;
     if (Ref<AeAnimation> warning = AeAnimation::animationWithJsonFile(aeAnimationPath(kWarningFile))) {
-        addChild(warning->layer());
+        CCNode* host = warningHost();
+        host->addChild(warning->layer(), host == this ? 0 : kWarningZ);
+        warningVeil_ = warning->layer();
         warning->playWithAutoRemove(true);
         length = warning->endPoint();
     }
     runAction(CCSequence::actions(CCDelayTime::actionWithDuration(length),
                                   CCCallBlock::actionWithBlock([this] { isPlayTimeOverEff_ = false; })));
+}
+
+CCNode* TimeLayer::warningHost() {
+    // The countdown sits on the level controller, and the controller beside the score bar on the level's
+    // content layer; the bar's bands (the whole bar at the bottom, and the navy bands above and below the
+    // play area of a 568-point screen) are drawn over the controller. The veil runs round the whole
+    // screen, so it goes on the content layer over the bar. A countdown on its own keeps it.
+    CCNode* controller = parent();
+    CCNode* content = controller ? controller->parent() : nullptr;
+    return content ? content : this;
+}
+
+void TimeLayer::onExit() {
+    // A veil on the content layer leaves with the countdown (the level's end removes the controller while
+    // a warning may still flash).
+    if (warningVeil_ && warningVeil_->parent() && warningVeil_->parent() != this) warningVeil_->removeFromParentAndCleanup(true);
+    warningVeil_ = nullptr;
+    CCLayer::onExit();
 }
 
 void TimeLayer::addRemainSecond() {

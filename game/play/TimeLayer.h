@@ -28,6 +28,9 @@ public:
     // The warning's animation: a red veil over the screen's edges, flashing.
     static constexpr const char* kWarningFile = "danger-1x-t.json";
     static constexpr const char* kWarningVeil = "danger_kuang.png";
+    // The warning's z on the level's content layer: the score bar's, added after it, so drawn over it (and
+    // under the pause menu and the end screens that come later or higher).
+    static constexpr int kWarningZ = 1;
 
     static TimeLayer* layerWithPack(int32_t pack, int32_t level);
     bool initTimeWithPack(int32_t pack, int32_t level);
@@ -46,9 +49,17 @@ public:
     // The end test and the warning: see updateRemainSecondAndReturnIsOver.
     int32_t playEffAndReturnIsOver(int32_t score);
     // Pauses the music and plays kWarningFile (its "-iphone5" twin on a 568-point window, whose veil is
-    // stretched to that height); the flag clears after the animation's end point, so the warning repeats
-    // while less than 5 s remain. Nothing here resumes the music.
+    // stretched to that height) over the whole screen: on the countdown's grandparent (the level's content
+    // layer) at kWarningZ, above the score bar, or on the countdown when it has no grandparent. The flag
+    // clears after the animation's end point, so the warning repeats while less than 5 s remain. Nothing
+    // here resumes the music.
     void playTimeIsOverAction();
+    // Where the warning's layer goes (see playTimeIsOverAction).
+    CCNode* warningHost();
+    // The last warning's layer while it is on screen (nullptr before the first).
+    CCNode* warningVeil() const { return warningVeil_ && warningVeil_->parent() ? warningVeil_.get() : nullptr; }
+    // Takes a warning that flashes on the content layer away with the countdown.
+    void onExit() override;
     // Ends the emitter tagged 8765 of the layer, if any.
     void stopTimeOverAction();
 
@@ -78,6 +89,7 @@ private:
     Ref<CCLabelBMFont> timeLabel_;
     bool isPlayTimeOverEff_ = false;
     Ref<AeAnimation> animation_;
+    Ref<CCNode> warningVeil_;
     std::string timeString_;
     float dialPercentage_ = 0;
     int32_t warningsPlayed_ = 0;

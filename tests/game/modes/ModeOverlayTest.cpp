@@ -255,6 +255,50 @@ TEST_F(ModeOverlayTest, TheWarningStartsBelowFiveSecondsRepeatsAfterItsEndPointA
     EXPECT_EQ(musicVolumes(true), 0);
 }
 
+// The score bar and its bands are drawn over the level controller, so the warning's veil goes on the
+// controller's parent (the level's content layer) over the bar, at the bar's z and after it; it leaves with the
+// countdown. A countdown without a grandparent keeps its warning.
+TEST_F(ModeOverlayTest, TheWarningVeilIsDrawnOverTheScoreBarAndLeavesWithTheCountdown) {
+    define(timeMode(120));
+    Ref<CCLayer> content = CCLayer::node();
+    CCLayer* controllerNode = CCLayer::node();
+    CCLayer* bar = CCLayer::node();
+    content->addChild(controllerNode, 0);
+    content->addChild(bar, 1);
+    stage(content.get());
+    TimeLayer* t = TimeLayer::layerWithPack(0, 1);
+    ASSERT_NE(t, nullptr);
+    controllerNode->addChild(t, 100);
+    EXPECT_EQ(t->warningHost(), content.get());
+    EXPECT_EQ(t->warningVeil(), nullptr);
+    t->setRemainSecond(5.0f);
+    tick(t);
+    ASSERT_EQ(t->warningsPlayed(), 1);
+    CCNode* veil = t->warningVeil();
+    ASSERT_NE(veil, nullptr);
+    EXPECT_EQ(veil->parent(), content.get());
+    EXPECT_EQ(veil->zOrder(), TimeLayer::kWarningZ);
+    EXPECT_EQ(veil->zOrder(), bar->zOrder());
+    // Drawn after the bar: later in the content layer's children (the same z keeps the order of adding).
+    CCArray* kids = content->children();
+    ASSERT_NE(kids, nullptr);
+    EXPECT_GT(kids->indexOfObject(veil), kids->indexOfObject(bar));
+    // The countdown's end (the level controller removed) takes the veil away at once.
+    Ref<CCNode> kept(veil);
+    controllerNode->removeFromParentAndCleanup(true);
+    EXPECT_EQ(kept->parent(), nullptr);
+    EXPECT_EQ(content->children()->indexOfObject(kept.get()), CC_INVALID_INDEX);
+
+    // On its own (only a parent), the countdown plays the warning on itself.
+    TimeLayer* alone = countdown(timeMode(120));
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(alone->warningHost(), alone);
+    alone->setRemainSecond(5.0f);
+    tick(alone);
+    ASSERT_NE(alone->warningVeil(), nullptr);
+    EXPECT_EQ(alone->warningVeil()->parent(), alone);
+}
+
 // The cannon transform keeps one animation file for every screen: a tall window plays the same file (there is
 // no "-iphone5" twin of it), not nothing. The time warning has its tall twin, which the tall window plays.
 TEST_F(ModeOverlayTest, OnATallWindowTheWarningPlaysItsTwinAndTheCannonTransformItsOneFile) {
