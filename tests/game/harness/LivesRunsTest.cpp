@@ -1,6 +1,7 @@
 // The lives pop-up as the game program shows it (--start lives: the counter's pop-up on a plain host), at the
 // 480-point ("phone") and 568-point ("tall") profiles, from a save of 4 lives and 99 gold at a fixed date:
-// as it opens, and after a scripted tap buys one life (5 lives, 0 gold in the save, the purchase sound once).
+// as it opens, and after a scripted tap buys one life (5 lives, 0 gold in the save, the purchase sound once);
+// and from 0 and 1 lives, where the price must show and the tap buy from exactly the price but not one below it.
 // Each picture is compared, as a quarter-size thumbnail, with its golden (OBEL_UPDATE_GOLDEN=1 writes the
 // missing ones).
 #include <gtest/gtest.h>
@@ -36,10 +37,11 @@ std::string livesFileText(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Four lives, the fifth coming in ten minutes, and 99 gold.
-std::string fourLivesRecord() {
-    return "{\"record\": {\"version\": 10, \"totalGoldCount\": 99, \"propInfo\": {\"lifeInfo\": {\"value\": 4, "
-           "\"startTime\": " + std::to_string(static_cast<long long>(kLivesRunMoment)) + "}}}}\n";
+// `lives` lives, the next one coming in ten minutes, and `gold` gold.
+std::string livesRecord(int lives, int gold) {
+    return "{\"record\": {\"version\": 10, \"totalGoldCount\": " + std::to_string(gold) +
+           ", \"propInfo\": {\"lifeInfo\": {\"value\": " + std::to_string(lives) +
+           ", \"startTime\": " + std::to_string(static_cast<long long>(kLivesRunMoment)) + "}}}}\n";
 }
 
 int livesOccurrences(const std::string& text, const std::string& part) {
@@ -53,22 +55,41 @@ struct LivesRun {
     std::string dir, data;
 };
 
+// The pop-up from a save of `lives` lives and `gold` gold, shot at `shotAt` (and, when `firstShot` is named, at
+// 1.4 s too: before a tap at 1.5 s).
 LivesRun runLivesPopUp(const harnessshots::Profile& p, const std::string& temp, const std::string& touches, double shotAt,
-                       const std::string& shot) {
+                       const std::string& shot, int lives = 4, int gold = 99, const std::string& firstShot = "") {
     LivesRun out;
     out.dir = kLivesArtefacts + "/lives-" + p.name;
     std::filesystem::create_directories(out.dir);
     out.data = temp + "/data-" + shot;
-    const std::string record = temp + "/four-lives.json";
-    writeLivesText(record, fourLivesRecord());
+    const std::string record = temp + "/lives-" + std::to_string(lives) + "-" + std::to_string(gold) + ".json";
+    writeLivesText(record, livesRecord(lives, gold));
     char at[32];
     std::snprintf(at, sizeof at, "%.1f", shotAt);
-    out.run = runProgram({kLivesProgram, "--headless", "--profile", p.name, "--bundle", kLivesBundle, "--seed", "7",
-                          "--data", out.data, "--save", record, "--date", kLivesRunDate, "--start", "lives",
-                          "--touches", touches, "--log", "sounds:" + out.dir + "/" + shot + "-sounds.jsonl", "--shot",
-                          std::string(at) + ":" + out.dir + "/" + shot + ".png", "--until",
-                          "time=" + std::to_string(static_cast<int>(shotAt) + 1)});
+    std::vector<std::string> args = {kLivesProgram, "--headless", "--profile", p.name, "--bundle", kLivesBundle, "--seed",
+                                     "7", "--data", out.data, "--save", record, "--date", kLivesRunDate, "--start",
+                                     "lives", "--touches", touches, "--log",
+                                     "sounds:" + out.dir + "/" + shot + "-sounds.jsonl", "--shot",
+                                     std::string(at) + ":" + out.dir + "/" + shot + ".png", "--until",
+                                     "time=" + std::to_string(static_cast<int>(shotAt) + 1)};
+    if (!firstShot.empty()) {
+        args.push_back("--shot");
+        args.push_back("1.4:" + out.dir + "/" + firstShot + ".png");
+    }
+    out.run = runProgram(args);
     return out;
+}
+
+// Taps the one-life button at 1.5 s (90 frames); answers the script's path.
+std::string buyOneScript(const harnessshots::Profile& p, const std::string& temp) {
+    // The one-life button stands at (160.5, 205.25) of the 480-point layout, 44 higher on the tall window
+    // (view points, y down).
+    const float y = static_cast<float>(p.height) - (205.25f + p.shift);
+    const std::string script = temp + "/buy-" + p.name + ".txt";
+    writeLivesText(script, "# Taps the lives pop-up's one-life button.\n90 down 160.5 " + std::to_string(y) +
+                               "\n91 up 160.5 " + std::to_string(y) + "\n");
+    return script;
 }
 
 struct LivesSaved {
@@ -104,13 +125,7 @@ TEST(HarnessLives, BuyingOneLifeByScriptLeavesFiveLivesAndNoGoldAndMatchesItsGol
     TempAppHome temp;
     for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
-        // The one-life button stands at (160.5, 205.25) of the 480-point layout, 44 higher on the tall window;
-        // the script taps it at 1.5 s (view points, y down).
-        const float y = static_cast<float>(p.height) - (205.25f + p.shift);
-        const std::string script = temp.root() + "/buy-" + p.name + ".txt";
-        writeLivesText(script, "# Taps the lives pop-up's one-life button.\n90 down 160.5 " + std::to_string(y) +
-                                   "\n91 up 160.5 " + std::to_string(y) + "\n");
-        const LivesRun r = runLivesPopUp(p, temp.root(), script, 3.0, "bought");
+        const LivesRun r = runLivesPopUp(p, temp.root(), buyOneScript(p, temp.root()), 3.0, "bought");
         ASSERT_EQ(r.run.exitCode, 0) << r.run.out;
         const LivesSaved saved = livesSaved(r.data, kLivesRunMoment + 4);
         EXPECT_EQ(saved.lives, 5);
@@ -119,5 +134,39 @@ TEST(HarnessLives, BuyingOneLifeByScriptLeavesFiveLivesAndNoGoldAndMatchesItsGol
         EXPECT_EQ(livesOccurrences(sounds, "vip_1.mp3"), 1) << sounds;
         EXPECT_EQ(livesOccurrences(sounds, "winfaillabelCounter.mp3"), 0) << sounds;
         harnessshots::expectMatchesGolden(r.dir + "/bought.png", kLivesData + "/golden/lives_bought_" + p.name + ".png");
+    }
+}
+
+// With no life and with one the pop-up shows the count on the heart and the one-life button with its price (99
+// gold); a tap buys exactly one life from exactly 99 gold (0 left). With 98 gold (one below the price) the tap
+// changes nothing and plays no purchase sound. Pictures: before the tap ("few-opened-<lives>") and after it
+// ("few-bought-<lives>"), at both profiles.
+TEST(HarnessLives, WithFewLivesThePriceShowsAndOneLifeIsBoughtOnlyFromNinetyNineGold) {
+    struct Case {
+        int lives, gold;
+        int livesAfter, goldAfter;
+        bool golden;
+    };
+    const Case cases[] = {{0, 99, 1, 0, true}, {1, 99, 2, 0, true}, {0, 98, 0, 98, false}};
+    TempAppHome temp;
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(p.name) + ": " + std::to_string(c.lives) + " lives, " + std::to_string(c.gold) + " gold");
+            const std::string tag = std::to_string(c.lives) + "-" + std::to_string(c.gold);
+            const LivesRun r = runLivesPopUp(p, temp.root(), buyOneScript(p, temp.root()), 3.0, "few-bought-" + tag,
+                                             c.lives, c.gold, "few-opened-" + tag);
+            ASSERT_EQ(r.run.exitCode, 0) << r.run.out;
+            const LivesSaved saved = livesSaved(r.data, kLivesRunMoment + 4);
+            EXPECT_EQ(saved.lives, c.livesAfter);
+            EXPECT_EQ(saved.gold, c.goldAfter);
+            const std::string sounds = livesFileText(r.dir + "/few-bought-" + tag + "-sounds.jsonl");
+            EXPECT_EQ(livesOccurrences(sounds, "vip_1.mp3"), c.livesAfter - c.lives) << sounds;
+            if (!c.golden) continue;
+            const std::string name = std::to_string(c.lives) + "_" + p.name + ".png";
+            harnessshots::expectMatchesGolden(r.dir + "/few-opened-" + tag + ".png",
+                                              kLivesData + "/golden/lives_few_opened_" + name);
+            harnessshots::expectMatchesGolden(r.dir + "/few-bought-" + tag + ".png",
+                                              kLivesData + "/golden/lives_few_bought_" + name);
+        }
     }
 }
