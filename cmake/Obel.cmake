@@ -43,10 +43,12 @@ if(OBEL_SANITIZE)
 endif()
 
 # One GoogleTest binary for the folder tests/<subsystem>/<area>, labelled by subsystem:
-#   obel_add_test_dir(<subsystem>/<area> [NEEDS_CONTENT] [SHARDS <n>] LIBS <libraries>...)
+#   obel_add_test_dir(<subsystem>/<area> [NEEDS_CONTENT] [SHARDS <n>] [APART <filter> <cost>] LIBS <libraries>...)
 # NEEDS_CONTENT: the tests read the bundles the content kit makes (built first; their folders are passed in).
+# APART: the cases the GoogleTest filter names run as a CTest test of their own, <name>_apart, of that COST
+# (a few long cases then run beside the rest of the binary, in a process of their own).
 function(obel_add_test_dir folder)
-  cmake_parse_arguments(PARSE_ARGV 1 _arg "NEEDS_CONTENT" "SHARDS" "LIBS")
+  cmake_parse_arguments(PARSE_ARGV 1 _arg "NEEDS_CONTENT" "SHARDS" "LIBS;APART")
   set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
   get_filename_component(_area ${folder} NAME)
   get_filename_component(subsystem ${folder} DIRECTORY)
@@ -104,7 +106,17 @@ function(obel_add_test_dir folder)
       endforeach()
       return()
     endif()
-    add_test(NAME ${_name} COMMAND ${_name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set(_rest "")
+    if(_arg_APART)
+      list(GET _arg_APART 0 _filter)
+      list(GET _arg_APART 1 _cost)
+      add_test(NAME ${_name}_apart COMMAND ${_name} --gtest_brief=1 --gtest_filter=${_filter}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${_name}_apart PROPERTIES LABELS ${subsystem} TIMEOUT 1800 ENVIRONMENT "${OBEL_TEST_ENV}"
+        COST ${_cost})
+      set(_rest --gtest_filter=-${_filter})
+    endif()
+    add_test(NAME ${_name} COMMAND ${_name} --gtest_brief=1 ${_rest} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${_name} PROPERTIES LABELS ${subsystem} TIMEOUT 1800 ENVIRONMENT "${OBEL_TEST_ENV}")
     return()
   endif()

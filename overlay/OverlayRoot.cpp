@@ -173,6 +173,11 @@ void OverlayRoot::setClock(std::function<double()> clock) {
 }
 
 void OverlayRoot::visit() {
+    // A frame drawn once more (for a picture) shows the overlay as it stood: no time passes, no task steps.
+    if (CCDirector::hasSharedDirector() && CCDirector::sharedDirector()->isRedrawing()) {
+        CCNode::visit();
+        return;
+    }
     double now;
     if (_clock) {
         now = _clock();

@@ -383,6 +383,21 @@ void CCDirector::drawScene() {
     if (_displayStats) calculateMPF();
 }
 
+void CCDirector::redrawScene() {
+    if (_view) _view->makeCurrent();
+    const unsigned long draws = ccDrawCallCount;
+    _redrawing = true;
+    if (hasGL()) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ccMatrixPush();
+    if (_runningScene) _runningScene->visit();
+    if (_notificationNode) _notificationNode->visit();
+    if (_displayStats && _statsDisplay) _statsDisplay->visitLabels();
+    ccMatrixPop();
+    if (_view) _view->swapBuffers();
+    _redrawing = false;
+    ccDrawCallCount = draws;
+}
+
 // ---- Statistics ------------------------------------------------------------------------------------
 
 extern const unsigned char ccStatsImageSD[];

@@ -132,6 +132,12 @@ public:
     void resume();
     // One frame, in the engine's fixed order (see the source).
     virtual void drawScene();
+    // Draws the frame drawScene drew last once more, as it stands: no time moves, no scene changes, the
+    // frame count and ccDrawCallCount stay as they were. For a picture of a frame that was drawn onto an
+    // unrasterised screen: turn rasterising on, redraw, read the pixels. Nodes that move things as they are
+    // drawn (the overlay's tweens) move nothing while isRedrawing().
+    void redrawScene();
+    bool isRedrawing() const { return _redrawing; }
 
     // ---- Display -----------------------------------------------------------------------------------
     CGSize winSize() const { return _winSizeInPoints; }
@@ -263,5 +269,6 @@ protected:
     CCGLView* _view = nullptr;  // owned (retained by setView)
     bool _isContentScaleSupported = false;
     bool _screenRasterised = true;
+    bool _redrawing = false;
     CGSize _winSizeWithoutView;
 };

@@ -334,13 +334,17 @@ int runGame(int argc, char** argv) {
     }
     double firstFrameTime = -1;
     bool menuSeen = false;
-    // A headless run that times nothing and writes no picture but at fixed times never looks at the rest
-    // of its frames: they are played and drawn as ever, but the driver rasterises the pixels of only the
-    // frames that are written (the rest was most of such a run's time). Every frame clears and redraws the
-    // whole screen, so a written frame's pixels do not depend on the frames before it.
-    const bool screenAlwaysWatched =
-        !headless || o.timing || !o.screenshot.empty() || !o.harness.stateShots.empty();
+    // A headless run that times nothing never looks at most of its frames: they are played and drawn as
+    // ever, but the driver rasterises the pixels of only the frames that are written (the rest was most of
+    // such a run's time). A picture at a fixed time is known a frame ahead and that frame is rasterised; one
+    // known only after its frame was drawn (the last frame, a game state) has its frame drawn once more,
+    // rasterised, with no time moving in between. Every frame clears and redraws the whole screen, so a
+    // written frame's pixels do not depend on the frames before it.
+    const bool screenAlwaysWatched = !headless || o.timing;
+    // Whether the frame drawn last was rasterised (the setting changes after a frame for the next one).
+    bool lastFrameRasterised = true;
     run.afterFrame = [&](long frame) {
+        lastFrameRasterised = CCDirector::sharedDirector()->screenRasterised();
         if (frame == 1 && !screenAlwaysWatched)
             std::printf("obel: only the frames written are rasterised\n");
         if (frame == 1) {
@@ -364,13 +368,6 @@ int runGame(int argc, char** argv) {
             std::snprintf(what, sizeof what, "frame %ld (%.3f s)", frame, seconds);
             if (!writeShot(shot.file, what)) outputMissing = true;
         }
-        if (!screenAlwaysWatched) {
-            // The next frame comes one fixed step later; a step and a half leaves room for rounding.
-            bool shotDue = false;
-            for (const LaunchOptions::TimedShot& shot : o.shots)
-                shotDue = shotDue || (!shot.taken && shot.seconds <= seconds + 1.5 * run.fixedStepSeconds);
-            CCDirector::sharedDirector()->setScreenRasterised(shotDue);
-        }
         if (!menuSeen && dynamic_cast<MenuScene*>(CCDirector::sharedDirector()->runningScene())) {
             menuSeen = true;
             if (o.timing)
@@ -384,9 +381,23 @@ int runGame(int argc, char** argv) {
                             PreLoadingScene::lastWarmUpSeconds());
         }
         CCDirector* d = CCDirector::sharedDirector();
+        // The harness's pictures at game states are written here, of the frame just drawn.
         if (driven && !h.afterFrame(d->view())) UIApplication::sharedApplication()->terminate(0);
+        if (!screenAlwaysWatched) {
+            // The next frame comes one fixed step later; a step and a half leaves room for rounding.
+            bool shotDue = false;
+            for (const LaunchOptions::TimedShot& shot : o.shots)
+                shotDue = shotDue || (!shot.taken && shot.seconds <= seconds + 1.5 * run.fixedStepSeconds);
+            d->setScreenRasterised(shotDue);
+        }
     };
     run.beforeTerminate = [&] {
+        // The last frame drawn onto an unrasterised screen is drawn once more, rasterised, as it stands.
+        CCDirector* d = CCDirector::hasSharedDirector() ? CCDirector::sharedDirector() : nullptr;
+        if (!o.screenshot.empty() && !lastFrameRasterised && d && d->view() && d->view()->context()) {
+            d->setScreenRasterised(true);
+            d->redrawScene();
+        }
         if (!o.screenshot.empty() && !writeShot(o.screenshot, "the last frame")) outputMissing = true;
         if (driven && harnessStatus == 0) harnessStatus = h.finish(CCDirector::sharedDirector()->view());
     };

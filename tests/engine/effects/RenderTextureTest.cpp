@@ -11,6 +11,7 @@
 #include <string>
 
 #include "EffectsTestSupport.h"
+#include "actions/CCActionTransform.h"
 #include "effects/CCRenderTexture.h"
 #include "nodes/CCLayer.h"
 #include "platform/Environment.h"
@@ -266,4 +267,39 @@ TEST_F(RenderTextureTest, AnUnrasterisedScreenStaysClearWhileRenderTexturesStill
     shot = frame();
     EXPECT_TRUE(rgbNear(at(shot, 10, 10), 0, 255, 0));
     EXPECT_TRUE(rgbNear(at(shot, 60, 60), 255, 0, 0));  // the texture's red half, drawn at its place
+}
+
+// A frame drawn onto an unrasterised screen is drawn once more, rasterised, for a picture: the same pixels
+// as the frame drawn rasterised, and nothing moves meanwhile (actions, the frame count, the draw counter).
+TEST_F(RenderTextureTest, ARedrawShowsTheUnrasterisedFrameAsItStands) {
+    scene->addChild(CCLayerColor::layerWithColor(ccc4(0, 255, 0, 255)));
+    CCLayerColor* box = CCLayerColor::layerWithColor(ccc4(255, 0, 0, 255), 16, 16);
+    box->setPosition(ccp(40, 40));
+    scene->addChild(box);
+    CCDirector* director = CCDirector::sharedDirector();
+    const platform::Image watched = frame();
+    EXPECT_TRUE(rgbNear(at(watched, 45, 45), 255, 0, 0));
+
+    director->setScreenRasterised(false);
+    EXPECT_TRUE(rgbNear(at(frame(), 10, 10), 0, 0, 0));
+    const unsigned long draws = ccDrawCallCount;
+    const unsigned int frames = director->totalFrames();
+    director->setScreenRasterised(true);
+    director->redrawScene();
+    EXPECT_FALSE(director->isRedrawing());
+    EXPECT_EQ(ccDrawCallCount, draws);
+    EXPECT_EQ(director->totalFrames(), frames);
+    EXPECT_TRUE(view.view->readPixels().rgba == watched.rgba) << "the redrawn frame differs from the watched one";
+
+    // A moving node stays where the frame drew it.
+    box->runAction(CCMoveBy::actionWithDuration(10, ccp(50, 0)));
+    director->setScreenRasterised(false);
+    frame();
+    frame();
+    const CGPoint drawnAt = box->position();
+    director->setScreenRasterised(true);
+    director->redrawScene();
+    EXPECT_EQ(box->position(), drawnAt);
+    const int x = static_cast<int>(drawnAt.x) + 8;
+    EXPECT_TRUE(rgbNear(at(view.view->readPixels(), x, 48), 255, 0, 0));
 }

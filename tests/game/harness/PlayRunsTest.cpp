@@ -185,33 +185,40 @@ TEST(HarnessRepeatability, TwoRunsWithTheSameOptionsWriteTheSameBytes) {
 }
 
 // A headless run rasterises only the frames it writes (the others are still played and drawn draw by
-// draw): with no picture, or a picture at a time, it plays the same game, hears the same sounds and builds
-// the same nodes as the same run whose last frame is written (which rasterises every frame), and its
-// timed picture is the same too.
+// draw): with no picture, a picture at a time, or pictures known only after their frame (the last frame, a
+// game state: that frame is drawn again, rasterised) it plays the same game, hears the same sounds and
+// builds the same nodes as the same run timed (which rasterises every frame), and its pictures are the
+// same bytes.
 TEST(HarnessRepeatability, ARunWithNoPictureRasterisesNothingAndPlaysTheSameGame) {
-    std::vector<std::string> files[3];
-    std::string hashes[3];
-    for (int run = 0; run < 3; ++run) {
+    constexpr int kRuns = 4, kTimed = 3;
+    std::vector<std::string> files[kRuns];
+    std::string hashes[kRuns];
+    for (int run = 0; run < kRuns; ++run) {
         const std::string dir = artefacts("unrasterised" + std::to_string(run));
         std::vector<std::string> args = {"--bundle", kBundle, "--start", "classic:0-1", "--seed", "5", "--bot", "--frames",
                                          "480", "--dump-tree", "7:" + dir + "/tree.txt", "--log",
                                          "sounds:" + dir + "/sounds.jsonl", "--hash"};
-        // Run 1 writes a picture at 7 s; run 2 the same picture and its last frame.
+        // Run 1 writes a picture at 7 s; runs 2 and 3 the same picture, one at a game state and the last
+        // frame; run 3 is timed.
         if (run >= 1) args.insert(args.end(), {"--shot", "7:" + dir + "/shot.png"});
-        if (run == 2) args.insert(args.end(), {"--screenshot", dir + "/last.png"});
+        if (run >= 2)
+            args.insert(args.end(), {"--screenshot", dir + "/last.png", "--shot-on", "state=2:" + dir + "/state.png"});
+        if (run == kTimed) args.push_back("--timing");
         const ProgramRun r = play(args);
         ASSERT_EQ(r.exitCode, 0) << r.out;
-        EXPECT_EQ(contains(r.out, "only the frames written are rasterised"), run < 2) << r.out;
+        EXPECT_EQ(contains(r.out, "only the frames written are rasterised"), run != kTimed) << r.out;
         for (const char* f : {"tree.txt", "sounds.jsonl"}) files[run].push_back(slurp(dir + "/" + f));
         if (run >= 1) files[run].push_back(slurp(dir + "/shot.png"));
+        if (run >= 2)
+            for (const char* f : {"last.png", "state.png"}) files[run].push_back(slurp(dir + "/" + f));
         hashes[run] = hashOf(r.out);
     }
-    EXPECT_FALSE(hashes[2].empty());
-    for (int run = 0; run < 2; ++run) {
-        EXPECT_EQ(hashes[run], hashes[2]) << run;
+    EXPECT_FALSE(hashes[kTimed].empty());
+    for (int run = 0; run < kTimed; ++run) {
+        EXPECT_EQ(hashes[run], hashes[kTimed]) << run;
         for (std::size_t i = 0; i < files[run].size(); ++i) {
             EXPECT_FALSE(files[run][i].empty()) << run << " " << i;
-            EXPECT_TRUE(files[run][i] == files[2][i]) << "file " << i << " differs between runs " << run << " and 2";
+            EXPECT_TRUE(files[run][i] == files[kTimed][i]) << "file " << i << " differs between runs " << run << " and the timed one";
         }
     }
 }

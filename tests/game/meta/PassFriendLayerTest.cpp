@@ -249,6 +249,7 @@ protected:
         PassFriendLayer* p = show(lines);
         EXPECT_NE(p, nullptr);
         if (!p) return nullptr;
+        watchScreen();
         view->frame();
         const platform::Image shot = view->view->readPixels();
         EXPECT_EQ(shot.height, static_cast<int>(windowHeight()));

@@ -38,6 +38,7 @@ protected:
         EXPECT_NE(s->gameLayer(), nullptr);
         s->gameLayer()->startLightFinish();
         advance(1.5);
+        watchScreen();
         frame();
         platform::Image img = view->view->readPixels();
         std::string error;
@@ -49,6 +50,7 @@ protected:
     platform::Image withoutBar(GameScene* s) {
         director->pause();
         s->gameMenuLayer()->setVisible(false);
+        watchScreen();
         director->drawScene();
         platform::Image img = view->view->readPixels();
         s->gameMenuLayer()->setVisible(true);
@@ -126,6 +128,7 @@ TEST_F(LevelShot, TheScoreBarKeepsAGapBetweenTheLevelNumberAndTheScore) {
         ASSERT_NE(b, nullptr);
         b->forceSetBarScore(c.score);
         director->pause();  // nothing moves between the two drawings
+        watchScreen();
         director->drawScene();
         const platform::Image with = view->view->readPixels();
         std::string error;

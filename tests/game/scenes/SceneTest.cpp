@@ -452,6 +452,7 @@ protected:
         director->pause();
         s->gameLayer()->setVisible(false);
         s->gameMenuLayer()->setVisible(false);
+        watchScreen();
         director->drawScene();
         const platform::Image img = view->view->readPixels();
         s->gameLayer()->setVisible(true);

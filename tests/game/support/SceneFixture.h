@@ -1,7 +1,10 @@
 // A scene of the game on the content kit's bundle (or its test bundle): a temporary application home (the
 // save record), a headless view of 320 × 480 (or 568) points on the shared director, the archives open, the
 // program's routes between scenes, a recording sound sink, one seeded random source, and time stepped in
-// exact frames of 1/64 s on the director's own frame loop.
+// exact frames of 1/64 s on the director's own frame loop. Frames are played and drawn draw by draw as ever
+// (draw counts stay exact), but the screen's pixels are rasterised only for a `shoot` or after
+// `watchScreen()`: most tests read nodes, not pixels, and rasterising was most of their time. Every frame
+// clears and redraws the whole screen, so a picture does not depend on the frames before it.
 //
 //   class T : public scenetest::SceneFixture {};
 //   TEST_F(T, X) { start(LoadingScene::sceneToMenuMain());  advance(0.2);  … }
@@ -72,10 +75,13 @@ protected:
         SoundManager::setSwitchStore(MemorySoundSwitchStore::store());
         LoadingScene::installRoutes();
         random.emplace(7);
+        director->setScreenRasterised(false);
         director->runWithScene(CCScene::node());
         frame();  // the first frame has no delta time
     }
     void TearDown() override {
+        // The director outlives the test: the next one starts from a watched screen.
+        if (director) director->setScreenRasterised(true);
         LoadingScene::removeRoutes();
         playSetStartSeed(std::nullopt);
         view.reset();  // ends the director: the scenes go while the services still exist
@@ -120,10 +126,16 @@ protected:
         return s;
     }
 
-    // Draws a frame and writes it to OBEL_SCREENSHOT_DIR (or the test's temporary folder).
+    // Every frame from now on rasterised, for a test that reads the screen's pixels itself.
+    void watchScreen() { director->setScreenRasterised(true); }
+
+    // Draws a frame (rasterised) and writes it to OBEL_SCREENSHOT_DIR (or the test's temporary folder).
     platform::Image shoot(const std::string& name) {
+        const bool watched = director->screenRasterised();
+        director->setScreenRasterised(true);
         view->frame();
         platform::Image img = view->view->readPixels();
+        director->setScreenRasterised(watched);
         const char* dir = std::getenv("OBEL_SCREENSHOT_DIR");
         const std::string path = std::string(dir && *dir ? dir : ::testing::TempDir().c_str()) + "/" + name;
         std::string error;
