@@ -47,98 +47,53 @@ bool CCShaderCache::init() {
     return true;
 }
 
-namespace {
-struct Builtin {
-    const char* key;
-    const char* vert;
-    const char* frag;
-    unsigned attributes;  // 1 position, 2 colour, 4 texture coordinates
-    const char* texCoordName;
-};
-
-const Builtin kBuiltins[] = {
-    {kCCShader_PositionTextureColor, ccPositionTextureColor_vert, ccPositionTextureColor_frag, 7, "a_texCoord"},
-    {kCCShader_PositionTextureColorAlphaTest, ccPositionTextureColor_vert, ccPositionTextureColorAlphaTest_frag, 7,
-     "a_texCoord"},
-    {kCCShader_PositionColor, ccPositionColor_vert, ccPositionColor_frag, 3, "a_texCoord"},
-    {kCCShader_PositionTexture, ccPositionTexture_vert, ccPositionTexture_frag, 5, "a_texCoord"},
-    {kCCShader_PositionTexture_uColor, ccPositionTexture_uColor_vert, ccPositionTexture_uColor_frag, 5, "a_texCoord"},
-    {kCCShader_PositionTextureA8Color, ccPositionTextureA8Color_vert, ccPositionTextureA8Color_frag, 7, "a_texCoord"},
-    {kCCShader_Position_uColor, ccPosition_uColor_vert, ccPosition_uColor_frag, 1, "a_texCoord"},
-    {kCCShader_PositionLengthTexureColor, ccPositionColorLengthTexture_vert, ccPositionColorLengthTexture_frag, 7,
-     "a_texcoord"},
-};
-
-const Builtin* builtinNamed(const std::string& key) {
-    for (const Builtin& b : kBuiltins)
-        if (key == b.key) return &b;
-    return nullptr;
-}
-
-// Compiles and links one built-in program; the caller holds the answer (count 1).
-CCGLProgram* buildBuiltin(const Builtin& b) {
-    CCGLProgram* p = new CCGLProgram();
-    if (!p->initWithVertexShaderByteArray(b.vert, b.frag)) builtinFailed(b.key, "compile");
-    if (b.attributes & kCCVertexAttribFlag_Position) p->addAttribute(kCCAttributeNamePosition, kCCVertexAttrib_Position);
-    if (b.attributes & kCCVertexAttribFlag_Color) p->addAttribute(kCCAttributeNameColor, kCCVertexAttrib_Color);
-    if (b.attributes & kCCVertexAttribFlag_TexCoords) p->addAttribute(b.texCoordName, kCCVertexAttrib_TexCoords);
-    if (!p->link()) builtinFailed(b.key, "link");
-    p->updateUniforms();
-    return p;
-}
-}  // namespace
-
 void CCShaderCache::loadDefaultShaders() {
-    // Every key is there from the start; a built-in's program is compiled on its first lookup (compiling
-    // all eight up front was a large share of the time to the first frame, and most screens use two).
-    for (const Builtin& b : kBuiltins) {
-        _programs[b.key] = nullptr;
-        _unbuilt.insert(b.key);
+    struct Builtin {
+        const char* key;
+        const char* vert;
+        const char* frag;
+        unsigned attributes;  // 1 position, 2 colour, 4 texture coordinates
+        const char* texCoordName;
+    };
+    const Builtin builtins[] = {
+        {kCCShader_PositionTextureColor, ccPositionTextureColor_vert, ccPositionTextureColor_frag, 7, "a_texCoord"},
+        {kCCShader_PositionTextureColorAlphaTest, ccPositionTextureColor_vert, ccPositionTextureColorAlphaTest_frag, 7,
+         "a_texCoord"},
+        {kCCShader_PositionColor, ccPositionColor_vert, ccPositionColor_frag, 3, "a_texCoord"},
+        {kCCShader_PositionTexture, ccPositionTexture_vert, ccPositionTexture_frag, 5, "a_texCoord"},
+        {kCCShader_PositionTexture_uColor, ccPositionTexture_uColor_vert, ccPositionTexture_uColor_frag, 5, "a_texCoord"},
+        {kCCShader_PositionTextureA8Color, ccPositionTextureA8Color_vert, ccPositionTextureA8Color_frag, 7, "a_texCoord"},
+        {kCCShader_Position_uColor, ccPosition_uColor_vert, ccPosition_uColor_frag, 1, "a_texCoord"},
+        {kCCShader_PositionLengthTexureColor, ccPositionColorLengthTexture_vert, ccPositionColorLengthTexture_frag, 7,
+         "a_texcoord"},
+    };
+    for (const Builtin& b : builtins) {
+        CCGLProgram* p = new CCGLProgram();
+        if (!p->initWithVertexShaderByteArray(b.vert, b.frag)) builtinFailed(b.key, "compile");
+        if (b.attributes & kCCVertexAttribFlag_Position) p->addAttribute(kCCAttributeNamePosition, kCCVertexAttrib_Position);
+        if (b.attributes & kCCVertexAttribFlag_Color) p->addAttribute(kCCAttributeNameColor, kCCVertexAttrib_Color);
+        if (b.attributes & kCCVertexAttribFlag_TexCoords) p->addAttribute(b.texCoordName, kCCVertexAttrib_TexCoords);
+        if (!p->link()) builtinFailed(b.key, "link");
+        p->updateUniforms();
+        _programs[b.key] = p;
+        p->release();
     }
-    _spriteProgram = nullptr;
-    _textureOnlyProgram = nullptr;
-    _spriteProgramPending = true;
-    _textureOnlyProgramPending = true;
+    _spriteProgram = programForKey(kCCShader_PositionTextureColor);
+    _textureOnlyProgram = programForKey(kCCShader_PositionTexture);
 }
 
-CCGLProgram* CCShaderCache::programForKey(const std::string& key) {
+CCGLProgram* CCShaderCache::programForKey(const std::string& key) const {
     auto it = _programs.find(key);
-    if (it == _programs.end()) return nullptr;
-    if (!it->second && _unbuilt.erase(key) > 0) {
-        if (const Builtin* b = builtinNamed(key)) {
-            CCGLProgram* p = buildBuiltin(*b);
-            it->second = p;
-            p->release();
-            if (key == kCCShader_PositionTextureColor && _spriteProgramPending) {
-                _spriteProgram = p;
-                _spriteProgramPending = false;
-            }
-            if (key == kCCShader_PositionTexture && _textureOnlyProgramPending) {
-                _textureOnlyProgram = p;
-                _textureOnlyProgramPending = false;
-            }
-        }
-    }
-    return it->second.get();
+    return it == _programs.end() ? nullptr : it->second.get();
 }
 
 void CCShaderCache::addProgram(CCGLProgram* program, const std::string& key) {
     _programs[key] = program;
-    _unbuilt.erase(key);
     // Another program under the sprites' key may read positions in its own way: it is not batched.
-    if (key == kCCShader_PositionTextureColor && program != _spriteProgram) {
-        _spriteProgram = nullptr;
-        _spriteProgramPending = false;
-    }
-    if (key == kCCShader_PositionTexture && program != _textureOnlyProgram) {
-        _textureOnlyProgram = nullptr;
-        _textureOnlyProgramPending = false;
-    }
+    if (key == kCCShader_PositionTextureColor && program != _spriteProgram) _spriteProgram = nullptr;
+    if (key == kCCShader_PositionTexture && program != _textureOnlyProgram) _textureOnlyProgram = nullptr;
 }
 
 CCGLProgram* CCShaderCache::textureOnlyProgram() {
-    if (!s_sharedShaderCache) return nullptr;
-    // Built on first use like any built-in, unless another program took its key first.
-    if (s_sharedShaderCache->_textureOnlyProgramPending) s_sharedShaderCache->programForKey(kCCShader_PositionTexture);
-    return s_sharedShaderCache->_textureOnlyProgram;
+    return s_sharedShaderCache ? s_sharedShaderCache->_textureOnlyProgram : nullptr;
 }

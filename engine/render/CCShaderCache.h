@@ -1,14 +1,13 @@
-// The named programs: the eight built-in keys are there when the shared cache is made (each program is
-// compiled on the first lookup of its key), and others can be added by key.
+// The named programs: the eight built-in ones are built when the shared cache is made, and others can
+// be added by key.
 //
 //   CCGLProgram* p = CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColor);
 //
-// Needs a current GL context on a built-in's first lookup. Purged (programs released) by the director's end and
+// Needs a current GL context on first use. Purged (programs released) by the director's end and
 // purgeCachedData; the next use builds everything again.
 #pragma once
 
 #include <map>
-#include <set>
 #include <string>
 
 #include "support/NSObject.h"
@@ -23,11 +22,10 @@ public:
 
     ~CCShaderCache() override;
     bool init() override;
-    // Puts the eight built-in keys in place, their programs to be built on first lookup; a built-in that does
-    // not compile or link ends the process with a message (the sources ship with the engine).
+    // Builds the eight built-in programs; a built-in that does not compile or link ends the process
+    // with a message (the sources ship with the engine).
     void loadDefaultShaders();
-    // The program under the key (a built-in's compiled now if this is its first lookup), or nullptr.
-    CCGLProgram* programForKey(const std::string& key);
+    CCGLProgram* programForKey(const std::string& key) const;
     void addProgram(CCGLProgram* program, const std::string& key);
     size_t count() const { return _programs.size(); }
     // Whether `program` is the built-in kCCShader_PositionTextureColor of the shared cache, still kept under
@@ -40,11 +38,7 @@ public:
     static CCGLProgram* textureOnlyProgram();
 
 private:
-    std::map<std::string, Ref<CCGLProgram>> _programs;  // a built-in not yet looked up holds nullptr
-    std::set<std::string> _unbuilt;                     // built-in keys whose program is still to compile
+    std::map<std::string, Ref<CCGLProgram>> _programs;
     const CCGLProgram* _spriteProgram = nullptr;       // held by _programs
     CCGLProgram* _textureOnlyProgram = nullptr;        // held by _programs
-    // The built-in under the key is still to compile and, once built, becomes that pointer.
-    bool _spriteProgramPending = false;
-    bool _textureOnlyProgramPending = false;
 };

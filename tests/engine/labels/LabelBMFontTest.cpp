@@ -5,8 +5,6 @@
 #include "HeadlessGL.h"
 #include "LabelTestSupport.h"
 #include "labels/CCLabelBMFont.h"
-#include "render/CCGLProgram.h"
-#include "render/CCShaderCache.h"
 #include "render/CCTexture2D.h"
 #include "render/CCTextureCache.h"
 #include "sprites/CCSprite.h"
@@ -297,8 +295,6 @@ TEST_F(LabelBMFontTest, SwitchingFonts) {
 TEST_F(LabelBMFontTest, NoObjectOutlivesTheLabels) {
     ccCachedFontConfiguration("test.fnt");
     CCTextureCache::sharedTextureCache()->addImage("test.png");
-    // The labels' program is compiled on its first lookup and stays in the shader cache, like the texture.
-    ASSERT_NE(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColor), nullptr);
     const long baseline = NSObject::liveObjectCount();
     {
         AutoreleasePool pool;

@@ -64,56 +64,6 @@ TEST_F(GLProgramTest, PurgeRebuildsEveryProgram) {
     before->release();
 }
 
-// Built-ins are compiled when first looked up: a program added under a built-in key before that lookup is the
-// one the key answers from then on (never replaced by the built-in), and the sprites' batching stops treating
-// the key's program as its own; looked up first, the built-ins are what the batching draws with.
-TEST_F(GLProgramTest, AProgramAddedUnderABuiltInKeyBeforeItsFirstLookupStays) {
-    const char* vs = "attribute vec4 a_position; void main() { gl_Position = a_position; }";
-    const char* fs = "void main() { gl_FragColor = vec4(1.0); }";
-    struct Case {
-        const char* key;
-        bool addFirst;
-    };
-    for (const Case& c : {Case{kCCShader_PositionTexture, true}, Case{kCCShader_PositionTexture, false},
-                          Case{kCCShader_PositionTextureColor, true}, Case{kCCShader_PositionTextureColor, false}}) {
-        SCOPED_TRACE(std::string(c.key) + (c.addFirst ? " added first" : " looked up first"));
-        CCShaderCache::purgeSharedShaderCache();
-        CCShaderCache* cache = CCShaderCache::sharedShaderCache();
-        EXPECT_EQ(cache->count(), 8u);
-        CCGLProgram* own = CCGLProgram::programWithVertexShaderByteArray(vs, fs);
-        ASSERT_NE(own, nullptr);
-        CCGLProgram* builtin = nullptr;
-        if (!c.addFirst) {
-            builtin = cache->programForKey(c.key);
-            ASSERT_NE(builtin, nullptr);
-            EXPECT_EQ(cache->programForKey(c.key), builtin);  // built once
-            if (std::string(c.key) == kCCShader_PositionTexture) {
-                EXPECT_EQ(CCShaderCache::textureOnlyProgram(), builtin);
-            } else {
-                EXPECT_TRUE(CCShaderCache::isSpriteProgram(builtin));
-            }
-        }
-        cache->addProgram(own, c.key);
-        EXPECT_EQ(cache->count(), 8u);
-        EXPECT_EQ(cache->programForKey(c.key), own);
-        EXPECT_EQ(cache->programForKey(c.key), own);
-        EXPECT_FALSE(CCShaderCache::isSpriteProgram(own));
-        if (std::string(c.key) == kCCShader_PositionTexture) {
-            EXPECT_EQ(CCShaderCache::textureOnlyProgram(), nullptr);
-        }
-        // The other built-ins are untouched.
-        EXPECT_NE(cache->programForKey(kCCShader_PositionColor), nullptr);
-    }
-    // A fresh cache hands the texture-only program out on first use, the same as the key's lookup.
-    CCShaderCache::purgeSharedShaderCache();
-    CCGLProgram* textureOnly = CCShaderCache::textureOnlyProgram();
-    EXPECT_EQ(textureOnly, nullptr);  // no cache yet: none is made
-    textureOnly = (CCShaderCache::sharedShaderCache(), CCShaderCache::textureOnlyProgram());
-    ASSERT_NE(textureOnly, nullptr);
-    EXPECT_EQ(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTexture), textureOnly);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-}
-
 TEST_F(GLProgramTest, FlagsFollowTheUniformsTheSourcesUse) {
     const char* vs = "attribute vec4 a_position; void main() { gl_Position = a_position * CC_SinTime.x; }";
     const char* fs = "void main() { gl_FragColor = vec4(1.0); }";
