@@ -1,6 +1,8 @@
 #include "actions/CCAction.h"
 
+#include <cstddef>
 #include <cstdio>
+#include <typeinfo>
 
 #include "nodes/CCNode.h"
 #include "nodes/CCNodeRGBA.h"
@@ -29,10 +31,59 @@ void CCAction::startWithTarget(NSObject* target) {
 
 void CCAction::stop() { setTargetOf(nullptr); }
 
+namespace {
+// The two casts of a target, remembered by its class: a repeated action restarts on its target every round,
+// and a cast across the sprite's bases costs about a thousand instructions. For one complete class and one
+// position of the NSObject inside it, each cast moves the pointer by the same offset (or answers null), so the
+// offsets found once serve every later target of that class. Main thread only, as actions are.
+struct TargetCasts {
+    const std::type_info* type = nullptr;
+    std::ptrdiff_t fromTop = 0;  // the NSObject's offset inside the complete object
+    std::ptrdiff_t node = 0, rgba = 0;
+    bool isNode = false, isRGBA = false;
+};
+constexpr unsigned kTargetCastsKept = 8;
+TargetCasts g_targetCasts[kTargetCastsKept];
+unsigned g_targetCastsNext = 0;
+
+std::ptrdiff_t offsetBetween(const void* from, const void* to) {
+    return reinterpret_cast<const char*>(to) - reinterpret_cast<const char*>(from);
+}
+
+template <class T>
+T* movedBy(NSObject* target, std::ptrdiff_t offset) {
+    return reinterpret_cast<T*>(reinterpret_cast<char*>(target) + offset);
+}
+
+const TargetCasts& castsOf(NSObject* target) {
+    const std::type_info& type = typeid(*target);
+    const std::ptrdiff_t fromTop = offsetBetween(dynamic_cast<const void*>(target), target);
+    for (const TargetCasts& c : g_targetCasts)
+        if (c.type == &type && c.fromTop == fromTop) return c;
+    TargetCasts& c = g_targetCasts[g_targetCastsNext];
+    g_targetCastsNext = (g_targetCastsNext + 1) % kTargetCastsKept;
+    CCNode* node = dynamic_cast<CCNode*>(target);
+    CCRGBAProtocol* rgba = dynamic_cast<CCRGBAProtocol*>(target);
+    c.type = &type;
+    c.fromTop = fromTop;
+    c.isNode = node != nullptr;
+    c.isRGBA = rgba != nullptr;
+    c.node = node ? offsetBetween(target, node) : 0;
+    c.rgba = rgba ? offsetBetween(target, rgba) : 0;
+    return c;
+}
+}  // namespace
+
 void CCAction::setTargetOf(NSObject* target) {
     _target = target;
-    _targetNode = dynamic_cast<CCNode*>(target);
-    _targetRGBA = dynamic_cast<CCRGBAProtocol*>(target);
+    if (!target) {
+        _targetNode = nullptr;
+        _targetRGBA = nullptr;
+        return;
+    }
+    const TargetCasts& c = castsOf(target);
+    _targetNode = c.isNode ? movedBy<CCNode>(target, c.node) : nullptr;
+    _targetRGBA = c.isRGBA ? movedBy<CCRGBAProtocol>(target, c.rgba) : nullptr;
 }
 
 std::string CCAction::description() const {

@@ -207,20 +207,23 @@ void GameDataManager::loadLegacy() {
         for (const std::string& p : phrases) list.push_back(SaveFile::md5KeyOfText(p));
         return list;
     };
+    // Set while the file holds exactly the state at hand: the fresh record just written.
+    bool freshOnFile = false;
     auto readInto = [&](const std::string& file, const std::vector<std::string>& phrases) {
         SaveFile::Read r = SaveFile::readWithKeys(savePath(file), keyList(phrases));
         if (r.status == SaveFile::Read::Status::Ok) {
             adopt(r.record);
+            freshOnFile = false;
         } else {
             makeFresh();
-            saveAll();
+            freshOnFile = saveAll();
         }
     };
     if (exists(savePath("game.sv"))) {
         readInto("game.sv", keys.gameSvPassPhrases);
     } else {
         makeFresh();
-        saveAll();
+        freshOnFile = saveAll();
     }
     if (exists(savePath("save.dat"))) {
         readInto("save.dat", keys.saveDatPassPhrases);
@@ -237,7 +240,10 @@ void GameDataManager::loadLegacy() {
             };
             platform::showAlert(std::move(alert));
         }
-    } else {
+    } else if (!freshOnFile) {
+        // The state read from "game.sv" (or a fresh record whose first write failed) goes to the file. A fresh
+        // record that was just written is on the file already: writing the same bytes again only cost the
+        // first launch its time.
         saveAll();
     }
 }

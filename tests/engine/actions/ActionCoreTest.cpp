@@ -4,6 +4,8 @@
 
 #include "ActionTestSupport.h"
 #include "actions/CCAction.h"
+#include "nodes/CCNode.h"
+#include "nodes/CCNodeRGBA.h"
 
 namespace {
 class BareTarget : public NSObject {};
@@ -20,6 +22,19 @@ class MyAction : public CCAction {
 public:
     CC_ACTION_CLASS(MyAction)
 };
+
+// Targets whose node and colour parts sit at other places than in the engine's own classes.
+class Tagged {
+public:
+    virtual ~Tagged() = default;
+    virtual int label() const { return label_; }
+    int label_ = 3;
+    double pad_[3] = {};
+};
+class TaggedNode : public Tagged, public CCNode {};
+class TaggedColourNode : public Tagged, public CCNodeRGBA {};
+// Two NSObject parts: the one the action is given decides where the cast starts.
+class TwoRoots : public BareTarget, public CCNodeRGBA {};
 
 template <class T>
 Ref<T> own(T* p) {
@@ -241,4 +256,44 @@ TEST(Speed, WithoutAnInnerActionIsDoneAndStepsNothing) {
     ASSERT_NE(rev, nullptr);
     EXPECT_EQ(rev->innerAction(), nullptr);
     EXPECT_TRUE(rev->isDone());
+}
+
+// One action started on targets of many classes in turn (more classes than the casts are remembered for, and
+// the same classes again after that) always sees the target's own node and colour parts, or none.
+TEST(ActionCore, TheTargetsNodeAndColourPartsFollowEachTargetsClass) {
+    BareTarget bare;
+    CCNode node;
+    CCNodeRGBA colourNode;
+    TaggedNode taggedNode;
+    TaggedColourNode taggedColour;
+    TwoRoots twoRoots;
+    CCAction* a = CCAction::action<MyAction>();
+    std::vector<NSObject*> targets = {&bare,
+                                      &node,
+                                      &colourNode,
+                                      &taggedNode,
+                                      &taggedColour,
+                                      static_cast<BareTarget*>(&twoRoots),
+                                      static_cast<CCNode*>(static_cast<CCNodeRGBA*>(&twoRoots)),
+                                      a};
+    std::vector<Ref<NSObject>> more;
+    for (int i = 0; i < 3; ++i) {
+        more.push_back(own<NSObject>(CCAction::action<MyRepeat>()));
+        more.push_back(own<NSObject>(CCAction::action<MySpeed>()));
+    }
+    for (auto& m : more) targets.push_back(m.get());
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            // Forwards, then backwards: every class comes after every other at least once.
+            NSObject* t = targets[round == 1 ? targets.size() - 1 - i : i];
+            SCOPED_TRACE(typeid(*t).name());
+            a->startWithTarget(t);
+            EXPECT_EQ(a->target(), t);
+            EXPECT_EQ(a->targetNode(), dynamic_cast<CCNode*>(t));
+            EXPECT_EQ(a->targetRGBA(), dynamic_cast<CCRGBAProtocol*>(t));
+            a->stop();
+            EXPECT_EQ(a->targetNode(), nullptr);
+            EXPECT_EQ(a->targetRGBA(), nullptr);
+        }
+    }
 }

@@ -169,6 +169,7 @@ TEST_F(SaveFiles, FirstLaunchWritesAFreshRecordUnderTheSaveKey) {
     const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_NE(m->saveInfo(), nullptr);
     EXPECT_EQ(m->saveInfo()->totalGoldCount(), 200);
+    EXPECT_EQ(m->fileWrites(), 1);  // the fresh record, written once
 
     const Bytes file = bytesOfFile(savePath());
     ASSERT_FALSE(file.empty());
@@ -527,13 +528,17 @@ TEST_F(SaveFiles, LegacyGameSvWithEachOfItsKeys) {
         EXPECT_EQ(m->saveInfo()->totalGoldCount(), gold) << k;
         EXPECT_EQ(m->saveInfo()->version, 10) << k;
         EXPECT_EQ(goldInFile(savePath()), gold) << k;  // the state at hand is written
+        EXPECT_EQ(m->fileWrites(), 1) << k;
         EXPECT_EQ(bytesOfFile(docs("game.sv")), legacy) << k;
         EXPECT_TRUE(alerts->shown.empty());
     }
     // A key of the other file's list does not open it: a fresh state.
     clearDocuments();
     putBytes(docs("game.sv"), evpCipher(archivedRecord(42), md5("TEST-SAVEDAT-1"), true));
-    EXPECT_EQ(load()->saveInfo()->totalGoldCount(), 200);
+    GameDataManager* fresh = load();
+    EXPECT_EQ(fresh->saveInfo()->totalGoldCount(), 200);
+    EXPECT_EQ(goldInFile(savePath()), 200);
+    EXPECT_EQ(fresh->fileWrites(), 1);  // the fresh record, written once
     EXPECT_TRUE(fs::exists(docs("game.sv")));
 }
 
