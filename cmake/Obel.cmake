@@ -64,7 +64,7 @@ function(obel_add_test_dir folder)
     target_link_libraries(obel_test_main PRIVATE engine GTest::gtest)
     if(OBEL_SANITIZE)
       # Test code, not optimised in the sanitizer build (as the test folders below).
-      target_compile_options(obel_test_main PRIVATE -O0)
+      target_compile_options(obel_test_main PRIVATE -O0 ${OBEL_TEST_CODE_SANITIZE_OPTIONS})
     endif()
   endif()
   add_executable(${_name} ${_srcs} $<TARGET_OBJECTS:obel_test_main>)
@@ -80,7 +80,10 @@ function(obel_add_test_dir folder)
   if(OBEL_SANITIZE)
     # Test code itself is not optimised in the sanitizer build: the code under test keeps -O1, and the
     # assertion macros compile twice as fast without optimisation (CI builds this on two cores).
-    target_compile_options(${_name} PRIVATE -O0)
+    # Nor does it carry the null-pointer and alignment checks, which cost about 40 % of a test batch's
+    # compile time (every member access of every assertion is checked): a null pointer read in test code
+    # still stops the run through the address sanitizer, and the code under test keeps every check.
+    target_compile_options(${_name} PRIVATE -O0 ${OBEL_TEST_CODE_SANITIZE_OPTIONS})
   endif()
   target_link_libraries(${_name} PRIVATE ${_arg_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${_name} PRIVATE OBEL_TEST_DATA_DIR="${dir}/data" OBEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

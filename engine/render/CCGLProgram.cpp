@@ -281,9 +281,10 @@ void CCGLProgram::setUniformsForBuiltins() {
     }
     if (_flags.usesRandom) {
         const float scale = 1.0f / 2147483648.0f;
-        setUniformLocation(_uniforms[kCCUniformRandom01], static_cast<float>(ccRandom()) * scale,
-                           static_cast<float>(ccRandom()) * scale, static_cast<float>(ccRandom()) * scale,
-                           static_cast<float>(ccRandom()) * scale);
+        // Drawn one by one (a call's arguments have no order), w first as the engine always has.
+        const float w = static_cast<float>(ccRandom()) * scale, z = static_cast<float>(ccRandom()) * scale;
+        const float y = static_cast<float>(ccRandom()) * scale, x = static_cast<float>(ccRandom()) * scale;
+        setUniformLocation(_uniforms[kCCUniformRandom01], x, y, z, w);
     }
 }
 

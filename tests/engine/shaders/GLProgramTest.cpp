@@ -16,6 +16,7 @@
 #include "render/CCShaderCache.h"
 #include "render/ccGLStateCache.h"
 #include "support/NSString.h"
+#include "support/ccRandom.h"
 
 namespace {
 
@@ -158,6 +159,30 @@ TEST_F(GLProgramTest, TimeUniformsFollowTheDirectorsFrames) {
     EXPECT_FLOAT_EQ(time[3], 8.0f);
     EXPECT_FLOAT_EQ(sinTime[3], std::sin(2.0f));
     EXPECT_FLOAT_EQ(sinTime[0], std::sin(0.25f));
+}
+
+// The four random numbers are drawn one by one, w first: a call's arguments have no order of their own, so
+// drawing them inside one call gave each compiler its own order (and its own pictures).
+TEST_F(GLProgramTest, TheRandomUniformDrawsItsNumbersInAFixedOrder) {
+    const char* vs = "attribute vec4 a_position; void main() { gl_Position = a_position + CC_Random01; }";
+    CCGLProgram* p = CCGLProgram::programWithVertexShaderByteArray(vs, "void main() { gl_FragColor = vec4(1.0); }");
+    ASSERT_NE(p, nullptr);
+    p->addAttribute(kCCAttributeNamePosition, kCCVertexAttrib_Position);
+    ASSERT_TRUE(p->link());
+    p->updateUniforms();
+    ASSERT_TRUE(p->usesRandom());
+    p->use();
+    long next = 0;
+    ccSetRandomSource([&next] { return ++next << 27; });  // 1/16, 2/16, 3/16, 4/16 of the range
+    p->setUniformsForBuiltins();
+    ccResetRandomSource();
+    GLfloat random[4];
+    glGetUniformfv(p->program(), p->uniformSlot(kCCUniformRandom01), random);
+    EXPECT_EQ(next, 4);
+    EXPECT_FLOAT_EQ(random[0], 4 / 16.0f);
+    EXPECT_FLOAT_EQ(random[1], 3 / 16.0f);
+    EXPECT_FLOAT_EQ(random[2], 2 / 16.0f);
+    EXPECT_FLOAT_EQ(random[3], 1 / 16.0f);
 }
 
 TEST_F(GLProgramTest, LinkFailureIsReportedWithItsLog) {

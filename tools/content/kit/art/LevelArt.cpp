@@ -246,11 +246,16 @@ void wave(cairo_t* cr, double x0, double x1, double y, double amp, double period
 // The scene's broad shapes, painted before the details: hills, the sea's edge, dunes, drifts, stripes.
 void paintScene(cairo_t* cr, const Theme& th, Dice& dice) {
     const double W = 320;
+    // A call's arguments have no order of their own, so the draws are made one by one, the last argument's
+    // first: the order these backgrounds have always been drawn in, whatever the compiler.
+    const auto blob = [&](double w, double h, double rMin, double rMax, Colour c, double shadowAlpha) {
+        const double r = dice.in(rMin, rMax), y = dice.in(0, h), x = dice.in(0, w);
+        litBlob(cr, x, y, r, c, shadowAlpha);
+    };
     switch (th.scene) {
         case Scene::Meadow:
             for (int i = 0; i < 4; ++i)
-                litBlob(cr, dice.in(0, W), dice.in(0, 360), dice.in(70, 120),
-                        withAlpha(i % 2 ? lighter(th.top, 0.12) : darker(th.top, 0.08), 0.55), 0.06);
+                blob(W, 360, 70, 120, withAlpha(i % 2 ? lighter(th.top, 0.12) : darker(th.top, 0.08), 0.55), 0.06);
             break;
         case Scene::Beach: {
             // The sea along the top, its foam edge waving.
@@ -267,7 +272,10 @@ void paintScene(cairo_t* cr, const Theme& th, Dice& dice) {
             cairo_fill(cr);
             cairo_pattern_destroy(g);
             for (int i = 0; i < 4; ++i) wave(cr, -10, W + 10, 70 + i * 9.0 + std::sin(i) * 2, 2.5, 38, withAlpha(hex(0xFFFFFF), 0.5 - i * 0.11), 1.6);
-            for (int i = 0; i < 5; ++i) wave(cr, dice.in(-40, W - 60), W + 10, dice.in(12, 52), 1.4, 22, withAlpha(hex(0xFFFFFF), 0.25), 1);
+            for (int i = 0; i < 5; ++i) {
+                const double y = dice.in(12, 52), x = dice.in(-40, W - 60);
+                wave(cr, x, W + 10, y, 1.4, 22, withAlpha(hex(0xFFFFFF), 0.25), 1);
+            }
             break;
         }
         case Scene::Candy:
@@ -285,13 +293,15 @@ void paintScene(cairo_t* cr, const Theme& th, Dice& dice) {
             break;  // tree tops come with the details, along the edges
         case Scene::Snow:
             for (int i = 0; i < 6; ++i)
-                litBlob(cr, dice.in(0, W), dice.in(0, 400), dice.in(40, 90), withAlpha(hex(0xFFFFFF), 0.45), 0.05);
+                blob(W, 400, 40, 90, withAlpha(hex(0xFFFFFF), 0.45), 0.05);
             break;
         case Scene::Desert:
             for (int i = 0; i < 9; ++i) {
                 const double y = 20 + i * 46 + dice.in(-8, 8);
-                wave(cr, -10, W + 10, y, dice.in(5, 10), dice.in(150, 260), withAlpha(lighter(th.top, 0.35), 0.5), 3);
-                wave(cr, -10, W + 10, y + 4, dice.in(5, 10), dice.in(150, 260), withAlpha(darker(th.bottom, 0.1), 0.35), 2);
+                const double period1 = dice.in(150, 260), amp1 = dice.in(5, 10);
+                wave(cr, -10, W + 10, y, amp1, period1, withAlpha(lighter(th.top, 0.35), 0.5), 3);
+                const double period2 = dice.in(150, 260), amp2 = dice.in(5, 10);
+                wave(cr, -10, W + 10, y + 4, amp2, period2, withAlpha(darker(th.bottom, 0.1), 0.35), 2);
             }
             break;
         case Scene::Night: {
@@ -301,20 +311,19 @@ void paintScene(cairo_t* cr, const Theme& th, Dice& dice) {
         }
         case Scene::Autumn:
             for (int i = 0; i < 4; ++i)
-                litBlob(cr, dice.in(0, W), dice.in(0, 360), dice.in(60, 110),
-                        withAlpha(i % 2 ? lighter(th.top, 0.1) : darker(th.top, 0.06), 0.5), 0.05);
+                blob(W, 360, 60, 110, withAlpha(i % 2 ? lighter(th.top, 0.1) : darker(th.top, 0.06), 0.5), 0.05);
             break;
         case Scene::Lagoon:
             // Light rippling on the water.
-            for (int i = 0; i < 16; ++i)
-                wave(cr, -10, W + 10, i * 30 + dice.in(0, 12), dice.in(2, 4), dice.in(50, 90),
-                     withAlpha(hex(0xFFFFFF), 0.10), 1.4);
+            for (int i = 0; i < 16; ++i) {
+                const double period = dice.in(50, 90), amp = dice.in(2, 4), y = i * 30 + dice.in(0, 12);
+                wave(cr, -10, W + 10, y, amp, period, withAlpha(hex(0xFFFFFF), 0.10), 1.4);
+            }
             break;
         case Scene::Volcano:
             // Broad slabs of rock.
             for (int i = 0; i < 7; ++i)
-                litBlob(cr, dice.in(0, W), dice.in(0, 420), dice.in(40, 80),
-                        withAlpha(i % 2 ? lighter(th.top, 0.08) : darker(th.top, 0.15), 0.6), 0.08);
+                blob(W, 420, 40, 80, withAlpha(i % 2 ? lighter(th.top, 0.08) : darker(th.top, 0.15), 0.6), 0.08);
             break;
     }
 }
@@ -383,8 +392,9 @@ void paintDetail(cairo_t* cr, const Theme& th, Dice& dice, double x, double y, d
             // Fallen leaves, rust, gold and brown, a few of them in small heaps.
             for (int k = 0, n = dice.next() < 0.3 ? 3 : 1; k < n; ++k) {
                 const double pick = dice.next();
-                leaf(cr, x + dice.in(-4, 4) * (n > 1), y + dice.in(-4, 4) * (n > 1), s * 0.8, dice.in(0, 2 * kPi),
-                     pick < 0.45 ? th.detail1 : pick < 0.8 ? th.detail2 : hex(0xA86F55));
+                // One draw at a time, the last argument's first (see paintScene).
+                const double turn = dice.in(0, 2 * kPi), dy = dice.in(-4, 4) * (n > 1), dx = dice.in(-4, 4) * (n > 1);
+                leaf(cr, x + dx, y + dy, s * 0.8, turn, pick < 0.45 ? th.detail1 : pick < 0.8 ? th.detail2 : hex(0xA86F55));
             }
             break;
         case Scene::Lagoon:

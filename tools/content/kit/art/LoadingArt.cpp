@@ -247,7 +247,11 @@ Picture drawBorder(int w, int h, int scale, bool top, uint32_t seed) {
     else d::vertical(cr, {0, 0, double(w), double(h)}, d::mix(d::kNight, d::kGo, 0.22), d::kNight);
     Sequence r(seed);
     if (top)
-        for (int i = 0; i < 8; ++i) sparkle(cr, r.next() * w, 4 + r.next() * (h - 12), 1.5 + r.next() * 2, 0.6);
+        for (int i = 0; i < 8; ++i) {
+            // One draw at a time, the last argument's first: the order the strip has always been drawn in.
+            const double size = 1.5 + r.next() * 2, y = 4 + r.next() * (h - 12), x = r.next() * w;
+            sparkle(cr, x, y, size, 0.6);
+        }
     // A 4-point gold rule along the seam with the picture, an ink line on its outer side.
     cairo_rectangle(cr, 0, top ? h - 4.0 : 0.0, w, 4);
     d::setSource(cr, d::kAccent);

@@ -527,7 +527,9 @@ void paintDetails(cairo_t* cr) {
     for (int i = 0; i < 14; ++i) {
         const Pt p{dice.in(20, kMapW - 20), dice.in(0, kMapH)};
         if (regionAt(p.y) != 1 || !clearAt(p, 16)) continue;
-        fieldPatch(cr, p.x, p.y, dice.in(40, 64), dice.in(22, 32), regionOf(1), dice.in(-0.3, 0.3));
+        // Drawn one by one, last argument first: a call's arguments have no order of their own.
+        const double tilt = dice.in(-0.3, 0.3), ry = dice.in(22, 32), rx = dice.in(40, 64);
+        fieldPatch(cr, p.x, p.y, rx, ry, regionOf(1), tilt);
     }
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.at.y < b.at.y; });
     for (const Item& it : items) {
@@ -545,12 +547,15 @@ void paintDetails(cairo_t* cr) {
                 break;
             case 2:
                 if (it.region == 0) {
-                    for (int k = 0; k < 3; ++k)
-                        flowerAt(cr, it.at.x + dice.in(-5, 5), it.at.y + dice.in(-4, 4), 1.3, k % 2 ? r.accent1 : r.accent2);
+                    for (int k = 0; k < 3; ++k) {
+                        const double dy = dice.in(-4, 4), dx = dice.in(-5, 5);
+                        flowerAt(cr, it.at.x + dx, it.at.y + dy, 1.3, k % 2 ? r.accent1 : r.accent2);
+                    }
                 } else if (it.region == 1) {
                     for (int k = 0; k < 3; ++k) {  // fallen leaves
                         cairo_save(cr);
-                        cairo_translate(cr, it.at.x + dice.in(-5, 5), it.at.y + dice.in(-4, 4));
+                        const double dy = dice.in(-4, 4), dx = dice.in(-5, 5);
+                        cairo_translate(cr, it.at.x + dx, it.at.y + dy);
                         cairo_rotate(cr, dice.in(0, kTurn));
                         d::ellipsePath(cr, 0, 0, 2.2, 1.1, d::PathStart::Fresh);
                         setSource(cr, k % 2 ? r.tree : r.treeDark);
@@ -558,7 +563,10 @@ void paintDetails(cairo_t* cr) {
                         cairo_restore(cr);
                     }
                 } else {
-                    for (int k = 0; k < 3; ++k) d::disc(cr, it.at.x + dice.in(-6, 6), it.at.y + dice.in(-5, 5), 1.1, withAlpha(d::kTextLight, 0.9));
+                    for (int k = 0; k < 3; ++k) {
+                        const double dy = dice.in(-5, 5), dx = dice.in(-6, 6);
+                        d::disc(cr, it.at.x + dx, it.at.y + dy, 1.1, withAlpha(d::kTextLight, 0.9));
+                    }
                 }
                 break;
             case 3:
