@@ -15,8 +15,9 @@
 #include "platform/ByteOrder.h"
 #include "support/Foundation.h"
 #include "support/NSKeyedArchiver.h"
+#include "SanitizerBuild.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(OBEL_ADDRESS_SANITIZER)
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
                                                          void (*free_hook)(const volatile void*));
 #endif
@@ -31,7 +32,7 @@ namespace {
 class LargestAllocation {
 public:
     LargestAllocation() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(OBEL_ADDRESS_SANITIZER)
         // Both hooks must be given, or none is installed.
         static const int installed = __sanitizer_install_malloc_and_free_hooks(&onMalloc, &onFree);
         EXPECT_NE(installed, 0);
@@ -42,7 +43,7 @@ public:
     ~LargestAllocation() { tracking() = false; }
     std::size_t value() const { return largest(); }
     static bool measured() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(OBEL_ADDRESS_SANITIZER)
         return true;
 #else
         return false;

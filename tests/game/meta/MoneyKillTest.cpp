@@ -31,6 +31,7 @@
 #include "app/SaveFile.h"
 #include "platform/AppFolders.h"
 #include "platform/SafeFile.h"
+#include "SanitizerBuild.h"
 
 namespace {
 
@@ -210,7 +211,7 @@ TEST_F(MoneyKillChild, DISABLED_TakesTheRoadsUntilKilled) {
 
 TEST(MoneyKills, KilledAtRandomMomentsTheSaveHoldsOnlyWholeStepsOfTheRoads) {
     const char* asked = std::getenv("OBEL_MONEY_KILLS");
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(OBEL_ADDRESS_SANITIZER)
     constexpr int kDefaultKills = 4;
 #else
     constexpr int kDefaultKills = 10;

@@ -16,10 +16,11 @@
 
 #include "platform/Allocator.h"
 #include "platform/GLContext.h"
+#include "SanitizerBuild.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(OBEL_ADDRESS_SANITIZER)
 constexpr bool kOwnAllocator = true;
 #else
 constexpr bool kOwnAllocator = false;
