@@ -16,10 +16,10 @@ scripts/setup.sh --no-configure
 jobs="${OBEL_JOBS:-$(nproc)}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/obel-ccache}"
 if [ "$sanitize" = ON ]; then
-  # The sanitizer build stays with g++ by default: the content kit's pictures and the golden pictures are
-  # made by g++ builds, and a clang build draws some of them a few levels apart. OBEL_SANITIZE_CLANG=1 builds
-  # it with clang (about half the compile time; its goldens do not all match yet).
-  if [ "${OBEL_SANITIZE_CLANG:-0}" = 1 ] && [ -z "${CXX:-}" ] && command -v clang++ >/dev/null && command -v clang >/dev/null; then
+  # The sanitizer build is made with clang where it is installed (set-up installs it): it compiles in about
+  # two thirds of g++'s time, and the content and the pictures come out byte for byte as a g++ build makes
+  # them. OBEL_SANITIZE_CLANG=0 (or CC/CXX set) keeps g++ or the compiler given.
+  if [ "${OBEL_SANITIZE_CLANG:-1}" = 1 ] && [ -z "${CXX:-}" ] && command -v clang++ >/dev/null && command -v clang >/dev/null; then
     export CC=clang CXX=clang++
   fi
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DOBEL_SANITIZE=ON -DOBEL_BENCH=ON -DOBEL_TEST_PER_CASE=OFF
