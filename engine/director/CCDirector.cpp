@@ -386,6 +386,8 @@ void CCDirector::drawScene() {
 void CCDirector::redrawScene() {
     if (_view) _view->makeCurrent();
     const unsigned long draws = ccDrawCallCount;
+    const bool wasRasterised = _screenRasterised;
+    setScreenRasterised(true);
     _redrawing = true;
     if (hasGL()) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     ccMatrixPush();
@@ -395,6 +397,7 @@ void CCDirector::redrawScene() {
     ccMatrixPop();
     if (_view) _view->swapBuffers();
     _redrawing = false;
+    setScreenRasterised(wasRasterised);
     ccDrawCallCount = draws;
 }
 

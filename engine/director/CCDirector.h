@@ -132,10 +132,10 @@ public:
     void resume();
     // One frame, in the engine's fixed order (see the source).
     virtual void drawScene();
-    // Draws the frame drawScene drew last once more, as it stands: no time moves, no scene changes, the
-    // frame count and ccDrawCallCount stay as they were. For a picture of a frame that was drawn onto an
-    // unrasterised screen: turn rasterising on, redraw, read the pixels. Nodes that move things as they are
-    // drawn (the overlay's tweens) move nothing while isRedrawing().
+    // Draws the frame drawScene drew last once more, as it stands and rasterised: no time moves, no scene
+    // changes, the frame count, ccDrawCallCount and the rasterising setting stay as they were. For a picture
+    // of a frame that was drawn onto an unrasterised screen: redraw, then read the pixels. Nodes that move
+    // things as they are drawn (the overlay's tweens) move nothing while isRedrawing().
     void redrawScene();
     bool isRedrawing() const { return _redrawing; }
 

@@ -410,18 +410,11 @@ bool Harness::checkCondition(const Condition& c) {
 }
 
 bool Harness::writeShot(CCGLView* view, const std::string& file) {
-    // A frame drawn onto an unrasterised screen (nobody was to look at it) is drawn once more, as it
-    // stands, with rasterising on; the screen is then left as it was.
+    // A frame drawn onto an unrasterised screen (nobody was to look at it) is drawn once more, as it stands.
     CCDirector* d = CCDirector::sharedDirector();
-    const bool redrawn = view && !d->screenRasterised();
-    if (redrawn) {
-        d->setScreenRasterised(true);
-        d->redrawScene();
-    }
+    if (view && !d->screenRasterised()) d->redrawScene();
     std::string e;
-    const bool written = view && platform::writePNG(file, view->readPixels(), &e);
-    if (redrawn) d->setScreenRasterised(false);
-    if (!written) {
+    if (!view || !platform::writePNG(file, view->readPixels(), &e)) {
         std::fprintf(stderr, "harness: frame not written: %s\n", view ? e.c_str() : (file + ": no view to read").c_str());
         _status = 1;
         return false;

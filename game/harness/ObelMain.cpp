@@ -392,12 +392,9 @@ int runGame(int argc, char** argv) {
         }
     };
     run.beforeTerminate = [&] {
-        // The last frame drawn onto an unrasterised screen is drawn once more, rasterised, as it stands.
+        // The last frame drawn onto an unrasterised screen is drawn once more, as it stands.
         CCDirector* d = CCDirector::hasSharedDirector() ? CCDirector::sharedDirector() : nullptr;
-        if (!o.screenshot.empty() && !lastFrameRasterised && d && d->view() && d->view()->context()) {
-            d->setScreenRasterised(true);
-            d->redrawScene();
-        }
+        if (!o.screenshot.empty() && !lastFrameRasterised && d && d->view() && d->view()->context()) d->redrawScene();
         if (!o.screenshot.empty() && !writeShot(o.screenshot, "the last frame")) outputMissing = true;
         if (driven && harnessStatus == 0) harnessStatus = h.finish(CCDirector::sharedDirector()->view());
     };

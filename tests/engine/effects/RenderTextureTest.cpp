@@ -284,9 +284,9 @@ TEST_F(RenderTextureTest, ARedrawShowsTheUnrasterisedFrameAsItStands) {
     EXPECT_TRUE(rgbNear(at(frame(), 10, 10), 0, 0, 0));
     const unsigned long draws = ccDrawCallCount;
     const unsigned int frames = director->totalFrames();
-    director->setScreenRasterised(true);
     director->redrawScene();
     EXPECT_FALSE(director->isRedrawing());
+    EXPECT_FALSE(director->screenRasterised());
     EXPECT_EQ(ccDrawCallCount, draws);
     EXPECT_EQ(director->totalFrames(), frames);
     EXPECT_TRUE(view.view->readPixels().rgba == watched.rgba) << "the redrawn frame differs from the watched one";
@@ -297,7 +297,6 @@ TEST_F(RenderTextureTest, ARedrawShowsTheUnrasterisedFrameAsItStands) {
     frame();
     frame();
     const CGPoint drawnAt = box->position();
-    director->setScreenRasterised(true);
     director->redrawScene();
     EXPECT_EQ(box->position(), drawnAt);
     const int x = static_cast<int>(drawnAt.x) + 8;

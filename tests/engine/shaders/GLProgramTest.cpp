@@ -31,6 +31,17 @@ const char* const kAllKeys[] = {kCCShader_PositionTextureColor, kCCShader_Positi
                                 kCCShader_PositionTexture_uColor, kCCShader_PositionTextureA8Color,
                                 kCCShader_Position_uColor,      kCCShader_PositionLengthTexureColor};
 
+// A program of the vertex shader `vs` and a plain white fragment shader, linked with its uniforms looked up;
+// nullptr when it does not build.
+CCGLProgram* linkedWithPlainFragment(const char* vs) {
+    CCGLProgram* p = CCGLProgram::programWithVertexShaderByteArray(vs, "void main() { gl_FragColor = vec4(1.0); }");
+    if (!p) return nullptr;
+    p->addAttribute(kCCAttributeNamePosition, kCCVertexAttrib_Position);
+    if (!p->link()) return nullptr;
+    p->updateUniforms();
+    return p;
+}
+
 TEST_F(GLProgramTest, AllEightBuiltInProgramsCompileAndLink) {
     CCShaderCache* cache = CCShaderCache::sharedShaderCache();
     EXPECT_EQ(cache->count(), 8u);
@@ -143,11 +154,8 @@ TEST_F(GLProgramTest, TimeUniformsFollowTheDirectorsFrames) {
     d->setView(nullptr);  // frames without drawing
     while (d->totalFrames() < 120) d->drawScene();
     const char* vs = "attribute vec4 a_position; void main() { gl_Position = a_position + CC_Time + CC_SinTime + CC_CosTime; }";
-    CCGLProgram* p = CCGLProgram::programWithVertexShaderByteArray(vs, "void main() { gl_FragColor = vec4(1.0); }");
+    CCGLProgram* p = linkedWithPlainFragment(vs);
     ASSERT_NE(p, nullptr);
-    p->addAttribute(kCCAttributeNamePosition, kCCVertexAttrib_Position);
-    ASSERT_TRUE(p->link());
-    p->updateUniforms();
     p->use();
     p->setUniformsForBuiltins();
     GLfloat time[4], sinTime[4];
@@ -165,11 +173,8 @@ TEST_F(GLProgramTest, TimeUniformsFollowTheDirectorsFrames) {
 // drawing them inside one call gave each compiler its own order (and its own pictures).
 TEST_F(GLProgramTest, TheRandomUniformDrawsItsNumbersInAFixedOrder) {
     const char* vs = "attribute vec4 a_position; void main() { gl_Position = a_position + CC_Random01; }";
-    CCGLProgram* p = CCGLProgram::programWithVertexShaderByteArray(vs, "void main() { gl_FragColor = vec4(1.0); }");
+    CCGLProgram* p = linkedWithPlainFragment(vs);
     ASSERT_NE(p, nullptr);
-    p->addAttribute(kCCAttributeNamePosition, kCCVertexAttrib_Position);
-    ASSERT_TRUE(p->link());
-    p->updateUniforms();
     ASSERT_TRUE(p->usesRandom());
     p->use();
     long next = 0;
