@@ -30,4 +30,5 @@ cmake --build "$build" -j "$jobs"
 status=0
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 900) || status=$?
 scripts/ci-times.sh "$build" || true
+[ "$status" = 0 ] || scripts/ci-failures.sh "$build" || true
 exit "$status"
