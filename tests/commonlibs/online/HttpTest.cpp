@@ -121,7 +121,9 @@ TEST_F(HttpTest, ASlowAnswerEndsAtTheTimeOutWithNoData) {
     platform::HttpResponse r = platform::httpPerform(GET(server.base() + "/slow"));
     EXPECT_EQ(r.error, "timeout");
     EXPECT_TRUE(r.body.empty());
-    // The knob is used up: the next answer is quick and arrives.
+    // The knob is used up: the next answer is quick and arrives (under the fixture's time-out: on a loaded
+    // machine a quick loopback answer can still take longer than 200 ms).
+    setSettings([](platform::HttpSettings& s) { s.totalTimeoutMs = 3000; });
     EXPECT_EQ(text(KXHTTPUtility::sendGetRequestWithUrl(server.base() + "/slow", std::nullopt, nullptr)), "late");
 }
 

@@ -254,9 +254,11 @@ TEST_F(ScoredbTest, AnswersThatAreNotUsableGiveNilOrNoCall) {
         // Deciphers: the delegate gets the bytes and finds no JSON in them itself.
         {"a cipher of non-JSON", {.body = standin::Knob::Body::CipherOfNonJson}, 1, false, "not json {"},
     };
-    setSettings([](platform::HttpSettings& s) { s.totalTimeoutMs = 500; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Only the late answer meets a short time-out; the others keep the fixture's, so that on a loaded
+        // machine an answer that does arrive is never cut off by the clock.
+        setSettings([&](platform::HttpSettings& s) { s.totalTimeoutMs = c.knob.delayMs > 0 ? 500 : 3000; });
         heard.clear();
         server.pushKnob(KXScoredb::kPath, c.knob);
         send(4, nullptr);
