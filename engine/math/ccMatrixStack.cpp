@@ -43,11 +43,19 @@ void ccMatrixStackRelease(ccMatrixStack* stack) {
     stack->count = 0;
 }
 
-namespace {
+namespace ccMatrixState {
 ccMatrixStack modelview, projection, texture;
 ccMatrixStack* current = nullptr;
 bool initialized = false;
+}  // namespace ccMatrixState
 
+using ccMatrixState::current;
+using ccMatrixState::initialized;
+using ccMatrixState::modelview;
+using ccMatrixState::projection;
+using ccMatrixState::texture;
+
+namespace {
 ccMatrixStack* stackForMode(unsigned mode) {
     switch (mode) {
         case CC_GL_MODELVIEW: return &modelview;
@@ -78,16 +86,6 @@ void ccMatrixSelectMode(unsigned mode) {
     if (ccMatrixStack* s = stackForMode(mode)) current = s;
 }
 
-void ccMatrixPush() {
-    ccMatrixLazyInit();
-    ccMatrixStackPush(current, current->top);
-}
-
-void ccMatrixPop() {
-    if (!current) return;
-    ccMatrixStackPop(current);
-}
-
 void ccMatrixLoadIdentity() {
     ccMatrixLazyInit();
     mat4SetIdentity(current->top);
@@ -104,7 +102,7 @@ void ccMatrixMultiplyTop(const kmMat4* m) {
 }
 
 void ccMatrixMultiplyTopAffine(const CGAffineTransform& t, float z) {
-    ccMatrixLazyInit();
+    if (!initialized) ccMatrixLazyInit();
     // Column by column as mat4Multiply sums them: the transform's columns are (a, b, 0, 0), (c, d, 0, 0),
     // (0, 0, 1, 0) and (tx, ty, z, 1). The four rows of a column go together, each lane summing exactly as
     // the scalar products would (no fused multiply-adds), so the figures are the same; column 2 stays.

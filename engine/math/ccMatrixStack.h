@@ -38,10 +38,48 @@ void ccMatrixStackRelease(ccMatrixStack* stack);
 void ccMatrixLazyInit();
 // CC_GL_MODELVIEW, CC_GL_PROJECTION or CC_GL_TEXTURE; any other value keeps the current stack.
 void ccMatrixSelectMode(unsigned mode);
+
+// The process-wide state behind the functions here; read through them (the inline ones below are what every
+// node's visit and every sprite's quad pay, so they skip the calls).
+namespace ccMatrixState {
+extern ccMatrixStack modelview, projection, texture;
+extern ccMatrixStack* current;
+extern bool initialized;
+}  // namespace ccMatrixState
+
 // Pushes a copy of the current top.
-void ccMatrixPush();
+inline void ccMatrixPush() {
+    if (!ccMatrixState::initialized) ccMatrixLazyInit();
+    ccMatrixStack* s = ccMatrixState::current;
+    // Room for the copy with a slot to spare: the push that fills the storage grows it (ccMatrixStackPush).
+    if (s->count + 1 < s->capacity) {
+        s->storage[s->count] = *s->top;
+        s->top = &s->storage[s->count];
+        ++s->count;
+    } else {
+        ccMatrixStackPush(s, s->top);
+    }
+}
 // Does not create the state; a pop before any other use does nothing.
-void ccMatrixPop();
+inline void ccMatrixPop() {
+    ccMatrixStack* s = ccMatrixState::current;
+    if (!s) return;
+    if (s->count > 1) {
+        --s->count;
+        s->top = &s->storage[s->count - 1];
+    } else {
+        ccMatrixStackPop(s);  // below the bottom: refused there
+    }
+}
+// The top of the model-view and of the projection stack (after the lazy creation).
+inline const kmMat4& ccMatrixModelViewTop() {
+    if (!ccMatrixState::initialized) ccMatrixLazyInit();
+    return *ccMatrixState::modelview.top;
+}
+inline const kmMat4& ccMatrixProjectionTop() {
+    if (!ccMatrixState::initialized) ccMatrixLazyInit();
+    return *ccMatrixState::projection.top;
+}
 void ccMatrixLoadIdentity();
 void ccMatrixLoadMatrix(const kmMat4* m);
 // top = top × m.

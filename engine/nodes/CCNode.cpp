@@ -298,7 +298,7 @@ void CCNode::visit() {
     if (!_visible) return;
     ccQuadBatchScope batching;  // the sprites' quads of a whole visit may share draw calls
     ccMatrixPush();
-    if (isGridActive()) gridBeforeDraw();
+    if (_grid && isGridActive()) gridBeforeDraw();
     transform();
     if (childrenCount() > 0) {
         sortAllChildren();
@@ -318,7 +318,7 @@ void CCNode::visit() {
     }
     // Once drawn, arrival no longer separates this node from equal siblings; later arrivals go after it.
     _orderOfArrival = 0;
-    if (isGridActive()) gridAfterDraw();
+    if (_grid && isGridActive()) gridAfterDraw();
     ccMatrixPop();
 }
 

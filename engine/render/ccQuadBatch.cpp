@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -34,6 +35,7 @@ struct PendingBatch {
     // Four a quad, in the quads' memory order (tl, bl, tr, br); the first 4 × `quads` are in use (the
     // storage only grows, so appending is a copy into place).
     std::vector<ccV3F_C4B_T2F> eyeVertices;
+    std::size_t roomQuads = 0;  // eyeVertices.size() / 4, kept so that appending need not divide
     unsigned quads = 0;
     bool white = true;           // every quad's colour is opaque white
     bool opaqueTexture = false;  // every texel is opaque
@@ -156,9 +158,11 @@ void drawBatch(PendingBatch& b);
 
 // Room for one more quad's vertices after the batch's quads.
 ccV3F_C4B_T2F* reserveQuad(PendingBatch& b) {
-    const std::size_t at = static_cast<std::size_t>(b.quads) * 4;
-    if (b.eyeVertices.size() < at + 4) b.eyeVertices.resize(std::max<std::size_t>(at + 4, 2 * b.eyeVertices.size()));
-    return &b.eyeVertices[at];
+    if (b.roomQuads <= b.quads) {
+        b.roomQuads = std::max<std::size_t>(b.quads + 1, 2 * b.roomQuads);
+        b.eyeVertices.resize(b.roomQuads * 4);
+    }
+    return b.eyeVertices.data() + static_cast<std::size_t>(b.quads) * 4;
 }
 
 // Draws the batch that waits first, the others keep waiting.
@@ -174,37 +178,69 @@ bool isAffine(const kmMat4& m) { return m.mat[3] == 0 && m.mat[7] == 0 && m.mat[
 
 // The quad's vertices (tl, bl, tr, br) moved by the affine model-view m, as m × (x, y, z, 1) sums them. A
 // quad in the plane z = 0 under a model-view that keeps it there (every sprite of a 2D scene) skips the terms
-// that are zero: the same figures but for the sign of a zero.
-void toEyeSpace(const kmMat4& m, const ccV3F_C4B_T2F_Quad& q, ccV3F_C4B_T2F* out) {
-    const ccV3F_C4B_T2F* in = &q.tl;
+// that are zero: the same figures but for the sign of a zero. The four vertices go together, one lane each:
+// every lane forms its products and sums in the scalar order (no fused multiply-adds), so the figures are
+// those of four scalar passes.
+bool sameBits(float a, float b) {
+    uint32_t ua, ub;
+    std::memcpy(&ua, &a, sizeof ua);
+    std::memcpy(&ub, &b, sizeof ub);
+    return ua == ub;
+}
+
+// Any quad: the four vertices go together, one lane each.
+__attribute__((noinline)) void toEyeSpaceLanes(const kmMat4& m, const ccV3F_C4B_T2F* in, ccV3F_C4B_T2F* out) {
+    typedef float Lanes __attribute__((vector_size(16)));
     // The matrix and the positions are read into locals first: the stores below could otherwise alias them
     // and have every product read again.
     const float* a = m.mat;
     const float a0 = a[0], a1 = a[1], a2 = a[2], a4 = a[4], a5 = a[5], a6 = a[6];
     const float a8 = a[8], a9 = a[9], a10 = a[10], a12 = a[12], a13 = a[13], a14 = a[14];
-    float x[4], y[4], z[4];
-    for (int i = 0; i < 4; ++i) {
-        x[i] = in[i].vertices.x;
-        y[i] = in[i].vertices.y;
-        z[i] = in[i].vertices.z;
-    }
-    std::memcpy(out, in, 4 * sizeof(ccV3F_C4B_T2F));
-    const bool flat = z[0] == 0 && z[1] == 0 && z[2] == 0 && z[3] == 0 && a2 == 0 && a6 == 0;
+    const Lanes x = {in[0].vertices.x, in[1].vertices.x, in[2].vertices.x, in[3].vertices.x};
+    const Lanes y = {in[0].vertices.y, in[1].vertices.y, in[2].vertices.y, in[3].vertices.y};
+    const Lanes z = {in[0].vertices.z, in[1].vertices.z, in[2].vertices.z, in[3].vertices.z};
+    const bool flat = in[0].vertices.z == 0 && in[1].vertices.z == 0 && in[2].vertices.z == 0 &&
+                      in[3].vertices.z == 0 && a2 == 0 && a6 == 0;
+    Lanes ex, ey, ez;
     if (flat) {
-        for (int i = 0; i < 4; ++i) {
-            ccVertex3F& v = out[i].vertices;
-            v.x = a0 * x[i] + a4 * y[i] + a12;
-            v.y = a1 * x[i] + a5 * y[i] + a13;
-            v.z = a14;
-        }
+        ex = a0 * x + a4 * y + a12;
+        ey = a1 * x + a5 * y + a13;
+        ez = Lanes{a14, a14, a14, a14};
     } else {
-        for (int i = 0; i < 4; ++i) {
-            ccVertex3F& v = out[i].vertices;
-            v.x = a0 * x[i] + a4 * y[i] + a8 * z[i] + a12;
-            v.y = a1 * x[i] + a5 * y[i] + a9 * z[i] + a13;
-            v.z = a2 * x[i] + a6 * y[i] + a10 * z[i] + a14;
-        }
+        ex = a0 * x + a4 * y + a8 * z + a12;
+        ey = a1 * x + a5 * y + a9 * z + a13;
+        ez = a2 * x + a6 * y + a10 * z + a14;
     }
+    for (int i = 0; i < 4; ++i) out[i].vertices = {ex[i], ey[i], ez[i]};
+}
+
+// The quad's vertices (tl, bl, tr, br) moved by the affine model-view m, as m × (x, y, z, 1) sums them. A
+// quad in the plane z = 0 under a model-view that keeps it there (every sprite of a 2D scene) skips the terms
+// that are zero: the same figures but for the sign of a zero. Every product and sum is formed in the scalar
+// order (no fused multiply-adds), so the figures are those of four plain passes.
+void toEyeSpace(const kmMat4& m, const ccV3F_C4B_T2F_Quad& q, ccV3F_C4B_T2F* out) {
+    const ccV3F_C4B_T2F* in = &q.tl;
+    const float* a = m.mat;
+    const float x1 = in[1].vertices.x, x2 = in[3].vertices.x, y1 = in[1].vertices.y, y2 = in[0].vertices.y;
+    // A sprite's quad is a flat upright rectangle: its corners share two x and two y values, bit for bit, so
+    // each product is formed once and the sums are those of the four corners.
+    const bool flatRectangle = a[2] == 0 && a[6] == 0 && in[0].vertices.z == 0 && in[1].vertices.z == 0 &&
+                               in[2].vertices.z == 0 && in[3].vertices.z == 0 && sameBits(in[0].vertices.x, x1) &&
+                               sameBits(in[2].vertices.x, x2) && sameBits(in[2].vertices.y, y2) &&
+                               sameBits(in[3].vertices.y, y1);
+    if (!flatRectangle) {
+        std::memcpy(out, in, 4 * sizeof(ccV3F_C4B_T2F));
+        toEyeSpaceLanes(m, out, out);
+        return;
+    }
+    const float a0 = a[0], a1 = a[1], a4 = a[4], a5 = a[5], a12 = a[12], a13 = a[13], a14 = a[14];
+    std::memcpy(out, in, 4 * sizeof(ccV3F_C4B_T2F));
+    const float px1 = a0 * x1, px2 = a0 * x2, py1 = a4 * y1, py2 = a4 * y2;
+    const float qx1 = a1 * x1, qx2 = a1 * x2, qy1 = a5 * y1, qy2 = a5 * y2;
+    out[0].vertices = {px1 + py2 + a12, qx1 + qy2 + a13, a14};  // tl
+    out[1].vertices = {px1 + py1 + a12, qx1 + qy1 + a13, a14};  // bl
+    out[2].vertices = {px2 + py2 + a12, qx2 + qy2 + a13, a14};  // tr
+    out[3].vertices = {px2 + py1 + a12, qx2 + qy1 + a13, a14};  // br
 }
 
 
@@ -244,14 +280,14 @@ bool takesUnder(CCGLProgram* program, const kmMat4& modelView) {
 }  // namespace
 
 bool ccQuadBatchTakes(CCGLProgram* program) {
-    return takesUnder(program, *ccMatrixStackForMode(CC_GL_MODELVIEW)->top);
+    return takesUnder(program, ccMatrixModelViewTop());
 }
 
 bool ccQuadBatchAppend(CCGLProgram* program, unsigned texture, unsigned blendSrc, unsigned blendDst,
                        const ccV3F_C4B_T2F_Quad& quad, bool opaqueTexture) {
-    const kmMat4& modelView = *ccMatrixStackForMode(CC_GL_MODELVIEW)->top;
+    const kmMat4& modelView = ccMatrixModelViewTop();
     if (!takesUnder(program, modelView)) return false;
-    const kmMat4& projection = *ccMatrixStackForMode(CC_GL_PROJECTION)->top;
+    const kmMat4& projection = ccMatrixProjectionTop();
     // Most quads join the last batch: they are moved straight into its storage (and left out of its count
     // when they cover nothing).
     if (s_pending > 0) {
@@ -273,12 +309,19 @@ bool ccQuadBatchAppend(CCGLProgram* program, unsigned texture, unsigned blendSrc
     // batch of, or a new one after them.
     PendingBatch* target = nullptr;
     if (s_pending > 0) {
-        const Box box = boxOf(eye);
-        for (unsigned i = s_pending - 1; i-- > 0;) {
-            if (!mayGoBefore(s_batches[i + 1], blendSrc, blendDst, projection, box)) break;
-            if (takes(s_batches[i], program, texture, blendSrc, blendDst, projection)) {
-                target = &s_batches[i];
-                break;
+        // Whether the quad may pass the later batches is asked only when an earlier batch would take it (a
+        // full batch of the same kind takes none: passing its thousands of quads is not worth a look).
+        bool earlierTakes = false;
+        for (unsigned i = 0; i + 1 < s_pending && !earlierTakes; ++i)
+            earlierTakes = takes(s_batches[i], program, texture, blendSrc, blendDst, projection);
+        if (earlierTakes) {
+            const Box box = boxOf(eye);
+            for (unsigned i = s_pending - 1; i-- > 0;) {
+                if (!mayGoBefore(s_batches[i + 1], blendSrc, blendDst, projection, box)) break;
+                if (takes(s_batches[i], program, texture, blendSrc, blendDst, projection)) {
+                    target = &s_batches[i];
+                    break;
+                }
             }
         }
         if (!target && s_pending == kMaxPendingBatches) drawOldest();

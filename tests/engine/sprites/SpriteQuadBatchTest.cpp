@@ -4,6 +4,8 @@
 // count and by the pixels read back, against the same scene drawn with every sprite alone.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -915,4 +917,95 @@ TEST_F(SpriteQuadBatchTest, ASinkTakesTheBatchesInPlaceOfGL) {
     EXPECT_EQ(g_sinkBatches.size(), 2u);
     EXPECT_TRUE(rgbAt(drawn, 20, 18, 255, 0, 0));
     EXPECT_TRUE(rgbAt(drawn, 20, 50, 0, 255, 0));
+}
+
+namespace {
+std::vector<ccV3F_C4B_T2F> g_sunkVertices;
+void keepSunkVertices(const ccV3F_C4B_T2F* vertices, unsigned quads) {
+    g_sunkVertices.insert(g_sunkVertices.end(), vertices, vertices + 4 * quads);
+}
+uint32_t bitsOf(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+}  // namespace
+
+// A quad's eye-space vertices are the model-view's products, summed in the order of m × (x, y, z, 1) term by
+// term (z terms left out for a flat quad under a model-view that keeps it flat), bit for bit, signs of zeros
+// included: for upright rectangles (whose corners share products), for quads that only look like one (corners
+// equal in value but not in bits), for any other quad, off the plane z = 0 and under a model-view that tips it.
+TEST_F(SpriteQuadBatchTest, EyeSpaceVerticesAreTheModelViewsProductsBitForBit) {
+    struct Case {
+        const char* what;
+        float m[16];             // the model-view, column by column
+        float corners[4][3];     // tl, bl, tr, br
+    };
+    const float nz = -0.f;
+    const Case cases[] = {
+        {"a rectangle, turned and moved",
+         {0.8660254f, -0.5f, 0, 0, 0.5f, 0.8660254f, 0, 0, 0, 0, 1, 0, 123.456f, -7.25f, 0.5f, 1},
+         {{-16.5f, 16.25f, 0}, {-16.5f, -16.75f, 0}, {16.125f, 16.25f, 0}, {16.125f, -16.75f, 0}}},
+        {"a rectangle, scaled unevenly and sheared",
+         {1.3f, 0.1f, 0, 0, -0.7f, 2.9f, 0, 0, 0, 0, 1, 0, 0.3f, 0.1f, 0, 1},
+         {{0.1f, 3.3f, 0}, {0.1f, 0.7f, 0}, {5.9f, 3.3f, 0}, {5.9f, 0.7f, 0}}},
+        {"corners equal in value, not in bits: each keeps the sign of its own zero",
+         {1, 0, 0, 0, nz, 1, 0, 0, 0, 0, 1, 0, nz, 0, 0, 1},
+         {{nz, 4, 0}, {0, nz, 0}, {4, 4, 0}, {4, nz, 0}}},
+        {"not a rectangle",
+         {0.6f, 0.8f, 0, 0, -0.8f, 0.6f, 0, 0, 0, 0, 1, 0, 10, 20, 0, 1},
+         {{-3, 5, 0}, {-4, -5, 0}, {6, 4, 0}, {4, -6, 0}}},
+        {"a rectangle off the plane z = 0",
+         {0.6f, 0.8f, 0, 0, -0.8f, 0.6f, 0, 0, 0.25f, -0.5f, 1, 0, 10, 20, 3, 1},
+         {{-3, 5, 2}, {-3, -5, 2}, {6, 5, 2}, {6, -5, 2}}},
+        {"a rectangle under a model-view that tips it out of its plane",
+         {0.6f, 0.8f, 0.3f, 0, -0.8f, 0.6f, -0.2f, 0, 0.25f, -0.5f, 1, 0, 10, 20, 3, 1},
+         {{-3, 5, 0}, {-3, -5, 0}, {6, 5, 0}, {6, -5, 0}}},
+    };
+    CCGLProgram* program = CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColor);
+    ASSERT_NE(program, nullptr);
+    ccQuadBatchSetSink(keepSunkVertices);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ccV3F_C4B_T2F_Quad quad{};
+        ccV3F_C4B_T2F* corner = &quad.tl;
+        for (int i = 0; i < 4; ++i) {
+            corner[i].vertices = {c.corners[i][0], c.corners[i][1], c.corners[i][2]};
+            corner[i].colors = ccc4(255, 255, 255, 255);
+            corner[i].texCoords = {static_cast<float>(i & 1), static_cast<float>(i >> 1)};
+        }
+        kmMat4 mv;
+        std::memcpy(mv.mat, c.m, sizeof mv.mat);
+        g_sunkVertices.clear();
+        ccMatrixSelectMode(CC_GL_MODELVIEW);
+        ccMatrixPush();
+        ccMatrixLoadMatrix(&mv);
+        {
+            ccQuadBatchScope scope;
+            ASSERT_TRUE(ccQuadBatchAppend(program, red->name(), GL_ONE, GL_ONE_MINUS_SRC_ALPHA, quad));
+        }
+        ccMatrixPop();
+        ASSERT_EQ(g_sunkVertices.size(), 4u);
+        const float* a = c.m;
+        const bool flat = a[2] == 0 && a[6] == 0 && c.corners[0][2] == 0 && c.corners[1][2] == 0 &&
+                          c.corners[2][2] == 0 && c.corners[3][2] == 0;
+        for (int i = 0; i < 4; ++i) {
+            const float x = c.corners[i][0], y = c.corners[i][1], z = c.corners[i][2];
+            ccVertex3F want;
+            if (flat) {
+                want = {a[0] * x + a[4] * y + a[12], a[1] * x + a[5] * y + a[13], a[14]};
+            } else {
+                want = {a[0] * x + a[4] * y + a[8] * z + a[12], a[1] * x + a[5] * y + a[9] * z + a[13],
+                        a[2] * x + a[6] * y + a[10] * z + a[14]};
+            }
+            const ccVertex3F got = g_sunkVertices[i].vertices;
+            EXPECT_EQ(bitsOf(got.x), bitsOf(want.x)) << "corner " << i << ": x " << got.x << ", not " << want.x;
+            EXPECT_EQ(bitsOf(got.y), bitsOf(want.y)) << "corner " << i << ": y " << got.y << ", not " << want.y;
+            EXPECT_EQ(bitsOf(got.z), bitsOf(want.z)) << "corner " << i << ": z " << got.z << ", not " << want.z;
+            EXPECT_EQ(std::memcmp(&g_sunkVertices[i].colors, &corner[i].colors, sizeof corner[i].colors), 0);
+            EXPECT_EQ(bitsOf(g_sunkVertices[i].texCoords.u), bitsOf(corner[i].texCoords.u));
+            EXPECT_EQ(bitsOf(g_sunkVertices[i].texCoords.v), bitsOf(corner[i].texCoords.v));
+        }
+    }
+    ccQuadBatchSetSink(nullptr);
 }
