@@ -22,3 +22,7 @@ bool Logo2Layer::init() {
     addLaunchPicture(this, "velmora.png", "velmora-568h@2x.png");
     return true;
 }
+
+const char* Logo2Layer::pictureName() {
+    return launchPictureName("velmora.png", "velmora-568h@2x.png");
+}

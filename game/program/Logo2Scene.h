@@ -33,4 +33,6 @@ public:
     template <class T = Logo2Layer>
     static T* node() { return obelCreate<T>(); }
     bool init() override;
+    // The logo's bundle picture for the window's height.
+    static const char* pictureName();
 };
