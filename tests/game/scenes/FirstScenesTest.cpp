@@ -135,10 +135,25 @@ TEST_F(FirstScenesTest, TheLaunchDecodesTheLogoAndTheMapAheadAndTheWarmUpTakesTh
     for (int f = 3; f <= 8; ++f) frame();
     ASSERT_NE(dynamic_cast<Logo2Scene*>(running()), nullptr);
     EXPECT_FALSE(ahead.isPending("velmora.png"));
+    Ref<Logo2Scene> logo(dynamic_cast<Logo2Scene*>(running()));
     frame();
     EXPECT_TRUE(hasFrame("bigmap_bg0.jpg"));
     EXPECT_TRUE(pre->prefetched().empty());
     EXPECT_EQ(ahead.pendingCount(), 0u);
+    // The frame after the logo's first one starts the title menu's pictures; the menu takes them as it
+    // enters, and the frame after forgets any it did not.
+    EXPECT_TRUE(logo->prefetched().empty());
+    frame();
+    const std::vector<std::string> menuKeys = logo->prefetched();
+    ASSERT_FALSE(menuKeys.empty());
+    const std::string backdrop = archiveTextureKey(hdFileName("zcd_bg.png"), imageAr);
+    EXPECT_TRUE(ahead.isPending(backdrop) || std::find(menuKeys.begin(), menuKeys.end(), backdrop) == menuKeys.end());
+    EXPECT_EQ(ahead.pendingCount(), menuKeys.size());
+    while (!dynamic_cast<MenuScene*>(running())) frame();
+    EXPECT_LT(ahead.pendingCount(), menuKeys.size());
+    frame();
+    EXPECT_EQ(ahead.pendingCount(), 0u);
+    EXPECT_TRUE(logo->prefetched().empty());
 }
 
 // A launch scene that leaves before its warm-up forgets what it had decoded ahead, whether the decodes have
