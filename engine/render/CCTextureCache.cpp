@@ -7,6 +7,7 @@
 
 #include "director/CCDirector.h"
 #include "platform/RasterImage.h"
+#include "render/ImagePrefetch.h"
 #include "support/CCFileUtils.h"
 #include "support/MainQueue.h"
 #include "support/SharedInstances.h"
@@ -113,13 +114,31 @@ CCTexture2D* CCTextureCache::addImage(const std::string& path) {
     const std::string fullPath = files->fullPathForFilename(key, &resolutionType);
     if (fullPath.empty()) return nullptr;
     if (isPVRPath(fullPath)) return addPVRImage(key);
-    auto image = platform::RasterImage::fromFile(fullPath);
+    // A decode of the same file started ahead is waited for and taken; one of another file (the lookup
+    // resolves differently now) is dropped.
+    std::unique_ptr<platform::RasterImage> image;
+    ImagePrefetch& ahead = ImagePrefetch::shared();
+    const bool prefetched = ahead.pendingFile(key) == fullPath && ahead.take(key, image);
+    if (!prefetched) {
+        ahead.drop(key);
+        image = platform::RasterImage::fromFile(fullPath);
+    }
     ++_decodedFiles;
     if (!image) return nullptr;
     CCTexture2D* texture =
         obelCreate<CCTexture2D>([&](CCTexture2D* t) { return t->initWithCGImage(std::move(image), resolutionType); });
     if (texture) storeLocked(key, texture);
     return texture;
+}
+
+bool CCTextureCache::prefetchImage(const std::string& path, std::string* key) {
+    CCFileUtils* files = CCFileUtils::sharedFileUtils();
+    const std::string standard = files->standarizePath(path);
+    if (key) *key = standard;
+    if (textureForKey(standard)) return false;
+    const std::string fullPath = files->fullPathForFilename(standard);
+    if (fullPath.empty() || isPVRPath(fullPath)) return false;
+    return ImagePrefetch::shared().decodeFile(standard, fullPath);
 }
 
 CCTexture2D* CCTextureCache::addPVRImage(const std::string& path) {

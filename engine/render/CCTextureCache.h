@@ -38,6 +38,10 @@ public:
     void addImageAsync(const std::string& path, NSObject* target, SEL_CallFuncO selector);
     void addImageAsync(const std::string& path, std::function<void(CCTexture2D*)> block);
     CCTexture2D* addImage(const std::string& path);
+    // Starts decoding the image file on a worker (ImagePrefetch.h), for an `addImage` of the same path later,
+    // which waits for it and uploads. False when the path is cached, not found, a PVR file, or already being
+    // decoded ahead; `key` gets the cache key either way (the key to drop it by).
+    bool prefetchImage(const std::string& path, std::string* key = nullptr);
     // A decoded image under the caller's key; with an empty key nothing is cached.
     CCTexture2D* addCGImage(const platform::RasterImage* image, const std::string& key);
     CCTexture2D* addUIImage(const platform::RasterImage* image, const std::string& key) { return addCGImage(image, key); }

@@ -5,6 +5,7 @@
 #include "platform/SystemLog.h"
 #include "render/CCTexture2D.h"
 #include "render/CCTextureCache.h"
+#include "render/ImagePrefetch.h"
 #include "sprites/CCSpriteFrame.h"
 #include "sprites/CCSpriteFrameCache.h"
 #include "support/CCFileUtils.h"
@@ -25,13 +26,17 @@ std::string lastPathComponent(const std::string& path) {
     return trimmed.substr(slash + 1);
 }
 
-// A texture of decoded image bytes (nil when they are no image), owned by the autorelease pool.
-CCTexture2D* textureFromImageBytes(const NSData* data) {
-    if (!data || data->length() == 0) return nullptr;
-    auto image = platform::RasterImage::fromBytes(data->bytes(), data->length());
+// A texture of a decoded picture (nil without one), owned by the autorelease pool.
+CCTexture2D* textureFromImage(std::unique_ptr<platform::RasterImage> image) {
     if (!image) return nullptr;
     // The unknown resolution type: the texture's point size is its pixel size over the content scale.
     return obelCreate<CCTexture2D>([&](CCTexture2D* t) { return t->initWithCGImage(std::move(image), 0); });
+}
+
+// A texture of decoded image bytes (nil when they are no image).
+CCTexture2D* textureFromImageBytes(const NSData* data) {
+    if (!data || data->length() == 0) return nullptr;
+    return textureFromImage(platform::RasterImage::fromBytes(data->bytes(), data->length()));
 }
 
 // The texture member a sheet names in its metadata ("textureFileName"), taken beside the sheet member (a
@@ -52,6 +57,12 @@ std::string namedTextureMember(NSDictionary* sheet, const std::string& sheetMemb
 bool archiveHolds(const std::string& name, const std::string& archive) {
     ArchiveInfoBundle* bundle = ArchiveLoader::singleton()->bundleForArchive(archive);
     return bundle && bundle->fileInfos() && bundle->fileInfos()->objectForKey(name) != nullptr;
+}
+
+// The texture member a sheet names in its metadata when its archive holds it, else empty.
+std::string archiveNamedTexture(NSDictionary* sheet, const std::string& sheetMember, const std::string& archive) {
+    const std::string named = namedTextureMember(sheet, sheetMember);
+    return !named.empty() && archiveHolds(named, archive) ? named : std::string();
 }
 
 // A name of the image-sheet index: one plain member name, not a path.
@@ -107,7 +118,11 @@ CCTexture2D* addArchiveTextureName(CCTextureCache* cache, const std::string& nam
     if (!cache) return nullptr;
     const std::string key = archiveTextureKey(name, archive);
     if (CCTexture2D* cached = cache->textureForKey(key)) return cached;
-    CCTexture2D* texture = textureFromImageBytes(ArchiveLoader::singleton()->getData(name, archive));
+    // A picture decoded ahead (prefetchArchiveImage) is waited for and taken: the same bytes, the same picture.
+    std::unique_ptr<platform::RasterImage> ahead;
+    CCTexture2D* texture = ImagePrefetch::shared().take(key, ahead)
+                               ? textureFromImage(std::move(ahead))
+                               : textureFromImageBytes(ArchiveLoader::singleton()->getData(name, archive));
     // The table holds the only lasting reference; nothing is stored for a member that gave no texture.
     if (texture) cache->textures()[key] = texture;
     return texture;
@@ -122,8 +137,8 @@ void addArchiveFrameName(CCSpriteFrameCache* cache, const std::string& sheet, co
     CCTextureCache* textures = CCTextureCache::sharedTextureCache();
     // Sheets that name one texture member share one texture (and so one draw call); a sheet naming no
     // member of this archive, or one that gives no texture, keeps the image member it came with.
-    const std::string named = namedTextureMember(dict, sheet);
-    CCTexture2D* tex = !named.empty() && archiveHolds(named, archive) ? addArchiveTextureName(textures, named, archive) : nullptr;
+    const std::string named = archiveNamedTexture(dict, sheet, archive);
+    CCTexture2D* tex = !named.empty() ? addArchiveTextureName(textures, named, archive) : nullptr;
     if (!tex) tex = addArchiveTextureName(textures, texture, archive);
     cache->addSpriteFramesWithDictionary(dict, tex);
 }
@@ -151,6 +166,48 @@ CCSpriteFrame* archiveImageFrame(const std::string& name, const std::string& arc
     if (CCSpriteFrame* f = ours()) return f;
     addArchiveFrameName(frames, sheet, textureMember, archive);
     return ours();
+}
+
+bool prefetchArchiveImage(const std::string& name, const std::string& archive, std::vector<std::string>* keys) {
+    CCTextureCache* cache = CCTextureCache::sharedTextureCache();
+    const std::string key = archiveTextureKey(name, archive);
+    ImagePrefetch& ahead = ImagePrefetch::shared();
+    if (cache->textureForKey(key) || ahead.isPending(key) || !archiveHolds(name, archive)) return false;
+    NSData* bytes = ArchiveLoader::singleton()->getData(name, archive);
+    if (!bytes || !ahead.decodeBytes(key, bytes->vector())) return false;
+    if (keys) keys->push_back(key);
+    return true;
+}
+
+bool prefetchArchiveSheet(const std::string& sheet, const std::string& texture, const std::string& archive,
+                          std::vector<std::string>* keys) {
+    // Sheets name their own image member: when that one is cached or on its way, the sheet is not read (a
+    // screen's pictures are mostly frames of a few sheets, each asked for many times).
+    const std::string own = archiveTextureKey(texture, archive);
+    if (CCTextureCache::sharedTextureCache()->textureForKey(own) || ImagePrefetch::shared().isPending(own)) return false;
+    NSData* bytes = ArchiveLoader::singleton()->getData(sheet, archive);
+    auto* dict = bytes ? dynamic_cast<NSDictionary*>(PropertyList::objectWithBytes(bytes->bytes(), bytes->length()))
+                       : nullptr;
+    const std::string named = archiveNamedTexture(dict, sheet, archive);
+    return prefetchArchiveImage(named.empty() ? texture : named, archive, keys);
+}
+
+bool prefetchArchivePicture(const std::string& name, const std::string& archive, std::vector<std::string>* keys) {
+    const std::map<std::string, std::string>* index = imageSheetsOf(archive);
+    bool hd = false;
+    const std::string plain = withoutHdMark(name, &hd);
+    const auto found = index ? index->find(plain) : std::map<std::string, std::string>::const_iterator();
+    if (index && found != index->end()) {
+        const std::string sheet = found->second + (hd ? "-hd" : "") + ".plist";
+        const std::string textureMember = found->second + (hd ? "-hd" : "") + ".png";
+        if (archiveHolds(sheet, archive) && archiveHolds(textureMember, archive))
+            return prefetchArchiveSheet(sheet, textureMember, archive, keys);
+    }
+    return prefetchArchiveImage(name, archive, keys);
+}
+
+void dropArchivePrefetches(const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) ImagePrefetch::shared().drop(key);
 }
 
 bool initWithArchName(CCSprite* sprite, const std::string& name, const std::string& archive) {

@@ -16,6 +16,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "sprites/CCSprite.h"
 #include "support/NSObject.h"
@@ -54,6 +55,21 @@ std::map<std::string, std::string> parseImageSheetIndex(const NSData* bytes);
 // sheet the archive's index names for it, from the frame cache (its sheet's frames loaded into it when they
 // are not there); nil when the index names none, or the sheet or its texture does not give the frame.
 CCSpriteFrame* archiveImageFrame(const std::string& name, const std::string& archive);
+
+// Decoding ahead, on worker threads (ImagePrefetch.h), of the pictures a coming screen will load from the
+// archive, so that the loads above only upload them (the same picture a decode there gives). The member's
+// bytes are read now; each answers whether it started a decode and appends its texture key to `keys`
+// (the key to drop it by, should the screen not come). Nothing starts for a texture already cached, one
+// already being decoded, or a member the archive lacks.
+bool prefetchArchiveImage(const std::string& name, const std::string& archive, std::vector<std::string>* keys);
+// The texture of a sheet's frames, as `addArchiveFrameName` picks it (the member its metadata names, else
+// `texture`).
+bool prefetchArchiveSheet(const std::string& sheet, const std::string& texture, const std::string& archive,
+                          std::vector<std::string>* keys);
+// The texture `initWithArchName` shows the image member with: its shared sheet's, else its own.
+bool prefetchArchivePicture(const std::string& name, const std::string& archive, std::vector<std::string>* keys);
+// Forgets decodes started ahead that were not taken (their results are thrown away).
+void dropArchivePrefetches(const std::vector<std::string>& keys);
 
 // A sprite showing the whole picture of the image member: a frame of its shared sheet when the archive's
 // index names one, else the member's own texture; without a picture it has no texture and zero size.

@@ -169,21 +169,43 @@ bool BigMapLayer::initWithIsPass(bool isPass, int32_t gold) {
     return true;
 }
 
-bool BigMapLayer::loadJson() {
+bool BigMapLayer::loadJson() { return readDescription(description_, true); }
+
+bool BigMapLayer::readDescription(BigMapDescription& out, bool logFailure) {
     const std::string path = CCFileUtils::sharedFileUtils()->fullPathForFilenameIgnoringResolutions(kMapFile);
     std::vector<uint8_t> bytes;
     const platform::FileRead r =
         path.empty() ? platform::FileRead::Missing : platform::readFile(path, kMaxMapFileSize, bytes);
     if (r != platform::FileRead::Ok) {
-        platform::systemLog(std::string("World map: ") + kMapFile + " " + platform::describe(r));
+        if (logFailure) platform::systemLog(std::string("World map: ") + kMapFile + " " + platform::describe(r));
         return false;
     }
     std::string error;
-    if (!readBigMapDescription(bytes.data(), bytes.size(), description_, &error)) {
-        platform::systemLog(std::string("World map: ") + kMapFile + " unusable: " + error);
+    if (!readBigMapDescription(bytes.data(), bytes.size(), out, &error)) {
+        if (logFailure) platform::systemLog(std::string("World map: ") + kMapFile + " unusable: " + error);
         return false;
     }
     return true;
+}
+
+std::vector<std::string> BigMapLayer::prefetchPictures() {
+    std::vector<std::string> keys;
+    MapStatusLayer::prefetchPictures(&keys);
+    BigMapDescription description;
+    // A map that cannot be read is reported when it is built.
+    if (!readDescription(description, false)) return keys;
+    const std::string imageAr = resourceArchivePath("image.ar");
+    // In the order the map loads them: the backgrounds, the strips, the buildings (their sheet also holds
+    // the dots).
+    for (const std::string& name : description.bgFiles) prefetchArchivePicture(hdFileName(name), imageAr, &keys);
+    const int32_t openPacks = (maxUnlock() - 1) / bigmap::kLevelsPerPack;
+    for (std::size_t i = 0; i < description.edges1.size(); ++i) {
+        const int32_t index = static_cast<int32_t>(i);
+        prefetchArchivePicture(hdFileName(BigMapLayer_path::textureFileFor(index, index > openPacks)), imageAr, &keys);
+    }
+    for (const std::vector<BigMapDescription::Picture>& pack : description.builds)
+        for (const BigMapDescription::Picture& record : pack) prefetchArchivePicture(hdFileName(record.name), imageAr, &keys);
+    return keys;
 }
 
 CCNode* BigMapLayer::content() const { return draglayer_ ? draglayer_->contentLayer() : nullptr; }

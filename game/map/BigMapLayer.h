@@ -72,6 +72,12 @@ public:
     // the first problem) when the description is missing or unusable.
     virtual bool initWithIsPass(bool isPass, int32_t gold);
     bool loadJson();
+    // Reads the map's description file; false (logged when asked) when it is missing or unusable.
+    static bool readDescription(BigMapDescription& out, bool logFailure);
+    // Starts decoding, on worker threads, the archive pictures a map built now would load (the status bar's
+    // sheets, the backgrounds, the strips, the buildings and dots), so that building it only uploads them.
+    // Answers the keys of the decodes started, to drop them by (dropArchivePrefetches) should no map be built.
+    static std::vector<std::string> prefetchPictures();
     void initInterFace();
     // An opened stage's item (tagged with its running number, with its number, and its gold label or its
     // stars) or a locked stage's plain sprite.

@@ -57,6 +57,13 @@ bool MapStatusLayer::init() {
     return true;
 }
 
+void MapStatusLayer::prefetchPictures(std::vector<std::string>* keys) {
+    const std::string imageAr = resourceArchivePath("image.ar");
+    for (const char* sheet : kSheets)
+        prefetchArchiveSheet(hdFileName(std::string(sheet) + ".plist"), hdFileName(std::string(sheet) + ".png"),
+                             imageAr, keys);
+}
+
 void MapStatusLayer::initInterFace() {
     CCSpriteFrameCache* frames = CCSpriteFrameCache::sharedSpriteFrameCache();
     const std::string imageAr = resourceArchivePath("image.ar");

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "anim/AeAnimation.h"
 #include "nodes/CCLayer.h"
@@ -48,6 +49,9 @@ public:
     bool init() override;
     // The sheets, the layout animation, the two buttons, the labels and the badge.
     void initInterFace();
+    // Starts decoding the status bar's sheet textures ahead (BigMapLayer::prefetchPictures); the keys started
+    // are appended to `keys`.
+    static void prefetchPictures(std::vector<std::string>* keys);
     // Brings the lives up to date and shows them, the badge and the gold, on the bar and on the lives pop-up
     // it opened.
     void update(float dt) override;

@@ -3,6 +3,8 @@
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
 #include "anim/AeAnimation.h"
+#include "app/ArchiveExtensions.h"
+#include "app/ArchiveLoader.h"
 #include "ui/BubbleMenuItem.h"
 #include "ui/CheatSprite.h"
 #include "app/SoundManager.h"
@@ -15,6 +17,7 @@
 #include "meta/FBConnectLayer.h"
 #include "meta/FaceBook.h"
 #include "particles/CCParticleSystemQuad.h"
+#include "support/CCFileUtils.h"
 #include "support/NSNotificationCenter.h"
 
 namespace {
@@ -75,6 +78,18 @@ void MainMenuLayer::addSparkle(const char* file, bool autoRemove) {
     if (titleOnTallWindow()) fx->setPosition(ccp(fx->position().x, fx->position().y + kTallRise));
     fx->setAutoRemoveOnFinish(autoRemove);
     addChild(fx, kParticleZ);
+}
+
+void MainMenuLayer::prefetchPictures(std::vector<std::string>* keys) {
+    const std::string imageAr = resourceArchivePath("image.ar");
+    // The pictures initInterface shows, the backdrop first.
+    std::vector<const char*> names = {kBackdrop};
+    if (titleOnTallWindow()) names.insert(names.end(), {"add-main-0.png", "add-main-1.png"});
+    names.insert(names.end(), {"zcd_play_a.png", "zcd_play_b.png", "zcd_connect_a.png", "zcd_connect_b.png",
+                               "Logout_gunzi.png", "Logout_a.png", "Logout_b.png", "Help_a.png", "Help_b.png",
+                               "sound1.png", "sound2.png", "music1.png", "music2.png", "zcd_Logout.png",
+                               "zcd_Help.png"});
+    for (const char* name : names) prefetchArchivePicture(hdFileName(name), imageAr, keys);
 }
 
 void MainMenuLayer::initInterface() {

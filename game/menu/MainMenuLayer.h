@@ -13,6 +13,9 @@
 // starts two bulletin exchanges: the bulletins (method 1), then the redeem-button permission (method 5).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <cstdint>
 
 #include "ui/PopLayerParent.h"
@@ -39,6 +42,9 @@ public:
 
     static MainMenuLayer* node() { return obelCreate<MainMenuLayer>(); }
     bool init() override;
+    // Starts decoding, on worker threads, the archive pictures the title menu shows (ArchiveExtensions.h), so
+    // that building it only uploads them; the keys started are appended to `keys`.
+    static void prefetchPictures(std::vector<std::string>* keys);
     ~MainMenuLayer() override;
 
     // The help pages closed: the buttons take touches again.

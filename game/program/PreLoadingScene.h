@@ -10,6 +10,9 @@
 // second road to the menu that nothing takes.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "nodes/CCLayer.h"
 #include "nodes/CCScene.h"
 
@@ -38,12 +41,20 @@ public:
     // process, or -1 before any warm-up ran: the warm-up's share of the start-up time.
     static double lastWarmUpSeconds();
 
+    // Texture keys of the pictures being decoded ahead for the logo and the warm-up, not yet dropped.
+    const std::vector<std::string>& prefetched() const { return prefetched_; }
+
 private:
     void warmUp();
     void handOverToLogo();
+    // Starts decoding the logo's and the map's pictures ahead (kept in `prefetched_`).
+    void prefetchPictures();
+    // Forgets the decodes started ahead that nothing took (the scene left, or the map did not need them).
+    void dropPrefetches();
 
     bool isLoaded_ = false;
     BigMapLayer* big_ = nullptr;  // owned during the warm-up
+    std::vector<std::string> prefetched_;
 };
 
 // The launch image at the window's centre: "Default-568h@2x.png" on 568-point windows, else "Default.png".
@@ -54,5 +65,7 @@ public:
     bool init() override;
 };
 
+// `tall` on 568-point windows, else `normal`.
+const char* launchPictureName(const char* normal, const char* tall);
 // A plain bundle picture at the window's centre: `tall` on 568-point windows, else `normal`.
 void addLaunchPicture(CCNode* parent, const char* normal, const char* tall);

@@ -12,6 +12,7 @@
 #include "platform/RasterImage.h"
 #include "render/CCTexture2D.h"
 #include "render/CCTextureCache.h"
+#include "render/ImagePrefetch.h"
 #include "sprites/CCSpriteFrame.h"
 #include "sprites/CCSpriteFrameCache.h"
 #include "support/Foundation.h"
@@ -220,4 +221,58 @@ TEST(ArchiveImageSheetIndex, OnlyPlainNamesOfADictionaryAreRead) {
         EXPECT_EQ(image.find('\0'), std::string::npos);
         EXPECT_EQ(sheet.find('\0'), std::string::npos);
     }
+}
+
+// Decoding ahead picks the texture member the loads will ask for: a packed image's sheet texture, a sheet's
+// named texture when the archive holds it, else the member itself; the loads then take those decodes.
+TEST_F(ArchiveImageSheetsTest, PicturesDecodedAheadAreTheTexturesTheLoadsAskFor) {
+    SheetScaleGuard guard;
+    ccContentScale = 1;
+    ImagePrefetch& ahead = ImagePrefetch::shared();
+    ahead.dropAll();
+    const uint64_t started = ImagePrefetch::decodesFinished();
+    struct Case {
+        const char* name;
+        const char* key;  // the member decoded ahead; nullptr: none
+    };
+    const Case cases[] = {
+        {"red.png", "pack.png"},    // a frame of the shared sheet
+        {"green.png", nullptr},     // the same sheet: already being decoded
+        {"plain.png", "plain.png"}, // in no sheet
+        {"blue.png", "blue.png"},   // its sheet is missing
+        {"odd.png", "odd.png"},     // its sheet lacks its texture
+        {"nothing.png", nullptr},   // not in the archive
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> keys;
+        EXPECT_EQ(prefetchArchivePicture(c.name, imageAr, &keys), c.key != nullptr) << c.name;
+        if (c.key) {
+            EXPECT_EQ(keys, std::vector<std::string>{archiveTextureKey(c.key, imageAr)}) << c.name;
+        } else {
+            EXPECT_TRUE(keys.empty()) << c.name;
+        }
+    }
+    // A sheet naming a texture the archive lacks: its image member.
+    std::vector<std::string> keys;
+    EXPECT_FALSE(prefetchArchiveSheet("strange.plist", "odd.png", imageAr, &keys));  // odd.png is pending
+    ahead.drop(archiveTextureKey("odd.png", imageAr));
+    EXPECT_TRUE(prefetchArchiveSheet("strange.plist", "odd.png", imageAr, &keys));
+    EXPECT_EQ(keys, std::vector<std::string>{archiveTextureKey("odd.png", imageAr)});
+    EXPECT_EQ(ahead.pendingCount(), 4u);
+
+    CheatSprite* red = CheatSprite::spriteWithFile("red.png");
+    CheatSprite* plain = CheatSprite::spriteWithFile("plain.png");
+    ASSERT_TRUE(red && plain);
+    EXPECT_EQ(red->texture(), member("pack.png"));
+    EXPECT_EQ(plain->texture(), member("plain.png"));
+    EXPECT_EQ(plain->texture()->pixelsWide(), 3u);
+    EXPECT_FALSE(ahead.isPending(archiveTextureKey("pack.png", imageAr)));
+    EXPECT_FALSE(ahead.isPending(archiveTextureKey("plain.png", imageAr)));
+    // Taken (waited for), not dropped: at least those two decodes have finished.
+    EXPECT_GE(ImagePrefetch::decodesFinished(), started + 2);
+    // Cached now: nothing starts again.
+    EXPECT_FALSE(prefetchArchivePicture("red.png", imageAr, nullptr));
+    EXPECT_FALSE(prefetchArchiveImage("plain.png", imageAr, nullptr));
+    dropArchivePrefetches({archiveTextureKey("blue.png", imageAr), archiveTextureKey("odd.png", imageAr)});
+    EXPECT_EQ(ahead.pendingCount(), 0u);
 }

@@ -1,6 +1,8 @@
 // The launch: the launch image, the world-map warm-up 0.1 s after entering (its pictures stay in the caches),
 // the logo for 0.5 s, then the menu; the least menu starts the music and its button leads to level 0-1.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "SceneFixture.h"
 #include "flow/GameScene.h"
@@ -12,7 +14,12 @@
 #include "program/Logo2Scene.h"
 #include "program/PreLoadingScene.h"
 #include "render/CCTextureCache.h"
+#include "render/ImagePrefetch.h"
+#include "app/ArchiveExtensions.h"
+#include "app/ArchiveLoader.h"
+#include "director/CCDirector.h"
 #include "sprites/CCSprite.h"
+#include "support/CCFileUtils.h"
 #include "sprites/CCSpriteFrameCache.h"
 
 using scenetest::SceneFixture;
@@ -104,6 +111,77 @@ TEST_F(FirstScenesTest, ScreenshotsOfTheLaunchImageAndTheLogo) {
     const uint8_t* roundel = logo.pixel(160 - 30, 240 - 40 + 20);
     EXPECT_GT(roundel[0], roundel[1] + 40);  // purple: red and blue over green
     EXPECT_GT(roundel[2], roundel[1] + 40);
+}
+
+// The logo's and the map's pictures are decoded on workers from the launch on; the logo and the warm-up take
+// them, and nothing decoded ahead is left over once the warm-up ran.
+TEST_F(FirstScenesTest, TheLaunchDecodesTheLogoAndTheMapAheadAndTheWarmUpTakesThem) {
+    ImagePrefetch& ahead = ImagePrefetch::shared();
+    ahead.dropAll();
+    Ref<PreLoadingScene> pre = PreLoadingScene::node();
+    start(pre.get());
+    // Not before the launch picture's frame has been drawn: the frame after that starts them.
+    frame();
+    EXPECT_TRUE(pre->prefetched().empty());
+    EXPECT_EQ(ahead.pendingCount(), 0u);
+    frame();
+    const std::vector<std::string> keys = pre->prefetched();
+    auto asked = [&](const std::string& key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); };
+    const std::string imageAr = resourceArchivePath("image.ar");
+    EXPECT_TRUE(asked("velmora.png"));
+    for (const char* member : {"bigmap_bg0.jpg", "bigmap_bg3.jpg", "spack1.png", "bigmap_path0.png"})
+        EXPECT_TRUE(asked(archiveTextureKey(hdFileName(member), imageAr))) << member;
+    EXPECT_EQ(ahead.pendingCount(), keys.size());
+    for (int f = 3; f <= 8; ++f) frame();
+    ASSERT_NE(dynamic_cast<Logo2Scene*>(running()), nullptr);
+    EXPECT_FALSE(ahead.isPending("velmora.png"));
+    Ref<Logo2Scene> logo(dynamic_cast<Logo2Scene*>(running()));
+    frame();
+    EXPECT_TRUE(hasFrame("bigmap_bg0.jpg"));
+    EXPECT_TRUE(pre->prefetched().empty());
+    EXPECT_EQ(ahead.pendingCount(), 0u);
+    // The frame after the logo's first one starts the title menu's pictures; the menu takes them as it
+    // enters, and the frame after forgets any it did not.
+    EXPECT_TRUE(logo->prefetched().empty());
+    frame();
+    const std::vector<std::string> menuKeys = logo->prefetched();
+    ASSERT_FALSE(menuKeys.empty());
+    const std::string backdrop = archiveTextureKey(hdFileName("zcd_bg.png"), imageAr);
+    EXPECT_TRUE(ahead.isPending(backdrop) || std::find(menuKeys.begin(), menuKeys.end(), backdrop) == menuKeys.end());
+    EXPECT_EQ(ahead.pendingCount(), menuKeys.size());
+    while (!dynamic_cast<MenuScene*>(running())) frame();
+    EXPECT_LT(ahead.pendingCount(), menuKeys.size());
+    frame();
+    EXPECT_EQ(ahead.pendingCount(), 0u);
+    EXPECT_TRUE(logo->prefetched().empty());
+}
+
+// A launch scene that leaves before its warm-up forgets what it had decoded ahead, whether the decodes have
+// finished or not; one that leaves before they start starts none.
+TEST_F(FirstScenesTest, ALaunchThatLeavesEarlyDropsItsPicturesDecodedAhead) {
+    ImagePrefetch& ahead = ImagePrefetch::shared();
+    ahead.dropAll();
+    for (int framesOnStage : {1, 2, 3}) {
+        WeakRef<CCScene> gone;
+        {
+            AutoreleasePool inner;
+            PreLoadingScene* pre = PreLoadingScene::node();
+            gone = pre;
+            start(pre);
+            for (int f = 1; f < framesOnStage; ++f) frame();
+            EXPECT_EQ(ahead.pendingCount() > 0, framesOnStage >= 3) << framesOnStage;
+            CCDirector::sharedDirector()->replaceScene(MenuScene::node());
+            frame();
+        }
+        frame();
+        frame();
+        EXPECT_FALSE(gone) << framesOnStage;
+        EXPECT_EQ(ahead.pendingCount(), 0u) << framesOnStage;
+    }
+    // The map decodes its pictures itself when it is built later.
+    BigMapLayer* map = BigMapLayer::layerWithIsPass(false, 0);
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(hasFrame("bigmap_bg0.jpg"));
 }
 
 // Nothing calls the second road, but it keeps its rule: the menu only once the warm-up ran.
