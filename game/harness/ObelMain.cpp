@@ -276,8 +276,6 @@ int runGame(int argc, char** argv) {
         std::fputs(launchOptionsMarkdown().c_str(), stdout);
         return 0;
     }
-    // A headless run's GL driver loads and starts while the launch opens the archives and the saves.
-    if (o.headless || platform::isHeadless()) platform::GLContext::prepareHeadlessDisplay();
     const std::string profileName = o.profile.empty() ? platform::envOr("OBEL_DEVICE", platform::kDefaultProfileName)
                                                       : o.profile;
     const auto profile = platform::profileNamed(profileName);
