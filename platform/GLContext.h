@@ -79,11 +79,6 @@ public:
 class GLContext {
 public:
     static std::unique_ptr<GLContext> create(const GLContextOptions& options, std::string* error = nullptr);
-    // Starts making the headless display ready (loading and starting the GL driver, the longest part of a
-    // headless context's making) on a thread of its own, so that a program's other start-up work runs
-    // meanwhile; the first headless context waits for it. Once per process; a failure there is met again,
-    // and reported, by the context's own making.
-    static void prepareHeadlessDisplay();
     virtual ~GLContext() = default;
 
     GLContext(const GLContext&) = delete;

@@ -41,25 +41,6 @@ TEST(HeadlessGLContext, ClearsAndReadsBackTheClearColour) {
     }
 }
 
-// The display made ready on another thread (asked twice: once is done) serves the first context, which waits
-// for it, and the ones after.
-TEST(HeadlessGLContext, ADisplayPreparedAheadServesTheContexts) {
-    platform::GLContext::prepareHeadlessDisplay();
-    platform::GLContext::prepareHeadlessDisplay();
-    for (float red : {0.2f, 0.6f}) {
-        auto gl = headless(16, 8);
-        ASSERT_TRUE(gl);
-        gl->bindDefaultFramebuffer();
-        glClearColor(red, 0.0f, 1.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        gl->present();
-        const auto px = gl->readPixels();
-        ASSERT_EQ(px.size(), 16u * 8u * 4u);
-        EXPECT_NEAR(px[0], red * 255, 1);
-        EXPECT_EQ(px[2], 255);
-    }
-}
-
 TEST(HeadlessGLContext, ReadPixelsGivesTopRowFirst) {
     auto gl = headless(8, 8);
     ASSERT_TRUE(gl);
