@@ -59,6 +59,37 @@ struct PngDecoded {
     std::vector<uint8_t> row;
 };
 
+// Reads the header and sets the conversions to 8-bit RGBA; leaves through png_error (the caller's setjmp)
+// when the image is refused.
+void startPNG(png_structp png, png_infop info, size_t size, uint32_t& width, uint32_t& height, bool& alpha,
+              bool& gray, int& interlace) {
+    png_set_user_limits(png, kMaxDecodeSide, kMaxDecodeSide);
+    png_set_chunk_malloc_max(png, 8 * 1024 * 1024);
+    png_read_info(png, info);
+
+    png_uint_32 w = 0, h = 0;
+    int depth = 0, colorType = 0;
+    png_get_IHDR(png, info, &w, &h, &depth, &colorType, &interlace, nullptr, nullptr);
+    if (!decodeSizeAllowed(w, h)) png_error(png, "image size beyond limits");
+    // Deflate turns one compressed byte into at most 1032 bytes, so a file smaller than the declared
+    // pixel data ÷ 1032 cannot hold the image: refuse it before the pixel buffer is allocated.
+    const uint64_t pixelBytes = uint64_t(h) * (uint64_t(w) * png_get_channels(png, info) * uint64_t(depth) / 8);
+    if (pixelBytes / 1032 > size) png_error(png, "image data too short for its size");
+
+    alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
+    gray = (colorType & PNG_COLOR_MASK_COLOR) == 0;
+
+    png_set_expand(png);  // palette → RGB, low-depth grey → 8 bits, transparency chunk → alpha
+    if (depth == 16) png_set_strip_16(png);
+    if (gray) png_set_gray_to_rgb(png);
+    if (!alpha) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) png_error(png, "unexpected row layout");
+    width = w;
+    height = h;
+}
+
 bool decodePNG(const uint8_t* data, size_t size, PngDecoded& out, std::string* error) {
     PngErrorState st{};
     PngSource src{data, size, 0};
@@ -75,30 +106,9 @@ bool decodePNG(const uint8_t* data, size_t size, PngDecoded& out, std::string* e
         return false;
     }
     png_set_read_fn(png, &src, pngRead);
-    png_set_user_limits(png, kMaxDecodeSide, kMaxDecodeSide);
-    png_set_chunk_malloc_max(png, 8 * 1024 * 1024);
-    png_read_info(png, info);
-
-    png_uint_32 w = 0, h = 0;
-    int depth = 0, colorType = 0, interlace = 0;
-    png_get_IHDR(png, info, &w, &h, &depth, &colorType, &interlace, nullptr, nullptr);
-    if (!decodeSizeAllowed(w, h)) png_error(png, "image size beyond limits");
-    // Deflate turns one compressed byte into at most 1032 bytes, so a file smaller than the declared
-    // pixel data ÷ 1032 cannot hold the image: refuse it before the pixel buffer is allocated.
-    const uint64_t pixelBytes = uint64_t(h) * (uint64_t(w) * png_get_channels(png, info) * uint64_t(depth) / 8);
-    if (pixelBytes / 1032 > size) png_error(png, "image data too short for its size");
-
-    out.alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
-    out.gray = (colorType & PNG_COLOR_MASK_COLOR) == 0;
-
-    png_set_expand(png);  // palette → RGB, low-depth grey → 8 bits, transparency chunk → alpha
-    if (depth == 16) png_set_strip_16(png);
-    if (out.gray) png_set_gray_to_rgb(png);
-    if (!out.alpha) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) png_error(png, "unexpected row layout");
-
+    uint32_t w = 0, h = 0;
+    int interlace = 0;
+    startPNG(png, info, size, w, h, out.alpha, out.gray, interlace);
     out.width = w;
     out.height = h;
     if (interlace == PNG_INTERLACE_NONE) {
@@ -458,6 +468,65 @@ bool RasterImage::writePNG(const std::string& path, uint32_t width, uint32_t hei
     std::vector<uint8_t> bytes;
     if (!encodePNG(width, height, rgba, bytes)) return false;
     return writeOutputFile(path, bytes.data(), bytes.size());
+}
+
+// ---- PNG rows --------------------------------------------------------------------------------------
+
+struct PngRowReader::Decoder {
+    PngErrorState st{};
+    PngSource src{};
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~Decoder() {
+        if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    }
+};
+
+std::unique_ptr<PngRowReader> PngRowReader::open(const uint8_t* data, size_t size, std::string* error) {
+    if (!data || size == 0 || RasterImage::sniff(data, size) != ImageFileType::PNG) {
+        setRasterError(error, "not a PNG image");
+        return nullptr;
+    }
+    std::unique_ptr<PngRowReader> r(new PngRowReader());
+    r->_d = new Decoder();
+    Decoder& d = *r->_d;
+    d.src = PngSource{data, size, 0};
+    d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &d.st, pngError, pngWarning);
+    if (d.png) d.info = png_create_info_struct(d.png);
+    if (!d.png || !d.info) return setRasterError(error, "out of memory"), nullptr;
+    int interlace = 0;
+    if (setjmp(d.st.jump)) {
+        setRasterError(error, std::string("PNG: ") + d.st.message);
+        return nullptr;
+    }
+    png_set_read_fn(d.png, &d.src, pngRead);
+    startPNG(d.png, d.info, size, r->_width, r->_height, r->_alpha, r->_gray, interlace);
+    if (interlace != PNG_INTERLACE_NONE) {
+        setRasterError(error, "PNG: interlaced, read whole");
+        return nullptr;
+    }
+    return r;
+}
+
+PngRowReader::~PngRowReader() { delete _d; }
+
+bool PngRowReader::readRows(uint8_t* out, uint32_t count, std::string* error) {
+    if (_failed || !out || count > _height - _next) {
+        _failed = true;
+        setRasterError(error, "PNG: no such rows");
+        return false;
+    }
+    if (setjmp(_d->st.jump)) {
+        _failed = true;
+        setRasterError(error, std::string("PNG: ") + _d->st.message);
+        return false;
+    }
+    const size_t rowBytes = static_cast<size_t>(_width) * 4;
+    for (uint32_t i = 0; i < count; ++i) {
+        png_read_row(_d->png, out + i * rowBytes, nullptr);
+        ++_next;
+    }
+    return true;
 }
 
 }  // namespace platform

@@ -93,6 +93,40 @@ private:
     std::vector<uint8_t> _rgba;
 };
 
+// A PNG decoded a band of rows at a time, for an owner that copies each band away (a texture uploading it),
+// so the whole image is never held at once. The same checks, conversions and pixels as `fromBytes`; only
+// non-interlaced files can be read this way (the passes of an interlaced one each write into every row).
+//
+//   auto rows = platform::PngRowReader::open(bytes, size);   // nullptr: not such a PNG, or refused
+//   std::vector<uint8_t> band(32 * rows->width() * 4);
+//   rows->readRows(band.data(), 32);                          // false: corrupt or truncated data
+class PngRowReader {
+public:
+    // Reads the header. Answers nullptr (with `error` set) when the bytes are no PNG, are refused by the
+    // limits or the size check, or the file is interlaced.
+    static std::unique_ptr<PngRowReader> open(const uint8_t* data, size_t size, std::string* error = nullptr);
+    ~PngRowReader();
+    PngRowReader(const PngRowReader&) = delete;
+    PngRowReader& operator=(const PngRowReader&) = delete;
+
+    uint32_t width() const { return _width; }
+    uint32_t height() const { return _height; }
+    // As `fromBytes` answers them: Last or None, RGB or Gray.
+    ImageAlphaInfo alphaInfo() const { return _alpha ? ImageAlphaInfo::Last : ImageAlphaInfo::None; }
+    ImageColorSpace colorSpace() const { return _gray ? ImageColorSpace::Gray : ImageColorSpace::RGB; }
+    uint32_t rowsRead() const { return _next; }
+    // The next `count` rows, RGBA with straight alpha, into `out` (count × width × 4 bytes). False, and no
+    // more rows after it, on corrupt or truncated data or when fewer than `count` rows are left.
+    bool readRows(uint8_t* out, uint32_t count, std::string* error = nullptr);
+
+private:
+    PngRowReader() = default;
+    struct Decoder;
+    Decoder* _d = nullptr;
+    uint32_t _width = 0, _height = 0, _next = 0;
+    bool _alpha = false, _gray = false, _failed = false;
+};
+
 // Checks a size against the limits before anything is allocated.
 bool decodeSizeAllowed(uint64_t width, uint64_t height);
 

@@ -267,15 +267,26 @@ bool CCTexture2D::initWithCGImage(std::unique_ptr<platform::RasterImage> image, 
     return image && initWithImagePixels(*image, &image->pixelsForUpdate(), resolutionType);
 }
 
-bool CCTexture2D::initWithImagePixels(const platform::RasterImage& image, std::vector<uint8_t>* ownPixels,
-                                      int resolutionType) {
+// How a decoded picture becomes a texture: the pixel format, premultiplied or not, and the texture's size
+// (a power of two without NPOT support; rows padded to 4 bytes from system 5 on).
+struct CCTexture2D::ImageLayout {
+    CCTexture2DPixelFormat format = kCCTexture2DPixelFormat_RGBA8888;
+    bool hasAlpha = false;
+    bool premultiplied = false;
+    uint32_t width = 0, height = 0;
+};
+
+bool CCTexture2D::layoutForImage(uint32_t imageW, uint32_t imageH, platform::ImageAlphaInfo alpha,
+                                 platform::ImageColorSpace space, ImageLayout& out) {
     const CCTextureDeviceCaps caps = ccTextureDeviceCaps();
-    bool hasAlpha = image.hasAlpha();
-    if ((caps.OSVersion >> 24) == 4 && image.alphaInfo() == platform::ImageAlphaInfo::NoneSkipLast) hasAlpha = true;
+    bool hasAlpha = alpha == platform::ImageAlphaInfo::PremultipliedLast ||
+                    alpha == platform::ImageAlphaInfo::PremultipliedFirst || alpha == platform::ImageAlphaInfo::Last ||
+                    alpha == platform::ImageAlphaInfo::First || alpha == platform::ImageAlphaInfo::Only;
+    if ((caps.OSVersion >> 24) == 4 && alpha == platform::ImageAlphaInfo::NoneSkipLast) hasAlpha = true;
 
     CCTexture2DPixelFormat format;
     bool premultiplied = false;
-    if (!image.hasColorSpace()) {
+    if (space == platform::ImageColorSpace::None) {
         format = kCCTexture2DPixelFormat_A8;
     } else if (hasAlpha) {
         format = gDefaultAlphaPixelFormat;
@@ -285,7 +296,6 @@ bool CCTexture2D::initWithImagePixels(const platform::RasterImage& image, std::v
                                                                               : kCCTexture2DPixelFormat_RGB565;
     }
 
-    const uint32_t imageW = image.width(), imageH = image.height();
     uint32_t width = caps.supportsNPOT ? imageW : ccNextPowerOfTwo(imageW);
     uint32_t height = caps.supportsNPOT ? imageH : ccNextPowerOfTwo(imageH);
     if (caps.OSVersion >= 0x05000000) {
@@ -299,6 +309,52 @@ bool CCTexture2D::initWithImagePixels(const platform::RasterImage& image, std::v
     }
     if (static_cast<int64_t>(width) > caps.maxTextureSize || static_cast<int64_t>(height) > caps.maxTextureSize)
         return false;
+    out.format = format;
+    out.hasAlpha = hasAlpha;
+    out.premultiplied = premultiplied;
+    out.width = width;
+    out.height = height;
+    return true;
+}
+
+bool CCTexture2D::takesImageRows(const platform::PngRowReader& rows) {
+    ImageLayout l;
+    return layoutForImage(rows.width(), rows.height(), rows.alphaInfo(), rows.colorSpace(), l) &&
+           l.format == kCCTexture2DPixelFormat_RGBA8888 && l.width == rows.width() && l.height == rows.height();
+}
+
+bool CCTexture2D::initWithImageRows(platform::PngRowReader& rows, int resolutionType) {
+    ImageLayout l;
+    if (!takesImageRows(rows) || rows.rowsRead() != 0 ||
+        !layoutForImage(rows.width(), rows.height(), rows.alphaInfo(), rows.colorSpace(), l))
+        return false;
+    const uint32_t w = l.width, h = l.height;
+    // The texture's storage first, then each band written into it where it lies.
+    if (!initWithData(nullptr, l.format, w, h, CGSizeMake(float(w), float(h)))) return false;
+    constexpr uint32_t kBandRows = 32;
+    std::vector<uint8_t> band(size_t(w) * 4 * std::min(kBandRows, h));
+    ccTextureBindUnit0(_name);
+    for (uint32_t y = 0; y < h; y += kBandRows) {
+        const uint32_t n = std::min(kBandRows, h - y);
+        if (!rows.readRows(band.data(), n)) return false;
+        drawImageRows(band.data(), w, n, band.data(), w, n, true, l.premultiplied);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(y), static_cast<GLsizei>(w), static_cast<GLsizei>(n),
+                        GL_RGBA, GL_UNSIGNED_BYTE, band.data());
+    }
+    _hasPremultipliedAlpha = l.premultiplied;
+    if (!l.hasAlpha) _opaque = true;
+    _resolutionType = resolutionType;
+    return true;
+}
+
+bool CCTexture2D::initWithImagePixels(const platform::RasterImage& image, std::vector<uint8_t>* ownPixels,
+                                      int resolutionType) {
+    const uint32_t imageW = image.width(), imageH = image.height();
+    ImageLayout layout;
+    if (!layoutForImage(imageW, imageH, image.alphaInfo(), image.colorSpace(), layout)) return false;
+    const CCTexture2DPixelFormat format = layout.format;
+    const bool hasAlpha = layout.hasAlpha, premultiplied = layout.premultiplied;
+    const uint32_t width = layout.width, height = layout.height;
 
     // Draw the image into a bitmap, top-aligned, premultiplied when it has alpha; what the image does not
     // cover is clear. The image's own pixels serve as the bitmap when they are ours to change and the

@@ -5,6 +5,8 @@
 // is the texture made from a copy.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -142,6 +144,111 @@ TEST_F(TextureFromImageUsedUpTest, GivesTheTextureACopyGives) {
     EXPECT_EQ(obelCreate<CCTexture2D>(
                   [](CCTexture2D* t) { return t->initWithCGImage(std::unique_ptr<platform::RasterImage>(), 0); }),
               nullptr);
+}
+
+// An RGB PNG (no alpha) of the gradient's colours, rows unfiltered.
+std::vector<uint8_t> opaquePNG(uint32_t w, uint32_t h) {
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto put32 = [](std::vector<uint8_t>& v, uint32_t x) {
+        for (int s = 24; s >= 0; s -= 8) v.push_back(uint8_t(x >> s));
+    };
+    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        put32(out, uint32_t(data.size()));
+        std::vector<uint8_t> body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        out.insert(out.end(), body.begin(), body.end());
+        put32(out, uint32_t(crc32(0, body.data(), uInt(body.size()))));
+    };
+    std::vector<uint8_t> ihdr;
+    put32(ihdr, w);
+    put32(ihdr, h);
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    chunk("IHDR", ihdr);
+    std::vector<uint8_t> raw;
+    for (uint32_t y = 0; y < h; ++y) {
+        raw.push_back(0);
+        for (uint32_t i = 0; i < w * 3; ++i) raw.push_back(uint8_t(i * 5 + y * 11));
+    }
+    uLongf len = compressBound(uLong(raw.size()));
+    std::vector<uint8_t> idat(len);
+    compress(idat.data(), &len, raw.data(), uLong(raw.size()));
+    idat.resize(len);
+    chunk("IDAT", idat);
+    chunk("IEND", {});
+    return out;
+}
+
+// A PNG uploaded band by band gives the texture its whole decode gives: the same texels (premultiplied or
+// opaque), size, format and flags, for heights below, at and above one band and not a multiple of it.
+TEST_F(TextureFromImageUsedUpTest, APngUploadedInBandsIsTheTextureOfItsWholeDecode) {
+    struct Case {
+        uint32_t w, h;
+        bool alpha;
+    };
+    for (const Case c : {Case{37, 5, true}, Case{37, 32, true}, Case{37, 33, true}, Case{64, 97, true},
+                         Case{19, 70, false}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.alpha ? " alpha" : " opaque"));
+        std::vector<uint8_t> png;
+        if (c.alpha) {
+            const auto img = gradient(c.w, c.h, true);
+            ASSERT_TRUE(platform::RasterImage::encodePNG(c.w, c.h, img->pixels().data(), png));
+        } else {
+            png = opaquePNG(c.w, c.h);
+        }
+        auto rows = platform::PngRowReader::open(png.data(), png.size());
+        ASSERT_TRUE(rows);
+        ASSERT_TRUE(CCTexture2D::takesImageRows(*rows));
+        CCTexture2D* banded = obelCreate<CCTexture2D>([&](CCTexture2D* t) { return t->initWithImageRows(*rows, 3); });
+        CCTexture2D* whole = obelCreate<CCTexture2D>([&](CCTexture2D* t) {
+            return t->initWithCGImage(platform::RasterImage::fromBytes(png.data(), png.size()), 3);
+        });
+        ASSERT_TRUE(banded && whole);
+        EXPECT_EQ(banded->pixelsWide(), whole->pixelsWide());
+        EXPECT_EQ(banded->pixelsHigh(), whole->pixelsHigh());
+        EXPECT_EQ(banded->contentSizeInPixels().width, whole->contentSizeInPixels().width);
+        EXPECT_EQ(banded->contentSizeInPixels().height, whole->contentSizeInPixels().height);
+        EXPECT_EQ(banded->pixelFormat(), whole->pixelFormat());
+        EXPECT_EQ(banded->hasPremultipliedAlpha(), c.alpha);
+        EXPECT_EQ(banded->hasPremultipliedAlpha(), whole->hasPremultipliedAlpha());
+        EXPECT_EQ(banded->isOpaque(), !c.alpha);
+        EXPECT_EQ(banded->isOpaque(), whole->isOpaque());
+        EXPECT_EQ(banded->resolutionType(), 3);
+        const int w = int(whole->pixelsWide()), h = int(whole->pixelsHigh());
+        EXPECT_EQ(readTexture(banded->name(), w, h), readTexture(whole->name(), w, h));
+        EXPECT_FALSE(banded->initWithImageRows(*rows, 0)) << "a reader already read";
+    }
+}
+
+// Pictures that are not uploaded as they are (a 16-bit format, a power-of-two texture) are decoded whole; a
+// PNG whose pixel data is cut gives no texture.
+TEST_F(TextureFromImageUsedUpTest, BandsOnlyForPicturesUploadedAsTheyAreAndWhole) {
+    const auto img = gradient(37, 23, true);
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(platform::RasterImage::encodePNG(37, 23, img->pixels().data(), png));
+    auto rows = platform::PngRowReader::open(png.data(), png.size());
+    ASSERT_TRUE(rows);
+    EXPECT_TRUE(CCTexture2D::takesImageRows(*rows));
+    CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGBA4444);
+    EXPECT_FALSE(CCTexture2D::takesImageRows(*rows));
+    EXPECT_EQ(obelCreate<CCTexture2D>([&](CCTexture2D* t) { return t->initWithImageRows(*rows, 0); }), nullptr);
+    CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGBA8888);
+    CCTextureDeviceCaps caps = deviceCaps();
+    caps.supportsNPOT = false;
+    ccSetTextureDeviceCapsOverride(&caps);
+    EXPECT_FALSE(CCTexture2D::takesImageRows(*rows));
+    caps.supportsNPOT = true;
+    caps.maxTextureSize = 36;
+    ccSetTextureDeviceCapsOverride(&caps);
+    EXPECT_FALSE(CCTexture2D::takesImageRows(*rows)) << "wider than the largest texture";
+    caps.maxTextureSize = 37;
+    ccSetTextureDeviceCapsOverride(&caps);
+    EXPECT_TRUE(CCTexture2D::takesImageRows(*rows)) << "exactly the largest texture";
+
+    std::vector<uint8_t> cut = png;
+    cut.resize(cut.size() - 30);
+    auto cutRows = platform::PngRowReader::open(cut.data(), cut.size());
+    ASSERT_TRUE(cutRows);
+    EXPECT_EQ(obelCreate<CCTexture2D>([&](CCTexture2D* t) { return t->initWithImageRows(*cutRows, 0); }), nullptr);
 }
 
 }  // namespace
