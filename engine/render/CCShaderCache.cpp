@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "director/CCDirector.h"
-#include "platform/GL.h"
 #include "platform/SystemLog.h"
 #include "render/CCGLProgram.h"
 #include "render/ccGLStateCache.h"
@@ -48,84 +47,53 @@ bool CCShaderCache::init() {
     return true;
 }
 
-namespace {
-struct Builtin {
-    const char* key;
-    const char* vert;
-    const char* frag;
-    unsigned attributes;  // 1 position, 2 colour, 4 texture coordinates
-    const char* texCoordName;
-};
-const Builtin kBuiltins[] = {
-    {kCCShader_PositionTextureColor, ccPositionTextureColor_vert, ccPositionTextureColor_frag, 7, "a_texCoord"},
-    {kCCShader_PositionTextureColorAlphaTest, ccPositionTextureColor_vert, ccPositionTextureColorAlphaTest_frag, 7,
-     "a_texCoord"},
-    {kCCShader_PositionColor, ccPositionColor_vert, ccPositionColor_frag, 3, "a_texCoord"},
-    {kCCShader_PositionTexture, ccPositionTexture_vert, ccPositionTexture_frag, 5, "a_texCoord"},
-    {kCCShader_PositionTexture_uColor, ccPositionTexture_uColor_vert, ccPositionTexture_uColor_frag, 5, "a_texCoord"},
-    {kCCShader_PositionTextureA8Color, ccPositionTextureA8Color_vert, ccPositionTextureA8Color_frag, 7, "a_texCoord"},
-    {kCCShader_Position_uColor, ccPosition_uColor_vert, ccPosition_uColor_frag, 1, "a_texCoord"},
-    {kCCShader_PositionLengthTexureColor, ccPositionColorLengthTexture_vert, ccPositionColorLengthTexture_frag, 7,
-     "a_texcoord"},
-};
-}  // namespace
-
 void CCShaderCache::loadDefaultShaders() {
-    // Compiling a program is a sizeable share of the launch and most screens use two or three of the eight:
-    // each built-in is built the first time its key is asked for (programForKey), until then only promised.
-    _pendingBuiltins.clear();
-    for (const Builtin& b : kBuiltins) {
-        _programs.erase(b.key);
-        _pendingBuiltins.insert(b.key);
+    struct Builtin {
+        const char* key;
+        const char* vert;
+        const char* frag;
+        unsigned attributes;  // 1 position, 2 colour, 4 texture coordinates
+        const char* texCoordName;
+    };
+    const Builtin builtins[] = {
+        {kCCShader_PositionTextureColor, ccPositionTextureColor_vert, ccPositionTextureColor_frag, 7, "a_texCoord"},
+        {kCCShader_PositionTextureColorAlphaTest, ccPositionTextureColor_vert, ccPositionTextureColorAlphaTest_frag, 7,
+         "a_texCoord"},
+        {kCCShader_PositionColor, ccPositionColor_vert, ccPositionColor_frag, 3, "a_texCoord"},
+        {kCCShader_PositionTexture, ccPositionTexture_vert, ccPositionTexture_frag, 5, "a_texCoord"},
+        {kCCShader_PositionTexture_uColor, ccPositionTexture_uColor_vert, ccPositionTexture_uColor_frag, 5, "a_texCoord"},
+        {kCCShader_PositionTextureA8Color, ccPositionTextureA8Color_vert, ccPositionTextureA8Color_frag, 7, "a_texCoord"},
+        {kCCShader_Position_uColor, ccPosition_uColor_vert, ccPosition_uColor_frag, 1, "a_texCoord"},
+        {kCCShader_PositionLengthTexureColor, ccPositionColorLengthTexture_vert, ccPositionColorLengthTexture_frag, 7,
+         "a_texcoord"},
+    };
+    for (const Builtin& b : builtins) {
+        CCGLProgram* p = new CCGLProgram();
+        if (!p->initWithVertexShaderByteArray(b.vert, b.frag)) builtinFailed(b.key, "compile");
+        if (b.attributes & kCCVertexAttribFlag_Position) p->addAttribute(kCCAttributeNamePosition, kCCVertexAttrib_Position);
+        if (b.attributes & kCCVertexAttribFlag_Color) p->addAttribute(kCCAttributeNameColor, kCCVertexAttrib_Color);
+        if (b.attributes & kCCVertexAttribFlag_TexCoords) p->addAttribute(b.texCoordName, kCCVertexAttrib_TexCoords);
+        if (!p->link()) builtinFailed(b.key, "link");
+        p->updateUniforms();
+        _programs[b.key] = p;
+        p->release();
     }
-    _spriteProgram = nullptr;
-    _textureOnlyProgram = nullptr;
+    _spriteProgram = programForKey(kCCShader_PositionTextureColor);
+    _textureOnlyProgram = programForKey(kCCShader_PositionTexture);
 }
 
-CCGLProgram* CCShaderCache::buildBuiltin(const std::string& key) {
-    const Builtin* found = nullptr;
-    for (const Builtin& b : kBuiltins)
-        if (key == b.key) found = &b;
-    _pendingBuiltins.erase(key);
-    if (!found) return nullptr;
-    const Builtin& b = *found;
-    // The sprites' program draws opaque white quads with the texture-only one: both are there together.
-    if (key == kCCShader_PositionTextureColor && _pendingBuiltins.count(kCCShader_PositionTexture))
-        buildBuiltin(kCCShader_PositionTexture);
-    // Building makes the new program current (its sampler is set): the program in use before is put back,
-    // so a build between a draw's use() and its draw call changes nothing.
-    GLint previous = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
-    CCGLProgram* p = new CCGLProgram();
-    if (!p->initWithVertexShaderByteArray(b.vert, b.frag)) builtinFailed(b.key, "compile");
-    if (b.attributes & kCCVertexAttribFlag_Position) p->addAttribute(kCCAttributeNamePosition, kCCVertexAttrib_Position);
-    if (b.attributes & kCCVertexAttribFlag_Color) p->addAttribute(kCCAttributeNameColor, kCCVertexAttrib_Color);
-    if (b.attributes & kCCVertexAttribFlag_TexCoords) p->addAttribute(b.texCoordName, kCCVertexAttrib_TexCoords);
-    if (!p->link()) builtinFailed(b.key, "link");
-    p->updateUniforms();
-    if (static_cast<GLuint>(previous) != p->program()) ccUseProgram(static_cast<unsigned>(previous));
-    _programs[b.key] = p;
-    p->release();
-    if (key == kCCShader_PositionTextureColor) _spriteProgram = p;
-    if (key == kCCShader_PositionTexture) _textureOnlyProgram = p;
-    return p;
-}
-
-CCGLProgram* CCShaderCache::programForKey(const std::string& key) {
+CCGLProgram* CCShaderCache::programForKey(const std::string& key) const {
     auto it = _programs.find(key);
-    if (it != _programs.end()) return it->second.get();
-    return _pendingBuiltins.count(key) ? buildBuiltin(key) : nullptr;
+    return it == _programs.end() ? nullptr : it->second.get();
 }
 
 void CCShaderCache::addProgram(CCGLProgram* program, const std::string& key) {
     _programs[key] = program;
-    _pendingBuiltins.erase(key);  // the built-in of that key, not built yet, is never needed now
     // Another program under the sprites' key may read positions in its own way: it is not batched.
     if (key == kCCShader_PositionTextureColor && program != _spriteProgram) _spriteProgram = nullptr;
     if (key == kCCShader_PositionTexture && program != _textureOnlyProgram) _textureOnlyProgram = nullptr;
 }
 
 CCGLProgram* CCShaderCache::textureOnlyProgram() {
-    // Never builds: it is asked while sprite quads are being drawn, and the sprites' program brings it along.
     return s_sharedShaderCache ? s_sharedShaderCache->_textureOnlyProgram : nullptr;
 }

@@ -1,14 +1,13 @@
-// The named programs: the eight built-in ones, each built the first time its key is asked for (the
-// sprites' program brings the texture-only one along), and others added by key.
+// The named programs: the eight built-in ones are built when the shared cache is made, and others can
+// be added by key.
 //
 //   CCGLProgram* p = CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionTextureColor);
 //
-// Needs a current GL context whenever a built-in is first asked for. Purged (programs released) by the
-// director's end and purgeCachedData; the next use builds each program again when it is asked for.
+// Needs a current GL context on first use. Purged (programs released) by the director's end and
+// purgeCachedData; the next use builds everything again.
 #pragma once
 
 #include <map>
-#include <set>
 #include <string>
 
 #include "support/NSObject.h"
@@ -23,15 +22,12 @@ public:
 
     ~CCShaderCache() override;
     bool init() override;
-    // Makes the eight built-in programs available again, built when first asked for; a built-in that does
-    // not compile or link then ends the process with a message (the sources ship with the engine).
+    // Builds the eight built-in programs; a built-in that does not compile or link ends the process
+    // with a message (the sources ship with the engine).
     void loadDefaultShaders();
-    // The program of `key`, building a built-in on its first request (the program current before stays
-    // current); nil for an unknown key.
-    CCGLProgram* programForKey(const std::string& key);
+    CCGLProgram* programForKey(const std::string& key) const;
     void addProgram(CCGLProgram* program, const std::string& key);
-    // Programs available, built or not.
-    size_t count() const { return _programs.size() + _pendingBuiltins.size(); }
+    size_t count() const { return _programs.size(); }
     // Whether `program` is the built-in kCCShader_PositionTextureColor of the shared cache, still kept under
     // its key (the sprites' program: its vertex shader moves positions by the model-view-projection matrix
     // alone). Makes no cache: false while none exists.
@@ -42,10 +38,7 @@ public:
     static CCGLProgram* textureOnlyProgram();
 
 private:
-    CCGLProgram* buildBuiltin(const std::string& key);
-
     std::map<std::string, Ref<CCGLProgram>> _programs;
-    std::set<std::string> _pendingBuiltins;            // built-in keys not built yet (nor replaced)
     const CCGLProgram* _spriteProgram = nullptr;       // held by _programs
     CCGLProgram* _textureOnlyProgram = nullptr;        // held by _programs
 };

@@ -76,66 +76,6 @@ TEST_F(GLProgramTest, PurgeRebuildsEveryProgram) {
     before->release();
 }
 
-GLuint currentProgram() {
-    GLint name = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &name);
-    return static_cast<GLuint>(name);
-}
-
-// Built-ins are compiled when first asked for (compiling all eight is a sizeable share of the launch). A
-// build makes its program current to set the sampler; the program in use before must be current again,
-// since a node made between a draw's use() and its draw call may ask for one.
-TEST_F(GLProgramTest, BuiltInsAreBuiltOnFirstRequestAndLeaveTheCurrentProgramCurrent) {
-    CCShaderCache::purgeSharedShaderCache();
-    CCShaderCache* cache = CCShaderCache::sharedShaderCache();
-    EXPECT_EQ(cache->count(), 8u);
-    EXPECT_EQ(CCShaderCache::textureOnlyProgram(), nullptr) << "built before anything asked for it";
-    Ref<CCGLProgram> mine(linkedWithPlainFragment("attribute vec4 a_position; void main() { gl_Position = a_position; }"));
-    ASSERT_NE(mine.get(), nullptr);
-    for (const char* key : kAllKeys) {
-        SCOPED_TRACE(key);
-        mine->use();
-        ASSERT_EQ(currentProgram(), mine->program());
-        CCGLProgram* p = cache->programForKey(key);
-        ASSERT_NE(p, nullptr);
-        EXPECT_EQ(currentProgram(), mine->program());
-        EXPECT_EQ(cache->programForKey(key), p) << "built twice";
-        EXPECT_EQ(cache->count(), 8u);
-    }
-    // No program current before: none after.
-    CCShaderCache::purgeSharedShaderCache();
-    ccUseProgram(0);
-    EXPECT_NE(CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionColor), nullptr);
-    EXPECT_EQ(currentProgram(), 0u);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-}
-
-// The sprites' program draws opaque white quads with the texture-only one: asking for the first builds both.
-// A program added under a built-in's key before it was built is the one the key gives; the built-in is never
-// built, and an added texture-only program is not substituted for the sprites' one.
-TEST_F(GLProgramTest, TheSpritesProgramBringsTheTextureOnlyOneUnlessItWasReplaced) {
-    CCShaderCache::purgeSharedShaderCache();
-    CCShaderCache* cache = CCShaderCache::sharedShaderCache();
-    ASSERT_EQ(CCShaderCache::textureOnlyProgram(), nullptr);
-    CCGLProgram* sprite = cache->programForKey(kCCShader_PositionTextureColor);
-    ASSERT_NE(sprite, nullptr);
-    EXPECT_TRUE(CCShaderCache::isSpriteProgram(sprite));
-    EXPECT_NE(CCShaderCache::textureOnlyProgram(), nullptr);
-    EXPECT_EQ(CCShaderCache::textureOnlyProgram(), cache->programForKey(kCCShader_PositionTexture));
-
-    CCShaderCache::purgeSharedShaderCache();
-    cache = CCShaderCache::sharedShaderCache();
-    Ref<CCGLProgram> mine(linkedWithPlainFragment("attribute vec4 a_position; void main() { gl_Position = a_position; }"));
-    ASSERT_NE(mine.get(), nullptr);
-    cache->addProgram(mine.get(), kCCShader_PositionTexture);
-    EXPECT_EQ(cache->count(), 8u);
-    sprite = cache->programForKey(kCCShader_PositionTextureColor);
-    EXPECT_TRUE(CCShaderCache::isSpriteProgram(sprite));
-    EXPECT_EQ(CCShaderCache::textureOnlyProgram(), nullptr);
-    EXPECT_EQ(cache->programForKey(kCCShader_PositionTexture), mine.get());
-    CCShaderCache::purgeSharedShaderCache();
-}
-
 TEST_F(GLProgramTest, FlagsFollowTheUniformsTheSourcesUse) {
     const char* vs = "attribute vec4 a_position; void main() { gl_Position = a_position * CC_SinTime.x; }";
     const char* fs = "void main() { gl_FragColor = vec4(1.0); }";
