@@ -46,9 +46,11 @@ bool GameSaveSwitchStore::musicEnable() {
     return info ? info->musicEnable : true;
 }
 
+// A switch set to the value the record already holds writes nothing: the record on disk holds it too (every
+// change of the record is saved by its owner), and the launch sets both switches from the save.
 void GameSaveSwitchStore::setSoundEnable(bool enable) {
     GameDataManager* m = GameDataManager::singleton();
-    if (GameSaveInfos* info = m->saveInfo()) {
+    if (GameSaveInfos* info = m->saveInfo(); info && info->soundEnable != enable) {
         info->soundEnable = enable;
         m->saveAll();
     }
@@ -56,7 +58,7 @@ void GameSaveSwitchStore::setSoundEnable(bool enable) {
 
 void GameSaveSwitchStore::setMusicEnable(bool enable) {
     GameDataManager* m = GameDataManager::singleton();
-    if (GameSaveInfos* info = m->saveInfo()) {
+    if (GameSaveInfos* info = m->saveInfo(); info && info->musicEnable != enable) {
         info->musicEnable = enable;
         m->saveAll();
     }

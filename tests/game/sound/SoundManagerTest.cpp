@@ -2,6 +2,8 @@
 // ball-hit quiet period, the same-colour loop, the fail roll, the switches and the music by situation.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -298,6 +300,41 @@ TEST(SoundManagerSaved, SwitchesLiveInTheSaveRecordAndSurviveARestart) {
     GameDataManager::singleton()->loadAll();
     EXPECT_TRUE(GameDataManager::singleton()->saveInfo()->musicEnable);
     EXPECT_FALSE(GameDataManager::singleton()->saveInfo()->soundEnable);
+    SoundManager::end();
+    GameDataManager::end();
+}
+
+// The save file's identity: every save writes a new file and renames it over the old one.
+ino_t saveFileInode() {
+    struct stat st {};
+    return ::stat(GameDataManager::savePath(GameDataManager::kSaveFileName).c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The launch sets both switches from the save: a switch set to the value the record holds writes nothing
+// (two saves of the whole record were a tenth of the launch); a switch that changes is saved.
+TEST(SoundManagerSaved, ASwitchSetToTheValueItHoldsWritesNoSave) {
+    TempAppHome home;
+    GameDataManager::singleton()->loadAll();  // a new player: the record is saved once
+    const ino_t fresh = saveFileInode();
+    ASSERT_NE(fresh, 0u);
+    Ref<RecordingSoundSink> rec(RecordingSoundSink::sink());
+    SoundManager::setSoundSink(rec.get());
+    SoundManager* sm = SoundManager::singleton();
+    EXPECT_EQ(rec->effectsVolume(), 1);
+    EXPECT_EQ(rec->musicVolume(), 1);
+    EXPECT_EQ(saveFileInode(), fresh) << "the launch wrote the save again";
+    sm->soundEnable(true);
+    sm->musicEnable(true);
+    EXPECT_EQ(saveFileInode(), fresh);
+    sm->soundEnable(false);
+    const ino_t soundOff = saveFileInode();
+    EXPECT_NE(soundOff, fresh);
+    sm->soundEnable(false);
+    EXPECT_EQ(saveFileInode(), soundOff);
+    sm->musicEnable(false);
+    EXPECT_NE(saveFileInode(), soundOff);
+    EXPECT_FALSE(GameDataManager::singleton()->saveInfo()->soundEnable);
+    EXPECT_FALSE(GameDataManager::singleton()->saveInfo()->musicEnable);
     SoundManager::end();
     GameDataManager::end();
 }
