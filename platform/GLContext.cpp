@@ -10,9 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <system_error>
-#include <thread>
-#include <utility>
 
 #include "platform/Allocator.h"
 #include "platform/Environment.h"
@@ -69,36 +66,6 @@ EGLDisplayHolder& eglDisplayHolder() {
     return *h;
 }
 
-// The headless display made ready on a thread of its own (GLContext::prepareHeadlessDisplay): joined by the
-// first headless context, by waitForHeadlessDisplay (the program's own end) and, as a last resort, by a
-// handler that exit() runs.
-struct DisplayWarmUp {
-    std::mutex mutex;
-    std::thread thread;
-    bool started = false;
-    bool failNext = false;  // test seam: the next preparation makes nothing, as a failing driver would
-    // An ES 2.0 context made on the thread too, never made current there, for the first headless context to
-    // adopt: the driver's first context is the costly one.
-    EGLDisplay spareDisplay = EGL_NO_DISPLAY;
-    EGLConfig spareConfig = nullptr;
-    EGLContext spare = EGL_NO_CONTEXT;
-    void join() {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (thread.joinable()) thread.join();
-    }
-    // The spare context when it was made on that display with that configuration (once), else none.
-    EGLContext takeSpare(EGLDisplay display, EGLConfig config) {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (thread.joinable()) thread.join();
-        if (spare == EGL_NO_CONTEXT || spareDisplay != display || spareConfig != config) return EGL_NO_CONTEXT;
-        return std::exchange(spare, EGL_NO_CONTEXT);
-    }
-};
-DisplayWarmUp& displayWarmUp() {
-    static DisplayWarmUp* w = new DisplayWarmUp();  // never destroyed: an exit handler may still join it
-    return *w;
-}
-
 void* eglProc(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
 
 // Whether the display names `extension` among its extensions (a whole word of the list).
@@ -110,8 +77,6 @@ bool eglHasExtension(EGLDisplay display, const char* extension) {
         if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
     return false;
 }
-
-const EGLint kES2ContextAttrs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
 
 EGLConfig chooseConfig(EGLDisplay d) {
     const EGLint attrs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_NONE};
@@ -219,7 +184,6 @@ public:
     bool init(const GLContextOptions& o, std::string* error) {
         _depthBits = o.depthBits;
         _stencilBits = o.stencilBits;
-        displayWarmUp().join();
         _display = eglDisplayHolder().acquire(error);
         if (_display == EGL_NO_DISPLAY) return false;
         _ownsDisplay = true;
@@ -228,8 +192,8 @@ public:
             return false;
         }
         _config = chooseConfig(_display);
-        _context = displayWarmUp().takeSpare(_display, _config);
-        if (_context == EGL_NO_CONTEXT) _context = eglCreateContext(_display, _config, EGL_NO_CONTEXT, kES2ContextAttrs);
+        const EGLint ctxAttrs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+        _context = eglCreateContext(_display, _config, EGL_NO_CONTEXT, ctxAttrs);
         if (_context == EGL_NO_CONTEXT) {
             setContextError(error, "eglCreateContext(ES 2.0) failed");
             return false;
@@ -795,51 +759,6 @@ private:
     SDL_Rect _windowed{0, 0, 1, 1};  // the window's place and size out of full screen
 };
 }  // namespace
-
-bool GLContext::prepareHeadlessDisplay() {
-    DisplayWarmUp& w = displayWarmUp();
-    std::lock_guard<std::mutex> lock(w.mutex);
-    if (w.started) return false;
-    w.started = true;
-    // Registered before the thread starts. It is a last resort: the driver's libraries load on the thread and
-    // register their own exit work after it, which exit() runs first; the program therefore waits itself
-    // (waitForHeadlessDisplay) before it returns.
-    std::atexit([] { displayWarmUp().join(); });
-    const bool fail = std::exchange(w.failNext, false);
-    if (w.thread.joinable()) w.thread.join();  // a test's earlier preparation
-    try {
-        // The display stays initialised once made (EGLDisplayHolder): the context made later finds it ready.
-        w.thread = std::thread([&w, fail] {
-            if (fail) return;
-            EGLDisplayHolder& holder = eglDisplayHolder();
-            const EGLDisplay display = holder.acquire(nullptr);
-            if (display == EGL_NO_DISPLAY) return;  // the context's own making meets the failure and reports it
-            holder.releaseOne();
-            if (!eglBindAPI(EGL_OPENGL_ES_API)) return;
-            const EGLConfig config = chooseConfig(display);
-            const EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, kES2ContextAttrs);
-            // This thread leaves EGL; the context is made current on the thread that adopts it.
-            eglReleaseThread();
-            if (context == EGL_NO_CONTEXT) return;
-            // Written before the thread ends; read by the adopter after joining it.
-            w.spareDisplay = display;
-            w.spareConfig = config;
-            w.spare = context;
-        });
-    } catch (const std::system_error&) {
-        return false;  // no thread to be had: the context is made the usual way
-    }
-    return true;
-}
-
-void GLContext::waitForHeadlessDisplay() { displayWarmUp().join(); }
-
-void GLContext::allowHeadlessDisplayPreparationForTesting(bool makeNothing) {
-    DisplayWarmUp& w = displayWarmUp();
-    std::lock_guard<std::mutex> lock(w.mutex);
-    w.failNext = makeNothing;
-    w.started = false;
-}
 
 std::unique_ptr<GLContext> GLContext::create(const GLContextOptions& options, std::string* error) {
     // A process that draws frames keeps the memory the driver frees each frame (see Allocator.h).

@@ -79,19 +79,6 @@ public:
 class GLContext {
 public:
     static std::unique_ptr<GLContext> create(const GLContextOptions& options, std::string* error = nullptr);
-    // Starts making the headless display and a first context ready (loading and starting the GL driver, the
-    // longest part of a headless context's making) on a thread of its own, so that the program's other
-    // start-up work runs meanwhile; the first headless context waits for it and adopts that context. Once
-    // per process (false when already started, or when no thread could be had). A failure there is met
-    // again, and reported, by the context's own making. Call it only once the program is sure to run, and
-    // call waitForHeadlessDisplay before the program returns from main: exit() while the thread is inside
-    // the driver's start would tear the driver's libraries down under it.
-    static bool prepareHeadlessDisplay();
-    // Waits for the preparation's thread, if any; returns at once otherwise.
-    static void waitForHeadlessDisplay();
-    // Allows prepareHeadlessDisplay once more; with makeNothing its thread makes nothing, as a driver failing
-    // there would.
-    static void allowHeadlessDisplayPreparationForTesting(bool makeNothing);
     virtual ~GLContext() = default;
 
     GLContext(const GLContext&) = delete;

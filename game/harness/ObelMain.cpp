@@ -31,13 +31,13 @@
 #include "nodes/CCScene.h"
 #include "overlay/UIAlertView.h"
 #include "overlay/UIApplication.h"
-#include "platform/GLContext.h"
 #include "platform/AppFolders.h"
 #include "platform/AudioDevice.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Environment.h"
 #include "platform/FileRead.h"
 #include "platform/FrameTimer.h"
+#include "platform/GLContext.h"
 #include "platform/ImageIO.h"
 #include "platform/URLOpener.h"
 #include "program/AppDelegate.h"
@@ -306,9 +306,6 @@ int runGame(int argc, char** argv) {
     if (runTakesSilentAudio(o, std::getenv("OBEL_AUDIO"))) platform::setAudioOutputMode(platform::AudioOutputMode::Silent);
 
     const bool headless = o.headless || platform::isHeadless();
-    // The run is accepted: a headless run's GL driver loads and starts while the launch opens the sound
-    // device, the archives and the saves (obelMain waits for it before the program ends).
-    if (headless) platform::GLContext::prepareHeadlessDisplay();
     platform::installBrowserURLOpener();
     installOverlayAlertPresenter();
     CCGLView::setContextDefaults(headless, "Obel");
@@ -425,8 +422,6 @@ int runGame(int argc, char** argv) {
 
 int obelMain(int argc, char** argv) {
     const int code = runGame(argc, argv);
-    // A run that ended before its GL view was made must not leave the driver starting while the process exits.
-    platform::GLContext::waitForHeadlessDisplay();
     // Every shared service ends in its own order (caches before the GL view's context, and so on).
     AutoreleasePool cleanup;
     SharedInstances::resetAll();

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 #include "platform/GL.h"
@@ -40,57 +39,6 @@ TEST(HeadlessGLContext, ClearsAndReadsBackTheClearColour) {
         ASSERT_NEAR(px[i + 2], 153, 1);
         ASSERT_EQ(px[i + 3], 255);
     }
-}
-
-// Clears the context's picture and reads its first pixel back.
-void expectClearsTo(platform::GLContext& gl, float red) {
-    gl.bindDefaultFramebuffer();
-    glClearColor(red, 0.0f, 1.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    gl.present();
-    const auto px = gl.readPixels();
-    ASSERT_EQ(px.size(), 16u * 8u * 4u);
-    EXPECT_NEAR(px[0], red * 255, 1);
-    EXPECT_EQ(px[2], 255);
-}
-
-// The display (and a first context) made ready on another thread serve the first context, which waits for
-// it, and the ones after; a second preparation is refused.
-TEST(HeadlessGLContext, ADisplayPreparedAheadServesTheContexts) {
-    platform::GLContext::allowHeadlessDisplayPreparationForTesting(false);
-    EXPECT_TRUE(platform::GLContext::prepareHeadlessDisplay());
-    EXPECT_FALSE(platform::GLContext::prepareHeadlessDisplay());
-    for (float red : {0.2f, 0.6f}) {
-        SCOPED_TRACE(red);
-        auto gl = headless(16, 8);
-        ASSERT_TRUE(gl);
-        expectClearsTo(*gl, red);
-    }
-}
-
-// A preparation whose thread makes nothing (a driver failing there) leaves the context to its usual making.
-TEST(HeadlessGLContext, APreparationThatMakesNothingLeavesTheContextToItsUsualMaking) {
-    platform::GLContext::allowHeadlessDisplayPreparationForTesting(true);
-    EXPECT_TRUE(platform::GLContext::prepareHeadlessDisplay());
-    auto gl = headless(16, 8);
-    ASSERT_TRUE(gl);
-    expectClearsTo(*gl, 0.4f);
-}
-
-// A program that ends while the driver starts on the preparation's thread (a run that stops before its GL
-// view is made) waits for it and exits cleanly: exiting under it tore the driver's libraries down while the
-// thread was inside them. Waiting with no preparation returns at once.
-TEST(HeadlessGLContext, AnEndWhileTheDisplayIsPreparedWaitsForIt) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            platform::GLContext::allowHeadlessDisplayPreparationForTesting(false);
-            if (!platform::GLContext::prepareHeadlessDisplay()) std::exit(3);
-            platform::GLContext::waitForHeadlessDisplay();
-            platform::GLContext::waitForHeadlessDisplay();
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(HeadlessGLContext, ReadPixelsGivesTopRowFirst) {
