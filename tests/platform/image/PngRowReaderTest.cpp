@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "PngBytes.h"
 #include "platform/RasterImage.h"
 
 using namespace platform;
@@ -33,17 +34,9 @@ uint32_t channelsOf(uint8_t colorType) {
 
 // A PNG chunk by chunk, rows unfiltered, samples from a pattern that changes with row and column.
 std::vector<uint8_t> makePNG(uint32_t w, uint32_t h, const PngSpec& s, uint8_t interlace = 0, size_t cutIdat = 0) {
-    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    auto put32 = [](std::vector<uint8_t>& v, uint32_t x) {
-        for (int sh = 24; sh >= 0; sh -= 8) v.push_back(static_cast<uint8_t>(x >> sh));
-    };
-    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
-        put32(out, static_cast<uint32_t>(data.size()));
-        std::vector<uint8_t> body(type, type + 4);
-        body.insert(body.end(), data.begin(), data.end());
-        out.insert(out.end(), body.begin(), body.end());
-        put32(out, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
-    };
+    std::vector<uint8_t> out = pngbytes::signature();
+    auto put32 = pngbytes::put32;
+    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) { pngbytes::appendChunk(out, type, data); };
     std::vector<uint8_t> ihdr;
     put32(ihdr, w);
     put32(ihdr, h);

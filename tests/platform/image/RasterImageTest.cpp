@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "PngBytes.h"
 #include "platform/RasterImage.h"
 
 using namespace platform;
@@ -57,17 +58,9 @@ std::vector<uint8_t> makeJPEG(uint32_t w, uint32_t h, bool gray) {
 
 // A PNG of the given header and IDAT payload, chunk by chunk (8-bit RGBA).
 std::vector<uint8_t> pngWith(uint32_t w, uint32_t h, const std::vector<uint8_t>& idat) {
-    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    auto put32 = [](std::vector<uint8_t>& v, uint32_t x) {
-        for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<uint8_t>(x >> s));
-    };
-    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
-        put32(out, static_cast<uint32_t>(data.size()));
-        std::vector<uint8_t> body(type, type + 4);
-        body.insert(body.end(), data.begin(), data.end());
-        out.insert(out.end(), body.begin(), body.end());
-        put32(out, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
-    };
+    std::vector<uint8_t> out = pngbytes::signature();
+    auto put32 = pngbytes::put32;
+    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) { pngbytes::appendChunk(out, type, data); };
     std::vector<uint8_t> ihdr;
     put32(ihdr, w);
     put32(ihdr, h);
