@@ -16,10 +16,12 @@ digest=$(awk -v per="$per" '
   inOutput {
     # A failure message and the lines that follow it (expected/actual, the trace), a failed case, and a
     # sanitizer report with its first frames.
-    if ($0 ~ /Failure$|: Failure|^\[  FAILED  \]|ERROR: (Address|Leak|Thread|Memory)Sanitizer|runtime error:|SUMMARY: |Death test|terminate called|Aborted|Segmentation/) keep = 8
+    if ($0 ~ /Failure$|: Failure|^\[  FAILED  \]|ERROR: (Address|Leak|Thread|Memory)Sanitizer|Sanitizer has encountered a fatal error|runtime error:|SUMMARY: |Death test|terminate called|Aborted|Segmentation/) keep = 8
     if (keep > 0 && n < per) { lines[++n] = $0; keep-- }
     next
   }
+  # A test passed by a pattern names its reason first, then "Test Passed."
+  /^Test Pass Reason:/ { next }
   /^Test / && !/^Test time/ && name != "" {
     if ($0 !~ /^Test Passed/) {
       printed++
