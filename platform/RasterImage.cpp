@@ -315,8 +315,10 @@ bool decodeSizeAllowed(uint64_t width, uint64_t height) {
     return width * height <= kMaxDecodePixels;
 }
 
-bool RasterImage::hasAlpha() const {
-    switch (_alpha) {
+bool RasterImage::hasAlpha() const { return alphaInfoHasAlpha(_alpha); }
+
+bool alphaInfoHasAlpha(ImageAlphaInfo alpha) {
+    switch (alpha) {
     case ImageAlphaInfo::PremultipliedLast:
     case ImageAlphaInfo::PremultipliedFirst:
     case ImageAlphaInfo::Last:

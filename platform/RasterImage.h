@@ -42,6 +42,9 @@ enum class ImageAlphaInfo {
     Only,
 };
 
+// Whether pixels of that kind carry an alpha channel that counts (the skipped ones do not).
+bool alphaInfoHasAlpha(ImageAlphaInfo alpha);
+
 // RGB for colour files, Gray for grey files, None for alpha-only masks (made with `alphaMask`).
 enum class ImageColorSpace { None, Gray, RGB };
 

@@ -279,9 +279,7 @@ struct CCTexture2D::ImageLayout {
 bool CCTexture2D::layoutForImage(uint32_t imageW, uint32_t imageH, platform::ImageAlphaInfo alpha,
                                  platform::ImageColorSpace space, ImageLayout& out) {
     const CCTextureDeviceCaps caps = ccTextureDeviceCaps();
-    bool hasAlpha = alpha == platform::ImageAlphaInfo::PremultipliedLast ||
-                    alpha == platform::ImageAlphaInfo::PremultipliedFirst || alpha == platform::ImageAlphaInfo::Last ||
-                    alpha == platform::ImageAlphaInfo::First || alpha == platform::ImageAlphaInfo::Only;
+    bool hasAlpha = platform::alphaInfoHasAlpha(alpha);
     if ((caps.OSVersion >> 24) == 4 && alpha == platform::ImageAlphaInfo::NoneSkipLast) hasAlpha = true;
 
     CCTexture2DPixelFormat format;
@@ -317,17 +315,21 @@ bool CCTexture2D::layoutForImage(uint32_t imageW, uint32_t imageH, platform::Ima
     return true;
 }
 
-bool CCTexture2D::takesImageRows(const platform::PngRowReader& rows) {
-    ImageLayout l;
+// The layout of a PNG read band by band, when its bands can be uploaded as they are: 4 bytes a pixel and
+// the texture exactly the picture's size (no padding to fill around them).
+bool CCTexture2D::rowsUploadAsTheyAre(const platform::PngRowReader& rows, ImageLayout& l) {
     return layoutForImage(rows.width(), rows.height(), rows.alphaInfo(), rows.colorSpace(), l) &&
            l.format == kCCTexture2DPixelFormat_RGBA8888 && l.width == rows.width() && l.height == rows.height();
 }
 
+bool CCTexture2D::takesImageRows(const platform::PngRowReader& rows) {
+    ImageLayout l;
+    return rowsUploadAsTheyAre(rows, l);
+}
+
 bool CCTexture2D::initWithImageRows(platform::PngRowReader& rows, int resolutionType) {
     ImageLayout l;
-    if (!takesImageRows(rows) || rows.rowsRead() != 0 ||
-        !layoutForImage(rows.width(), rows.height(), rows.alphaInfo(), rows.colorSpace(), l))
-        return false;
+    if (rows.rowsRead() != 0 || !rowsUploadAsTheyAre(rows, l)) return false;
     const uint32_t w = l.width, h = l.height;
     // The texture's storage first, then each band written into it where it lies.
     if (!initWithData(nullptr, l.format, w, h, CGSizeMake(float(w), float(h)))) return false;

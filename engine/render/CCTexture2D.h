@@ -132,6 +132,7 @@ private:
     struct ImageLayout;
     static bool layoutForImage(uint32_t imageW, uint32_t imageH, platform::ImageAlphaInfo alpha,
                                platform::ImageColorSpace space, ImageLayout& out);
+    static bool rowsUploadAsTheyAre(const platform::PngRowReader& rows, ImageLayout& l);
     bool initWithImagePixels(const platform::RasterImage& image, std::vector<uint8_t>* ownPixels, int resolutionType);
     bool initWithPlainText(const std::string& string, CGSize dimensions, CCTextAlignment hAlignment,
                            CCVerticalTextAlignment vAlignment, CCLineBreakMode lineBreakMode,

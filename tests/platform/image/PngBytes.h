@@ -23,4 +23,15 @@ inline void appendChunk(std::vector<uint8_t>& out, const char* type, const std::
     put32(out, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
 }
 
+// The signature and the header chunk: the start of every PNG the tests make.
+inline std::vector<uint8_t> start(uint32_t w, uint32_t h, uint8_t depth, uint8_t colorType, uint8_t interlace = 0) {
+    std::vector<uint8_t> out = signature();
+    std::vector<uint8_t> ihdr;
+    put32(ihdr, w);
+    put32(ihdr, h);
+    ihdr.insert(ihdr.end(), {depth, colorType, 0, 0, interlace});
+    appendChunk(out, "IHDR", ihdr);
+    return out;
+}
+
 }  // namespace pngbytes

@@ -34,14 +34,8 @@ uint32_t channelsOf(uint8_t colorType) {
 
 // A PNG chunk by chunk, rows unfiltered, samples from a pattern that changes with row and column.
 std::vector<uint8_t> makePNG(uint32_t w, uint32_t h, const PngSpec& s, uint8_t interlace = 0, size_t cutIdat = 0) {
-    std::vector<uint8_t> out = pngbytes::signature();
-    auto put32 = pngbytes::put32;
+    std::vector<uint8_t> out = pngbytes::start(w, h, s.depth, s.colorType, interlace);
     auto chunk = [&](const char* type, const std::vector<uint8_t>& data) { pngbytes::appendChunk(out, type, data); };
-    std::vector<uint8_t> ihdr;
-    put32(ihdr, w);
-    put32(ihdr, h);
-    ihdr.insert(ihdr.end(), {s.depth, s.colorType, 0, 0, interlace});
-    chunk("IHDR", ihdr);
     if (s.colorType == 3) {
         std::vector<uint8_t> plte;
         for (int i = 0; i < 16; ++i) plte.insert(plte.end(), {uint8_t(i * 16), uint8_t(255 - i * 9), uint8_t(i * 5)});

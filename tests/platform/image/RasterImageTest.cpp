@@ -58,16 +58,9 @@ std::vector<uint8_t> makeJPEG(uint32_t w, uint32_t h, bool gray) {
 
 // A PNG of the given header and IDAT payload, chunk by chunk (8-bit RGBA).
 std::vector<uint8_t> pngWith(uint32_t w, uint32_t h, const std::vector<uint8_t>& idat) {
-    std::vector<uint8_t> out = pngbytes::signature();
-    auto put32 = pngbytes::put32;
-    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) { pngbytes::appendChunk(out, type, data); };
-    std::vector<uint8_t> ihdr;
-    put32(ihdr, w);
-    put32(ihdr, h);
-    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
-    chunk("IHDR", ihdr);
-    chunk("IDAT", idat);
-    chunk("IEND", {});
+    std::vector<uint8_t> out = pngbytes::start(w, h, 8, 6);
+    pngbytes::appendChunk(out, "IDAT", idat);
+    pngbytes::appendChunk(out, "IEND", {});
     return out;
 }
 
