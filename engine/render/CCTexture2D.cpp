@@ -307,11 +307,7 @@ bool CCTexture2D::layoutForImage(uint32_t imageW, uint32_t imageH, platform::Ima
     }
     if (static_cast<int64_t>(width) > caps.maxTextureSize || static_cast<int64_t>(height) > caps.maxTextureSize)
         return false;
-    out.format = format;
-    out.hasAlpha = hasAlpha;
-    out.premultiplied = premultiplied;
-    out.width = width;
-    out.height = height;
+    out = ImageLayout{format, hasAlpha, premultiplied, width, height};
     return true;
 }
 
