@@ -15,14 +15,50 @@
 
 // ValueDictionary
 
+namespace {
+std::size_t keyHash(std::string_view key) { return std::hash<std::string_view>()(key); }
+}  // namespace
+
+std::size_t ValueDictionary::positionOf(std::string_view key) const {
+    if (_table.empty()) {
+        for (std::size_t i = 0; i < _entries.size(); ++i)
+            if (_entries[i].first == key) return i;
+        return kAbsent;
+    }
+    const std::size_t mask = _table.size() - 1;
+    for (std::size_t slot = keyHash(key) & mask;; slot = (slot + 1) & mask) {
+        const uint32_t p = _table[slot];
+        if (p == 0) return kAbsent;
+        if (_entries[p - 1].first == key) return p - 1;
+    }
+}
+
+void ValueDictionary::placeInTable(std::size_t position) {
+    const std::size_t mask = _table.size() - 1;
+    std::size_t slot = keyHash(_entries[position].first) & mask;
+    while (_table[slot] != 0) slot = (slot + 1) & mask;
+    _table[slot] = static_cast<uint32_t>(position + 1);
+}
+
+void ValueDictionary::reindex(std::size_t count) {
+    if (count < kIndexedFrom) {
+        std::vector<uint32_t>().swap(_table);
+        return;
+    }
+    std::size_t slots = 16;
+    while (slots < 2 * count) slots *= 2;
+    _table.assign(slots, 0);
+    for (std::size_t i = 0; i < _entries.size(); ++i) placeInTable(i);
+}
+
 const Value* ValueDictionary::find(std::string_view key) const {
-    auto it = _index.find(key);
-    return it == _index.end() ? nullptr : &_entries[it->second].second;
+    const std::size_t p = positionOf(key);
+    return p == kAbsent ? nullptr : &_entries[p].second;
 }
 
 Value* ValueDictionary::find(std::string_view key) {
-    auto it = _index.find(key);
-    return it == _index.end() ? nullptr : &_entries[it->second].second;
+    const std::size_t p = positionOf(key);
+    return p == kAbsent ? nullptr : &_entries[p].second;
 }
 
 Value& ValueDictionary::set(std::string_view key, Value value) {
@@ -30,24 +66,32 @@ Value& ValueDictionary::set(std::string_view key, Value value) {
         *v = std::move(value);
         return *v;
     }
-    _index.emplace(std::string(key), _entries.size());
     _entries.emplace_back(std::string(key), std::move(value));
+    const std::size_t count = _entries.size();
+    if (2 * count <= _table.size())
+        placeInTable(count - 1);
+    else if (count >= kIndexedFrom)
+        reindex(count);
     return _entries.back().second;
 }
 
 bool ValueDictionary::erase(std::string_view key) {
-    auto it = _index.find(key);
-    if (it == _index.end()) return false;
-    std::size_t pos = it->second;
-    _index.erase(it);
-    _entries.erase(_entries.begin() + static_cast<std::ptrdiff_t>(pos));
-    for (std::size_t i = pos; i < _entries.size(); ++i) _index[_entries[i].first] = i;
+    const std::size_t p = positionOf(key);
+    if (p == kAbsent) return false;
+    _entries.erase(_entries.begin() + static_cast<std::ptrdiff_t>(p));
+    // Later entries moved down one place: the table is made again (erasing is rare; setting is not).
+    reindex(_entries.size());
     return true;
 }
 
 void ValueDictionary::clear() {
     _entries.clear();
-    _index.clear();
+    std::vector<uint32_t>().swap(_table);
+}
+
+void ValueDictionary::reserve(std::size_t count) {
+    _entries.reserve(count);
+    if (count >= kIndexedFrom && 2 * count > _table.size()) reindex(count);
 }
 
 std::vector<ValueDictionary::Entry>::const_iterator ValueDictionary::begin() const { return _entries.begin(); }
@@ -273,6 +317,7 @@ public:
         }
         if (auto* d = dynamic_cast<const NSDictionary*>(obj)) {
             ValueDictionary out;
+            out.reserve(d->count());
             for (auto& [k, v] : *d) {
                 if (!spend(k.size())) return Value();
                 out.set(k, build(v.get(), depth + 1));
@@ -346,6 +391,7 @@ Value fromJSONDepth(const J& j, int depth, bool& ok) {
         }
         case nlohmann::json::value_t::object: {
             ValueDictionary out;
+            out.reserve(j.size());
             for (auto it = j.begin(); it != j.end(); ++it) {
                 out.set(it.key(), fromJSONDepth(it.value(), depth + 1, ok));
                 if (!ok) return Value();

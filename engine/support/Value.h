@@ -17,7 +17,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -28,9 +27,14 @@ class NSObject;
 class Value;
 
 // A dictionary of Values keyed by string, iterated in insertion order; replacing a value keeps its place.
+// Each key is stored once, in its entry. A small dictionary is searched in order; from kIndexedFrom
+// entries on, an open-addressing table of entry positions finds a key with one hash. Property lists hold
+// thousands of small dictionaries, so the per-entry cost is what a level's data costs in memory.
 class ValueDictionary {
 public:
     using Entry = std::pair<std::string, Value>;
+    // The size from which lookups go through the position table rather than a scan.
+    static constexpr std::size_t kIndexedFrom = 9;
 
     // (Bodies that need the complete Value follow its definition.)
     std::size_t size() const;
@@ -41,6 +45,8 @@ public:
     Value& set(std::string_view key, Value value);
     bool erase(std::string_view key);
     void clear();
+    // Room for `count` entries without moving them again (a reader that knows the count calls it first).
+    void reserve(std::size_t count);
 
     std::vector<Entry>::const_iterator begin() const;
     std::vector<Entry>::const_iterator end() const;
@@ -50,12 +56,14 @@ public:
     bool operator==(const ValueDictionary& other) const;
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
-    };
+    static constexpr std::size_t kAbsent = static_cast<std::size_t>(-1);
+    std::size_t positionOf(std::string_view key) const;
+    // Makes the position table fit `count` entries at most half full (none below kIndexedFrom) and fills it.
+    void reindex(std::size_t count);
+    void placeInTable(std::size_t position);
+
     std::vector<Entry> _entries;
-    std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> _index;
+    std::vector<uint32_t> _table;  // 0: empty slot; otherwise an entry's position + 1
 };
 
 class Value {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -77,6 +78,77 @@ TEST(ValueTest, DictionaryKeepsInsertionOrder) {
     EXPECT_EQ(d["m"].intValue(), 3);
     EXPECT_EQ(d["b"].intValue(), 5);
 }
+
+// Lookups change road at ValueDictionary::kIndexedFrom entries (a scan below, a position table from there
+// on) and the table doubles at each power of two past 8: every size around those steps, with each way of
+// changing the dictionary, must still find exactly its own keys in insertion order.
+class ValueDictionarySizes : public ::testing::TestWithParam<std::size_t> {
+protected:
+    static std::string key(std::size_t i) { return i % 3 == 0 ? "key_with_a_name_longer_than_sso_" + std::to_string(i) : "k" + std::to_string(i); }
+    static void expectHoldsExactly(const ValueDictionary& d, const std::vector<std::size_t>& order) {
+        ASSERT_EQ(d.size(), order.size());
+        std::size_t at = 0;
+        for (auto& [k, v] : d) {
+            EXPECT_EQ(k, key(order[at])) << "entry " << at;
+            ++at;
+        }
+        for (std::size_t i : order) {
+            const Value* v = d.find(key(i));
+            ASSERT_NE(v, nullptr) << key(i);
+            EXPECT_EQ(v->intValue(), static_cast<int>(i * 10)) << key(i);
+        }
+        for (std::size_t i = 0; i < 70; ++i) {
+            if (std::find(order.begin(), order.end(), i) == order.end()) EXPECT_FALSE(d.contains(key(i))) << key(i);
+        }
+        EXPECT_FALSE(d.contains(""));
+        EXPECT_FALSE(d.contains("k"));
+    }
+};
+
+TEST_P(ValueDictionarySizes, SetFindReplaceAndEraseAtEverySize) {
+    const std::size_t n = GetParam();
+    for (bool reserved : {false, true}) {
+        SCOPED_TRACE(reserved ? "reserved first" : "grown one by one");
+        ValueDictionary d;
+        if (reserved) d.reserve(n);
+        std::vector<std::size_t> order;
+        for (std::size_t i = 0; i < n; ++i) {
+            d.set(key(i), static_cast<int>(i * 10));
+            order.push_back(i);
+        }
+        expectHoldsExactly(d, order);
+
+        // Replacing keeps the place and the count.
+        for (std::size_t i = 0; i < n; i += 2) d.set(key(i), static_cast<int>(i * 10));
+        expectHoldsExactly(d, order);
+
+        // Erasing the first, the last and a middle entry (the later ones move down a place).
+        for (std::size_t victim : {std::size_t{0}, n - 1, n / 2}) {
+            if (n == 0) break;
+            auto it = std::find(order.begin(), order.end(), victim);
+            if (it == order.end()) continue;
+            EXPECT_TRUE(d.erase(key(victim)));
+            EXPECT_FALSE(d.erase(key(victim)));
+            order.erase(it);
+            expectHoldsExactly(d, order);
+        }
+        // Adding after erasing lands at the end and is found.
+        d.set(key(69), 690);
+        order.push_back(69);
+        expectHoldsExactly(d, order);
+
+        ValueDictionary copy = d;
+        expectHoldsExactly(copy, order);
+        EXPECT_TRUE(copy == d);
+        d.clear();
+        expectHoldsExactly(d, {});
+        expectHoldsExactly(copy, order);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AroundTheSteps, ValueDictionarySizes,
+                         ::testing::Values(0, 1, 7, ValueDictionary::kIndexedFrom - 1, ValueDictionary::kIndexedFrom,
+                                           ValueDictionary::kIndexedFrom + 1, 15, 16, 17, 31, 32, 33, 64));
 
 TEST(ValueTest, EqualityIsDeepAndNumeric) {
     EXPECT_EQ(Value(1), Value(1.0));
