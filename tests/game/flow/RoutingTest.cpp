@@ -438,7 +438,9 @@ TEST_F(RoutingTest, TheSimplePlayerKnowsTheFailScreensReplayButNotTheirMap) {
         const harness::BotButtonRow* replay = harness::botButtonRowFor(static_cast<CCMenuItem*>(items->objectAtIndex(1)));
         ASSERT_NE(replay, nullptr);
         EXPECT_EQ(replay->meaning, harness::ButtonMeaning::Replay);
-        if (survival) EXPECT_EQ(harness::botButtonRowFor(static_cast<CCMenuItem*>(items->objectAtIndex(2))), nullptr);
+        if (survival) {
+            EXPECT_EQ(harness::botButtonRowFor(static_cast<CCMenuItem*>(items->objectAtIndex(2))), nullptr);
+        }
     }
 }
 
