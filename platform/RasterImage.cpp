@@ -204,98 +204,122 @@ void jpegEmit(j_common_ptr cinfo, int level) {
     if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) err->truncated = true;
 }
 
-struct JpegDecoded {
-    uint32_t width = 0, height = 0;
-    bool gray = false;
-    std::vector<uint8_t> rgba;
-    std::vector<uint8_t> row;
-    // One row as RGBA (here, not on the stack: a decoding error may leave through longjmp).
-    std::vector<uint8_t> expanded;
-};
-
-bool decodeJPEG(const uint8_t* data, size_t size, JpegDecoded& out, std::string* error) {
+// One JPEG's decoder and the row it expands (here, not on the stack: a decoding error leaves through longjmp,
+// past destructors). Every function that calls the decoder sets `err.jump` first.
+struct JpegStream {
     jpeg_decompress_struct cinfo{};
     JpegError err{};
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = jpegErrorExit;
-    err.mgr.emit_message = jpegEmit;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        setRasterError(error, std::string("JPEG: ") + err.message);
-        return false;
-    }
-    // Each scan is a pass over the whole image: a file of too many is refused before the decoder starts.
-    if (countJpegScans(data, size, kMaxJpegScans) > kMaxJpegScans) {
-        return setRasterError(error, "JPEG: more than " + std::to_string(kMaxJpegScans) + " scans"), false;
-    }
-    jpeg_create_decompress(&cinfo);
     JpegProgress progress{};
-    progress.mgr.progress_monitor = jpegProgress;
-    cinfo.progress = &progress.mgr;
-    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-    jpeg_read_header(&cinfo, TRUE);
-    if (!decodeSizeAllowed(cinfo.image_width, cinfo.image_height)) {
-        jpeg_destroy_decompress(&cinfo);
+    uint32_t width = 0, height = 0;
+    int comps = 0;
+    bool gray = false;
+    // The decoder writes RGBA rows itself; otherwise each row is expanded from `row`.
+    bool rgbaRows = false;
+    std::vector<uint8_t> row;
+    JpegStream() = default;
+    JpegStream(const JpegStream&) = delete;
+    JpegStream& operator=(const JpegStream&) = delete;
+    // Harmless on a decoder never created: the zeroed struct holds no memory.
+    ~JpegStream() { jpeg_destroy_decompress(&cinfo); }
+};
+
+// Reads the header and starts the decode as 8-bit rows. False (with `error` set) when the file is refused:
+// too many scans (counted before the decoder starts), a size beyond the limits, a broken header, or (with
+// `oneScanOnly`) data in more than one scan, which the decoder would have to hold whole before any row.
+bool startJPEG(JpegStream& s, const uint8_t* data, size_t size, bool oneScanOnly, std::string* error) {
+    s.cinfo.err = jpeg_std_error(&s.err.mgr);
+    s.err.mgr.error_exit = jpegErrorExit;
+    s.err.mgr.emit_message = jpegEmit;
+    if (setjmp(s.err.jump)) return setRasterError(error, std::string("JPEG: ") + s.err.message), false;
+    // Each scan is a pass over the whole image: a file of too many is refused before the decoder starts.
+    if (countJpegScans(data, size, kMaxJpegScans) > kMaxJpegScans)
+        return setRasterError(error, "JPEG: more than " + std::to_string(kMaxJpegScans) + " scans"), false;
+    jpeg_create_decompress(&s.cinfo);
+    s.progress.mgr.progress_monitor = jpegProgress;
+    s.cinfo.progress = &s.progress.mgr;
+    jpeg_mem_src(&s.cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&s.cinfo, TRUE);
+    if (!decodeSizeAllowed(s.cinfo.image_width, s.cinfo.image_height))
         return setRasterError(error, "JPEG: image size beyond limits"), false;
-    }
-    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-    out.gray = cinfo.jpeg_color_space == JCS_GRAYSCALE;
+    if (oneScanOnly && jpeg_has_multiple_scans(&s.cinfo))
+        return setRasterError(error, "JPEG: more than one scan, read whole"), false;
+    const bool cmyk = s.cinfo.jpeg_color_space == JCS_CMYK || s.cinfo.jpeg_color_space == JCS_YCCK;
+    s.gray = s.cinfo.jpeg_color_space == JCS_GRAYSCALE;
 #ifdef JCS_ALPHA_EXTENSIONS
-    // Colour pictures come out of the decoder as RGBA rows (alpha 0xFF), ready to append.
+    // Colour pictures come out of the decoder as RGBA rows (alpha 0xFF), ready to use.
     const J_COLOR_SPACE colour = JCS_EXT_RGBA;
 #else
     const J_COLOR_SPACE colour = JCS_RGB;
 #endif
-    cinfo.out_color_space = cmyk ? JCS_CMYK : (out.gray ? JCS_GRAYSCALE : colour);
-    jpeg_start_decompress(&cinfo);
-    const uint32_t w = cinfo.output_width, h = cinfo.output_height;
-    const int comps = cinfo.output_components;
-    if (!decodeSizeAllowed(w, h) || (comps != 1 && comps != 3 && comps != 4)) {
-        jpeg_destroy_decompress(&cinfo);
+    s.cinfo.out_color_space = cmyk ? JCS_CMYK : (s.gray ? JCS_GRAYSCALE : colour);
+    jpeg_start_decompress(&s.cinfo);
+    s.width = s.cinfo.output_width;
+    s.height = s.cinfo.output_height;
+    s.comps = s.cinfo.output_components;
+    if (!decodeSizeAllowed(s.width, s.height) || (s.comps != 1 && s.comps != 3 && s.comps != 4))
         return setRasterError(error, "JPEG: unexpected output layout"), false;
-    }
-    out.width = w;
-    out.height = h;
-    // Each row is expanded in a small buffer and appended: the image buffer is written once, never cleared
-    // first.
-    out.rgba.reserve(static_cast<size_t>(w) * h * 4);
-    out.row.resize(static_cast<size_t>(w) * comps);
-    std::vector<uint8_t>& expanded = out.expanded;
-    expanded.resize(static_cast<size_t>(w) * 4);
-    const bool rgbaRows = cinfo.out_color_space != JCS_CMYK && cinfo.out_color_space != JCS_GRAYSCALE &&
-                          cinfo.out_color_space != JCS_RGB;
-    while (cinfo.output_scanline < h && !err.truncated) {
-        if (rgbaRows) {
-            JSAMPROW rowPtr = expanded.data();
-            if (jpeg_read_scanlines(&cinfo, &rowPtr, 1) != 1) break;
-            out.rgba.insert(out.rgba.end(), expanded.begin(), expanded.end());
-            continue;
-        }
-        JSAMPROW rowPtr = out.row.data();
-        if (jpeg_read_scanlines(&cinfo, &rowPtr, 1) != 1) break;
-        uint8_t* dst = expanded.data();
-        const uint8_t* s = out.row.data();
-        for (uint32_t x = 0; x < w; ++x, dst += 4) {
-            if (comps == 1) {
-                dst[0] = dst[1] = dst[2] = s[x];
-            } else if (comps == 3) {
-                dst[0] = s[x * 3]; dst[1] = s[x * 3 + 1]; dst[2] = s[x * 3 + 2];
+    const J_COLOR_SPACE out = s.cinfo.out_color_space;
+    s.rgbaRows = out != JCS_CMYK && out != JCS_GRAYSCALE && out != JCS_RGB;
+    if (!s.rgbaRows) s.row.resize(static_cast<size_t>(s.width) * s.comps);
+    return true;
+}
+
+// The next row as RGBA (alpha 0xFF) into `dst` (width × 4 bytes). False when the data has ended (the
+// decoder would pad the rest with grey: a broken file). The caller has set `err.jump`.
+bool jpegRowInto(JpegStream& s, uint8_t* dst) {
+    JSAMPROW rowPtr = s.rgbaRows ? dst : s.row.data();
+    if (jpeg_read_scanlines(&s.cinfo, &rowPtr, 1) != 1) return false;
+    if (!s.rgbaRows) {
+        const uint8_t* src = s.row.data();
+        for (uint32_t x = 0; x < s.width; ++x, dst += 4) {
+            if (s.comps == 1) {
+                dst[0] = dst[1] = dst[2] = src[x];
+            } else if (s.comps == 3) {
+                dst[0] = src[x * 3]; dst[1] = src[x * 3 + 1]; dst[2] = src[x * 3 + 2];
             } else {
                 // Adobe writes CMYK inverted: the stored value is 255 − ink.
-                const unsigned k = s[x * 4 + 3];
-                dst[0] = static_cast<uint8_t>(s[x * 4] * k / 255);
-                dst[1] = static_cast<uint8_t>(s[x * 4 + 1] * k / 255);
-                dst[2] = static_cast<uint8_t>(s[x * 4 + 2] * k / 255);
+                const unsigned k = src[x * 4 + 3];
+                dst[0] = static_cast<uint8_t>(src[x * 4] * k / 255);
+                dst[1] = static_cast<uint8_t>(src[x * 4 + 1] * k / 255);
+                dst[2] = static_cast<uint8_t>(src[x * 4 + 2] * k / 255);
             }
             dst[3] = 0xFF;
         }
-        out.rgba.insert(out.rgba.end(), expanded.begin(), expanded.end());
     }
-    const bool complete = cinfo.output_scanline == h && !err.truncated;
-    if (complete) jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    if (!complete) return setRasterError(error, "JPEG: truncated data"), false;
-    out.row.clear();
+    return !s.err.truncated;
+}
+
+// The next `count` rows into `out` (count × width × 4 bytes), and the end of the decode after the last
+// row; false (with `error` set) on corrupt or truncated data.
+bool jpegRows(JpegStream& s, uint8_t* out, uint32_t count, std::string* error) {
+    if (setjmp(s.err.jump)) return setRasterError(error, std::string("JPEG: ") + s.err.message), false;
+    const size_t rowBytes = static_cast<size_t>(s.width) * 4;
+    for (uint32_t i = 0; i < count; ++i)
+        if (!jpegRowInto(s, out + i * rowBytes)) return setRasterError(error, "JPEG: truncated data"), false;
+    if (s.cinfo.output_scanline == s.height) jpeg_finish_decompress(&s.cinfo);
+    return true;
+}
+
+struct JpegDecoded {
+    uint32_t width = 0, height = 0;
+    bool gray = false;
+    std::vector<uint8_t> rgba;
+};
+
+bool decodeJPEG(const uint8_t* data, size_t size, JpegDecoded& out, std::string* error) {
+    JpegStream s;
+    if (!startJPEG(s, data, size, false, error)) return false;
+    out.width = s.width;
+    out.height = s.height;
+    out.gray = s.gray;
+    // Row by row through one small buffer, appended: the image buffer is written once, never cleared first.
+    const size_t rowBytes = static_cast<size_t>(s.width) * 4;
+    out.rgba.reserve(rowBytes * s.height);
+    std::vector<uint8_t> row(rowBytes);
+    for (uint32_t y = 0; y < s.height; ++y) {
+        if (!jpegRows(s, row.data(), 1, error)) return false;
+        out.rgba.insert(out.rgba.end(), row.begin(), row.end());
+    }
     return true;
 }
 
@@ -472,62 +496,94 @@ bool RasterImage::writePNG(const std::string& path, uint32_t width, uint32_t hei
     return writeOutputFile(path, bytes.data(), bytes.size());
 }
 
-// ---- PNG rows --------------------------------------------------------------------------------------
+// ---- Rows ------------------------------------------------------------------------------------------
 
-struct PngRowReader::Decoder {
+struct ImageRowReader::Decoder {
+    uint32_t width = 0, height = 0;
+    bool alpha = false, gray = false;
+    virtual ~Decoder() = default;
+    // Decodes `count` rows (there are that many left) into `out`; false on bad data, `error` set.
+    virtual bool rows(uint8_t* out, uint32_t count, std::string* error) = 0;
+};
+
+struct ImageRowReader::PngDecoder final : ImageRowReader::Decoder {
     PngErrorState st{};
     PngSource src{};
     png_structp png = nullptr;
     png_infop info = nullptr;
-    ~Decoder() {
+    ~PngDecoder() override {
         if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    }
+    bool start(const uint8_t* data, size_t size, std::string* error) {
+        src = PngSource{data, size, 0};
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &st, pngError, pngWarning);
+        if (png) info = png_create_info_struct(png);
+        if (!png || !info) return setRasterError(error, "out of memory"), false;
+        int interlace = 0;
+        if (setjmp(st.jump)) return setRasterError(error, std::string("PNG: ") + st.message), false;
+        png_set_read_fn(png, &src, pngRead);
+        startPNG(png, info, size, width, height, alpha, gray, interlace);
+        if (interlace != PNG_INTERLACE_NONE) return setRasterError(error, "PNG: interlaced, read whole"), false;
+        return true;
+    }
+    bool rows(uint8_t* out, uint32_t count, std::string* error) override {
+        if (setjmp(st.jump)) return setRasterError(error, std::string("PNG: ") + st.message), false;
+        const size_t rowBytes = static_cast<size_t>(width) * 4;
+        for (uint32_t i = 0; i < count; ++i) png_read_row(png, out + i * rowBytes, nullptr);
+        return true;
     }
 };
 
-std::unique_ptr<PngRowReader> PngRowReader::open(const uint8_t* data, size_t size, std::string* error) {
-    if (!data || size == 0 || RasterImage::sniff(data, size) != ImageFileType::PNG) {
-        setRasterError(error, "not a PNG image");
-        return nullptr;
+struct ImageRowReader::JpegDecoder final : ImageRowReader::Decoder {
+    JpegStream s;
+    bool start(const uint8_t* data, size_t size, std::string* error) {
+        if (!startJPEG(s, data, size, true, error)) return false;
+        width = s.width;
+        height = s.height;
+        gray = s.gray;
+        return true;
     }
-    std::unique_ptr<PngRowReader> r(new PngRowReader());
-    r->_d = new Decoder();
-    Decoder& d = *r->_d;
-    d.src = PngSource{data, size, 0};
-    d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &d.st, pngError, pngWarning);
-    if (d.png) d.info = png_create_info_struct(d.png);
-    if (!d.png || !d.info) return setRasterError(error, "out of memory"), nullptr;
-    int interlace = 0;
-    if (setjmp(d.st.jump)) {
-        setRasterError(error, std::string("PNG: ") + d.st.message);
-        return nullptr;
+    bool rows(uint8_t* out, uint32_t count, std::string* error) override { return jpegRows(s, out, count, error); }
+};
+
+ImageRowReader::ImageRowReader(std::unique_ptr<Decoder> decoder)
+    : _d(std::move(decoder)), _width(_d->width), _height(_d->height), _alpha(_d->alpha), _gray(_d->gray) {}
+
+ImageRowReader::~ImageRowReader() = default;
+
+std::unique_ptr<ImageRowReader> ImageRowReader::open(const uint8_t* data, size_t size, std::string* error) {
+    switch (RasterImage::sniff(data, size)) {
+    case ImageFileType::PNG: return openPNG(data, size, error);
+    case ImageFileType::JPEG: return openJPEG(data, size, error);
+    default: return setRasterError(error, "not a PNG or JPEG image"), nullptr;
     }
-    png_set_read_fn(d.png, &d.src, pngRead);
-    startPNG(d.png, d.info, size, r->_width, r->_height, r->_alpha, r->_gray, interlace);
-    if (interlace != PNG_INTERLACE_NONE) {
-        setRasterError(error, "PNG: interlaced, read whole");
-        return nullptr;
-    }
-    return r;
 }
 
-PngRowReader::~PngRowReader() { delete _d; }
+std::unique_ptr<ImageRowReader> ImageRowReader::openPNG(const uint8_t* data, size_t size, std::string* error) {
+    if (RasterImage::sniff(data, size) != ImageFileType::PNG) return setRasterError(error, "not a PNG image"), nullptr;
+    auto d = std::make_unique<PngDecoder>();
+    if (!d->start(data, size, error)) return nullptr;
+    return std::unique_ptr<ImageRowReader>(new ImageRowReader(std::move(d)));
+}
 
-bool PngRowReader::readRows(uint8_t* out, uint32_t count, std::string* error) {
+std::unique_ptr<ImageRowReader> ImageRowReader::openJPEG(const uint8_t* data, size_t size, std::string* error) {
+    if (RasterImage::sniff(data, size) != ImageFileType::JPEG) return setRasterError(error, "not a JPEG image"), nullptr;
+    auto d = std::make_unique<JpegDecoder>();
+    if (!d->start(data, size, error)) return nullptr;
+    return std::unique_ptr<ImageRowReader>(new ImageRowReader(std::move(d)));
+}
+
+bool ImageRowReader::readRows(uint8_t* out, uint32_t count, std::string* error) {
     if (_failed || !out || count > _height - _next) {
         _failed = true;
-        setRasterError(error, "PNG: no such rows");
+        setRasterError(error, "no such rows");
         return false;
     }
-    if (setjmp(_d->st.jump)) {
+    if (!_d->rows(out, count, error)) {
         _failed = true;
-        setRasterError(error, std::string("PNG: ") + _d->st.message);
         return false;
     }
-    const size_t rowBytes = static_cast<size_t>(_width) * 4;
-    for (uint32_t i = 0; i < count; ++i) {
-        png_read_row(_d->png, out + i * rowBytes, nullptr);
-        ++_next;
-    }
+    _next += count;
     return true;
 }
 

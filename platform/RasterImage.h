@@ -96,21 +96,29 @@ private:
     std::vector<uint8_t> _rgba;
 };
 
-// A PNG decoded a band of rows at a time, for an owner that copies each band away (a texture uploading it),
-// so the whole image is never held at once. The same checks, conversions and pixels as `fromBytes`; only
-// non-interlaced files can be read this way (the passes of an interlaced one each write into every row).
+// A picture decoded a band of rows at a time, for an owner that copies each band away (a texture uploading
+// it), so the whole image is never held at once. The same checks, conversions and pixels as `fromBytes`.
+// PNGs are read this way when they are not interlaced (the passes of an interlaced one each write into
+// every row); JPEGs when their data comes in one scan (a progressive file, or one whose colours come in
+// scans of their own, is held whole by the decoder before its first row anyway).
 //
-//   auto rows = platform::PngRowReader::open(bytes, size);   // nullptr: not such a PNG, or refused
+//   auto rows = platform::ImageRowReader::open(bytes, size);  // nullptr: not such a picture, or refused
 //   std::vector<uint8_t> band(32 * rows->width() * 4);
 //   rows->readRows(band.data(), 32);                          // false: corrupt or truncated data
-class PngRowReader {
+class ImageRowReader {
 public:
-    // Reads the header. Answers nullptr (with `error` set) when the bytes are no PNG, are refused by the
+    // A reader of PNG or JPEG bytes, as `openPNG` or `openJPEG` opens them; nullptr (with `error` set) when
+    // the bytes are neither or the reader of their kind refuses them.
+    static std::unique_ptr<ImageRowReader> open(const uint8_t* data, size_t size, std::string* error = nullptr);
+    // Reads a PNG's header. Answers nullptr (with `error` set) when the bytes are no PNG, are refused by the
     // limits or the size check, or the file is interlaced.
-    static std::unique_ptr<PngRowReader> open(const uint8_t* data, size_t size, std::string* error = nullptr);
-    ~PngRowReader();
-    PngRowReader(const PngRowReader&) = delete;
-    PngRowReader& operator=(const PngRowReader&) = delete;
+    static std::unique_ptr<ImageRowReader> openPNG(const uint8_t* data, size_t size, std::string* error = nullptr);
+    // Reads a JPEG's header. Answers nullptr (with `error` set) when the bytes are no JPEG, are refused as the
+    // whole decode refuses them (limits, too many scans, a broken header), or come in more than one scan.
+    static std::unique_ptr<ImageRowReader> openJPEG(const uint8_t* data, size_t size, std::string* error = nullptr);
+    ~ImageRowReader();
+    ImageRowReader(const ImageRowReader&) = delete;
+    ImageRowReader& operator=(const ImageRowReader&) = delete;
 
     uint32_t width() const { return _width; }
     uint32_t height() const { return _height; }
@@ -123,9 +131,12 @@ public:
     bool readRows(uint8_t* out, uint32_t count, std::string* error = nullptr);
 
 private:
-    PngRowReader() = default;
+    // The decoder of the file's kind, started on its header.
     struct Decoder;
-    Decoder* _d = nullptr;
+    struct PngDecoder;
+    struct JpegDecoder;
+    explicit ImageRowReader(std::unique_ptr<Decoder> decoder);
+    std::unique_ptr<Decoder> _d;
     uint32_t _width = 0, _height = 0, _next = 0;
     bool _alpha = false, _gray = false, _failed = false;
 };

@@ -311,19 +311,19 @@ bool CCTexture2D::layoutForImage(uint32_t imageW, uint32_t imageH, platform::Ima
     return true;
 }
 
-// The layout of a PNG read band by band, when its bands can be uploaded as they are: 4 bytes a pixel and
+// The layout of a picture read band by band, when its bands can be uploaded as they are: 4 bytes a pixel and
 // the texture exactly the picture's size (no padding to fill around them).
-bool CCTexture2D::rowsUploadAsTheyAre(const platform::PngRowReader& rows, ImageLayout& l) {
+bool CCTexture2D::rowsUploadAsTheyAre(const platform::ImageRowReader& rows, ImageLayout& l) {
     return layoutForImage(rows.width(), rows.height(), rows.alphaInfo(), rows.colorSpace(), l) &&
            l.format == kCCTexture2DPixelFormat_RGBA8888 && l.width == rows.width() && l.height == rows.height();
 }
 
-bool CCTexture2D::takesImageRows(const platform::PngRowReader& rows) {
+bool CCTexture2D::takesImageRows(const platform::ImageRowReader& rows) {
     ImageLayout l;
     return rowsUploadAsTheyAre(rows, l);
 }
 
-bool CCTexture2D::initWithImageRows(platform::PngRowReader& rows, int resolutionType) {
+bool CCTexture2D::initWithImageRows(platform::ImageRowReader& rows, int resolutionType) {
     ImageLayout l;
     if (rows.rowsRead() != 0 || !rowsUploadAsTheyAre(rows, l)) return false;
     const uint32_t w = l.width, h = l.height;

@@ -22,7 +22,7 @@ class CCGLProgram;
 class CCFontDefinition;
 namespace platform {
 class RasterImage;
-class PngRowReader;
+class ImageRowReader;
 enum class ImageAlphaInfo;
 enum class ImageColorSpace;
 class Font;
@@ -76,12 +76,12 @@ public:
     // can be, instead of into a copy (the image's pixels are then changed).
     bool initWithCGImage(std::unique_ptr<platform::RasterImage> image, int resolutionType);
 
-    // A PNG read band by band, each band converted and uploaded before the next is read, so the decoded
-    // picture is never held whole beside the texture: the same texture as `initWithCGImage` of the decoded
-    // image. Only for a picture that `takesImageRows` (one uploaded as it is, 4 bytes a pixel, unpadded);
+    // A picture (PNG or JPEG) read band by band, each band converted and uploaded before the next is read,
+    // so the decoded picture is never held whole beside the texture: the same texture as `initWithCGImage`
+    // of the decoded image. Only for a picture that `takesImageRows` (one uploaded as it is, 4 bytes a pixel, unpadded);
     // false on any other, on a read error and when too large.
-    bool initWithImageRows(platform::PngRowReader& rows, int resolutionType);
-    static bool takesImageRows(const platform::PngRowReader& rows);
+    bool initWithImageRows(platform::ImageRowReader& rows, int resolutionType);
+    static bool takesImageRows(const platform::ImageRowReader& rows);
 
     // Text: with a font definition (fill colour, stroke, shadow), or plain white coverage (AI88).
     bool initWithString(const std::string& string, CCFontDefinition* fontDef);
@@ -132,7 +132,7 @@ private:
     struct ImageLayout;
     static bool layoutForImage(uint32_t imageW, uint32_t imageH, platform::ImageAlphaInfo alpha,
                                platform::ImageColorSpace space, ImageLayout& out);
-    static bool rowsUploadAsTheyAre(const platform::PngRowReader& rows, ImageLayout& l);
+    static bool rowsUploadAsTheyAre(const platform::ImageRowReader& rows, ImageLayout& l);
     bool initWithImagePixels(const platform::RasterImage& image, std::vector<uint8_t>* ownPixels, int resolutionType);
     bool initWithPlainText(const std::string& string, CGSize dimensions, CCTextAlignment hAlignment,
                            CCVerticalTextAlignment vAlignment, CCLineBreakMode lineBreakMode,

@@ -33,12 +33,12 @@ CCTexture2D* textureFromImage(std::unique_ptr<platform::RasterImage> image) {
     return obelCreate<CCTexture2D>([&](CCTexture2D* t) { return t->initWithCGImage(std::move(image), 0); });
 }
 
-// A texture of decoded image bytes (nil when they are no image). A PNG uploaded as it is goes band by band,
-// so its decoded pixels are never held whole beside the texture's own copy; any other picture, or bytes the
+// A texture of decoded image bytes (nil when they are no image). A PNG or JPEG uploaded as it is goes band by
+// band, so its decoded pixels are never held whole beside the texture's own copy; any other picture, or bytes the
 // band reader refuses, are decoded whole (the same checks and the same answer for bad data).
 CCTexture2D* textureFromImageBytes(const NSData* data) {
     if (!data || data->length() == 0) return nullptr;
-    if (auto rows = platform::PngRowReader::open(data->bytes(), data->length());
+    if (auto rows = platform::ImageRowReader::open(data->bytes(), data->length());
         rows && CCTexture2D::takesImageRows(*rows))
         return obelCreate<CCTexture2D>([&](CCTexture2D* t) { return t->initWithImageRows(*rows, 0); });
     return textureFromImage(platform::RasterImage::fromBytes(data->bytes(), data->length()));

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "JpegBytes.h"
 #include "TextureTestSupport.h"
 #include "platform/RasterImage.h"
 #include "render/CCTexture2D.h"
@@ -178,6 +179,24 @@ std::vector<uint8_t> opaquePNG(uint32_t w, uint32_t h) {
     return out;
 }
 
+// A texture made band by band (resolution type 3) against the one of the whole decode: the same size,
+// content size, format (RGBA8888), flags (premultiplied with alpha, opaque without) and texels.
+void expectTheTextureOfTheWholeDecode(CCTexture2D& banded, CCTexture2D& whole, bool alpha) {
+    EXPECT_EQ(banded.pixelsWide(), whole.pixelsWide());
+    EXPECT_EQ(banded.pixelsHigh(), whole.pixelsHigh());
+    EXPECT_EQ(banded.contentSizeInPixels().width, whole.contentSizeInPixels().width);
+    EXPECT_EQ(banded.contentSizeInPixels().height, whole.contentSizeInPixels().height);
+    EXPECT_EQ(banded.pixelFormat(), kCCTexture2DPixelFormat_RGBA8888);
+    EXPECT_EQ(banded.pixelFormat(), whole.pixelFormat());
+    EXPECT_EQ(banded.hasPremultipliedAlpha(), alpha);
+    EXPECT_EQ(banded.hasPremultipliedAlpha(), whole.hasPremultipliedAlpha());
+    EXPECT_EQ(banded.isOpaque(), !alpha);
+    EXPECT_EQ(banded.isOpaque(), whole.isOpaque());
+    EXPECT_EQ(banded.resolutionType(), 3);
+    const int w = int(whole.pixelsWide()), h = int(whole.pixelsHigh());
+    EXPECT_EQ(readTexture(banded.name(), w, h), readTexture(whole.name(), w, h));
+}
+
 // A PNG uploaded band by band gives the texture its whole decode gives: the same texels (premultiplied or
 // opaque), size, format and flags, for heights below, at and above one band and not a multiple of it.
 TEST_F(TextureFromImageUsedUpTest, APngUploadedInBandsIsTheTextureOfItsWholeDecode) {
@@ -195,7 +214,7 @@ TEST_F(TextureFromImageUsedUpTest, APngUploadedInBandsIsTheTextureOfItsWholeDeco
         } else {
             png = opaquePNG(c.w, c.h);
         }
-        auto rows = platform::PngRowReader::open(png.data(), png.size());
+        auto rows = platform::ImageRowReader::openPNG(png.data(), png.size());
         ASSERT_TRUE(rows);
         ASSERT_TRUE(CCTexture2D::takesImageRows(*rows));
         CCTexture2D* banded = obelCreate<CCTexture2D>([&](CCTexture2D* t) { return t->initWithImageRows(*rows, 3); });
@@ -203,20 +222,44 @@ TEST_F(TextureFromImageUsedUpTest, APngUploadedInBandsIsTheTextureOfItsWholeDeco
             return t->initWithCGImage(platform::RasterImage::fromBytes(png.data(), png.size()), 3);
         });
         ASSERT_TRUE(banded && whole);
-        EXPECT_EQ(banded->pixelsWide(), whole->pixelsWide());
-        EXPECT_EQ(banded->pixelsHigh(), whole->pixelsHigh());
-        EXPECT_EQ(banded->contentSizeInPixels().width, whole->contentSizeInPixels().width);
-        EXPECT_EQ(banded->contentSizeInPixels().height, whole->contentSizeInPixels().height);
-        EXPECT_EQ(banded->pixelFormat(), whole->pixelFormat());
-        EXPECT_EQ(banded->hasPremultipliedAlpha(), c.alpha);
-        EXPECT_EQ(banded->hasPremultipliedAlpha(), whole->hasPremultipliedAlpha());
-        EXPECT_EQ(banded->isOpaque(), !c.alpha);
-        EXPECT_EQ(banded->isOpaque(), whole->isOpaque());
-        EXPECT_EQ(banded->resolutionType(), 3);
-        const int w = int(whole->pixelsWide()), h = int(whole->pixelsHigh());
-        EXPECT_EQ(readTexture(banded->name(), w, h), readTexture(whole->name(), w, h));
+        expectTheTextureOfTheWholeDecode(*banded, *whole, c.alpha);
         EXPECT_FALSE(banded->initWithImageRows(*rows, 0)) << "a reader already read";
     }
+}
+
+// A JPEG (grey or colour, opaque) uploaded band by band gives the texture its whole decode gives, for heights
+// below, at and above one band and not a multiple of it; a cut one gives no texture, as decoded whole.
+TEST_F(TextureFromImageUsedUpTest, AJpegUploadedInBandsIsTheTextureOfItsWholeDecode) {
+    for (const auto colours : {jpegbytes::Colours::RGB, jpegbytes::Colours::Grey}) {
+        for (const uint32_t h : {5u, 31u, 32u, 33u, 97u}) {
+            const bool grey = colours == jpegbytes::Colours::Grey;
+            SCOPED_TRACE(std::string(grey ? "grey" : "RGB") + " of height " + std::to_string(h));
+            jpegbytes::Spec spec;
+            spec.width = 37;
+            spec.height = h;
+            spec.colours = colours;
+            const std::vector<uint8_t> jpg = jpegbytes::encode(spec);
+            auto rows = platform::ImageRowReader::open(jpg.data(), jpg.size());
+            ASSERT_TRUE(rows);
+            ASSERT_TRUE(CCTexture2D::takesImageRows(*rows));
+            CCTexture2D* banded =
+                obelCreate<CCTexture2D>([&](CCTexture2D* t) { return t->initWithImageRows(*rows, 3); });
+            CCTexture2D* whole = obelCreate<CCTexture2D>([&](CCTexture2D* t) {
+                return t->initWithCGImage(platform::RasterImage::fromBytes(jpg.data(), jpg.size()), 3);
+            });
+            ASSERT_TRUE(banded && whole);
+            expectTheTextureOfTheWholeDecode(*banded, *whole, false);
+        }
+    }
+    jpegbytes::Spec spec;
+    spec.width = 37;
+    spec.height = 97;
+    std::vector<uint8_t> cut = jpegbytes::encode(spec);
+    cut.resize(cut.size() / 2);
+    ASSERT_FALSE(platform::RasterImage::fromBytes(cut.data(), cut.size()));
+    auto cutRows = platform::ImageRowReader::open(cut.data(), cut.size());
+    ASSERT_TRUE(cutRows) << "the header is whole";
+    EXPECT_EQ(obelCreate<CCTexture2D>([&](CCTexture2D* t) { return t->initWithImageRows(*cutRows, 0); }), nullptr);
 }
 
 // Pictures that are not uploaded as they are (a 16-bit format, a power-of-two texture) are decoded whole; a
@@ -225,7 +268,7 @@ TEST_F(TextureFromImageUsedUpTest, BandsOnlyForPicturesUploadedAsTheyAreAndWhole
     const auto img = gradient(37, 23, true);
     std::vector<uint8_t> png;
     ASSERT_TRUE(platform::RasterImage::encodePNG(37, 23, img->pixels().data(), png));
-    auto rows = platform::PngRowReader::open(png.data(), png.size());
+    auto rows = platform::ImageRowReader::openPNG(png.data(), png.size());
     ASSERT_TRUE(rows);
     EXPECT_TRUE(CCTexture2D::takesImageRows(*rows));
     CCTexture2D::setDefaultAlphaPixelFormat(kCCTexture2DPixelFormat_RGBA4444);
@@ -246,7 +289,7 @@ TEST_F(TextureFromImageUsedUpTest, BandsOnlyForPicturesUploadedAsTheyAreAndWhole
 
     std::vector<uint8_t> cut = png;
     cut.resize(cut.size() - 30);
-    auto cutRows = platform::PngRowReader::open(cut.data(), cut.size());
+    auto cutRows = platform::ImageRowReader::openPNG(cut.data(), cut.size());
     ASSERT_TRUE(cutRows);
     EXPECT_EQ(obelCreate<CCTexture2D>([&](CCTexture2D* t) { return t->initWithImageRows(*cutRows, 0); }), nullptr);
 }

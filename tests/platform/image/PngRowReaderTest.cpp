@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PngBytes.h"
+#include "RowBands.h"
 #include "platform/RasterImage.h"
 
 using namespace platform;
@@ -77,42 +78,21 @@ const PngSpec kKinds[] = {
 }  // namespace
 
 TEST(PngRowReader, BandsOfAnySizeGiveTheWholeDecodesPixelsAndFacts) {
-    const uint32_t w = 13, h = 7;
     for (const PngSpec& kind : kKinds) {
         SCOPED_TRACE(kind.name);
-        const std::vector<uint8_t> png = makePNG(w, h, kind);
-        std::string err;
-        auto whole = RasterImage::fromBytes(png.data(), png.size(), &err);
-        ASSERT_TRUE(whole) << err;
-        for (uint32_t band : {1u, 3u, 7u}) {
-            SCOPED_TRACE("band of " + std::to_string(band));
-            auto rows = PngRowReader::open(png.data(), png.size(), &err);
-            ASSERT_TRUE(rows) << err;
-            EXPECT_EQ(rows->width(), w);
-            EXPECT_EQ(rows->height(), h);
-            EXPECT_EQ(rows->alphaInfo(), whole->alphaInfo());
-            EXPECT_EQ(rows->colorSpace(), whole->colorSpace());
-            std::vector<uint8_t> got(size_t(w) * h * 4, 0xCD);
-            for (uint32_t y = 0; y < h; y += band) {
-                const uint32_t n = std::min(band, h - y);
-                ASSERT_TRUE(rows->readRows(&got[size_t(y) * w * 4], n, &err)) << err;
-                EXPECT_EQ(rows->rowsRead(), y + n);
-            }
-            EXPECT_EQ(got, whole->pixels());
-            EXPECT_FALSE(rows->readRows(got.data(), 1)) << "a row past the last";
-        }
+        rowbands::expectBandsGiveTheWholeDecode(&ImageRowReader::openPNG, makePNG(13, 7, kind), {1u, 3u, 7u});
     }
 }
 
 TEST(PngRowReader, ARequestForMoreRowsThanAreLeftFailsAndTheReaderStaysFailed) {
     const std::vector<uint8_t> png = makePNG(4, 5, kKinds[0]);
-    auto rows = PngRowReader::open(png.data(), png.size());
+    auto rows = ImageRowReader::openPNG(png.data(), png.size());
     ASSERT_TRUE(rows);
     std::vector<uint8_t> band(4 * 4 * 6);
     ASSERT_TRUE(rows->readRows(band.data(), 2));
     EXPECT_FALSE(rows->readRows(band.data(), 4)) << "4 rows asked, 3 left";
     EXPECT_FALSE(rows->readRows(band.data(), 1)) << "after a failure";
-    auto again = PngRowReader::open(png.data(), png.size());
+    auto again = ImageRowReader::openPNG(png.data(), png.size());
     ASSERT_TRUE(again);
     EXPECT_TRUE(again->readRows(band.data(), 5)) << "exactly the rows there are";
     EXPECT_FALSE(again->readRows(band.data(), 1));
@@ -121,7 +101,7 @@ TEST(PngRowReader, ARequestForMoreRowsThanAreLeftFailsAndTheReaderStaysFailed) {
 TEST(PngRowReader, CorruptOrTruncatedPixelDataFailsWhereTheWholeDecodeFails) {
     const std::vector<uint8_t> cut = makePNG(64, 64, kKinds[0], 0, 40);
     EXPECT_FALSE(RasterImage::fromBytes(cut.data(), cut.size()));
-    auto rows = PngRowReader::open(cut.data(), cut.size());
+    auto rows = ImageRowReader::openPNG(cut.data(), cut.size());
     ASSERT_TRUE(rows) << "the header is whole";
     std::vector<uint8_t> band(64 * 4 * 8);
     bool failed = false;
@@ -135,16 +115,16 @@ TEST(PngRowReader, CorruptOrTruncatedPixelDataFailsWhereTheWholeDecodeFails) {
 TEST(PngRowReader, WhatItDoesNotOpen) {
     std::string err;
     const std::vector<uint8_t> interlaced = makePNG(8, 8, kKinds[0], 1);
-    EXPECT_FALSE(PngRowReader::open(interlaced.data(), interlaced.size(), &err));
+    EXPECT_FALSE(ImageRowReader::openPNG(interlaced.data(), interlaced.size(), &err));
     EXPECT_NE(err.find("interlaced"), std::string::npos) << err;
 
     const uint8_t notPng[] = {0xFF, 0xD8, 0xFF, 0xE0, 0, 0, 0, 0};
-    EXPECT_FALSE(PngRowReader::open(notPng, sizeof notPng));
-    EXPECT_FALSE(PngRowReader::open(nullptr, 0));
+    EXPECT_FALSE(ImageRowReader::openPNG(notPng, sizeof notPng));
+    EXPECT_FALSE(ImageRowReader::openPNG(nullptr, 0));
 
     // A header beyond the side limit, and one whose data could not hold its pixels.
     const std::vector<uint8_t> wide = makePNG(kMaxDecodeSide + 1, 1, kKinds[0]);
-    EXPECT_FALSE(PngRowReader::open(wide.data(), wide.size()));
+    EXPECT_FALSE(ImageRowReader::openPNG(wide.data(), wide.size()));
     // A small file whose header declares 4000 × 4000 pixels (64 MB: its data could hold at most 0.1 MB).
     std::vector<uint8_t> big = makePNG(4, 4, kKinds[0]);
     const uint8_t side[4] = {0, 0, 0x0F, 0xA0};
@@ -153,6 +133,6 @@ TEST(PngRowReader, WhatItDoesNotOpen) {
     const uLong crc = crc32(0, big.data() + 12, 17);
     for (int i = 0; i < 4; ++i) big[29 + i] = uint8_t(crc >> (24 - 8 * i));
     EXPECT_FALSE(RasterImage::fromBytes(big.data(), big.size()));
-    EXPECT_FALSE(PngRowReader::open(big.data(), big.size(), &err));
+    EXPECT_FALSE(ImageRowReader::openPNG(big.data(), big.size(), &err));
     EXPECT_NE(err.find("too short"), std::string::npos) << err;
 }

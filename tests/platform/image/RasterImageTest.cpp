@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <jpeglib.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "JpegBytes.h"
 #include "PngBytes.h"
 #include "platform/RasterImage.h"
 
@@ -28,32 +28,14 @@ std::vector<uint8_t> makeRGBA(uint32_t w, uint32_t h, uint8_t alpha) {
     return px;
 }
 
+// A flat JPEG: grey 128, or red.
 std::vector<uint8_t> makeJPEG(uint32_t w, uint32_t h, bool gray) {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* buf = nullptr;
-    unsigned long len = 0;
-    jpeg_mem_dest(&c, &buf, &len);
-    c.image_width = w;
-    c.image_height = h;
-    c.input_components = gray ? 1 : 3;
-    c.in_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 95, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(w * (gray ? 1 : 3));
-    while (c.next_scanline < h) {
-        for (uint32_t x = 0; x < row.size(); ++x) row[x] = gray ? 128 : (x % 3 == 0 ? 250 : 10);  // red
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    std::vector<uint8_t> out(buf, buf + len);
-    jpeg_destroy_compress(&c);
-    free(buf);
-    return out;
+    jpegbytes::Spec spec;
+    spec.width = w;
+    spec.height = h;
+    spec.colours = gray ? jpegbytes::Colours::Grey : jpegbytes::Colours::RGB;
+    return jpegbytes::encode(spec,
+                             [gray](uint32_t, uint32_t, uint32_t c) { return uint8_t(gray ? 128 : (c == 0 ? 250 : 10)); });
 }
 
 // A PNG of the given header and IDAT payload, chunk by chunk (8-bit RGBA).
@@ -61,53 +43,6 @@ std::vector<uint8_t> pngWith(uint32_t w, uint32_t h, const std::vector<uint8_t>&
     std::vector<uint8_t> out = pngbytes::start(w, h, 8, 6);
     pngbytes::appendChunk(out, "IDAT", idat);
     pngbytes::appendChunk(out, "IEND", {});
-    return out;
-}
-
-// A 16 × 16 grey progressive JPEG with exactly `scans` scans (2 … 694): the DC scan, then the AC
-// coefficients in single-coefficient scans, each sent a few bits at a time when more scans are wanted.
-std::vector<uint8_t> makeProgressiveJPEG(int scans) {
-    std::vector<jpeg_scan_info> script;
-    auto scan = [&](int ss, int se, int ah, int al) { script.push_back({1, {0}, ss, se, ah, al}); };
-    scan(0, 0, 0, 0);
-    const int ac = scans - 1;
-    if (ac <= 63) {
-        for (int k = 1; k < ac; ++k) scan(k, k, 0, 0);
-        scan(ac, 63, 0, 0);
-    } else {
-        int extra = ac - 63;
-        for (int k = 1; k <= 63; ++k) {
-            const int bits = std::min(extra, 10);  // 10: the deepest successive approximation allowed
-            extra -= bits;
-            scan(k, k, 0, bits);
-            for (int a = bits; a > 0; --a) scan(k, k, a, a - 1);
-        }
-    }
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* buf = nullptr;
-    unsigned long len = 0;
-    jpeg_mem_dest(&c, &buf, &len);
-    c.image_width = 16;
-    c.image_height = 16;
-    c.input_components = 1;
-    c.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&c);
-    c.scan_info = script.data();
-    c.num_scans = static_cast<int>(script.size());
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(16);
-    while (c.next_scanline < 16) {
-        for (int x = 0; x < 16; ++x) row[x] = static_cast<uint8_t>(x * 13 + c.next_scanline * 7);
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&c, &p, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::vector<uint8_t> out(buf, buf + len);
-    std::free(buf);
     return out;
 }
 
@@ -138,13 +73,13 @@ TEST(ImageDecode, CheapFilesCannotAskForExpensiveDecodes) {
 
     // Progressive JPEG: every scan is a pass over the whole image.
     for (int scans : {2, 10, 64, kMaxJpegScans - 1, kMaxJpegScans}) {
-        const auto jpg = makeProgressiveJPEG(scans);
+        const auto jpg = jpegbytes::progressiveWithScans(scans);
         auto decoded = RasterImage::fromBytes(jpg.data(), jpg.size(), &err);
         ASSERT_NE(decoded, nullptr) << scans << " scans: " << err;
         EXPECT_EQ(decoded->width(), 16u);
     }
     for (int scans : {kMaxJpegScans + 1, 600}) {
-        const auto jpg = makeProgressiveJPEG(scans);
+        const auto jpg = jpegbytes::progressiveWithScans(scans);
         err.clear();
         EXPECT_EQ(RasterImage::fromBytes(jpg.data(), jpg.size(), &err), nullptr) << scans;
         EXPECT_NE(err.find("scans"), std::string::npos) << scans << ": " << err;
@@ -154,13 +89,13 @@ TEST(ImageDecode, CheapFilesCannotAskForExpensiveDecodes) {
 TEST(ImageDecode, AJpegOfTooManyScansIsRefusedBeforeAnyScanIsDecoded) {
     std::string err;
     // At the limit: decoded, each scan once.
-    const auto atLimit = makeProgressiveJPEG(kMaxJpegScans);
+    const auto atLimit = jpegbytes::progressiveWithScans(kMaxJpegScans);
     uint64_t before = jpegScansDecoded();
     ASSERT_NE(RasterImage::fromBytes(atLimit.data(), atLimit.size(), &err), nullptr) << err;
     EXPECT_EQ(jpegScansDecoded() - before, static_cast<uint64_t>(kMaxJpegScans));
     // One over, and far over: refused with no scan decoded at all.
     for (int scans : {kMaxJpegScans + 1, 690}) {
-        const auto jpg = makeProgressiveJPEG(scans);
+        const auto jpg = jpegbytes::progressiveWithScans(scans);
         before = jpegScansDecoded();
         err.clear();
         EXPECT_EQ(RasterImage::fromBytes(jpg.data(), jpg.size(), &err), nullptr) << scans;
