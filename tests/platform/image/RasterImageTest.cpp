@@ -169,7 +169,18 @@ TEST(ImageDecode, OpaqueJpegColourAndGrey) {
     EXPECT_EQ(g->colorSpace(), ImageColorSpace::Gray);
     EXPECT_TRUE(g->hasColorSpace());
     EXPECT_NEAR(g->pixels()[0], 128, 3);
-    EXPECT_EQ(g->pixels()[0], g->pixels()[2]);
+    // Every pixel of either is opaque, and a grey one has its one sample in all three colours (the colour
+    // file comes out of the decoder with its alpha; the grey one has it written by our conversion).
+    for (const RasterImage* decoded : {img.get(), g.get()}) {
+        const auto& px = decoded->pixels();
+        for (size_t i = 0; i + 3 < px.size(); i += 4) {
+            ASSERT_EQ(px[i + 3], 255) << "pixel " << i / 4 << (decoded == g.get() ? " (grey)" : " (colour)");
+            if (decoded == g.get()) {
+                ASSERT_EQ(px[i], px[i + 1]) << "pixel " << i / 4;
+                ASSERT_EQ(px[i], px[i + 2]) << "pixel " << i / 4;
+            }
+        }
+    }
 }
 
 TEST(ImageDecode, AlphaMaskHasNoColourSpace) {
