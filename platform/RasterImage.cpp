@@ -546,10 +546,23 @@ struct ImageRowReader::JpegDecoder final : ImageRowReader::Decoder {
     bool rows(uint8_t* out, uint32_t count, std::string* error) override { return jpegRows(s, out, count, error); }
 };
 
-ImageRowReader::ImageRowReader(std::unique_ptr<Decoder> decoder)
-    : _d(std::move(decoder)), _width(_d->width), _height(_d->height), _alpha(_d->alpha), _gray(_d->gray) {}
+ImageRowReader::ImageRowReader(std::unique_ptr<Decoder> decoder) : _d(std::move(decoder)) {}
 
 ImageRowReader::~ImageRowReader() = default;
+
+uint32_t ImageRowReader::width() const { return _d->width; }
+uint32_t ImageRowReader::height() const { return _d->height; }
+ImageAlphaInfo ImageRowReader::alphaInfo() const { return _d->alpha ? ImageAlphaInfo::Last : ImageAlphaInfo::None; }
+ImageColorSpace ImageRowReader::colorSpace() const { return _d->gray ? ImageColorSpace::Gray : ImageColorSpace::RGB; }
+
+template <class D>
+std::unique_ptr<ImageRowReader> ImageRowReader::openWith(ImageFileType kind, const char* refusal, const uint8_t* data,
+                                                         size_t size, std::string* error) {
+    if (RasterImage::sniff(data, size) != kind) return setRasterError(error, refusal), nullptr;
+    auto d = std::make_unique<D>();
+    if (!d->start(data, size, error)) return nullptr;
+    return std::unique_ptr<ImageRowReader>(new ImageRowReader(std::move(d)));
+}
 
 std::unique_ptr<ImageRowReader> ImageRowReader::open(const uint8_t* data, size_t size, std::string* error) {
     switch (RasterImage::sniff(data, size)) {
@@ -560,21 +573,15 @@ std::unique_ptr<ImageRowReader> ImageRowReader::open(const uint8_t* data, size_t
 }
 
 std::unique_ptr<ImageRowReader> ImageRowReader::openPNG(const uint8_t* data, size_t size, std::string* error) {
-    if (RasterImage::sniff(data, size) != ImageFileType::PNG) return setRasterError(error, "not a PNG image"), nullptr;
-    auto d = std::make_unique<PngDecoder>();
-    if (!d->start(data, size, error)) return nullptr;
-    return std::unique_ptr<ImageRowReader>(new ImageRowReader(std::move(d)));
+    return openWith<PngDecoder>(ImageFileType::PNG, "not a PNG image", data, size, error);
 }
 
 std::unique_ptr<ImageRowReader> ImageRowReader::openJPEG(const uint8_t* data, size_t size, std::string* error) {
-    if (RasterImage::sniff(data, size) != ImageFileType::JPEG) return setRasterError(error, "not a JPEG image"), nullptr;
-    auto d = std::make_unique<JpegDecoder>();
-    if (!d->start(data, size, error)) return nullptr;
-    return std::unique_ptr<ImageRowReader>(new ImageRowReader(std::move(d)));
+    return openWith<JpegDecoder>(ImageFileType::JPEG, "not a JPEG image", data, size, error);
 }
 
 bool ImageRowReader::readRows(uint8_t* out, uint32_t count, std::string* error) {
-    if (_failed || !out || count > _height - _next) {
+    if (_failed || !out || count > _d->height - _next) {
         _failed = true;
         setRasterError(error, "no such rows");
         return false;

@@ -120,25 +120,28 @@ public:
     ImageRowReader(const ImageRowReader&) = delete;
     ImageRowReader& operator=(const ImageRowReader&) = delete;
 
-    uint32_t width() const { return _width; }
-    uint32_t height() const { return _height; }
+    uint32_t width() const;
+    uint32_t height() const;
     // As `fromBytes` answers them: Last or None, RGB or Gray.
-    ImageAlphaInfo alphaInfo() const { return _alpha ? ImageAlphaInfo::Last : ImageAlphaInfo::None; }
-    ImageColorSpace colorSpace() const { return _gray ? ImageColorSpace::Gray : ImageColorSpace::RGB; }
+    ImageAlphaInfo alphaInfo() const;
+    ImageColorSpace colorSpace() const;
     uint32_t rowsRead() const { return _next; }
     // The next `count` rows, RGBA with straight alpha, into `out` (count × width × 4 bytes). False, and no
     // more rows after it, on corrupt or truncated data or when fewer than `count` rows are left.
     bool readRows(uint8_t* out, uint32_t count, std::string* error = nullptr);
 
 private:
-    // The decoder of the file's kind, started on its header.
+    // The decoder of the file's kind, started on its header; it holds the picture's facts.
     struct Decoder;
     struct PngDecoder;
     struct JpegDecoder;
+    template <class D>
+    static std::unique_ptr<ImageRowReader> openWith(ImageFileType kind, const char* refusal, const uint8_t* data,
+                                                    size_t size, std::string* error);
     explicit ImageRowReader(std::unique_ptr<Decoder> decoder);
     std::unique_ptr<Decoder> _d;
-    uint32_t _width = 0, _height = 0, _next = 0;
-    bool _alpha = false, _gray = false, _failed = false;
+    uint32_t _next = 0;
+    bool _failed = false;
 };
 
 // Checks a size against the limits before anything is allocated.
