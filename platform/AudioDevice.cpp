@@ -3,6 +3,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +21,10 @@
 namespace platform {
 
 namespace {
+
+// The game uses no effect slots: a context asked for no auxiliary sends keeps no send state in any of its
+// voices (OpenAL Soft makes 256 voices a context up front, each with the state of every send).
+constexpr ALCint kNoSends[] = {ALC_MAX_AUXILIARY_SENDS, 0};
 
 struct DeviceRecord {
     ALCdevice* device = nullptr;
@@ -83,7 +88,8 @@ std::unique_ptr<DeviceRecord> openLoopback(double rate) {
         return nullptr;
     }
     rec->attrs = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                  rec->floatOutput ? ALC_FLOAT_SOFT : ALC_SHORT_SOFT, ALC_FREQUENCY, rec->rate, 0};
+                  rec->floatOutput ? ALC_FLOAT_SOFT : ALC_SHORT_SOFT, ALC_FREQUENCY, rec->rate,
+                  kNoSends[0], kNoSends[1], 0};
     rec->primary = alcCreateContext(dev, rec->attrs.data());
     if (!rec->primary) {
         alcCloseDevice(dev);
@@ -165,7 +171,8 @@ ALCcontext* openAudioOutput(double mixerRate) {
         if (dev) {
             rec = std::make_unique<DeviceRecord>();
             rec->device = dev;
-            rec->primary = alcCreateContext(dev, nullptr);
+            rec->attrs = {kNoSends[0], kNoSends[1], 0};
+            rec->primary = alcCreateContext(dev, rec->attrs.data());
             if (!rec->primary) {
                 alcCloseDevice(dev);
                 return nullptr;
@@ -235,7 +242,7 @@ ALCcontext* companionContext(ALCcontext* context) {
     auto it = gDevices.find(context);
     if (it == gDevices.end()) return nullptr;
     DeviceRecord* rec = it->second.get();
-    if (!rec->companion) rec->companion = alcCreateContext(rec->device, rec->attrs.empty() ? nullptr : rec->attrs.data());
+    if (!rec->companion) rec->companion = alcCreateContext(rec->device, rec->attrs.data());
     return rec->companion;
 }
 

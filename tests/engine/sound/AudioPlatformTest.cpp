@@ -1,5 +1,6 @@
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/efx.h>
 
 #include <atomic>
 #include <chrono>
@@ -141,6 +142,27 @@ TEST_F(AudioLoopback, ACompanionContextIsNeverMadeWhileTheSilentDeviceMixes) {
     platform::setSilentMixObserver(nullptr);
     EXPECT_FALSE(madeDuringBlock);
     EXPECT_EQ(alcGetCurrentContext(), nullptr);
+}
+
+// Every device the game opens, and the music's companion context on it, has no auxiliary sends: the game
+// makes no effect slots, and each send would add its state to every one of the context's voices (about
+// 1 MB a context). The default device falls back to the silent one on a machine without a sound card.
+TEST_F(AudioLoopback, EveryOutputAndItsCompanionAreMadeWithoutAuxiliarySends) {
+    for (platform::AudioOutputMode mode :
+         {platform::AudioOutputMode::Loopback, platform::AudioOutputMode::Silent, platform::AudioOutputMode::Default}) {
+        platform::setAudioOutputMode(mode);
+        ALCcontext* ctx = platform::openAudioOutput(44100);
+        ASSERT_NE(ctx, nullptr) << static_cast<int>(mode);
+        ALCdevice* device = alcGetContextsDevice(ctx);
+        ALCint sends = -1;
+        alcGetIntegerv(device, ALC_MAX_AUXILIARY_SENDS, 1, &sends);
+        EXPECT_EQ(sends, 0) << "mode " << static_cast<int>(mode);
+        ASSERT_NE(platform::companionContext(ctx), nullptr);
+        sends = -1;
+        alcGetIntegerv(device, ALC_MAX_AUXILIARY_SENDS, 1, &sends);
+        EXPECT_EQ(sends, 0) << "mode " << static_cast<int>(mode) << ", with the companion context";
+        platform::closeAudioOutput(ctx);
+    }
 }
 
 TEST_F(AudioLoopback, NoneModeOpensNothing) {
