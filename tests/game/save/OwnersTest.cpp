@@ -1,11 +1,14 @@
-// The owners of the player's gold and store orders in the saved-state manager: the gold's limits on every
-// operation (0, one above, the top, one below it), one write per change, the order table's cap at its
-// limit and one past it, a failed write that keeps no order, a grant and its order's removal in one write,
-// and the older orders file taken in once. Also the save file's list limits on both sides (the writer
-// refuses what the reader refuses).
+// The owners of the player's gold, lives, props, clothes and store orders in the saved-state manager: the
+// gold's limits on every operation (0, one above, the top, one below it), the counts of bought lives and
+// props at the top, one write per change with the file holding what the game holds, the clothes list's and
+// the order table's caps at their limit and one past it, a failed write that keeps no order, a grant and
+// its order's removal in one write, and the older orders file taken in once. Also the save file's list
+// limits on both sides (the writer refuses what the reader refuses).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -99,6 +102,9 @@ TEST_F(Owners, AddingGoldStopsAtTheTopAndAddsNothingForNoAmount) {
         {kTop, 1, kTop, 0, 1},
         {kTop, kTop, kTop, 0, 1},
         {5, int64_t(kTop) * 4, kTop, kTop - 5, 1},
+        // The largest amount a caller can pass: the sum must not overflow on the way to the top.
+        {5, std::numeric_limits<int64_t>::max(), kTop, kTop - 5, 1},
+        {kTop, std::numeric_limits<int64_t>::max(), kTop, 0, 1},
         {500, 0, 500, 0, 0},
         {500, -1, 500, 0, 0},
         {500, std::numeric_limits<int64_t>::min(), 500, 0, 0},
@@ -166,6 +172,86 @@ TEST_F(Owners, ALifeForGoldIsOneWriteAtTheExactPrice) {
     }
 }
 
+TEST_F(Owners, EveryChangeOfLivesAndPropsIsOnDiskAtOnceInOneWrite) {
+    GameDataManager* m = start();
+    // The lives and props of a record as one comparable text.
+    auto goods = [](const GameSaveInfos* s) {
+        const PropInfo* p = s->propInfo();
+        return std::to_string(p->lifeInfo()->value()) + (p->lifeInfo()->isUnlimited() ? "u" : "") + " " +
+               std::to_string(p->riseAgainCount()) + " " + std::to_string(p->zhadanCount()) + " " +
+               std::to_string(p->jiguangCount()) + " " + std::to_string(p->chidouqiuCount());
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* after;
+    };
+    // From a fresh record: 5 lives, 3 of each prop. The unlimited period comes last (a life is not lost in it).
+    const Case cases[] = {
+        {"a life lost", [&] { m->minusLife(); }, "4 3 3 3 3"},
+        {"five lives bought", [&] { m->addFiveLife(); }, "9 3 3 3 3"},
+        {"a rise-again used", [&] { m->minuesRiseAgain(); }, "9 2 3 3 3"},
+        {"three rise-agains bought", [&] { m->addRiseAgain3(); }, "9 5 3 3 3"},
+        {"a bomb used", [&] { EXPECT_TRUE(m->minusProp(0)); }, "9 5 2 3 3"},
+        {"three lasers bought", [&] { m->addProp3(1); }, "9 5 2 6 3"},
+        {"a ball eater used", [&] { EXPECT_TRUE(m->minusProp(2)); }, "9 5 2 6 2"},
+        {"unlimited lives bought", [&] { m->setLifeUnlimited(); }, "9u 5 2 6 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Renames writes;
+        c.change();
+        EXPECT_EQ(goods(m->saveInfo()), c.after);
+        EXPECT_EQ(writes.count(), 1);
+        const Ref<GameSaveInfos> disk = onDisk();
+        ASSERT_TRUE(disk);
+        EXPECT_EQ(goods(disk.get()), c.after) << "the file lags behind the game";
+    }
+}
+
+TEST_F(Owners, BoughtLivesAndPropsStopAtTheTopOfTheirCount) {
+    GameDataManager* m = start();
+    struct Case {
+        const char* what;
+        int32_t step;
+        std::function<void(PropInfo*, int32_t)> set;
+        std::function<int32_t(const PropInfo*)> get;
+        std::function<void()> buy;
+    };
+    const Case cases[] = {
+        {"a life for gold", 1, [](PropInfo* p, int32_t v) { p->lifeInfo()->setValue(v); },
+         [](const PropInfo* p) { return p->lifeInfo()->value(); },
+         [&] { EXPECT_TRUE(m->addOneLife()); }},
+        {"five lives", 5, [](PropInfo* p, int32_t v) { p->lifeInfo()->setValue(v); },
+         [](const PropInfo* p) { return p->lifeInfo()->value(); }, [&] { m->addFiveLife(); }},
+        {"rise-again", 3, [](PropInfo* p, int32_t v) { p->setRiseAgainCount(v); }, [](const PropInfo* p) { return p->riseAgainCount(); },
+         [&] { m->addRiseAgain3(); }},
+        {"bombs", 3, [](PropInfo* p, int32_t v) { p->setZhadanCount(v); }, [](const PropInfo* p) { return p->zhadanCount(); },
+         [&] { m->addProp3(0); }},
+        {"lasers", 3, [](PropInfo* p, int32_t v) { p->setJiguangCount(v); }, [](const PropInfo* p) { return p->jiguangCount(); },
+         [&] { m->addProp3(1); }},
+        {"ball eaters", 3, [](PropInfo* p, int32_t v) { p->setChidouqiuCount(v); }, [](const PropInfo* p) { return p->chidouqiuCount(); },
+         [&] { m->addProp3(2); }},
+    };
+    for (const Case& c : cases) {
+        // One below the room the purchase needs, exactly that room, one more than it, and the top itself.
+        for (int32_t start : {kTop - c.step - 1, kTop - c.step, kTop - c.step + 1, kTop}) {
+            SCOPED_TRACE(std::string(c.what) + " from " + std::to_string(start));
+            setPurse(m, GameDataManager::kOneLifePrice);  // the price of a life, exactly
+            PropInfo* props = m->saveInfo()->propInfo();
+            c.set(props, start);
+            const int32_t expected = static_cast<int32_t>(std::min<int64_t>(int64_t(start) + c.step, kTop));
+            Renames writes;
+            c.buy();
+            EXPECT_EQ(c.get(props), expected);
+            EXPECT_EQ(writes.count(), 1);
+            const Ref<GameSaveInfos> disk = onDisk();
+            ASSERT_TRUE(disk);
+            EXPECT_EQ(c.get(disk->propInfo()), expected);
+        }
+    }
+}
+
 TEST_F(Owners, AGiftsGoodsAreOneWriteAndItsGoldSaturates) {
     GameDataManager* m = start();
     setPurse(m, kTop - 10);
@@ -196,6 +282,34 @@ TEST_F(Owners, AGiftWhoseIdCannotBeKeptIsNotTaken) {
     EXPECT_EQ(ids->count(), GameSaveInfos::kMaxGiftIds);
     EXPECT_EQ(writes.count(), 0);
     EXPECT_TRUE(m->addGold(1) == 1 && onDisk() && onDisk()->totalGoldCount() == 121);
+}
+
+TEST_F(Owners, AClothesPartIsOwnedUpToTheListsLimitAndNoneAfter) {
+    GameDataManager* m = start();
+    const std::size_t limit = GameSaveInfos::kMaxOwnParts;
+    CCArray* parts = CCArray::arrayWithCapacity(static_cast<uint32_t>(limit));
+    for (std::size_t i = 0; i + 2 < limit; ++i) parts->addObject(NSNumber::numberWithInt(static_cast<int>(100000 + i)));
+    m->saveInfo()->setOwnParts(parts);
+    ASSERT_TRUE(m->saveAll());
+    // limit − 1 and limit: owned and on disk, one write each.
+    for (int32_t part : {7001, 7002}) {
+        SCOPED_TRACE(part);
+        Renames writes;
+        EXPECT_TRUE(m->ownPart(part));
+        EXPECT_TRUE(m->isOwnPart(part));
+        EXPECT_EQ(writes.count(), 1);
+    }
+    EXPECT_EQ(parts->count(), limit);
+    ASSERT_TRUE(onDisk()) << "a full list reads back";
+    EXPECT_EQ(onDisk()->ownParts()->count(), limit);
+    // limit + 1: refused, nothing kept or written; a part owned already is still owned.
+    Renames writes;
+    EXPECT_FALSE(m->ownPart(7003));
+    EXPECT_FALSE(m->isOwnPart(7003));
+    EXPECT_EQ(parts->count(), limit);
+    EXPECT_TRUE(m->ownPart(7001));
+    EXPECT_EQ(writes.count(), 0);
+    EXPECT_EQ(onDisk()->ownParts()->count(), limit);
 }
 
 // ---- Store orders ------------------------------------------------------------------------------------------
