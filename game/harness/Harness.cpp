@@ -228,7 +228,7 @@ bool Harness::prepare(std::string* error) {
     if (_o.soakMinutes > 0) {
         _soakStart = platform::FrameTimer::steadyNow();
         _soakNextReport = _soakStart + 60;
-        if (_o.start.kind == StartKind::Classic) _soakLevel = _o.start.level;
+        if (_o.start.kind == StartKind::Classic || _o.start.kind == StartKind::World) _soakLevel = _o.start.level;
     }
     return true;
 }
@@ -571,43 +571,54 @@ void Harness::soakStep(bool stalled) {
     CCScene* running = director->runningScene();
     GameLayer* layer = gameLayerOf(running);
     auto* scene = dynamic_cast<GameScene*>(running);
+    const StartKind mode = soakMode();
     // A level ends when its scene hands it over (wherever the scene then routes).
     const long handedOver = _winEndings + _failEndings;
     const bool ended = handedOver > _soakHandOvers;
+    const long wonNow = _winEndings - _soakHandOverWins;
     const bool unplayable = scene && !scene->loadError().empty();
-    if (layer && !_soakLevelStarted) {
+    if (layer && scene && !_soakLevelStarted) {
         _soakLevelStarted = true;
-        _soakStartedLevel = _soakLevel;
+        _soakStartedLevel = {scene->pack(), scene->level()};
         const LevelStart start{NSObject::liveObjectCount(), memoryFigures().heapInUseKB};
-        _soakFirstStarts.emplace(_soakLevel, start);
-        _soakLastStarts[_soakLevel] = start;
+        _soakFirstStarts.emplace(_soakStartedLevel, start);
+        _soakLastStarts[_soakStartedLevel] = start;
     }
     if (ended) {
-        _soakWins += _winEndings - _soakHandOverWins;
-        _soakFails += (handedOver - _soakHandOvers) - (_winEndings - _soakHandOverWins);
+        _soakWins += wonNow;
+        _soakFails += (handedOver - _soakHandOvers) - wonNow;
         _soakLevels += handedOver - _soakHandOvers;
         _soakHandOvers = handedOver;
         _soakHandOverWins = _winEndings;
     }
-    if ((ended || unplayable) && _soakEndFrame < 0) _soakEndFrame = _frame;
+    // A survival game goes on with its next level in the same scene after a win (the controller it hands
+    // over to is already in place): that level's start is taken on the next frame, and the scene is left
+    // as it is. Any other end leads a second later to the next start.
+    const bool survivalGoesOn = mode == StartKind::Survival && ended && wonNow > 0 && layer && !unplayable;
+    if (survivalGoesOn) _soakLevelStarted = false;
+    if (((ended && !survivalGoesOn) || unplayable) && _soakEndFrame < 0) _soakEndFrame = _frame;
     // A level that stalls is reported and left for the next.
     if (stalled) {
         ++_soakStalls;
-        std::printf("harness: soak: level %d-%d stalled\n", soakPack(), _soakLevel);
+        std::printf("harness: soak: level %d-%d stalled\n", scene ? scene->pack() : soakPack(),
+                    scene ? scene->level() : _soakLevel);
         reportStall(false);
         _stallSince = -1;
         _bot.restartCycleWatch(_frame);
     }
     // One second after a level ends, the next level of the pack (from the first again when the pack has no
-    // more); an unplayable or stalled level is left at once. The end screens are cut short by this (the win
-    // screen's star bar alone takes 4.5 s): the soak measures memory over levels, not the screens' ends.
+    // more), or a new survival game after a lost one; an unplayable or stalled level is left at once. The end
+    // screens are cut short by this (the win screen's star bar alone takes 4.5 s): the soak measures memory
+    // over levels, not the screens' ends.
     if (stalled || (_soakEndFrame >= 0 && (_frame - _soakEndFrame >= std::lround(1.0 / _o.clockStep) || unplayable))) {
         _soakEndFrame = -1;
         _soakLevel = unplayable ? 1 : _soakLevel + 1;
         StartTarget next;
-        next.kind = StartKind::Classic;
-        next.pack = soakPack();
-        next.level = _soakLevel;
+        next.kind = mode;
+        if (mode != StartKind::Survival) {
+            next.pack = soakPack();
+            next.level = _soakLevel;
+        }
         if (CCScene* scene = _scenes ? _scenes(next) : nullptr) director->replaceScene(scene);
         _soakLevelStarted = false;
     }
@@ -623,8 +634,9 @@ void Harness::soakStep(bool stalled) {
         if (_soakLevelStarted) {
             const LevelStart& last = _soakLastStarts[_soakStartedLevel];
             const LevelStart& first = _soakFirstStarts[_soakStartedLevel];
-            std::printf(", level %d-%d started with %ld objects and %ld kB heap (first start %ld, %ld kB)", soakPack(),
-                        _soakStartedLevel, last.objects, last.heapKB, first.objects, first.heapKB);
+            std::printf(", level %d-%d started with %ld objects and %ld kB heap (first start %ld, %ld kB)",
+                        _soakStartedLevel.first, _soakStartedLevel.second, last.objects, last.heapKB, first.objects,
+                        first.heapKB);
         }
         std::printf(", objects gained at level starts %+ld", soakObjectsGained());
         std::printf(", textures %u (%lu kB), sprite frames %zu, animations %zu, file lookups %zu, sound buffers %zu\n",
@@ -633,8 +645,21 @@ void Harness::soakStep(bool stalled) {
     }
 }
 
-// The soak plays the pack a classic start names, else pack 0.
-int32_t Harness::soakPack() const { return _o.start.kind == StartKind::Classic ? _o.start.pack : 0; }
+// A world start soaks world stages and a survival start survival games; any other start classic levels.
+StartKind Harness::soakMode() const {
+    switch (_o.start.kind) {
+        case StartKind::World: return StartKind::World;
+        case StartKind::Survival:
+        case StartKind::SurvivalResume:
+        case StartKind::SurvivalAt: return StartKind::Survival;
+        default: return StartKind::Classic;
+    }
+}
+
+// The soak plays the pack a classic or world start names, else pack 0.
+int32_t Harness::soakPack() const {
+    return _o.start.kind == StartKind::Classic || _o.start.kind == StartKind::World ? _o.start.pack : 0;
+}
 
 long Harness::soakObjectsGained() const {
     long gained = 0;

@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "play/WinFailLayerInfos.h"
@@ -197,8 +198,12 @@ private:
         long objects = 0, heapKB = 0;
     };
     bool _soakLevelStarted = false;
-    int32_t _soakStartedLevel = 0;
-    std::map<int32_t, LevelStart> _soakFirstStarts, _soakLastStarts;
+    // A level by pack and level: a survival game runs across packs.
+    using SoakLevelKey = std::pair<int32_t, int32_t>;
+    SoakLevelKey _soakStartedLevel{0, 0};
+    std::map<SoakLevelKey, LevelStart> _soakFirstStarts, _soakLastStarts;
+    // What the soak plays: classic levels (the default), world stages, or survival games.
+    StartKind soakMode() const;
     int32_t soakPack() const;
     long soakObjectsGained() const;
 

@@ -652,9 +652,15 @@ namespace {
 // into the hole as soon as play can start.
 class RoutingHarnessRuns : public scenetest::LevelHarnessFixture {
 protected:
+    // The level scene of a classic, world or new survival start.
     harness::Harness& makeHarness(harness::HarnessOptions o) {
-        return LevelHarnessFixture::makeHarness(
-            o, [](const harness::StartTarget& t) -> CCScene* { return GameScene::sceneWithClassic(t.pack, t.level); });
+        return LevelHarnessFixture::makeHarness(o, [](const harness::StartTarget& t) -> CCScene* {
+            switch (t.kind) {
+                case harness::StartKind::World: return GameScene::sceneWithWorld(t.pack, t.level);
+                case harness::StartKind::Survival: return GameScene::sceneWithSurvival(false);
+                default: return GameScene::sceneWithClassic(t.pack, t.level);
+            }
+        });
     }
     bool step() {
         if (auto* s = dynamic_cast<GameScene*>(running()); s && s->mainContentLayer()) {
@@ -706,4 +712,62 @@ TEST_F(RoutingHarnessRuns, TheSoakGoesOnPastTheEndLayers) {
     EXPECT_EQ(startedLevels[1], 3);
     const std::string out = finishOutput();
     EXPECT_NE(out.find("harness: soak done: levels 2 (won 0, failed 2), stalls 0,"), std::string::npos) << out;
+}
+
+// A soak from a world start plays world stages, the next one a second after the last one's end.
+TEST_F(RoutingHarnessRuns, TheSoakPlaysWorldStagesAfterAWorldStart) {
+    harness::HarnessOptions o;
+    o.soakMinutes = 60;
+    o.bot = true;
+    o.start = {.kind = harness::StartKind::World, .level = 2};
+    harness::Harness& h = makeHarness(o);
+    for (long frames = 0; frames < 12000 && h.soakLevels() < 2; ++frames) step();
+    EXPECT_EQ(h.soakLevels(), 2);
+    EXPECT_EQ(startedLevels, (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(startedKinds, (std::vector<harness::StartKind>{harness::StartKind::World, harness::StartKind::World}));
+    const std::string out = finishOutput();
+    EXPECT_NE(out.find("harness: soak done: levels 2 (won 0, failed 2), stalls 0,"), std::string::npos) << out;
+}
+
+// A soak from a survival start follows the game: a won level goes on in the same scene with the next
+// level of the survival order (the soak starts nothing), and a lost game is followed by a new one.
+TEST_F(RoutingHarnessRuns, TheSoakFollowsASurvivalGameAndStartsANewOneWhenItIsLost) {
+    harness::HarnessOptions o;
+    o.soakMinutes = 60;
+    o.bot = true;
+    o.start = {.kind = harness::StartKind::Survival};
+    harness::Harness& h = makeHarness(o);
+    // The first level is left alone (not pushed into its hole) and its win handed over.
+    GameScene* scene = nullptr;
+    for (long frames = 0; frames < 60 && !(scene && scene->gameLayer()); ++frames) {
+        frame();
+        ASSERT_TRUE(runHarness->afterFrame(view->view));
+        scene = dynamic_cast<GameScene*>(running());
+    }
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->gameLayer(), nullptr);
+    pushed = scene->gameLayer();
+    WinFailLayerInfos info;
+    info.pack = scene->pack();
+    info.level = scene->level();
+    info.score = 1000;
+    info.readyColor = 1;
+    info.nextColor = 2;
+    scene->handOverWin(info);
+    ASSERT_NE(scene->gameLayer(), nullptr);
+    ASSERT_NE(scene->gameLayer(), pushed);
+    ASSERT_FALSE(scene->pack() == info.pack && scene->level() == info.level);
+    // The next level plays in the same scene and is lost (the revive offer refused).
+    long frames = 0;
+    for (; frames < 12000 && h.soakLevels() < 2; ++frames) {
+        ASSERT_EQ(running(), scene) << "the soak left the survival game after its win, at frame " << frames;
+        step();
+    }
+    EXPECT_EQ(h.soakLevels(), 2);
+    EXPECT_EQ(startedKinds, std::vector<harness::StartKind>{harness::StartKind::Survival});
+    // A second later, a new survival game.
+    for (long more = 0; more < 600 && startedKinds.size() < 2; ++more) step();
+    EXPECT_EQ(startedKinds, (std::vector<harness::StartKind>{harness::StartKind::Survival, harness::StartKind::Survival}));
+    const std::string out = finishOutput();
+    EXPECT_NE(out.find("harness: soak done: levels 2 (won 1, failed 1), stalls 0,"), std::string::npos) << out;
 }
