@@ -25,6 +25,12 @@
 # (test_engine_actions); they run with the environment CTest gives them, from their CTest folder, whole or
 # only the cases a GoogleTest filter names (test_game_harness@BotPopUps.*).
 # Works in any checkout or worktree: the tree is the one this script lies in.
+#
+# Exit status: 0 when every chosen fault was planted and caught; 1 when any fault survived or any entry is
+# stale (its line no longer reads FROM: nothing was planted, so the list checks less than it says; fix the
+# entry's line, or its FROM and TO when the code changed); 2 on a bad option or list; 1 as well when the
+# clean tree does not build or a binary fails without a fault. A fault that does not build is reported and
+# not counted.
 set -uo pipefail
 
 tree="$(cd "$(dirname "$0")/.." && pwd)"
@@ -258,3 +264,9 @@ summary="caught $caught of $counted ($share); survived $survived; did not build 
 echo "# $summary" >> "$report"
 echo "mutants: $summary"
 echo "mutants: report in $report"
+if [ $stale -gt 0 ] || [ $survived -gt 0 ]; then
+  [ $stale -gt 0 ] && echo "mutants: $stale stale entries planted nothing: update the list" >&2
+  [ $survived -gt 0 ] && echo "mutants: $survived faults survived" >&2
+  exit 1
+fi
+exit 0

@@ -4,10 +4,13 @@
 // a dot, the start-up warm-up's build, and a description that cannot be used.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "MapFixture.h"
+#include "app/ArchiveExtensions.h"
+#include "app/ArchiveLoader.h"
 #include "ui/BubbleMenu.h"
 #include "ui/BubbleMenuItem.h"
 #include "labels/CCLabelBMFont.h"
@@ -21,6 +24,8 @@
 #include "menu/MenuScene.h"
 #include "menus/CCMenu.h"
 #include "program/LoadingScene.h"
+#include "render/ImagePrefetch.h"
+#include "support/CCFileUtils.h"
 
 using maptest::MapFixture;
 
@@ -89,7 +94,8 @@ TEST_F(MapBuildTest, TheFrontierAt26OpensTheSecondPack) {
 
 // A pack's three award cups and its open strip show once one of its stages is open: the last stage of a pack
 // keeps the next pack's cups and strip away, its first stage brings them (frontiers at, below and above each
-// pack's end).
+// pack's end). The pictures the launch decodes ahead for the map are the strips' own: the open picture of an
+// open strip, the locked one of a locked strip.
 TEST_F(MapBuildTest, APacksAwardsAndStripOpenFromItsFirstOpenStage) {
     struct Case {
         int32_t frontier;
@@ -100,14 +106,38 @@ TEST_F(MapBuildTest, APacksAwardsAndStripOpenFromItsFirstOpenStage) {
         save()->setNm_maxUnlockLevel(c.frontier);
         host->removeAllChildrenWithCleanup(true);
         BigMapLayer::forgetSharedStrips();  // the strips are made once a process: made again for this frontier
+        // The launch decodes ahead what the cache does not hold yet (the map of the last case may keep some).
+        auto keyOf = [](const std::string& file) {
+            return archiveTextureKey(hdFileName(file), resourceArchivePath("image.ar"));
+        };
+        auto cached = [&](const std::string& file) {
+            return CCTextureCache::sharedTextureCache()->textureForKey(keyOf(file)) != nullptr;
+        };
+        const bool lockedCached = cached("bigmap_path0.png");
+        std::vector<bool> openCached;
+        for (int p = 0; p < 3; ++p) openCached.push_back(cached("bigmap_path" + std::to_string(p + 1) + ".png"));
+        const std::vector<std::string> ahead = BigMapLayer::prefetchPictures();
+        ImagePrefetch::shared().dropAll();
+        auto askedAhead = [&](const std::string& file) {
+            return std::find(ahead.begin(), ahead.end(), keyOf(file)) != ahead.end();
+        };
         BigMapLayer* map = showMap(false, 0);
         ASSERT_NE(map, nullptr);
         EXPECT_EQ(itemCount(map->dotmenu()), c.frontier);
         EXPECT_EQ(itemCount(map->cupMenu()), 3 * c.openPacks);
-        for (int p = 0; p < 3; ++p)
-            EXPECT_EQ(stripTexture(static_cast<std::size_t>(p)),
-                      p < c.openPacks ? "bigmap_path" + std::to_string(p + 1) + ".png" : std::string("bigmap_path0.png"))
+        for (int p = 0; p < 3; ++p) {
+            const std::string open = "bigmap_path" + std::to_string(p + 1) + ".png";
+            EXPECT_EQ(stripTexture(static_cast<std::size_t>(p)), p < c.openPacks ? open : std::string("bigmap_path0.png"))
                 << "strip " << p;
+            if (p < c.openPacks) {
+                EXPECT_TRUE(askedAhead(open) || openCached[static_cast<std::size_t>(p)]) << "strip " << p;
+            } else {
+                EXPECT_FALSE(askedAhead(open)) << "strip " << p;
+            }
+        }
+        if (static_cast<std::size_t>(c.openPacks) < BigMapLayer::sharedStripCount()) {
+            EXPECT_TRUE(askedAhead("bigmap_path0.png") || lockedCached);
+        }
     }
 }
 

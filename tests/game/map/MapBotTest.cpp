@@ -134,37 +134,53 @@ TEST_F(MapBotTest, TheFrontierDotIsTappedWhereItShowsAndDraggedToFirstWhenItDoes
 }
 
 // Out of lives and without the gold for one, the frontier dot opens the lives pop-up; the bot closes it and
-// starts nothing more on the map. Once a level plays (the lives came back), the bot goes on from the map again.
+// starts nothing more on the map. Once a level plays, the bot goes on from the map again: whether the lives
+// came back first or the level is a gold level, which starts on the key clothes without a life (the lives
+// still out; the wait for the refill is over all the same, the harness watches the bot for stalls again).
 // (With the gold it buys a life in the pop-up instead: the bot's playthrough runs show that road.)
 TEST_F(MapBotTest, OutOfLivesTheBotWaitsOnTheMapUntilALevelHasPlayed) {
-    save()->setNm_maxUnlockLevel(3);
-    setLives(0);
-    GameDataManager* data = GameDataManager::singleton();
-    ASSERT_TRUE(data->spendGold(data->gold()));
-    ASSERT_FALSE(data->canAffordGold(99));
-    BigMapScene* s = showMapScene();
-    centreDot(s->mapLayer(), 3);
-    runBot(64 * 10, [&] { return bot->outOfLives() && !livesPopUp(s); });
-    ASSERT_TRUE(bot->outOfLives()) << "the lives pop-up was closed";
-    EXPECT_EQ(bot->dotTaps(), 1);
-    const long pressesBefore = bot->presses();
-    runBot(64 * 5, [] { return false; });
-    EXPECT_EQ(bot->presses(), pressesBefore) << "nothing started without lives";
-    EXPECT_EQ(livesPopUp(s), nullptr);
-    EXPECT_EQ(stageStart(s), nullptr);
+    struct Road {
+        const char* name;
+        int32_t livesBack;  // the lives before the level plays
+        bool gold;          // a gold level of the level table's first pack instead of a world stage
+    };
+    for (const Road& road : {Road{"the lives came back", 5, false}, Road{"a gold level without a life", 0, true}}) {
+        SCOPED_TRACE(road.name);
+        freshBot();
+        save()->setNm_maxUnlockLevel(3);
+        setLives(0);
+        GameDataManager* data = GameDataManager::singleton();
+        ASSERT_TRUE(data->spendGold(data->gold()));
+        ASSERT_FALSE(data->canAffordGold(99));
+        BigMapScene* s = showMapScene();
+        centreDot(s->mapLayer(), 3);
+        runBot(64 * 10, [&] { return bot->outOfLives() && !livesPopUp(s); });
+        ASSERT_TRUE(bot->outOfLives()) << "the lives pop-up was closed";
+        EXPECT_TRUE(bot->waitingForALife());
+        EXPECT_EQ(bot->dotTaps(), 1);
+        const long pressesBefore = bot->presses();
+        runBot(64 * 5, [] { return false; });
+        EXPECT_EQ(bot->presses(), pressesBefore) << "nothing started without lives";
+        EXPECT_EQ(livesPopUp(s), nullptr);
+        EXPECT_EQ(stageStart(s), nullptr);
 
-    // The lives come back and a level plays.
-    setLives(5);
-    GameScene* level = play(GameScene::sceneWithWorld(0, 2));
-    ASSERT_NE(level->gameLayer(), nullptr);
-    runBot(2, [] { return false; });
-    EXPECT_FALSE(bot->outOfLives());
+        setLives(road.livesBack);
+        const int gold = stageWhere(true);
+        ASSERT_GE(gold, 0) << "the bundle has a gold level in its first pack";
+        GameScene* level = play(road.gold ? GameScene::sceneWithClassic(0, gold) : GameScene::sceneWithWorld(0, 2));
+        ASSERT_NE(level->gameLayer(), nullptr);
+        runBot(2, [] { return false; });
+        EXPECT_FALSE(bot->outOfLives());
+        EXPECT_FALSE(bot->waitingForALife());
 
-    // Back on the map the bot taps the frontier dot again, which opens its stage.
-    BigMapScene* again = showMapScene();
-    centreDot(again->mapLayer(), 3);
-    runBot(64 * 10, [&] { return stageStart(again) != nullptr; });
-    EXPECT_EQ(bot->dotTaps(), 2);
-    ASSERT_NE(stageStart(again), nullptr);
-    EXPECT_EQ(stageStart(again)->level(), 2);
+        // Back on the map with a life the bot taps the frontier dot again, which opens its stage.
+        setLives(5);
+        BigMapScene* again = showMapScene();
+        centreDot(again->mapLayer(), 3);
+        runBot(64 * 10, [&] { return stageStart(again) != nullptr; });
+        EXPECT_EQ(bot->dotTaps(), 2);
+        ASSERT_NE(stageStart(again), nullptr);
+        EXPECT_EQ(stageStart(again)->level(), 2);
+        start(CCScene::node());
+    }
 }
