@@ -700,34 +700,30 @@ TEST_F(RoutingHarnessRuns, EndAndTheRecordLineHoldWhenTheSceneRoutesToItsEndLaye
     EXPECT_NE(out.find(" level 0-2 colours "), std::string::npos) << out;
 }
 
-TEST_F(RoutingHarnessRuns, TheSoakGoesOnPastTheEndLayers) {
-    harness::HarnessOptions o;
-    o.soakMinutes = 60;
-    o.bot = true;
-    harness::Harness& h = makeHarness(o);
-    for (long frames = 0; frames < 12000 && h.soakLevels() < 2; ++frames) step();
-    EXPECT_EQ(h.soakLevels(), 2);
-    ASSERT_GE(startedLevels.size(), 2u);
-    EXPECT_EQ(startedLevels[0], 2);
-    EXPECT_EQ(startedLevels[1], 3);
-    const std::string out = finishOutput();
-    EXPECT_NE(out.find("harness: soak done: levels 2 (won 0, failed 2), stalls 0,"), std::string::npos) << out;
-}
+// A soak goes on past the end layers with the next level of its start's kind, a second after the last
+// one's end: classic levels after a classic start (the default), world stages after a world start.
+class RoutingSoakStarts : public RoutingHarnessRuns, public ::testing::WithParamInterface<harness::StartKind> {};
 
-// A soak from a world start plays world stages, the next one a second after the last one's end.
-TEST_F(RoutingHarnessRuns, TheSoakPlaysWorldStagesAfterAWorldStart) {
+TEST_P(RoutingSoakStarts, TheSoakGoesOnPastTheEndLayersWithTheNextLevelOfItsStartsKind) {
+    const harness::StartKind kind = GetParam();
     harness::HarnessOptions o;
     o.soakMinutes = 60;
     o.bot = true;
-    o.start = {.kind = harness::StartKind::World, .level = 2};
+    if (kind == harness::StartKind::World) o.start = {.kind = harness::StartKind::World, .level = 2};
     harness::Harness& h = makeHarness(o);
     for (long frames = 0; frames < 12000 && h.soakLevels() < 2; ++frames) step();
     EXPECT_EQ(h.soakLevels(), 2);
     EXPECT_EQ(startedLevels, (std::vector<int32_t>{2, 3}));
-    EXPECT_EQ(startedKinds, (std::vector<harness::StartKind>{harness::StartKind::World, harness::StartKind::World}));
+    EXPECT_EQ(startedKinds, (std::vector<harness::StartKind>{kind, kind}));
     const std::string out = finishOutput();
     EXPECT_NE(out.find("harness: soak done: levels 2 (won 0, failed 2), stalls 0,"), std::string::npos) << out;
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RoutingSoakStarts,
+                         ::testing::Values(harness::StartKind::Classic, harness::StartKind::World),
+                         [](const auto& info) {
+                             return std::string(info.param == harness::StartKind::World ? "World" : "Classic");
+                         });
 
 // A soak from a survival start follows the game: a won level goes on in the same scene with the next
 // level of the survival order (the soak starts nothing), and a lost game is followed by a new one.
