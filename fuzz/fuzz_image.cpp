@@ -28,8 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t y = 0; y < rows->height() && whole; y += 7) {
         const uint32_t n = std::min<uint32_t>(7, rows->height() - y);
         whole = rows->readRows(band.data(), n);
-        const auto expected = img ? img->pixels().begin() + static_cast<long>(y * rowBytes) : band.cbegin();
-        if (whole && img && !std::equal(band.begin(), band.begin() + static_cast<long>(n * rowBytes), expected))
+        if (whole && img &&
+            !std::equal(band.begin(), band.begin() + static_cast<long>(n * rowBytes),
+                        img->pixels().begin() + static_cast<long>(y * rowBytes)))
             std::abort();
     }
     if (whole != (img != nullptr)) std::abort();

@@ -228,7 +228,7 @@ bool Harness::prepare(std::string* error) {
     if (_o.soakMinutes > 0) {
         _soakStart = platform::FrameTimer::steadyNow();
         _soakNextReport = _soakStart + 60;
-        if (_o.start.kind == StartKind::Classic || _o.start.kind == StartKind::World) _soakLevel = _o.start.level;
+        if (soakGoesOnFromTheStart()) _soakLevel = _o.start.level;
     }
     return true;
 }
@@ -656,10 +656,13 @@ StartKind Harness::soakMode() const {
     }
 }
 
-// The soak plays the pack a classic or world start names, else pack 0.
-int32_t Harness::soakPack() const {
-    return _o.start.kind == StartKind::Classic || _o.start.kind == StartKind::World ? _o.start.pack : 0;
+// A classic or world start names the pack and level the soak goes on from; any other start soaks pack 0
+// (survival games choose their own levels).
+bool Harness::soakGoesOnFromTheStart() const {
+    return _o.start.kind == StartKind::Classic || _o.start.kind == StartKind::World;
 }
+
+int32_t Harness::soakPack() const { return soakGoesOnFromTheStart() ? _o.start.pack : 0; }
 
 long Harness::soakObjectsGained() const {
     long gained = 0;

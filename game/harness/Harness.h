@@ -204,6 +204,7 @@ private:
     std::map<SoakLevelKey, LevelStart> _soakFirstStarts, _soakLastStarts;
     // What the soak plays: classic levels (the default), world stages, or survival games.
     StartKind soakMode() const;
+    bool soakGoesOnFromTheStart() const;
     int32_t soakPack() const;
     long soakObjectsGained() const;
 
