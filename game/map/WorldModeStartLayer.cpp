@@ -203,10 +203,10 @@ void WorldModeStartLayer::leaveToMap() {
 CCSprite* WorldModeStartLayer::getAddGoldSprite(const std::string& image) {
     CCSprite* prop = CheatSprite::spriteWithFile(image);
     if (!prop) prop = CCSprite::node<CCSprite>();
-    if (CCSprite* coin = CheatSprite::spriteWithFile("kajm_djxz_jb.png")) {
+    if (CCSprite* coin = CheatSprite::spriteWithFile(kCoinImage)) {
         const CGSize s = prop->contentSize();
         coin->setAnchorPoint(CGPointZero);
-        coin->setPosition(CGPoint(0.1f * s.width, 0.07f * s.height));
+        coin->setPosition(CGPoint(kCoinAtX * s.width, kCoinAtY * s.height));
         prop->addChild(coin);
     }
     return prop;
@@ -221,7 +221,7 @@ void WorldModeStartLayer::addLabelToPropItem(CCMenuItem* item) {
     if (!price) return;
     price->setScale(kPriceScale);
     const CGSize s = image->contentSize();
-    price->setPosition(CGPoint(0.55f * s.width, 0.175f * s.height));
+    price->setPosition(CGPoint(kPriceAtX * s.width, kPriceAtY * s.height));
     image->addChild(price);
 }
 

@@ -61,6 +61,10 @@ public:
     static constexpr const char* kTargetFont = "mubiao.fnt";
     static constexpr const char* kPriceFont = "clothesPrice.fnt";
     static constexpr float kPriceScale = 0.55f;
+    // On a prop's picture, as fractions of its size: the coin's lower left corner and the price's centre.
+    static constexpr float kCoinAtX = 0.1f, kCoinAtY = 0.07f;
+    static constexpr float kPriceAtX = 0.55f, kPriceAtY = 0.175f;
+    static constexpr const char* kCoinImage = "kajm_djxz_jb.png";
     static constexpr const char* kFriendScoreNotification = "notification_facebook_get_friend_Score";
     static constexpr const char* kFriendPhotoNotification = "notification_facebook_get_friend_photo";
 

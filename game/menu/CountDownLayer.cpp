@@ -10,21 +10,9 @@
 #include "menu/LifeLayer.h"
 #include "menus/CCMenu.h"
 
-namespace {
-
-// The counter's places on the 480-point layout (44 higher on a tall window).
-constexpr float kTimeX = 28.5f, kTimeY = 413.0f;
-constexpr float kCountDownHeartX = 29.2f, kCountDownHeartY = 394.0f;
-constexpr float kCountdownScale = 0.5f;
-// Places on the heart, as fractions of its size.
-constexpr float kCountAtX = 0.4f, kCountAtY = 0.6f;
-constexpr float kBadgeAtX = 0.47f, kBadgeAtY = 0.6f, kBadgeScale = 0.5f;
-
-}  // namespace
-
 bool CountDownLayer::init() {
     if (!CCLayer::init()) return false;
-    CCSprite* time = CheatSprite::spriteWithFile("time.png");
+    CCSprite* time = CheatSprite::spriteWithFile(kTimeImage);
     time->setPosition(iphone5Point(kTimeX, kTimeY));
     addChild(time);
     labelTime_ = CCLabelBMFont::labelWithString("", kFont);
@@ -35,7 +23,7 @@ bool CountDownLayer::init() {
     CCSprite* heart = CheatSprite::spriteWithFile(kHeartImage);
     itemTaoXin_ = BubbleMenuItem::itemWithNormalSprite<BubbleMenuItem>(heart, nullptr,
                                                                        [this](NSObject*) { openLifeLayerFromHeart(); });
-    itemTaoXin_->setPosition(iphone5Point(kCountDownHeartX, kCountDownHeartY));
+    itemTaoXin_->setPosition(iphone5Point(kHeartX, kHeartY));
     const CGSize size = itemTaoXin_->contentSize();
     labelValue_ = CCLabelBMFont::labelWithString("", kFont);
     labelValue_->setPosition(CGPoint(kCountAtX * size.width, kCountAtY * size.height));

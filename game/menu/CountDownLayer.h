@@ -21,6 +21,14 @@ public:
     static constexpr float kUpdateInterval = 0.3f;
     static constexpr const char* kFont = "clothesTotalGold.fnt";
     static constexpr const char* kHeartImage = "tilizhi_taoxin2.png";
+    static constexpr const char* kTimeImage = "time.png";
+    // The counter's places on the 480-point layout (44 higher on a tall window).
+    static constexpr float kTimeX = 28.5f, kTimeY = 413.0f;
+    static constexpr float kHeartX = 29.2f, kHeartY = 394.0f;
+    static constexpr float kCountdownScale = 0.5f;
+    // Places on the heart, as fractions of its size.
+    static constexpr float kCountAtX = 0.4f, kCountAtY = 0.6f;
+    static constexpr float kBadgeAtX = 0.47f, kBadgeAtY = 0.6f, kBadgeScale = 0.5f;
 
     static CountDownLayer* node() { return obelCreate<CountDownLayer>(); }
 

@@ -18,16 +18,8 @@
 
 namespace {
 
-struct HelpPicture {
-    const char* frame;
-    float x, y;  // the 480-point layout
-};
-
-struct HelpPage {
-    const char* textKey;
-    float textHeight, textX, textY;
-    std::vector<HelpPicture> pictures;
-};
+using HelpPicture = HelpLayer::PagePicture;
+using HelpPage = HelpLayer::PageLayout;
 
 const std::vector<HelpPage>& helpPages() {
     static const std::vector<HelpPage> pages = {
@@ -47,6 +39,12 @@ const std::vector<HelpPage>& helpPages() {
     };
     return pages;
 }
+
+}  // namespace
+
+const std::vector<HelpLayer::PageLayout>& HelpLayer::pageLayouts() { return helpPages(); }
+
+namespace {
 
 // A sprite of a help frame; a frame the sheet lacks gives an empty sprite rather than nothing.
 CCSprite* helpFrame(const char* frame) {
@@ -70,7 +68,7 @@ bool HelpLayer::init() {
     idLabel_ = CCLabelTTF::labelWithString(playerIdText(), kTextFont, kIdSize);
     if (idLabel_) {
         idLabel_->setAnchorPoint(CGPointZero);
-        idLabel_->setPosition(CGPointZero);
+        idLabel_->setPosition(CGPointMake(kIdX, kIdY));
         addChild(idLabel_, 100);
     }
 

@@ -37,6 +37,22 @@ public:
     static constexpr const char* kDotOn = "dian1-hlp.png";
     static constexpr const char* kDotOff = "dian2-hlp.png";
     static constexpr const char* kIdFormat = "PlayerID:";
+    // The identifier's lower left corner: a little in from the screen's corner, so its first letter does not
+    // stand against the screen's edge.
+    static constexpr float kIdX = 4, kIdY = 2;
+
+    // The pages: each page's text (its key, box height and centre) and its pictures (frame and centre), on
+    // the 480-point layout (44 points higher on a tall window); the text box is kTextWidth wide.
+    struct PagePicture {
+        const char* frame;
+        float x, y;
+    };
+    struct PageLayout {
+        const char* textKey;
+        float textHeight, textX, textY;
+        std::vector<PagePicture> pictures;
+    };
+    static const std::vector<PageLayout>& pageLayouts();
 
     static HelpLayer* node() { return obelCreate<HelpLayer>(); }
     bool init() override;

@@ -194,7 +194,11 @@ TEST_F(HelpPages, ThePlayerIdShowsTheDeviceIdentifier) {
     const std::optional<std::string> id = KXDevice::uuidForVelmora();
     ASSERT_TRUE(id.has_value());
     EXPECT_EQ(help->idLabel()->string(), "PlayerID:" + *id);
-    EXPECT_EQ(help->idLabel()->position(), CGPointZero);
+    // In from the screen's corner, so the first letter does not touch the edge.
+    EXPECT_EQ(help->idLabel()->position(), CGPointMake(4, 2));
+    // and the whole identifier still fits the 320-point width.
+    EXPECT_GT(help->idLabel()->contentSize().width, 0);
+    EXPECT_LE(help->idLabel()->position().x + help->idLabel()->contentSize().width, 320);
     EXPECT_EQ(help->idLabel()->anchorPoint(), CGPointZero);
     EXPECT_EQ(help->idLabel()->zOrder(), 100);
 }

@@ -13,6 +13,7 @@
 #include "draw/Draw.h"
 #include "art/GuideArt.h"
 #include "util/Manifest.h"
+#include "map/WorldModeStartLayer.h"
 
 using content::Picture;
 
@@ -71,6 +72,47 @@ TEST(GuideArt, EveryGuidePictureOfTheManifestIsDrawnByThePainter) {
     EXPECT_FALSE(content::drawGuideArt("xsjc_t99.png", 208, 92, 1, &none));
     EXPECT_FALSE(content::drawGuideArt("kajm_djxz_z1.png", 50, 50, 1, &none));
     EXPECT_FALSE(content::drawGuideArt("freshhelpbg6.png", 8, 8, 1, &none));
+}
+
+// The prop panel writes a coin and the price over the lower part of each prop's picture: that band is the
+// same tray in all six pictures (no part of a prop reaches into it), and the coin stands inside it.
+TEST(GuideArt, EveryStartPropLeavesTheBandOfItsCoinAndPriceToTheTray) {
+    const content::Entry* coin = nullptr;
+    const auto entries = guideEntries();
+    content::Manifest m;
+    std::string error;
+    ASSERT_TRUE(content::readManifest(OBEL_SOURCE_DIR "/tools/content/manifest.txt", &m, &error)) << error;
+    for (const content::Entry& e : m.entries)
+        if (e.name == WorldModeStartLayer::kCoinImage) coin = &e;
+    ASSERT_NE(coin, nullptr);
+    const int side = 50;
+    // The coin's top, from the picture's foot, lies inside the band.
+    EXPECT_LE(WorldModeStartLayer::kCoinAtY * side + coin->height, content::kPropPriceBand * side);
+    EXPECT_LT(WorldModeStartLayer::kPriceAtY, content::kPropPriceBand);
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        std::vector<Picture> props;
+        for (const char* name : WorldModeStartLayer::kPropImages) props.push_back(guideDraw(name, side, side, scale));
+        const int bandTop = static_cast<int>(std::ceil((1 - content::kPropPriceBand) * side * scale));
+        for (std::size_t k = 1; k < props.size(); ++k) {
+            int differing = 0, above = 0;
+            for (int y = 0; y < side * scale; ++y)
+                for (int x = 0; x < side * scale; ++x) {
+                    const bool same = std::equal(props[k].at(x, y), props[k].at(x, y) + 4, props[0].at(x, y));
+                    if (y >= bandTop) differing += !same;
+                    else above += !same;
+                }
+            EXPECT_EQ(differing, 0) << WorldModeStartLayer::kPropImages[k];
+            // Above the band each prop is its own.
+            EXPECT_GT(above, side * side * scale * scale / 20) << WorldModeStartLayer::kPropImages[k];
+        }
+    }
+    // The coin beside the price is a coin of its own, not a prop's plate.
+    const Picture c = guideDraw(WorldModeStartLayer::kCoinImage, coin->width, coin->height, 2);
+    const Picture plate = content::drawNamed("kajm_djxz_ycsj.png", coin->width, coin->height, 2);
+    EXPECT_NE(c.rgba, plate.rgba);
+    const uint8_t* middle = c.at(c.width / 2, c.height / 2 + 2);
+    EXPECT_GT(middle[0], middle[2] + 60);  // gold, not the plate's cream
 }
 
 TEST(GuideArt, TheBubblePiecesCarryTheFillInsideAnInkRimAndMeet) {

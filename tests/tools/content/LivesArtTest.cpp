@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <utility>
 #include <set>
 #include <cmath>
 #include <string>
@@ -14,6 +18,8 @@
 #include "art/LivesArt.h"
 #include "util/Manifest.h"
 #include "PainterChecks.h"
+#include "menu/CountDownLayer.h"
+#include "platform/ImageIO.h"
 
 using content::Picture;
 
@@ -113,18 +119,83 @@ namespace {
 // The first and last picture rows (or columns) holding a pixel more opaque than a trace.
 bool livesOpaqueAt(const Picture& p, int x, int y) { return p.at(x, y)[3] > 20; }
 
+// The ink of a bitmap font's glyphs, from the built "-hd" font: each glyph's inked rows below the top of its
+// line, in points, and the line's height.
+struct LivesGlyphInk {
+    double top = 0, bottom = 0;
+};
+struct LivesFontInk {
+    double lineHeight = 0;
+    std::map<char, LivesGlyphInk> glyphs;
+};
+
+LivesFontInk livesFontInk(const std::string& font, const std::string& characters) {
+    LivesFontInk out;
+    const std::string dir = OBEL_CONTENT_BUNDLE_DIR;
+    platform::Image page;
+    std::string error;
+    EXPECT_TRUE(platform::readPNG(dir + "/" + font + "-hd.png", page, &error)) << error;
+    std::ifstream in(dir + "/" + font + "-hd.fnt");
+    std::string line;
+    while (std::getline(in, line)) {
+        int v = 0, id = 0, x = 0, y = 0, w = 0, h = 0, xo = 0, yo = 0;
+        if (std::sscanf(line.c_str(), "common lineHeight=%d", &v) == 1) out.lineHeight = v / 2.0;
+        if (std::sscanf(line.c_str(), "char id=%d x=%d y=%d width=%d height=%d xoffset=%d yoffset=%d", &id, &x, &y, &w, &h,
+                        &xo, &yo) != 7 ||
+            characters.find(static_cast<char>(id)) == std::string::npos || page.empty())
+            continue;
+        int first = -1, last = -1;
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c)
+                if (page.pixel(x + c, y + r)[3] > 20) {
+                    if (first < 0) first = r;
+                    last = r;
+                }
+        if (first >= 0) out.glyphs[static_cast<char>(id)] = {(yo + first) / 2.0, (yo + last + 1) / 2.0};
+    }
+    EXPECT_EQ(out.glyphs.size(), characters.size()) << font;
+    EXPECT_GT(out.lineHeight, 0) << font;
+    return out;
+}
+
+// The screen rows (points, y up) of a one-line label of these characters centred at `centreY` and scaled.
+std::pair<double, double> livesLabelInk(const LivesFontInk& font, double centreY, double scale) {
+    double top = 1e9, bottom = -1e9;
+    for (const auto& [ch, ink] : font.glyphs) {
+        top = std::min(top, ink.top);
+        bottom = std::max(bottom, ink.bottom);
+    }
+    const double lineTop = centreY + scale * font.lineHeight / 2;
+    return {lineTop - scale * top, lineTop - scale * bottom};
+}
+
+// A picture's opaque rows on the screen (points, y up) when centred at `centreY`.
+std::pair<double, double> livesOpaqueRows(const Picture& p, int scale, double centreY) {
+    int first = -1, last = -1;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (livesOpaqueAt(p, x, y)) {
+                if (first < 0) first = y;
+                last = y;
+            }
+    const double top = centreY + p.height / (2.0 * scale);
+    return {top - first / double(scale), top - (last + 1) / double(scale)};
+}
+
 }  // namespace
 
-// The lives counter places its countdown plate at x 28.5 on the screen, 19 points above its heart's centre
-// (the pictures' sizes are the manifest's): the plate's rim must not run off the screen's left edge, and the
-// heart must leave the band under its picture's top, where the plate lies, free.
-TEST(LivesArt, TheCountersPlateKeepsItsRimOnScreenAndTheHeartKeepsClearOfIt) {
+// The lives counter of the level grid, as the game lays it out: the countdown plate at x 28.5 and its text at
+// half size on it; 19 points lower the heart, with the count written at 0.4 of its width and 0.6 of its
+// height. The plate's rim stays on the screen; the countdown's ink (every character a countdown shows)
+// stays on the plate; the heart and the count (every digit) stay below the plate's lower edge.
+TEST(LivesArt, TheCountersPlateHoldsItsCountdownAndTheHeartAndItsCountStayBelowIt) {
     constexpr int scale = 2;
-    const auto sizes = paintercheck::manifestPicturesNamed({"time.png", "tilizhi_taoxin2.png"});
+    const auto sizes = paintercheck::manifestPicturesNamed({CountDownLayer::kTimeImage, CountDownLayer::kHeartImage});
     ASSERT_EQ(sizes.size(), 2u);
-    const content::Entry& plateSize = sizes[0].name == "time.png" ? sizes[0] : sizes[1];
-    const content::Entry& heartSize = sizes[0].name == "time.png" ? sizes[1] : sizes[0];
-    const Picture plate = livesDraw("time.png", plateSize.width, plateSize.height, scale);
+    const bool timeFirst = sizes[0].name == CountDownLayer::kTimeImage;
+    const content::Entry& plateSize = timeFirst ? sizes[0] : sizes[1];
+    const content::Entry& heartSize = timeFirst ? sizes[1] : sizes[0];
+    const Picture plate = livesDraw(plateSize.name, plateSize.width, plateSize.height, scale);
     // The plate's left edge falls 0.5 points from the screen's edge: 1 point more of margin keeps the rim.
     for (int x = 0; x < 1 * scale; ++x)
         for (int y = 0; y < plate.height; ++y) EXPECT_FALSE(livesOpaqueAt(plate, x, y)) << x << "," << y;
@@ -133,14 +204,21 @@ TEST(LivesArt, TheCountersPlateKeepsItsRimOnScreenAndTheHeartKeepsClearOfIt) {
         for (int y = 0; y < plate.height; ++y)
             if (livesOpaqueAt(plate, x, y)) plateLeft = x;
     EXPECT_LE(plateLeft, 3 * scale);  // but the plate still fills its picture
-    const Picture heart = livesDraw("tilizhi_taoxin2.png", heartSize.width, heartSize.height, scale);
-    // Rows from the heart picture's top down to the plate's lower edge.
-    const int plateBottom = int((heartSize.height / 2.0 - 19 + plateSize.height / 2.0) * scale);
-    ASSERT_GT(plateBottom, 0);
-    int heartTop = -1;
-    for (int y = 0; y < heart.height && heartTop < 0; ++y)
-        for (int x = 0; x < heart.width; ++x)
-            if (livesOpaqueAt(heart, x, y)) heartTop = y;
-    EXPECT_GE(heartTop, plateBottom);
-    EXPECT_LE(heartTop, plateBottom + 2 * scale);  // the heart stays as big as the band allows
+
+    const auto [plateTop, plateBottom] = livesOpaqueRows(plate, scale, CountDownLayer::kTimeY);
+    const LivesFontInk countdownFont = livesFontInk("clothesTotalGold", "0123456789:-");
+    const auto [textTop, textBottom] = livesLabelInk(countdownFont, CountDownLayer::kTimeY, CountDownLayer::kCountdownScale);
+    EXPECT_LE(textTop, plateTop);
+    EXPECT_GE(textBottom, plateBottom);
+
+    const Picture heart = livesDraw(heartSize.name, heartSize.width, heartSize.height, scale);
+    const auto heartRows = livesOpaqueRows(heart, scale, CountDownLayer::kHeartY);
+    EXPECT_LT(heartRows.first, plateBottom - 0.25);
+    const double countY = CountDownLayer::kHeartY - heartSize.height / 2.0 + CountDownLayer::kCountAtY * heartSize.height;
+    const LivesFontInk countFont = livesFontInk("clothesTotalGold", "0123456789");
+    const auto countRows = livesLabelInk(countFont, countY, 1);
+    EXPECT_LT(countRows.first, plateBottom - 0.25);
+    // The heart stands round the count: its opaque rows reach above and below the count's middle.
+    EXPECT_GT(heartRows.first, (countRows.first + countRows.second) / 2 + 5);
+    EXPECT_LT(heartRows.second, (countRows.first + countRows.second) / 2 - 5);
 }

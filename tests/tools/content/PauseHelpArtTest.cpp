@@ -11,6 +11,7 @@
 
 #include "art/Art.h"
 #include "draw/Draw.h"
+#include "draw/Picture.h"
 #include "art/LoadingArt.h"
 #include "util/Manifest.h"
 #include "PainterChecks.h"
@@ -138,4 +139,71 @@ TEST(PauseHelpArt, TheHelpTextReadsOnTheLoadingBackgroundAtEveryLine) {
             }
         EXPECT_GE(contrast(luminance(r / n, g / n, b / n), text), 3.0);
     }
+}
+
+// Every help picture on a round tile ends, at its place on its page, 4 points or more before the page's text
+// begins (the text is set left-aligned in its box), and its tile is as wide as the kit says.
+TEST(PauseHelpArt, EveryHelpTileEndsBeforeItsPagesText) {
+    constexpr int scale = 2;
+    int tiles = 0;
+    for (const HelpLayer::PageLayout& page : HelpLayer::pageLayouts()) {
+        const double textLeft = page.textX - HelpLayer::kTextWidth / 2;
+        for (const HelpLayer::PagePicture& pic : page.pictures) {
+            if (std::string(pic.frame) == "daojushuoming-hlp.png") continue;  // the caption, above the text
+            SCOPED_TRACE(pic.frame);
+            const auto found = paintercheck::manifestPicturesNamed({pic.frame});
+            ASSERT_EQ(found.size(), 1u);
+            const content::Entry& e = found.front();
+            const Picture p = paintercheck::drawWith(content::drawPauseHelpArt, e.name, e.width, e.height, scale);
+            int left = p.width, right = -1;
+            for (int y = 0; y < p.height; ++y)
+                for (int x = 0; x < p.width; ++x)
+                    if (p.at(x, y)[3] > 20) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            ASSERT_GE(right, 0);
+            EXPECT_NEAR((right + 1 - left) / double(scale), content::kHelpTileSide, 1.0);
+            const double tileRight = pic.x - e.width / 2.0 + (right + 1) / double(scale);
+            EXPECT_LE(tileRight + 4, textLeft) << "the tile's right edge " << tileRight << ", the text at " << textLeft;
+            ++tiles;
+        }
+    }
+    EXPECT_EQ(tiles, 3 + 5 + 5 + 5 + 2);
+}
+
+// The first page's caption carries its words in the title type beside the bursting drop: the right part of
+// the card is the words drawn by the kit's title, the left part the drop.
+TEST(PauseHelpArt, TheFirstPagesCaptionCarriesItsWords) {
+    const auto found = paintercheck::manifestPicturesNamed({"daojushuoming-hlp.png"});
+    ASSERT_EQ(found.size(), 1u);
+    const content::Entry& e = found.front();
+    const Picture card = paintercheck::drawWith(content::drawPauseHelpArt, e.name, e.width, e.height, 2);
+    EXPECT_EQ(std::string(content::kHelpCaptionWords[0]) + " " + content::kHelpCaptionWords[1], "Bonus drops");
+    // Each word, drawn alone in the title type in its line's box, is on the card where its ink is solid.
+    for (int line = 0; line < 2; ++line) {
+        SCOPED_TRACE(line);
+        content::Canvas alone(e.width, e.height, 2);
+        content::draw::title(alone.cr, content::kHelpCaptionWords[line], content::helpCaptionLineBox(line, e.width, e.height));
+        const Picture word = alone.picture();
+        int solid = 0, same = 0;
+        for (int y = 0; y < word.height; ++y)
+            for (int x = 0; x < word.width; ++x) {
+                const uint8_t* w = word.at(x, y);
+                if (w[3] < 255) continue;
+                ++solid;
+                const uint8_t* c = card.at(x, y);
+                same += std::abs(c[0] - w[0]) + std::abs(c[1] - w[1]) + std::abs(c[2] - w[2]) < 6;
+            }
+        EXPECT_GT(solid, 400);
+        EXPECT_EQ(same, solid);
+    }
+    // The words' half holds no coin gold beyond the title's own: the drop stands left of them.
+    int coinLeft = 0;
+    for (int y = 0; y < card.height; ++y)
+        for (int x = 0; x < card.width / 3; ++x) {
+            const uint8_t* c = card.at(x, y);
+            coinLeft += c[3] > 200 && c[0] > 200 && c[1] > 150 && c[2] < 120;
+        }
+    EXPECT_GT(coinLeft, 200);
 }

@@ -1,6 +1,6 @@
 // The level screen's pieces: the gun leaves its two balls visible, word labels fit their pictures with an
-// outline all round, drops read as gold, the dispatch reaches the painters, and the same call gives the
-// same bytes.
+// outline all round, drops read as gold, the end letters spell a word of the interface's language in the
+// order they pop in, the dispatch reaches the painters, and the same call gives the same bytes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,8 @@
 #include "art/Art.h"
 #include "art/PlayArt.h"
 #include "bundle/BundleData.h"
+#include "draw/Draw.h"
+#include "draw/Picture.h"
 #include "play/GameLayer.h"
 
 using content::Picture;
@@ -123,6 +125,29 @@ TEST(PlayArt, EveryWordPictureFitsItsSizeWithAnOutlineAllRound) {
             EXPECT_GE(darkEdge * 100, edge * 90) << n.name << " scale " << scale << ": " << darkEdge << "/" << edge;
         }
     }
+}
+
+// The game pops the four end letters in this order, left to right (the level controller's table).
+TEST(PlayArt, TheEndLettersSpellDoneInTheOrderTheyPopIn) {
+    const char* const order[] = {"end-guan.png", "end-ka.png", "end-wan.png", "end-cheng.png"};
+    std::string word;
+    for (const char* name : order) {
+        SCOPED_TRACE(name);
+        const char* letter = content::endLetter(name);
+        ASSERT_NE(letter, nullptr);
+        word += letter;
+        // The picture is that letter in the title type, filling the picture inside a one-point border.
+        for (int scale : {1, 2}) {
+            content::Canvas c(40, 40, scale);
+            content::draw::title(c.cr, letter, {1, 1, 38, 38});
+            EXPECT_EQ(content::encodePNG(playArtDraw(name, 40, 40, scale)), content::encodePNG(c.picture())) << scale;
+        }
+    }
+    EXPECT_EQ(word, "DONE");
+    // Another end name is no picture of these (it would show a letter nobody placed).
+    Picture none;
+    EXPECT_EQ(content::endLetter("end-xxx.png"), nullptr);
+    EXPECT_FALSE(content::drawPlayArt("end-xxx.png", 40, 40, 1, &none));
 }
 
 TEST(PlayArt, BonusDropsReadAsGold) {

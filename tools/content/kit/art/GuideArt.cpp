@@ -547,21 +547,47 @@ void goalBoss(cairo_t* cr, double w, double h) {
     d::signal(cr, {w - 34, h - 40, 22, 22}, true);
 }
 
-// A start prop's picture (50 × 50): the prop on a round light plate.
+// A start prop's picture (50 × 50): the prop on a round light plate. The prop panel puts a coin and the
+// price on the plate's lower part, so the plate's lower band (kPropPriceBand of its height) is a tray of
+// the rim's colour and the prop stands above it; the coin picture is a plain coin.
 void propPicture(cairo_t* cr, double w, double h, const std::string& which) {
+    if (which == "jb") {
+        d::coin(cr, {0, 0, w, h});
+        return;
+    }
     const d::Rect plate{2, 2, w - 5, h - 5};
     d::circlePath(cr, plate.cx(), plate.cy(), plate.w / 2, d::PathStart::Fresh);
     d::inkedFill(cr, d::kPanel);
+    const double trayTop = h * (1 - kPropPriceBand);
+    if (which != "gou") {
+        // The tray: the plate below trayTop, inside its ring, pressed in under a darker line.
+        cairo_save(cr);
+        d::circlePath(cr, plate.cx(), plate.cy(), plate.w / 2 - 3, d::PathStart::Fresh);
+        cairo_clip(cr);
+        cairo_rectangle(cr, 0, trayTop, w, h - trayTop);
+        d::setSource(cr, d::mix(d::kPanel, d::kPanelEdge, 0.55));
+        cairo_fill(cr);
+        cairo_move_to(cr, 0, trayTop + 0.5);
+        cairo_line_to(cr, w, trayTop + 0.5);
+        d::setSource(cr, d::withAlpha(d::kInk, 0.25));
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+    }
     d::ring(cr, plate.inset(3), 2, d::kPanelEdge);
-    const d::Rect inner = plate.inset(6);
+    if (which == "gou") {
+        d::signal(cr, plate.inset(6), true);
+        return;
+    }
+    // The prop: a square centred over the tray, from under the ring's top to a point above the tray.
+    const double top = plate.y + 3, side = trayTop - 1.5 - top;
+    const d::Rect inner{w / 2 - 0.5 - side / 2, top, side, side};
     if (which == "ycsj") stopwatch(cr, inner, true);
     else if (which == "gjjy") cannonCharge(cr, inner);
     else if (which == "qsjm") slowBalls(cr, inner);
     else if (which == "wldz") bomb(cr, inner);
     else if (which == "zzbj") onlyUp(cr, inner);
     else if (which == "zqpp") sameColour(cr, inner);
-    else if (which == "jb") d::coin(cr, inner);
-    else if (which == "gou") d::signal(cr, inner, true);
 }
 
 // The help bubble's pieces: corners (1 top, 4 bottom; the game flips them for the right side) and edges

@@ -25,4 +25,8 @@ inline constexpr uint8_t kBubbleRim[3] = {57, 15, 0};
 inline constexpr double kBadBallHolderX[2] = {70, 142};
 inline constexpr double kBadBallHolderY = 50;
 
+// A start prop's picture ("kajm_djxz_{prop}.png") keeps the lower part of its height, this share, for the
+// coin and the price the prop panel writes there (the coin's top stands at 0.39 of the height).
+inline constexpr double kPropPriceBand = 0.4;
+
 }  // namespace content

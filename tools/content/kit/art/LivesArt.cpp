@@ -16,8 +16,8 @@ namespace d = draw;
 constexpr double kTurn = 2 * std::numbers::pi;
 // Where the gold frame's centre falls on the panel: right of the panel's centre, and up from its lower edge.
 constexpr double kGoldFrameDX = 0.75, kGoldFrameUp = 20.5;
-// The band at the top of the counter's heart that its countdown plate covers, and the plate's side margin.
-constexpr double kCounterPlateBand = 6, kCountdownPlateMargin = 2;
+// The countdown plate's side margin.
+constexpr double kCountdownPlateMargin = 2;
 
 // The lives panel: a cream panel with a soft shadow; a pale rose halo where the big heart stands (the
 // heart's point lies 100.5 points under the panel's top), a dotted rule under the heart's row and a
@@ -150,6 +150,22 @@ void countFrame(cairo_t* cr, d::Rect r) {
     d::setSource(cr, d::withAlpha(d::kAccent, 0.9));
     cairo_set_line_width(cr, 1.2);
     cairo_stroke(cr);
+    d::roundedRect(cr, b, b.h / 2);
+    d::setSource(cr, d::kInk);
+    cairo_set_line_width(cr, d::kOutline);
+    cairo_stroke(cr);
+}
+
+// The countdown's plate: a slim dark pill in the ink outline, its top sunk; no inner rim, so the countdown's
+// digits have the whole pill.
+void countdownPlate(cairo_t* cr, d::Rect r) {
+    const d::Rect b = r.inset(d::kOutline / 2);
+    d::roundedRect(cr, b, b.h / 2);
+    d::setSource(cr, d::kPanelDark);
+    cairo_fill(cr);
+    d::roundedRect(cr, {b.x + 1.5, b.y + 0.8, b.w - 3, b.h * 0.4}, b.h * 0.2);  // the sunk top edge
+    d::setSource(cr, d::withAlpha(d::kNight, 0.55));
+    cairo_fill(cr);
     d::roundedRect(cr, b, b.h / 2);
     d::setSource(cr, d::kInk);
     cairo_set_line_width(cr, d::kOutline);
@@ -321,14 +337,15 @@ bool drawLivesArt(const std::string& name, int w, int h, int scale, Picture* out
     if (name == "kuang.png") l::livesPanel(cr, w, h);
     else if (name == "tilizhi_taoxin.png") l::bigHeart(cr, all, draw::kWarn);
     else if (name == "tilizhi_taoxin2.png") {
-        // The lives counter's heart: its countdown plate is placed 19 points over the heart's centre and ends
-        // 6 points under the top of this picture (the plate is 14 high), so the heart keeps clear of that band.
-        l::bigHeart(cr, {w * 0.1, l::kCounterPlateBand, w * 0.8, h - l::kCounterPlateBand}, draw::kWarn);
+        // The lives counter's heart, centred under the count the game writes on it; its countdown plate's
+        // pill ends above this picture.
+        const double side = std::min(w * 0.8, double(h) * 1.3);
+        l::bigHeart(cr, {w * kCounterHeartAtX - side / 2 + 0.5, 0.5, side, h - 0.5}, draw::kWarn);
     }
     else if (name == "VIP.png") l::crown(cr, all);
     else if (name == "time.png") {
         // The counter places this plate 0.5 points from the screen's left edge: a margin keeps its rim whole.
-        l::countFrame(cr, {l::kCountdownPlateMargin, 0, w - 2 * l::kCountdownPlateMargin, double(h)});
+        l::countdownPlate(cr, {l::kCountdownPlateMargin, 0, w - 2 * l::kCountdownPlateMargin, kCountdownPlateDepth});
     }
     else if (name == "mantishi.png") l::reminderSign(cr, all);
     else if (name == "ON.png" || name == "off.png") l::pushSwitch(cr, all, name == "ON.png");

@@ -190,9 +190,10 @@ void dot(cairo_t* cr, int w, int h, bool lit) {
     d::inkedFill(cr, lit ? d::kAccent : d::kMuted);
 }
 
-// The round light tile that every help picture stands on.
+// The round light tile that every help picture stands on, kHelpTileSide across with its outline in the
+// picture's middle.
 void tile(cairo_t* cr, d::Rect r) {
-    const d::Rect t = square(r).inset(2);
+    const d::Rect t = square(r).inset((std::min(r.w, r.h) - kHelpTileSide) / 2 + d::kOutline / 2 + 0.25);
     cairo_new_path(cr);
     cairo_arc(cr, t.cx(), t.cy(), t.w / 2, 0, 2 * kPi);
     d::inkedFill(cr, d::kPanel);
@@ -407,31 +408,19 @@ void rewindBall(cairo_t* cr, d::Rect r) {
     d::arrow(cr, r.inset(r.w * 0.22), d::Direction::Left, d::kTextLight);
 }
 
-// The first page's caption: a ball flying at a gold drop, which bursts; the gifts that drop on the field
-// give what the page's three pictures show.
+// The first page's caption: a gold drop bursting, and the words naming it: the drops that fall on the
+// field give what the page's three pictures show.
 void dropCaption(cairo_t* cr, int w, int h) {
     const d::Rect all{0, 0, double(w), double(h)};
     d::panel(cr, all.inset(2), d::PanelKind::Light, d::kRadius);
-    const double s = h - 18, cy = h / 2.0;
-    // The shot ball with its trail of speed lines.
-    const d::Rect shot{w * 0.2, cy - s * 0.3, s * 0.6, s * 0.6};
-    for (int k = -1; k <= 1; ++k) {
-        cairo_new_path(cr);
-        cairo_move_to(cr, shot.x - s * 0.55, cy + k * s * 0.2);
-        cairo_line_to(cr, shot.x - s * 0.12, cy + k * s * 0.2);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        d::setSource(cr, d::withAlpha(d::kMuted, 0.9));
-        cairo_set_line_width(cr, s * 0.07);
-        cairo_stroke(cr);
-    }
-    d::ballShape(cr, shot, 4);
-    d::arrow(cr, {w * 0.41, cy - s * 0.22, s * 0.5, s * 0.44}, d::Direction::Right, d::kAccentDeep);
-    // The drop bursting: a ring of rays behind the gold orb and two sparkles.
-    const d::Rect drop{w * 0.66, cy - s / 2, s, s};
+    const double s = h - 22, cy = h / 2.0;
+    const d::Rect drop{12, cy - s / 2, s, s};
     d::sunburst(cr, all.inset(4), drop.cx(), drop.cy(), s * 0.78, 10, 30, d::withAlpha(d::kAccent, 0.55));
     d::coin(cr, drop);
     d::star(cr, {drop.x + s * 0.78, drop.y - s * 0.08, s * 0.36, s * 0.36}, true);
-    d::star(cr, {drop.x - s * 0.2, drop.y + s * 0.7, s * 0.28, s * 0.28}, true);
+    d::star(cr, {drop.x - s * 0.16, drop.y + s * 0.72, s * 0.28, s * 0.28}, true);
+    // The words, one a line, in the title type.
+    for (int line = 0; line < 2; ++line) d::title(cr, kHelpCaptionWords[line], helpCaptionLineBox(line, w, h));
 }
 
 // The big gun: a wide gold barrel tilted up, a star flash at its muzzle.
@@ -499,6 +488,12 @@ const std::map<std::string, Sign>& helpIcons() {
 
 }  // namespace pausehelpart
 
+draw::Rect helpCaptionLineBox(int line, int width, int height) {
+    // Right of the drop (a square of the card's height less 22 points, 12 from its left edge).
+    const double left = 12 + (height - 22) + 10, right = width - 8.0, lineH = (height - 14) / 2.0;
+    return {left, 6 + line * (lineH + 2), right - left, lineH};
+}
+
 bool drawPauseHelpArt(const std::string& name, int w, int h, int scale, Picture* out) {
     namespace p = pausehelpart;
     namespace d = draw;
@@ -514,7 +509,8 @@ bool drawPauseHelpArt(const std::string& name, int w, int h, int scale, Picture*
     cairo_t* cr = c.cr;
     if (icon != icons.end()) {
         p::tile(cr, all);
-        icon->second(cr, p::square(all).inset(w * 0.2));
+        // The sign fills the tile's middle, as 30 points filled a 46-point tile.
+        icon->second(cr, p::square(all).inset((std::min(w, h) - kHelpTileSide * 30 / 46) / 2));
     } else if (name == "menu.png") {
         p::roundButton(cr, all, d::kAlt, p::mapSign);
     } else if (name == "shuoming.png") {

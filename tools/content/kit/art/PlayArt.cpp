@@ -679,6 +679,15 @@ std::string playStem(const std::string& name) {
 
 }  // namespace
 
+const char* endLetter(const std::string& name) {
+    // The four letters pop in one after the other and read as one word: the level is done.
+    static constexpr const char* kLetters[][2] = {
+        {"end-guan.png", "D"}, {"end-ka.png", "O"}, {"end-wan.png", "N"}, {"end-cheng.png", "E"}};
+    for (const auto& l : kLetters)
+        if (name == l[0]) return l[1];
+    return nullptr;
+}
+
 GunSeat gunReadySeat(int width, int height) { return {width / 2.0, height / 2.0 + 27.37}; }
 GunSeat gunNextSeat(int width, int height) { return {width / 2.0, height / 2.0 - 19.32}; }
 
@@ -717,9 +726,9 @@ bool drawPlayArt(const std::string& name, int w, int h, int scale, Picture* out)
     if (std::sscanf(stem.c_str(), "wLabel-%d%c", &a, &tail) == 1 && a >= 0 && a < 7)
         return *out = drawWord(kPraise[a], w, h, scale, ballColor(a + 1), w, 3.0), true;
     if (playStartsWith(stem, "end-")) {
-        const std::string word = stem.substr(4);
-        const char* glyph = word == "guan" ? "关" : word == "ka" ? "卡" : word == "wan" ? "完" : "成";
-        return *out = drawWinLetter(glyph, w, h, scale), true;
+        const char* letter = endLetter(stem + ".png");
+        if (!letter) return false;
+        return *out = drawWinLetter(letter, w, h, scale), true;
     }
     if (std::sscanf(stem.c_str(), "balloon%d%c", &a, &tail) == 1) return *out = drawBalloon(a, w, h, scale), true;
     if (std::sscanf(stem.c_str(), "om%d%c", &a, &tail) == 1) return *out = drawDrop(a, w, h, scale), true;

@@ -14,6 +14,10 @@ namespace content {
 // The picture for a level-screen name at a scale; false when the name is not one of these pieces.
 bool drawPlayArt(const std::string& name, int width, int height, int scale, Picture* out);
 
+// The letter an end-letter picture ("end-guan.png" … "end-cheng.png", in the order they pop in) shows;
+// nullptr for another name.
+const char* endLetter(const std::string& name);
+
 // Where the gun picture (60 × 90 points, muzzle down) carries its two balls: the ready ball 27.37 points
 // towards the muzzle and the next ball 19.32 points behind the picture's centre (the game places them
 // there, under the gun). Points from the picture's top-left corner, y down.
