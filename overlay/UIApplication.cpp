@@ -13,6 +13,7 @@
 #include "overlay/OverlayRoot.h"
 #include "overlay/UIAlertView.h"
 #include "overlay/UIWindow.h"
+#include "platform/AudioDevice.h"
 #include "platform/FrameTimer.h"
 #include "platform/GLContext.h"
 #include "platform/HTTP.h"
@@ -244,6 +245,11 @@ bool UIApplication::pumpEvents() {
 
 int UIApplication::run(const UIApplicationRunOptions& options) {
     Ref<UIApplication> keep(this);
+    // Fixed-step frames carry the sound too: a silent output and the music players opened from here on
+    // (the launch opens the audio manager) are mixed and serviced after each frame instead of on clocks of
+    // their own, so a track's end falls on the same frame in every run. Real time keeps its threads.
+    const bool audioFollowedFrames = platform::audioFollowsFrames();
+    if (options.fixedStep) platform::setAudioFollowsFrames(true);
     {
         AutoreleasePool pool;
         launch(nullptr);
@@ -254,10 +260,12 @@ int UIApplication::run(const UIApplicationRunOptions& options) {
     }
     auto* link = dynamic_cast<CCDirectorDisplayLink*>(CCDirector::hasSharedDirector() ? CCDirector::sharedDirector()
                                                                                        : nullptr);
+    double audioStep = 0;
     if (link && options.fixedStep) {
         CCManualFrameClock* clock = CCManualFrameClock::clock();
         if (options.fixedStepSeconds > 0) clock->setFixedTimestep(options.fixedStepSeconds);
         link->setFrameClock(clock);
+        audioStep = clock->fixedTimestep();
     }
     bool beforeTerminateCalled = false;
     while (!_terminated) {
@@ -278,12 +286,16 @@ int UIApplication::run(const UIApplicationRunOptions& options) {
         if (options.beforeFrame) options.beforeFrame(_frames + 1);
         if (link && link->runFrame()) {
             ++_frames;
+            // The sound of the step that follows the frame, and what the players find in it (a track's
+            // end reaches its listeners here, stamped with this frame).
+            if (audioStep > 0) platform::advanceAudio(audioStep);
             if (options.afterFrame) options.afterFrame(_frames);
             if (options.maxFrames >= 0 && _frames >= options.maxFrames) terminate(0);
         } else {
             std::this_thread::sleep_for(std::chrono::duration<double>(kIdlePoll));
         }
     }
+    platform::setAudioFollowsFrames(audioFollowedFrames);
     return _exitCode;
 }
 

@@ -32,6 +32,9 @@ struct DeviceRecord {
     ALCcontext* companion = nullptr;
     bool loopback = false;
     bool clocked = false;  // a silent device of ours: a thread consumes the mix in real time
+    bool stepped = false;  // a silent device of ours that the frames consume (advanceAudio)
+    double steppedSeconds = 0;      // the seconds advanced so far
+    std::size_t steppedFrames = 0;  // the output frames mixed so far
     std::vector<ALCint> attrs;
     int rate = 44100;
     bool floatOutput = true;
@@ -45,6 +48,9 @@ std::map<ALCcontext*, std::unique_ptr<DeviceRecord>> gDevices;  // keyed by the 
 DeviceRecord* gLoopback = nullptr;                               // the clockless loopback device, if any
 bool gModeSet = false;
 AudioOutputMode gMode = AudioOutputMode::Default;
+std::atomic<bool> gFollowFrames{false};
+std::mutex gFrameClientsMutex;
+std::vector<std::weak_ptr<AudioFrameClient>> gFrameClients;
 
 struct LoopbackFns {
     LPALCLOOPBACKOPENDEVICESOFT open = nullptr;
@@ -137,7 +143,62 @@ void startClock(DeviceRecord* rec) {
     });
 }
 
+// A silent device of ours: consumed by the frames while the sound follows them, else by a clock thread.
+void startClockOrStep(DeviceRecord* rec) {
+    if (gFollowFrames.load()) rec->stepped = true;
+    else startClock(rec);
+}
+
 }  // namespace
+
+void setAudioFollowsFrames(bool follow) { gFollowFrames = follow; }
+bool audioFollowsFrames() { return gFollowFrames.load(); }
+
+void addAudioFrameClient(const std::shared_ptr<AudioFrameClient>& client) {
+    if (!client) return;
+    std::lock_guard<std::mutex> lock(gFrameClientsMutex);
+    gFrameClients.push_back(client);
+}
+
+void removeAudioFrameClient(const AudioFrameClient* client) {
+    std::lock_guard<std::mutex> lock(gFrameClientsMutex);
+    gFrameClients.erase(std::remove_if(gFrameClients.begin(), gFrameClients.end(),
+                                       [client](const std::weak_ptr<AudioFrameClient>& w) {
+                                           auto c = w.lock();
+                                           return !c || c.get() == client;
+                                       }),
+                        gFrameClients.end());
+}
+
+std::size_t advanceAudio(double seconds) {
+    std::size_t first = 0;
+    bool firstSeen = false;
+    if (seconds > 0) {
+        std::lock_guard<std::mutex> lock(gMutex);
+        std::vector<float> scratch;
+        for (auto& [primary, rec] : gDevices) {
+            if (!rec->stepped) continue;
+            rec->steppedSeconds += seconds;
+            // Whole frames up to the time reached; the rounding never accumulates.
+            const auto due = static_cast<std::size_t>(rec->steppedSeconds * rec->rate + 1e-6);
+            const std::size_t frames = due > rec->steppedFrames ? due - rec->steppedFrames : 0;
+            rec->steppedFrames += frames;
+            if (mixObserver()) mixObserver()();
+            renderInto(rec.get(), scratch, frames);
+            if (!firstSeen) first = frames;
+            firstSeen = true;
+        }
+    }
+    // The clients are serviced outside every lock: a player's finish may make or end players.
+    std::vector<std::shared_ptr<AudioFrameClient>> clients;
+    {
+        std::lock_guard<std::mutex> lock(gFrameClientsMutex);
+        for (const auto& w : gFrameClients)
+            if (auto c = w.lock()) clients.push_back(std::move(c));
+    }
+    for (const auto& c : clients) c->audioFrameAdvanced();
+    return first;
+}
 
 void setAudioOutputMode(AudioOutputMode mode) {
     std::lock_guard<std::mutex> lock(gMutex);
@@ -165,7 +226,7 @@ ALCcontext* openAudioOutput(double mixerRate) {
     } else if (mode == AudioOutputMode::Silent) {
         rec = openLoopback(mixerRate);
         if (!rec) return nullptr;
-        startClock(rec.get());
+        startClockOrStep(rec.get());
     } else {
         ALCdevice* dev = alcOpenDevice(nullptr);
         if (dev) {
@@ -181,12 +242,12 @@ ALCcontext* openAudioOutput(double mixerRate) {
             // No sound card and no null driver: a silent device of our own keeps sounds timing as usual.
             rec = openLoopback(mixerRate);
             if (!rec) return nullptr;
-            startClock(rec.get());
+            startClockOrStep(rec.get());
         }
     }
     ALCcontext* ctx = rec->primary;
     std::lock_guard<std::mutex> lock(gMutex);
-    if (rec->loopback && !rec->clocked) gLoopback = rec.get();
+    if (rec->loopback && !rec->clocked && !rec->stepped) gLoopback = rec.get();
     gDevices[ctx] = std::move(rec);
     return ctx;
 }

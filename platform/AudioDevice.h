@@ -14,10 +14,16 @@
 //   - `closeAudioOutput(context)` destroys the context and closes its device; players that share the device
 //     (`AudioDeviceClient`) are told first so they can free their sources.
 //   - Tests: `setAudioOutputMode(AudioOutputMode::Loopback)`, create the engine, play, then `renderLoopback`.
+//   - Frame time: while `setAudioFollowsFrames(true)` holds (a run of fixed-step frames), a silent device opened
+//     runs no clock thread and players made run no service thread; the loop calls `advanceAudio(step)` once a
+//     frame, which mixes that much sound on the calling thread and then services every player, so a sound or
+//     a track ends on the same frame in every run however busy the machine is. A sound card keeps its own
+//     clock (what is heard cannot wait for frames); its players are still serviced by the frames.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct ALCdevice_struct;
@@ -41,9 +47,30 @@ void closeAudioOutput(ALCcontext* context);
 // per device and destroyed with the device. Null when it cannot be made.
 ALCcontext* companionContext(ALCcontext* context);
 
-// Tests: called on the silent device's clock thread before each block it mixes, inside the section that
-// excludes every change of the devices' contexts (the observer must not call these functions). Empty: none.
+// Tests: called before each block a silent device mixes (on its clock thread, or on the thread calling
+// `advanceAudio` for a device that follows the frames), inside the section that excludes every change of
+// the devices' contexts (the observer must not call these functions). Empty: none.
 void setSilentMixObserver(std::function<void()> observer);
+
+// Whether devices and players made from now on follow the frames (see above). Off by default.
+void setAudioFollowsFrames(bool follow);
+bool audioFollowsFrames();
+
+// Something serviced once a frame while the sound follows the frames (a streaming player keeps its queue
+// filled and finds its end there).
+class AudioFrameClient {
+public:
+    virtual ~AudioFrameClient() = default;
+    virtual void audioFrameAdvanced() = 0;
+};
+// Held weakly: a client that is gone is skipped and forgotten.
+void addAudioFrameClient(const std::shared_ptr<AudioFrameClient>& client);
+void removeAudioFrameClient(const AudioFrameClient* client);
+
+// Mixes `seconds` of sound on every frame-following device (whole output frames; the fractions add up over
+// the calls, so 60 steps of 1/60 s mix exactly one second), then services every frame client, all on the
+// calling thread. Answers the output frames mixed on the first such device (0 when there is none).
+std::size_t advanceAudio(double seconds);
 
 // Something holding OpenAL objects in a context of a device: told before the device closes.
 class AudioDeviceClient {

@@ -10,7 +10,9 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/AudioCodec.h"
@@ -23,9 +25,23 @@ namespace {
 std::atomic<StreamingPlayer::Drive> gDefaultDrive{StreamingPlayer::Drive::Worker};
 constexpr int kQueueBuffers = 4;
 constexpr std::size_t kChunkFrames = 8192;
+
+std::mutex gPassObserverMutex;
+std::function<void(const std::string&)> gPassObserver;
+
+void tellPassEnds(const std::string& path, int count) {
+    if (count <= 0) return;
+    std::function<void(const std::string&)> observer;
+    {
+        std::lock_guard<std::mutex> lock(gPassObserverMutex);
+        observer = gPassObserver;
+    }
+    if (!observer) return;
+    for (int i = 0; i < count; ++i) observer(path);
+}
 }  // namespace
 
-struct StreamingPlayer::Impl : AudioDeviceClient {
+struct StreamingPlayer::Impl : AudioDeviceClient, AudioFrameClient {
     mutable std::mutex m;
     Drive drive = Drive::Worker;
     ALCcontext* ctx = nullptr;
@@ -46,6 +62,11 @@ struct StreamingPlayer::Impl : AudioDeviceClient {
     bool finishedOk = true;     // how the last pass ended, for the finish handler
     std::function<void(bool)> onFinish;
     std::vector<int16_t> scratch;
+    // Pass ends: the queued buffer holding a pass's last frames, once processed, is a pass heard to its end.
+    ALuint lastQueued = 0;
+    bool lastQueuedPending = false;  // still queued
+    std::set<ALuint> passEndBuffers;
+    int passEndsHeard = 0;           // not yet told to the observer
 
     std::thread worker;
     std::condition_variable wake;
@@ -53,7 +74,30 @@ struct StreamingPlayer::Impl : AudioDeviceClient {
 
     ~Impl() override { shutdown(); }
 
+    void audioFrameAdvanced() override { service(); }
+
+    // One service step and what it tells: the pass ends heard, then the finish. Answers the finish.
+    bool service() {
+        bool finished = false;
+        bool ok = true;
+        int ends = 0;
+        std::string file;
+        std::function<void(bool)> handler;
+        {
+            std::lock_guard<std::mutex> lock(m);
+            finished = serviceLocked();
+            ok = finishedOk;
+            handler = onFinish;
+            ends = std::exchange(passEndsHeard, 0);
+            file = path;
+        }
+        tellPassEnds(file, ends);
+        if (finished && handler) handler(ok);
+        return finished;
+    }
+
     void shutdown() {
+        removeAudioFrameClient(this);
         {
             std::lock_guard<std::mutex> lock(m);
             stopWorker = true;
@@ -127,6 +171,15 @@ struct StreamingPlayer::Impl : AudioDeviceClient {
         alGetError();
         freeBuffers.assign(buffers.begin(), buffers.end());
         bufferFrames.clear();
+        passEndBuffers.clear();
+        lastQueuedPending = false;
+    }
+
+    // The decoder reached the end of a pass: it is heard to its end with the buffer queued last, or now
+    // when nothing of the pass is still queued.
+    void markPassEnd() {
+        if (lastQueuedPending) passEndBuffers.insert(lastQueued);
+        else ++passEndsHeard;
     }
 
     void rewindLocked() {
@@ -151,6 +204,7 @@ struct StreamingPlayer::Impl : AudioDeviceClient {
         while (left > 0) {
             const std::size_t got = dec.read(scratch.data(), left < kChunkFrames ? left : kChunkFrames);
             if (got == 0) {
+                markPassEnd();
                 if (dec.failed()) stopOnDecodeError();
                 decoderEnded = true;
                 break;
@@ -188,12 +242,15 @@ struct StreamingPlayer::Impl : AudioDeviceClient {
             if (alGetError() != AL_NO_ERROR) break;
             framesConsumed += bufferFrames[b];
             freeBuffers.push_back(b);
+            if (b == lastQueued) lastQueuedPending = false;
+            if (passEndBuffers.erase(b) != 0) ++passEndsHeard;
         }
         const int ch = dec.channels();
         while (!freeBuffers.empty() && !decoderEnded && ch > 0) {
             scratch.resize(kChunkFrames * static_cast<std::size_t>(ch));
             std::size_t got = dec.read(scratch.data(), kChunkFrames);
             if (got == 0) {
+                markPassEnd();
                 if (dec.failed()) { stopOnDecodeError(); break; }
                 if (dec.truncated()) noteKeptPrefix();
                 if (loops < 0 || loopsLeft > 0) {
@@ -221,6 +278,8 @@ struct StreamingPlayer::Impl : AudioDeviceClient {
                 break;
             }
             bufferFrames[b] = got;
+            lastQueued = b;
+            lastQueuedPending = true;
         }
         ALint state = 0, queued = 0;
         alGetSourcei(source, AL_SOURCE_STATE, &state);
@@ -247,11 +306,14 @@ struct StreamingPlayer::Impl : AudioDeviceClient {
                 wake.wait_for(lock, std::chrono::milliseconds(10));
                 if (stopWorker) break;
                 bool finished = serviceLocked();
-                if (finished && onFinish) {
-                    auto handler = onFinish;
+                const int ends = std::exchange(passEndsHeard, 0);
+                if (ends > 0 || (finished && onFinish)) {
+                    auto handler = finished ? onFinish : nullptr;
                     bool ok = finishedOk;
+                    std::string file = path;
                     lock.unlock();
-                    handler(ok);
+                    tellPassEnds(file, ends);
+                    if (handler) handler(ok);
                     lock.lock();
                 }
             }
@@ -262,7 +324,19 @@ struct StreamingPlayer::Impl : AudioDeviceClient {
 void StreamingPlayer::setDefaultDrive(Drive drive) { gDefaultDrive = drive; }
 StreamingPlayer::Drive StreamingPlayer::defaultDrive() { return gDefaultDrive; }
 
-StreamingPlayer::StreamingPlayer() : _impl(std::make_shared<Impl>()) { _impl->drive = gDefaultDrive; }
+void StreamingPlayer::setPassEndObserver(std::function<void(const std::string& path)> observer) {
+    std::lock_guard<std::mutex> lock(gPassObserverMutex);
+    gPassObserver = std::move(observer);
+}
+
+StreamingPlayer::StreamingPlayer() : _impl(std::make_shared<Impl>()) {
+    Drive d = gDefaultDrive;
+    if (d == Drive::Worker && audioFollowsFrames()) d = Drive::Frames;
+    _impl->drive = d;
+    if (d == Drive::Frames) addAudioFrameClient(_impl);
+}
+
+StreamingPlayer::Drive StreamingPlayer::drive() const { return _impl->drive; }
 
 StreamingPlayer::~StreamingPlayer() { _impl->shutdown(); }
 
@@ -304,6 +378,8 @@ bool StreamingPlayer::play() {
     Impl& s = *_impl;
     std::function<void(bool)> handler;
     bool ok = true;
+    int ends = 0;
+    std::string file;
     {
         std::lock_guard<std::mutex> lock(s.m);
         if (!s.loaded) return false;
@@ -312,7 +388,10 @@ bool StreamingPlayer::play() {
             handler = s.onFinish;
             ok = s.finishedOk;
         }
+        ends = std::exchange(s.passEndsHeard, 0);
+        file = s.path;
     }
+    tellPassEnds(file, ends);
     if (handler) handler(ok);
     return true;
 }
@@ -338,6 +417,8 @@ void StreamingPlayer::setCurrentTime(double seconds) {
     Impl& s = *_impl;
     std::function<void(bool)> handler;
     bool ok = true;
+    int ends = 0;
+    std::string file;
     {
         std::lock_guard<std::mutex> lock(s.m);
         if (!s.loaded || !(seconds >= 0.0)) return;  // negative or not a number: ignored
@@ -347,7 +428,10 @@ void StreamingPlayer::setCurrentTime(double seconds) {
             handler = s.onFinish;
             ok = s.finishedOk;
         }
+        ends = std::exchange(s.passEndsHeard, 0);
+        file = s.path;
     }
+    tellPassEnds(file, ends);
     if (handler) handler(ok);
 }
 
@@ -393,19 +477,6 @@ void StreamingPlayer::setFinishHandler(std::function<void(bool successfully)> ha
     _impl->onFinish = std::move(handler);
 }
 
-bool StreamingPlayer::pump() {
-    Impl& s = *_impl;
-    bool finished = false;
-    bool ok = true;
-    std::function<void(bool)> handler;
-    {
-        std::lock_guard<std::mutex> lock(s.m);
-        finished = s.serviceLocked();
-        ok = s.finishedOk;
-        handler = s.onFinish;
-    }
-    if (finished && handler) handler(ok);
-    return finished;
-}
+bool StreamingPlayer::pump() { return _impl->service(); }
 
 }  // namespace platform

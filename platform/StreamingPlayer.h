@@ -14,7 +14,9 @@
 //
 // Drive: with `Drive::Worker` (the default) a thread decodes and keeps the queue filled; with
 // `Drive::Manual` nothing happens until `pump()` is called, which makes tests deterministic (render some
-// loopback frames, pump, repeat). The player plays in a companion context of the current context's device,
+// loopback frames, pump, repeat); with `Drive::Frames` the player is one of the frame clients that
+// `platform::advanceAudio` services once a frame, on the frames' thread. A player made while the sound
+// follows the frames (`platform::setAudioFollowsFrames`) takes `Frames` instead of `Worker`. The player plays in a companion context of the current context's device,
 // so the effects' listener gain does not change the music's volume. When the device closes, the player
 // frees its OpenAL objects and goes quiet.
 #pragma once
@@ -28,15 +30,21 @@ namespace platform {
 
 class StreamingPlayer {
 public:
-    enum class Drive { Worker, Manual };
+    enum class Drive { Worker, Manual, Frames };
     // Drive of players created from now on.
     static void setDefaultDrive(Drive drive);
     static Drive defaultDrive();
+    // Told, with the player's file, each time a pass of any player ends as heard: the last frame of the
+    // pass was mixed (a looping player's every turn, a finished one's last). Called where the player is
+    // serviced, before that service's finish handler; outside the player's lock. Empty: none.
+    static void setPassEndObserver(std::function<void(const std::string& path)> observer);
 
     StreamingPlayer();
     ~StreamingPlayer();
     StreamingPlayer(const StreamingPlayer&) = delete;
     StreamingPlayer& operator=(const StreamingPlayer&) = delete;
+
+    Drive drive() const;
 
     // Opens the file (resolved path). False when it cannot be decoded or no OpenAL context is current.
     bool load(const std::string& path);

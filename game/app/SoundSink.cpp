@@ -94,6 +94,22 @@ void RecordingSoundSink::setBackgroundMusicVolume(float volume) {
     _musicVolume = volume;
 }
 
+bool RecordingSoundSink::musicPassEnded(const std::string& path) {
+    if (_music.empty()) return false;
+    const bool same = path == _music || (path.size() > _music.size() && path[path.size() - _music.size() - 1] == '/' &&
+                                         path.compare(path.size() - _music.size(), _music.size(), _music) == 0);
+    if (!same) return false;
+    record(Kind::MusicEnd, _music);
+    return true;
+}
+
+int RecordingSoundSink::musicEnds() const {
+    int n = 0;
+    for (const Request& r : _requests)
+        if (r.kind == Kind::MusicEnd) ++n;
+    return n;
+}
+
 int RecordingSoundSink::effectCount(const std::string& file) const {
     int n = 0;
     for (const Request& r : _requests)

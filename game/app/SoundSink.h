@@ -45,7 +45,8 @@ public:
 
 class RecordingSoundSink : public SoundSink {
 public:
-    enum class Kind { Effect, EffectPitch, StopEffect, Music, StopMusic, EffectsVolume, MusicVolume };
+    // MusicEnd is not a request: the music's player heard a pass of the track to its end (see musicPassEnded).
+    enum class Kind { Effect, EffectPitch, StopEffect, Music, StopMusic, EffectsVolume, MusicVolume, MusicEnd };
     struct Request {
         Kind kind;
         std::string name;   // the file; empty for stops and volumes
@@ -74,6 +75,14 @@ public:
     void stopBackgroundMusic() override;
     void setEffectsVolume(float volume) override;
     void setBackgroundMusicVolume(float volume) override;
+
+    // The player of the music (the forward sink's engine) reached the end of a pass of `path`, a looping
+    // track's turn or a single pass's end: recorded as a MusicEnd of the music when `path` is the music's
+    // file (its name as asked for, or a path ending in "/" and that name), ignored otherwise (another
+    // player's track, or a track stopped since). Answers whether it was recorded.
+    bool musicPassEnded(const std::string& path);
+    // Ends of the music recorded.
+    int musicEnds() const;
 
     const std::vector<Request>& requests() const { return _requests; }
     // Forgets the requests; the music and volumes stay as they are.

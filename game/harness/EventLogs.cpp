@@ -5,14 +5,23 @@
 #include "meta/zozedIAPSales.h"
 #include "overlay/UIAlertView.h"
 #include "platform/Analytics.h"
+#include "platform/StreamingPlayer.h"
 #include "platform/SafeFile.h"
 #include "platform/SystemAlert.h"
 #include "platform/URLOpener.h"
+#include "support/MainQueue.h"
 #include "support/NSNotificationCenter.h"
 #include "support/Value.h"
 
 namespace harness {
 namespace {
+
+// The logs whose sound recorder hears the music's ends (the last installed), on the main thread.
+EventLogs* gMusicEndListener = nullptr;
+
+void musicPassEnded(const std::string& path) {
+    if (gMusicEndListener && gMusicEndListener->sounds()) gMusicEndListener->sounds()->musicPassEnded(path);
+}
 
 const char* soundKind(RecordingSoundSink::Kind k) {
     switch (k) {
@@ -23,6 +32,7 @@ const char* soundKind(RecordingSoundSink::Kind k) {
         case RecordingSoundSink::Kind::StopMusic: return "stop_music";
         case RecordingSoundSink::Kind::EffectsVolume: return "effects_volume";
         case RecordingSoundSink::Kind::MusicVolume: return "music_volume";
+        case RecordingSoundSink::Kind::MusicEnd: return "music_end";
     }
     return "unknown";
 }
@@ -110,6 +120,14 @@ void EventLogs::install(SoundSink* soundForward) {
     _sounds = RecordingSoundSink::sink(soundForward);
     _sounds->setKeepsRequests(!_kept || _kept->count("sounds"));
     SoundManager::setSoundSink(_sounds.get());
+    // A track's end is heard where its player is serviced: after a frame of a fixed-clock run (so on the
+    // main thread, stamped with that frame), on the player's own thread in real time (then it is handed to
+    // the main thread).
+    gMusicEndListener = this;
+    platform::StreamingPlayer::setPassEndObserver([](const std::string& path) {
+        if (MainQueue::isMainThread()) musicPassEnded(path);
+        else MainQueue::post([path] { musicPassEnded(path); });
+    });
     _observer = NSNotificationCenter::defaultCenter()->addObserverForName("", nullptr, [this](NSNotification* n) {
         Value v = Value::dictionary({{"frame", Value(_frame())}, {"name", Value(n->name())}});
         if (n->object()) v.set("object", Value(n->object()->className()));
@@ -135,6 +153,10 @@ void EventLogs::uninstall() {
     if (!_installed) return;
     _installed = false;
     if (SoundManager::soundSink() == _sounds.get()) SoundManager::setSoundSink(nullptr);
+    if (gMusicEndListener == this) {
+        gMusicEndListener = nullptr;
+        platform::StreamingPlayer::setPassEndObserver({});
+    }
     if (_observer) NSNotificationCenter::defaultCenter()->removeObserver(_observer);
     _observer = nullptr;
     platform::Analytics::setSink(nullptr);

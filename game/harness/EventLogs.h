@@ -1,7 +1,8 @@
 // What a harness run heard, posted, reported, showed and opened, recorded while it runs and written as
 // JSON lines (one object a line, each with the frame it happened in) when the run ends; a run records only
 // the kinds it writes (see keepOnly):
-//   sounds         the sound manager's requests (effects with pitch, music, stops, volumes), with the time
+//   sounds         the sound manager's requests (effects with pitch, music, stops, volumes), with the time,
+//                  and each end of a pass of the music as its player heard it (music_end)
 //   notifications  every notification posted, by name, with the posting object's class
 //   analytics      usage-analytics events, timed events and errors
 //   alerts         every alert the overlay shows, with its buttons in the order their indices count

@@ -35,6 +35,7 @@
 #include "play/ObelNode.h"
 #include "play/PlayRandom.h"
 #include "render/CCTextureCache.h"
+#include "app/SoundSink.h"
 #include "sound/CDAudioManager.h"
 #include "sound/SimpleAudioEngine.h"
 #include "sprites/CCAnimationCache.h"
@@ -266,6 +267,8 @@ void Harness::watchStage() {
     }
 }
 
+void Harness::setSoundForward(SoundSink* forward) { _soundForward = forward; }
+
 void Harness::installSinks() {
     watchStage();
     _logs = std::make_unique<EventLogs>([this] { return _frame; });
@@ -274,7 +277,7 @@ void Harness::installSinks() {
     std::set<std::string> kinds;
     for (const auto& [kind, file] : _o.logs) kinds.insert(kind);
     _logs->keepOnly(kinds);
-    _logs->install();
+    _logs->install(_soundForward.get());
 }
 
 void Harness::uninstallSinks() {

@@ -44,6 +44,7 @@
 
 class CCGLView;
 class CCScene;
+class SoundSink;
 class CCTouchInput;
 class CCTouchScript;
 class ccScopedRandomSource;
@@ -69,6 +70,9 @@ public:
     const std::string& dataFolder() const { return _dataFolder; }
     // After the program's start-up: the recording sinks and the --start scene; false with a message.
     bool afterLaunch(std::string* error);
+    // Where the recorded sounds go on to be played (the program hands in the engine's sink, so that a run
+    // mixes its sounds on its silent output and hears its music end); none by default. Before installSinks.
+    void setSoundForward(SoundSink* forward);
     // The recording sinks alone (afterLaunch installs them), with the level-end hook and the watch of the
     // notifications that conditions name.
     void installSinks();
@@ -157,6 +161,7 @@ private:
     bool _bubbleFailed = false;   // a help bubble found no level scene: the run stops
     std::unique_ptr<ccScopedRandomSource> _random;
     std::unique_ptr<EventLogs> _logs;
+    Ref<SoundSink> _soundForward;
     PlayBot _bot;
     bool _stallCycling = false;  // the last stall found: the bot going round in a cycle
     std::vector<std::string> _recorded;

@@ -14,6 +14,7 @@
 #include "actions/CCActionInstant.h"
 #include "app/GameDataManager.h"
 #include "app/GameSaveInfos.h"
+#include "app/SoundSink.h"
 #include "director/CCDirector.h"
 #include "director/CCDirectorDisplayLink.h"
 #include "director/CCGLView.h"
@@ -302,6 +303,9 @@ int runGame(int argc, char** argv) {
         return 2;
     }
     if (!h.dataFolder().empty()) platform::setApplicationHomePath(h.dataFolder());
+    // The sounds a run records are played too, on its silent output unless OBEL_AUDIO names another: the
+    // music's ends then reach the sound log, on the frame the fixed clock mixes them.
+    if (driven) h.setSoundForward(EngineSoundSink::sink());
 
     if (runTakesSilentAudio(o, std::getenv("OBEL_AUDIO"))) platform::setAudioOutputMode(platform::AudioOutputMode::Silent);
 
