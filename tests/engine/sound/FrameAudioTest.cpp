@@ -174,3 +174,23 @@ TEST_F(AudioFollowingFrames, AFinishMayEndAnotherPlayerInTheSameService) {
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(second, nullptr);
 }
+
+// A seek past the end ends the pass there: told at once, with the finish, without waiting for a frame.
+TEST_F(AudioFollowingFrames, ASeekPastTheEndEndsThePassAtOnce) {
+    ASSERT_NE(open(), nullptr);
+    const std::string track = writeTone(dir, "seek.wav", 0.5);
+    int ends = 0, finishes = 0;
+    platform::StreamingPlayer::setPassEndObserver([&](const std::string&) { ++ends; });
+    platform::StreamingPlayer p;
+    ASSERT_TRUE(p.load(track));
+    p.setFinishHandler([&](bool) { ++finishes; });
+    ASSERT_TRUE(p.play());
+    platform::advanceAudio(1.0 / 60.0);
+    p.setCurrentTime(0.25);  // inside: the pass goes on
+    EXPECT_EQ(ends, 0);
+    EXPECT_EQ(finishes, 0);
+    p.setCurrentTime(0.75);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(finishes, 1);
+    EXPECT_FALSE(p.isPlaying());
+}
