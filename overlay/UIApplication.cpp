@@ -266,6 +266,10 @@ int UIApplication::run(const UIApplicationRunOptions& options) {
         if (options.fixedStepSeconds > 0) clock->setFixedTimestep(options.fixedStepSeconds);
         link->setFrameClock(clock);
         audioStep = clock->fixedTimestep();
+        // The sound of each step is mixed as the frame that ends it begins, after everything stamped with
+        // the step's start (its frame, the touches and the work handed back before the next), and what the
+        // players find in it (a track's end) reaches its listeners then, stamped with the step's start.
+        link->setBeforeTimeMoves([audioStep] { platform::advanceAudio(audioStep); });
     }
     bool beforeTerminateCalled = false;
     while (!_terminated) {
@@ -286,15 +290,15 @@ int UIApplication::run(const UIApplicationRunOptions& options) {
         if (options.beforeFrame) options.beforeFrame(_frames + 1);
         if (link && link->runFrame()) {
             ++_frames;
-            // The sound of the step that follows the frame, and what the players find in it (a track's
-            // end reaches its listeners here, stamped with this frame).
-            if (audioStep > 0) platform::advanceAudio(audioStep);
             if (options.afterFrame) options.afterFrame(_frames);
             if (options.maxFrames >= 0 && _frames >= options.maxFrames) terminate(0);
         } else {
             std::this_thread::sleep_for(std::chrono::duration<double>(kIdlePoll));
         }
     }
+    if (audioStep > 0 && CCDirector::hasSharedDirector())
+        if (auto* director = dynamic_cast<CCDirectorDisplayLink*>(CCDirector::sharedDirector()))
+            director->setBeforeTimeMoves({});
     platform::setAudioFollowsFrames(audioFollowedFrames);
     return _exitCode;
 }

@@ -57,6 +57,7 @@ void CCDirectorDisplayLink::mainLoop(double timestamp) {
     AutoreleasePool pool;
     // Work other threads handed back runs between frames.
     MainQueue::drain();
+    if (_beforeTimeMoves) _beforeTimeMoves();
     drawScene();
 }
 

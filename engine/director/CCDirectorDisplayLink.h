@@ -5,6 +5,8 @@
 // first frame after every start, restart (interval change, pause, resume) and `setNextDeltaTimeZero`.
 #pragma once
 
+#include <functional>
+
 #include "director/CCDirector.h"
 
 class CCFrameClock;
@@ -30,6 +32,10 @@ public:
     unsigned int frameInterval() const { return _linkActive ? _frameInterval : 0; }
     // Timestamp of the previous frame (0 until the first).
     double lastDisplayTime() const { return _lastDisplayTime; }
+    // Called in each frame after the work other threads handed back and before the frame's time moves:
+    // whatever happened since the previous frame's time was taken is behind it (the fixed-step loop mixes
+    // the sound of the step that ends there). Empty: none.
+    void setBeforeTimeMoves(std::function<void()> hook) { _beforeTimeMoves = std::move(hook); }
 
 protected:
     void calculateDeltaTime() override;
@@ -40,4 +46,5 @@ private:
     double _linkTimestamp = 0;     // the link's timestamp: 0 until it fires, and without a link
     double _lastDisplayTime = 0;
     CCFrameClock* _clock = nullptr;  // owned
+    std::function<void()> _beforeTimeMoves;
 };
