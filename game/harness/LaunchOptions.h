@@ -59,7 +59,8 @@ void printLaunchUsage(FILE* out);
 // between its two "generated" marker lines, so the reference and the program cannot drift apart.
 std::string launchOptionsMarkdown();
 
-// A run the harness drives records its sounds and never plays them: it takes the silent sound output (no
-// sound card is opened, so none of a missing card's driver complaints shows and every machine runs the
-// same clocked device), unless `audioSetting` (the OBEL_AUDIO setting, nullptr when unset) names an output.
+// A run the harness drives records its sounds and plays them where nobody hears them: it takes the silent
+// sound output (no sound card is opened, so none of a missing card's driver complaints shows and every
+// machine runs the same device, held to the frames under the fixed clock), unless `audioSetting` (the
+// OBEL_AUDIO setting, nullptr when unset) names an output.
 bool runTakesSilentAudio(const LaunchOptions& options, const char* audioSetting);
