@@ -464,6 +464,35 @@ TEST_F(DirectorTest, WorkHandedBackRunsBetweenFramesAndSharedLookupsReachTheDire
     EXPECT_EQ(ran, 1);
 }
 
+// The hook before the time moves sees the frame's handed-back work done and the previous frame's time
+// still standing; the frame's updates come after it.
+TEST_F(DirectorTest, TheHookBeforeTheTimeMovesRunsAfterTheHandedBackWorkAndBeforeTheUpdates) {
+    director->runWithScene(LogScene::make("A"));
+    director->startAnimation();
+    frame(1.0);
+    std::vector<std::string> order;
+    director->setBeforeTimeMoves([&] {
+        order.push_back("hook at " + std::to_string(director->lastDisplayTime()));
+    });
+    std::thread worker([&] { MainQueue::post([&] { order.push_back("handed back"); }); });
+    worker.join();
+    struct Ticker : CCNode {
+        std::vector<std::string>* order = nullptr;
+        void update(float) override { order->push_back("update"); }
+    };
+    auto* ticker = CCNode::node<Ticker>();
+    ticker->order = &order;
+    director->runningScene()->addChild(ticker);
+    director->scheduler()->scheduleUpdateForTarget(ticker, 0, false);
+    frame(1.5);
+    EXPECT_EQ(order, (std::vector<std::string>{"handed back", "hook at " + std::to_string(1.0), "update"}));
+    EXPECT_EQ(director->lastDisplayTime(), 1.5);
+    director->setBeforeTimeMoves({});
+    frame(2.0);
+    EXPECT_EQ(order.size(), 4u);
+    director->scheduler()->unscheduleUpdateForTarget(ticker);
+}
+
 TEST_F(DirectorTest, RunWithSceneFromAnotherThreadDrawsOnTheDirectorsThread) {
     std::thread::id drawnOn;
     struct Probe : CCScene {
