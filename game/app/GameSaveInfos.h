@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 
+#include "LevelCounts.h"
 #include "PropInfo.h"
 #include "support/CCArray.h"
 #include "support/NSArray.h"
@@ -75,9 +76,10 @@ int compareWithInfo(const NSDictionary* record, const NSDictionary* other);
 
 class GameSaveInfos : public NSObject, public NSCoding {
 public:
-    static constexpr int32_t kCurrentVersion = 10;
-    static constexpr int kWorldCount = 10;
-    static constexpr int kLevelsPerWorld = 25;
+    static constexpr int kWorldCount = kClassicPackCount;
+    static constexpr int kLevelsPerWorld = kLevelsPerClassicPack;
+    // A record's version is the number of packs it knows (updateApp fills the ones it does not).
+    static constexpr int32_t kCurrentVersion = kWorldCount;
     static constexpr int kClothesSlots = 6;
     // The most entries each list may hold (levelStarInfos and nm_levelStarInfos: one per level; ownParts: one
     // per part number; achievementInfos: one per world).
