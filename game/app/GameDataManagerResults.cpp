@@ -75,7 +75,6 @@ bool GameDataManager::mergeServerScores(const NSDictionary* server) {
     if (!_saveInfo || !server || server->count() == 0) return false;
     NSMutableDictionary* local = _saveInfo->_nm_levelStarInfos;
     const bool localEmpty = !local || local->count() == 0;
-    Transaction once(this);
     if (!local) _saveInfo->_nm_levelStarInfos = local = NSMutableDictionary::dictionary();
     bool upload = false;
     if (!localEmpty)
