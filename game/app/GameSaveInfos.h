@@ -12,7 +12,8 @@
 // p × 25 + l + 1. Containers that a decoded record may lack (levelStarInfos, ownParts, allOtherInfos,
 // houseName, pendingOrders) stay nil; every access below is null-safe.
 //
-// Gold changes only through its owner, GameDataManager (addGold, spendGold): the setter below is the
+// Gold changes only through its owner, GameDataManager (addGold, spendGold), and a level's stars and best
+// score through theirs (recordClassicStars, recordWorldBest, mergeServerScores): the setters below are the
 // record's own and the loaders'. Every list of the record has a count limit (kMax…); a record past one is
 // neither written nor read back (listPastItsLimit).
 #pragma once
