@@ -128,6 +128,32 @@ public:
     // larger than the purse.
     bool spendGold(int64_t price);
 
+    // ---- Level results: stars and best scores -------------------------------------------------------------------
+    // The one owner of a level's result (GameDataManagerResults.cpp): a classic level's stars and a world
+    // stage's best record (score and stars) change only here, each kept within its range (stars 0 … 3, a
+    // score 0 … kMaxScore), never lowered, and saved in one write. A level outside the ten packs of 25 takes
+    // nothing. Outside a transaction each change is its own write; inside one it joins the transaction's.
+    static constexpr int32_t kMaxStars = 3;
+    static constexpr int32_t kMaxScore = 2147483647;
+    // A classic level's stars, 0 … 3 (0 for none, a level out of range, or no record).
+    int32_t classicStars(int32_t pack, int32_t level) const;
+    // Raises a classic level's stars to `stars` (clamped to 0 … 3) and saves once. NO, with nothing changed
+    // or written, when they are not higher than the stored ones or the level is out of range.
+    bool recordClassicStars(int32_t pack, int32_t level, int64_t stars);
+    // A world stage's best score (0 for none or out of range).
+    int32_t worldBestScore(int32_t pack, int32_t level) const;
+    // When `score` (clamped to 0 … kMaxScore) beats the stage's best, its record becomes {the stage's running
+    // number, the score, `stars` clamped to 0 … 3} and is saved once; answers that record (nil, with nothing
+    // changed or written, when it is no better or the stage out of range).
+    NSDictionary* recordWorldBest(int32_t pack, int32_t level, int64_t score, int64_t stars);
+    // Takes the server's score records {"<running number>": {"l", "c", "t"}} into the world stages' table in
+    // one write: an empty local table takes them all; otherwise a server record comes down where the local
+    // one is missing or lower (an equal score keeps the local record). Records are copied within their
+    // ranges; one under a key that names no stage, or whose "l" differs from its key, is skipped. Answers
+    // whether a local record is missing on the server or higher there (it should go up). An empty server
+    // table changes and writes nothing.
+    bool mergeServerScores(const NSDictionary* server);
+
     // ---- Store orders ------------------------------------------------------------------------------------------
     // Records an order before it is paid and writes the save at once. NO, with nothing kept, when the entry is
     // no order of a sold product, the table is full (GameSaveInfos::kMaxPendingOrders), the save cannot be

@@ -12,7 +12,8 @@
 // p × 25 + l + 1. Containers that a decoded record may lack (levelStarInfos, ownParts, allOtherInfos,
 // houseName, pendingOrders) stay nil; every access below is null-safe.
 //
-// Gold changes only through its owner, GameDataManager (addGold, spendGold): the setter below is the
+// Gold changes only through its owner, GameDataManager (addGold, spendGold), and a level's stars and best
+// score through theirs (recordClassicStars, recordWorldBest, mergeServerScores): the setters below are the
 // record's own and the loaders'. Every list of the record has a count limit (kMax…); a record past one is
 // neither written nor read back (listPastItsLimit).
 #pragma once
@@ -22,6 +23,7 @@
 #include <optional>
 #include <string>
 
+#include "LevelCounts.h"
 #include "PropInfo.h"
 #include "support/CCArray.h"
 #include "support/NSArray.h"
@@ -75,9 +77,10 @@ int compareWithInfo(const NSDictionary* record, const NSDictionary* other);
 
 class GameSaveInfos : public NSObject, public NSCoding {
 public:
-    static constexpr int32_t kCurrentVersion = 10;
-    static constexpr int kWorldCount = 10;
-    static constexpr int kLevelsPerWorld = 25;
+    static constexpr int kWorldCount = kClassicPackCount;
+    static constexpr int kLevelsPerWorld = kLevelsPerClassicPack;
+    // A record's version is the number of packs it knows (updateApp fills the ones it does not).
+    static constexpr int32_t kCurrentVersion = kWorldCount;
     static constexpr int kClothesSlots = 6;
     // The most entries each list may hold (levelStarInfos and nm_levelStarInfos: one per level; ownParts: one
     // per part number; achievementInfos: one per world).

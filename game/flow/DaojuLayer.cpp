@@ -14,7 +14,6 @@
 #include "app/PropInfo.h"
 #include "app/SoundManager.h"
 #include "director/CCDirector.h"
-#include "flow/GameScene.h"
 #include "play/GuideTopLayer.h"
 #include "flow/WorldLayerBuyPropLayer.h"
 #include "labels/CCLabelBMFont.h"
@@ -150,9 +149,15 @@ void DaojuLayer::displayBadges() {
 bool DaojuLayer::getOneProp(int32_t kind) { return GameDataManager::singleton()->minusProp(kind); }
 
 GameLayer* DaojuLayer::gameLayer() const {
-    for (CCNode* n = parent(); n; n = n->parent())
-        if (auto* scene = dynamic_cast<GameScene*>(n)) return scene->gameLayer();
-    return nullptr;
+    auto* bar = dynamic_cast<DaojuLayerParent*>(parent());
+    return bar ? bar->gameLayer() : nullptr;
+}
+
+void DaojuLayer::didCloseBuyProp() {
+    if (GameLayer* level = gameLayer()) {
+        level->confirm(nullptr);
+        level->setIsShowBuyProp(false);
+    }
 }
 
 void DaojuLayer::buyProp(int32_t kind) {

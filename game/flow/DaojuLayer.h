@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 
+#include "flow/WorldLayerBuyPropLayer.h"
 #include "nodes/CCLayer.h"
 
 class BubbleMenuItem;
@@ -24,7 +25,17 @@ class CCSprite;
 class GameLayer;
 class GuideTopLayer;
 
-class DaojuLayer : public CCLayer {
+// The score bar the prop bar stands in: the level controller it pauses while a prop is aimed or bought and
+// resumes after (nil when the bar stands on no level).
+class DaojuLayerParent {
+public:
+    virtual GameLayer* gameLayer() const = 0;
+
+protected:
+    ~DaojuLayerParent() = default;
+};
+
+class DaojuLayer : public CCLayer, public WorldLayerBuyPropLayerParent {
 public:
     enum : int32_t { kKindBomb = 0, kKindGun = 1, kKindEater = 2, kKindCount = 3 };
     static constexpr int32_t kTagBadgeFirst = 1, kTagCountFirst = 4, kTagDisabledFrame = 50;
@@ -87,9 +98,11 @@ public:
     bool isLocked() const { return timerMask_[0] != nullptr; }
     bool isShowBuyProp() const { return isShowBuyProp_; }
     void setIsShowBuyProp(bool b) { isShowBuyProp_ = b; }
+    // The prop-pack pop-up closed: the level it paused resumes and is no longer marked as showing it.
+    void didCloseBuyProp() override;
 
 private:
-    // The level controller of the level scene the bar is in (none off a level scene).
+    // The level controller of the score bar the bar is in (none off a level's score bar).
     GameLayer* gameLayer() const;
     void removeGuideLayer();
 

@@ -198,6 +198,11 @@ GameMenuLayerParent* GameMenuLayer::scene() const {
     return dynamic_cast<GameMenuLayerParent*>(parent() ? parent()->parent() : nullptr);
 }
 
+GameLayer* GameMenuLayer::gameLayer() const {
+    GameMenuLayerParent* s = scene();
+    return s ? s->gameLayer() : nullptr;
+}
+
 void GameMenuLayer::forceSetBarScore(int32_t score) {
     targetBarScore_ = currentBarScore_ = static_cast<float>(score);
     showScoreText();

@@ -19,7 +19,8 @@
 #include "ui/PopLayerParent.h"
 #include "nodes/CCLayer.h"
 #include "play/GuideTopLayer.h"
-#include "play/LevelScene.h"
+#include "flow/DaojuLayer.h"
+#include "play/GameLayerParent.h"
 
 class BubbleMenuItem;
 class CCLabelBMFont;
@@ -40,7 +41,11 @@ protected:
     ~GameMenuLayerParent() = default;
 };
 
-class GameMenuLayer : public CCLayer, public PopLayerParent, public LevelScoreBar, public GuideTopLayerParent {
+class GameMenuLayer : public CCLayer,
+                      public PopLayerParent,
+                      public LevelScoreBar,
+                      public GuideTopLayerParent,
+                      public DaojuLayerParent {
 public:
     enum : int32_t {
         kTagOneStar = 100,
@@ -126,6 +131,8 @@ private:
     void lightMarkWithTag(int32_t tag);
     void unlightMarkWithTag(int32_t tag);
     GameMenuLayerParent* scene() const;
+    // The level controller of the scene the bar stands in, for the prop bar (nil off a level scene).
+    GameLayer* gameLayer() const override;
 
     int32_t pack_ = 0, level_ = 0;
     CCLabelBMFont* barScore_ = nullptr;           // a child

@@ -13,7 +13,6 @@
 #include "app/Statistics.h"
 #include "director/CCDirector.h"
 #include "director/UITouch.h"
-#include "flow/GameScene.h"
 #include "flow/LevelScreens.h"
 #include "play/WinFailLayerInfos.h"
 #include "menus/CCMenu.h"
@@ -170,14 +169,12 @@ void GamePauseLayer::onExit() {
     CCLayerColor::onExit();
 }
 
-GameScene* GamePauseLayer::scene() const {
-    for (CCNode* n = parent(); n; n = n->parent())
-        if (auto* s = dynamic_cast<GameScene*>(n)) return s;
-    return nullptr;
+GamePauseLayerParent* GamePauseLayer::scene() const {
+    return dynamic_cast<GamePauseLayerParent*>(parent() ? parent()->parent() : nullptr);
 }
 
 GameLayer* GamePauseLayer::gameLayer() const {
-    GameScene* s = scene();
+    GamePauseLayerParent* s = scene();
     return s ? s->gameLayer() : nullptr;
 }
 
@@ -270,16 +267,16 @@ void GamePauseLayer::later(float delay, void (GamePauseLayer::*step)()) {
 }
 
 void GamePauseLayer::resumeLevel() {
-    if (GameScene* s = scene()) s->doGameResume();
+    if (GamePauseLayerParent* s = scene()) s->doGameResume();
 }
 void GamePauseLayer::replayLevel() {
-    if (GameScene* s = scene()) s->doReplayInPauseView();
+    if (GamePauseLayerParent* s = scene()) s->doReplayInPauseView();
 }
 void GamePauseLayer::leaveToMap() {
-    if (GameScene* s = scene()) s->toNextWorldLevelWithIsWin(false, 0);
+    if (GamePauseLayerParent* s = scene()) s->toNextWorldLevelWithIsWin(false, 0);
 }
 void GamePauseLayer::leaveToStreet() {
-    if (GameScene* s = scene()) s->toStreet(0, WinFailLayerInfos{});
+    if (GamePauseLayerParent* s = scene()) s->toStreet(0, WinFailLayerInfos{});
 }
 
 void GamePauseLayer::setTouchesOn(bool on) {

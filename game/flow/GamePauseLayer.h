@@ -20,6 +20,22 @@ class BubbleMenuItem;
 class CCMenu;
 class CCMenuItemToggle;
 class CCNode;
+class GameLayer;
+struct WinFailLayerInfos;
+
+// The level scene the pause menu stands in (as its content layer's child): the level it pauses, and where
+// each button leads (on with the level, the level again, the map, the street).
+class GamePauseLayerParent {
+public:
+    virtual GameLayer* gameLayer() const = 0;
+    virtual void doGameResume() = 0;
+    virtual void doReplayInPauseView() = 0;
+    virtual void toNextWorldLevelWithIsWin(bool win, int32_t gold) = 0;
+    virtual void toStreet(int32_t kind, const WinFailLayerInfos& info) = 0;
+
+protected:
+    ~GamePauseLayerParent() = default;
+};
 
 class GamePauseLayer : public CCLayerColor, public PopLayerParent {
 public:
@@ -85,8 +101,9 @@ public:
     int32_t level() const { return level_; }
 
 private:
-    class GameScene* scene() const;
-    class GameLayer* gameLayer() const;
+    // The level scene (nil while the menu stands elsewhere) and its level controller.
+    GamePauseLayerParent* scene() const;
+    GameLayer* gameLayer() const;
     // Runs the action on the scene after the delay (a sequence on this layer).
     void later(float delay, void (GamePauseLayer::*step)());
     void resumeLevel();

@@ -8,7 +8,8 @@
 //   CCDirector::sharedDirector()->replaceScene(s);   // the controller comes on the frame after entering
 //   s->gameLayer(); s->gameMenuLayer();
 //
-// The level controller and the score bar reach the scene as the parent of their parent (the content layer).
+// The level controller, the score bar and the pause menu reach the scene as the parent of their parent (the
+// content layer), each through the interface of its own (GameLayerParent, GameMenuLayerParent, GamePauseLayerParent).
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 
 #include "play/GameLayerSavePack.h"
 #include "flow/GameMenuLayer.h"
+#include "flow/GamePauseLayer.h"
 #include "flow/GameWinFailLayerBase.h"
 #include "flow/HintLayer.h"
 #include "flow/ShowPropLayer.h"
@@ -24,7 +26,7 @@
 #include "nodes/CCLayer.h"
 #include "nodes/CCScene.h"
 #include "play/GuideTopLayer.h"
-#include "play/LevelScene.h"
+#include "play/GameLayerParent.h"
 #include "play/GameLayer.h"
 #include "play/MapReader.h"
 #include "support/CCArray.h"
@@ -32,9 +34,10 @@
 #include "app/GameSaveInfos.h"
 
 class GameScene : public CCScene,
-                  public LevelScene,
+                  public GameLayerParent,
                   public GuideTopLayerParent,
                   public GameMenuLayerParent,
+                  public GamePauseLayerParent,
                   public GameWinFailLayerParent {
 public:
     enum : int32_t { kModeClassic = 0, kModeSurvivalNew = 1, kModeSurvivalContinue = 2, kModeStreet = 3, kModeWorld = 4 };
@@ -76,8 +79,8 @@ public:
 
     // ---- during play ----
     void doGamePause() override;
-    void doGameResume();
-    void doReplayInPauseView();
+    void doGameResume() override;
+    void doReplayInPauseView() override;
     void doReplayWithBackGround(bool withBackground) override;
     // The revive offer (0 second chance, 1 demon): the HelpLifeLayer pop-up on the content layer at z 4,
     // answering the level controller, which has paused itself.
@@ -119,13 +122,13 @@ public:
     enum : int32_t { kTagEndLayer = 3390, kTagFlyingGun = 3391, kTagOldBackground = 3392 };
     static constexpr const char* kSurvivalLeaderboard = "com.quillaby.iphone.quillabyobel.leaderboard";
     // Opens the next world-map stage when a win reached the frontier, then the world map.
-    void toNextWorldLevelWithIsWin(bool win, int32_t gold);
+    void toNextWorldLevelWithIsWin(bool win, int32_t gold) override;
     void toNextWorldLevelWithIsWin(bool win) { toNextWorldLevelWithIsWin(win, 0); }
     void toNextWorldLevelWithIsPass(bool pass, int32_t gold) override;
     void toMenuForWinFail() override;
     void toMenuForPause();
     void toNextClassicLevel();
-    void toStreet(int32_t kind, const WinFailLayerInfos& info);
+    void toStreet(int32_t kind, const WinFailLayerInfos& info) override;
     // Made by a classic win that is not a pack's last level; nil otherwise.
     LevelUnlockInfos* tempLevelUnlockInfos() const { return tempLevelUnlockInfos_; }
 

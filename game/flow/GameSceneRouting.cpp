@@ -156,14 +156,7 @@ void GameScene::winClassic(const WinFailLayerInfos& info) {
     }
     MorvantSettingEngine::sharedEngine()->setLastfailedinfoOriginalWithPack(info.pack, info.level);
     removeLevelPartsLater();
-    const std::string key = GameSaveInfos::levelStarInfosKey(pack_, level_);
-    NSMutableDictionary* stars = save->levelStarInfos();
-    if (!stars) {
-        save->setLevelStarInfos(NSMutableDictionary::dictionary());
-        stars = save->levelStarInfos();
-    }
-    auto* stored = dynamic_cast<NSNumber*>(stars->objectForKey(key));
-    if ((stored ? stored->intValue() : 0) < info.star) stars->setObject(NSNumber::numberWithInt(info.star), key);
+    manager->recordClassicStars(pack_, level_, info.star);
     manager->addGold(info.gold);
     recordEndAnalytics(info, true);
     showEndLayer(info, true);

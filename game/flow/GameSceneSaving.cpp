@@ -47,7 +47,9 @@ constexpr std::size_t kMaxSurvivalFile = 4u << 20;
 constexpr const char* kSurvivalAsideTag = "unreadable";
 constexpr std::size_t kSurvivalAsideKept = 3;
 
-bool isLevelAddress(int32_t pack, int32_t level) { return pack >= 0 && pack < 10 && level >= 0 && level < 25; }
+bool isLevelAddress(int32_t pack, int32_t level) {
+    return pack >= 0 && pack < GameSaveInfos::kWorldCount && level >= 0 && level < GameSaveInfos::kLevelsPerWorld;
+}
 
 bool isInSurvivalOrder(int32_t pack, int32_t level) {
     int32_t first = 0, firstLevel = 0;

@@ -446,18 +446,9 @@ void GameWinFailLayer::scoreBlock(WinFailLayerInfos info) {
     if (info.star > 0 && save) {
         GameDataManager::Transaction oneWrite(manager);
         if (info.maxCombo > 9) save->setAchievementComboWithPack(info.pack, 1);
-        NSMutableDictionary* records = save->nm_levelStarInfos();
-        if (!records) {
-            save->setNm_levelStarInfos(NSMutableDictionary::dictionary());
-            records = save->nm_levelStarInfos();
-        }
-        const std::string key = GameSaveInfos::levelStarInfosKey(info.pack, info.level);
-        const int32_t best = ScoreInfo::getScore(dynamic_cast<NSDictionary*>(records->objectForKey(key)));
-        if (info.score > best) {
+        // A new best: the stage's record changes through its owner, in this transaction's write.
+        if (NSDictionary* entry = manager->recordWorldBest(info.pack, info.level, info.score, info.star)) {
             const int32_t number = globalLevel(info.pack, info.level);
-            NSMutableDictionary* entry = NSMutableDictionary::dictionary();
-            ScoreInfo::setLevel(entry, number, info.score, info.star);
-            records->setObject(entry, key);
             save->setAchievementGetAllStarsWithPack(info.pack, 1);
             manager->saveAll();
             const LevelScreens& screens = levelScreens();

@@ -2,10 +2,8 @@
 
 #include "ui/BubbleMenuItem.h"
 #include "ui/CheatSprite.h"
-#include "flow/GameScene.h"
 #include "flow/LevelScreens.h"
 #include "menus/CCMenu.h"
-#include "play/GameLayer.h"
 #include "support/NSNotificationCenter.h"
 #include "support/NSString.h"
 
@@ -71,19 +69,10 @@ void WorldLayerBuyPropLayer::buy() {
     if (const auto& sell = levelScreens().buy) sell(productOfType(type_));
 }
 
-GameLayer* WorldLayerBuyPropLayer::gameLayer() const {
-    for (CCNode* n = parent(); n; n = n->parent())
-        if (auto* scene = dynamic_cast<GameScene*>(n)) return scene->gameLayer();
-    return nullptr;
-}
-
 void WorldLayerBuyPropLayer::close() {
     Ref<WorldLayerBuyPropLayer> keep(this);
     NSNotificationCenter::defaultCenter()->postNotificationName(kClosedNotice, nullptr);
     if (subae_ && subae_->layer()) subae_->layer()->removeFromParentAndCleanup(true);
-    if (GameLayer* level = gameLayer()) {
-        level->confirm(nullptr);
-        level->setIsShowBuyProp(false);
-    }
+    if (auto* opener = dynamic_cast<WorldLayerBuyPropLayerParent*>(parent())) opener->didCloseBuyProp();
     removeFromParentAndCleanup(true);
 }

@@ -18,7 +18,15 @@
 #include "ui/TopLayer.h"
 
 class BubbleMenuItem;
-class GameLayer;
+
+// The prop bar that opened the pop-up (and paused the level for it): told when the pop-up closes.
+class WorldLayerBuyPropLayerParent {
+public:
+    virtual void didCloseBuyProp() = 0;
+
+protected:
+    ~WorldLayerBuyPropLayerParent() = default;
+};
 
 class WorldLayerBuyPropLayer : public TopLayer {
 public:
@@ -48,7 +56,7 @@ public:
     void addProp();
     // The buy button: the store front, with the application delegate as its delegate, sells the product.
     void buy();
-    // The close button: the closed notice, the confirmation away, the level resumed and no longer marked,
+    // The close button: the closed notice, the confirmation away, the opener told (it resumes the level),
     // and the pop-up away.
     void close();
 
@@ -60,8 +68,6 @@ public:
     bool isDelivered() const { return delivered_; }
 
 private:
-    GameLayer* gameLayer() const;
-
     int32_t type_ = 0;
     Ref<AeAnimation> ae_;
     Ref<AeAnimation> subae_;

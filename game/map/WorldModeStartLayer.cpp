@@ -136,7 +136,7 @@ void WorldModeStartLayer::initImage() {
         targetSprite_ = placeSprite(ae, "ksjm_mb_jb.png", "#ksjm_mb_jb");
         targetNumber_ = save ? save->specialLevelGold(pack_, level_) : 0;
     } else {
-        NSMutableDictionary* records = save ? save->nm_levelStarInfos() : nullptr;
+        const NSDictionary* records = save ? save->nm_levelStarInfos() : nullptr;
         NSObject* record = records ? records->objectForKey(GameSaveInfos::levelStarInfosKey(pack_, level_)) : nullptr;
         stars_ = ScoreInfo::getStar(dynamic_cast<const NSDictionary*>(record));
         for (int i = 1; i <= 3; ++i) placeSprite(ae, "ksjm_keng.png", "#ksjm_keng_" + std::to_string(i));

@@ -106,7 +106,7 @@ bool WorldLayer::init() {
         item->setPosition(at);
         item->setDelegate(this);
         const std::string caption = "txt_world_" + std::to_string(w) + ".png";
-        if (w == 9) placeOnBox(normal, "new.png", CGPoint(257.25f, worldY(295.75f)), at, false);
+        if (w == kWorlds - 1) placeOnBox(normal, "new.png", CGPoint(257.25f, worldY(295.75f)), at, false);
         placeOnBox(normal, caption, captionAt, at, false);
         placeOnBox(disabled, caption, captionAt, at, false);
         placeOnBox(disabled, "suo-l.png", CGPoint(156, worldY(231.25f)), at, true);

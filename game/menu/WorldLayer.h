@@ -10,8 +10,10 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 
 #include "KXControls/KXCUIExhibitionLayer.h"
+#include "app/GameSaveInfos.h"
 #include "ui/BubbleMenuItem.h"
 #include "ui/PopLayerParent.h"
 #include "menu/MenuLayerParents.h"
@@ -28,12 +30,14 @@ class WorldLayer : public CCLayer,
                    public BubbleMenuItemDelegate,
                    public PopLayerParent {
 public:
-    static constexpr int kWorlds = 10;
-    static constexpr int kPages = 11;
+    static constexpr int kWorlds = GameSaveInfos::kWorldCount;
+    static constexpr int kPages = kWorlds + 1;  // the packs and the end page
     static constexpr int kLevelsPerWorld = 25;
     static constexpr float kMargin = 235;
     static constexpr float kScaleUnFocus = 1.0f;
-    static constexpr int32_t kThresholds[kWorlds] = {0, 40, 80, 120, 160, 205, 249, 293, 343, 388};
+    // The stars that open each pack: one per pack.
+    static constexpr int32_t kThresholds[] = {0, 40, 80, 120, 160, 205, 249, 293, 343, 388};
+    static_assert(std::size(kThresholds) == kWorlds, "a star threshold for every pack");
     static constexpr float kTallRaise = 44;
 
     static WorldLayer* node() { return obelCreate<WorldLayer>(); }

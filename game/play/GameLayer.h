@@ -61,7 +61,7 @@ class CCSpriteBatchNode;
 class DpxlLayer;
 class EndHeadLayer;
 class EruptLayer;
-class LevelScene;
+class GameLayerParent;
 class GameLayerSavePack;
 class MagicBonus;
 class MapReader;
@@ -679,7 +679,7 @@ protected:
     void forgetBall(ObelNode* ball);
 
     // The level scene holding the controller (its content layer's parent), nil elsewhere (GameLayerEndOfPlay.cpp).
-    LevelScene* levelScene() const;
+    GameLayerParent* levelScene() const;
     // Pictures of the two balls' colours on the gun, where the ready and next balls stand (the classic
     // gun entry and the end of a classic win).
     void putBallPicturesOnGun(int32_t readyColor, int32_t nextColor);

@@ -15,7 +15,7 @@
 #include "app/SoundManager.h"
 #include "director/CCDirector.h"
 #include "play/BossLayer.h"
-#include "play/LevelScene.h"
+#include "play/GameLayerParent.h"
 #include "labels/CCLabelBMFont.h"
 #include "particles/CCParticleSystemQuad.h"
 #include "play/Ball.h"
@@ -127,7 +127,7 @@ void GameLayer::hitDemon() {
     hitDemon(path1);
     if (path2) hitDemon(path2);
     runAction(playfx::afterSeconds(kDemonOfferDelay, [this] {
-        if (LevelScene* scene = levelScene()) scene->doGameHelpLifeWithType(1);
+        if (GameLayerParent* scene = levelScene()) scene->doGameHelpLifeWithType(1);
     }));
 }
 

@@ -29,7 +29,7 @@
 #include "app/SoundSink.h"
 #include "app/Statistics.h"
 #include "director/CCDirector.h"
-#include "play/LevelScene.h"
+#include "play/GameLayerParent.h"
 #include "particles/CCParticleSystem.h"
 #include "play/Ball.h"
 #include "play/GameLayer.h"
@@ -100,8 +100,8 @@ void postScore(const char* name, int32_t score) {
 
 }  // namespace
 
-LevelScene* GameLayer::levelScene() const {
-    return dynamic_cast<LevelScene*>(parent() ? parent()->parent() : nullptr);
+GameLayerParent* GameLayer::levelScene() const {
+    return dynamic_cast<GameLayerParent*>(parent() ? parent()->parent() : nullptr);
 }
 
 // ---- the revive offer ----------------------------------------------------------------------------------------
@@ -114,7 +114,7 @@ void GameLayer::huKouTuoXian() {
     if (path2) path2->changeMainEnginePushForce(0);
     setTouchEnabled(false);
     gameState = kStateHelpLife;
-    if (LevelScene* scene = levelScene()) scene->doGameHelpLifeWithType(0);
+    if (GameLayerParent* scene = levelScene()) scene->doGameHelpLifeWithType(0);
     // Only the timers: the controller's actions (the demon's delayed offer among them) go on.
     CCDirector::sharedDirector()->scheduler()->pauseTarget(this);
 }
@@ -190,7 +190,7 @@ void GameLayer::didBallIntoFailHole() {
         fail.score = sInfo.basicScore;
         fail.pack = mapData ? mapData->packNumber() : 0;
         fail.level = mapData ? mapData->levelNumber() : 0;
-        if (LevelScene* scene = levelScene()) scene->handOverFail(fail);
+        if (GameLayerParent* scene = levelScene()) scene->handOverFail(fail);
     }));
 }
 
@@ -341,7 +341,7 @@ void GameLayer::finishWinRun() {
         r.gunPosition = mapData ? mapData->obelPosition() : CGPointZero;
         winReported_ = true;
         runAction(after(kSurvivalReportDelay, [this] {
-            if (LevelScene* scene = levelScene()) scene->handOverWin(wfLayerInfos_);
+            if (GameLayerParent* scene = levelScene()) scene->handOverWin(wfLayerInfos_);
         }));
         return;
     }
@@ -378,6 +378,6 @@ void GameLayer::updateScoreDidFinished(NSObject* notification) {
     const bool won = flag && flag->boolValue();
     if (!won && isClassicMode_ && newGameMode_ != 1) GameDataManager::singleton()->minusLife();
     runAction(after(kWinReportDelay, [this] {
-        if (LevelScene* scene = levelScene()) scene->handOverWin(wfLayerInfos_);
+        if (GameLayerParent* scene = levelScene()) scene->handOverWin(wfLayerInfos_);
     }));
 }

@@ -13,7 +13,7 @@
 #include "director/CCDirector.h"
 #include "support/CCScheduler.h"
 #include "play/GameLayerSavePack.h"
-#include "play/LevelScene.h"
+#include "play/GameLayerParent.h"
 #include "play/GuideTopLayer.h"
 #include "labels/CCLabelBMFont.h"
 #include "play/Ball.h"
@@ -79,7 +79,7 @@ void GameLayer::confirm(NSObject* popup) {
         chain->magicEffectChangeMainEngienPushForce(chain->standardMainEnginePushForce());
         chain->changeMainEnginePushForceToStandard();
     }
-    if (LevelScene* scene = levelScene()) {
+    if (GameLayerParent* scene = levelScene()) {
         if (LevelScoreBar* bar = scene->levelScoreBar()) {
             bar->freshHelpStartUpProcessEnd();
             bar->pause(false);
@@ -94,7 +94,7 @@ void GameLayer::removeFalseBallsAndAllowTouch() {
         gun->removeChildByTag(kTagPlaceholderReady, true);
         gun->removeChildByTag(kTagPlaceholderNext, true);
     }
-    LevelScene* scene = levelScene();
+    GameLayerParent* scene = levelScene();
     LevelScoreBar* bar = scene ? scene->levelScoreBar() : nullptr;
     if (setFreshHelpBulletAndBall) {
         // The level waits for the score bar's start-up guide, whose end resumes it. Without that guide

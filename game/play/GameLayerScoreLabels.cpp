@@ -10,7 +10,7 @@
 #include "actions/CCActionTransform.h"
 #include "app/SoundManager.h"
 #include "director/CCDirector.h"
-#include "play/LevelScene.h"
+#include "play/GameLayerParent.h"
 #include "labels/CCLabelBMFont.h"
 #include "math/CGGeometry.h"
 #include "particles/CCParticleSystemQuad.h"
@@ -51,7 +51,7 @@ CCLabelBMFont* numberOn(CCSprite* picture, const std::string& text, const std::s
 }  // namespace
 
 void GameLayer::ballClearAt(CGPoint place, int32_t color) {
-    LevelScene* scene = levelScene();
+    GameLayerParent* scene = levelScene();
     if (CCArray* set = scene ? scene->ballClearParticleSet() : nullptr) {
         unsigned k = 0;
         for (NSObject* o : *set) {

@@ -22,7 +22,7 @@
 #include "app/SoundManager.h"
 #include "director/CCDirector.h"
 #include "play/GameLayerSavePack.h"
-#include "play/LevelScene.h"
+#include "play/GameLayerParent.h"
 #include "math/CGPointExtension.h"
 #include "particles/CCParticleSystemQuad.h"
 #include "play/Ball.h"
@@ -623,7 +623,7 @@ void GameLayer::startLightFinish() {
     if (setFreshHelpBulletAndBall)
         runAction(CCSequence::actions(CCDelayTime::actionWithDuration(3.0f),
                                       CCCallFunc::actionWithTarget(this, callfunc_selector(GameLayer::doStartUpClearHelp))));
-    if (LevelScene* scene = levelScene())
+    if (GameLayerParent* scene = levelScene())
         if (LevelScoreBar* menu = scene->levelScoreBar()) menu->showDaojulan();
 }
 

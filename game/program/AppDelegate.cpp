@@ -403,31 +403,13 @@ bool AppDelegate::mergeScoreRecords(NSMutableDictionary* server) {
     GameDataManager* data = GameDataManager::singleton();
     GameSaveInfos* save = data->saveInfo();
     if (!save) return false;
-    NSMutableDictionary* local = save->nm_levelStarInfos();
-    const bool localEmpty = !local || local->count() == 0;
-    if (localEmpty && server->count() == 0) return false;
-    if (server->count() == 0) return true;  // nothing to take: send every local record up
+    if (server->count() == 0) {  // nothing to take: send every local record up (when there is one)
+        const NSDictionary* local = save->nm_levelStarInfos();
+        return local && local->count() > 0;
+    }
+    // The records (through their owner) and the frontier they open reach the file in one write.
     GameDataManager::Transaction once;
-    if (localEmpty) {
-        save->setNm_levelStarInfos(server);
-        setMaxUnlock();
-        data->saveAll();
-        return false;
-    }
-    bool upload = false;
-    // Local levels the server lacks, or where the local score is higher, go up.
-    for (const auto& [key, value] : local->entries()) {
-        const auto* mine = dynamic_cast<const NSDictionary*>(value.get());
-        const auto* theirs = dynamic_cast<const NSDictionary*>(server->objectForKey(key));
-        if (!theirs || ScoreInfo::compareWithInfo(mine, theirs) < 0) upload = true;
-    }
-    // Server records of levels the local table lacks, or with a higher score, come down; equal scores
-    // keep the local record, whatever its stars.
-    for (const auto& [key, value] : server->entries()) {
-        const auto* mine = dynamic_cast<const NSDictionary*>(local->objectForKey(key));
-        if (!mine || ScoreInfo::compareWithInfo(mine, static_cast<const NSDictionary*>(value.get())) > 0)
-            local->setObject(value.get(), key);
-    }
+    const bool upload = data->mergeServerScores(server);
     setMaxUnlock();
     data->saveAll();
     return upload;
@@ -435,7 +417,7 @@ bool AppDelegate::mergeScoreRecords(NSMutableDictionary* server) {
 
 void AppDelegate::uploadScores() {
     GameSaveInfos* save = GameDataManager::singleton()->saveInfo();
-    NSMutableDictionary* local = save ? save->nm_levelStarInfos() : nullptr;
+    const NSDictionary* local = save ? save->nm_levelStarInfos() : nullptr;
     FBInfo* me = FaceBook::getSingleton()->myFbInfo();
     NSMutableDictionary* body = NSMutableDictionary::dictionaryWithCapacity(2);
     body->setObject(NSString::stringWithString(me ? me->fBId() : std::string()), "i");
@@ -449,7 +431,7 @@ void AppDelegate::setMaxUnlock() {
     GameSaveInfos* save = GameDataManager::singleton()->saveInfo();
     if (!save) return;
     int64_t top = 0;
-    if (NSMutableDictionary* records = save->nm_levelStarInfos())
+    if (const NSDictionary* records = save->nm_levelStarInfos())
         for (const auto& [key, value] : records->entries()) {
             const auto* record = dynamic_cast<const NSDictionary*>(value.get());
             if (record && ScoreInfo::getStar(record) > 0) top = std::max<int64_t>(top, ScoreInfo::getLevel(record));

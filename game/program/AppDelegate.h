@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/GameSaveInfos.h"
 #include "app/KXScoredb.h"
 #include "meta/zozedIAPSales.h"
 #include "overlay/UIAlertView.h"
@@ -73,7 +74,7 @@ public:
     // Score merge: the highest world-map level that can be opened, the highest level number a server
     // record may name (classic records share the table), and the request types of the score database.
     static constexpr int32_t kMaxOpenedLevel = 75;
-    static constexpr int32_t kMaxRecordLevel = 250;
+    static constexpr int32_t kMaxRecordLevel = static_cast<int32_t>(GameSaveInfos::kMaxLevelRecords);
     static constexpr int32_t kScoreUploadRequest = 1;
     static constexpr int32_t kAllScoresReply = 4;
 

@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <map>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "LimitedChild.h"
 #include "SaveTestSupport.h"
@@ -310,6 +313,213 @@ TEST_F(Owners, AClothesPartIsOwnedUpToTheListsLimitAndNoneAfter) {
     EXPECT_TRUE(m->ownPart(7001));
     EXPECT_EQ(writes.count(), 0);
     EXPECT_EQ(onDisk()->ownParts()->count(), limit);
+}
+
+// ---- Level results: stars and best scores ----------------------------------------------------------------
+
+namespace {
+
+constexpr int64_t kNone = -1;  // no record of the level
+constexpr int64_t kHuge = std::numeric_limits<int64_t>::max(), kLeast = std::numeric_limits<int64_t>::min();
+
+// A classic level's stored stars as the record holds them ("-" for none).
+std::string storedStars(const GameSaveInfos* s, int32_t pack, int32_t level) {
+    const NSDictionary* stars = s ? s->levelStarInfos() : nullptr;
+    auto* n = stars ? dynamic_cast<NSNumber*>(stars->objectForKey(GameSaveInfos::levelStarInfosKey(pack, level))) : nullptr;
+    return n ? std::to_string(n->intValue()) : "-";
+}
+
+// A world stage's stored record as "level/score/stars" ("-" for none).
+std::string storedBest(const GameSaveInfos* s, int32_t pack, int32_t level) {
+    const NSDictionary* records = s ? s->nm_levelStarInfos() : nullptr;
+    auto* r = records ? dynamic_cast<NSDictionary*>(records->objectForKey(GameSaveInfos::levelStarInfosKey(pack, level))) : nullptr;
+    if (!r) return "-";
+    return std::to_string(ScoreInfo::getLevel(r)) + "/" + std::to_string(ScoreInfo::getScore(r)) + "/" + std::to_string(ScoreInfo::getStar(r));
+}
+
+NSMutableDictionary* levelScoreRecord(int32_t number, int32_t score, int32_t stars) {
+    NSMutableDictionary* r = NSMutableDictionary::dictionary();
+    ScoreInfo::setLevel(r, number, score, stars);
+    return r;
+}
+
+}  // namespace
+
+TEST_F(Owners, AClassicLevelsStarsRiseWithinZeroToThreeInOneWrite) {
+    GameDataManager* m = start();
+    struct Case {
+        int64_t stored;  // kNone: no record; else written in the record before (a damaged value included)
+        int64_t stars;
+        bool raised;
+        const char* after;
+    };
+    const Case cases[] = {
+        {kNone, 0, false, "-"},  {kNone, 1, true, "1"},  {1, 1, false, "1"},      {1, 2, true, "2"},
+        {2, 3, true, "3"},       {3, 3, false, "3"},     {3, 4, false, "3"},      {2, 4, true, "3"},
+        {kNone, 3, true, "3"},   {kNone, 4, true, "3"},  {kNone, kHuge, true, "3"}, {0, -1, false, "0"},
+        {2, 1, false, "2"},      {3, kLeast, false, "3"},
+        // A damaged record past the top counts as three: never lowered, never raised past three.
+        {7, 3, false, "7"},      {-4, 1, true, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stored) + " then " + std::to_string(c.stars));
+        m->saveInfo()->setLevelStarInfos(NSMutableDictionary::dictionary());
+        if (c.stored != kNone)
+            m->saveInfo()->levelStarInfos()->setObject(NSNumber::numberWithInt(static_cast<int>(c.stored)),
+                                                       GameSaveInfos::levelStarInfosKey(4, 17));
+        ASSERT_TRUE(m->saveAll());
+        Renames writes;
+        EXPECT_EQ(m->recordClassicStars(4, 17, c.stars), c.raised);
+        EXPECT_EQ(storedStars(m->saveInfo(), 4, 17), c.after);
+        EXPECT_EQ(m->classicStars(4, 17), c.after == std::string("-") ? 0 : std::clamp(std::stoi(c.after), 0, 3));
+        EXPECT_EQ(writes.count(), c.raised ? 1 : 0);
+        ASSERT_TRUE(onDisk());
+        EXPECT_EQ(storedStars(onDisk().get(), 4, 17), c.after) << "the file lags behind the game";
+    }
+}
+
+TEST_F(Owners, AResultOutsideTheTenPacksIsNotKept) {
+    GameDataManager* m = start();
+    m->saveInfo()->setLevelStarInfos(nullptr);
+    m->saveInfo()->setNm_levelStarInfos(nullptr);
+    struct Case {
+        int32_t pack, level;
+        bool kept;
+    };
+    const Case cases[] = {{0, 0, true},  {9, 24, true},  {10, 0, false}, {-1, 0, false},
+                          {0, 25, false}, {0, -1, false}, {9, 25, false}, {std::numeric_limits<int32_t>::max(), 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pack) + "-" + std::to_string(c.level));
+        Renames writes;
+        EXPECT_EQ(m->recordClassicStars(c.pack, c.level, 2), c.kept);
+        EXPECT_EQ(m->classicStars(c.pack, c.level), c.kept ? 2 : 0);
+        NSDictionary* best = m->recordWorldBest(c.pack, c.level, 900, 2);
+        EXPECT_EQ(best != nullptr, c.kept);
+        EXPECT_EQ(m->worldBestScore(c.pack, c.level), c.kept ? 900 : 0);
+        EXPECT_EQ(writes.count(), c.kept ? 2 : 0);
+    }
+    // Only the two levels in range hold records: nothing else was made.
+    EXPECT_EQ(m->saveInfo()->levelStarInfos()->count(), 2u);
+    EXPECT_EQ(m->saveInfo()->nm_levelStarInfos()->count(), 2u);
+    EXPECT_EQ(storedBest(m->saveInfo(), 9, 24), "250/900/2");
+    EXPECT_EQ(storedBest(m->saveInfo(), 0, 0), "1/900/2");
+}
+
+TEST_F(Owners, AWorldStagesBestChangesOnlyForAHigherScoreWithinItsRanges) {
+    GameDataManager* m = start();
+    constexpr int32_t kTopScore = GameDataManager::kMaxScore;
+    struct Case {
+        int64_t storedScore;  // kNone: no record
+        int64_t score, stars;
+        const char* after;  // level/score/stars, "-" for none
+    };
+    const Case cases[] = {
+        {kNone, 0, 1, "-"},           {kNone, 1, 1, "53/1/1"},         {500, 500, 3, "53/500/2"},
+        {500, 499, 3, "53/500/2"},    {500, 501, 3, "53/501/3"},       {500, 501, 1, "53/501/1"},
+        {500, 600, 4, "53/600/3"},    {500, 600, kHuge, "53/600/3"},   {500, 600, -1, "53/600/0"},
+        {500, 600, kLeast, "53/600/0"}, {kNone, -5, 2, "-"},           {kNone, kLeast, 2, "-"},
+        {kNone, kHuge, 3, "53/2147483647/3"}, {kTopScore - 1, kTopScore, 2, "53/2147483647/2"},
+        {kTopScore, kHuge, 3, "53/2147483647/2"},
+        // A damaged negative best reads as none: any score above 0 beats it.
+        {-30, 1, 1, "53/1/1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.storedScore) + " then " + std::to_string(c.score) + " with " + std::to_string(c.stars));
+        m->saveInfo()->setNm_levelStarInfos(NSMutableDictionary::dictionary());
+        if (c.storedScore != kNone)
+            m->saveInfo()->nm_levelStarInfos()->setObject(levelScoreRecord(53, static_cast<int32_t>(c.storedScore), 2), "53");
+        ASSERT_TRUE(m->saveAll());
+        const std::string before = storedBest(m->saveInfo(), 2, 2);
+        Renames writes;
+        NSDictionary* record = m->recordWorldBest(2, 2, c.score, c.stars);
+        const bool changed = before != c.after;
+        EXPECT_EQ(record != nullptr, changed);
+        if (record) {
+            EXPECT_EQ(record, m->saveInfo()->nm_levelStarInfos()->objectForKey("53")) << "the record kept is the one answered";
+        }
+        EXPECT_EQ(storedBest(m->saveInfo(), 2, 2), c.after);
+        EXPECT_EQ(writes.count(), changed ? 1 : 0);
+        ASSERT_TRUE(onDisk());
+        EXPECT_EQ(storedBest(onDisk().get(), 2, 2), c.after) << "the file lags behind the game";
+    }
+}
+
+TEST_F(Owners, ALevelsResultAndItsGoldAreOneWriteInATransaction) {
+    GameDataManager* m = start();
+    Renames writes;
+    {
+        GameDataManager::Transaction t(m);
+        EXPECT_TRUE(m->recordClassicStars(1, 3, 2));
+        EXPECT_TRUE(m->recordWorldBest(1, 3, 4000, 3));
+        EXPECT_EQ(m->addGold(40), 40);
+        EXPECT_EQ(writes.count(), 0);
+    }
+    EXPECT_EQ(writes.count(), 1);
+    const Ref<GameSaveInfos> disk = onDisk();
+    ASSERT_TRUE(disk);
+    EXPECT_EQ(storedStars(disk.get(), 1, 3), "2");
+    EXPECT_EQ(storedBest(disk.get(), 1, 3), "29/4000/3");
+    EXPECT_EQ(disk->totalGoldCount(), 240);
+}
+
+TEST_F(Owners, TheServersScoresMergeInOneWriteWithinTheirRanges) {
+    GameDataManager* m = start();
+    using Records = std::vector<std::tuple<std::string, int32_t, int32_t, int32_t>>;  // key, level, score, stars
+    auto table = [](const Records& rs) {
+        NSMutableDictionary* d = NSMutableDictionary::dictionary();
+        for (const auto& [key, level, score, stars] : rs) d->setObject(levelScoreRecord(level, score, stars), key);
+        return d;
+    };
+    // The local table as "key:level/score/stars …" in key order.
+    auto local = [&](const GameSaveInfos* s) {
+        std::map<std::string, std::string> sorted;
+        if (const NSDictionary* records = s->nm_levelStarInfos())
+            for (const auto& [key, value] : records->entries()) {
+                auto* r = dynamic_cast<const NSDictionary*>(value.get());
+                sorted[key] = std::to_string(ScoreInfo::getLevel(r)) + "/" + std::to_string(ScoreInfo::getScore(r)) + "/" +
+                              std::to_string(ScoreInfo::getStar(r));
+            }
+        std::string out;
+        for (const auto& [key, value] : sorted) out += (out.empty() ? "" : " ") + key + ":" + value;
+        return out;
+    };
+    struct Case {
+        const char* what;
+        Records mine, theirs;
+        bool upload;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"an empty table takes them all", {}, {{"3", 3, 100, 2}, {"7", 7, 50, 1}}, false, "3:3/100/2 7:7/50/1"},
+        {"a higher local score goes up", {{"3", 3, 200, 3}}, {{"3", 3, 100, 1}}, true, "3:3/200/3"},
+        {"a higher server score comes down", {{"3", 3, 100, 1}}, {{"3", 3, 200, 3}}, false, "3:3/200/3"},
+        {"an equal score keeps the local stars", {{"3", 3, 100, 1}}, {{"3", 3, 100, 3}}, false, "3:3/100/1"},
+        {"a level the server lacks goes up", {{"3", 3, 100, 1}}, {{"4", 4, 10, 1}}, true, "3:3/100/1 4:4/10/1"},
+        {"stars past three come as three, a negative score as 0", {},
+         {{"1", 1, 90, 9}, {"2", 2, -5, -2}}, false, "1:1/90/3 2:2/0/0"},
+        {"keys that name no stage are skipped", {{"5", 5, 1, 1}},
+         {{"0", 0, 9, 1}, {"251", 251, 9, 1}, {"250", 250, 9, 1}, {"03", 3, 9, 1}, {"x", 3, 9, 1}, {"6", 7, 9, 1}}, true,
+         "250:250/9/1 5:5/1/1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m->saveInfo()->setNm_levelStarInfos(c.mine.empty() ? nullptr : table(c.mine));
+        ASSERT_TRUE(m->saveAll());
+        Renames writes;
+        EXPECT_EQ(m->mergeServerScores(table(c.theirs)), c.upload);
+        EXPECT_EQ(local(m->saveInfo()), c.after);
+        EXPECT_EQ(writes.count(), 1);
+        ASSERT_TRUE(onDisk());
+        EXPECT_EQ(local(onDisk().get()), c.after) << "the file lags behind the game";
+    }
+    // Nothing from the server: nothing changes or is written.
+    m->saveInfo()->setNm_levelStarInfos(table({{"3", 3, 100, 1}}));
+    ASSERT_TRUE(m->saveAll());
+    Renames writes;
+    EXPECT_FALSE(m->mergeServerScores(NSDictionary::dictionary()));
+    EXPECT_FALSE(m->mergeServerScores(nullptr));
+    EXPECT_EQ(writes.count(), 0);
+    EXPECT_EQ(local(m->saveInfo()), "3:3/100/1");
 }
 
 // ---- Store orders ------------------------------------------------------------------------------------------

@@ -8,7 +8,7 @@
 //   ui       the interface bases and shared actions;
 //   anim     the keyframe animations;
 //   play     the level controller and what it owns, the mode overlays included; it reaches the scene that
-//            holds it through one interface it defines (`LevelScene`), never through the level scene's folder;
+//            holds it through one interface it defines (`GameLayerParent`), never through the level scene's folder;
 //   flow     the level scene, its pop-ups and end screens; the screens' pop-ups they open (lives, help, the
 //            stage start, sharing, the store) come through the makers it defines (`flow/LevelScreens.h`);
 //   meta, menu, map, street
@@ -20,14 +20,15 @@
 // A floor includes only itself and the floors below it. A lower floor reaches a higher one only through a
 // hook or delegate interface it defines itself: a scene reaches another scene only through the routes the
 // program hands in (no scene's header is included outside its folder but by the program and the harness),
-// and a child reaches its parent through a named delegate interface, never by casting it to a scene. The
-// program is included only by itself and the harness, the harness only by itself and `game/main.cpp`.
+// and a child reaches its parent through a named delegate interface, never by casting it (or any ancestor)
+// to a scene: only the program and the harness cast to a scene at all. The program is included only by itself and the harness, the harness only by itself and `game/main.cpp`.
 //
 // Every rule is a function that answers why an include (or a source's text) breaks it; the tests run them
 // over the tree, and `EveryRuleSeesAPlantedFault` plants one offending include of each rule (and one that
 // keeps it) in a scratch tree, so a rule that stops seeing its faults turns red.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -129,8 +130,50 @@ int floorOf(const std::string& layer) {
 const std::set<std::string> kSceneHeaders = {"game/flow/GameScene.h", "game/menu/MenuScene.h", "game/map/BigMapScene.h",
                                              "game/street/StreetScene.h"};
 
-// A cast of a parent (or a parent's parent) to one of the scenes.
-const std::regex kParentToSceneCast(R"(dynamic_cast<\s*(GameScene|MenuScene|BigMapScene|StreetScene)\s*\*\s*>\s*\(([^;]*parent\(\)))");
+// The classes of a game tree with the classes each names as its bases.
+using BaseMap = std::map<std::string, std::set<std::string>>;
+BaseMap basesBelow(const fs::path& root) {
+    static const std::regex kClass(R"(\b(?:class|struct)\s+(\w+)\s*(?:final\s*)?:([^{;]*)\{)");
+    static const std::regex kBase(R"((\w+)\s*(?:,|$))");
+    BaseMap bases;
+    if (!fs::is_directory(root / "game")) return bases;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "game")) {
+        const std::string ext = entry.path().extension().string();
+        if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (auto c = std::sregex_iterator(text.begin(), text.end(), kClass); c != std::sregex_iterator(); ++c) {
+            const std::string list = (*c)[2];
+            for (auto b = std::sregex_iterator(list.begin(), list.end(), kBase); b != std::sregex_iterator(); ++b)
+                bases[(*c)[1]].insert((*b)[1]);
+        }
+    }
+    return bases;
+}
+
+// The scene classes of the game: every class below `game/` of the source tree (and of a scratch tree laid
+// out like it) that derives from the engine's scene, directly or through another. Read from the sources,
+// so a new scene is watched from the day it is written.
+std::set<std::string> sceneClasses(const fs::path& root) {
+    static const BaseMap kSourceBases = basesBelow(kSourceRoot);
+    BaseMap bases = kSourceBases;
+    if (root != kSourceRoot)
+        for (auto& [name, of] : basesBelow(root)) bases[name].merge(of);
+    std::set<std::string> scenes;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [name, of] : bases)
+            if (!scenes.count(name) &&
+                (of.count("CCScene") || std::any_of(of.begin(), of.end(), [&](const std::string& b) { return scenes.count(b) > 0; })))
+                grew = scenes.insert(name).second;
+    }
+    return scenes;
+}
+
+// A cast to a class, in any of the spellings C++ offers: the named casts and the C form (a parenthesised
+// pointer type before what it converts, not a parameter list before `override`, `const` or a body).
+const std::regex kCastToClass(
+    R"((?:(?:dynamic|static|reinterpret)_cast\s*<\s*(?:const\s+)?(\w+)\s*\*\s*>)|(?:\(\s*(?:const\s+)?(\w+)\s*\*\s*\)\s*(?!override\b|const\b|noexcept\b|final\b|->)[A-Za-z_(]))");
 
 // ---- the rules: each answers why an include breaks it, or "" when it keeps it ----
 
@@ -192,13 +235,18 @@ std::string twoFoldersFault(const Include& inc) {
     return inc.candidates.front().string() + " and " + inc.candidates.back().string() + " both match";
 }
 
-// A child finds its parent through the interface the child defines (`…Parent`, `LevelScene`), so a layer
-// names no scene. The harness inspects the running scenes from outside.
-std::vector<std::string> parentCastFaults(const fs::path& file, const std::string& text) {
+// A child finds its parent through the interface the child defines (`…Parent`), and a screen reaches another
+// through the routes the program hands in, so no code of the game but the program's and the harness's casts
+// anything to a scene: not its parent, not an ancestor found by walking up, not the running scene (the
+// ancestor of whatever is on the screen). The harness inspects the running scenes from outside.
+std::vector<std::string> sceneCastFaults(const fs::path& file, const std::string& text, const std::set<std::string>& scenes) {
     std::vector<std::string> faults;
-    if (layerOf(file) == "game/harness") return faults;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), kParentToSceneCast); it != std::sregex_iterator(); ++it)
-        faults.push_back("casts its parent to " + (*it)[1].str() + ": define a named parent interface");
+    const std::string layer = layerOf(file);
+    if (layer == "game/harness" || layer == "game/program" || file == kEntryPoint) return faults;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), kCastToClass); it != std::sregex_iterator(); ++it) {
+        const std::string to = (*it)[1].matched ? (*it)[1].str() : (*it)[2].str();
+        if (scenes.count(to)) faults.push_back("casts to the scene " + to + ": reach it through a named parent interface");
+    }
     return faults;
 }
 
@@ -235,9 +283,14 @@ TEST(Layering, AScenesHeaderIsIncludedOnlyByItsFolderTheProgramAndTheHarness) {
     expectEveryIncludeKeeps(sceneHeaderFault, {"game"});
 }
 
-TEST(Layering, NoChildCastsItsParentToAScene) {
+TEST(Layering, NoCodeButTheProgramAndTheHarnessCastsToAScene) {
+    const std::set<std::string> scenes = sceneClasses(kSourceRoot);
+    // The reader finds the scenes it guards, the level scene's own interface not among them.
+    for (const char* scene : {"GameScene", "MenuScene", "BigMapScene", "StreetScene", "LoadingScene"}) EXPECT_TRUE(scenes.count(scene)) << scene;
+    EXPECT_FALSE(scenes.count("GameLayerParent"));
+    EXPECT_FALSE(scenes.count("CCScene"));
     for (const auto& [file, text] : sourcesBelow("game"))
-        for (const std::string& fault : parentCastFaults(file, text)) ADD_FAILURE() << file.string() << " " << fault;
+        for (const std::string& fault : sceneCastFaults(file, text, scenes)) ADD_FAILURE() << file.string() << " " << fault;
 }
 
 // The checks above must see the faults they look for.
@@ -275,7 +328,7 @@ TEST(Layering, EveryRuleSeesAPlantedFault) {
     struct Planted {
         const char* file;  // where the scratch tree holds it
         const char* line;  // its one line
-        Rule rule;         // nullptr: the parent cast check
+        Rule rule;         // nullptr: the scene cast check
         bool faulty;
     };
     const Planted kPlanted[] = {
@@ -306,13 +359,27 @@ TEST(Layering, EveryRuleSeesAPlantedFault) {
         {"game/menu/Planted19.cpp", "#include \"menu/MenuScene.h\"", sceneHeaderFault, false},
         {"game/program/Planted20.cpp", "#include \"street/StreetScene.h\"", sceneHeaderFault, false},
         {"game/harness/Planted21.cpp", "#include \"flow/GameScene.h\"", sceneHeaderFault, false},
-        // The parent casts: of the parent and of its parent, not to an interface nor of the running scene,
-        // and the harness may.
+        // Casts to a scene: of the parent and of its parent, of an ancestor found by walking up (in one line
+        // and over two), of the running scene, in each spelling, and to a scene the tree derives from another;
+        // not to an interface, not an upcast to the engine's scene, not a parameter list; the program and the
+        // harness may.
         {"game/menu/Planted22.cpp", "if (auto* hub = dynamic_cast<MenuScene*>(parent())) hub->x();", nullptr, true},
         {"game/flow/Planted23.cpp", "return dynamic_cast<GameScene*>(parent() ? parent()->parent() : nullptr);", nullptr, true},
-        {"game/play/Planted24.cpp", "return dynamic_cast<LevelScene*>(parent() ? parent()->parent() : nullptr);", nullptr, false},
-        {"game/flow/Planted25.cpp", "auto* s = dynamic_cast<GameScene*>(director->runningScene());", nullptr, false},
+        {"game/flow/Planted27.cpp",
+         "for (CCNode* n = parent(); n; n = n->parent()) if (auto* scene = dynamic_cast<GameScene*>(n)) return scene->gameLayer();",
+         nullptr, true},
+        {"game/flow/Planted28.cpp", "for (CCNode* n = parent(); n; n = n->parent())\n    if (auto* s = dynamic_cast< GameScene * >(n)) return s;",
+         nullptr, true},
+        {"game/map/Planted29.cpp", "CCNode* n = this; while (n->parent()) n = n->parent(); static_cast<BigMapScene*>(n)->x();", nullptr, true},
+        {"game/street/Planted30.cpp", "auto* s = (StreetScene*)getParent();", nullptr, true},
+        {"game/flow/Planted25.cpp", "auto* s = dynamic_cast<GameScene*>(director->runningScene());", nullptr, true},
+        {"game/meta/Planted31.cpp", "auto* s = reinterpret_cast<LoadingScene*>(n);", nullptr, true},
+        {"game/map/Planted32.cpp", "class StagePickScene : public BigMapScene {};\nauto* s = dynamic_cast<StagePickScene*>(n);", nullptr, true},
+        {"game/play/Planted24.cpp", "return dynamic_cast<GameLayerParent*>(parent() ? parent()->parent() : nullptr);", nullptr, false},
+        {"game/flow/Planted33.cpp", "return static_cast<CCScene*>(GameScene::sceneWithClassic(0, 1));", nullptr, false},
+        {"game/flow/Planted34.cpp", "void doGameWin(GameScene*) override; void f(GameScene*) const; std::function<void(GameScene*)> g;", nullptr, false},
         {"game/harness/Planted26.cpp", "auto* s = dynamic_cast<GameScene*>(node->parent());", nullptr, false},
+        {"game/program/Planted35.cpp", "for (CCNode* n = node; n; n = n->parent()) if (dynamic_cast<MenuScene*>(n)) return;", nullptr, false},
     };
     const fs::path scratch = fs::path(::testing::TempDir()) / ("layering-" + std::to_string(::getpid()));
     for (const Planted& p : kPlanted) {
@@ -331,8 +398,9 @@ TEST(Layering, EveryRuleSeesAPlantedFault) {
             EXPECT_EQ(includes[0].line, 2);
             if (std::string fault = p.rule(includes[0]); !fault.empty()) faults.push_back(fault);
         } else {
+            const std::set<std::string> scenes = sceneClasses(scratch);
             for (const auto& [file, text] : sourcesBelow(top, scratch))
-                for (const std::string& fault : parentCastFaults(file, text)) faults.push_back(fault);
+                for (const std::string& fault : sceneCastFaults(file, text, scenes)) faults.push_back(fault);
         }
         EXPECT_EQ(!faults.empty(), p.faulty) << (faults.empty() ? std::string("no fault seen") : faults.front());
     }

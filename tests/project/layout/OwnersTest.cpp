@@ -1,5 +1,6 @@
-// The player's gold, lives, props and store orders each have one owner in the game's services floor
-// (GameDataManager for gold and orders, PropInfo and LifeInfo under it for the counts): these tests read
+// The player's gold, lives, props, store orders and level results each have one owner in the game's services
+// floor (GameDataManager for gold, orders and the stars and best scores, PropInfo and LifeInfo under it for
+// the counts): these tests read
 // every source of the game and fail on a line elsewhere that writes one of them directly.
 #include <gtest/gtest.h>
 
@@ -33,6 +34,11 @@ const std::vector<Write>& writes() {
         {"the lives",
          std::regex(R"(lifeInfo\(\)\s*->\s*(setValue|addValue1|addValue5|minusValue|setUnlimited|setUnlimitedTimes)\s*\()"),
          {"game/app/GameDataManager.cpp"}},
+        // A level's result: the record's tables of classic stars and world-stage bests, written through their
+        // setters, directly, or through a mutable handle taken from the record (readers take a const one).
+        {"a level's stars or best score",
+         std::regex(R"(\bset(Nm_l|L)evelStarInfos\s*\(|\b_(nm_l|l)evelStarInfos\b|\b(nm_l|l)evelStarInfos\(\)\s*->\s*(setObject|removeObjectForKey|removeAllObjects|addEntriesFromDictionary)\b|NSMutableDictionary\s*\*\s*\w+\s*=[^;]*\b(nm_l|l)evelStarInfos\(\))"),
+         {"game/app/GameSaveInfos.h", "game/app/GameSaveInfos.cpp", "game/app/GameDataManagerResults.cpp", "game/app/SaveLoad.cpp"}},
         {"the store orders", std::regex(R"(\bsetPendingOrders\s*\(|pendingOrders\(\)\s*->\s*(setObject|removeObjectForKey|removeAllObjects)\b)"),
          {"game/app/GameSaveInfos.h", "game/app/GameSaveInfos.cpp", "game/app/GameDataManager.cpp", "game/app/SaveLoad.cpp"}},
     };
@@ -87,7 +93,21 @@ TEST(Owners, TheReaderTellsAWriteFromAnOwnersCall) {
         {"game/flow/X.cpp", "s->propInfo()->minusProp(0);", {"a prop count"}},
         {"game/meta/zozedIAPSales.cpp", "save->pendingOrders()->removeObjectForKey(serial);", {"the store orders"}},
         {"game/meta/zozedIAPSales.cpp", "save->setPendingOrders(nullptr);", {"the store orders"}},
+        // A write through a handle is seen where the mutable handle is taken.
+        {"game/flow/GameSceneRouting.cpp", "    NSMutableDictionary* stars = save->levelStarInfos();", {"a level's stars or best score"}},
+        {"game/flow/GameSceneRouting.cpp", "        save->setLevelStarInfos(NSMutableDictionary::dictionary());", {"a level's stars or best score"}},
+        {"game/flow/GameWinFailLayer.cpp", "NSMutableDictionary* records = save ? save->nm_levelStarInfos() : nullptr;", {"a level's stars or best score"}},
+        {"game/program/AppDelegate.cpp", "        save->setNm_levelStarInfos(server);", {"a level's stars or best score"}},
+        {"game/menu/X.cpp", "save->levelStarInfos()->setObject(NSNumber::numberWithInt(3), \"1\");", {"a level's stars or best score"}},
+        {"game/map/X.cpp", "s->nm_levelStarInfos()->removeObjectForKey(key);", {"a level's stars or best score"}},
+        {"game/street/X.cpp", "info->_levelStarInfos = nullptr;", {"a level's stars or best score"}},
+        {"game/app/GameDataManager.cpp", "_saveInfo->_levelStarInfos->setObject(n, key);", {"a level's stars or best score"}},
         // The owners' operations, reads and comments are no writes.
+        {"game/flow/GameSceneRouting.cpp", "    manager->recordClassicStars(pack_, level_, info.star);", {}},
+        {"game/menu/WorldLayer.cpp", "    NSDictionary* stars = save ? save->levelStarInfos() : nullptr;", {}},
+        {"game/map/WorldModeStartLayer.cpp", "const NSDictionary* records = save ? save->nm_levelStarInfos() : nullptr;", {}},
+        {"game/map/BigMapLayer.cpp", "save->nm_levelStarInfos()->objectForKey(GameSaveInfos::levelStarInfosKey(pack, level))));", {}},
+        {"game/app/GameDataManagerResults.cpp", "_saveInfo->_nm_levelStarInfos->setObject(record, key);", {}},
         {"game/flow/GameSceneRouting.cpp", "    manager->addGold(info.gold);", {}},
         {"game/street/HouseCell.cpp", "if (!data->spendGold(price_)) return;", {}},
         {"game/flow/DaojuLayer.cpp", "return GameDataManager::singleton()->minusProp(kind);", {}},

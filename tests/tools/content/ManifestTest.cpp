@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/LevelCounts.h"
 #include "util/Manifest.h"
 
 using content::Manifest;
@@ -43,6 +44,24 @@ TEST(ContentManifest, ListsQuotesCommentsAndAttributes) {
     EXPECT_EQ(m.entries[0].line, 2);
 }
 
+// A line naming one file per pack or per level follows the game's counts; ranges and texts mix in one list.
+TEST(ContentManifest, RangesEndAtTheGamesCountsAndMixWithTexts) {
+    auto names = [](const std::string& line) {
+        std::string out;
+        for (const content::Entry& e : parsed(line + "\n").entries) out += (out.empty() ? "" : " ") + e.name;
+        return out;
+    };
+    std::string packs, packsAndEnd, levels;
+    for (int p = 0; p < kClassicPackCount; ++p) packs += (p ? " p" : "p") + std::to_string(p);
+    packsAndEnd = packs + " pend";
+    for (int l = 1; l < kLevelsPerClassicPack; ++l) levels += (l > 1 ? " l" : "l") + std::to_string(l);
+    EXPECT_EQ(names("image image.ar p{i} i=0..lastPack"), packs);
+    EXPECT_EQ(names("image image.ar p{i} i=0..lastPack,end"), packsAndEnd);
+    EXPECT_EQ(names("image image.ar l{i} i=1..lastLevel"), levels);
+    EXPECT_EQ(names("image image.ar a{i} i=0..2,5..6,x"), "a0 a1 a2 a5 a6 ax");
+    EXPECT_EQ(names("image image.ar a{i} i=lastPack..lastPack"), "a" + std::to_string(kClassicPackCount - 1));
+}
+
 TEST(ContentManifest, OneFrameNameMayLiveInTwoSheetsButNotTwiceInOne) {
     EXPECT_EQ(parsed("frame spack1 fh-w.png\nframe hpack1 fh-w.png\n").framesOf("hpack1").size(), 1u);
     Manifest m;
@@ -66,6 +85,11 @@ TEST(ContentManifest, MalformedLinesAreRefusedWithTheirLine) {
         {"image image.ar \"a.png\n", "unclosed quote"},
         {"image image.ar a.png loose\n", "KEY=VALUE"},
         {"image image.ar a.png size=1x8 thin=z\n", "bad thin side"},
+        {"image image.ar a{i}.png i=0..lastPacks\n", "bad range"},
+        {"image image.ar a{i}.png i=lastPack..0\n", "bad range"},
+        {"image image.ar a{i}.png i=0..2,,x\n", "bad range"},
+        {"image image.ar a{i}.png i=0..2,\n", "bad range"},
+        {"image image.ar a{i}.png i=0..2,5..x\n", "bad range"},
     };
     for (const auto& c : cases) {
         Manifest m;
@@ -80,7 +104,7 @@ TEST(ContentManifest, TheShippedManifestNamesEverySheetFrameAndLevel) {
     Manifest m;
     std::string error;
     ASSERT_TRUE(content::readManifest(std::string(OBEL_SOURCE_DIR) + "/tools/content/manifest.txt", &m, &error)) << error;
-    EXPECT_EQ(m.ofKind("level").size(), 250u);
+    EXPECT_EQ(m.ofKind("level").size(), static_cast<std::size_t>(kClassicLevelCount));
     for (int c = 1; c <= 7; ++c) EXPECT_EQ(m.framesOf("colorpack" + std::to_string(c)).size(), 120u) << c;
     EXPECT_EQ(m.framesOf("loadpack1").size(), 10u);
     EXPECT_EQ(m.ofKind("sound").size() + m.ofKind("music").size(), 105u);

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cctype>
 #include <cstdlib>
+#include <iterator>
 #include <numbers>
 #include <string>
 
+#include "app/LevelCounts.h"
 #include "draw/Draw.h"
 #include "art/MapStatusArt.h"
 
@@ -17,11 +19,14 @@ namespace worldart {
 namespace d = draw;
 constexpr double kTurn = 2 * std::numbers::pi;
 
-// The ten worlds' own colours: the ball colours softened towards the cream panel (never as vivid as a
-// ball), then gold for the end page.
+// Each pack's ball colour, the ground of its page's tint and its box's emblem: one per pack.
+constexpr int kBalls[] = {3, 4, 5, 6, 1, 2, 7, 4, 3, 5};
+static_assert(std::size(kBalls) == kClassicPackCount, "a ball colour for every pack's world page");
+
+// The packs' own colours: the ball colours softened towards the cream panel (never as vivid as a ball),
+// then gold for the end page.
 d::Colour worldTint(int world) {
-    static const int kBalls[10] = {3, 4, 5, 6, 1, 2, 7, 4, 3, 5};
-    if (world < 0 || world > 9) return d::kAccent;
+    if (world < 0 || world >= kClassicPackCount) return d::kAccent;
     const d::Colour base = d::ball(kBalls[world]);
     return d::mix(base, d::kPanel, world >= 7 ? 0.45 : 0.3);
 }
@@ -187,8 +192,7 @@ void worldBox(cairo_t* cr, double w, double h, int world) {
     d::inkedFill(cr, d::kAccentDeep);
     // The emblem on the front, above the caption's place.
     const double ex = w / 2, ey = body.y + body.h * 0.3, er = std::min(w, h) * 0.13;
-    if (world >= 0 && world <= 9) {
-        static const int kBalls[10] = {3, 4, 5, 6, 1, 2, 7, 4, 3, 5};
+    if (world >= 0 && world < kClassicPackCount) {
         d::glow(cr, {ex - er * 2, ey - er * 2, er * 4, er * 4}, d::withAlpha(d::kTextLight, 0.5));
         d::ballShape(cr, {ex - er, ey - er, 2 * er, 2 * er}, kBalls[world]);
     } else {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/LevelCounts.h"
 #include "support/Value.h"
 
 namespace content {
@@ -49,8 +50,8 @@ struct Level {
     bool background = true;
 };
 
-constexpr int kPacks = 10;
-constexpr int kLevelsPerPack = 25;
+constexpr int kPacks = kClassicPackCount;
+constexpr int kLevelsPerPack = kLevelsPerClassicPack;
 
 // A list of classic levels "P-L,P-L,…" (pack 0 to kPacks − 1, level 0 to kLevelsPerPack − 1), in campaign
 // order without repeats; false with a message naming the bad item for anything else (an empty list too).

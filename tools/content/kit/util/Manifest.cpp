@@ -1,11 +1,13 @@
 #include "util/Manifest.h"
 
+#include "app/LevelCounts.h"
 #include "platform/CommandLine.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -43,22 +45,41 @@ bool tokenize(const std::string& line, std::vector<std::string>* out) {
     return true;
 }
 
-// "a..b" (integers) or "x,y,z" (any texts, an empty one allowed).
+// An end of a range: an integer, or a name for one of the game's counts, so that a line naming one file per
+// pack or per level follows the count the game and the kit share (app/LevelCounts.h).
+std::optional<int> rangeEnd(const std::string& text) {
+    if (text == "lastPack") return kClassicPackCount - 1;
+    if (text == "lastLevel") return kLevelsPerClassicPack - 1;
+    try {
+        std::size_t used = 0;
+        const int n = std::stoi(text, &used);
+        if (used == text.size()) return n;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+// "a..b" (integers, or the named ends above), appended to `values`.
+bool expandIntegers(const std::string& spec, std::size_t dots, std::vector<std::string>* values) {
+    const std::optional<int> from = rangeEnd(spec.substr(0, dots)), to = rangeEnd(spec.substr(dots + 2));
+    if (!from || !to || *to < *from || static_cast<long long>(*to) - *from >= 100000) return false;
+    for (int i = *from; i <= *to; ++i) values->push_back(std::to_string(i));
+    return true;
+}
+
+// "a..b" (integers), "x,y,z" (any texts, an empty one allowed), or a list of ranges and texts
+// ("0..lastPack,end", no empty item then).
 bool expandRange(const std::string& spec, std::vector<std::string>* values) {
-    const std::size_t dots = spec.find("..");
-    if (dots != std::string::npos) {
-        try {
-            std::size_t used = 0;
-            const int from = std::stoi(spec.substr(0, dots), &used);
-            if (used != dots) return false;
-            const std::string rest = spec.substr(dots + 2);
-            const int to = std::stoi(rest, &used);
-            if (used != rest.size() || to < from || static_cast<long long>(to) - from >= 100000) return false;
-            for (int i = from; i <= to; ++i) values->push_back(std::to_string(i));
-        } catch (...) {
-            return false;
+    if (spec.find("..") != std::string::npos) {
+        std::string item;
+        std::istringstream in(spec);
+        while (std::getline(in, item, ',')) {
+            if (item.empty()) return false;
+            const std::size_t dots = item.find("..");
+            if (dots == std::string::npos) values->push_back(item);
+            else if (!expandIntegers(item, dots, values)) return false;
         }
-        return true;
+        return !values->empty() && spec.back() != ',';
     }
     std::string item;
     std::istringstream in(spec);

@@ -3,7 +3,7 @@
 // bar, and the particle set a cleared ball bursts into. The level scene implements it; the controller finds
 // it as its content layer's parent (`GameLayer::levelScene`, nil while the controller stands elsewhere).
 //
-//   if (LevelScene* scene = levelScene()) scene->handOverWin(wfLayerInfos_);
+//   if (GameLayerParent* scene = levelScene()) scene->handOverWin(wfLayerInfos_);
 //   if (LevelScoreBar* bar = scene->levelScoreBar()) bar->showDaojulan();
 #pragma once
 
@@ -26,7 +26,7 @@ protected:
     ~LevelScoreBar() = default;
 };
 
-class LevelScene {
+class GameLayerParent {
 public:
     // The revive offer (0 second chance, 1 demon); the controller has paused itself.
     virtual void doGameHelpLifeWithType(int32_t type) = 0;
@@ -39,5 +39,5 @@ public:
     virtual CCArray* ballClearParticleSet() const = 0;
 
 protected:
-    ~LevelScene() = default;
+    ~GameLayerParent() = default;
 };
