@@ -70,9 +70,22 @@ NSMutableDictionary* pendingOrdersOf(NSObject* o) {
     return out;
 }
 
-std::optional<std::string> pastLimit(const char* name, std::size_t count, std::size_t limit) {
+// A whole number as "%d" writes it (no sign, no leading zero) from 0 to `last`, at the front of `text`;
+// the rest of the text is left in it.
+bool takeIndex(std::string_view& text, int last) {
+    std::size_t digits = 0;
+    while (digits < text.size() && digits < 4 && text[digits] >= '0' && text[digits] <= '9') ++digits;
+    if (digits == 0 || (digits > 1 && text[0] == '0')) return false;
+    int value = 0;
+    for (std::size_t i = 0; i < digits; ++i) value = value * 10 + (text[i] - '0');
+    if (value > last) return false;
+    text.remove_prefix(digits);
+    return true;
+}
+
+std::optional<std::string> pastLimit(const char* name, std::size_t count, std::size_t limit, const char* what = "entries") {
     if (count <= limit) return std::nullopt;
-    return std::string(name) + " holds " + std::to_string(count) + " entries: at most " + std::to_string(limit);
+    return std::string(name) + " holds " + std::to_string(count) + " " + what + ": at most " + std::to_string(limit);
 }
 
 }  // namespace
@@ -189,7 +202,7 @@ std::optional<std::string> GameSaveInfos::listPastItsLimit() const {
     auto count = [](const auto& container) -> std::size_t { return container ? container->count() : 0; };
     for (auto found : {pastLimit("levelStarInfos", count(_levelStarInfos), kMaxLevelRecords),
                        pastLimit("ownParts", count(_ownParts), kMaxOwnParts),
-                       pastLimit("allOtherInfos", count(_allOtherInfos), kMaxOtherInfos),
+                       pastLimit("allOtherInfos", foreignOtherInfoCount(), kMaxOtherInfos, "keys the game does not write"),
                        pastLimit("nm_levelStarInfos", count(_nm_levelStarInfos), kMaxLevelRecords),
                        pastLimit("achievementInfos", count(_achievementInfos), kMaxAchievements),
                        pastLimit("lastSysGiftId", count(_lastSysGiftId), kMaxGiftIds),
@@ -202,6 +215,30 @@ std::optional<std::string> GameSaveInfos::listPastItsLimit() const {
 NSMutableDictionary* GameSaveInfos::others() {
     if (!_allOtherInfos) _allOtherInfos = NSMutableDictionary::dictionaryWithCapacity(100);
     return _allOtherInfos;
+}
+
+bool GameSaveInfos::isOwnOtherKey(std::string_view key) {
+    auto prefixed = [&key](std::string_view prefix) {
+        if (key.substr(0, prefix.size()) != prefix) return false;
+        key.remove_prefix(prefix.size());
+        return true;
+    };
+    const int lastWorld = kWorldCount - 1, lastLevel = kLevelsPerWorld - 1;
+    if (prefixed("lok_") || prefixed("spgold_")) {
+        if (!takeIndex(key, lastWorld) || key.empty() || key.front() != '-') return false;
+        key.remove_prefix(1);
+        return takeIndex(key, lastLevel) && key.empty();
+    }
+    if (prefixed("housestate_") || prefixed("lastpllv_")) return takeIndex(key, lastWorld) && key.empty();
+    if (prefixed("girlwearing_")) return takeIndex(key, kClothesSlots - 1) && key.empty();
+    return false;
+}
+
+std::size_t GameSaveInfos::foreignOtherInfoCount() const {
+    std::size_t foreign = 0;
+    if (_allOtherInfos)
+        for (const auto& [key, value] : *_allOtherInfos) foreign += isOwnOtherKey(key) ? 0 : 1;
+    return foreign;
 }
 
 int32_t GameSaveInfos::otherInfo(const std::string& key) const {

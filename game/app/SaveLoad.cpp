@@ -379,8 +379,8 @@ private:
     }
 
     // A list of at most `limit` entries.
-    bool fits(std::size_t count, std::size_t limit) {
-        return count <= limit || fail(std::to_string(count) + " entries: a save holds at most " + std::to_string(limit));
+    bool fits(std::size_t count, std::size_t limit, const char* what = "entries") {
+        return count <= limit || fail(std::to_string(count) + " " + what + ": a save holds at most " + std::to_string(limit));
     }
 
     // {"<order serial>": "<product identifier>"}
@@ -430,7 +430,11 @@ private:
 
     // The game's own keys hold switches and whole numbers; any other key keeps what it holds.
     bool otherInfos(const Value& v, GameSaveInfos* s) {
-        if (!object(v) || !fits(v.size(), GameSaveInfos::kMaxOtherInfos)) return false;
+        if (!object(v)) return false;
+        // The game's own keys are a fixed set: only the others count against the limit.
+        std::size_t foreign = 0;
+        for (const auto& [k, e] : v.asDictionary()) foreign += GameSaveInfos::isOwnOtherKey(k) ? 0 : 1;
+        if (!fits(foreign, GameSaveInfos::kMaxOtherInfos, "keys the game does not write")) return false;
         static const char* const kNumberPrefixes[] = {"lok_", "spgold_", "housestate_", "lastpllv_", "girlwearing_"};
         NSMutableDictionary* d = NSMutableDictionary::dictionary();
         for (const auto& [k, e] : v.asDictionary()) {

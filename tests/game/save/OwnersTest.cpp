@@ -576,15 +576,89 @@ TEST_F(Owners, EveryListHasItsLimitOnBothSidesOfTheFile) {
         c.fill(s, 0);
         ASSERT_TRUE(m->saveAll());
     }
-    // allOtherInfos: the game's own keys fill a third of it.
+}
+
+// allOtherInfos holds the game's own keys (a fixed set) and whatever other programs put there: only the
+// latter count, so the game's own next key never makes a save the writer refuses.
+TEST_F(Owners, TheOtherInfosLimitCountsOnlyKeysTheGameDoesNotWrite) {
+    GameDataManager* m = start();
     GameSaveInfos* s = m->saveInfo();
     NSMutableDictionary* others = s->allOtherInfos();
-    for (std::size_t i = 0; others->count() < GameSaveInfos::kMaxOtherInfos; ++i) others->setObject(NSNumber::numberWithInt(1), "x" + std::to_string(i));
+    const std::size_t own = others->count();
+    ASSERT_GT(own, 250u) << "a fresh record holds the game's own keys";
+    EXPECT_EQ(s->foreignOtherInfoCount(), 0u);
+    const std::size_t limit = GameSaveInfos::kMaxOtherInfos;
+    auto foreignUpTo = [&](std::size_t n) {
+        for (std::size_t i = 0; i < limit + 1; ++i) others->removeObjectForKey("x" + std::to_string(i));
+        for (std::size_t i = 0; i < n; ++i) others->setObject(NSNumber::numberWithInt(1), "x" + std::to_string(i));
+    };
+    for (const std::size_t n : {limit - 1, limit, limit + 1}) {
+        SCOPED_TRACE(n);
+        foreignUpTo(n);
+        EXPECT_EQ(s->foreignOtherInfoCount(), n);
+        const bool fits = n <= limit;
+        EXPECT_EQ(!s->listPastItsLimit(), fits);
+        EXPECT_EQ(m->saveAll(), fits);
+    }
+    EXPECT_EQ(s->listPastItsLimit(), "allOtherInfos holds 1001 keys the game does not write: at most 1000");
+    // At the limit, the game's own keys come and go and every save is written: a last level played of a
+    // world the record lacked, a level opened, a house floor, a worn part.
+    foreignUpTo(limit);
+    others->removeObjectForKey("lastpllv_3");
+    others->removeObjectForKey("housestate_9");
+    others->removeObjectForKey("girlwearing_5");
+    others->removeObjectForKey("lok_9-24");
+    ASSERT_TRUE(m->saveAll());
+    s->setLastPlay(5, 3);
+    s->sethouseState(2, 9);
+    s->setCurrentWearingClothes(7, 5);
+    s->setOtherInfo("lok_9-24", NSNumber::numberWithBool(true));
+    s->setLevelLock(false, 9, 24);
+    EXPECT_EQ(others->count(), own + limit);
     EXPECT_TRUE(m->saveAll());
-    others->setObject(NSNumber::numberWithInt(1), "one-more");
-    EXPECT_FALSE(m->saveAll());
-    others->removeObjectForKey("one-more");
-    EXPECT_TRUE(m->saveAll());
+    GameSaveInfos* disk = onDisk();
+    ASSERT_TRUE(disk);
+    EXPECT_EQ(disk->lastPlayLevelOf(3), 5);
+    EXPECT_EQ(disk->houseState(9), 2);
+    EXPECT_EQ(disk->clothesCurrentWearing(5), 7);
+    EXPECT_FALSE(disk->levelIsLockPack(9, 24));
+    EXPECT_EQ(disk->foreignOtherInfoCount(), limit);
+}
+
+TEST_F(Owners, TheGamesOwnOtherInfoKeysAreExactlyItsLevelsWorldsAndSlots) {
+    struct Case {
+        const char* key;
+        bool own;
+    };
+    const Case cases[] = {
+        {"lok_0-0", true},        {"lok_9-24", true},      {"lok_10-0", false},     {"lok_9-25", false},
+        {"lok_0-1", true},        {"spgold_3-7", true},    {"spgold_9-24", true},   {"spgold_10-24", false},
+        {"spgold_0-25", false},   {"lok_01-1", false},     {"lok_1-01", false},     {"lok_-1-0", false},
+        {"lok_1-", false},        {"lok_1", false},        {"lok_", false},         {"lok_1-2x", false},
+        {"lok_1_2", false},       {"lok_+1-2", false},     {"housestate_0", true},  {"housestate_9", true},
+        {"housestate_10", false}, {"housestate_", false},  {"lastpllv_9", true},    {"lastpllv_10", false},
+        {"lastpllv_-1", false},   {"girlwearing_0", true}, {"girlwearing_5", true}, {"girlwearing_6", false},
+        {"girlwearing_5 ", false}, {"Lok_1-2", false},     {"x", false},            {"", false},
+        {"lok_99999999999-1", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GameSaveInfos::isOwnOtherKey(c.key), c.own) << c.key;
+    // Every key the game can write, and no more than the fixed set.
+    std::size_t keys = 0;
+    for (int w = 0; w < GameSaveInfos::kWorldCount; ++w) {
+        for (const char* name : {"housestate_", "lastpllv_"}) keys += GameSaveInfos::isOwnOtherKey(name + std::to_string(w));
+        for (int l = 0; l < GameSaveInfos::kLevelsPerWorld; ++l)
+            for (const char* name : {"lok_", "spgold_"})
+                keys += GameSaveInfos::isOwnOtherKey(name + std::to_string(w) + "-" + std::to_string(l));
+    }
+    for (int slot = 0; slot < GameSaveInfos::kClothesSlots; ++slot) keys += GameSaveInfos::isOwnOtherKey("girlwearing_" + std::to_string(slot));
+    EXPECT_EQ(keys, GameSaveInfos::kOwnOtherKeys);
+    // The fills of a new player and of the compensations write nothing else.
+    for (auto fill : {&GameSaveInfos::freshFill, &GameSaveInfos::freshFillforiOS7fix, &GameSaveInfos::freshFillforTest}) {
+        GameSaveInfos* s = GameSaveInfos::create();
+        (s->*fill)();
+        EXPECT_GT(s->allOtherInfos()->count(), 250u);
+        EXPECT_EQ(s->foreignOtherInfoCount(), 0u);
+    }
 }
 
 TEST_F(Owners, ARecordLargerThanTheReaderTakesIsNotWrittenAndTheOldFileStays) {

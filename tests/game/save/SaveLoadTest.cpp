@@ -81,6 +81,21 @@ std::string keyedNumbers(std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) s += (i ? ",\"k" : "\"k") + std::to_string(i) + "\": 1";
     return s;
 }
+// Every key of allOtherInfos the game writes itself, each once.
+std::string everyOwnKey() {
+    std::string s;
+    auto add = [&s](const std::string& key) { s += (s.empty() ? "\"" : ",\"") + key + "\": 0"; };
+    for (int w = 0; w < GameSaveInfos::kWorldCount; ++w) {
+        add("housestate_" + std::to_string(w));
+        add("lastpllv_" + std::to_string(w));
+        for (int l = 0; l < GameSaveInfos::kLevelsPerWorld; ++l) {
+            add("lok_" + std::to_string(w) + "-" + std::to_string(l));
+            add("spgold_" + std::to_string(w) + "-" + std::to_string(l));
+        }
+    }
+    for (int slot = 0; slot < GameSaveInfos::kClothesSlots; ++slot) add("girlwearing_" + std::to_string(slot));
+    return s;
+}
 std::string orders(std::size_t n) {
     std::string s;
     for (std::size_t i = 1; i <= n; ++i) s += (i > 1 ? ",\"" : "\"") + orderSerial(i) + "\": \"" + kOrderProduct + "\"";
@@ -219,8 +234,17 @@ TEST_F(SaveLoadFiles, WhatDoesNotFitTheRecordIsRefusedWithItsPathAndLine) {
         {"gift ids at the limit", "{\"record\": {\"lastSysGiftId\": [" + textList(1000) + "]}}", ""},
         {"gift ids one above", "{\"record\": {\"lastSysGiftId\": [" + textList(1001) + "]}}",
          "record.lastSysGiftId (line 1): 1001 entries: a save holds at most 1000"},
+        {"other keys one below", "{\"record\": {\"allOtherInfos\": {" + keyedNumbers(999) + "}}}", ""},
+        {"other keys at the limit", "{\"record\": {\"allOtherInfos\": {" + keyedNumbers(1000) + "}}}", ""},
         {"other keys one above", "{\"record\": {\"allOtherInfos\": {" + keyedNumbers(1001) + "}}}",
-         "record.allOtherInfos (line 1): 1001 entries: a save holds at most 1000"},
+         "record.allOtherInfos (line 1): 1001 keys the game does not write: a save holds at most 1000"},
+        // The game's own keys do not count: the limit of others, and every key the game writes, on top.
+        {"other keys at the limit and the game's own", "{\"record\": {\"allOtherInfos\": {" + keyedNumbers(1000) + "," + everyOwnKey() + "}}}", ""},
+        {"other keys one above among the game's own", "{\"record\": {\"allOtherInfos\": {" + everyOwnKey() + "," + keyedNumbers(1001) + "}}}",
+         "record.allOtherInfos (line 1): 1001 keys the game does not write: a save holds at most 1000"},
+        {"a key past the game's levels is another program's",
+         "{\"record\": {\"allOtherInfos\": {" + keyedNumbers(1000) + ", \"lok_0-25\": 1}}}",
+         "record.allOtherInfos (line 1): 1001 keys the game does not write: a save holds at most 1000"},
         // Store orders: serials of sold products naming that product.
         {"an order", "{\"record\": {\"pendingOrders\": {\"" + orderSerial(1) + "\": \"" + kOrderProduct + "\"}}}", ""},
         {"an order naming another product",
