@@ -511,12 +511,10 @@ void GameDataManager::recvSystemGifts(const Value& gift) {
     if (!_saveInfo->lastSysGiftId()) _saveInfo->setLastSysGiftId(NSMutableArray::array());
     NSMutableArray* ids = _saveInfo->lastSysGiftId();
     if (!ids->containsObject(idText)) {
-        if (ids->count() >= GameSaveInfos::kMaxGiftIds) {
-            // Its id could not be kept: the server would never learn it arrived. The save stays writable.
-            platform::systemLog("Gift not taken: the list of received gift ids is full");
-            return;
-        }
+        // The newest kMaxGiftIds ids are kept, oldest first: the server is told those, and a long-time
+        // player's oldest ids make room rather than the gifts stopping.
         ids->addObject(idText);
+        while (ids->count() > GameSaveInfos::kMaxGiftIds) ids->removeObjectAtIndex(0);
     }
     // The gift's goods reach the file in one write.
     Transaction once(this);

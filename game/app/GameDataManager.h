@@ -155,7 +155,8 @@ public:
     void addProp3(int kind);
 
     // A gift of the game's server: {"id": number or numeric text, "p": {"<type>": amount, …}}, applied and
-    // saved in one write. A gift whose new id would not fit lastSysGiftId (full) is not taken at all.
+    // saved in one write. lastSysGiftId keeps the newest GameSaveInfos::kMaxGiftIds ids in the order they
+    // came: a new id past that drops the oldest. A known id is applied again and kept once, where it was.
     void recvSystemGifts(const Value& gift);
     void recvSystemGifts(const NSDictionary* gift);
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "LimitedChild.h"
 #include "SaveTestSupport.h"
@@ -263,25 +264,64 @@ TEST_F(Owners, AGiftsGoodsAreOneWriteAndItsGoldSaturates) {
     EXPECT_EQ(onDisk()->propInfo()->zhadanCount(), 5);
 }
 
-TEST_F(Owners, AGiftWhoseIdCannotBeKeptIsNotTaken) {
+// The received gift ids are a window of the newest kMaxGiftIds, oldest first: a new id is always taken
+// (the oldest makes room), a known one is applied again and kept once where it stands, and the file holds
+// the window in its order.
+TEST_F(Owners, GiftIdsAreAWindowOfTheNewestAndEveryNewGiftIsTaken) {
     GameDataManager* m = start();
+    const std::size_t window = GameSaveInfos::kMaxGiftIds;
+    auto idsOf = [](GameSaveInfos* s) {
+        std::vector<std::string> out;
+        if (NSMutableArray* a = s ? s->lastSysGiftId() : nullptr)
+            for (NSObject* o : *a) out.push_back(dynamic_cast<NSString*>(o) ? static_cast<NSString*>(o)->str() : "?");
+        return out;
+    };
+    std::vector<std::string> expected;
     NSMutableArray* ids = NSMutableArray::array();
-    for (std::size_t i = 0; i + 1 < GameSaveInfos::kMaxGiftIds; ++i) ids->addObject(NSString::stringWithFormat("%zu", i + 100000));
+    for (std::size_t i = 0; i + 2 < window; ++i) {
+        expected.push_back(std::to_string(100000 + i));
+        ids->addObject(NSString::stringWithUTF8String(expected.back()));
+    }
     m->saveInfo()->setLastSysGiftId(ids);
     setPurse(m, 100);
-    // One place left: taken.
-    m->recvSystemGifts(Value::dictionary({{"id", 1}, {"p", Value::dictionary({{"1", 10}})}}));
-    EXPECT_EQ(m->gold(), 110);
-    EXPECT_EQ(ids->count(), GameSaveInfos::kMaxGiftIds);
-    // Full: a known id still gives (as before), a new one gives nothing and the save stays writable.
-    m->recvSystemGifts(Value::dictionary({{"id", 1}, {"p", Value::dictionary({{"1", 10}})}}));
-    EXPECT_EQ(m->gold(), 120);
-    Renames writes;
-    m->recvSystemGifts(Value::dictionary({{"id", 2}, {"p", Value::dictionary({{"1", 10}})}}));
-    EXPECT_EQ(m->gold(), 120);
-    EXPECT_EQ(ids->count(), GameSaveInfos::kMaxGiftIds);
-    EXPECT_EQ(writes.count(), 0);
-    EXPECT_TRUE(m->addGold(1) == 1 && onDisk() && onDisk()->totalGoldCount() == 121);
+    struct Case {
+        const char* what;
+        int id;
+        int gold;            // the purse after the gift
+        std::size_t dropped; // ids dropped from the front by it
+        bool appended;
+    };
+    const Case cases[] = {
+        {"one below the window's end: taken", 1, 110, 0, true},
+        {"the window's last place: taken", 2, 120, 0, true},
+        {"a full window: taken, the oldest dropped", 3, 130, 1, true},
+        {"and the next: the next oldest dropped", 4, 140, 1, true},
+        {"a known id: applied again, kept once where it stands", 2, 150, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Renames writes;
+        m->recvSystemGifts(Value::dictionary({{"id", c.id}, {"p", Value::dictionary({{"1", 10}})}}));
+        EXPECT_EQ(m->gold(), c.gold);
+        EXPECT_EQ(writes.count(), 1) << "the goods and the id in one write";
+        expected.erase(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(c.dropped));
+        if (c.appended) expected.push_back(std::to_string(c.id));
+        EXPECT_EQ(idsOf(m->saveInfo()), expected);
+        EXPECT_LE(m->saveInfo()->lastSysGiftId()->count(), window);
+        EXPECT_EQ(idsOf(onDisk()), expected) << "the file holds the window in its order";
+    }
+    EXPECT_EQ(expected.size(), window);
+    EXPECT_EQ(expected.front(), "100002");
+    // Read back and going on from the file: the window and its order stay.
+    GameDataManager::end();
+    m = GameDataManager::singleton();
+    m->loadAll();
+    EXPECT_EQ(idsOf(m->saveInfo()), expected);
+    m->recvSystemGifts(Value::dictionary({{"id", 5}, {"p", Value::dictionary({{"1", 10}})}}));
+    expected.erase(expected.begin());
+    expected.push_back("5");
+    EXPECT_EQ(idsOf(onDisk()), expected);
+    EXPECT_EQ(onDisk()->totalGoldCount(), 160);
 }
 
 TEST_F(Owners, AClothesPartIsOwnedUpToTheListsLimitAndNoneAfter) {
