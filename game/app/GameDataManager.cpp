@@ -361,6 +361,24 @@ bool GameDataManager::ownPart(int32_t partId) {
     return true;
 }
 
+bool GameDataManager::canOwnPart(int32_t partId) const {
+    if (!_saveInfo) return false;
+    if (isOwnPart(partId)) return true;
+    CCArray* parts = _saveInfo->ownParts();
+    return !parts || parts->count() < GameSaveInfos::kMaxOwnParts;
+}
+
+bool GameDataManager::buyPart(int32_t partId, int64_t price) {
+    if (!canOwnPart(partId)) {
+        platform::systemLog("Save: no room for another clothes part; nothing bought");
+        return false;
+    }
+    if (!canAffordGold(price)) return false;
+    Transaction once(this);
+    // Both answers were asked above: neither can refuse now, so the gold never goes without the part.
+    return spendGold(price) && ownPart(partId);
+}
+
 // ---- Gold ------------------------------------------------------------------------------------------------------
 
 int32_t GameDataManager::gold() const { return _saveInfo ? std::max(_saveInfo->_totalGoldCount, 0) : 0; }

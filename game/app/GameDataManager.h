@@ -108,6 +108,11 @@ public:
     bool isOwnPart(int32_t partId) const;
     // Adds the part (unless owned) and saves; NO, with nothing changed, when ownParts is full.
     bool ownPart(int32_t partId);
+    // Whether ownPart would answer YES: the part is owned or the list has room.
+    bool canOwnPart(int32_t partId) const;
+    // A purchase: the price spent and the part owned in one write, or NO with nothing changed or written
+    // when the list has no room for it or the purse is short (both asked before any gold is spent).
+    bool buyPart(int32_t partId, int64_t price);
     CCArray* allClothesInfos() const { return _allClothesInfos; }
     void setAllClothesInfos(CCArray* a) { _allClothesInfos = a; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "GameDataManager.h"
 #include "NewGameModeReader.h"
@@ -44,6 +45,25 @@ CCArray* ccArrayOf(NSObject* o) {
     if (auto* c = dynamic_cast<CCArray*>(o)) return c;
     if (auto* a = dynamic_cast<NSArray*>(o)) return CCArray::arrayWithNSArray(a);
     return nullptr;
+}
+
+// The owned parts of a decoded record, each number once (the first of repeats kept, in order): a repeat
+// would take a place a purchase needs.
+CCArray* ownPartsOf(NSObject* o) {
+    CCArray* a = ccArrayOf(o);
+    if (!a) return nullptr;
+    CCArray* out = CCArray::arrayWithCapacity(a->count());
+    std::vector<int32_t> seen;
+    for (uint32_t i = 0; i < a->count(); ++i) {
+        NSObject* e = a->objectAtIndex(i);
+        if (auto* n = dynamic_cast<NSNumber*>(e)) {
+            if (std::find(seen.begin(), seen.end(), n->intValue()) != seen.end()) continue;
+            seen.push_back(n->intValue());
+        }
+        out->addObject(e);
+    }
+    if (out->count() < a->count()) platform::systemLogf("Save: %u repeated clothes parts dropped", a->count() - out->count());
+    return out;
 }
 
 bool ccArrayHoldsNumber(const CCArray* a, int32_t value) {
@@ -170,7 +190,7 @@ bool GameSaveInfos::initWithCoder(NSCoder* c) {
     _selectedBonus = c->decodeInt32ForKey("key_selectvipbonus");
     _levelStarInfos = mutableDictionaryOf(c->decodeObjectForKey("key_gsv_lvstarinfos"));
     lastPlayedWorld = c->decodeInt32ForKey("key_gsv_last_play_world");
-    _ownParts = ccArrayOf(c->decodeObjectForKey("key_gsv_own_parts"));
+    _ownParts = ownPartsOf(c->decodeObjectForKey("key_gsv_own_parts"));
     _houseName = c->decodeObjectOfClass<NSString>("key_gsv_house_name");
     _askInputHouseName = c->decodeBoolForKey("key_gsv_ask_input_house_name");
     houseHelp = c->decodeInt32ForKey("key_gsv_house_help_state");

@@ -418,10 +418,14 @@ private:
         if (!v.isArray()) return fail("must be a list of clothes part numbers");
         if (!fits(v.size(), GameSaveInfos::kMaxOwnParts)) return false;
         CCArray* a = CCArray::arrayWithCapacity(static_cast<uint32_t>(std::min<std::size_t>(v.size(), 1024)));
+        std::vector<bool> owned(1000, false);
         for (std::size_t i = 0; i < v.size(); ++i) {
             At at(*this, i);
             int32_t part = 0;
             if (!integer(v.at(i), 0, 999, part)) return false;
+            // A part is owned once: a repeat would take a place a purchase needs.
+            if (owned[static_cast<std::size_t>(part)]) continue;
+            owned[static_cast<std::size_t>(part)] = true;
             a->addObject(NSNumber::numberWithInt(part));
         }
         s->setOwnParts(a);

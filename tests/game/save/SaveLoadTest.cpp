@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "SaveTestSupport.h"
 #include "app/GameDataManager.h"
@@ -13,6 +14,7 @@
 #include "app/SaveLoad.h"
 #include "app/StoreProducts.h"
 #include "platform/AppFolders.h"
+#include "support/CCArray.h"
 #include "support/NSArray.h"
 #include "support/NSString.h"
 
@@ -276,6 +278,40 @@ TEST_F(SaveLoadFiles, WhatDoesNotFitTheRecordIsRefusedWithItsPathAndLine) {
 
 // The dump shows what the file holds: read later (by another clock), the lives are not refilled and an
 // unlimited period not ended on the way, while the game reading the same file brings them up to date.
+// A part is owned once, however often a record lists it: repeats are dropped when a dump or a save file is
+// read (the first of them kept, in order), so they take no place a purchase needs.
+TEST_F(SaveLoadFiles, RepeatedClothesPartsAreDroppedWhenARecordIsRead) {
+    auto numbers = [](const CCArray* a) {
+        std::vector<int> out;
+        for (uint32_t i = 0; a && i < a->count(); ++i)
+            if (auto* n = dynamic_cast<NSNumber*>(a->objectAtIndex(i))) out.push_back(n->intValue());
+        return out;
+    };
+    const std::vector<int> once = {3, 7, 9, 0};
+    SaveLoad::Result r = SaveLoad::read(R"({"record": {"ownParts": [3, 7, 3, 9, 7, 7, 0, 9, 0]}})");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(numbers(r.record->ownParts()), once);
+    // A list at its limit made of one part: read as that part, with room for every purchase.
+    std::string full;
+    for (std::size_t i = 0; i < GameSaveInfos::kMaxOwnParts; ++i) full += i ? ", 4" : "4";
+    r = SaveLoad::read("{\"record\": {\"version\": 10, \"ownParts\": [" + full + "]}}");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(numbers(r.record->ownParts()), std::vector<int>{4});
+    std::string error;
+    ASSERT_TRUE(SaveLoad::install(r.record, &error)) << error;
+    GameDataManager* m = loadedManager();
+    EXPECT_TRUE(m->ownPart(12));
+    EXPECT_EQ(numbers(m->saveInfo()->ownParts()), (std::vector<int>{4, 12}));
+    // A save file holding repeats (an older game's, or one edited by hand).
+    GameSaveInfos* s = m->saveInfo();
+    CCArray* repeated = CCArray::array();
+    for (int part : {3, 7, 3, 9, 7, 7, 0, 9, 0}) repeated->addObject(NSNumber::numberWithInt(part));
+    s->setOwnParts(repeated);
+    ASSERT_TRUE(m->saveAll());
+    GameDataManager::end();
+    EXPECT_EQ(numbers(loadedManager()->saveInfo()->ownParts()), once);
+}
+
 TEST_F(SaveLoadFiles, TheDumpShowsTheLivesAsTheFileHoldsThem) {
     GameDataManager* m = loadedManager();
     LifeInfo* l = m->saveInfo()->propInfo()->lifeInfo();
