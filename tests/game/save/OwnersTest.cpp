@@ -638,7 +638,9 @@ TEST_F(Owners, TheOtherInfosLimitCountsOnlyKeysTheGameDoesNotWrite) {
         EXPECT_EQ(s->foreignOtherInfoCount(), n);
         const bool fits = n <= limit;
         EXPECT_EQ(!s->listPastItsLimit(), fits);
+        const long refused = SaveFile::refusedWrites();
         EXPECT_EQ(m->saveAll(), fits);
+        EXPECT_EQ(SaveFile::refusedWrites(), refused + (fits ? 0 : 1)) << "a refusal is counted (a harness run fails on it)";
     }
     EXPECT_EQ(s->listPastItsLimit(), "allOtherInfos holds 1001 keys the game does not write: at most 1000");
     // At the limit, the game's own keys come and go and every save is written: a last level played of a
