@@ -306,7 +306,9 @@ TEST_F(LevelSaveSceneTest, AFinishedLevelsRecordOutOfRangeIsRefusedAndNothingIsS
             std::string why;
             const bool used = *c.refusal == 0;
             EXPECT_EQ(StreetSavePack::read(data->bytes(), data->length(), &read, &why), used) << why;
-            if (!used) EXPECT_NE(why.find(std::string("the finished level's ") + c.refusal), std::string::npos) << why;
+            if (!used) {
+                EXPECT_NE(why.find(std::string("the finished level's ") + c.refusal), std::string::npos) << why;
+            }
         }
     }
     // Through the level scene: a refused won record stores nothing; a valid one stores its stars.

@@ -270,13 +270,16 @@ namespace {
 
 // A record of version 0 (the game fills worlds 4 to 9 anew when it starts on it) whose notes bring it as
 // close to the save's size limit as the loader takes: the game's own first save on top of it is larger than
-// the reader takes, so the writer refuses it. The notes are 4,000-byte texts and one shorter one.
+// the reader takes, so the writer refuses it. The notes are 4,000-byte texts and one shorter one, each
+// its own (the archive keeps equal texts once).
 std::string recordTheGamesFirstSaveOverflows() {
     auto json = [](std::size_t bytes) {
         std::string notes;
         for (std::size_t i = 0; bytes > 0; ++i) {
             const std::size_t n = std::min<std::size_t>(bytes, 4000);
-            notes += (i ? ",\"n" : "\"n") + std::to_string(i) + "\": \"" + std::string(n, 'x') + "\"";
+            std::string text = std::to_string(i) + "-" + std::string(n, 'x');
+            text.resize(n);
+            notes += (i ? ",\"n" : "\"n") + std::to_string(i) + "\": \"" + text + "\"";
             bytes -= n;
         }
         return "{\"record\": {\"version\": 0, \"allOtherInfos\": {" + notes + "}}}";
