@@ -20,6 +20,8 @@
 #include "app/GamePropInfo.h"
 #include "app/SaveFile.h"
 #include "app/SaveLoad.h"
+#include "flow/GameScene.h"
+#include "flow/StreetSavePack.h"
 #include "app/GameSaveInfos.h"
 #include "platform/AppFolders.h"
 #include "harness/LaunchOptions.h"
@@ -350,4 +352,41 @@ TEST(HarnessStatePresets, TheGamesOwnKeysOnTopOfAFullRecordAreSaved) {
     EXPECT_TRUE(others["lok_9-1"].boolValue()) << "world 9 filled anew and written";
     EXPECT_EQ(others["lastpllv_4"].intValue(), -1);
     EXPECT_GT(others.size(), GameSaveInfos::kMaxOtherInfos);
+}
+
+// `--start street-return:FILE` with a won level's record: one out of range (its stars) is refused before
+// anything of it is stored, named in the log, and the run fails; a valid one stores its stars.
+TEST(HarnessStatePresets, AWonLevelHandedBackOutOfRangeIsRefusedAndAValidOneIsStored) {
+    TempAppHome temp;
+    struct Case {
+        int32_t stars;
+        int exitCode;
+    };
+    for (const Case c : {Case{2147483647, 1}, Case{-1, 1}, Case{4, 1}, Case{3, 0}}) {
+        SCOPED_TRACE(c.stars);
+        WinFailLayerInfos info;
+        info.star = c.stars;
+        info.score = 5000;
+        info.gold = 30;
+        info.pack = 0;
+        info.level = 1;
+        NSData* data = StreetSavePack::dataWith(0, 1, GameScene::kModeClassic, StreetSavePack::kKindWon, info, nullptr);
+        const std::string file = temp.root() + "/won.bin", run = temp.root() + "/won-run";
+        writeText(file, std::string(reinterpret_cast<const char*>(data->bytes()), data->length()));
+        const ProgramRun r = playFrom({"--data", run, "--start", "street-return:" + file, "--frames", "60"});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.out;
+        const bool refused = c.exitCode != 0;
+        const std::string why = "the finished level's stars " + std::to_string(c.stars) + " is out of range: must be from 0 to 3";
+        EXPECT_EQ(r.out.find(why) != std::string::npos, refused) << r.out;
+        bool ok = false;
+        const Value saved = Value::fromJSONString(savetoolDump(run), &ok);
+        ASSERT_TRUE(ok);
+        const Value& stars = saved["record"]["levelStarInfos"];
+        if (refused) {
+            EXPECT_TRUE(stars.isNull() || stars["2"].isNull()) << stars.toJSONString();
+        } else {
+            EXPECT_EQ(stars["2"].intValue(), 3) << stars.toJSONString();
+        }
+        pfs::remove_all(run);
+    }
 }
