@@ -564,6 +564,8 @@ bool KXUITimeLabel::initWithFrame(const CGRect& frame, float refreshInterval) {
     _useCustomLocale = false;
     _running = true;
     _interval = std::max(0.01f, refreshInterval);
+    _localeObserver = NSNotificationCenter::defaultCenter()->addObserverForName(kNSCurrentLocaleDidChangeNotification, nullptr,
+                                                                                [this](NSNotification*) { didLocaleChange(); });
     update();
     // The ticker's owner is the label, held weakly: it stops when the label is freed.
     if (OverlayRoot* overlay = OverlayRoot::sharedOverlay())
@@ -578,6 +580,7 @@ bool KXUITimeLabel::initWithFrame(const CGRect& frame, float refreshInterval) {
 
 KXUITimeLabel::~KXUITimeLabel() {
     _running = false;
+    if (_localeObserver) NSNotificationCenter::defaultCenter()->removeObserver(_localeObserver);
     if (OverlayRoot* overlay = OverlayRoot::currentOverlay()) overlay->cancel(_ticker);
 }
 

@@ -277,6 +277,8 @@ void KXSetBatteryReader(std::function<KXBatteryStatus()> reader);
 void KXSetPowerSupplyFolder(const std::string& folder);
 KXBatteryStatus KXCurrentBattery();
 inline constexpr const char* kUIDeviceBatteryLevelDidChangeNotification = "UIDeviceBatteryLevelDidChangeNotification";
+// Posted (on the default center) when the user's locale changes; the time label follows it.
+inline constexpr const char* kNSCurrentLocaleDidChangeNotification = "NSCurrentLocaleDidChangeNotification";
 inline constexpr const char* kUIDeviceBatteryStateDidChangeNotification = "UIDeviceBatteryStateDidChangeNotification";
 // Battery monitoring, switched on by the first battery view: every kBatteryPollSeconds of the overlay's
 // clock the battery is read again, and a level or state that changed is posted as the notification above
@@ -328,7 +330,8 @@ private:
 // weakly by the label, so destroying the label ends it. The text is the date and then the time, each in a
 // style of the phone's (none, short, medium, long, full) in the label's locale, or a strftime pattern set
 // with setFormat; it starts with no date and the short time. None of the setters redraws: the next refresh
-// shows the change. The time comes from the system clock unless a test sets its own.
+// shows the change. The time comes from the system clock unless a test sets its own. A locale change
+// (kNSCurrentLocaleDidChangeNotification) redraws it at once in the new locale, unless it has its own.
 class KXUITimeLabel : public UILabel {
 public:
     // The phone's formatter styles.
@@ -366,6 +369,7 @@ private:
     double _interval = 1, _sinceTick = 0;
     uint64_t _ticker = 0;
     std::function<std::time_t()> _clock;
+    NSObject* _localeObserver = nullptr;  // the locale-change registration, removed with the label
 };
 
 // ---- Badged bar button ---------------------------------------------------------------------------------------

@@ -361,6 +361,24 @@ bool GameDataManager::ownPart(int32_t partId) {
     return true;
 }
 
+bool GameDataManager::canOwnPart(int32_t partId) const {
+    if (!_saveInfo) return false;
+    if (isOwnPart(partId)) return true;
+    CCArray* parts = _saveInfo->ownParts();
+    return !parts || parts->count() < GameSaveInfos::kMaxOwnParts;
+}
+
+bool GameDataManager::buyPart(int32_t partId, int64_t price) {
+    if (!canOwnPart(partId)) {
+        platform::systemLog("Save: no room for another clothes part; nothing bought");
+        return false;
+    }
+    if (!canAffordGold(price)) return false;
+    Transaction once(this);
+    // Both answers were asked above: neither can refuse now, so the gold never goes without the part.
+    return spendGold(price) && ownPart(partId);
+}
+
 // ---- Gold ------------------------------------------------------------------------------------------------------
 
 int32_t GameDataManager::gold() const { return _saveInfo ? std::max(_saveInfo->_totalGoldCount, 0) : 0; }
@@ -511,12 +529,10 @@ void GameDataManager::recvSystemGifts(const Value& gift) {
     if (!_saveInfo->lastSysGiftId()) _saveInfo->setLastSysGiftId(NSMutableArray::array());
     NSMutableArray* ids = _saveInfo->lastSysGiftId();
     if (!ids->containsObject(idText)) {
-        if (ids->count() >= GameSaveInfos::kMaxGiftIds) {
-            // Its id could not be kept: the server would never learn it arrived. The save stays writable.
-            platform::systemLog("Gift not taken: the list of received gift ids is full");
-            return;
-        }
+        // The newest kMaxGiftIds ids are kept, oldest first: the server is told those, and a long-time
+        // player's oldest ids make room rather than the gifts stopping.
         ids->addObject(idText);
+        while (ids->count() > GameSaveInfos::kMaxGiftIds) ids->removeObjectAtIndex(0);
     }
     // The gift's goods reach the file in one write.
     Transaction once(this);

@@ -108,6 +108,11 @@ public:
     bool isOwnPart(int32_t partId) const;
     // Adds the part (unless owned) and saves; NO, with nothing changed, when ownParts is full.
     bool ownPart(int32_t partId);
+    // Whether ownPart would answer YES: the part is owned or the list has room.
+    bool canOwnPart(int32_t partId) const;
+    // A purchase: the price spent and the part owned in one write, or NO with nothing changed or written
+    // when the list has no room for it or the purse is short (both asked before any gold is spent).
+    bool buyPart(int32_t partId, int64_t price);
     CCArray* allClothesInfos() const { return _allClothesInfos; }
     void setAllClothesInfos(CCArray* a) { _allClothesInfos = a; }
 
@@ -181,7 +186,8 @@ public:
     void addProp3(int kind);
 
     // A gift of the game's server: {"id": number or numeric text, "p": {"<type>": amount, …}}, applied and
-    // saved in one write. A gift whose new id would not fit lastSysGiftId (full) is not taken at all.
+    // saved in one write. lastSysGiftId keeps the newest GameSaveInfos::kMaxGiftIds ids in the order they
+    // came: a new id past that drops the oldest. A known id is applied again and kept once, where it was.
     void recvSystemGifts(const Value& gift);
     void recvSystemGifts(const NSDictionary* gift);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "GameDataManager.h"
 #include "NewGameModeReader.h"
@@ -46,6 +47,25 @@ CCArray* ccArrayOf(NSObject* o) {
     return nullptr;
 }
 
+// The owned parts of a decoded record, each number once (the first of repeats kept, in order): a repeat
+// would take a place a purchase needs.
+CCArray* ownPartsOf(NSObject* o) {
+    CCArray* a = ccArrayOf(o);
+    if (!a) return nullptr;
+    CCArray* out = CCArray::arrayWithCapacity(a->count());
+    std::vector<int32_t> seen;
+    for (uint32_t i = 0; i < a->count(); ++i) {
+        NSObject* e = a->objectAtIndex(i);
+        if (auto* n = dynamic_cast<NSNumber*>(e)) {
+            if (std::find(seen.begin(), seen.end(), n->intValue()) != seen.end()) continue;
+            seen.push_back(n->intValue());
+        }
+        out->addObject(e);
+    }
+    if (out->count() < a->count()) platform::systemLogf("Save: %u repeated clothes parts dropped", a->count() - out->count());
+    return out;
+}
+
 bool ccArrayHoldsNumber(const CCArray* a, int32_t value) {
     if (!a) return false;
     for (uint32_t i = 0; i < a->count(); ++i)
@@ -70,9 +90,22 @@ NSMutableDictionary* pendingOrdersOf(NSObject* o) {
     return out;
 }
 
-std::optional<std::string> pastLimit(const char* name, std::size_t count, std::size_t limit) {
+// A whole number as "%d" writes it (no sign, no leading zero) from 0 to `last`, at the front of `text`;
+// the rest of the text is left in it.
+bool takeIndex(std::string_view& text, int last) {
+    std::size_t digits = 0;
+    while (digits < text.size() && digits < 4 && text[digits] >= '0' && text[digits] <= '9') ++digits;
+    if (digits == 0 || (digits > 1 && text[0] == '0')) return false;
+    int value = 0;
+    for (std::size_t i = 0; i < digits; ++i) value = value * 10 + (text[i] - '0');
+    if (value > last) return false;
+    text.remove_prefix(digits);
+    return true;
+}
+
+std::optional<std::string> pastLimit(const char* name, std::size_t count, std::size_t limit, const char* what = "entries") {
     if (count <= limit) return std::nullopt;
-    return std::string(name) + " holds " + std::to_string(count) + " entries: at most " + std::to_string(limit);
+    return std::string(name) + " holds " + std::to_string(count) + " " + what + ": at most " + std::to_string(limit);
 }
 
 }  // namespace
@@ -157,7 +190,7 @@ bool GameSaveInfos::initWithCoder(NSCoder* c) {
     _selectedBonus = c->decodeInt32ForKey("key_selectvipbonus");
     _levelStarInfos = mutableDictionaryOf(c->decodeObjectForKey("key_gsv_lvstarinfos"));
     lastPlayedWorld = c->decodeInt32ForKey("key_gsv_last_play_world");
-    _ownParts = ccArrayOf(c->decodeObjectForKey("key_gsv_own_parts"));
+    _ownParts = ownPartsOf(c->decodeObjectForKey("key_gsv_own_parts"));
     _houseName = c->decodeObjectOfClass<NSString>("key_gsv_house_name");
     _askInputHouseName = c->decodeBoolForKey("key_gsv_ask_input_house_name");
     houseHelp = c->decodeInt32ForKey("key_gsv_house_help_state");
@@ -189,7 +222,7 @@ std::optional<std::string> GameSaveInfos::listPastItsLimit() const {
     auto count = [](const auto& container) -> std::size_t { return container ? container->count() : 0; };
     for (auto found : {pastLimit("levelStarInfos", count(_levelStarInfos), kMaxLevelRecords),
                        pastLimit("ownParts", count(_ownParts), kMaxOwnParts),
-                       pastLimit("allOtherInfos", count(_allOtherInfos), kMaxOtherInfos),
+                       pastLimit("allOtherInfos", foreignOtherInfoCount(), kMaxOtherInfos, "keys the game does not write"),
                        pastLimit("nm_levelStarInfos", count(_nm_levelStarInfos), kMaxLevelRecords),
                        pastLimit("achievementInfos", count(_achievementInfos), kMaxAchievements),
                        pastLimit("lastSysGiftId", count(_lastSysGiftId), kMaxGiftIds),
@@ -202,6 +235,30 @@ std::optional<std::string> GameSaveInfos::listPastItsLimit() const {
 NSMutableDictionary* GameSaveInfos::others() {
     if (!_allOtherInfos) _allOtherInfos = NSMutableDictionary::dictionaryWithCapacity(100);
     return _allOtherInfos;
+}
+
+bool GameSaveInfos::isOwnOtherKey(std::string_view key) {
+    auto prefixed = [&key](std::string_view prefix) {
+        if (key.substr(0, prefix.size()) != prefix) return false;
+        key.remove_prefix(prefix.size());
+        return true;
+    };
+    const int lastWorld = kWorldCount - 1, lastLevel = kLevelsPerWorld - 1;
+    if (prefixed("lok_") || prefixed("spgold_")) {
+        if (!takeIndex(key, lastWorld) || key.empty() || key.front() != '-') return false;
+        key.remove_prefix(1);
+        return takeIndex(key, lastLevel) && key.empty();
+    }
+    if (prefixed("housestate_") || prefixed("lastpllv_")) return takeIndex(key, lastWorld) && key.empty();
+    if (prefixed("girlwearing_")) return takeIndex(key, kClothesSlots - 1) && key.empty();
+    return false;
+}
+
+std::size_t GameSaveInfos::foreignOtherInfoCount() const {
+    std::size_t foreign = 0;
+    if (_allOtherInfos)
+        for (const auto& [key, value] : *_allOtherInfos) foreign += isOwnOtherKey(key) ? 0 : 1;
+    return foreign;
 }
 
 int32_t GameSaveInfos::otherInfo(const std::string& key) const {

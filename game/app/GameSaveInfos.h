@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "LevelCounts.h"
 #include "PropInfo.h"
@@ -87,7 +88,10 @@ public:
     static constexpr std::size_t kMaxLevelRecords = kWorldCount * kLevelsPerWorld;
     static constexpr std::size_t kMaxAchievements = kWorldCount;
     static constexpr std::size_t kMaxOwnParts = 1000;
+    // allOtherInfos: the keys of other programs (isOwnOtherKey false). The game's own keys are a fixed set
+    // (kOwnOtherKeys at most) and never count, so no step of the game can push a record past its limit.
     static constexpr std::size_t kMaxOtherInfos = 1000;
+    static constexpr std::size_t kOwnOtherKeys = 2 * kWorldCount * kLevelsPerWorld + 2 * kWorldCount + kClothesSlots;
     static constexpr std::size_t kMaxGiftIds = 1000;
     static constexpr std::size_t kMaxRecvGifts = 1000;
     static constexpr std::size_t kMaxPendingOrders = 1000;
@@ -148,6 +152,12 @@ public:
 
     // Number of an "allOtherInfos" key (booleans, integers, reals and numeric texts alike; 0 missing).
     int32_t otherInfo(const std::string& key) const;
+    // Whether an "allOtherInfos" key is one the game itself writes: "lok_W-L" and "spgold_W-L" of a level,
+    // "housestate_W" and "lastpllv_W" of a world, "girlwearing_S" of a clothes slot, each number written
+    // as "%d" writes it and within the tables (worlds 0-9, levels 0-24, slots 0-5).
+    static bool isOwnOtherKey(std::string_view key);
+    // The allOtherInfos keys the game does not write itself (the ones kMaxOtherInfos limits).
+    std::size_t foreignOtherInfoCount() const;
     void setOtherInfo(const std::string& key, NSObject* value);
 
     int32_t maxUnlockWorld() const { return _maxUnlockWorld; }

@@ -2,6 +2,7 @@
 
 #include <sys/random.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "GameArchive.h"
@@ -16,6 +17,8 @@
 
 namespace SaveFile {
 namespace {
+
+std::atomic<long> gRefusedWrites{0};
 
 bool randomBytes(uint8_t* out, std::size_t n) {
     std::size_t got = 0;
@@ -168,8 +171,11 @@ std::optional<std::string> refusal(GameSaveInfos* record) {
     return std::nullopt;
 }
 
+long refusedWrites() { return gRefusedWrites.load(); }
+
 bool write(const std::string& path, GameSaveInfos* record) {
     if (std::optional<std::string> past = record ? record->listPastItsLimit() : std::nullopt) {
+        ++gRefusedWrites;
         platform::systemLog("Save not written (" + *past + "); the file keeps the last state written");
         return false;
     }
@@ -177,11 +183,13 @@ bool write(const std::string& path, GameSaveInfos* record) {
     if (!key) return false;
     const std::vector<uint8_t> bytes = encode(record, *key);
     if (bytes.empty()) {
+        ++gRefusedWrites;
         platform::systemLog("Save not written: the record cannot be archived");
         return false;
     }
     // A file the reader would refuse is never written: the old one stays.
     if (bytes.size() > kMaxFileSize) {
+        ++gRefusedWrites;
         platform::systemLog("Save not written (" + tooLarge(bytes.size()) + "); the file keeps the last state written");
         return false;
     }

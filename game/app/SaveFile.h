@@ -78,4 +78,9 @@ std::optional<std::string> refusal(GameSaveInfos* record);
 // (above); the file is then as it was.
 bool write(const std::string& path, GameSaveInfos* record);
 
+// How many writes of this process were refused for the record itself (a list past its limit, a record that
+// cannot be archived, a file larger than the reader takes): a state the game can never write, unlike a
+// full disk or a missing key, which a later write may get past. The play harness fails its run on any.
+long refusedWrites();
+
 }  // namespace SaveFile

@@ -379,8 +379,8 @@ private:
     }
 
     // A list of at most `limit` entries.
-    bool fits(std::size_t count, std::size_t limit) {
-        return count <= limit || fail(std::to_string(count) + " entries: a save holds at most " + std::to_string(limit));
+    bool fits(std::size_t count, std::size_t limit, const char* what = "entries") {
+        return count <= limit || fail(std::to_string(count) + " " + what + ": a save holds at most " + std::to_string(limit));
     }
 
     // {"<order serial>": "<product identifier>"}
@@ -418,10 +418,14 @@ private:
         if (!v.isArray()) return fail("must be a list of clothes part numbers");
         if (!fits(v.size(), GameSaveInfos::kMaxOwnParts)) return false;
         CCArray* a = CCArray::arrayWithCapacity(static_cast<uint32_t>(std::min<std::size_t>(v.size(), 1024)));
+        std::vector<bool> owned(1000, false);
         for (std::size_t i = 0; i < v.size(); ++i) {
             At at(*this, i);
             int32_t part = 0;
             if (!integer(v.at(i), 0, 999, part)) return false;
+            // A part is owned once: a repeat would take a place a purchase needs.
+            if (owned[static_cast<std::size_t>(part)]) continue;
+            owned[static_cast<std::size_t>(part)] = true;
             a->addObject(NSNumber::numberWithInt(part));
         }
         s->setOwnParts(a);
@@ -430,7 +434,11 @@ private:
 
     // The game's own keys hold switches and whole numbers; any other key keeps what it holds.
     bool otherInfos(const Value& v, GameSaveInfos* s) {
-        if (!object(v) || !fits(v.size(), GameSaveInfos::kMaxOtherInfos)) return false;
+        if (!object(v)) return false;
+        // The game's own keys are a fixed set: only the others count against the limit.
+        std::size_t foreign = 0;
+        for (const auto& [k, e] : v.asDictionary()) foreign += GameSaveInfos::isOwnOtherKey(k) ? 0 : 1;
+        if (!fits(foreign, GameSaveInfos::kMaxOtherInfos, "keys the game does not write")) return false;
         static const char* const kNumberPrefixes[] = {"lok_", "spgold_", "housestate_", "lastpllv_", "girlwearing_"};
         NSMutableDictionary* d = NSMutableDictionary::dictionary();
         for (const auto& [k, e] : v.asDictionary()) {

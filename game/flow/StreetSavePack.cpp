@@ -1,5 +1,7 @@
 #include "flow/StreetSavePack.h"
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "platform/ByteOrder.h"
@@ -10,9 +12,31 @@ namespace {
 // itself).
 bool isPlayMode(int32_t mode) { return mode == 0 || mode == 1 || mode == 2 || mode == 4; }
 
-bool refuse(std::string* why, const char* reason) {
+bool refuse(std::string* why, const std::string& reason) {
     if (why) *why = reason;
     return false;
+}
+
+// A finished level's record as the level writes it: stars 0 to 3, every count and score 0 or more, a level
+// of the level tables, a finite gun. The reason names the first field out of its range.
+bool recordInRange(const WinFailLayerInfos& r, std::string* why) {
+    struct Field {
+        const char* name;
+        int32_t value, lo, hi;
+    };
+    constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
+    const Field fields[] = {{"stars", r.star, 0, 3},           {"bonus score", r.bonusScore, 0, kTop},
+                            {"play time", r.gameTime, 0, kTop}, {"bonus drops", r.vipGifts, 0, kTop},
+                            {"combo", r.maxCombo, 0, kTop},     {"chain", r.maxSysCombo, 0, kTop},
+                            {"gold", r.gold, 0, kTop},          {"score", r.score, 0, kTop},
+                            {"pack", r.pack, 0, 9},             {"level", r.level, 0, 24}};
+    for (const Field& f : fields)
+        if (f.value < f.lo || f.value > f.hi)
+            return refuse(why, std::string("the finished level's ") + f.name + " " + std::to_string(f.value) + " is out of range: must be from " +
+                                   std::to_string(f.lo) + " to " + std::to_string(f.hi));
+    if (!std::isfinite(r.gunAngle) || !std::isfinite(r.gunPosition.x) || !std::isfinite(r.gunPosition.y))
+        return refuse(why, "the finished level's gun is not a finite angle and position");
+    return true;
 }
 }  // namespace
 
@@ -57,6 +81,8 @@ bool StreetSavePack::read(const uint8_t* bytes, std::size_t length, StreetSavePa
             if (length != kEndRecordSize) return refuse(why, "a finished level's record is not 76 bytes");
             if (!WinFailLayerInfos::readBytes(bytes + kHeaderSize, length - kHeaderSize, &s.info))
                 return refuse(why, "a finished level's record cannot be read");
+            // Its stars, score and gold go into the player's record: checked as a save's are.
+            if (!recordInRange(s.info, why)) return false;
             break;
         case kKindInPlay: {
             NSObject* root = NSKeyedUnarchiver::unarchiveObjectWithBytes(bytes + kHeaderSize, length - kHeaderSize);

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "app/Layout.h"
+#include "app/SaveFile.h"
 #include "director/CCDirector.h"
 #include "director/CCGLView.h"
 #include "director/CCTouchInput.h"
@@ -746,6 +747,12 @@ int Harness::finish(CCGLView* view) {
             std::fprintf(stderr, "harness: recorded touches not written: %s\n", e.c_str());
             _status = 1;
         }
+    }
+    // A save the writer refused is progress the player lost for good (the log line before says which list).
+    if (const long refused = SaveFile::refusedWrites(); refused > 0) {
+        std::fprintf(stderr, "harness: %ld save%s refused by the writer: the player's progress since is not on disk\n", refused,
+                     refused == 1 ? "" : "s");
+        _status = 1;
     }
     if (_o.until.kind != Condition::Kind::None && !_conditionMet && _o.soakMinutes <= 0) {
         std::fprintf(stderr, "harness: the run ended before the --until condition (%s)\n", conditionText(_o.until).c_str());

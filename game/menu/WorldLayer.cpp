@@ -1,6 +1,9 @@
 #include "menu/WorldLayer.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "app/ArchiveExtensions.h"
@@ -61,12 +64,13 @@ int32_t WorldLayer::starTotal() {
     GameSaveInfos* save = GameDataManager::singleton()->saveInfo();
     NSDictionary* stars = save ? save->levelStarInfos() : nullptr;
     if (!stars) return 0;
-    int32_t total = 0;
+    // Summed wide: a damaged record's counts cannot overflow the sum; the total stops at the int range.
+    int64_t total = 0;
     for (int w = 0; w < kWorlds; ++w)
         for (int l = 0; l < kLevelsPerWorld; ++l)
             if (auto* n = dynamic_cast<NSNumber*>(stars->objectForKey(GameSaveInfos::levelStarInfosKey(w, l))))
                 total += n->intValue();
-    return total;
+    return static_cast<int32_t>(std::clamp<int64_t>(total, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 CGPoint WorldLayer::childPositionFor(CGPoint t, CGPoint boxPosition, CGSize imageSize) {

@@ -480,6 +480,27 @@ void ClothesLayer::confirmBuy(ClothesConfirmLayer* question) {
         question->removeFromParentAndCleanup(true);
         return;
     }
+    bool bought = false;
+    {
+        // The gold, the ownership and the worn part reach the save file together. The owner answers first
+        // whether the part can be recorded: a full list takes no gold.
+        GameDataManager::Transaction once;
+        bought = data->buyPart(id, cost);
+        if (bought) {
+            s->setCurrentWearingClothes(id, type);
+            fixGirlPartInfoKeep(type);
+        }
+    }
+    if (!bought) {
+        // Nothing taken and nothing worn: the try-on ends and the shop goes on as before the question.
+        highLight(highLithtItem_, false, false);
+        highLithtItem_ = nullptr;
+        if (CCNode* tag = getChildByTag(kTagPriceTag)) tag->setVisible(false);
+        if (Girl* g = girl()) g->refresh();
+        setMenusEnabled(true);
+        question->removeFromParentAndCleanup(true);
+        return;
+    }
     CCMenuItemSprite* icon = iconOf(type, id);
     moveCheckTo(icon);
     shadow(icon, false);
@@ -489,14 +510,6 @@ void ClothesLayer::confirmBuy(ClothesConfirmLayer* question) {
         addChild(drop, 100);
     }
     SoundManager::singleton()->effect("streetgolddrop.mp3");
-    {
-        // The gold, the worn part and the ownership reach the save file together.
-        GameDataManager::Transaction once;
-        data->spendGold(cost);
-        s->setCurrentWearingClothes(id, type);
-        fixGirlPartInfoKeep(type);
-        data->ownPart(id);
-    }
     if (CCNode* tag = getChildByTag(kTagPriceTag)) tag->setVisible(false);
     if (totalGold_) totalGold_->setString(std::to_string(s->totalGoldCount()));
     setMenusEnabled(true);

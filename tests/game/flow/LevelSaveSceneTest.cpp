@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
+#include <string>
 
 #include "SceneFixture.h"
 #include "flow/StreetSavePack.h"
@@ -258,6 +260,86 @@ TEST_F(LevelSaveSceneTest, AFinishedLevelBackFromTheStreetGoesToTheLevelEndRouti
         EXPECT_EQ(s->pack(), 0);
         EXPECT_EQ(s->level(), 1);
         EXPECT_EQ(s->gameLayer(), nullptr);
+    }
+}
+
+// A won level handed back from the street is checked as a save is before anything of it is stored: each
+// field one past its end (and at it) on both sides; what is refused goes back to the menu hub with the
+// field named, and the player's record is as it was.
+TEST_F(LevelSaveSceneTest, AFinishedLevelsRecordOutOfRangeIsRefusedAndNothingIsStored) {
+    constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
+    struct Case {
+        const char* name;
+        std::function<void(WinFailLayerInfos&)> edit;
+        const char* refusal;  // empty: used
+    };
+    const Case cases[] = {
+        {"a valid record", [](WinFailLayerInfos&) {}, ""},
+        {"no star", [](WinFailLayerInfos& r) { r.star = 0; }, ""},
+        {"three stars", [](WinFailLayerInfos& r) { r.star = 3; }, ""},
+        {"four stars", [](WinFailLayerInfos& r) { r.star = 4; }, "stars 4 is out of range: must be from 0 to 3"},
+        {"-1 stars", [](WinFailLayerInfos& r) { r.star = -1; }, "stars -1 is out of range: must be from 0 to 3"},
+        {"2^31-1 stars", [&](WinFailLayerInfos& r) { r.star = kTop; }, "stars 2147483647 is out of range: must be from 0 to 3"},
+        {"the top score and gold", [&](WinFailLayerInfos& r) { r.score = kTop, r.gold = kTop; }, ""},
+        {"a negative score", [](WinFailLayerInfos& r) { r.score = -1; }, "score -1 is out of range: must be from 0 to 2147483647"},
+        {"negative gold", [](WinFailLayerInfos& r) { r.gold = -1; }, "gold -1 is out of range: must be from 0 to 2147483647"},
+        {"a negative bonus", [](WinFailLayerInfos& r) { r.bonusScore = -1; }, "bonus score -1 is out of range"},
+        {"a negative time", [](WinFailLayerInfos& r) { r.gameTime = -1; }, "play time -1 is out of range"},
+        {"negative drops", [](WinFailLayerInfos& r) { r.vipGifts = -1; }, "bonus drops -1 is out of range"},
+        {"a negative combo", [](WinFailLayerInfos& r) { r.maxCombo = -1; }, "combo -1 is out of range"},
+        {"a negative chain", [](WinFailLayerInfos& r) { r.maxSysCombo = -1; }, "chain -1 is out of range"},
+        {"pack 9 level 24", [](WinFailLayerInfos& r) { r.pack = 9, r.level = 24; }, ""},
+        {"pack 10", [](WinFailLayerInfos& r) { r.pack = 10; }, "pack 10 is out of range: must be from 0 to 9"},
+        {"pack -1", [](WinFailLayerInfos& r) { r.pack = -1; }, "pack -1 is out of range"},
+        {"level 25", [](WinFailLayerInfos& r) { r.level = 25; }, "level 25 is out of range: must be from 0 to 24"},
+        {"level -1", [](WinFailLayerInfos& r) { r.level = -1; }, "level -1 is out of range"},
+        {"a gun at no angle", [](WinFailLayerInfos& r) { r.gunAngle = std::numeric_limits<float>::quiet_NaN(); }, "gun is not a finite"},
+        {"a gun nowhere", [](WinFailLayerInfos& r) { r.gunPosition.y = std::numeric_limits<float>::infinity(); }, "gun is not a finite"},
+    };
+    for (const Case& c : cases) {
+        for (int32_t kind : {StreetSavePack::kKindWon, StreetSavePack::kKindFailed}) {
+            SCOPED_TRACE(std::string(c.name) + (kind == StreetSavePack::kKindWon ? ", won" : ", failed"));
+            WinFailLayerInfos info = someRecord();
+            c.edit(info);
+            Ref<NSData> data = StreetSavePack::dataWith(0, 1, GameScene::kModeClassic, kind, info, nullptr);
+            StreetSavePack read;
+            std::string why;
+            const bool used = *c.refusal == 0;
+            EXPECT_EQ(StreetSavePack::read(data->bytes(), data->length(), &read, &why), used) << why;
+            if (!used) {
+                EXPECT_NE(why.find(std::string("the finished level's ") + c.refusal), std::string::npos) << why;
+            }
+        }
+    }
+    // Through the level scene: a refused won record stores nothing; a valid one stores its stars.
+    for (const int32_t stars : {kTop, -1, 4, 3}) {
+        SCOPED_TRACE(stars);
+        GameDataManager::end();
+        std::remove(GameDataManager::savePath(GameDataManager::kSaveFileName).c_str());
+        GameDataManager::singleton()->loadAll();
+        const int32_t gold = save()->totalGoldCount();
+        WinFailLayerInfos info = someRecord();
+        info.star = stars;
+        info.gold = 40;
+        CCScene* hub = nullptr;
+        GameScene::setMenuHubSceneMaker([&] { return hub = CCScene::node(); });
+        Ref<NSData> data = StreetSavePack::dataWith(0, 1, GameScene::kModeClassic, StreetSavePack::kKindWon, info, nullptr);
+        GameScene* s = enter(GameScene::sceneWithStreetSavePack(data));
+        frame();
+        NSDictionary* starRecords = save()->levelStarInfos();
+        auto* stored = dynamic_cast<NSNumber*>(starRecords ? starRecords->objectForKey(GameSaveInfos::levelStarInfosKey(0, 1)) : nullptr);
+        if (stars == 3) {
+            EXPECT_TRUE(s->loadError().empty()) << s->loadError();
+            ASSERT_NE(stored, nullptr);
+            EXPECT_EQ(stored->intValue(), 3);
+        } else {
+            EXPECT_NE(s->loadError().find("the finished level's stars " + std::to_string(stars) + " is out of range"), std::string::npos)
+                << s->loadError();
+            EXPECT_EQ(stored, nullptr);
+            EXPECT_EQ(save()->totalGoldCount(), gold);
+            EXPECT_EQ(running(), hub);
+        }
+        GameScene::setMenuHubSceneMaker(nullptr);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,6 +19,9 @@
 #include "app/GameArchive.h"
 #include "app/GamePropInfo.h"
 #include "app/SaveFile.h"
+#include "app/SaveLoad.h"
+#include "flow/GameScene.h"
+#include "flow/StreetSavePack.h"
 #include "app/GameSaveInfos.h"
 #include "platform/AppFolders.h"
 #include "harness/LaunchOptions.h"
@@ -259,5 +263,130 @@ TEST(HarnessStatePresets, WhatCannotBeUsedIsRefusedAndNothingIsWritten) {
         EXPECT_FALSE(pfs::exists(data + "/Documents/savezr.dat")) << c.message;
         EXPECT_FALSE(pfs::exists(data + "/Library/Preferences/defaults.plist")) << c.message;
         pfs::remove_all(data);
+    }
+}
+
+// ---- Saves the writer refuses ------------------------------------------------------------------------------
+
+namespace {
+
+// A record of version 0 (the game fills worlds 4 to 9 anew when it starts on it) whose notes bring it as
+// close to the save's size limit as the loader takes: the game's own first save on top of it is larger than
+// the reader takes, so the writer refuses it. The notes are 4,000-byte texts and one shorter one, each
+// its own (the archive keeps equal texts once).
+std::string recordTheGamesFirstSaveOverflows() {
+    auto json = [](std::size_t bytes) {
+        std::string notes;
+        for (std::size_t i = 0; bytes > 0; ++i) {
+            const std::size_t n = std::min<std::size_t>(bytes, 4000);
+            std::string text = std::to_string(i) + "-" + std::string(n, 'x');
+            text.resize(n);
+            notes += (i ? ",\"n" : "\"n") + std::to_string(i) + "\": \"" + text + "\"";
+            bytes -= n;
+        }
+        return "{\"record\": {\"version\": 0, \"allOtherInfos\": {" + notes + "}}}";
+    };
+    std::size_t fits = 0, past = 1u << 20;  // the loader takes `fits` bytes of notes and refuses `past`
+    EXPECT_FALSE(SaveLoad::read(json(past)).ok);
+    while (past - fits > 1) {
+        const std::size_t mid = (fits + past) / 2;
+        (SaveLoad::read(json(mid)).ok ? fits : past) = mid;
+    }
+    const std::string text = json(fits);
+    SaveLoad::Result r = SaveLoad::read(text);
+    EXPECT_TRUE(r.ok) << r.error;
+    if (r.ok) {
+        r.record->updateApp();
+        EXPECT_TRUE(SaveFile::refusal(r.record)) << "the game's first save fits: no refusal to see";
+    }
+    return text;
+}
+
+std::string savetoolDump(const std::string& data) {
+    const ProgramRun dump = runProgram({OBEL_SAVETOOL_PROGRAM, "dump", data + "/Documents/savezr.dat"});
+    EXPECT_EQ(dump.exitCode, 0) << dump.out;
+    return dump.out;
+}
+
+}  // namespace
+
+TEST(HarnessStatePresets, ASaveTheWriterRefusesFailsTheRun) {
+    TempAppHome temp;
+    const std::string data = temp.root() + "/data", record = temp.root() + "/record.json";
+    writeText(record, recordTheGamesFirstSaveOverflows());
+    for (const std::vector<std::string>& how : {std::vector<std::string>{"--start", "menu", "--frames", "30"},
+                                                std::vector<std::string>{"--start", "menu", "--bot", "--seed", "3", "--frames", "60"}}) {
+        SCOPED_TRACE(how.back());
+        std::vector<std::string> args = {"--data", data, "--save", record};
+        args.insert(args.end(), how.begin(), how.end());
+        const ProgramRun r = playFrom(args);
+        EXPECT_EQ(r.exitCode, 1) << r.out;
+        EXPECT_NE(r.out.find("Save not written (the save would take "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("harness: "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(" refused by the writer"), std::string::npos) << r.out;
+        pfs::remove_all(data);
+    }
+    // The same run on a record the game can save on exits 0 and says nothing of refusals.
+    writeText(record, presetRecordJSON());
+    const ProgramRun fine = playFrom({"--data", data, "--save", record, "--start", "menu", "--frames", "30"});
+    EXPECT_EQ(fine.exitCode, 0) << fine.out;
+    EXPECT_EQ(fine.out.find("refused by the writer"), std::string::npos) << fine.out;
+}
+
+// A record holding as many keys of other programs as a save may and none of the game's own: the game adds
+// its own (it fills the worlds of a version-0 record anew, then plays and saves) and every save is written.
+TEST(HarnessStatePresets, TheGamesOwnKeysOnTopOfAFullRecordAreSaved) {
+    TempAppHome temp;
+    const std::string data = temp.root() + "/data", record = temp.root() + "/record.json";
+    std::string notes;
+    for (std::size_t i = 0; i < GameSaveInfos::kMaxOtherInfos; ++i) notes += (i ? ",\"x" : "\"x") + std::to_string(i) + "\": 1";
+    writeText(record, "{\"record\": {\"version\": 0, \"totalGoldCount\": 700, \"allOtherInfos\": {" + notes + "}}}");
+    const ProgramRun r = playFrom({"--data", data, "--save", record, "--start", "menu", "--bot", "--seed", "2", "--frames", "60"});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(r.out.find("Save not written"), std::string::npos) << r.out;
+    bool ok = false;
+    const Value saved = Value::fromJSONString(savetoolDump(data), &ok);
+    ASSERT_TRUE(ok);
+    const Value& others = saved["record"]["allOtherInfos"];
+    EXPECT_EQ(others["x999"].intValue(), 1);
+    EXPECT_TRUE(others["lok_9-1"].boolValue()) << "world 9 filled anew and written";
+    EXPECT_EQ(others["lastpllv_4"].intValue(), -1);
+    EXPECT_GT(others.size(), GameSaveInfos::kMaxOtherInfos);
+}
+
+// `--start street-return:FILE` with a won level's record: one out of range (its stars) is refused before
+// anything of it is stored, named in the log, and the run fails; a valid one stores its stars.
+TEST(HarnessStatePresets, AWonLevelHandedBackOutOfRangeIsRefusedAndAValidOneIsStored) {
+    TempAppHome temp;
+    struct Case {
+        int32_t stars;
+        int exitCode;
+    };
+    for (const Case c : {Case{2147483647, 1}, Case{-1, 1}, Case{4, 1}, Case{3, 0}}) {
+        SCOPED_TRACE(c.stars);
+        WinFailLayerInfos info;
+        info.star = c.stars;
+        info.score = 5000;
+        info.gold = 30;
+        info.pack = 0;
+        info.level = 1;
+        NSData* data = StreetSavePack::dataWith(0, 1, GameScene::kModeClassic, StreetSavePack::kKindWon, info, nullptr);
+        const std::string file = temp.root() + "/won.bin", run = temp.root() + "/won-run";
+        writeText(file, std::string(reinterpret_cast<const char*>(data->bytes()), data->length()));
+        const ProgramRun r = playFrom({"--data", run, "--start", "street-return:" + file, "--frames", "60"});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.out;
+        const bool refused = c.exitCode != 0;
+        const std::string why = "the finished level's stars " + std::to_string(c.stars) + " is out of range: must be from 0 to 3";
+        EXPECT_EQ(r.out.find(why) != std::string::npos, refused) << r.out;
+        bool ok = false;
+        const Value saved = Value::fromJSONString(savetoolDump(run), &ok);
+        ASSERT_TRUE(ok);
+        const Value& stars = saved["record"]["levelStarInfos"];
+        if (refused) {
+            EXPECT_TRUE(stars.isNull() || stars["2"].isNull()) << stars.toJSONString();
+        } else {
+            EXPECT_EQ(stars["2"].intValue(), 3) << stars.toJSONString();
+        }
+        pfs::remove_all(run);
     }
 }

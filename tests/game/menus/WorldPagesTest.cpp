@@ -3,7 +3,9 @@
 // that leads to a world's level grid, and the places on the 480- and 568-point windows.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "MenusFixture.h"
 #include "app/ArchiveExtensions.h"
@@ -80,6 +82,32 @@ TEST_F(WorldPagesFixture, WorldsOpenExactlyAtTheirStarThresholds) {
         EXPECT_FALSE(w->boxOfPage(10)->isEnabled());
         w->removeFromParentAndCleanup(true);
     }
+}
+
+// A damaged record's star counts are summed wide: the total stops at the int range on both sides and the
+// pages open as that total says.
+TEST_F(WorldPagesFixture, TheStarTotalOfHugeCountsStopsAtTheIntRange) {
+    constexpr int32_t kTop = std::numeric_limits<int32_t>::max(), kBottom = std::numeric_limits<int32_t>::min();
+    struct Case {
+        std::vector<int32_t> stars;  // levels 1, 2, … of world 0
+        int32_t total;
+    };
+    const Case cases[] = {{{kTop}, kTop}, {{kTop, 1}, kTop}, {{kTop, kTop, kTop}, kTop}, {{kTop - 1, 1}, kTop},
+                          {{kBottom, -1}, kBottom}, {{kTop, kBottom}, -1}, {{3, 2}, 5}};
+    for (const Case& c : cases) {
+        NSMutableDictionary* d = NSMutableDictionary::dictionary();
+        for (std::size_t i = 0; i < c.stars.size(); ++i)
+            d->setObject(NSNumber::numberWithInt(c.stars[i]), GameSaveInfos::levelStarInfosKey(0, static_cast<int32_t>(i)));
+        save()->setLevelStarInfos(d);
+        EXPECT_EQ(WorldLayer::starTotal(), c.total) << c.stars.size() << " levels, the first " << c.stars[0];
+    }
+    // The screen on a record whose sum passes the range: every world's threshold is met.
+    NSMutableDictionary* d = NSMutableDictionary::dictionary();
+    d->setObject(NSNumber::numberWithInt(kTop), GameSaveInfos::levelStarInfosKey(0, 0));
+    d->setObject(NSNumber::numberWithInt(1), GameSaveInfos::levelStarInfosKey(0, 1));
+    save()->setLevelStarInfos(d);
+    WorldLayer* w = open();
+    for (int world = 0; world < 10; ++world) EXPECT_TRUE(w->boxOfPage(world)->isEnabled()) << world;
 }
 
 TEST_F(WorldPagesFixture, ALockedBoxShowsItsDisabledImageWithTheLock) {

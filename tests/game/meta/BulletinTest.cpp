@@ -199,6 +199,26 @@ TEST_F(BulletinFixture, EachMethodSendsItsFieldsUnderTheStrictCheck) {
     }
 }
 
+// A long-time player's received ids: the request names the newest window of them, oldest first, so the
+// server knows every recent gift arrived and does not grant it a second time, and new gifts keep coming.
+TEST_F(BulletinFixture, TheRequestNamesTheNewestWindowOfReceivedGiftIds) {
+    NSMutableArray* ids = NSMutableArray::array();
+    for (std::size_t i = 0; i < GameSaveInfos::kMaxGiftIds; ++i) ids->addObject(NSString::stringWithFormat("%zu", 5000 + i));
+    save()->setLastSysGiftId(ids);
+    GameDataManager::singleton()->recvSystemGifts(Value::dictionary({{"id", 42}, {"p", Value::dictionary({{"1", 1}})}}));
+    NSMutableDictionary* request = BulletinLoadingLayer::requestObject("", 1);
+    auto* sent = dynamic_cast<NSArray*>(request->objectForKey("i"));
+    ASSERT_NE(sent, nullptr);
+    ASSERT_EQ(sent->count(), GameSaveInfos::kMaxGiftIds);
+    auto text = [&](std::size_t i) {
+        auto* s = dynamic_cast<NSString*>(sent->objectAtIndex(i));
+        return s ? s->str() : std::string("?");
+    };
+    EXPECT_EQ(text(0), "5001") << "the oldest made room";
+    EXPECT_EQ(text(GameSaveInfos::kMaxGiftIds - 2), std::to_string(5000 + GameSaveInfos::kMaxGiftIds - 1));
+    EXPECT_EQ(text(GameSaveInfos::kMaxGiftIds - 1), "42") << "the new gift's id, last";
+}
+
 // ---- records, panels and gifts ----
 
 TEST_F(BulletinFixture, ThreeRecordsShowThreePanelsInTurnEachApplyingOnlyItsOwnGift) {

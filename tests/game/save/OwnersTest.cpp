@@ -266,25 +266,64 @@ TEST_F(Owners, AGiftsGoodsAreOneWriteAndItsGoldSaturates) {
     EXPECT_EQ(onDisk()->propInfo()->zhadanCount(), 5);
 }
 
-TEST_F(Owners, AGiftWhoseIdCannotBeKeptIsNotTaken) {
+// The received gift ids are a window of the newest kMaxGiftIds, oldest first: a new id is always taken
+// (the oldest makes room), a known one is applied again and kept once where it stands, and the file holds
+// the window in its order.
+TEST_F(Owners, GiftIdsAreAWindowOfTheNewestAndEveryNewGiftIsTaken) {
     GameDataManager* m = start();
+    const std::size_t window = GameSaveInfos::kMaxGiftIds;
+    auto idsOf = [](GameSaveInfos* s) {
+        std::vector<std::string> out;
+        if (NSMutableArray* a = s ? s->lastSysGiftId() : nullptr)
+            for (NSObject* o : *a) out.push_back(dynamic_cast<NSString*>(o) ? static_cast<NSString*>(o)->str() : "?");
+        return out;
+    };
+    std::vector<std::string> expected;
     NSMutableArray* ids = NSMutableArray::array();
-    for (std::size_t i = 0; i + 1 < GameSaveInfos::kMaxGiftIds; ++i) ids->addObject(NSString::stringWithFormat("%zu", i + 100000));
+    for (std::size_t i = 0; i + 2 < window; ++i) {
+        expected.push_back(std::to_string(100000 + i));
+        ids->addObject(NSString::stringWithUTF8String(expected.back()));
+    }
     m->saveInfo()->setLastSysGiftId(ids);
     setPurse(m, 100);
-    // One place left: taken.
-    m->recvSystemGifts(Value::dictionary({{"id", 1}, {"p", Value::dictionary({{"1", 10}})}}));
-    EXPECT_EQ(m->gold(), 110);
-    EXPECT_EQ(ids->count(), GameSaveInfos::kMaxGiftIds);
-    // Full: a known id still gives (as before), a new one gives nothing and the save stays writable.
-    m->recvSystemGifts(Value::dictionary({{"id", 1}, {"p", Value::dictionary({{"1", 10}})}}));
-    EXPECT_EQ(m->gold(), 120);
-    Renames writes;
-    m->recvSystemGifts(Value::dictionary({{"id", 2}, {"p", Value::dictionary({{"1", 10}})}}));
-    EXPECT_EQ(m->gold(), 120);
-    EXPECT_EQ(ids->count(), GameSaveInfos::kMaxGiftIds);
-    EXPECT_EQ(writes.count(), 0);
-    EXPECT_TRUE(m->addGold(1) == 1 && onDisk() && onDisk()->totalGoldCount() == 121);
+    struct Case {
+        const char* what;
+        int id;
+        int gold;            // the purse after the gift
+        std::size_t dropped; // ids dropped from the front by it
+        bool appended;
+    };
+    const Case cases[] = {
+        {"one below the window's end: taken", 1, 110, 0, true},
+        {"the window's last place: taken", 2, 120, 0, true},
+        {"a full window: taken, the oldest dropped", 3, 130, 1, true},
+        {"and the next: the next oldest dropped", 4, 140, 1, true},
+        {"a known id: applied again, kept once where it stands", 2, 150, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Renames writes;
+        m->recvSystemGifts(Value::dictionary({{"id", c.id}, {"p", Value::dictionary({{"1", 10}})}}));
+        EXPECT_EQ(m->gold(), c.gold);
+        EXPECT_EQ(writes.count(), 1) << "the goods and the id in one write";
+        expected.erase(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(c.dropped));
+        if (c.appended) expected.push_back(std::to_string(c.id));
+        EXPECT_EQ(idsOf(m->saveInfo()), expected);
+        EXPECT_LE(m->saveInfo()->lastSysGiftId()->count(), window);
+        EXPECT_EQ(idsOf(onDisk()), expected) << "the file holds the window in its order";
+    }
+    EXPECT_EQ(expected.size(), window);
+    EXPECT_EQ(expected.front(), "100002");
+    // Read back and going on from the file: the window and its order stay.
+    GameDataManager::end();
+    m = GameDataManager::singleton();
+    m->loadAll();
+    EXPECT_EQ(idsOf(m->saveInfo()), expected);
+    m->recvSystemGifts(Value::dictionary({{"id", 5}, {"p", Value::dictionary({{"1", 10}})}}));
+    expected.erase(expected.begin());
+    expected.push_back("5");
+    EXPECT_EQ(idsOf(onDisk()), expected);
+    EXPECT_EQ(onDisk()->totalGoldCount(), 160);
 }
 
 TEST_F(Owners, AClothesPartIsOwnedUpToTheListsLimitAndNoneAfter) {
@@ -786,15 +825,91 @@ TEST_F(Owners, EveryListHasItsLimitOnBothSidesOfTheFile) {
         c.fill(s, 0);
         ASSERT_TRUE(m->saveAll());
     }
-    // allOtherInfos: the game's own keys fill a third of it.
+}
+
+// allOtherInfos holds the game's own keys (a fixed set) and whatever other programs put there: only the
+// latter count, so the game's own next key never makes a save the writer refuses.
+TEST_F(Owners, TheOtherInfosLimitCountsOnlyKeysTheGameDoesNotWrite) {
+    GameDataManager* m = start();
     GameSaveInfos* s = m->saveInfo();
     NSMutableDictionary* others = s->allOtherInfos();
-    for (std::size_t i = 0; others->count() < GameSaveInfos::kMaxOtherInfos; ++i) others->setObject(NSNumber::numberWithInt(1), "x" + std::to_string(i));
+    const std::size_t own = others->count();
+    ASSERT_GT(own, 250u) << "a fresh record holds the game's own keys";
+    EXPECT_EQ(s->foreignOtherInfoCount(), 0u);
+    const std::size_t limit = GameSaveInfos::kMaxOtherInfos;
+    auto foreignUpTo = [&](std::size_t n) {
+        for (std::size_t i = 0; i < limit + 1; ++i) others->removeObjectForKey("x" + std::to_string(i));
+        for (std::size_t i = 0; i < n; ++i) others->setObject(NSNumber::numberWithInt(1), "x" + std::to_string(i));
+    };
+    for (const std::size_t n : {limit - 1, limit, limit + 1}) {
+        SCOPED_TRACE(n);
+        foreignUpTo(n);
+        EXPECT_EQ(s->foreignOtherInfoCount(), n);
+        const bool fits = n <= limit;
+        EXPECT_EQ(!s->listPastItsLimit(), fits);
+        const long refused = SaveFile::refusedWrites();
+        EXPECT_EQ(m->saveAll(), fits);
+        EXPECT_EQ(SaveFile::refusedWrites(), refused + (fits ? 0 : 1)) << "a refusal is counted (a harness run fails on it)";
+    }
+    EXPECT_EQ(s->listPastItsLimit(), "allOtherInfos holds 1001 keys the game does not write: at most 1000");
+    // At the limit, the game's own keys come and go and every save is written: a last level played of a
+    // world the record lacked, a level opened, a house floor, a worn part.
+    foreignUpTo(limit);
+    others->removeObjectForKey("lastpllv_3");
+    others->removeObjectForKey("housestate_9");
+    others->removeObjectForKey("girlwearing_5");
+    others->removeObjectForKey("lok_9-24");
+    ASSERT_TRUE(m->saveAll());
+    s->setLastPlay(5, 3);
+    s->sethouseState(2, 9);
+    s->setCurrentWearingClothes(7, 5);
+    s->setOtherInfo("lok_9-24", NSNumber::numberWithBool(true));
+    s->setLevelLock(false, 9, 24);
+    EXPECT_EQ(others->count(), own + limit);
     EXPECT_TRUE(m->saveAll());
-    others->setObject(NSNumber::numberWithInt(1), "one-more");
-    EXPECT_FALSE(m->saveAll());
-    others->removeObjectForKey("one-more");
-    EXPECT_TRUE(m->saveAll());
+    GameSaveInfos* disk = onDisk();
+    ASSERT_TRUE(disk);
+    EXPECT_EQ(disk->lastPlayLevelOf(3), 5);
+    EXPECT_EQ(disk->houseState(9), 2);
+    EXPECT_EQ(disk->clothesCurrentWearing(5), 7);
+    EXPECT_FALSE(disk->levelIsLockPack(9, 24));
+    EXPECT_EQ(disk->foreignOtherInfoCount(), limit);
+}
+
+TEST_F(Owners, TheGamesOwnOtherInfoKeysAreExactlyItsLevelsWorldsAndSlots) {
+    struct Case {
+        const char* key;
+        bool own;
+    };
+    const Case cases[] = {
+        {"lok_0-0", true},        {"lok_9-24", true},      {"lok_10-0", false},     {"lok_9-25", false},
+        {"lok_0-1", true},        {"spgold_3-7", true},    {"spgold_9-24", true},   {"spgold_10-24", false},
+        {"spgold_0-25", false},   {"lok_01-1", false},     {"lok_1-01", false},     {"lok_-1-0", false},
+        {"lok_1-", false},        {"lok_1", false},        {"lok_", false},         {"lok_1-2x", false},
+        {"lok_1_2", false},       {"lok_+1-2", false},     {"housestate_0", true},  {"housestate_9", true},
+        {"housestate_10", false}, {"housestate_", false},  {"lastpllv_9", true},    {"lastpllv_10", false},
+        {"lastpllv_-1", false},   {"girlwearing_0", true}, {"girlwearing_5", true}, {"girlwearing_6", false},
+        {"girlwearing_5 ", false}, {"Lok_1-2", false},     {"x", false},            {"", false},
+        {"lok_99999999999-1", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GameSaveInfos::isOwnOtherKey(c.key), c.own) << c.key;
+    // Every key the game can write, and no more than the fixed set.
+    std::size_t keys = 0;
+    for (int w = 0; w < GameSaveInfos::kWorldCount; ++w) {
+        for (const char* name : {"housestate_", "lastpllv_"}) keys += GameSaveInfos::isOwnOtherKey(name + std::to_string(w));
+        for (int l = 0; l < GameSaveInfos::kLevelsPerWorld; ++l)
+            for (const char* name : {"lok_", "spgold_"})
+                keys += GameSaveInfos::isOwnOtherKey(name + std::to_string(w) + "-" + std::to_string(l));
+    }
+    for (int slot = 0; slot < GameSaveInfos::kClothesSlots; ++slot) keys += GameSaveInfos::isOwnOtherKey("girlwearing_" + std::to_string(slot));
+    EXPECT_EQ(keys, GameSaveInfos::kOwnOtherKeys);
+    // The fills of a new player and of the compensations write nothing else.
+    for (auto fill : {&GameSaveInfos::freshFill, &GameSaveInfos::freshFillforiOS7fix, &GameSaveInfos::freshFillforTest}) {
+        GameSaveInfos* s = GameSaveInfos::create();
+        (s->*fill)();
+        EXPECT_GT(s->allOtherInfos()->count(), 250u);
+        EXPECT_EQ(s->foreignOtherInfoCount(), 0u);
+    }
 }
 
 TEST_F(Owners, ARecordLargerThanTheReaderTakesIsNotWrittenAndTheOldFileStays) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "SaveTestSupport.h"
 #include "app/GameDataManager.h"
@@ -13,6 +14,7 @@
 #include "app/SaveLoad.h"
 #include "app/StoreProducts.h"
 #include "platform/AppFolders.h"
+#include "support/CCArray.h"
 #include "support/NSArray.h"
 #include "support/NSString.h"
 
@@ -79,6 +81,21 @@ std::string textList(std::size_t n) {
 std::string keyedNumbers(std::size_t n) {
     std::string s;
     for (std::size_t i = 0; i < n; ++i) s += (i ? ",\"k" : "\"k") + std::to_string(i) + "\": 1";
+    return s;
+}
+// Every key of allOtherInfos the game writes itself, each once.
+std::string everyOwnKey() {
+    std::string s;
+    auto add = [&s](const std::string& key) { s += (s.empty() ? "\"" : ",\"") + key + "\": 0"; };
+    for (int w = 0; w < GameSaveInfos::kWorldCount; ++w) {
+        add("housestate_" + std::to_string(w));
+        add("lastpllv_" + std::to_string(w));
+        for (int l = 0; l < GameSaveInfos::kLevelsPerWorld; ++l) {
+            add("lok_" + std::to_string(w) + "-" + std::to_string(l));
+            add("spgold_" + std::to_string(w) + "-" + std::to_string(l));
+        }
+    }
+    for (int slot = 0; slot < GameSaveInfos::kClothesSlots; ++slot) add("girlwearing_" + std::to_string(slot));
     return s;
 }
 std::string orders(std::size_t n) {
@@ -219,8 +236,17 @@ TEST_F(SaveLoadFiles, WhatDoesNotFitTheRecordIsRefusedWithItsPathAndLine) {
         {"gift ids at the limit", "{\"record\": {\"lastSysGiftId\": [" + textList(1000) + "]}}", ""},
         {"gift ids one above", "{\"record\": {\"lastSysGiftId\": [" + textList(1001) + "]}}",
          "record.lastSysGiftId (line 1): 1001 entries: a save holds at most 1000"},
+        {"other keys one below", "{\"record\": {\"allOtherInfos\": {" + keyedNumbers(999) + "}}}", ""},
+        {"other keys at the limit", "{\"record\": {\"allOtherInfos\": {" + keyedNumbers(1000) + "}}}", ""},
         {"other keys one above", "{\"record\": {\"allOtherInfos\": {" + keyedNumbers(1001) + "}}}",
-         "record.allOtherInfos (line 1): 1001 entries: a save holds at most 1000"},
+         "record.allOtherInfos (line 1): 1001 keys the game does not write: a save holds at most 1000"},
+        // The game's own keys do not count: the limit of others, and every key the game writes, on top.
+        {"other keys at the limit and the game's own", "{\"record\": {\"allOtherInfos\": {" + keyedNumbers(1000) + "," + everyOwnKey() + "}}}", ""},
+        {"other keys one above among the game's own", "{\"record\": {\"allOtherInfos\": {" + everyOwnKey() + "," + keyedNumbers(1001) + "}}}",
+         "record.allOtherInfos (line 1): 1001 keys the game does not write: a save holds at most 1000"},
+        {"a key past the game's levels is another program's",
+         "{\"record\": {\"allOtherInfos\": {" + keyedNumbers(1000) + ", \"lok_0-25\": 1}}}",
+         "record.allOtherInfos (line 1): 1001 keys the game does not write: a save holds at most 1000"},
         // Store orders: serials of sold products naming that product.
         {"an order", "{\"record\": {\"pendingOrders\": {\"" + orderSerial(1) + "\": \"" + kOrderProduct + "\"}}}", ""},
         {"an order naming another product",
@@ -252,6 +278,40 @@ TEST_F(SaveLoadFiles, WhatDoesNotFitTheRecordIsRefusedWithItsPathAndLine) {
 
 // The dump shows what the file holds: read later (by another clock), the lives are not refilled and an
 // unlimited period not ended on the way, while the game reading the same file brings them up to date.
+// A part is owned once, however often a record lists it: repeats are dropped when a dump or a save file is
+// read (the first of them kept, in order), so they take no place a purchase needs.
+TEST_F(SaveLoadFiles, RepeatedClothesPartsAreDroppedWhenARecordIsRead) {
+    auto numbers = [](const CCArray* a) {
+        std::vector<int> out;
+        for (uint32_t i = 0; a && i < a->count(); ++i)
+            if (auto* n = dynamic_cast<NSNumber*>(a->objectAtIndex(i))) out.push_back(n->intValue());
+        return out;
+    };
+    const std::vector<int> once = {3, 7, 9, 0};
+    SaveLoad::Result r = SaveLoad::read(R"({"record": {"ownParts": [3, 7, 3, 9, 7, 7, 0, 9, 0]}})");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(numbers(r.record->ownParts()), once);
+    // A list at its limit made of one part: read as that part, with room for every purchase.
+    std::string full;
+    for (std::size_t i = 0; i < GameSaveInfos::kMaxOwnParts; ++i) full += i ? ", 4" : "4";
+    r = SaveLoad::read("{\"record\": {\"version\": 10, \"ownParts\": [" + full + "]}}");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(numbers(r.record->ownParts()), std::vector<int>{4});
+    std::string error;
+    ASSERT_TRUE(SaveLoad::install(r.record, &error)) << error;
+    GameDataManager* m = loadedManager();
+    EXPECT_TRUE(m->ownPart(12));
+    EXPECT_EQ(numbers(m->saveInfo()->ownParts()), (std::vector<int>{4, 12}));
+    // A save file holding repeats (an older game's, or one edited by hand).
+    GameSaveInfos* s = m->saveInfo();
+    CCArray* repeated = CCArray::array();
+    for (int part : {3, 7, 3, 9, 7, 7, 0, 9, 0}) repeated->addObject(NSNumber::numberWithInt(part));
+    s->setOwnParts(repeated);
+    ASSERT_TRUE(m->saveAll());
+    GameDataManager::end();
+    EXPECT_EQ(numbers(loadedManager()->saveInfo()->ownParts()), once);
+}
+
 TEST_F(SaveLoadFiles, TheDumpShowsTheLivesAsTheFileHoldsThem) {
     GameDataManager* m = loadedManager();
     LifeInfo* l = m->saveInfo()->propInfo()->lifeInfo();

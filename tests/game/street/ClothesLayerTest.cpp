@@ -277,6 +277,64 @@ TEST_F(ShopTest, BuyingAtAndBelowThePrice) {
     }
 }
 
+// The owned-parts list one below and at its limit: the last place takes the purchase; a full list takes
+// nothing (no gold, no write, not owned, not worn) and the shop goes on.
+TEST_F(ShopTest, APurchaseThatCannotBeRecordedTakesNothing) {
+    const int32_t part = pricedPartOf(3);
+    ASSERT_GE(part, 0);
+    const int32_t cost = costOf(3, part);
+    for (const std::size_t owned : {GameSaveInfos::kMaxOwnParts - 1, GameSaveInfos::kMaxOwnParts}) {
+        SCOPED_TRACE(owned);
+        GameDataManager::end();
+        std::remove(GameDataManager::savePath(GameDataManager::kSaveFileName).c_str());
+        GameDataManager::singleton()->loadAll();
+        ASSERT_TRUE(loadClothesInfos());
+        CCArray* parts = CCArray::arrayWithCapacity(static_cast<uint32_t>(owned));
+        for (std::size_t i = 0; i < owned; ++i) parts->addObject(NSNumber::numberWithInt(static_cast<int>(5000 + i)));
+        s()->setOwnParts(parts);
+        s()->setTotalGoldCount(cost + 5);
+        ASSERT_TRUE(GameDataManager::singleton()->saveAll());
+        analytics->events.clear();
+        openShop(-1);
+        tapTab(3);
+        tapIcon(3, part);
+        tapIcon(3, part);
+        ClothesConfirmLayer* q = question();
+        ASSERT_NE(q, nullptr);
+        const int drops = sounds->effectCount("streetgolddrop.mp3");
+        WriteCounter writes;
+        tapOn(q->okButton());
+        EXPECT_EQ(question(), nullptr);
+        EXPECT_EQ(goldQuestion(), nullptr);
+        EXPECT_TRUE(menusOn());
+        const bool room = owned < GameSaveInfos::kMaxOwnParts;
+        EXPECT_EQ(GameDataManager::singleton()->isOwnPart(part), room);
+        EXPECT_EQ(s()->ownParts()->count(), GameSaveInfos::kMaxOwnParts);
+        if (room) {
+            EXPECT_EQ(writes.count, 1);
+            EXPECT_EQ(s()->totalGoldCount(), 5);
+            EXPECT_EQ(s()->clothesCurrentWearing(3), part);
+            EXPECT_EQ(sounds->effectCount("streetgolddrop.mp3"), drops + 1);
+            continue;
+        }
+        EXPECT_EQ(writes.count, 0);
+        EXPECT_EQ(s()->totalGoldCount(), cost + 5);
+        EXPECT_EQ(s()->clothesCurrentWearing(3), -1);
+        EXPECT_EQ(sounds->effectCount("streetgolddrop.mp3"), drops);
+        EXPECT_TRUE(analyticsEvents().empty());
+        EXPECT_EQ(shop->highLithtItem(), nullptr);
+        EXPECT_FALSE(priceTag()->isVisible());
+        EXPECT_EQ(shop->totalGold()->string(), std::to_string(cost + 5));
+        // The file agrees: the gold is there and the part is not.
+        GameDataManager::end();
+        GameDataManager::singleton()->loadAll();
+        EXPECT_EQ(s()->totalGoldCount(), cost + 5);
+        EXPECT_FALSE(GameDataManager::singleton()->isOwnPart(part));
+        EXPECT_EQ(s()->clothesCurrentWearing(3), -1);
+        ASSERT_TRUE(loadClothesInfos());
+    }
+}
+
 TEST_F(ShopTest, TheGoldQuestionsOkLeadsToTheGoldShopAfterTheExit) {
     const int32_t part = pricedPartOf(3);
     s()->setTotalGoldCount(0);

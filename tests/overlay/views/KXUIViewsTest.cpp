@@ -423,6 +423,40 @@ TEST_F(KXUITimeLabelStyles, LongAndFullTimesNameTheZone) {
     EXPECT_EQ(l->text(), longText);
 }
 
+// A locale change reaches the label: it redraws at once (before its next tick) in the user's locale, unless
+// it has a locale of its own; a label that is gone leaves no registration behind.
+TEST_F(KXUITimeLabelStyles, ALocaleChangeRedrawsALabelFollowingTheUsersLocale) {
+    NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
+    const std::size_t before = center->observerCount();
+    {
+        AutoreleasePool pool;
+        std::time_t now = moment();
+        KXUITimeLabel* user = KXUITimeLabel::labelWithFrame(CGRectMake(0, 0, 200, 20), 60);
+        KXUITimeLabel* own = label();
+        EXPECT_EQ(center->observerCount(), before + 2) << "each label registers once";
+        user->setClock([&now] { return now; });
+        own->setClock([&now] { return now; });
+        user->update();
+        own->update();
+        const std::string userAt1407 = user->text(), ownAt1407 = own->text();
+        EXPECT_EQ(ownAt1407, "14:07");
+        now += 3600;  // 15:07; neither label ticks in between
+        center->postNotificationName(kNSCurrentLocaleDidChangeNotification, nullptr);
+        EXPECT_NE(user->text(), userAt1407) << "redrawn at the change";
+        EXPECT_FALSE(user->useCustomLocale());
+        const std::string redrawn = user->text();
+        user->update();
+        EXPECT_EQ(user->text(), redrawn) << "in the locale it follows";
+        EXPECT_EQ(own->text(), ownAt1407) << "a label with its own locale keeps it and waits for its tick";
+        // Another notification reaches neither.
+        now += 3600;
+        center->postNotificationName("SomethingElseDidChange", nullptr);
+        EXPECT_EQ(user->text(), redrawn);
+    }
+    EXPECT_EQ(center->observerCount(), before) << "released labels unregister";
+    center->postNotificationName(kNSCurrentLocaleDidChangeNotification, nullptr);
+}
+
 TEST_F(KXUITimeLabelStyles, APatternAndAStyleReplaceEachOther) {
     KXUITimeLabel* l = label();
     l->setFormat("%Y");
