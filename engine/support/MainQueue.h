@@ -49,6 +49,11 @@ public:
     void cancelPending();
     bool isCurrent() const { return std::this_thread::get_id() == _thread.get_id(); }
 
+    // Tests: called on a worker after each task has returned and before the task (with what it captured)
+    // is destroyed, so a test can hold that moment open. Empty by default; set it only while no other
+    // serial queue runs.
+    static void setTaskReturnedHook(std::function<void()> hook);
+
 private:
     void run();
 
