@@ -124,6 +124,12 @@ std::size_t MainQueue::drain() {
 
 bool MainQueue::isMainThread() { return touchAndCheckMain(); }
 
+std::thread::id MainQueue::mainThreadId() {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.hasMain ? s.mainThread : std::thread::id();
+}
+
 void MainQueue::setMainThread() {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);

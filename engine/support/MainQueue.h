@@ -27,6 +27,8 @@ public:
     // Answers how many ran. Call it on the main thread.
     static std::size_t drain();
     static bool isMainThread();
+    // The main thread's id; a default id while no thread has been marked main yet.
+    static std::thread::id mainThreadId();
     static void setMainThread();
     static std::size_t pendingCount();
     // Drops every queued task without running it (the shared-instance reset does this).

@@ -1,6 +1,7 @@
 #include "support/NSObject.h"
 #include "platform/CrashLog.h"
 #include "platform/SystemLog.h"
+#include "support/MainQueue.h"
 
 #include <atomic>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -134,6 +136,7 @@ void NSObject::release() {
         }
         platform::fatalError(message);
     }
+    checkOwningThread("release");
     if (--_retainCount == 0) {
         // Weak references read nullptr before any destructor runs.
         if (_weaklyReferenced) clearWeakReferences();
@@ -142,7 +145,23 @@ void NSObject::release() {
     }
 }
 
+#ifdef OBEL_THREAD_GUARD
+void NSObject::checkOwningThread(const char* operation) const {
+    const std::thread::id here = std::this_thread::get_id();
+    if (here == _owner || _owner == std::thread::id()) return;
+    std::ostringstream message;
+    message << operation << " of " << description() << " on thread " << here << ", which does not own it (thread "
+            << _owner << " does: the one that made it, or the main thread once handed over)";
+    platform::fatalError(message.str().c_str());
+}
+
+void NSObject::handOverToMainThread() { _owner = MainQueue::mainThreadId(); }
+#else
+void NSObject::handOverToMainThread() {}
+#endif
+
 NSObject* NSObject::autorelease() {
+    checkOwningThread("autorelease");
     if (AutoreleasePool* pool = t_currentPool) {
         pool->addObject(this);
     } else {
