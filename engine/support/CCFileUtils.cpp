@@ -374,8 +374,8 @@ std::string CCFileUtils::fullPathForFilename(const std::string& name, int* resol
         std::lock_guard<std::mutex> lock(_mutex);
         auto it = _fullPathCache.find(name);
         if (it != _fullPathCache.end()) {
-            if (resolutionType) *resolutionType = it->second->resolutionType();
-            return it->second->fullpath();
+            if (resolutionType) *resolutionType = it->second.resolutionType;
+            return it->second.fullpath;
         }
     }
     auto c = config();
@@ -396,10 +396,8 @@ std::string CCFileUtils::fullPathForFilename(const std::string& name, int* resol
             }
             if (resolutionType) *resolutionType = kind;
             if (!found.empty()) {
-                Ref<CCCacheValue> value = Ref<CCCacheValue>::adopt(new CCCacheValue());
-                value->initWithFullPath(found, kind);
                 std::lock_guard<std::mutex> lock(_mutex);
-                _fullPathCache[name] = value;
+                _fullPathCache[name] = CachedPath{found, kind};
                 return found;
             }
         }

@@ -63,9 +63,11 @@ TEST(ThreadGuard, AWorkersObjectHandedOverIsCountedOnTheMainThread) {
     MainQueue::setMainThread();
     NSObject* made = nullptr;
     onAWorker([&] {
-        AutoreleasePool pool;
         NSObject* object = new NSObject();
-        object->retain()->autorelease();
+        {
+            AutoreleasePool pool;
+            object->retain()->autorelease();
+        }  // drained here, on the worker, before the object crosses
         object->retain();
         object->release();
         object->handOverToMainThread();

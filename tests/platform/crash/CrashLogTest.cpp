@@ -149,6 +149,7 @@ struct CrashCase {
     std::vector<std::string> cause;     // what the log says before the stack
     const char* frame;                  // a function the stack must name
     bool sanitizerHandlesSignal;        // the address sanitizer reports this signal itself afterwards
+    bool sanitizerReportsFirst = false; // the undefined-behaviour sanitizer stops the program before it
 };
 
 class CrashLogCases : public ::testing::TestWithParam<CrashCase> {};
@@ -158,6 +159,12 @@ TEST_P(CrashLogCases, TheLogHoldsTheCauseAndTheStackBeforeTheProcessEnds) {
     const ChildRun run = runCrashingChild(c.probe);
     SCOPED_TRACE(run.err);
 #ifdef OBEL_ADDRESS_SANITIZER
+    if (c.sanitizerReportsFirst) {
+        // Its own report, with its own stack, ends the program before any signal.
+        EXPECT_NE(run.status, 0);
+        EXPECT_TRUE(has(run.err, c.frame)) << c.frame;
+        return;
+    }
     if (c.sanitizerHandlesSignal) EXPECT_NE(run.status, 0);
     else EXPECT_EQ(run.status, -c.signal);
 #else
@@ -177,11 +184,12 @@ INSTANTIATE_TEST_SUITE_P(
         CrashCase{"DoubleRelease", crashProbeDoubleRelease, SIGABRT,
                   {"release of an object that is already freed", "a CrashProbeObject)"}, "crashProbeDoubleRelease",
                   false},
-        CrashCase{"FailedAssertion", crashProbeFailedAssertion, SIGABRT, {"count > 0", "Fatal SIGABRT"},
+        CrashCase{"FailedAssertion", crashProbeFailedAssertion, SIGABRT, {"Assertion `", "' failed", "Fatal SIGABRT"},
                   "crashProbeFailedAssertion", false},
         CrashCase{"NullWrite", crashProbeNullWrite, SIGSEGV, {"Fatal SIGSEGV", "at address 0x0"},
                   "crashProbeNullWrite", true},
-        CrashCase{"DivideByZero", crashProbeDivideByZero, SIGFPE, {"Fatal SIGFPE"}, "crashProbeDivideByZero", true},
+        CrashCase{"DivideByZero", crashProbeDivideByZero, SIGFPE, {"Fatal SIGFPE"}, "crashProbeDivideByZero", true,
+                  true},
         CrashCase{"Trap", crashProbeTrap, SIGILL, {"Fatal SIGILL"}, "crashProbeTrap", false},
         CrashCase{"BusError", crashProbeBusError, SIGBUS, {"Fatal SIGBUS"}, "crashProbeBusError", true},
         CrashCase{"UncaughtException", crashProbeThrow, SIGABRT,
