@@ -156,6 +156,9 @@ CCFileUtils* CCFileUtils::sharedFileUtils() {
     if (!shared) {
         auto* fu = new CCFileUtils();
         fu->init();
+        // A loader's lookup may be the first use: the shared instance belongs to the main thread all the same
+        // (its reset releases it there); workers only call it.
+        fu->handOverToMainThread();
         shared = fu;
         SharedInstances::registerReset("CCFileUtils", 10, [] {
             CCFileUtils* old = nullptr;
