@@ -67,6 +67,7 @@ CCTextureCache::~CCTextureCache() {
         std::lock_guard<std::mutex> lock(_dictMutex);
         _textures.clear();
     }
+    _deliveries.clear();  // requests whose delivery never came: their targets are let go here
     if (gSharedCache == this) gSharedCache = nullptr;
 }
 
@@ -179,11 +180,12 @@ void CCTextureCache::startAsync(const std::string& path, std::function<void(CCTe
         deliver(hit);
         return;
     }
-    // The callback (and the target it holds) stays with one owner and is run and emptied on the main thread,
-    // so its references are only ever touched there.
-    auto pending = std::make_shared<std::function<void(CCTexture2D*)>>(std::move(deliver));
+    // The callback (and the target it holds) never leaves the main thread: the loader carries only its number.
+    // A delivery the main queue drops leaves the callback here, released with the cache, on the main thread.
+    const uint64_t delivery = ++_lastDelivery;
+    _deliveries.emplace(delivery, std::move(deliver));
     std::shared_ptr<AsyncLife> life = _life;
-    _loadingQueue->async([key, pending, life] {
+    _loadingQueue->async([key, delivery, life] {
         // Decode off the main thread; the GL work waits for the main thread.
         int resolutionType = 0;
         const std::string fullPath = CCFileUtils::sharedFileUtils()->fullPathForFilename(key, &resolutionType);
@@ -191,21 +193,22 @@ void CCTextureCache::startAsync(const std::string& path, std::function<void(CCTe
         const bool pvr = !fullPath.empty() && isPVRPath(fullPath);
         if (!fullPath.empty() && !pvr) image = platform::RasterImage::fromFile(fullPath);
         const bool tried = !fullPath.empty() && !pvr;
-        MainQueue::post([key, pending, life, image, pvr, tried, resolutionType] {
+        MainQueue::post([key, delivery, life, image, pvr, tried, resolutionType] {
             CCTextureCache* cache = life->cache;
-            CCTexture2D* texture = nullptr;
-            if (cache) {
-                if (tried) ++cache->_decodedFiles;
-                texture = cache->textureForKey(key);
-                if (!texture && pvr) texture = cache->addPVRImage(key);
-                if (!texture && image) {
-                    texture = obelCreate<CCTexture2D>(
-                        [&](CCTexture2D* t) { return t->initWithCGImage(image.get(), resolutionType); });
-                    if (texture) cache->storeLocked(key, texture);
-                }
-                (*pending)(texture);
+            if (!cache) return;
+            auto found = cache->_deliveries.find(delivery);
+            if (found == cache->_deliveries.end()) return;
+            std::function<void(CCTexture2D*)> deliver = std::move(found->second);
+            cache->_deliveries.erase(found);
+            if (tried) ++cache->_decodedFiles;
+            CCTexture2D* texture = cache->textureForKey(key);
+            if (!texture && pvr) texture = cache->addPVRImage(key);
+            if (!texture && image) {
+                texture = obelCreate<CCTexture2D>(
+                    [&](CCTexture2D* t) { return t->initWithCGImage(image.get(), resolutionType); });
+                if (texture) cache->storeLocked(key, texture);
             }
-            *pending = nullptr;
+            deliver(texture);
         });
     });
 }

@@ -10,7 +10,9 @@
 // asynchronous load runs.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -69,5 +71,8 @@ private:
     mutable std::mutex _dictMutex;  // the cache's own accesses to the table, from either thread
     std::unique_ptr<SerialQueue> _loadingQueue;
     std::shared_ptr<AsyncLife> _life;
+    // The callbacks of asynchronous loads under way, by number; main thread only.
+    std::unordered_map<uint64_t, std::function<void(CCTexture2D*)>> _deliveries;
+    uint64_t _lastDelivery = 0;
     unsigned long _decodedFiles = 0;
 };

@@ -194,20 +194,35 @@ void CDAudioManager::initAsynchronously(int mode) {
     registerTeardown();
     Ref<CDAsynchInitialiser> initialiser = Ref<CDAsynchInitialiser>::adopt(new CDAsynchInitialiser());
     // The worker only reads the object; it is released here, on the calling thread, after the join.
-    gAsynchInitialiser = std::thread([initialiser = initialiser.get()] {
-        AutoreleasePool pool;
-        initialiser->main();
-    });
+    gAsynchInitialiser = std::thread([initialiser = initialiser.get()] { initialiser->main(); });
     gAsynchInitialiserObject = initialiser.get();
 }
 
-void CDAudioManager::waitForAsynchronousInit() {
+namespace {
+// On the main thread: the manager made and announced, unless it was ended meanwhile.
+void finishAsynchronousInit() {
+    std::lock_guard<std::recursive_mutex> lock(gManagerLock);
+    if (gSharedManagerState == kAMStateInitialising && !gSharedManager) CDAudioManager::sharedManager();
+}
+
+// The worker, when there is one, has done its part (the device is open and waiting).
+void joinInitialiser() {
     if (gAsynchInitialiser.joinable()) gAsynchInitialiser.join();
     gAsynchInitialiserObject.reset();
 }
+}  // namespace
 
-void CDAsynchInitialiser::main() { CDAudioManager::sharedManager(); }
+void CDAudioManager::waitForAsynchronousInit() {
+    joinInitialiser();
+    // The main thread need not wait for its queue's next drain; elsewhere the drain does it.
+    if (MainQueue::isMainThread()) finishAsynchronousInit();
+}
 
+// The slow part, the device, on the worker; objects are made, counted and announced on the main thread.
+void CDAsynchInitialiser::main() {
+    CDSoundEngine::prepareOutput();
+    MainQueue::post(finishAsynchronousInit);
+}
 void CDAudioManager::configure(int mode) {
     std::lock_guard<std::recursive_mutex> lock(gManagerLock);
     gConfiguredMode = mode;
@@ -215,7 +230,8 @@ void CDAudioManager::configure(int mode) {
 }
 
 void CDAudioManager::end() {
-    waitForAsynchronousInit();
+    joinInitialiser();
+    CDSoundEngine::discardPreparedOutput();  // opened by a creation that never finished
     CDAudioManager* m = nullptr;
     {
         std::lock_guard<std::recursive_mutex> lock(gManagerLock);

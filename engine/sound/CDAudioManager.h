@@ -31,7 +31,7 @@ namespace platform {
 class StreamingPlayer;
 }
 
-// Posted with no object when the shared manager has been created (on the creating thread).
+// Posted with no object when the shared manager has been created (always on the main thread).
 inline constexpr const char* kCDN_AudioManagerInitialised = "kCDN_AudioManagerInitialised";
 
 enum tAudioManagerMode : int {
@@ -131,11 +131,12 @@ class CDAudioManager : public NSObject, public CDLongAudioSourceDelegate, public
 public:
     static CDAudioManager* sharedManager();
     static int sharedManagerState();
-    // Creates the shared manager on a worker thread (sharedManagerState() tells when it is there).
+    // Opens the sound device on a worker thread, then creates the shared manager on the main thread at the
+    // main queue's next drain (sharedManagerState() tells when it is there).
     static void initAsynchronously(int mode);
     static void configure(int mode);
     static void end();
-    // Waits for a creation started by initAsynchronously (tests, shutdown).
+    // Waits for the worker of initAsynchronously; on the main thread also finishes the creation there.
     static void waitForAsynchronousInit();
     // Pause between the session activation retries after an interruption (0.5 s; tests shorten it).
     static void setSessionRetryDelay(double seconds);

@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <utility>
 
 #include "platform/AudioDevice.h"
 #include "sound/CDUtilities.h"
+#include "support/MainQueue.h"
 #include "support/NSNotificationCenter.h"
 
 namespace {
@@ -72,13 +75,42 @@ void CDSoundEngine::_generateBuffers(int startIndex, int endIndex) {
     }
 }
 
-bool CDSoundEngine::_initOpenAL() {
-    context = nullptr;
+namespace {
+// An output opened ahead of the engine that takes it (CDSoundEngine::prepareOutput).
+std::mutex gPreparedOutputLock;
+ALCcontext* gPreparedOutput = nullptr;
+
+ALCcontext* openOutputAtTheMixerRate() {
     if (!gMixerRateSet) gMixerOutputRate = CD_MIXER_DEFAULT_RATE;
-    float rate = gMixerOutputRate;
+    const float rate = gMixerOutputRate;
     cdApplyMixerOutputRate(rate);
+    return platform::openAudioOutput(rate);
+}
+}  // namespace
+
+void CDSoundEngine::prepareOutput() {
+    ALCcontext* opened = openOutputAtTheMixerRate();
+    std::lock_guard<std::mutex> lock(gPreparedOutputLock);
+    if (gPreparedOutput) platform::closeAudioOutput(gPreparedOutput);
+    gPreparedOutput = opened;
+}
+
+void CDSoundEngine::discardPreparedOutput() {
+    ALCcontext* unused = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(gPreparedOutputLock);
+        unused = std::exchange(gPreparedOutput, nullptr);
+    }
+    if (unused) platform::closeAudioOutput(unused);
+}
+
+bool CDSoundEngine::_initOpenAL() {
+    {
+        std::lock_guard<std::mutex> lock(gPreparedOutputLock);
+        context = std::exchange(gPreparedOutput, nullptr);
+    }
     // A device that opens without a context is treated like no device at all.
-    context = platform::openAudioOutput(rate);
+    if (!context) context = openOutputAtTheMixerRate();
     if (!context) return false;
     alcMakeContextCurrent(context);
     _generateBuffers(0, _bufferTotal - 1);
@@ -709,5 +741,7 @@ void CDAsynchBufferLoader::main() {
         _soundEngine->setAsynchLoadProgress(_soundEngine->asynchLoadProgress() + step);
     }
     _soundEngine->setAsynchLoadProgress(1.0f);
-    NSNotificationCenter::defaultCenter()->postNotificationName(kCDN_AsynchLoadComplete, nullptr);
+    // The worker only reads files and fills the device's buffers: the news, and its observers, belong to the
+    // main thread.
+    MainQueue::post([] { NSNotificationCenter::defaultCenter()->postNotificationName(kCDN_AsynchLoadComplete, nullptr); });
 }

@@ -41,7 +41,7 @@ inline constexpr int CD_BUFFERS_INCREMENT = 16;
 inline constexpr float CD_MIXER_DEFAULT_RATE = 44100.0f;
 
 // Posted with no object: a play failed while no OpenAL context was current; a background load finished
-// (posted on the loader's thread).
+// (posted on the main thread, from the main queue, once the loader is done).
 inline constexpr const char* kCDN_BadAlContext = "kCDN_BadAlContext";
 inline constexpr const char* kCDN_AsynchLoadComplete = "kCDN_AsynchLoadComplete";
 
@@ -111,6 +111,11 @@ public:
 
     bool loadBuffer(int soundId, const std::string& filePath);
     bool loadBufferFromData(int soundId, void* soundData, CDALenum format, CDALsizei size, CDALsizei freq);
+    // Opens the output device ahead of the engine (slow on some systems, so a worker may do it); the next
+    // engine made takes it instead of opening its own. Discarding closes one nobody took.
+    static void prepareOutput();
+    static void discardPreparedOutput();
+
     // Starts loading on a worker; progress in asynchLoadProgress(), "kCDN_AsynchLoadComplete" at the end.
     void loadBuffersAsynchronously(const std::vector<class CDBufferLoadRequest*>& loadRequests);
     // Waits for every asynchronous load started so far (tests, shutdown).

@@ -156,6 +156,9 @@ CCFileUtils* CCFileUtils::sharedFileUtils() {
     if (!shared) {
         auto* fu = new CCFileUtils();
         fu->init();
+        // A loader's lookup may be the first use: the shared instance belongs to the main thread all the same
+        // (its reset releases it there); workers only call it.
+        fu->handOverToMainThread();
         shared = fu;
         SharedInstances::registerReset("CCFileUtils", 10, [] {
             CCFileUtils* old = nullptr;
@@ -374,8 +377,8 @@ std::string CCFileUtils::fullPathForFilename(const std::string& name, int* resol
         std::lock_guard<std::mutex> lock(_mutex);
         auto it = _fullPathCache.find(name);
         if (it != _fullPathCache.end()) {
-            if (resolutionType) *resolutionType = it->second->resolutionType();
-            return it->second->fullpath();
+            if (resolutionType) *resolutionType = it->second.resolutionType;
+            return it->second.fullpath;
         }
     }
     auto c = config();
@@ -396,10 +399,8 @@ std::string CCFileUtils::fullPathForFilename(const std::string& name, int* resol
             }
             if (resolutionType) *resolutionType = kind;
             if (!found.empty()) {
-                Ref<CCCacheValue> value = Ref<CCCacheValue>::adopt(new CCCacheValue());
-                value->initWithFullPath(found, kind);
                 std::lock_guard<std::mutex> lock(_mutex);
-                _fullPathCache[name] = value;
+                _fullPathCache[name] = CachedPath{found, kind};
                 return found;
             }
         }

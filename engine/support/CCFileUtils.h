@@ -169,7 +169,13 @@ private:
     mutable std::mutex _mutex;  // guards the caches, the configuration pointer and the bundle path
     std::shared_ptr<const Config> _config;
     std::string _bundlePath;
-    std::unordered_map<std::string, Ref<CCCacheValue>> _fullPathCache;
+    // Plain values, not engine objects: lookups run on the loaders' threads too, and an object counted by
+    // two threads (one inserting, another purging) would break the one-thread rule.
+    struct CachedPath {
+        std::string fullpath;
+        int resolutionType = 0;
+    };
+    std::unordered_map<std::string, CachedPath> _fullPathCache;
     std::unordered_map<std::string, std::string> _fullPathNoResolutionsCache;
     std::unordered_map<std::string, std::string> _removeSuffixCache;
 };

@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 
+#include "platform/SystemLog.h"
 #include "support/NSObject.h"
 #include "support/SharedInstances.h"
 
@@ -123,6 +124,12 @@ std::size_t MainQueue::drain() {
 
 bool MainQueue::isMainThread() { return touchAndCheckMain(); }
 
+std::thread::id MainQueue::mainThreadId() {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.hasMain ? s.mainThread : std::thread::id();
+}
+
 void MainQueue::setMainThread() {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -147,6 +154,16 @@ void MainQueue::discardPending() {
 }
 
 // SerialQueue
+
+namespace {
+std::mutex g_taskReturnedHookLock;
+std::function<void()> g_taskReturnedHook;
+}  // namespace
+
+void SerialQueue::setTaskReturnedHook(std::function<void()> hook) {
+    std::lock_guard<std::mutex> lock(g_taskReturnedHookLock);
+    g_taskReturnedHook = std::move(hook);
+}
 
 SerialQueue::SerialQueue() : _thread([this] { run(); }) {}
 
@@ -201,10 +218,19 @@ void SerialQueue::run() {
             AutoreleasePool pool;
             try {
                 task();
+            } catch (const std::exception& x) {
+                // A worker task must not take the process down; its result is simply missing, and said so.
+                platform::systemLogf("A background task ended with an exception: %s", x.what());
             } catch (...) {
-                // A worker task must not take the process down; its result is simply missing.
+                platform::systemLog("A background task ended with an exception of an unknown type");
             }
         }
+        std::function<void()> hook;
+        {
+            std::lock_guard<std::mutex> lock(g_taskReturnedHookLock);
+            hook = g_taskReturnedHook;
+        }
+        if (hook) hook();
         task = nullptr;
         {
             std::lock_guard<std::mutex> lock(_mutex);

@@ -27,6 +27,8 @@ public:
     // Answers how many ran. Call it on the main thread.
     static std::size_t drain();
     static bool isMainThread();
+    // The main thread's id; a default id while no thread has been marked main yet.
+    static std::thread::id mainThreadId();
     static void setMainThread();
     static std::size_t pendingCount();
     // Drops every queued task without running it (the shared-instance reset does this).
@@ -48,6 +50,11 @@ public:
     // Drops the tasks that have not started.
     void cancelPending();
     bool isCurrent() const { return std::this_thread::get_id() == _thread.get_id(); }
+
+    // Tests: called on a worker after each task has returned and before the task (with what it captured)
+    // is destroyed, so a test can hold that moment open. Empty by default; set it only while no other
+    // serial queue runs.
+    static void setTaskReturnedHook(std::function<void()> hook);
 
 private:
     void run();

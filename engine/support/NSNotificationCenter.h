@@ -8,8 +8,8 @@
 //   NSNotificationCenter::defaultCenter()->removeObserver(this);   // in the observer's destructor
 // Observers are not retained: remove them before they go away. An empty name or a nil object in a
 // registration matches any. An observer removed during a post is not called later in that post; one
-// added during a post is first called by the next post. Posting from another thread is allowed (the
-// observer then runs on that thread).
+// added during a post is first called by the next post. Post on the main thread only: observers are engine
+// objects of the main thread, so a worker hands its news over through MainQueue::post.
 #pragma once
 
 #include <functional>

@@ -1,5 +1,7 @@
 #include "support/NSObject.h"
+#include "platform/CrashLog.h"
 #include "platform/SystemLog.h"
+#include "support/MainQueue.h"
 
 #include <atomic>
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -35,6 +38,42 @@ struct WeakTable {
 WeakTable& weakTable() {
     static WeakTable* table = new WeakTable();  // never destroyed: objects may be freed at exit
     return *table;
+}
+
+// The last objects freed through release(), their address and class, so a release of one of them after its
+// end can say what it was (its memory no longer can). Written from any thread without a lock: an entry torn
+// by two threads at once only makes that one answer unknown.
+struct FreedObject {
+    std::atomic<const void*> address{nullptr};
+    std::atomic<const std::type_info*> type{nullptr};
+};
+constexpr std::size_t kFreedRingSize = 4096;
+FreedObject g_freedRing[kFreedRingSize];
+std::atomic<std::size_t> g_freedNext{0};
+
+void noteFreed(const NSObject* object) {
+    const std::size_t slot = g_freedNext.fetch_add(1, std::memory_order_relaxed) % kFreedRingSize;
+    g_freedRing[slot].type.store(nullptr, std::memory_order_relaxed);
+    g_freedRing[slot].address.store(object, std::memory_order_relaxed);
+    g_freedRing[slot].type.store(&typeid(*object), std::memory_order_release);
+}
+
+// The class of the most recent free at that address among the last kFreedRingSize, or nullptr.
+const std::type_info* freedType(const void* address) {
+    const std::size_t next = g_freedNext.load(std::memory_order_acquire);
+    const std::size_t count = std::min(next, kFreedRingSize);
+    for (std::size_t i = 1; i <= count; ++i) {
+        const FreedObject& entry = g_freedRing[(next - i) % kFreedRingSize];
+        const std::type_info* type = entry.type.load(std::memory_order_acquire);
+        if (type && entry.address.load(std::memory_order_relaxed) == address) return type;
+    }
+    return nullptr;
+}
+
+std::string demangledName(const char* mangled) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(mangled);
 }
 }  // namespace
 
@@ -85,17 +124,44 @@ long NSObject::liveObjectCount() { return g_liveObjects.load(std::memory_order_r
 
 void NSObject::release() {
     if (_retainCount == 0) {
-        platform::systemLogf("release of an object that is already freed (%p)", static_cast<void*>(this));
-        std::abort();
+        // The memory is freed: only the ring of recent frees can say what the object was.
+        char message[512];
+        if (const std::type_info* type = freedType(this)) {
+            std::snprintf(message, sizeof message, "release of an object that is already freed (%p, a %s)",
+                          static_cast<void*>(this), demangledName(type->name()).c_str());
+        } else {
+            std::snprintf(message, sizeof message,
+                          "release of an object that is already freed (%p, not among the last %zu frees)",
+                          static_cast<void*>(this), kFreedRingSize);
+        }
+        platform::fatalError(message);
     }
+    checkOwningThread("release");
     if (--_retainCount == 0) {
         // Weak references read nullptr before any destructor runs.
         if (_weaklyReferenced) clearWeakReferences();
+        noteFreed(this);
         delete this;
     }
 }
 
+#ifdef OBEL_THREAD_GUARD
+void NSObject::checkOwningThread(const char* operation) const {
+    const std::thread::id here = std::this_thread::get_id();
+    if (here == _owner || _owner == std::thread::id()) return;
+    std::ostringstream message;
+    message << operation << " of " << description() << " on thread " << here << ", which does not own it (thread "
+            << _owner << " does: the one that made it, or the main thread once handed over)";
+    platform::fatalError(message.str().c_str());
+}
+
+void NSObject::handOverToMainThread() { _owner = MainQueue::mainThreadId(); }
+#else
+void NSObject::handOverToMainThread() {}
+#endif
+
 NSObject* NSObject::autorelease() {
+    checkOwningThread("autorelease");
     if (AutoreleasePool* pool = t_currentPool) {
         pool->addObject(this);
     } else {

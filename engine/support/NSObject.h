@@ -10,14 +10,17 @@
 //   - `retainCount()` is exact: caches that purge "unused" entries compare it with 1.
 //   - `WeakRef<T>` refers to an object without keeping it alive and reads as nullptr once it is freed.
 //
-// Not thread-safe: an object is used by one thread at a time (work finished on a worker is handed to
-// the main thread through the main queue).
+// Not thread-safe: an object is used by one thread, the one that made it, or the main thread once a worker
+// handed it over (`handOverToMainThread()`, then through the main queue). The sanitizer build checks it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
+#ifdef OBEL_THREAD_GUARD
+#include <thread>
+#endif
 
 class CCNode;
 class WeakRefBase;
@@ -33,11 +36,18 @@ public:
     // The base initialiser; subclasses' `init…` call it first. Answers whether the object is usable.
     virtual bool init() { return true; }
 
-    NSObject* retain() { ++_retainCount; return this; }
+    NSObject* retain() { checkOwningThread("retain"); ++_retainCount; return this; }
     void release();
     // Hands one reference to the innermost autorelease pool of this thread.
     NSObject* autorelease();
     uint32_t retainCount() const { return _retainCount; }
+
+    // Gives the object to the main thread: a worker that made it calls this just before it posts the
+    // object to the main queue, and counts it no more; from then on the main thread alone retains, releases
+    // and autoreleases it. Checked only in the sanitizer build, where counting an object on a thread that
+    // does not own it (its maker's, or the main thread's once handed over) stops the program with a message
+    // and the stack; elsewhere this does nothing.
+    void handOverToMainThread();
 
     // A new object of the receiver's class with count 1 (the caller owns it). Classes that cannot be
     // copied answer nullptr.
@@ -67,6 +77,12 @@ public:
     static long liveObjectCount();
 
 private:
+#ifdef OBEL_THREAD_GUARD
+    void checkOwningThread(const char* operation) const;
+    std::thread::id _owner = std::this_thread::get_id();
+#else
+    void checkOwningThread(const char*) const {}
+#endif
     friend class WeakRefBase;
     // Clears every weak reference to this object (it is being freed).
     void clearWeakReferences();

@@ -9,3 +9,7 @@
 #define OBEL_ADDRESS_SANITIZER 1
 #endif
 #endif
+
+// OBEL_THREAD_GUARD is defined by the build for all code in the sanitizer build: retain, release and
+// autorelease then check the thread that owns the object (engine/support/NSObject.h). Tests of that check
+// skip, with a message, where it is not compiled in.

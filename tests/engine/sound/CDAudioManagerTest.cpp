@@ -105,12 +105,49 @@ TEST_F(AudioManagerTest, ConfiguredModeIsUsedByTheSharedManager) {
     EXPECT_FALSE(am->willPlayBackgroundMusic());
 }
 
-TEST_F(AudioManagerTest, AsynchronousInitialisationCreatesTheManagerOnAWorker) {
+// The worker opens the device; the manager is made and announced on the main thread, at the main queue's
+// drain, never on the worker.
+TEST_F(AudioManagerTest, AsynchronousInitialisationMakesAndAnnouncesTheManagerOnTheMainThread) {
+    MainQueue::setMainThread();
+    std::vector<bool> announcedOnMain;
+    NSNotificationCenter* nc = NSNotificationCenter::defaultCenter();
+    NSObject* token = nc->addObserverForName(kCDN_AudioManagerInitialised, nullptr,
+                                             [&](NSNotification*) { announcedOnMain.push_back(MainQueue::isMainThread()); });
     CDAudioManager::initAsynchronously(kAMModeEffectsPlusMusic);
     CDAudioManager::initAsynchronously(kAMModeEffectsOnly);  // already under way: ignored
+    for (int i = 0; i < 5000 && CDAudioManager::sharedManagerState() != kAMStateInitialised; ++i) {
+        if (MainQueue::drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    nc->removeObserver(token);
+    EXPECT_EQ(CDAudioManager::sharedManagerState(), kAMStateInitialised);
+    EXPECT_EQ(announcedOnMain, std::vector<bool>{true});
+    EXPECT_EQ(CDAudioManager::sharedManager()->mode(), kAMModeEffectsPlusMusic);
+    EXPECT_TRUE(CDAudioManager::sharedManager()->soundEngine()->functioning());
+}
+
+// Waiting on the main thread finishes the creation there; the queued finish then finds nothing to do.
+TEST_F(AudioManagerTest, WaitingForTheAsynchronousInitialisationFinishesItOnTheMainThread) {
+    MainQueue::setMainThread();
+    int announced = 0;
+    NSNotificationCenter* nc = NSNotificationCenter::defaultCenter();
+    NSObject* token = nc->addObserverForName(kCDN_AudioManagerInitialised, nullptr, [&](NSNotification*) { ++announced; });
+    CDAudioManager::initAsynchronously(kAMModeEffectsPlusMusic);
     CDAudioManager::waitForAsynchronousInit();
     EXPECT_EQ(CDAudioManager::sharedManagerState(), kAMStateInitialised);
-    EXPECT_EQ(CDAudioManager::sharedManager()->mode(), kAMModeEffectsPlusMusic);
+    EXPECT_EQ(announced, 1);
+    MainQueue::drain();
+    nc->removeObserver(token);
+    EXPECT_EQ(announced, 1);
+}
+
+// Ended before the main thread took the device: nothing is made later, and the next manager opens its own.
+TEST_F(AudioManagerTest, AnInitialisationEndedBeforeItFinishedMakesNothing) {
+    MainQueue::setMainThread();
+    CDAudioManager::initAsynchronously(kAMModeEffectsPlusMusic);
+    CDAudioManager::end();
+    MainQueue::drain();
+    EXPECT_EQ(CDAudioManager::sharedManagerState(), kAMStateUninitialised);
+    EXPECT_TRUE(CDAudioManager::sharedManager()->soundEngine()->functioning());
 }
 
 TEST_F(AudioManagerTest, MusicIsHeardAndLoopsForeverPastItsEnd) {

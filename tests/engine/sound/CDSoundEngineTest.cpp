@@ -5,6 +5,7 @@
 #include <set>
 
 #include "SoundTestSupport.h"
+#include "support/MainQueue.h"
 #include "support/NSNotificationCenter.h"
 #include "sound/CDSoundEngine.h"
 
@@ -415,17 +416,27 @@ TEST_F(SoundEngineTest, ASoundSourceOutlivingItsEngineIsHarmless) {
     s.reset();
 }
 
-TEST_F(SoundEngineTest, BackgroundLoadingFillsTheBuffersAndNotifies) {
+// The loader only reads and fills buffers; its news reaches the observers on the main thread, from the main
+// queue, never on the loader's thread.
+TEST_F(SoundEngineTest, BackgroundLoadingFillsTheBuffersAndNotifiesOnTheMainThread) {
+    MainQueue::setMainThread();
     std::atomic<int> notices{0};
+    std::atomic<int> noticesOffMain{0};
     NSNotificationCenter* nc = NSNotificationCenter::defaultCenter();
-    NSObject* token = nc->addObserverForName(kCDN_AsynchLoadComplete, nullptr, [&](NSNotification*) { ++notices; });
+    NSObject* token = nc->addObserverForName(kCDN_AsynchLoadComplete, nullptr, [&](NSNotification*) {
+        ++notices;
+        if (!MainQueue::isMainThread()) ++noticesOffMain;
+    });
     std::string second = writeTone(dir, "second.wav", 0.25);
     engine->loadBuffersAsynchronously({CDBufferLoadRequest::requestWith(0, tone),
                                        CDBufferLoadRequest::requestWith(1, second),
                                        CDBufferLoadRequest::requestWith(90, dir.file("missing.wav"))});
     engine->waitForAsynchronousLoads();
+    EXPECT_EQ(notices.load(), 0);  // not before the main thread drains its queue
+    MainQueue::drain();
     nc->removeObserver(token);
     EXPECT_EQ(notices.load(), 1);
+    EXPECT_EQ(noticesOffMain.load(), 0);
     EXPECT_FLOAT_EQ(engine->asynchLoadProgress(), 1.0f);
     EXPECT_TRUE(engine->validateBufferId(0));
     EXPECT_TRUE(engine->validateBufferId(1));

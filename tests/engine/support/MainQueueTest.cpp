@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -133,6 +134,21 @@ TEST(SerialQueueTest, RunsTasksInOrderOnOneWorker) {
     EXPECT_EQ(order.back(), 100);
     for (auto& t : threads) EXPECT_EQ(t, threads.front());
     EXPECT_NE(threads.front(), std::this_thread::get_id());
+}
+
+// A task that throws ends alone and says so in the log; the tasks after it still run.
+TEST(SerialQueueTest, ATaskThatThrowsIsLoggedAndTheQueueGoesOn) {
+    SerialQueue q;
+    int ran = 0;
+    testing::internal::CaptureStderr();
+    q.async([] { throw std::runtime_error("the decoder gave up"); });
+    q.async([] { throw 7; });
+    q.async([&] { ++ran; });
+    q.wait();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ran, 1);
+    EXPECT_NE(log.find("A background task ended with an exception: the decoder gave up"), std::string::npos) << log;
+    EXPECT_NE(log.find("A background task ended with an exception of an unknown type"), std::string::npos) << log;
 }
 
 TEST(SerialQueueTest, CancelPendingDropsTasksNotStarted) {

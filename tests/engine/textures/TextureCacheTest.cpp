@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "TextureTestSupport.h"
 #include "platform/RasterImage.h"
@@ -202,4 +204,39 @@ TEST_F(TextureCacheTest, SharedCacheIsRecreatedAfterAPurge) {
     CCTextureCache* again = CCTextureCache::sharedTextureCache();
     EXPECT_EQ(again->textureForKey("a.png"), nullptr);
     EXPECT_NE(again->addImage("a.png"), a);
+}
+
+namespace {
+// A target that notes which thread ends it.
+class ThreadNotingTarget : public NSObject {
+public:
+    static inline std::atomic<int> endedOnMain{0};
+    static inline std::atomic<int> endedElsewhere{0};
+    ~ThreadNotingTarget() override { ++(MainQueue::isMainThread() ? endedOnMain : endedElsewhere); }
+    void loaded(NSObject*) { ++delivered; }
+    int delivered = 0;
+};
+}  // namespace
+
+// The main queue may drop a delivery (a reset of the shared instances does): the target the request holds is
+// then let go on the main thread, never by the loader's thread, even when the loader is slower to finish its
+// task than the main thread is to drop what the task posted.
+TEST_F(TextureCacheTest, ADroppedDeliveryReleasesNothingOnTheLoaderThread) {
+    ThreadNotingTarget::endedOnMain = 0;
+    ThreadNotingTarget::endedElsewhere = 0;
+    std::atomic<bool> dropped{false};
+    SerialQueue::setTaskReturnedHook([&] {
+        while (!dropped) std::this_thread::yield();
+    });
+    auto* target = new ThreadNotingTarget();
+    cache->addImageAsync("missing.png", target, callfuncO_selector(ThreadNotingTarget::loaded));
+    target->release();  // the request's reference is now the only one
+    while (MainQueue::pendingCount() == 0) std::this_thread::yield();
+    MainQueue::discardPending();
+    dropped = true;
+    CCTextureCache::purgeSharedTextureCache();  // waits for the loader; what the cache still holds goes here
+    SerialQueue::setTaskReturnedHook({});
+    cache = nullptr;
+    EXPECT_EQ(ThreadNotingTarget::endedElsewhere.load(), 0);
+    EXPECT_EQ(ThreadNotingTarget::endedOnMain.load(), 1);
 }
