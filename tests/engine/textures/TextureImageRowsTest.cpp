@@ -122,7 +122,6 @@ TEST_F(TextureFromImageUsedUpTest, GivesTheTextureACopyGives) {
                           {101, 9, true, true, kCCTexture2DPixelFormat_RGBA4444},
                           {37, 23, true, false, kCCTexture2DPixelFormat_RGBA8888}};
     for (const Case& c : cases) {
-        CCTextureDeviceCaps caps = deviceCaps();
         caps.supportsNPOT = c.npot;
         ccSetTextureDeviceCapsOverride(&caps);
         CCTexture2D::setDefaultAlphaPixelFormat(c.format);
@@ -292,6 +291,42 @@ TEST_F(TextureFromImageUsedUpTest, BandsOnlyForPicturesUploadedAsTheyAreAndWhole
     auto cutRows = platform::ImageRowReader::openPNG(cut.data(), cut.size());
     ASSERT_TRUE(cutRows);
     EXPECT_EQ(obelCreate<CCTexture2D>([&](CCTexture2D* t) { return t->initWithImageRows(*cutRows, 0); }), nullptr);
+}
+
+// A device without NPOT textures takes bands only of a picture whose width and height are both powers of two;
+// the largest texture bounds the height as it bounds the width (at the limit and one past it, each side).
+TEST_F(TextureFromImageUsedUpTest, BandsNeedBothSidesOfThePictureToFitTheTexture) {
+    struct Case {
+        uint32_t w, h;
+        bool npot;
+        int32_t maxSize;
+        bool takes;
+    };
+    const Case cases[] = {
+        {64, 32, false, 4096, true},  {64, 37, false, 4096, false}, {37, 64, false, 4096, false},
+        {64, 64, false, 4096, true},  {64, 37, true, 4096, true},   {23, 37, true, 37, true},
+        {23, 37, true, 36, false},    {37, 23, true, 36, false},    {23, 23, true, 23, true},
+    };
+    CCTextureDeviceCaps caps = deviceCaps();  // outlives the override
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.npot ? " npot" : " no npot") + " max " +
+                     std::to_string(c.maxSize));
+        const auto img = gradient(c.w, c.h, true);
+        std::vector<uint8_t> png;
+        ASSERT_TRUE(platform::RasterImage::encodePNG(c.w, c.h, img->pixels().data(), png));
+        auto rows = platform::ImageRowReader::openPNG(png.data(), png.size());
+        ASSERT_TRUE(rows);
+        caps.supportsNPOT = c.npot;
+        caps.maxTextureSize = c.maxSize;
+        ccSetTextureDeviceCapsOverride(&caps);
+        EXPECT_EQ(CCTexture2D::takesImageRows(*rows), c.takes);
+        CCTexture2D* banded = obelCreate<CCTexture2D>([&](CCTexture2D* t) { return t->initWithImageRows(*rows, 0); });
+        EXPECT_EQ(banded != nullptr, c.takes);
+        if (banded) {
+            EXPECT_EQ(banded->pixelsWide(), c.w);
+            EXPECT_EQ(banded->pixelsHigh(), c.h);
+        }
+    }
 }
 
 }  // namespace
