@@ -122,6 +122,7 @@ TEST_F(TextureFromImageUsedUpTest, GivesTheTextureACopyGives) {
                           {101, 9, true, true, kCCTexture2DPixelFormat_RGBA4444},
                           {37, 23, true, false, kCCTexture2DPixelFormat_RGBA8888}};
     for (const Case& c : cases) {
+        CCTextureDeviceCaps caps = deviceCaps();
         caps.supportsNPOT = c.npot;
         ccSetTextureDeviceCapsOverride(&caps);
         CCTexture2D::setDefaultAlphaPixelFormat(c.format);

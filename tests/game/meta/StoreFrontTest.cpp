@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <memory>
 #include <regex>
@@ -24,6 +25,11 @@
 #include "menus/CCMenuItem.h"
 #include "support/CCScheduler.h"
 #include "meta/FaceBook.h"
+#include "KXGameCenter/KXGameCenter.h"
+#include "KXGameCenter/KXGameCenterFloatBox.h"
+#include "KXPushMessage/KXPushMessageEngine.h"
+#include "KXStatistics/KXStatisticsEngine.h"
+#include "support/SharedInstances.h"
 #include "app/StorePendingOrders.h"
 #include "app/StoreProducts.h"
 #include "meta/StoreUnavailablePanel.h"
@@ -714,6 +720,39 @@ TEST(StoreChannelTime, AnswersComeOutWhenTheirDelayHasRun) {
     channel.advance(0.02);
     EXPECT_EQ(heard, (std::vector<std::string>{"payment_failed b", "payment_succeeded a"}));
     EXPECT_FALSE(channel.hasWaitingAnswers());
+}
+
+// The reset of every shared instance (what a test's end and a full shutdown run) ends each service the game
+// keeps one of: the instance is freed, not only forgotten, and the next use makes a new one.
+TEST(SharedServices, TheResetEndsEachServiceAndTheNextUseMakesANewOne) {
+    TempAppHome home;
+    struct Case {
+        const char* name;
+        std::function<NSObject*()> get;
+    };
+    const Case cases[] = {
+        {"store front", [] { return static_cast<NSObject*>(zozedIAPSales::sharedInstance()); }},
+        {"saved state", [] { return static_cast<NSObject*>(GameDataManager::singleton()); }},
+        {"friends", [] { return static_cast<NSObject*>(FaceBook::getSingleton()); }},
+        {"game centre", [] { return static_cast<NSObject*>(KXGameCenter::sharedInstance()); }},
+        {"statistics", [] { return static_cast<NSObject*>(KXStatisticsEngine::sharedInstance()); }},
+        {"push messages", [] { return static_cast<NSObject*>(KXPushMessageEngine::sharedInstance()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedInstances::resetAll();
+        NSObject* first = c.get();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(c.get(), first) << "one instance";
+        WeakRef<NSObject> watch(first);
+        SharedInstances::resetAll();
+        EXPECT_EQ(watch.get(), nullptr) << "the reset left it alive";
+        NSObject* second = c.get();
+        ASSERT_NE(second, nullptr);
+        WeakRef<NSObject> watchSecond(second);
+        SharedInstances::resetAll();
+        EXPECT_EQ(watchSecond.get(), nullptr) << "the instance made after a reset is reset too";
+    }
 }
 
 TEST(StoreBridge, TheKeysAreSettingsWithTheShippedDefaults) {
