@@ -203,6 +203,35 @@ TEST_F(StoreFront, AnOrderThatCannotBeRecordedStartsNoPayment) {
     EXPECT_NE(front()->waitingLayer(), nullptr);
 }
 
+// The waiting layer leaves its scene with every answer, and a second payment's layer takes the place of the
+// first one's: one veil at a time.
+TEST_F(StoreFront, EachAnswerTakesTheWaitingLayerOffItsSceneAndASecondPaymentReplacesIt) {
+    struct Case {
+        StoreEvent event;
+        int64_t code;
+    };
+    for (const Case c : {Case{StoreEvent::PaymentSucceeded, 0}, Case{StoreEvent::PaymentFailed, 1}}) {
+        SCOPED_TRACE(platform::storeEventName(c.event));
+        channel->payments.push_back({false, std::nullopt, 0, false});
+        front()->sale(kProduct2);
+        Ref<AndroidIAPWaitingLayer> layer(front()->waitingLayer());
+        ASSERT_NE(layer.get(), nullptr);
+        EXPECT_EQ(layer->parent(), runningScene());
+        answer(c.event, c.code, lastSerial());
+        EXPECT_EQ(layer->parent(), nullptr) << "the veil stays over the scene";
+        EXPECT_EQ(front()->waitingLayer(), nullptr);
+    }
+    channel->payments.assign(2, {false, std::nullopt, 0, false});
+    front()->sale(kProduct2);
+    Ref<AndroidIAPWaitingLayer> first(front()->waitingLayer());
+    front()->sale(kProduct4);
+    ASSERT_NE(first.get(), nullptr);
+    ASSERT_NE(front()->waitingLayer(), nullptr);
+    EXPECT_NE(front()->waitingLayer(), first.get());
+    EXPECT_EQ(first->parent(), nullptr) << "two veils";
+    EXPECT_EQ(front()->waitingLayer()->parent(), runningScene());
+}
+
 // The screen that starts a payment may stand high in its scene (the gold shop at z-order 100): the
 // waiting layer goes above every child, or the shop covers its spinner and sandbox mark.
 TEST_F(StoreFront, TheWaitingLayerStandsAboveEveryChildOfTheScene) {
@@ -753,6 +782,11 @@ TEST(SharedServices, TheResetEndsEachServiceAndTheNextUseMakesANewOne) {
         SharedInstances::resetAll();
         EXPECT_EQ(watchSecond.get(), nullptr) << "the instance made after a reset is reset too";
     }
+    // All of them alive at once, one reset: each ends (no service's teardown stands in for another's).
+    std::vector<WeakRef<NSObject>> all;
+    for (const Case& c : cases) all.emplace_back(c.get());
+    SharedInstances::resetAll();
+    for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i].get(), nullptr) << cases[i].name;
 }
 
 TEST(StoreBridge, TheKeysAreSettingsWithTheShippedDefaults) {

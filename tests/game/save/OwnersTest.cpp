@@ -611,6 +611,23 @@ TEST_F(Owners, ARecordsOrdersOfProductsThatAreNotSoldAreDroppedAtLoadAndNeverGra
     EXPECT_EQ(onDisk()->pendingOrders()->count(), 0u);
 }
 
+// Damaged files kept aside at one start after another: the newest three stay, the older ones go.
+TEST_F(Owners, OnlyTheNewestThreeDamagedOrdersFilesAreKeptAside) {
+    for (int n = 1; n <= 5; ++n) {
+        SCOPED_TRACE(n);
+        start()->saveInfo()->setPendingOrders(nullptr);  // a record from before the table moved in
+        ASSERT_TRUE(GameDataManager::singleton()->saveAll());
+        put(ordersFilePath(), "damaged " + std::to_string(n));
+        clock().advance(1);
+        start();
+        EXPECT_FALSE(ofs::exists(ordersFilePath()));
+        const std::vector<std::string> kept = platform::keptAsideFiles(ordersFilePath(), StorePendingOrders::kDamagedTag);
+        ASSERT_EQ(kept.size(), static_cast<std::size_t>(std::min(n, 3)));
+        std::ifstream newest(kept.back(), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(newest), {}), "damaged " + std::to_string(n));
+    }
+}
+
 TEST_F(Owners, TheOlderFilesTableIsCappedAtTheRecordsLimit) {
     StorePendingOrders::Table table;
     auto text = [&] {
