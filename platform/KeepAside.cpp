@@ -27,6 +27,11 @@ std::string utcStamp() {
     return buf;
 }
 
+std::function<bool(const std::string&)>& keepAsideFault() {
+    static std::function<bool(const std::string&)> fault;
+    return fault;
+}
+
 // Renames without replacing an existing name.
 bool renameNoReplace(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -97,6 +102,7 @@ std::vector<std::string> keptAsideFiles(const std::string& path, const std::stri
 }
 
 std::optional<std::string> keepFileAside(const std::string& path, const std::string& tag, std::size_t keepNewest) {
+    if (keepAsideFault() && keepAsideFault()(path)) return std::nullopt;
     const std::string stamp = utcStamp();
     const std::string base = path + "." + tag + "-" + stamp;
     // Counters go up from the highest one in use for this time stamp, so a name is not tried twice.
@@ -127,5 +133,9 @@ std::optional<std::string> keepFileAside(const std::string& path, const std::str
     }
     return moved;
 }
+
+namespace testing {
+void setKeepAsideFault(std::function<bool(const std::string& path)> fault) { keepAsideFault() = std::move(fault); }
+}  // namespace testing
 
 }  // namespace platform

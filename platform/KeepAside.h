@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,5 +22,12 @@ std::optional<std::string> keepFileAside(const std::string& path, const std::str
 // The kept-aside files of `path` with that tag, oldest first: by modification time, then by name (not by
 // the time stamp in their names, which a clock that ran ahead once would have made wrong).
 std::vector<std::string> keptAsideFiles(const std::string& path, const std::string& tag);
+
+namespace testing {
+// While the hook answers true for a path, `keepFileAside` of that path moves nothing and answers nullopt, as
+// it does when the folder takes no new name. A process that may write anywhere (root) meets no such folder,
+// so tests of the callers' "could not be kept aside" roads use this. Empty function: no fault.
+void setKeepAsideFault(std::function<bool(const std::string& path)> fault);
+}  // namespace testing
 
 }  // namespace platform

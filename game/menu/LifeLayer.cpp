@@ -174,8 +174,7 @@ void LifeLayer::initBackGround() {
     helpSprite_ = CheatSprite::spriteWithFile("jieshuyouxi.png");
     helpSprite_->setVisible(false);
     bg->addChild(place(helpSprite_, kNotePoint));
-    if (LifeInfo* l = lifeInfo(); l && (l->value() > LifeInfo::kRefillCeiling - 1 || l->isUnlimited()))
-        showFullLives(true);
+    // Buy buttons or the note: the refresh that follows the build decides (initWithIsRunUpdate).
 
     if (entry_) {
         addChild(entry_->layer());

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "support/NSObject.h"
+#include "support/SharedInstances.h"
+#include "support/SharedSlot.h"
 #include "support/WeakDelegate.h"
 
 namespace {
@@ -173,4 +176,75 @@ TEST(ObjectModel, AWeakDelegateForgetsAFreedObjectAndKeepsAPlainOne) {
     held = again;
     again->release();
     EXPECT_EQ(held.get(), nullptr);
+}
+
+// ---- Shared instances ----------------------------------------------------------------------------------
+
+namespace {
+std::vector<std::string>& sharedTeardowns() {
+    static std::vector<std::string> log;
+    return log;
+}
+template <int N>
+class SlotService : public NSObject {
+public:
+    static inline int inits = 0;
+    bool init() override {
+        ++inits;
+        return true;
+    }
+    ~SlotService() override { sharedTeardowns().push_back("slot " + std::to_string(N)); }
+};
+// Slots live as long as the program, as the services' do: a later reset may still reach them.
+SharedSlot<SlotService<1>> gLowSlot("ObjectModelTest.low", -5);
+SharedSlot<SlotService<2>> gHighSlot("ObjectModelTest.high", 7);
+}  // namespace
+
+// A slot makes its instance once, on first use; the reset of every shared instance ends it (freed, not only
+// forgotten) and the next use makes a new one.
+TEST(SharedInstances, AResetEndsASlotsInstanceAndTheNextUseMakesANewOne) {
+    SharedInstances::resetAll();
+    sharedTeardowns().clear();
+    const int initsBefore = SlotService<1>::inits;
+    SlotService<1>* first = gLowSlot.get();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(gLowSlot.get(), first);
+    EXPECT_EQ(SlotService<1>::inits - initsBefore, 1);
+    EXPECT_EQ(first->retainCount(), 1u) << "the slot's own reference only";
+    WeakRef<NSObject> watch(first);
+    SharedInstances::resetAll();
+    EXPECT_EQ(watch.get(), nullptr) << "the reset left the instance alive";
+    EXPECT_EQ(sharedTeardowns(), std::vector<std::string>{"slot 1"});
+    SlotService<1>* second = gLowSlot.get();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(SlotService<1>::inits - initsBefore, 2);
+    WeakRef<NSObject> watchSecond(second);
+    // A purge ends it too, and the reset after it has nothing of that slot left to end.
+    gLowSlot.purge();
+    EXPECT_EQ(watchSecond.get(), nullptr);
+    sharedTeardowns().clear();
+    SharedInstances::resetAll();
+    EXPECT_TRUE(sharedTeardowns().empty());
+}
+
+// Higher orders first, whatever the order of making; a key registered again replaces its teardown (run once);
+// an unregistered key is not run; a teardown that registers again is kept for the next reset.
+TEST(SharedInstances, TeardownsRunHighestOrderFirstOncePerKey) {
+    SharedInstances::resetAll();
+    sharedTeardowns().clear();
+    gLowSlot.get();
+    SharedInstances::registerReset("ObjectModelTest.plain", 0, [] { sharedTeardowns().push_back("plain old"); });
+    SharedInstances::registerReset("ObjectModelTest.plain", 0, [] { sharedTeardowns().push_back("plain"); });
+    SharedInstances::registerReset("ObjectModelTest.gone", 100, [] { sharedTeardowns().push_back("gone"); });
+    SharedInstances::unregisterReset("ObjectModelTest.gone");
+    gHighSlot.get();
+    SharedInstances::registerReset("ObjectModelTest.again", 6, [] {
+        sharedTeardowns().push_back("again");
+        SharedInstances::registerReset("ObjectModelTest.again", 6, [] { sharedTeardowns().push_back("again 2"); });
+    });
+    SharedInstances::resetAll();
+    EXPECT_EQ(sharedTeardowns(), (std::vector<std::string>{"slot 2", "again", "plain", "slot 1"}));
+    sharedTeardowns().clear();
+    SharedInstances::resetAll();
+    EXPECT_EQ(sharedTeardowns(), std::vector<std::string>{"again 2"});
 }

@@ -294,4 +294,66 @@ TEST_F(TextureFromImageUsedUpTest, BandsOnlyForPicturesUploadedAsTheyAreAndWhole
     EXPECT_EQ(obelCreate<CCTexture2D>([&](CCTexture2D* t) { return t->initWithImageRows(*cutRows, 0); }), nullptr);
 }
 
+// A texture asked to take the bands of a reader that has given rows already refuses at once and stays the
+// texture it was: its size and its texels untouched.
+TEST_F(TextureFromImageUsedUpTest, AReaderThatHasGivenRowsLeavesAnExistingTextureAsItWas) {
+    const auto small = gradient(37, 5, true);
+    std::vector<uint8_t> smallPng, bigPng;
+    ASSERT_TRUE(platform::RasterImage::encodePNG(37, 5, small->pixels().data(), smallPng));
+    const auto big = gradient(64, 97, true);
+    ASSERT_TRUE(platform::RasterImage::encodePNG(64, 97, big->pixels().data(), bigPng));
+    auto smallRows = platform::ImageRowReader::openPNG(smallPng.data(), smallPng.size());
+    ASSERT_TRUE(smallRows);
+    CCTexture2D* texture = obelCreate<CCTexture2D>([&](CCTexture2D* t) { return t->initWithImageRows(*smallRows, 0); });
+    ASSERT_NE(texture, nullptr);
+    const unsigned name = texture->name();
+    for (const uint32_t given : {1u, 32u, 97u}) {
+        SCOPED_TRACE(given);
+        auto bigRows = platform::ImageRowReader::openPNG(bigPng.data(), bigPng.size());
+        ASSERT_TRUE(bigRows);
+        std::vector<uint8_t> rows(size_t(64) * 4 * given);
+        ASSERT_TRUE(bigRows->readRows(rows.data(), given));
+        EXPECT_FALSE(texture->initWithImageRows(*bigRows, 0));
+        EXPECT_EQ(texture->pixelsWide(), 37u);
+        EXPECT_EQ(texture->pixelsHigh(), 5u);
+        EXPECT_EQ(texture->name(), name);
+    }
+}
+
+// A device without NPOT textures takes bands only of a picture whose width and height are both powers of two;
+// the largest texture bounds the height as it bounds the width (at the limit and one past it, each side).
+TEST_F(TextureFromImageUsedUpTest, BandsNeedBothSidesOfThePictureToFitTheTexture) {
+    struct Case {
+        uint32_t w, h;
+        bool npot;
+        int32_t maxSize;
+        bool takes;
+    };
+    const Case cases[] = {
+        {64, 32, false, 4096, true},  {64, 37, false, 4096, false}, {37, 64, false, 4096, false},
+        {64, 64, false, 4096, true},  {64, 37, true, 4096, true},   {23, 37, true, 37, true},
+        {23, 37, true, 36, false},    {37, 23, true, 36, false},    {23, 23, true, 23, true},
+    };
+    CCTextureDeviceCaps caps = deviceCaps();  // outlives the override
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.npot ? " npot" : " no npot") + " max " +
+                     std::to_string(c.maxSize));
+        const auto img = gradient(c.w, c.h, true);
+        std::vector<uint8_t> png;
+        ASSERT_TRUE(platform::RasterImage::encodePNG(c.w, c.h, img->pixels().data(), png));
+        auto rows = platform::ImageRowReader::openPNG(png.data(), png.size());
+        ASSERT_TRUE(rows);
+        caps.supportsNPOT = c.npot;
+        caps.maxTextureSize = c.maxSize;
+        ccSetTextureDeviceCapsOverride(&caps);
+        EXPECT_EQ(CCTexture2D::takesImageRows(*rows), c.takes);
+        CCTexture2D* banded = obelCreate<CCTexture2D>([&](CCTexture2D* t) { return t->initWithImageRows(*rows, 0); });
+        EXPECT_EQ(banded != nullptr, c.takes);
+        if (banded) {
+            EXPECT_EQ(banded->pixelsWide(), c.w);
+            EXPECT_EQ(banded->pixelsHigh(), c.h);
+        }
+    }
+}
+
 }  // namespace

@@ -24,6 +24,7 @@
 #include "harness/PlayBot.h"
 #include "harness/ScriptedInput.h"
 #include "labels/CCLabelBMFont.h"
+#include "map/BigMapScene.h"
 #include "map/WorldModeStartLayer.h"
 #include "menu/LifeLayer.h"
 #include "menus/CCMenu.h"
@@ -229,6 +230,46 @@ TEST_F(FailScreenTest, BuiltWithoutAnimationEverythingStandsInPlaceAtOnceAndNoth
     advance(5);
     // A screen built without animation plays no sound of its own: only the heart's loss is heard, once.
     EXPECT_EQ(sounds->effects(), std::vector<std::string>{"lifelost.mp3"});
+}
+
+// The stage start the replay opens is the one the program's route makes (not one set here): an end screen's,
+// whose close leaves for the world map behind a loading screen, on either of its panels.
+TEST_F(FailScreenTest, TheStageStartOfTheReplayIsTheEndScreensAndItsCloseGoesToTheMap) {
+    for (const bool propPanel : {false, true}) {
+        SCOPED_TRACE(propPanel ? "prop panel" : "target panel");
+        failScreenSetLives(3, false);
+        GameWinFailLayer* screen = lose(GameScene::kModeClassic, failScreenRecord());
+        ASSERT_NE(screen, nullptr);
+        advance(5);
+        tap(CGPointMake(289.5f, 33.5f));
+        WorldModeStartLayer* start = nullptr;
+        for (NSObject* o : *screen->children())
+            if (auto* w = dynamic_cast<WorldModeStartLayer*>(o)) start = w;
+        ASSERT_NE(start, nullptr);
+        EXPECT_EQ(start->location(), WorldModeStartLayer::kLocationEndScreen);
+        EXPECT_EQ(start->pack(), 0);
+        EXPECT_EQ(start->level(), 3);
+        Ref<WorldModeStartLayer> keep(start);
+        advance(1);
+        if (propPanel) {
+            ASSERT_NE(start->targetStartButton(), nullptr);
+            start->targetStartButton()->activate();
+            advance(1);
+            ASSERT_NE(start->propCloseButton(), nullptr);
+            start->propCloseButton()->activate();
+        } else {
+            ASSERT_NE(start->targetCloseButton(), nullptr);
+            start->targetCloseButton()->activate();
+        }
+        frame();
+        auto* loading = dynamic_cast<LoadingScene*>(running());
+        ASSERT_NE(loading, nullptr) << "still on the level scene";
+        EXPECT_NE(dynamic_cast<BigMapScene*>(loading->nextScene()), nullptr);
+        start = nullptr;
+        keep.reset();
+        director->replaceScene(CCScene::node());
+        frame();
+    }
 }
 
 TEST_F(FailScreenTest, ReplayWithoutALifeOpensTheLivesPopUpAndTheScreenKeepsWorking) {

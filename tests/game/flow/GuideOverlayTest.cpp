@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -367,6 +368,52 @@ TEST_F(OverlaySceneTest, AStartGuideHandsItsLevelBackOnceWhateverReachesItAgain)
         advance(2.0);
         EXPECT_EQ(gameLayers(s), 1) << "one start";
         EXPECT_EQ(s->gameLayer(), started);
+        start(CCScene::node());
+    }
+}
+
+namespace {
+// A guide's parent whose taking of the level sets the guide's ending off once more before the guide has left
+// it (an OK press or a touch rule reaching the guide while its hand-back runs).
+class ReenteringGuideParent : public CCLayer, public GuideTopLayerParent {
+public:
+    std::function<void()> again;
+    std::vector<MapReader*> maps;
+    void didClickGuideWithMap(MapReader* map) override {
+        maps.push_back(map);
+        if (maps.size() == 1 && again) again();
+    }
+};
+}  // namespace
+
+// The guide's own mark is what keeps the second hand-back out while it still has its parent.
+TEST_F(OverlaySceneTest, AStartGuideReachedAgainDuringItsHandBackHandsTheLevelBackOnce) {
+    struct Case {
+        const char* name;
+        int level;
+        bool byOk;
+    };
+    for (const Case& c : {Case{"OK of a one-page guide", 4, true}, Case{"the type-0 shooter rule", 7, false}}) {
+        SCOPED_TRACE(c.name);
+        GameScene* s = play(GameScene::sceneWithClassic(0, c.level));
+        Ref<GuideTopLayer> g(childOf<GuideTopLayer>(s));
+        ASSERT_NE(g.get(), nullptr);
+        ASSERT_NE(g->mapData(), nullptr);
+        Ref<ReenteringGuideParent> parent = Ref<ReenteringGuideParent>::adopt(new ReenteringGuideParent());
+        ASSERT_TRUE(parent->init());
+        g->removeFromParentAndCleanup(false);
+        parent->addChild(g.get());
+        auto end = [&, byOk = c.byOk] {
+            if (byOk) g->okPressed();
+            else g->touchAt(CGPointMake(1, 1));
+        };
+        parent->again = end;
+        end();
+        ASSERT_EQ(parent->maps.size(), 1u) << "handed back more than once";
+        EXPECT_EQ(parent->maps[0], g->mapData());
+        EXPECT_EQ(g->parent(), nullptr);
+        end();  // after it left: nothing
+        EXPECT_EQ(parent->maps.size(), 1u);
         start(CCScene::node());
     }
 }

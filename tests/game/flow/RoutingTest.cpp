@@ -444,6 +444,40 @@ TEST_F(RoutingTest, TheSimplePlayerKnowsTheFailScreensReplayButNotTheirMap) {
     }
 }
 
+// The survival order's ends, won through the scene: the level before the last goes to the last, the last
+// goes round to the first (never past the order's end), and "sur.sv" names it.
+TEST_F(RoutingTest, ASurvivalWinAtTheLastLevelOfTheOrderGoesRoundToTheFirst) {
+    struct Case {
+        int32_t pack, level, nextPack, nextLevel;
+    };
+    for (const Case c : {Case{2, 16, 3, 24}, Case{3, 24, 0, 0}}) {
+        SCOPED_TRACE(std::to_string(c.pack) + "-" + std::to_string(c.level));
+        GameScene* scene = play(GameScene::sceneWithMode(GameScene::kModeSurvivalNew, c.pack, c.level));
+        ASSERT_NE(scene->gameLayer(), nullptr);
+        ASSERT_EQ(scene->pack(), c.pack);
+        ASSERT_EQ(scene->level(), c.level);
+        WinFailLayerInfos info;
+        info.star = 1;
+        info.score = 100;
+        info.pack = c.pack;
+        info.level = c.level;
+        scene->doGameWin(info);
+        EXPECT_EQ(scene->pack(), c.nextPack);
+        EXPECT_EQ(scene->level(), c.nextLevel);
+        ASSERT_NE(scene->gameLayer(), nullptr);
+        EXPECT_EQ(scene->gameLayer()->mapData->packNumber(), c.nextPack);
+        EXPECT_EQ(scene->gameLayer()->mapData->levelNumber(), c.nextLevel);
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(platform::readFile(GameScene::survivalFilePath(), 1 << 20, bytes), platform::FileRead::Ok);
+        int32_t storedPack = -1, storedLevel = -1;
+        ASSERT_TRUE(GameScene::readSurvivalHeader(bytes.data(), bytes.size(), &storedPack, &storedLevel));
+        EXPECT_EQ(storedPack, c.nextPack);
+        EXPECT_EQ(storedLevel, c.nextLevel);
+        advance(2);
+        start(CCScene::node());
+    }
+}
+
 // The survival win keeps the scene: the gun flies with its two balls, the next survival level starts with
 // the run's totals and its score on the bar, and "sur.sv" names the new level.
 TEST_F(RoutingTest, ASurvivalWinFliesTheGunIntoTheNextLevelWithTheRunsTotals) {

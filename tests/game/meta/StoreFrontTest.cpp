@@ -2,7 +2,11 @@
 // paying, the payment record, the order serials, grants only for pending orders (once, also across a
 // restart, in one write with the order's removal), failures, bad answers, the weakly held delegate and
 // waiting layer, and the call recorder.
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <regex>
 #include <set>
@@ -21,6 +25,11 @@
 #include "menus/CCMenuItem.h"
 #include "support/CCScheduler.h"
 #include "meta/FaceBook.h"
+#include "KXGameCenter/KXGameCenter.h"
+#include "KXGameCenter/KXGameCenterFloatBox.h"
+#include "KXPushMessage/KXPushMessageEngine.h"
+#include "KXStatistics/KXStatisticsEngine.h"
+#include "support/SharedInstances.h"
 #include "app/StorePendingOrders.h"
 #include "app/StoreProducts.h"
 #include "meta/StoreUnavailablePanel.h"
@@ -135,6 +144,92 @@ TEST_F(StoreFront, ProductFourSendsItsPriceNameAndAFreshSerial) {
     ASSERT_NE(front()->waitingLayer(), nullptr);
     EXPECT_EQ(front()->waitingLayer()->parent(), runningScene());
     EXPECT_FALSE(front()->waitingLayer()->hasSandboxMark());
+}
+
+// An order that cannot be recorded starts no payment: no channel call, no waiting layer, the failure heard
+// once, nothing pending; whether the save cannot be written, the table is full or a transaction is open.
+TEST_F(StoreFront, AnOrderThatCannotBeRecordedStartsNoPayment) {
+    enum class Why { WriteFails, TableFull, InTransaction };
+    struct Case {
+        const char* what;
+        Why why;
+    };
+    GameDataManager* data = GameDataManager::singleton();
+    const std::string savePath = GameDataManager::savePath(GameDataManager::kSaveFileName);
+    for (const Case& c : {Case{"the save cannot be written", Why::WriteFails}, Case{"the table is full", Why::TableFull},
+                          Case{"a transaction is open", Why::InTransaction}}) {
+        SCOPED_TRACE(c.what);
+        save()->setPendingOrders(nullptr);
+        ASSERT_TRUE(data->saveAll());
+        std::size_t before = 0;
+        if (c.why == Why::TableFull) {
+            NSMutableDictionary* orders = NSMutableDictionary::dictionaryWithCapacity(GameSaveInfos::kMaxPendingOrders);
+            for (std::size_t i = 1; i <= GameSaveInfos::kMaxPendingOrders; ++i) {
+                char uuid[33];
+                std::snprintf(uuid, sizeof uuid, "%032zx", i);
+                orders->setObject(NSString::stringWithUTF8String(kProduct2), storeOrderSerial(kProduct2, uuid));
+            }
+            save()->setPendingOrders(orders);
+            ASSERT_TRUE(data->saveAll());
+            before = GameSaveInfos::kMaxPendingOrders;
+        }
+        std::optional<GameDataManager::Transaction> open;
+        if (c.why == Why::InTransaction) open.emplace(data);
+        if (c.why == Why::WriteFails) {
+            // A folder stands where the save is renamed into place.
+            std::filesystem::remove(savePath);
+            std::filesystem::create_directory(savePath);
+        }
+        RecordedCalls calls;
+        const int failedBefore = failures();
+        channel->payments.push_back({false, std::nullopt, 0, false});
+        front()->sale(kProduct2);
+        EXPECT_TRUE(channel->paidRecords().empty()) << "the channel was asked to pay";
+        EXPECT_EQ(front()->waitingLayer(), nullptr);
+        EXPECT_EQ(failures() - failedBefore, 1);
+        EXPECT_EQ(data->pendingOrderCount(), before);
+        EXPECT_EQ(std::count_if(calls.lines.begin(), calls.lines.end(), [](const std::string& l) { return l.rfind("pending ", 0) == 0; }),
+                  0);
+        open.reset();
+        if (c.why == Why::WriteFails) std::filesystem::remove(savePath);
+        channel->payments.clear();
+    }
+    // Able to record again: the next sale pays.
+    save()->setPendingOrders(nullptr);
+    ASSERT_TRUE(data->saveAll());
+    channel->payments.push_back({false, std::nullopt, 0, false});
+    front()->sale(kProduct2);
+    EXPECT_EQ(channel->paidRecords().size(), 1u);
+    EXPECT_NE(front()->waitingLayer(), nullptr);
+}
+
+// The waiting layer leaves its scene with every answer, and a second payment's layer takes the place of the
+// first one's: one veil at a time.
+TEST_F(StoreFront, EachAnswerTakesTheWaitingLayerOffItsSceneAndASecondPaymentReplacesIt) {
+    struct Case {
+        StoreEvent event;
+        int64_t code;
+    };
+    for (const Case c : {Case{StoreEvent::PaymentSucceeded, 0}, Case{StoreEvent::PaymentFailed, 1}}) {
+        SCOPED_TRACE(platform::storeEventName(c.event));
+        channel->payments.push_back({false, std::nullopt, 0, false});
+        front()->sale(kProduct2);
+        Ref<AndroidIAPWaitingLayer> layer(front()->waitingLayer());
+        ASSERT_NE(layer.get(), nullptr);
+        EXPECT_EQ(layer->parent(), runningScene());
+        answer(c.event, c.code, lastSerial());
+        EXPECT_EQ(layer->parent(), nullptr) << "the veil stays over the scene";
+        EXPECT_EQ(front()->waitingLayer(), nullptr);
+    }
+    channel->payments.assign(2, {false, std::nullopt, 0, false});
+    front()->sale(kProduct2);
+    Ref<AndroidIAPWaitingLayer> first(front()->waitingLayer());
+    front()->sale(kProduct4);
+    ASSERT_NE(first.get(), nullptr);
+    ASSERT_NE(front()->waitingLayer(), nullptr);
+    EXPECT_NE(front()->waitingLayer(), first.get());
+    EXPECT_EQ(first->parent(), nullptr) << "two veils";
+    EXPECT_EQ(front()->waitingLayer()->parent(), runningScene());
 }
 
 // The screen that starts a payment may stand high in its scene (the gold shop at z-order 100): the
@@ -337,6 +432,40 @@ TEST_F(StoreFront, AFreedDelegateIsNotCalledAndTheOrderStaysPending) {
     front()->setDelegate(app.get());
     answer(StoreEvent::PaymentSucceeded, 0, serial);
     EXPECT_EQ(gold(), before + 11358);
+}
+
+namespace {
+// A delegate of the store front that is an object and never takes itself off the front: only the front's weak
+// hold can tell it is gone.
+int gSalesHeardByPlainDelegate = 0;
+class PlainSalesDelegate : public NSObject, public zozedIAPSalesDelegate {
+public:
+    void sales(zozedIAPSales*, const std::string&) override { ++gSalesHeardByPlainDelegate; }
+};
+}  // namespace
+
+TEST_F(StoreFront, ADelegateFreedWithoutLeavingTheFrontIsNotCalledAndTheOrderStaysPending) {
+    gSalesHeardByPlainDelegate = 0;
+    auto* plain = new PlainSalesDelegate();
+    front()->setDelegate(plain);
+    EXPECT_EQ(front()->delegate(), static_cast<zozedIAPSalesDelegate*>(plain));
+    channel->payments.push_back({false, std::nullopt, 0, false});
+    front()->sale(kProduct2);
+    const std::string serial = lastSerial();
+    answer(StoreEvent::PaymentFailed, 1, serial);  // not completed: the order waits
+    plain->release();
+    EXPECT_EQ(front()->delegate(), nullptr);
+    const int32_t before = gold();
+    answer(StoreEvent::PaymentSucceeded, 0, serial);
+    EXPECT_EQ(gSalesHeardByPlainDelegate, 0);
+    EXPECT_EQ(gold(), before);
+    EXPECT_EQ(pending(serial), kProduct2);
+    // A living one of the same kind is called, once.
+    Ref<PlainSalesDelegate> living = Ref<PlainSalesDelegate>::adopt(new PlainSalesDelegate());
+    front()->setDelegate(living.get());
+    answer(StoreEvent::PaymentSucceeded, 0, serial);
+    EXPECT_EQ(gSalesHeardByPlainDelegate, 1);
+    EXPECT_FALSE(pending(serial));
 }
 
 TEST_F(StoreFront, TheAnswerStillCompletesAfterThePlayerClosedTheWaitingLayerOrTheSceneChanged) {
@@ -620,6 +749,44 @@ TEST(StoreChannelTime, AnswersComeOutWhenTheirDelayHasRun) {
     channel.advance(0.02);
     EXPECT_EQ(heard, (std::vector<std::string>{"payment_failed b", "payment_succeeded a"}));
     EXPECT_FALSE(channel.hasWaitingAnswers());
+}
+
+// The reset of every shared instance (what a test's end and a full shutdown run) ends each service the game
+// keeps one of: the instance is freed, not only forgotten, and the next use makes a new one.
+TEST(SharedServices, TheResetEndsEachServiceAndTheNextUseMakesANewOne) {
+    TempAppHome home;
+    struct Case {
+        const char* name;
+        std::function<NSObject*()> get;
+    };
+    const Case cases[] = {
+        {"store front", [] { return static_cast<NSObject*>(zozedIAPSales::sharedInstance()); }},
+        {"saved state", [] { return static_cast<NSObject*>(GameDataManager::singleton()); }},
+        {"friends", [] { return static_cast<NSObject*>(FaceBook::getSingleton()); }},
+        {"game centre", [] { return static_cast<NSObject*>(KXGameCenter::sharedInstance()); }},
+        {"statistics", [] { return static_cast<NSObject*>(KXStatisticsEngine::sharedInstance()); }},
+        {"push messages", [] { return static_cast<NSObject*>(KXPushMessageEngine::sharedInstance()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedInstances::resetAll();
+        NSObject* first = c.get();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(c.get(), first) << "one instance";
+        WeakRef<NSObject> watch(first);
+        SharedInstances::resetAll();
+        EXPECT_EQ(watch.get(), nullptr) << "the reset left it alive";
+        NSObject* second = c.get();
+        ASSERT_NE(second, nullptr);
+        WeakRef<NSObject> watchSecond(second);
+        SharedInstances::resetAll();
+        EXPECT_EQ(watchSecond.get(), nullptr) << "the instance made after a reset is reset too";
+    }
+    // All of them alive at once, one reset: each ends (no service's teardown stands in for another's).
+    std::vector<WeakRef<NSObject>> all;
+    for (const Case& c : cases) all.emplace_back(c.get());
+    SharedInstances::resetAll();
+    for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i].get(), nullptr) << cases[i].name;
 }
 
 TEST(StoreBridge, TheKeysAreSettingsWithTheShippedDefaults) {

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <string>
@@ -750,6 +752,128 @@ TEST_F(Owners, ADamagedOlderOrdersFileIsKeptAsideAndGivesNothing) {
         EXPECT_FALSE(ofs::exists(ordersFilePath()));
         ASSERT_TRUE(onDisk());
         ASSERT_TRUE(onDisk()->pendingOrders()) << "the record says the file was taken in";
+    }
+}
+
+// The file goes only once the record holding its orders is on disk: a start whose write fails leaves the file
+// for the next start, which takes its orders in.
+TEST_F(Owners, AnOlderOrdersFileStaysWhenTheSaveHoldingItsOrdersCannotBeWritten) {
+    start();
+    const std::string good = serialNumber(5, kLivesPack);
+    const std::string text = "{\"orders\":{\"" + good + "\":\"" + kLivesPack + "\"}}";
+    put(ordersFilePath(), text);
+    const int code = runLimited(
+        [&] {
+            GameDataManager* m = start();
+            if (!ofs::exists(ordersFilePath())) return 1;
+            const Ref<GameSaveInfos> disk = onDisk();
+            if (!disk) return 2;
+            if (disk->pendingOrders()) return 3;
+            return m->pendingOrderProduct(good) == kLivesPack ? 0 : 4;
+        },
+        LimitedRun{.fileSizeBytes = 0});
+    EXPECT_EQ(code, 0) << "1: the file went with its orders nowhere on disk; 2: the save was damaged; 3: the failed "
+                          "write reached the disk; 4: the orders were not taken into memory";
+    ASSERT_TRUE(ofs::exists(ordersFilePath()));
+    GameDataManager* m = start();
+    EXPECT_EQ(m->pendingOrderProduct(good), kLivesPack);
+    EXPECT_FALSE(ofs::exists(ordersFilePath()));
+    ASSERT_TRUE(onDisk());
+    ASSERT_TRUE(onDisk()->pendingOrders());
+    EXPECT_EQ(onDisk()->pendingOrders()->count(), 1u);
+}
+
+// A damaged file that cannot be kept aside stays where it is and the record does not say it was taken in, so
+// the next start reads it again and keeps it aside then (never removed unread).
+TEST_F(Owners, ADamagedOlderOrdersFileThatCannotBeKeptAsideIsReadAgainAtTheNextStart) {
+    start();
+    const std::string damaged = "{\"orders\":";
+    put(ordersFilePath(), damaged);
+    struct Fault {
+        Fault() {
+            platform::testing::setKeepAsideFault([](const std::string& path) { return path == ordersFilePath(); });
+        }
+        ~Fault() { platform::testing::setKeepAsideFault({}); }
+    };
+    {
+        Fault fault;
+        testing::internal::CaptureStderr();
+        GameDataManager* m = start();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("could not be kept aside"), std::string::npos) << log;
+        EXPECT_EQ(m->pendingOrderCount(), 0u);
+        EXPECT_EQ(m->saveInfo()->pendingOrders(), nullptr) << "nothing says the file was taken in";
+        m->addGold(1);  // a later write of the same run
+    }
+    ASSERT_TRUE(ofs::exists(ordersFilePath()));
+    ASSERT_TRUE(onDisk());
+    EXPECT_EQ(onDisk()->pendingOrders(), nullptr);
+    EXPECT_TRUE(platform::keptAsideFiles(ordersFilePath(), StorePendingOrders::kDamagedTag).empty());
+    start();
+    EXPECT_FALSE(ofs::exists(ordersFilePath()));
+    const std::vector<std::string> kept = platform::keptAsideFiles(ordersFilePath(), StorePendingOrders::kDamagedTag);
+    ASSERT_EQ(kept.size(), 1u) << "kept aside at the next start, not removed";
+    std::ifstream in(kept[0], std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
+    ASSERT_TRUE(onDisk());
+    EXPECT_TRUE(onDisk()->pendingOrders());
+}
+
+// A record's table read back keeps only orders of a sold product whose serial names that product: an order
+// of anything else is never granted, whatever answer names it later.
+TEST_F(Owners, ARecordsOrdersOfProductsThatAreNotSoldAreDroppedAtLoadAndNeverGranted) {
+    auto serialOf = [](const std::string& product) {
+        return storeOrderSerial(product, "0123456789abcdef0123456789abcdef");
+    };
+    const std::string first = "com.quillaby.iphone.quillabyobel1", last = "com.quillaby.iphone.quillabyobel10";
+    const std::string below = "com.quillaby.iphone.quillabyobel0", above = "com.quillaby.iphone.quillabyobel11";
+    struct Case {
+        const char* what;
+        std::string serial;
+        Ref<NSObject> product;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the first product", serialOf(first), NSString::stringWithUTF8String(first), true},
+        {"the last product", serialOf(last), NSString::stringWithUTF8String(last), true},
+        {"one below the first", serialOf(below), NSString::stringWithUTF8String(below), false},
+        {"one above the last", serialOf(above), NSString::stringWithUTF8String(above), false},
+        {"another product than its serial's", serialOf(kGoldPack), NSString::stringWithUTF8String(kLivesPack), false},
+        {"a product that is no text", serialOf(kLivesPack), NSNumber::numberWithInt(5), false},
+        {"a serial that is no serial", "quillaby_" + kGoldPack + "_x", NSString::stringWithUTF8String(kGoldPack), false},
+    };
+    GameDataManager* m = start();
+    NSMutableDictionary* orders = NSMutableDictionary::dictionary();
+    for (const Case& c : cases) orders->setObject(c.product.get(), c.serial);
+    m->saveInfo()->setPendingOrders(orders);
+    ASSERT_TRUE(m->saveAll());
+    m = start();
+    EXPECT_EQ(m->pendingOrderCount(), 2u);
+    int grants = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(m->pendingOrderProduct(c.serial).has_value(), c.kept);
+        EXPECT_EQ(m->grantPendingOrder(c.serial, [&](const std::string&) { ++grants; }), c.kept);
+    }
+    EXPECT_EQ(grants, 2);
+    ASSERT_TRUE(onDisk());
+    EXPECT_EQ(onDisk()->pendingOrders()->count(), 0u);
+}
+
+// Damaged files kept aside at one start after another: the newest three stay, the older ones go.
+TEST_F(Owners, OnlyTheNewestThreeDamagedOrdersFilesAreKeptAside) {
+    for (int n = 1; n <= 5; ++n) {
+        SCOPED_TRACE(n);
+        start()->saveInfo()->setPendingOrders(nullptr);  // a record from before the table moved in
+        ASSERT_TRUE(GameDataManager::singleton()->saveAll());
+        put(ordersFilePath(), "damaged " + std::to_string(n));
+        clock().advance(1);
+        start();
+        EXPECT_FALSE(ofs::exists(ordersFilePath()));
+        const std::vector<std::string> kept = platform::keptAsideFiles(ordersFilePath(), StorePendingOrders::kDamagedTag);
+        ASSERT_EQ(kept.size(), static_cast<std::size_t>(std::min(n, 3)));
+        std::ifstream newest(kept.back(), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(newest), {}), "damaged " + std::to_string(n));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "SceneFixture.h"
 #include "ui/BubbleMenuItem.h"
 #include "flow/GamePauseLayer.h"
+#include "menu/MenuScene.h"
 #include "play/MapReader.h"
 #include "render/CCTextureCache.h"
 #include "sprites/CCSpriteFrameCache.h"
@@ -312,6 +313,36 @@ TEST_F(SceneTest, ALevelThatCannotBePlayedGoesBackToTheMenuHub) {
     frame();
     ASSERT_NE(hub, nullptr);
     EXPECT_EQ(director->runningScene(), hub);
+}
+
+// Through the way the program hands in (not one set here): the hub is the main menu behind a loading screen,
+// for a level outside the levels and for a saved record that names no level.
+TEST_F(SceneTest, ALevelThatCannotBePlayedGoesToTheMainMenuThroughTheProgramsRoute) {
+    const uint8_t world[16] = {0, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0};
+    struct Case {
+        const char* what;
+        std::function<GameScene*()> make;
+    };
+    const Case cases[] = {
+        {"classic 9-40", [] { return GameScene::sceneWithClassic(9, 40); }},
+        {"world 0-99", [] { return GameScene::sceneWithWorld(0, 99); }},
+        {"a street record without its level",
+         [&] { return GameScene::sceneWithStreetSavePack(NSData::dataWithBytes(world, sizeof world)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameScene* s = enter(c.make());
+        ASSERT_NE(s, nullptr);
+        EXPECT_FALSE(s->loadError().empty());
+        frame();
+        auto* loading = dynamic_cast<LoadingScene*>(director->runningScene());
+        ASSERT_NE(loading, nullptr) << "still on the level scene";
+        auto* menu = dynamic_cast<MenuScene*>(loading->nextScene());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->mode(), MenuScene::kModeMain);
+        director->replaceScene(CCScene::node());
+        frame();
+    }
 }
 
 TEST_F(SceneTest, TheLevelInitialisersStartTheRandomSource) {

@@ -98,6 +98,25 @@ TEST(PngRowReader, ARequestForMoreRowsThanAreLeftFailsAndTheReaderStaysFailed) {
     EXPECT_FALSE(again->readRows(band.data(), 1));
 }
 
+// A request for more rows than are left is refused before any row is decoded: the caller's buffer keeps every
+// byte (one row more than there are, and all of them again after the last).
+TEST(PngRowReader, ARefusedRequestWritesNothingIntoTheBuffer) {
+    const std::vector<uint8_t> png = makePNG(4, 5, kKinds[0]);
+    struct Case {
+        uint32_t first, asked;
+    };
+    for (const Case c : {Case{2, 4}, Case{4, 2}, Case{5, 1}, Case{0, 6}}) {
+        SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.asked));
+        auto rows = ImageRowReader::openPNG(png.data(), png.size());
+        ASSERT_TRUE(rows);
+        std::vector<uint8_t> band(4 * 4 * 6, 0xAB);
+        if (c.first > 0) ASSERT_TRUE(rows->readRows(band.data(), c.first));
+        std::fill(band.begin(), band.end(), 0xAB);
+        EXPECT_FALSE(rows->readRows(band.data(), c.asked));
+        EXPECT_TRUE(std::all_of(band.begin(), band.end(), [](uint8_t b) { return b == 0xAB; })) << "rows were decoded";
+    }
+}
+
 TEST(PngRowReader, CorruptOrTruncatedPixelDataFailsWhereTheWholeDecodeFails) {
     const std::vector<uint8_t> cut = makePNG(64, 64, kKinds[0], 0, 40);
     EXPECT_FALSE(RasterImage::fromBytes(cut.data(), cut.size()));
