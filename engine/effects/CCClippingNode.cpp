@@ -88,8 +88,9 @@ void CCClippingNode::visit() {
         return;
     }
 
-    // Quads drawn before this node must not meet its stencil state.
+    // Quads drawn before this node must not meet its stencil state, and its subtree draws inside it.
     ccQuadBatchFlush();
+    ccPutOffDrawsInPlace inPlace;
     const int layer = ++gLayer;
     const GLuint maskLayer = 1u << layer;
     const GLuint maskLayerLE = maskLayer | (maskLayer - 1);

@@ -130,6 +130,7 @@ void CCRenderTexture::setSprite(CCSprite* sprite) {
 
 void CCRenderTexture::begin() {
     ccQuadBatchFlush();  // what was drawn before goes to the old target
+    ccPutOffDrawsSuspend();  // what is drawn until end() goes to this one
     ccMatrixSelectMode(CC_GL_PROJECTION);
     ccMatrixPush();
     ccMatrixSelectMode(CC_GL_MODELVIEW);
@@ -197,6 +198,7 @@ void CCRenderTexture::beginWithClear(float r, float g, float b, float a, float d
 
 void CCRenderTexture::end() {
     ccQuadBatchFlush();
+    ccPutOffDrawsResume();
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
     CCDirector::sharedDirector()->setViewport();
     ccMatrixSelectMode(CC_GL_PROJECTION);

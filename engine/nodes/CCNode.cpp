@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <vector>
 #include <utility>
 
 #include "actions/CCAction.h"
@@ -294,32 +296,117 @@ void CCNode::cleanup() {
 
 // ---- Drawing ---------------------------------------------------------------------------------------
 
+namespace {
+
+// A node whose drawing was put off, with the model-view it was reached under (its parent's).
+struct PutOffDraw {
+    Ref<CCNode> node;
+    kmMat4 modelView;
+};
+// The innermost gathering node's list of put-off draws, or nullptr: none gathers, or drawing is held in
+// place.
+std::vector<PutOffDraw>* s_gathered = nullptr;
+// Lists of the gathering nodes being visited, one a depth, reused from frame to frame (a deque: growing it
+// leaves the outer lists where they are).
+std::deque<std::vector<PutOffDraw>> s_gatherLists;
+unsigned s_gatherDepth = 0;
+std::vector<std::vector<PutOffDraw>*> s_suspended;
+
+// Draws the put-off nodes gathered so far, in the order they were reached, each under its own model-view;
+// inside them put-off drawing is held in place.
+void drawGathered(std::vector<PutOffDraw>& gathered) {
+    if (gathered.empty()) return;
+    std::vector<PutOffDraw>* const outer = s_gathered;
+    s_gathered = nullptr;
+    // Entries are taken one by one: a drawn node never adds to this list (nothing is gathered meanwhile).
+    for (std::size_t i = 0; i < gathered.size(); ++i) {
+        ccMatrixPush();
+        ccMatrixLoadMatrix(&gathered[i].modelView);
+        gathered[i].node->visit();
+        ccMatrixPop();
+    }
+    gathered.clear();
+    s_gathered = outer;
+}
+
+}  // namespace
+
+ccPutOffDrawsInPlace::ccPutOffDrawsInPlace() { ccPutOffDrawsSuspend(); }
+ccPutOffDrawsInPlace::~ccPutOffDrawsInPlace() { ccPutOffDrawsResume(); }
+
+void ccPutOffDrawsSuspend() {
+    s_suspended.push_back(s_gathered);
+    s_gathered = nullptr;
+}
+
+void ccPutOffDrawsResume() {
+    if (s_suspended.empty()) return;
+    s_gathered = s_suspended.back();
+    s_suspended.pop_back();
+}
+
 void CCNode::visit() {
     if (!_visible) return;
+    if (_drawPutOff && s_gathered) {
+        s_gathered->push_back({Ref<CCNode>(this), ccMatrixModelViewTop()});
+        return;
+    }
     ccQuadBatchScope batching;  // the sprites' quads of a whole visit may share draw calls
     ccMatrixPush();
-    if (_grid && isGridActive()) gridBeforeDraw();
+    const bool grid = _grid && isGridActive();
+    if (grid) {
+        ccPutOffDrawsSuspend();  // the grid's framebuffer holds all the subtree draws
+        gridBeforeDraw();
+    }
     transform();
     if (childrenCount() > 0) {
-        sortAllChildren();
-        // The count is read again each step: a child's visit may change the array.
-        unsigned int i = 0;
-        for (; i < childrenCount(); ++i) {
-            CCNode* child = childAt(i);
-            if (child->_zOrder < 0)
-                child->visit();
-            else
-                break;
-        }
-        draw();
-        for (; i < childrenCount(); ++i) childAt(i)->visit();
+        visitChildren();
     } else {
         draw();
     }
     // Once drawn, arrival no longer separates this node from equal siblings; later arrivals go after it.
     _orderOfArrival = 0;
-    if (_grid && isGridActive()) gridAfterDraw();
+    if (grid) {
+        gridAfterDraw();
+        ccPutOffDrawsResume();
+    }
     ccMatrixPop();
+}
+
+void CCNode::visitChildren() {
+    sortAllChildren();
+    std::vector<PutOffDraw>* const outer = s_gathered;
+    std::vector<PutOffDraw>* gathered = nullptr;
+    if (_gathersPutOffDraws) {
+        if (s_gatherLists.size() <= s_gatherDepth) s_gatherLists.resize(s_gatherDepth + 1);
+        gathered = &s_gatherLists[s_gatherDepth++];
+        gathered->clear();
+        s_gathered = gathered;
+    }
+    // After each run of children of one z, what they put off (a gathering node only).
+    auto endOfRun = [this, gathered](unsigned i) {
+        if (gathered && !gathered->empty() && (i + 1 >= childrenCount() || childAt(i + 1)->_zOrder != childAt(i)->_zOrder))
+            drawGathered(*gathered);
+    };
+    // The count is read again each step: a child's visit may change the array.
+    unsigned int i = 0;
+    for (; i < childrenCount(); ++i) {
+        CCNode* child = childAt(i);
+        if (child->_zOrder >= 0) break;
+        child->visit();
+        endOfRun(i);
+    }
+    if (gathered) drawGathered(*gathered);
+    draw();
+    for (; i < childrenCount(); ++i) {
+        childAt(i)->visit();
+        endOfRun(i);
+    }
+    if (gathered) {
+        drawGathered(*gathered);
+        --s_gatherDepth;
+        s_gathered = outer;
+    }
 }
 
 bool CCNode::isGridActive() const {

@@ -100,6 +100,18 @@ public:
     bool visible() const { return _visible; }
     bool isVisible() const { return _visible; }
 
+    // Drawing put off to the end of a run. A node whose drawing is put off (a glow or flash child of a
+    // sprite, drawn additively) is not drawn in its place while an ancestor gathers put-off drawing: it is
+    // drawn, with its children and under the transform it had there, after the run of that ancestor's
+    // children of one z through which it was reached. So the glows of a row of overlapping sprites are drawn
+    // together over the row, one draw call, rather than each between two of the sprites, breaking the
+    // sprites' batch twice. Without a gathering ancestor, and inside a clipping node, an active grid or a
+    // render texture's begin/end, such a node draws in place.
+    void setDrawPutOff(bool v) { _drawPutOff = v; }
+    bool drawPutOff() const { return _drawPutOff; }
+    void setGathersPutOffDraws(bool v) { _gathersPutOffDraws = v; }
+    bool gathersPutOffDraws() const { return _gathersPutOffDraws; }
+
     virtual void setParent(CCNode* p) { _parent = p; }
     CCNode* parent() const { return _parent; }
 
@@ -275,7 +287,24 @@ protected:
     bool _visible = true;
     bool _ignoreAnchorPointForPosition = false;
     bool _isReorderChildDirty = false;
+    bool _drawPutOff = false;
+    bool _gathersPutOffDraws = false;
+
+private:
+    void visitChildren();
 };
+
+// While one lives, nodes whose drawing is put off draw in place: drawing that must stay inside a state it
+// sets (a stencil, a grid's or render texture's framebuffer) opens one. ccPutOffDrawsSuspend and
+// ccPutOffDrawsResume do the same for a state opened and closed in two calls.
+struct ccPutOffDrawsInPlace {
+    ccPutOffDrawsInPlace();
+    ~ccPutOffDrawsInPlace();
+    ccPutOffDrawsInPlace(const ccPutOffDrawsInPlace&) = delete;
+    ccPutOffDrawsInPlace& operator=(const ccPutOffDrawsInPlace&) = delete;
+};
+void ccPutOffDrawsSuspend();
+void ccPutOffDrawsResume();
 
 // The "no tag" value of nodes and actions.
 constexpr int kCCNodeTagInvalid = -1;

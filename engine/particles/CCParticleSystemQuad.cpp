@@ -273,7 +273,9 @@ void CCParticleSystemQuad::uploadQuads() {
 }
 
 void CCParticleSystemQuad::draw() {
-    if (_batchNode || !_buffersVBO[0]) return;
+    // No live particle, nothing to draw: a finished burst waiting for its removal, or an emitter not started
+    // yet, costs no draw call.
+    if (_batchNode || !_buffersVBO[0] || _particleIdx == 0) return;
     auto* program = static_cast<CCGLProgram*>(_shaderProgram.get());
     const unsigned texture = _texture ? _texture->name() : 0;
     // The live particles join the engine's sprite batch, as sprites do: neighbouring systems and sprites of

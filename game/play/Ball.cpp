@@ -46,6 +46,13 @@ void centre(CCNode* child, const CCNode* parent) {
     const CGSize s = parent->contentSize();
     child->setPosition(CGPointMake(s.width / 2, s.height / 2));
 }
+
+// A glow over the ball: added light, drawn with the other balls' glows after the run of balls (see
+// CCNode::setDrawPutOff), so the balls of a chain stay one batch.
+void makeGlow(CCSprite* sprite) {
+    sprite->setBlendFunc(kAdditive);
+    sprite->setDrawPutOff(true);
+}
 }  // namespace
 
 // --- EffectiveParticle ---------------------------------------------------------------------------------
@@ -81,7 +88,7 @@ bool Ball::initWithColor(int32_t color) {
     light_ = CheatSprite::spriteWithFile("ballHighLight.png");
     if (light_) {
         centre(light_, this);
-        light_->setBlendFunc(kAdditive);
+        makeGlow(light_);
         light_->setVisible(false);
         addChild(light_);
     }
@@ -164,7 +171,7 @@ void Ball::addOverlay(int32_t code, bool additive, float startScale, float endSc
     CCSprite* overlay = CCSprite::spriteWithSpriteFrameName(ballFormat("im%d_0.png", code));
     if (!overlay) return;
     centre(overlay, this);
-    if (additive) overlay->setBlendFunc(kAdditive);
+    if (additive) makeGlow(overlay);
     overlay->setScale(startScale);
     if (shrink) overlay->runAction(CCScaleTo::actionWithDuration(0.5f, endScale));
     addChild(overlay, 0, kTagEffectOverlay);
@@ -305,7 +312,7 @@ CCSprite* Ball::additiveFlash() {
     if (!flash) return nullptr;
     centre(flash, this);
     flash->setOpacity(0);
-    flash->setBlendFunc(kAdditive);
+    makeGlow(flash);
     return flash;
 }
 

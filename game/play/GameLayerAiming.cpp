@@ -24,6 +24,7 @@
 #include "play/DpxlLayer.h"
 #include "play/EruptLayer.h"
 #include "play/GameLayer.h"
+#include "play/PlayEffects.h"
 #include "play/MapReader.h"
 #include "play/ObelPointInfo.h"
 #include "play/Pointer.h"
@@ -182,7 +183,7 @@ void GameLayer::ccTouchEnded(UITouch* touch, UIEvent*) {
         for (int i = 1; i <= 3; ++i) {
             char file[32];
             std::snprintf(file, sizeof file, "effbiggun%d.plist", i);
-            if (auto* fx = CCParticleSystem::particleWithFile<CCParticleSystemQuad>(file)) {
+            if (auto* fx = playfx::glowingAfterNeighbours(CCParticleSystem::particleWithFile<CCParticleSystemQuad>(file))) {
                 fx->setPosition(muzzle);
                 fx->setAngle(a);
                 fx->setAutoRemoveOnFinish(true);
@@ -194,6 +195,7 @@ void GameLayer::ccTouchEnded(UITouch* touch, UIEvent*) {
             wave->setAnchorPoint(ccp(0.5f, 0));
             wave->setRotation(-90.0f - a);
             wave->setBlendFunc({GL_SRC_ALPHA, GL_ONE});
+            playfx::glowingAfterNeighbours(wave);
             addChild(wave, kZLabel);
             const float reach = CCDirector::sharedDirector()->winSize().height / 1.5f;
             wave->runAction(CCSequence::actions(

@@ -15,6 +15,7 @@
 #include "math/CGGeometry.h"
 #include "particles/CCParticleSystemQuad.h"
 #include "play/GameLayer.h"
+#include "play/PlayEffects.h"
 #include "support/NSDictionary.h"
 #include "support/NSNumber.h"
 #include "support/NSString.h"
@@ -66,7 +67,7 @@ void GameLayer::ballClearAt(CGPoint place, int32_t color) {
                     m->setObject(NSString::stringWithString(format("c%d-%d.png", static_cast<int>(k), color)),
                                  "textureFileName");
             auto* fx = obelCreate<CCParticleSystemQuad>([&](CCParticleSystemQuad* p) { return p->initWithDictionary(d); });
-            if (fx) {
+            if (playfx::glowingAfterNeighbours(fx)) {
                 fx->setAutoRemoveOnFinish(true);
                 fx->setPosition(place);
                 fx->setScale(0.5f);

@@ -64,8 +64,11 @@ std::string format(const char* f, int a, int b, int c, int d, int e) {
 // ---- new game ---------------------------------------------------------------------------------------------
 
 // Shared by the new and the restored game: the batch that draws every ball shadow in one call, the level's
-// map and its mode record (answered for the caller's further reads).
+// map and its mode record (answered for the caller's further reads). The balls' glows and flashes are
+// drawn after the run of balls they belong to (the layer gathers them), so a chain takes a draw call for
+// its balls and one for its glows rather than two for every glowing ball.
 NewGameModeInfo* GameLayer::addShadowBatchAndReadMap(MapReader* map) {
+    setGathersPutOffDraws(true);
     CCSpriteFrame* shadowFrame = CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("shadow.png");
     if (shadowFrame) shadowBatch = CCSpriteBatchNode::batchNodeWithTexture(shadowFrame->texture(), kShadowBatchCapacity);
     if (shadowBatch) {

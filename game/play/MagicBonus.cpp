@@ -14,6 +14,7 @@
 #include "math/CGPointExtension.h"
 #include "particles/CCParticleSystemQuad.h"
 #include "play/PlayRandom.h"
+#include "play/PlayEffects.h"
 #include "play/SavedNumbers.h"
 #include "support/NSKeyedArchiver.h"
 #include "support/NSString.h"
@@ -27,7 +28,7 @@ const bool g_magicBonusRegistered = [] {
 // A one-shot particle effect at a place, removed when it ends.
 void addBurst(CCNode* parent, const char* file, CGPoint at, int z) {
     if (!parent) return;
-    auto* p = CCParticleSystem::particleWithFile<CCParticleSystemQuad>(file);
+    auto* p = playfx::glowingAfterNeighbours(CCParticleSystem::particleWithFile<CCParticleSystemQuad>(file));
     if (!p) return;
     p->setAutoRemoveOnFinish(true);
     p->setPosition(at);

@@ -377,3 +377,20 @@ TEST_F(ParticleQuadTest, AnExplosionEmitsEverythingInItsDurationAndRemovesItself
     EXPECT_GT(frames, 60 * 2);  // lives 5 ± 2 s
     parent->onExit();
 }
+
+// A system with no live particle (not started yet, or every particle dead) covers no pixel: it issues no
+// draw call, alone or between batched sprites, and one particle makes it draw again.
+TEST_F(ParticleQuadTest, ASystemWithNoLiveParticleIssuesNoDrawCall) {
+    CCParticleSystemQuad* s = quadSystem(10, 0, 5);
+    s->update(0.1f);
+    ASSERT_EQ(s->particleIdx(), 0u);
+    const unsigned long calls = ccDrawCallCount;
+    s->draw();
+    EXPECT_EQ(ccDrawCallCount, calls);
+    s->addParticle();
+    s->update(0.1f);
+    ASSERT_EQ(s->particleIdx(), 1u);
+    s->draw();
+    EXPECT_EQ(ccDrawCallCount, calls + 1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}

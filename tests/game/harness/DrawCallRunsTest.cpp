@@ -7,10 +7,13 @@
 // that breaks is a change of the drawing, not of the machine.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HarnessShots.h"
@@ -154,6 +157,52 @@ TEST(HarnessDrawCallRuns, TheFailScreenDrawsAtMost20CallsAFrame) {
         ASSERT_EQ(r.exitCode, 0) << r.out;
         EXPECT_NE(r.out.find("harness: endings won 0, failed 1"), std::string::npos) << r.out;
         expectWithinBudgets(r.out, {{"fail", 20, 20}});
+    }
+}
+
+// One level of every classic pack and every boss level (the last of each pack), at both profiles, as the
+// simple player plays their first 15 seconds: play from 5 s at most 20 calls a frame (median) and no frame
+// above 60. A level whose effects split the batches of its chain (a glow between two balls, sparks between
+// score labels) breaks it. The runs go four at a time. Level 1-8 is held at its 23 until its chain's
+// special balls, drawn from a second sheet, share the balls' sheet.
+TEST(HarnessDrawCallRuns, OneLevelOfEveryPackAndEveryBossLevelKeepTheirBudgetInPlay) {
+    struct Row {
+        std::string level;
+        const char* seed;
+        double median;  // at most
+    };
+    std::vector<Row> rows = {{"0-5", "3", 20},  {"1-8", "3", 23},  {"2-12", "3", 20}, {"3-16", "3", 20},
+                             {"4-20", "7", 20}, {"5-3", "3", 20},  {"6-15", "3", 20}, {"7-10", "3", 20},
+                             {"8-18", "3", 20}, {"9-22", "3", 20}};
+    for (int pack = 0; pack < 10; ++pack) rows.push_back({std::to_string(pack) + "-24", "3", 20});
+    struct Job {
+        const Row* row;
+        const harnessshots::Profile* profile;
+        ProgramRun run;
+    };
+    std::vector<Job> jobs;
+    for (const Row& row : rows)
+        for (const harnessshots::Profile& p : harnessshots::kProfiles) jobs.push_back({&row, &p, {}});
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w)
+        workers.emplace_back([&] {
+            for (std::size_t i; (i = next++) < jobs.size();) {
+                Job& j = jobs[i];
+                j.run = runProgram({kDrawRunsProgram, "--headless", "--profile", std::string(j.profile->name) + "@2x",
+                                    "--bundle", kDrawRunsBundle, "--seed", j.row->seed, "--bot", "--start",
+                                    "classic:" + j.row->level, "--until", "time=15", "--draw-calls", "play:5-15"});
+            }
+        });
+    for (std::thread& t : workers) t.join();
+    for (const Job& j : jobs) {
+        SCOPED_TRACE(j.row->level + " at " + j.profile->name + "@2x");
+        ASSERT_EQ(j.run.exitCode, 0) << j.run.out;
+        expectWithinBudgets(j.run.out, {{"play", j.row->median, 60}, {"the run", j.row->median, 60}});
+        const std::map<std::string, DrawCallFigures> figures = drawCallsOf(j.run.out);
+        if (figures.count("play"))
+            std::printf("draw calls in play: %s %s@2x median %.1f most %ld\n", j.row->level.c_str(), j.profile->name,
+                        figures.at("play").median, figures.at("play").most);
     }
 }
 
