@@ -34,6 +34,9 @@ set(OBEL_TEST_ENV
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
   "OBEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
 )
+if(OBEL_TSAN)
+  list(APPEND OBEL_TEST_ENV "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1")
+endif()
 if(OBEL_SANITIZE)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-multiarch OUTPUT_VARIABLE _multiarch OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(EXISTS "/usr/lib/${_multiarch}/dri/swrast_dri.so")
