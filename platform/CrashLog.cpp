@@ -218,10 +218,15 @@ void installCrashLog() {
     struct tm local {};
     if (::localtime_r(&now, &local)) g_utcOffsetSeconds = local.tm_gmtoff;
 
-    stack_t alternate {};
-    alternate.ss_sp = g_alternateStack;
-    alternate.ss_size = sizeof g_alternateStack;
-    ::sigaltstack(&alternate, nullptr);
+    // An alternate stack already in place (a sanitizer's, which it unmaps itself when the thread ends) is
+    // kept: replacing it would hand our static array to that unmapping.
+    stack_t current {};
+    if (::sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE)) {
+        stack_t alternate {};
+        alternate.ss_sp = g_alternateStack;
+        alternate.ss_size = sizeof g_alternateStack;
+        ::sigaltstack(&alternate, nullptr);
+    }
 
     for (int sig : kFatalSignals) {
         struct sigaction action {};
