@@ -175,13 +175,17 @@ void CCDirector::setNotificationNode(CCNode* node) { _notificationNode = node; }
 
 void CCDirector::runWithScene(CCScene* scene) {
     if (!scene) return;
-    pushScene(scene);
-    // The first scene enters and its first frame is drawn now, on the director's thread; the animation
-    // starts when the view shows.
-    if (std::this_thread::get_id() == _runningThread)
+    // The first scene is taken in, enters and has its first frame drawn now, all on the director's thread
+    // (the scene stack and the scene's count are that thread's); the animation starts when the view shows.
+    if (std::this_thread::get_id() == _runningThread) {
+        pushScene(scene);
         drawScene();
-    else
-        MainQueue::postAndWait([this] { drawScene(); });
+    } else {
+        MainQueue::postAndWait([this, scene] {
+            pushScene(scene);
+            drawScene();
+        });
+    }
 }
 
 void CCDirector::pushScene(CCScene* scene) {

@@ -161,6 +161,11 @@ TEST_F(ParticleQuadTest, AGrownSystemKeepsItsTextureRectangleInEverySlot) {
 }
 
 TEST_F(ParticleQuadTest, ASystemBuiltOnAnotherThreadGetsItsBuffersOnTheMainThread) {
+#ifdef OBEL_THREAD_GUARD
+    // The thread guard stops a worker from counting the shared, main-thread objects a new system takes in
+    // (its action manager): the one-thread rule this road predates.
+    GTEST_SKIP() << "the thread guard forbids building nodes off the main thread";
+#endif
     MainQueue::setMainThread();
     CCShaderCache::sharedShaderCache();
     std::atomic<bool> done{false};
