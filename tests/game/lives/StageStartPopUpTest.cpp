@@ -168,7 +168,14 @@ TEST_F(StageStartFixture, StartingPaysForTheChosenPropsAtThePriceEdgeAndStartsWi
             ASSERT_NE(stored, nullptr);
             EXPECT_EQ(flagsOf(stored), want);
             frame();
-            EXPECT_NE(dynamic_cast<LoadingScene*>(running()), nullptr);
+            // The stage chosen, through the route the program installs.
+            auto* loading = dynamic_cast<LoadingScene*>(running());
+            ASSERT_NE(loading, nullptr);
+            auto* stage = dynamic_cast<GameScene*>(loading->nextScene());
+            ASSERT_NE(stage, nullptr);
+            EXPECT_EQ(stage->mode(), GameScene::kModeWorld);
+            EXPECT_EQ(stage->pack(), 0);
+            EXPECT_EQ(stage->level(), 3);
         } else {
             EXPECT_EQ(save()->totalGoldCount(), c.gold);
             IsBuyGoldLayer* ask = nullptr;

@@ -389,6 +389,27 @@ TEST_F(HubFixture, SurvivalOptionsOpenOnlyOverASavedSurvivalGame) {
     std::filesystem::remove(saved);
 }
 
+// The level grid's clothes gate reaches the street through the route the program installs, at the gate of
+// the item it names; the grid's plain street sign opens no gate.
+TEST_F(HubFixture, TheLevelGridsClothesGateOpensTheStreetAtThatItem) {
+    struct Case {
+        std::optional<int32_t> item;
+        int32_t gate;  // the street's gate item (-1: none)
+    };
+    for (const Case c : {Case{23, 23}, Case{0, 0}, Case{std::nullopt, -1}}) {
+        SCOPED_TRACE(c.gate);
+        MenuScene* hub = enterHub(MenuScene::node());
+        if (c.item) hub->toStreetFromLevelSel(*c.item);
+        else hub->toStreetFromLevelSel();
+        frame();
+        auto* street = dynamic_cast<StreetScene*>(running());
+        ASSERT_NE(street, nullptr);
+        EXPECT_EQ(street->lastScene(), MenuScene::kStreetFromLevels);
+        EXPECT_EQ(street->gateItem(), c.gate);
+        start(CCScene::node());
+    }
+}
+
 TEST_F(HubFixture, TheTitleMenusPlayLeadsToTheWorldMap) {
     MenuScene* hub = enterHub(MenuScene::node());
     ASSERT_NE(hub->playItem(), nullptr);

@@ -86,6 +86,9 @@ protected:
         auto* sina = dynamic_cast<SinaMenu*>(menu->getChildByTag(GamePauseLayer::kTagSina));
         ASSERT_NE(sina, nullptr);
         EXPECT_EQ(sina->position(), CGPointZero);
+        // Built for the pause menu's own place (the screens' maker hands the place through).
+        ASSERT_NE(sina->builtButton(), nullptr);
+        EXPECT_EQ(sina->builtButton()->position().x, 200.0f);
         menu->lockMenuAndOutAnimation();
         this->advance(0.5);
         for (const PausePlace& p : pausePlaces()) {

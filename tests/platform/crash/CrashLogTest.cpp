@@ -9,7 +9,9 @@
 
 #include <cassert>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -255,6 +257,25 @@ TEST(CrashLog, InstallingTwiceStillEndsTheProcess) {
     EXPECT_TRUE(has(run.err, "Fatal SIGABRT"));
 }
 
+// A fatal signal another process sends (kill, not raise) names its sender, and is sent again once the log
+// is written, so it still ends the process as it would have without the log.
+TEST(CrashLog, ASignalSentByAProcessNamesItsSenderAndStillEndsTheProcess) {
+    const ChildRun run = runCrashingChild([] {
+        char said[64];
+        const int n = std::snprintf(said, sizeof said, "child %d\n", static_cast<int>(::getpid()));
+        (void)!::write(STDERR_FILENO, said, static_cast<std::size_t>(n));
+        ::kill(::getpid(), SIGILL);
+        // Gives the signal time to arrive on whichever thread takes it before this body ends.
+        for (int i = 0; i < 200; ++i) ::usleep(10000);
+    });
+    SCOPED_TRACE(run.err);
+    EXPECT_EQ(run.status, -SIGILL);
+    int pid = 0;
+    ASSERT_EQ(std::sscanf(run.err.c_str(), "child %d", &pid), 1);
+    EXPECT_TRUE(has(run.err, "Fatal SIGILL (illegal instruction), sent by process " + std::to_string(pid) + "\n"));
+    EXPECT_FALSE(stackOf(run.err).empty());
+}
+
 // The log line carries the program's prefix, as every other line of the log: date, time, program, ids.
 TEST(CrashLog, TheCauseLineHasTheLogsOwnPrefix) {
     const ChildRun run = runCrashingChild(crashProbeAbort);
@@ -262,6 +283,28 @@ TEST(CrashLog, TheCauseLineHasTheLogsOwnPrefix) {
     EXPECT_TRUE(testing::internal::RE::PartialMatch(
         line, testing::internal::RE("^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3} [^ ]+\\[[0-9]+:[0-9]+\\] Fatal SIGABRT")))
         << line;
+}
+
+// The prefix's time is the local time, as the rest of the log's: read in a zone 5 h 30 min east of UTC, it is
+// the UTC time of the crash plus that much.
+TEST(CrashLog, TheCauseLinesTimeIsTheLocalTime) {
+    constexpr long kEast = 5 * 3600 + 30 * 60;
+    const time_t before = ::time(nullptr);
+    const ChildRun run = runCrashingChild(crashProbeAbort, [] {
+        ::setenv("TZ", "<+0530>-5:30", 1);
+        ::tzset();
+    });
+    const time_t after = ::time(nullptr);
+    SCOPED_TRACE(run.err);
+    struct tm t {};
+    ASSERT_EQ(std::sscanf(run.err.c_str(), "%d-%d-%d %d:%d:%d", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour,
+                          &t.tm_min, &t.tm_sec),
+              6);
+    t.tm_year -= 1900;
+    t.tm_mon -= 1;
+    const time_t shown = ::timegm(&t);  // the printed fields as if they were UTC
+    EXPECT_GE(shown, before + kEast);
+    EXPECT_LE(shown, after + kEast);
 }
 
 }  // namespace
