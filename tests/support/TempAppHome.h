@@ -6,6 +6,7 @@
 //   home.path();  home.bundle();              // the bundle folder is empty until the test fills it
 #pragma once
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -88,11 +89,12 @@ struct ProgramRun {
 
 // Starts a program (found on PATH when the name has no "/") with its standard output into a pipe and its
 // standard error passed through. Answers the pipe's read end (the caller closes it) and sets `*pid`; -1 and
-// pid -1 when the pipe or the start fails.
+// pid -1 when the pipe or the start fails. Both ends are close-on-exec, so a program another thread starts
+// meanwhile holds neither (a write end it held would keep this reader from its end of file until it ended).
 inline int spawnWithPipedOutput(const std::vector<std::string>& args, pid_t* pid) {
     *pid = -1;
     int fds[2];
-    if (args.empty() || ::pipe(fds) != 0) return -1;
+    if (args.empty() || ::pipe2(fds, O_CLOEXEC) != 0) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
@@ -120,4 +122,10 @@ inline ProgramRun runProgram(const std::vector<std::string>& args) {
     int status = 0;
     if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
     return run;
+}
+
+// Runs a program to its end with its standard error joined to its standard output in one text.
+inline ProgramRun runProgramJoined(std::vector<std::string> args) {
+    args.insert(args.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1"});
+    return runProgram(args);
 }

@@ -82,12 +82,6 @@ std::string fortyStagesOpen() {
            "\"nm_levelStarInfos\": {" + stars + "}, \"allOtherInfos\": {\"spgold_0-5\": 300}}}\n";
 }
 
-// The run's standard error joined to its output.
-ProgramRun drawRunJoined(std::vector<std::string> args) {
-    args.insert(args.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1"});
-    return runProgram(args);
-}
-
 // Drags on the map: up at 4 s, down at 5 s.
 const char* const kMapPan =
     "4.0s down 160 300\n4.05s move 160 280\n4.1s move 160 250\n4.15s move 160 220\n4.2s move 160 190\n"
@@ -163,15 +157,15 @@ TEST(HarnessDrawCallRuns, TheFailScreenDrawsAtMost20CallsAFrame) {
 // One level of every classic pack and every boss level (the last of each pack), at both profiles, as the
 // simple player plays their first 15 seconds: play from 5 s at most 20 calls a frame (median) and no frame
 // above 60. A level whose effects split the batches of its chain (a glow between two balls, sparks between
-// score labels) breaks it. The runs go four at a time. Level 1-8 is held at its 23 until its chain's
-// special balls, drawn from a second sheet, share the balls' sheet.
+// score labels, a special ball's face from another texture than its neighbours') breaks it. The runs go four
+// at a time.
 TEST(HarnessDrawCallRuns, OneLevelOfEveryPackAndEveryBossLevelKeepTheirBudgetInPlay) {
     struct Row {
         std::string level;
         const char* seed;
         double median;  // at most
     };
-    std::vector<Row> rows = {{"0-5", "3", 20},  {"1-8", "3", 23},  {"2-12", "3", 20}, {"3-16", "3", 20},
+    std::vector<Row> rows = {{"0-5", "3", 20},  {"1-8", "3", 20},  {"2-12", "3", 20}, {"3-16", "3", 20},
                              {"4-20", "7", 20}, {"5-3", "3", 20},  {"6-15", "3", 20}, {"7-10", "3", 20},
                              {"8-18", "3", 20}, {"9-22", "3", 20}};
     for (int pack = 0; pack < 10; ++pack) rows.push_back({std::to_string(pack) + "-24", "3", 20});
@@ -208,7 +202,7 @@ TEST(HarnessDrawCallRuns, OneLevelOfEveryPackAndEveryBossLevelKeepTheirBudgetInP
 
 // A stretch no frame falls in fails the run, naming it; every stretch is summed up from its own frames.
 TEST(HarnessDrawCallRuns, AStretchTheRunNeverReachesFailsIt) {
-    const ProgramRun r = drawRunJoined({kDrawRunsProgram, "--headless", "--profile", "phone", "--bundle", kDrawRunsBundle,
+    const ProgramRun r = runProgramJoined({kDrawRunsProgram, "--headless", "--profile", "phone", "--bundle", kDrawRunsBundle,
                                      "--seed", "7", "--start", "menu", "--until", "time=2", "--draw-calls", "early:0-0.5",
                                      "--draw-calls", "late:5-"});
     EXPECT_EQ(r.exitCode, 1) << r.out;

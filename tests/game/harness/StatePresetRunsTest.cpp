@@ -4,9 +4,6 @@
 // first-run hook sees an installation that ran before. What cannot be used is refused with exit 2 and
 // nothing written.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -39,28 +36,7 @@ const std::string kPresetBundle = OBEL_CONTENT_BUNDLE_DIR;
 // latter).
 ProgramRun playFrom(std::vector<std::string> args) {
     args.insert(args.begin(), {kPresetProgram, "--headless", "--profile", "phone", "--bundle", kPresetBundle});
-    ProgramRun run;
-    int fds[2];
-    if (::pipe(fds) != 0) return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) run.out.append(buf, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    return run;
+    return runProgramJoined(std::move(args));
 }
 
 std::string fileText(const std::string& path) {

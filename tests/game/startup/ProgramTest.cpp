@@ -194,4 +194,30 @@ TEST_F(ProgramTest, UnderXvfbTheWindowShowsTheLaunchImageTheLogoAndTheMenu) {
     EXPECT_GT(differingPixels(logo, menu), 320 * 480 / 20);
 }
 
+// The tests' program runner: the pipe a run reads its output from is no inheritance of the programs started
+// after it (runs on several threads each wait for the end of their own pipe only), and a run joined to its
+// standard error gets both streams in one text.
+TEST(ProgramRunner, APipeOfOneRunIsNotHeldByAProgramStartedAfterIt) {
+    pid_t first = -1;
+    const int out = spawnWithPipedOutput({"/bin/sh", "-c", "echo first"}, &first);
+    ASSERT_GE(out, 0);
+    ASSERT_GT(first, 0);
+    EXPECT_NE(::fcntl(out, F_GETFD) & FD_CLOEXEC, 0);
+    const std::string fd = std::to_string(out);
+    const ProgramRun second =
+        runProgram({"/bin/sh", "-c", "if [ -e /proc/$$/fd/" + fd + " ]; then echo held; else echo free; fi"});
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(second.out, "free\n");
+    std::string text;
+    char buf[64];
+    for (ssize_t n; (n = ::read(out, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+    ::close(out);
+    int status = 0;
+    EXPECT_EQ(::waitpid(first, &status, 0), first);
+    EXPECT_EQ(text, "first\n");
+    const ProgramRun joined = runProgramJoined({"/bin/sh", "-c", "echo out; echo err >&2; exit 3"});
+    EXPECT_EQ(joined.exitCode, 3);
+    EXPECT_EQ(joined.out, "out\nerr\n");
+}
+
 }  // namespace

@@ -50,6 +50,22 @@ protected:
         for (int t = 0; t < ClothesLayer::kTabs; ++t) on = on && shop->iconMenu(t)->isTouchEnabled();
         return on;
     }
+    // A record of a new player, on disk and loaded, with the clothes table read.
+    void startFromAFreshRecord() {
+        GameDataManager::end();
+        std::remove(GameDataManager::savePath(GameDataManager::kSaveFileName).c_str());
+        GameDataManager::singleton()->loadAll();
+        ASSERT_TRUE(loadClothesInfos());
+    }
+    // The shop opened on no gate item, the tab chosen and the part tapped twice (chosen, then asked to buy):
+    // the purchase question it raises.
+    ClothesConfirmLayer* askToBuy(int tab, int32_t part) {
+        openShop(-1);
+        tapTab(tab);
+        tapIcon(tab, part);
+        tapIcon(tab, part);
+        return question();
+    }
 };
 
 TEST_F(ShopTest, OpeningWithoutAGateItemShowsTabZeroWithTheWornIconCheckedAndNoHint) {
@@ -216,19 +232,11 @@ TEST_F(ShopTest, BuyingAtAndBelowThePrice) {
     };
     for (const Case c : {Case{cost, true}, Case{cost - 1, false}, Case{cost + 1, true}}) {
         SCOPED_TRACE(c.gold);
-        // A fresh record each time.
-        GameDataManager::end();
-        std::remove(GameDataManager::savePath(GameDataManager::kSaveFileName).c_str());
-        GameDataManager::singleton()->loadAll();
-        ASSERT_TRUE(loadClothesInfos());
+        ASSERT_NO_FATAL_FAILURE(startFromAFreshRecord());
         ASSERT_FALSE(GameDataManager::singleton()->isOwnPart(part));
         s()->setTotalGoldCount(c.gold);
         analytics->events.clear();
-        openShop(-1);
-        tapTab(3);
-        tapIcon(3, part);
-        tapIcon(3, part);
-        ClothesConfirmLayer* q = question();
+        ClothesConfirmLayer* q = askToBuy(3, part);
         ASSERT_NE(q, nullptr);
         const int drops = sounds->effectCount("streetgolddrop.mp3");
         WriteCounter writes;
@@ -285,21 +293,14 @@ TEST_F(ShopTest, APurchaseThatCannotBeRecordedTakesNothing) {
     const int32_t cost = costOf(3, part);
     for (const std::size_t owned : {GameSaveInfos::kMaxOwnParts - 1, GameSaveInfos::kMaxOwnParts}) {
         SCOPED_TRACE(owned);
-        GameDataManager::end();
-        std::remove(GameDataManager::savePath(GameDataManager::kSaveFileName).c_str());
-        GameDataManager::singleton()->loadAll();
-        ASSERT_TRUE(loadClothesInfos());
+        ASSERT_NO_FATAL_FAILURE(startFromAFreshRecord());
         CCArray* parts = CCArray::arrayWithCapacity(static_cast<uint32_t>(owned));
         for (std::size_t i = 0; i < owned; ++i) parts->addObject(NSNumber::numberWithInt(static_cast<int>(5000 + i)));
         s()->setOwnParts(parts);
         s()->setTotalGoldCount(cost + 5);
         ASSERT_TRUE(GameDataManager::singleton()->saveAll());
         analytics->events.clear();
-        openShop(-1);
-        tapTab(3);
-        tapIcon(3, part);
-        tapIcon(3, part);
-        ClothesConfirmLayer* q = question();
+        ClothesConfirmLayer* q = askToBuy(3, part);
         ASSERT_NE(q, nullptr);
         const int drops = sounds->effectCount("streetgolddrop.mp3");
         WriteCounter writes;
@@ -338,11 +339,9 @@ TEST_F(ShopTest, APurchaseThatCannotBeRecordedTakesNothing) {
 TEST_F(ShopTest, TheGoldQuestionsOkLeadsToTheGoldShopAfterTheExit) {
     const int32_t part = pricedPartOf(3);
     s()->setTotalGoldCount(0);
-    openShop(-1);
-    tapTab(3);
-    tapIcon(3, part);
-    tapIcon(3, part);
-    tapOn(question()->okButton());
+    ClothesConfirmLayer* q = askToBuy(3, part);
+    ASSERT_NE(q, nullptr);
+    tapOn(q->okButton());
     ASSERT_NE(goldQuestion(), nullptr);
     tapOn(goldQuestion()->okButton());
     advance(ClothesLayer::kLeaveDelay - 0.05);
@@ -353,11 +352,7 @@ TEST_F(ShopTest, TheGoldQuestionsOkLeadsToTheGoldShopAfterTheExit) {
 
 TEST_F(ShopTest, ClosingTheQuestionKeepsTheTryOnUntilTheNextTabSwitch) {
     const int32_t part = pricedPartOf(3);
-    openShop(-1);
-    tapTab(3);
-    tapIcon(3, part);
-    tapIcon(3, part);
-    ASSERT_NE(question(), nullptr);
+    ASSERT_NE(askToBuy(3, part), nullptr);
     tapOn(question()->closeButton());
     EXPECT_EQ(question(), nullptr);
     EXPECT_TRUE(menusOn());
@@ -448,11 +443,7 @@ TEST_F(ShopTest, TheGoldButtonLeavesForTheGoldShop) {
 // The play harness's bot leaves the shop by its back and answers the purchase question.
 TEST_F(ShopTest, TheBotKnowsTheBackButtonAndTheQuestionsAnswers) {
     const int32_t part = pricedPartOf(3);
-    openShop(-1);
-    tapTab(3);
-    tapIcon(3, part);
-    tapIcon(3, part);
-    ASSERT_NE(question(), nullptr);
+    ASSERT_NE(askToBuy(3, part), nullptr);
     struct Case {
         CCMenuItem* button;
         harness::ButtonMeaning meaning;
