@@ -29,7 +29,12 @@ set(OBEL_TEST_ENV
   "LIBGL_ALWAYS_SOFTWARE=1"
   "MESA_GLES_VERSION_OVERRIDE=2.0"
   "XDG_RUNTIME_DIR=${OBEL_TEST_RUNTIME_DIR}"
-  "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1"
+  # intercept_tls_get_addr=0: the leak checker's own record of dynamic thread-local blocks guesses a block's
+  # bounds from the 16 bytes before it when the block starts 16 bytes into a page, which the sanitizer's
+  # allocator's chunk header then supplies: a bogus range (seen: 0x3dde, 64 GiB long) that kills the leak
+  # scan at exit ("Tracer caught signal 11") in runs whose heap happens to place a library's block there.
+  # Off, the blocks are still found through the thread's own pointers to them, as any heap chunk is.
+  "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:intercept_tls_get_addr=0"
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
   "OBEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"

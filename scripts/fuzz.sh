@@ -14,7 +14,7 @@ mkdir -p "$here/build-fuzz/corpus-$target"
 # Mesa's driver kept loaded so its own leaks are attributed to it and suppressed like those of the other
 # system libraries.
 export SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 MESA_GLES_VERSION_OVERRIDE=2.0 XDG_RUNTIME_DIR=/tmp
-export ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0 LSAN_OPTIONS="suppressions=$here/tests/lsan.supp"
+export ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0:intercept_tls_get_addr=0 LSAN_OPTIONS="suppressions=$here/tests/lsan.supp"
 swrast="/usr/lib/$(gcc -print-multiarch)/dri/swrast_dri.so"
 [ -e "$swrast" ] && export LD_PRELOAD="$swrast"
 "$here/build-fuzz/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=2048 \
