@@ -84,6 +84,20 @@ TEST_F(WorldPagesFixture, WorldsOpenExactlyAtTheirStarThresholds) {
     }
 }
 
+// The total takes every level of every pack, the first and the last alike, and nothing past them (the keys
+// before the first level and after the last pack's last level count no star).
+TEST_F(WorldPagesFixture, TheStarTotalTakesTheFirstAndLastLevelOfEveryPackAndNothingPast) {
+    NSMutableDictionary* d = NSMutableDictionary::dictionary();
+    constexpr int kLastWorld = WorldLayer::kWorlds - 1, kLastLevel = WorldLayer::kLevelsPerWorld - 1;
+    const struct {
+        int world, level, stars;
+    } entries[] = {{0, 0, 1}, {0, kLastLevel, 2}, {kLastWorld, 0, 3}, {kLastWorld, kLastLevel, 3},
+                   {0, -1, 3}, {kLastWorld + 1, 0, 3}};
+    for (const auto& e : entries) d->setObject(NSNumber::numberWithInt(e.stars), GameSaveInfos::levelStarInfosKey(e.world, e.level));
+    save()->setLevelStarInfos(d);
+    EXPECT_EQ(WorldLayer::starTotal(), 1 + 2 + 3 + 3);
+}
+
 // A damaged record's star counts are summed wide: the total stops at the int range on both sides and the
 // pages open as that total says.
 TEST_F(WorldPagesFixture, TheStarTotalOfHugeCountsStopsAtTheIntRange) {

@@ -846,4 +846,15 @@ TEST_F(StoreLoginOnline, TheScoreRequestCarriesTheChannelsUserId) {
     EXPECT_TRUE(channel->paidRecords().empty());
 }
 
+// A login whose channel gives no user id asks the server for nothing and leaves the player's id as it was.
+TEST_F(StoreLoginOnline, ALoginWithoutAUserIdSendsNoScoreRequest) {
+    AutoreleasePool pool;
+    channel->scriptedUserId = "";
+    FaceBook::getSingleton()->myFbInfo()->setFBId("earlier-id");
+    zozedIAPSales::sharedInstance()->sale(kProduct2);
+    ASSERT_TRUE(pumpUntil([&] { return platform::runningWorkers() == 0; }, 8000));
+    EXPECT_EQ(server.hits(KXScoredb::kPath), 0);
+    EXPECT_EQ(FaceBook::getSingleton()->myFbInfo()->fBId(), "earlier-id");
+}
+
 }  // namespace storefronttest

@@ -339,6 +339,7 @@ TEST_F(Owners, AClothesPartIsOwnedUpToTheListsLimitAndNoneAfter) {
     for (int32_t part : {7001, 7002}) {
         SCOPED_TRACE(part);
         Renames writes;
+        EXPECT_TRUE(m->canOwnPart(part));
         EXPECT_TRUE(m->ownPart(part));
         EXPECT_TRUE(m->isOwnPart(part));
         EXPECT_EQ(writes.count(), 1);
@@ -352,6 +353,10 @@ TEST_F(Owners, AClothesPartIsOwnedUpToTheListsLimitAndNoneAfter) {
     EXPECT_FALSE(m->isOwnPart(7003));
     EXPECT_EQ(parts->count(), limit);
     EXPECT_TRUE(m->ownPart(7001));
+    // Asked before a purchase: on the full list a new part has no room, one owned already is still owned.
+    EXPECT_FALSE(m->canOwnPart(7003));
+    EXPECT_TRUE(m->canOwnPart(7001));
+    EXPECT_TRUE(m->canOwnPart(100000));
     EXPECT_EQ(writes.count(), 0);
     EXPECT_EQ(onDisk()->ownParts()->count(), limit);
 }
@@ -890,6 +895,19 @@ TEST_F(Owners, TheOlderFilesTableIsCappedAtTheRecordsLimit) {
     EXPECT_TRUE(StorePendingOrders::parseFile(text())) << "at the limit";
     table.emplace(serialNumber(GameSaveInfos::kMaxPendingOrders + 1), kGoldPack);
     EXPECT_FALSE(StorePendingOrders::parseFile(text())) << "one above the limit";
+    // The file's size: a small table padded with blanks to one below, at and one above the byte limit.
+    table.clear();
+    table.emplace(serialNumber(1), kGoldPack);
+    const std::string small = text();
+    for (const std::size_t size :
+         {StorePendingOrders::kMaxFileBytes - 1, StorePendingOrders::kMaxFileBytes, StorePendingOrders::kMaxFileBytes + 1}) {
+        SCOPED_TRACE(size);
+        std::string padded = small;
+        padded.resize(size, ' ');
+        const std::optional<StorePendingOrders::Table> read = StorePendingOrders::parseFile(padded);
+        EXPECT_EQ(read.has_value(), size <= StorePendingOrders::kMaxFileBytes);
+        if (read) EXPECT_EQ(read->size(), 1u);
+    }
 }
 
 // ---- Every list of the record ------------------------------------------------------------------------------
