@@ -37,6 +37,9 @@ private:
     alignas(std::max_align_t) static inline unsigned char storage[64];
 };
 
+// A second class in the same memory: an address reused by another class after the first one's end.
+class CrashProbeSuccessor : public CrashProbeObject {};
+
 __attribute__((noinline)) void crashProbeDoubleRelease() {
     NSObject* object = new CrashProbeObject();
     object->release();
@@ -223,6 +226,37 @@ TEST(CrashLog, AReleaseOfAnObjectFreedLongAgoSaysItsClassIsUnknown) {
     EXPECT_FALSE(has(run.err, "CrashProbeObject)"));
 }
 
+// The ring holds exactly the last 4,096 frees, the object's own among them, and is searched newest first: at
+// 4,095 later frees the object is the oldest entry and still named; at 4,096 it has left the ring; an address
+// freed as one class and then as another is named by its latest class.
+TEST(CrashLog, TheRingOfRecentFreesHoldsTheLast4096AndAnswersWithTheNewest) {
+    struct Case {
+        int laterFrees;
+        bool successor;       // the address freed again as another class before the second release
+        const char* named;    // what the log says the object was
+        const char* notNamed;
+    };
+    for (const Case& c : {Case{4095, false, "a CrashProbeObject)", "not among the last"},
+                          Case{4096, false, "not among the last", "CrashProbeObject)"},
+                          Case{0, true, "a CrashProbeSuccessor)", "a CrashProbeObject)"}}) {
+        SCOPED_TRACE(c.laterFrees);
+        const ChildRun run = runCrashingChild([c] {
+            NSObject* object = new CrashProbeObject();
+            object->release();
+            if (c.successor) {
+                object = new CrashProbeSuccessor();
+                object->release();
+            }
+            for (int i = 0; i < c.laterFrees; ++i) (new NSObject())->release();
+            object->release();
+        });
+        SCOPED_TRACE(run.err);
+        EXPECT_EQ(run.status, -SIGABRT);
+        EXPECT_TRUE(has(run.err, c.named));
+        EXPECT_FALSE(has(run.err, c.notNamed));
+    }
+}
+
 // What handled the signal before keeps handling it after the log is written (a sanitizer's report, a
 // program's own handler): the log comes first, then the earlier handler.
 extern "C" void crashProbeEarlierHandler(int) {
@@ -260,20 +294,29 @@ TEST(CrashLog, InstallingTwiceStillEndsTheProcess) {
 // A fatal signal another process sends (kill, not raise) names its sender, and is sent again once the log
 // is written, so it still ends the process as it would have without the log.
 TEST(CrashLog, ASignalSentByAProcessNamesItsSenderAndStillEndsTheProcess) {
-    const ChildRun run = runCrashingChild([] {
-        char said[64];
-        const int n = std::snprintf(said, sizeof said, "child %d\n", static_cast<int>(::getpid()));
-        (void)!::write(STDERR_FILENO, said, static_cast<std::size_t>(n));
-        ::kill(::getpid(), SIGILL);
-        // Gives the signal time to arrive on whichever thread takes it before this body ends.
-        for (int i = 0; i < 200; ++i) ::usleep(10000);
-    });
-    SCOPED_TRACE(run.err);
-    EXPECT_EQ(run.status, -SIGILL);
-    int pid = 0;
-    ASSERT_EQ(std::sscanf(run.err.c_str(), "child %d", &pid), 1);
-    EXPECT_TRUE(has(run.err, "Fatal SIGILL (illegal instruction), sent by process " + std::to_string(pid) + "\n"));
-    EXPECT_FALSE(stackOf(run.err).empty());
+    // A segmentation fault sent by a process has no faulting address to tell: only its sender.
+    for (const int sig : {SIGILL, SIGSEGV}) {
+        SCOPED_TRACE(sig);
+        const ChildRun run = runCrashingChild([sig] {
+            char said[64];
+            const int n = std::snprintf(said, sizeof said, "child %d\n", static_cast<int>(::getpid()));
+            (void)!::write(STDERR_FILENO, said, static_cast<std::size_t>(n));
+            ::kill(::getpid(), sig);
+            // Gives the signal time to arrive on whichever thread takes it before this body ends.
+            for (int i = 0; i < 200; ++i) ::usleep(10000);
+        });
+        SCOPED_TRACE(run.err);
+        EXPECT_EQ(run.status, -sig);
+        int pid = 0;
+        ASSERT_EQ(std::sscanf(run.err.c_str(), "child %d", &pid), 1);
+        const std::string cause = sig == SIGILL ? "Fatal SIGILL (illegal instruction)" : "Fatal SIGSEGV";
+        ASSERT_TRUE(has(run.err, cause));
+        const std::string line = run.err.substr(run.err.find(cause));
+        EXPECT_EQ(line.substr(0, line.find('\n')).find(", sent by process " + std::to_string(pid)),
+                  line.find('\n') - (", sent by process " + std::to_string(pid)).size());
+        EXPECT_FALSE(has(run.err, "at address"));
+        EXPECT_FALSE(stackOf(run.err).empty());
+    }
 }
 
 // The log line carries the program's prefix, as every other line of the log: date, time, program, ids.
