@@ -83,6 +83,13 @@ __attribute__((noinline)) void crashProbeBusError() {
 __attribute__((noinline)) void crashProbeThrow() { throw std::runtime_error("the probe's own words"); }
 
 __attribute__((noinline)) void crashProbeAbort() { std::abort(); }
+// Calls itself until the stack runs out; the handler then has no stack of the thread's own to run on.
+__attribute__((noinline)) int crashProbeRecurse(int depth) {
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    if (depth < 0) return 0;
+    return crashProbeRecurse(depth + 1) + frame[0];
+}
 
 namespace {
 
@@ -181,6 +188,13 @@ TEST_P(CrashLogCases, TheLogHoldsTheCauseAndTheStackBeforeTheProcessEnds) {
     EXPECT_TRUE(has(stack, c.frame)) << c.frame;
     // The stack is printed once, whichever road led to the end.
     EXPECT_EQ(run.err.find("Stack (", run.err.find("Stack (") + 1), std::string::npos);
+    // Its header counts exactly the frames printed under it (one line each, "binary(symbol+offset)[address]").
+    int counted = -1;
+    ASSERT_EQ(std::sscanf(stack.c_str(), "Stack (%d frames)", &counted), 1);
+    int printed = 0;
+    for (std::size_t at = stack.find("[0x"); at != std::string::npos; at = stack.find("[0x", at + 1)) ++printed;
+    EXPECT_EQ(printed, counted);
+    EXPECT_GT(printed, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -255,6 +269,24 @@ TEST(CrashLog, TheRingOfRecentFreesHoldsTheLast4096AndAnswersWithTheNewest) {
         EXPECT_TRUE(has(run.err, c.named));
         EXPECT_FALSE(has(run.err, c.notNamed));
     }
+}
+
+// A stack overflow of the thread that installed the log (the program's main thread) is logged too: the
+// handler runs on the log's alternate stack. (The address sanitizer reports an overflow itself, on its own
+// alternate stack.)
+TEST(CrashLog, AStackOverflowIsLoggedFromTheAlternateStack) {
+#ifdef OBEL_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the address sanitizer reports a stack overflow itself";
+#else
+    const ChildRun run = runCrashingChild([] {}, [] {
+        platform::installCrashLog();
+        (void)crashProbeRecurse(1);
+    });
+    SCOPED_TRACE(run.err);
+    EXPECT_EQ(run.status, -SIGSEGV);
+    EXPECT_TRUE(has(run.err, "Fatal SIGSEGV (invalid memory access) at address"));
+    EXPECT_TRUE(has(stackOf(run.err), "crashProbeRecurse"));
+#endif
 }
 
 // What handled the signal before keeps handling it after the log is written (a sanitizer's report, a
