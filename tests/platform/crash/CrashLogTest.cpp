@@ -338,15 +338,20 @@ TEST(CrashLog, ASignalSentByAProcessNamesItsSenderAndStillEndsTheProcess) {
             for (int i = 0; i < 200; ++i) ::usleep(10000);
         });
         SCOPED_TRACE(run.err);
+#ifdef OBEL_ADDRESS_SANITIZER
+        // The address sanitizer reports a segmentation fault itself after the log, and ends with its own status.
+        if (sig == SIGSEGV) EXPECT_NE(run.status, 0);
+        else EXPECT_EQ(run.status, -sig);
+#else
         EXPECT_EQ(run.status, -sig);
+#endif
         int pid = 0;
         ASSERT_EQ(std::sscanf(run.err.c_str(), "child %d", &pid), 1);
-        const std::string cause = sig == SIGILL ? "Fatal SIGILL (illegal instruction)" : "Fatal SIGSEGV";
+        const std::string cause = sig == SIGILL ? "Fatal SIGILL (illegal instruction)" : "Fatal SIGSEGV (invalid memory access)";
         ASSERT_TRUE(has(run.err, cause));
-        const std::string line = run.err.substr(run.err.find(cause));
-        EXPECT_EQ(line.substr(0, line.find('\n')).find(", sent by process " + std::to_string(pid)),
-                  line.find('\n') - (", sent by process " + std::to_string(pid)).size());
-        EXPECT_FALSE(has(run.err, "at address"));
+        const std::size_t at = run.err.find(cause);
+        const std::string line = run.err.substr(at, run.err.find('\n', at) - at);
+        EXPECT_EQ(line, cause + ", sent by process " + std::to_string(pid));
         EXPECT_FALSE(stackOf(run.err).empty());
     }
 }
