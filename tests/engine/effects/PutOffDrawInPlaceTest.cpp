@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawLogNode.h"
 #include "EffectsTestSupport.h"
 #include "effects/CCClippingNode.h"
 #include "effects/CCRenderTexture.h"
@@ -18,26 +19,8 @@ using namespace effectstest;
 
 namespace putoffinplace {
 
-using Log = std::vector<std::string>;
-
-// A node that logs its name when drawn and may run a function of the test there.
-class LogNode : public CCNode {
-public:
-    static LogNode* make(Log* log, std::string name, bool putOff = false) {
-        auto* n = CCNode::node<LogNode>();
-        n->log = log;
-        n->name = std::move(name);
-        n->setDrawPutOff(putOff);
-        return n;
-    }
-    void draw() override {
-        log->push_back(name);
-        if (onDraw) onDraw();
-    }
-    Log* log = nullptr;
-    std::string name;
-    std::function<void()> onDraw;
-};
+using Log = obeltest::DrawLog;
+using LogNode = obeltest::DrawLogNode;
 
 const ccColor4B kBack = ccc4(0, 0, 255, 255);
 

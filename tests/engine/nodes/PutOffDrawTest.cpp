@@ -8,36 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "DrawLogNode.h"
 #include "math/ccMatrixStack.h"
 #include "nodes/CCNode.h"
 #include "support/NSObject.h"
 
 namespace putoffdraw {
 
-using Log = std::vector<std::string>;
-
-// A node whose draw appends its name to a log (and, when asked, whose destruction appends "~name").
-class LoggedNode : public CCNode {
-public:
-    static LoggedNode* make(Log* log, std::string name, bool putOff = false) {
-        auto* n = CCNode::node<LoggedNode>();
-        n->log = log;
-        n->name = std::move(name);
-        n->setDrawPutOff(putOff);
-        return n;
-    }
-    ~LoggedNode() override {
-        if (log && logFreed) log->push_back("~" + name);
-    }
-    void draw() override {
-        if (log) log->push_back(name);
-        if (onDraw) onDraw();
-    }
-    Log* log = nullptr;
-    std::string name;
-    bool logFreed = false;  // only where the test outlives the node's log
-    std::function<void()> onDraw;
-};
+using Log = obeltest::DrawLog;
+using LoggedNode = obeltest::DrawLogNode;
 
 LoggedNode* addTo(CCNode* parent, Log* log, const std::string& name, int z = 0, bool putOff = false) {
     LoggedNode* n = LoggedNode::make(log, name, putOff);
