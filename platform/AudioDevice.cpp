@@ -154,10 +154,10 @@ ALCdevice* openSystemDevice(std::string& reason) {
 // The opening of the system's device waits on whatever answers for it: a sound server that accepts the
 // connection and never answers holds it about 30 s (the PulseAudio client's own limit), the time a sound server
 // started on demand takes to come up, and so on. It runs on a thread of its own while the caller waits at most
-// the system device's wait (setSystemDeviceWait); past that the caller goes on without it (the silent device),
-// and a device that opens later is closed by that thread.
+// the system device's wait (setSystemDeviceWait); past that the caller goes on without sound, and a device that
+// opens later is closed by that thread. (The silent device is no way out: OpenAL sets up every driver it may use,
+// the hanging one too, once, under a lock that every device's opening takes, our loopback device's as well.)
 std::atomic<long long> gSystemDeviceWaitMs{3000};
-std::atomic<int> gSystemOpensPending{0};
 
 struct SystemDeviceOpening {
     std::mutex m;
@@ -171,7 +171,6 @@ struct SystemDeviceOpening {
 // The device, or null with `reason` (ALSA's, or empty) and `late` (still opening when the wait ended).
 ALCdevice* openSystemDeviceWithin(std::chrono::milliseconds wait, std::string& reason, bool& late) {
     auto opening = std::make_shared<SystemDeviceOpening>();
-    ++gSystemOpensPending;
     std::thread([opening] {
         std::string why;
         ALCdevice* dev = openSystemDevice(why);
@@ -185,7 +184,6 @@ ALCdevice* openSystemDeviceWithin(std::chrono::milliseconds wait, std::string& r
         }
         opening->done.notify_all();
         if (abandoned && dev) alcCloseDevice(dev);
-        --gSystemOpensPending;
     }).detach();
     std::unique_lock<std::mutex> lock(opening->m);
     late = !opening->done.wait_for(lock, wait, [&] { return opening->finished; });
@@ -248,7 +246,6 @@ void setSystemDeviceWait(double seconds) {
     gSystemDeviceWaitMs = static_cast<long long>(std::max(0.0, seconds) * 1000.0 + 0.5);
 }
 double systemDeviceWait() { return static_cast<double>(gSystemDeviceWaitMs.load()) / 1000.0; }
-bool systemDeviceOpening() { return gSystemOpensPending.load() > 0; }
 
 void setAudioFollowsFrames(bool follow) { gFollowFrames = follow; }
 bool audioFollowsFrames() { return gFollowFrames.load(); }
@@ -341,15 +338,17 @@ ALCcontext* openAudioOutput(double mixerRate) {
                 alcCloseDevice(dev);
                 return nullptr;
             }
+        } else if (late) {
+            // Still opening: the sound libraries are still setting themselves up on that thread, and every
+            // other device they open (our silent one too) would wait for them. No sound this run.
+            systemLogf("sound: the sound device did not open within %.1f s; the game has no sound",
+                       static_cast<double>(wait.count()) / 1000.0);
+            return nullptr;
         } else {
             // No sound card and no null driver: a silent device of our own keeps sounds timing as usual.
             rec = openLoopback(mixerRate);
-            const char* then = rec ? "the game plays silently" : "the game has no sound";
-            if (late)
-                systemLogf("sound: the sound device did not open within %.1f s; %s", wait.count() / 1000.0, then);
-            else
-                systemLogf("sound: no sound device opened%s%s%s; %s", reason.empty() ? "" : " (", reason.c_str(),
-                           reason.empty() ? "" : ")", then);
+            systemLogf("sound: no sound device opened%s%s%s; %s", reason.empty() ? "" : " (", reason.c_str(),
+                       reason.empty() ? "" : ")", rec ? "the game plays silently" : "the game has no sound");
             if (!rec) return nullptr;
             startClockOrStep(rec.get());
         }

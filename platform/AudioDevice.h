@@ -6,12 +6,14 @@
 //       Default  - the system's default device; when that fails, a silent device of our own that consumes
 //                  the mix in real time (so sounds still start and end), and when even that fails, nothing.
 //                  The opening waits at most `systemDeviceWait()` (3 s): a sound server that takes the
-//                  connection and never answers would hold it about 30 s. Past the wait the silent device
-//                  serves, and the system's device, should it open later, is closed again. Either fallback
-//                  is said in one line of the system log ("sound: no sound device opened (REASON); the game
-//                  plays silently", "sound: the sound device did not open within 3.0 s; ..."): the sound
-//                  libraries' own reports of the failure (ALSA's errors, OpenAL's log) are held back, unless
-//                  the user set OpenAL's log level (ALSOFT_LOGLEVEL) himself;
+//                  connection and never answers would hold it about 30 s. Past the wait there is no output
+//                  (OpenAL's own set-up is still under way on the opening's thread, and every other device
+//                  it opens, the silent one too, would wait for it), and the system's device, should it open
+//                  later, is closed again. Each fallback is said in one line of the system log ("sound: no
+//                  sound device opened (REASON); the game plays silently", "sound: the sound device did not
+//                  open within 3.0 s; the game has no sound"); the sound libraries' own reports of the
+//                  failure (ALSA's errors, OpenAL's log) are held back, unless the user set OpenAL's log
+//                  level (ALSOFT_LOGLEVEL) himself;
 //       Silent   - that silent device of our own straight away (what a machine without a sound card gets);
 //       Loopback - a loopback device with no clock: nothing plays until `renderLoopback(frames)` is called;
 //       None     - no device (the engine then reports itself not functioning).
@@ -53,9 +55,6 @@ void closeAudioOutput(ALCcontext* context);
 // How long opening the system's device may take before the silent device serves instead (3 s; tests shorten it).
 void setSystemDeviceWait(double seconds);
 double systemDeviceWait();
-// Whether an opening of the system's device that was given up on is still under way (its thread is inside the
-// sound libraries): a program ending now ends without running the libraries' own teardown under it.
-bool systemDeviceOpening();
 
 // A second context on the device of `context` (another listener, so its gain is independent), created once
 // per device and destroyed with the device. Null when it cannot be made.
