@@ -116,6 +116,32 @@ TEST_F(HandPumpedStream, AQueueHeardToItsLastBufferBeforeTheDecoderEndedStillTel
     }
 }
 
+// Heard as it is mixed, a pass longer than the queue is told ended in the block that mixes its last frame,
+// wherever the decoder met the end: at the edge of a buffer (the end found by a read of nothing, after the
+// buffer holding the last frames was queued and while it still waits behind three others), one frame before
+// it, one after. Looping once, each pass.
+TEST_F(HandPumpedStream, APassLongerThanTheQueueIsToldEndedWhenItsLastFrameIsMixed) {
+    constexpr std::size_t kBlock = 512;
+    const std::size_t edge = kQueueChunk * (kQueueLength + 1);  // 40960 frames: five buffers exactly
+    struct Case {
+        std::size_t frames;
+        int loops;
+    } cases[] = {{edge, 0}, {edge - 1, 0}, {edge + 1, 0}, {edge, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frames << " frames, " << c.loops << " loops");
+        rendered = 0;
+        ends.clear();
+        finishes.clear();
+        auto p = load(writeTrackOfFrames(dir, c.frames), c.loops);
+        ASSERT_TRUE(p->play());
+        renderAndPump(*p, c.frames * static_cast<std::size_t>(c.loops + 1) + 8192, kBlock);
+        std::vector<std::size_t> at;
+        for (int pass = 1; pass <= c.loops + 1; ++pass) at.push_back(c.frames * static_cast<std::size_t>(pass));
+        expectToldInTheBlocksOf(ends, at, kBlock, "pass end");
+        expectToldInTheBlocksOf(finishes, {at.back()}, kBlock, "finish");
+    }
+}
+
 // A mark of a pass's end stays with the buffer that held it only while that buffer is queued. A seek, and a stop
 // followed by playing from the start (the music played again after a stop), unqueue every buffer: the buffer
 // that held the end of the old pass comes back holding the middle of the new one, and its mixing tells nothing.
