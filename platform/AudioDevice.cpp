@@ -245,7 +245,6 @@ void startClockOrStep(DeviceRecord* rec) {
 void setSystemDeviceWait(double seconds) {
     gSystemDeviceWaitMs = static_cast<long long>(std::max(0.0, seconds) * 1000.0 + 0.5);
 }
-double systemDeviceWait() { return static_cast<double>(gSystemDeviceWaitMs.load()) / 1000.0; }
 
 void setAudioFollowsFrames(bool follow) { gFollowFrames = follow; }
 bool audioFollowsFrames() { return gFollowFrames.load(); }

@@ -5,7 +5,7 @@
 //   - `openAudioOutput(rate)` opens what `audioOutputMode()` asks for and creates one context on it:
 //       Default  - the system's default device; when that fails, a silent device of our own that consumes
 //                  the mix in real time (so sounds still start and end), and when even that fails, nothing.
-//                  The opening waits at most `systemDeviceWait()` (3 s): a sound server that takes the
+//                  The opening waits at most 3 s (`setSystemDeviceWait`): a sound server that takes the
 //                  connection and never answers would hold it about 30 s. Past the wait there is no output
 //                  (OpenAL's own set-up is still under way on the opening's thread, and every other device
 //                  it opens, the silent one too, would wait for it), and the system's device, should it open
@@ -54,7 +54,6 @@ void closeAudioOutput(ALCcontext* context);
 
 // How long opening the system's device may take before the silent device serves instead (3 s; tests shorten it).
 void setSystemDeviceWait(double seconds);
-double systemDeviceWait();
 
 // A second context on the device of `context` (another listener, so its gain is independent), created once
 // per device and destroyed with the device. Null when it cannot be made.

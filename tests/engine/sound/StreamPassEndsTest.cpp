@@ -46,7 +46,11 @@ protected:
         alcMakeContextCurrent(nullptr);
         if (ctx) platform::closeAudioOutput(ctx);
     }
+    // A new player of the track, with nothing told and nothing rendered yet.
     std::unique_ptr<platform::StreamingPlayer> load(const std::string& path, int loops) {
+        rendered = 0;
+        ends.clear();
+        finishes.clear();
         auto p = std::make_unique<platform::StreamingPlayer>();
         EXPECT_EQ(p->drive(), platform::StreamingPlayer::Drive::Manual);
         EXPECT_TRUE(p->load(path));
@@ -80,6 +84,16 @@ void expectToldInTheBlocksOf(const std::vector<std::size_t>& told, const std::ve
     }
 }
 
+// A length at the edge of a number of buffers, one frame below it and one above, once; and at the edge, looping
+// once.
+struct TrackAtAnEdge {
+    std::size_t frames;
+    int loops;
+};
+std::vector<TrackAtAnEdge> tracksAtTheEdge(std::size_t edge) {
+    return {{edge, 0}, {edge - 1, 0}, {edge + 1, 0}, {edge, 1}};
+}
+
 }  // namespace
 
 // The queue held the whole pass and was heard to its last buffer before the decoder was asked for more (the
@@ -88,15 +102,8 @@ void expectToldInTheBlocksOf(const std::vector<std::size_t>& told, const std::ve
 // one above (the last frame then goes into a buffer of its own, queued after the underrun), once and looping.
 TEST_F(HandPumpedStream, AQueueHeardToItsLastBufferBeforeTheDecoderEndedStillTellsTheEnd) {
     const std::size_t whole = kQueueChunk * kQueueLength;  // 32768 frames: the four buffers exactly
-    struct Case {
-        std::size_t frames;
-        int loops;
-    } cases[] = {{whole, 0}, {whole - 1, 0}, {whole + 1, 0}, {whole, 1}};
-    for (const Case& c : cases) {
+    for (const TrackAtAnEdge& c : tracksAtTheEdge(whole)) {
         SCOPED_TRACE(testing::Message() << c.frames << " frames, " << c.loops << " loops");
-        rendered = 0;
-        ends.clear();
-        finishes.clear();
         auto p = load(writeTrackOfFrames(dir, c.frames), c.loops);
         ASSERT_TRUE(p->play());
         EXPECT_TRUE(ends.empty()) << "told before anything was mixed";
@@ -123,15 +130,8 @@ TEST_F(HandPumpedStream, AQueueHeardToItsLastBufferBeforeTheDecoderEndedStillTel
 TEST_F(HandPumpedStream, APassLongerThanTheQueueIsToldEndedWhenItsLastFrameIsMixed) {
     constexpr std::size_t kBlock = 512;
     const std::size_t edge = kQueueChunk * (kQueueLength + 1);  // 40960 frames: five buffers exactly
-    struct Case {
-        std::size_t frames;
-        int loops;
-    } cases[] = {{edge, 0}, {edge - 1, 0}, {edge + 1, 0}, {edge, 1}};
-    for (const Case& c : cases) {
+    for (const TrackAtAnEdge& c : tracksAtTheEdge(edge)) {
         SCOPED_TRACE(testing::Message() << c.frames << " frames, " << c.loops << " loops");
-        rendered = 0;
-        ends.clear();
-        finishes.clear();
         auto p = load(writeTrackOfFrames(dir, c.frames), c.loops);
         ASSERT_TRUE(p->play());
         renderAndPump(*p, c.frames * static_cast<std::size_t>(c.loops + 1) + 8192, kBlock);
@@ -153,9 +153,6 @@ TEST_F(HandPumpedStream, MarksOfAPassEndAreDroppedBySeeksAndStops) {
     enum class Road { SeekWhilePlaying, StopThenSeekThenPlay, SeekWhileStopped };
     for (const Road road : {Road::SeekWhilePlaying, Road::StopThenSeekThenPlay, Road::SeekWhileStopped}) {
         SCOPED_TRACE(static_cast<int>(road));
-        rendered = 0;
-        ends.clear();
-        finishes.clear();
         auto p = load(track, 1);
         // The first service queues both passes and marks the end of each; part of the first is heard.
         ASSERT_TRUE(p->play());

@@ -344,14 +344,14 @@ TEST_F(TextureFromImageUsedUpTest, BandsOnlyForATextureOfFourBytesAPixelUnderEve
             }
             EXPECT_EQ(rows->rowsRead(), banded ? kH : 0u) << "a refused picture's rows are left unread";
             // The whole decode draws into 4 or 1 bytes a pixel and converts to the 16- and 24-bit formats.
-            const bool wholeDecodes = given == kCCTexture2DPixelFormat_RGBA8888 ||
-                                      given == kCCTexture2DPixelFormat_RGB888 || given == kCCTexture2DPixelFormat_RGB565 ||
-                                      given == kCCTexture2DPixelFormat_RGBA4444 ||
-                                      given == kCCTexture2DPixelFormat_RGB5A1 || given == kCCTexture2DPixelFormat_A8;
+            const bool wholeDecodes =
+                given == kCCTexture2DPixelFormat_RGBA8888 || given == kCCTexture2DPixelFormat_RGB888 ||
+                given == kCCTexture2DPixelFormat_RGB565 || given == kCCTexture2DPixelFormat_RGBA4444 ||
+                given == kCCTexture2DPixelFormat_RGB5A1 || given == kCCTexture2DPixelFormat_A8;
             if (!wholeDecodes) continue;
+            const std::vector<uint8_t>& bytes = *picture.bytes;
             CCTexture2D* whole = obelCreate<CCTexture2D>([&](CCTexture2D* t) {
-                return t->initWithCGImage(platform::RasterImage::fromBytes(picture.bytes->data(), picture.bytes->size()),
-                                          0);
+                return t->initWithCGImage(platform::RasterImage::fromBytes(bytes.data(), bytes.size()), 0);
             });
             ASSERT_NE(whole, nullptr);
             EXPECT_EQ(whole->pixelFormat(), given);
