@@ -244,3 +244,26 @@ TEST_F(ClockedStream, ALoopingTrackTellsItsFinishOnlyAfterItsLastPass) {
     EXPECT_EQ(ends, 3);
     EXPECT_EQ(finishesAfterEnds, std::vector<int>{3});
 }
+
+// A player whose device closed under it keeps no mark of the old device's buffers: loaded again on a new
+// device, whose buffers bear the old numbers, it tells the new track's end only. The old track (10,000 frames)
+// had its end marked on its second buffer; the new one (20,000 frames) holds its middle there.
+TEST_F(HandPumpedStream, APlayerLoadedAgainOnANewDeviceKeepsNoMarkOfTheOld) {
+    constexpr std::size_t kBlock = 512;
+    auto p = load(writeTrackOfFrames(dir, 10000), 0);
+    ASSERT_TRUE(p->play());
+    renderAndPump(*p, 2048, kBlock);
+    ASSERT_TRUE(ends.empty());
+    alcMakeContextCurrent(nullptr);
+    platform::closeAudioOutput(ctx);
+    EXPECT_FALSE(p->isLoaded());
+    ctx = platform::openAudioOutput(44100);
+    ASSERT_NE(ctx, nullptr);
+    alcMakeContextCurrent(ctx);
+    ASSERT_TRUE(p->load(writeTrackOfFrames(dir, 20000)));
+    rendered = 0;
+    ASSERT_TRUE(p->play());
+    renderAndPump(*p, 30000, kBlock);
+    expectToldInTheBlocksOf(ends, {20000}, kBlock, "pass end");
+    expectToldInTheBlocksOf(finishes, {20000}, kBlock, "finish");
+}
