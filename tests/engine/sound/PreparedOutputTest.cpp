@@ -4,6 +4,7 @@
 // torn down, whatever was configured in between. The outputs are silent ones that follow the frames, so each
 // output still open mixes one block on every frame step: the blocks of a step count the open outputs.
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "SoundTestSupport.h"
@@ -38,9 +39,13 @@ protected:
         platform::advanceAudio(1.0 / 60.0);
         return blocks.load();
     }
-    // Waits for the creation's worker without finishing the creation (that happens on the main thread only).
-    static void waitForTheCreationsWorker() {
-        std::thread([] { CDAudioManager::waitForAsynchronousInit(); }).join();
+    // Waits until the creation's worker has opened its output, without finishing the creation (the main
+    // thread's part) and without joining the worker here: answers the outputs then open.
+    int waitForTheCreationsOutput() {
+        int open = 0;
+        for (int i = 0; i < 2000 && (open = openOutputs()) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return open;
     }
     std::atomic<int> blocks{0};
 };
@@ -89,13 +94,12 @@ TEST_F(PreparedOutputs, AnOutputOpenedByAnUnfinishedCreationIsClosedWhenItEnds) 
                           End::ConfigureThenFinish}) {
         SCOPED_TRACE(static_cast<int>(end));
         CDAudioManager::initAsynchronously(kAMModeEffectsPlusMusic);
-        waitForTheCreationsWorker();
-        ASSERT_EQ(openOutputs(), 1) << "the worker prepared the output";
+        ASSERT_EQ(waitForTheCreationsOutput(), 1) << "the worker prepared the output";
         ASSERT_EQ(CDAudioManager::sharedManagerState(), kAMStateInitialising);
         if (end == End::ConfigureThenManagerEnds || end == End::ConfigureThenFinish)
             CDAudioManager::configure(kAMModeEffectsOnly);
         if (end == End::ConfigureThenFinish) {
-            MainQueue::drain();
+            CDAudioManager::waitForAsynchronousInit();
             ASSERT_EQ(CDAudioManager::sharedManagerState(), kAMStateInitialised);
             EXPECT_EQ(CDAudioManager::sharedManager()->mode(), kAMModeEffectsOnly);
             EXPECT_EQ(openOutputs(), 1) << "the manager's engine plays on the output its worker prepared";
