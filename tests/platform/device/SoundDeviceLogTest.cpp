@@ -20,14 +20,13 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <thread>
-#include <vector>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "LimitedChild.h"
 #include "LogLines.h"
