@@ -9,6 +9,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -17,6 +20,9 @@
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "platform/LateLibrary.h"
+#include "platform/SystemLog.h"
 
 namespace platform {
 
@@ -104,6 +110,91 @@ std::unique_ptr<DeviceRecord> openLoopback(double rate) {
     return rec;
 }
 
+// The sound libraries' own reports. Where no sound card answers, opening the system's default device makes
+// ALSA print every error of its configuration's evaluation (eight lines on a machine without a card) and
+// OpenAL print its own; the program says it once, in its own words. OpenAL's log is off unless the user asked
+// for it: its level is read from the environment when the first device opens, so it is set before then,
+// never over a value the user set. ALSA's errors on the opening thread are kept while the device opens (a
+// handler for this thread only), the last one becoming the reason the program gives.
+void quietOpenALLog() {
+    static std::once_flag once;
+    std::call_once(once, [] { ::setenv("ALSOFT_LOGLEVEL", "0", 0); });
+}
+
+using AlsaLocalHandler = void (*)(const char* file, int line, const char* function, int err, const char* format,
+                                  va_list args);
+using AlsaSetLocalHandler = AlsaLocalHandler (*)(AlsaLocalHandler handler);
+
+thread_local std::string tAlsaLastError;
+
+void keepAlsaError(const char*, int, const char*, int, const char* format, va_list args) {
+    char text[256];
+    std::vsnprintf(text, sizeof text, format, args);
+    tAlsaLastError = text;
+}
+
+AlsaSetLocalHandler alsaSetLocalHandler() {
+    static LateLibrary alsa({"libasound.so.2"});
+    static const AlsaSetLocalHandler set =
+        alsa.open() ? reinterpret_cast<AlsaSetLocalHandler>(alsa.symbol("snd_lib_error_set_local")) : nullptr;
+    return set;
+}
+
+// The system's default device, or null with the reason ALSA gave last (empty when it gave none).
+ALCdevice* openSystemDevice(std::string& reason) {
+    const AlsaSetLocalHandler setLocal = alsaSetLocalHandler();
+    const AlsaLocalHandler previous = setLocal ? setLocal(keepAlsaError) : nullptr;
+    tAlsaLastError.clear();
+    ALCdevice* dev = alcOpenDevice(nullptr);
+    if (setLocal) setLocal(previous);
+    reason = dev ? std::string() : tAlsaLastError;
+    return dev;
+}
+
+// The opening of the system's device waits on whatever answers for it: a sound server that accepts the
+// connection and never answers holds it about 30 s (the PulseAudio client's own limit), the time a sound server
+// started on demand takes to come up, and so on. It runs on a thread of its own while the caller waits at most
+// the system device's wait (setSystemDeviceWait); past that the caller goes on without sound, and a device that
+// opens later is closed by that thread. (The silent device is no way out: OpenAL sets up every driver it may use,
+// the hanging one too, once, under a lock that every device's opening takes, our loopback device's as well.)
+std::atomic<long long> gSystemDeviceWaitMs{3000};
+
+struct SystemDeviceOpening {
+    std::mutex m;
+    std::condition_variable done;
+    bool finished = false;
+    bool abandoned = false;
+    ALCdevice* device = nullptr;
+    std::string reason;
+};
+
+// The device, or null with `reason` (ALSA's, or empty) and `late` (still opening when the wait ended).
+ALCdevice* openSystemDeviceWithin(std::chrono::milliseconds wait, std::string& reason, bool& late) {
+    auto opening = std::make_shared<SystemDeviceOpening>();
+    std::thread([opening] {
+        std::string why;
+        ALCdevice* dev = openSystemDevice(why);
+        bool abandoned = false;
+        {
+            std::lock_guard<std::mutex> lock(opening->m);
+            abandoned = opening->abandoned;
+            opening->finished = true;
+            opening->device = dev;
+            opening->reason = why;
+        }
+        opening->done.notify_all();
+        if (abandoned && dev) alcCloseDevice(dev);
+    }).detach();
+    std::unique_lock<std::mutex> lock(opening->m);
+    late = !opening->done.wait_for(lock, wait, [&] { return opening->finished; });
+    if (late) {
+        opening->abandoned = true;
+        return nullptr;
+    }
+    reason = opening->reason;
+    return opening->device;
+}
+
 void renderInto(DeviceRecord* rec, std::vector<float>& out, std::size_t frames) {
     out.assign(frames * 2, 0.0f);
     if (frames == 0) return;
@@ -150,6 +241,10 @@ void startClockOrStep(DeviceRecord* rec) {
 }
 
 }  // namespace
+
+void setSystemDeviceWait(double seconds) {
+    gSystemDeviceWaitMs = static_cast<long long>(std::max(0.0, seconds) * 1000.0 + 0.5);
+}
 
 void setAudioFollowsFrames(bool follow) { gFollowFrames = follow; }
 bool audioFollowsFrames() { return gFollowFrames.load(); }
@@ -217,6 +312,7 @@ AudioOutputMode audioOutputMode() {
 }
 
 ALCcontext* openAudioOutput(double mixerRate) {
+    quietOpenALLog();
     AudioOutputMode mode = audioOutputMode();
     if (mode == AudioOutputMode::None) return nullptr;
     std::unique_ptr<DeviceRecord> rec;
@@ -228,7 +324,10 @@ ALCcontext* openAudioOutput(double mixerRate) {
         if (!rec) return nullptr;
         startClockOrStep(rec.get());
     } else {
-        ALCdevice* dev = alcOpenDevice(nullptr);
+        std::string reason;
+        bool late = false;
+        const std::chrono::milliseconds wait(gSystemDeviceWaitMs.load());
+        ALCdevice* dev = openSystemDeviceWithin(wait, reason, late);
         if (dev) {
             rec = std::make_unique<DeviceRecord>();
             rec->device = dev;
@@ -238,9 +337,17 @@ ALCcontext* openAudioOutput(double mixerRate) {
                 alcCloseDevice(dev);
                 return nullptr;
             }
+        } else if (late) {
+            // Still opening: the sound libraries are still setting themselves up on that thread, and every
+            // other device they open (our silent one too) would wait for them. No sound this run.
+            systemLogf("sound: the sound device did not open within %.1f s; the game has no sound",
+                       static_cast<double>(wait.count()) / 1000.0);
+            return nullptr;
         } else {
             // No sound card and no null driver: a silent device of our own keeps sounds timing as usual.
             rec = openLoopback(mixerRate);
+            systemLogf("sound: no sound device opened%s%s%s; %s", reason.empty() ? "" : " (", reason.c_str(),
+                       reason.empty() ? "" : ")", rec ? "the game plays silently" : "the game has no sound");
             if (!rec) return nullptr;
             startClockOrStep(rec.get());
         }

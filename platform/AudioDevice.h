@@ -4,7 +4,16 @@
 // Usage:
 //   - `openAudioOutput(rate)` opens what `audioOutputMode()` asks for and creates one context on it:
 //       Default  - the system's default device; when that fails, a silent device of our own that consumes
-//                  the mix in real time (so sounds still start and end), and when even that fails, nothing;
+//                  the mix in real time (so sounds still start and end), and when even that fails, nothing.
+//                  The opening waits at most 3 s (`setSystemDeviceWait`): a sound server that takes the
+//                  connection and never answers would hold it about 30 s. Past the wait there is no output
+//                  (OpenAL's own set-up is still under way on the opening's thread, and every other device
+//                  it opens, the silent one too, would wait for it), and the system's device, should it open
+//                  later, is closed again. Each fallback is said in one line of the system log ("sound: no
+//                  sound device opened (REASON); the game plays silently", "sound: the sound device did not
+//                  open within 3.0 s; the game has no sound"); the sound libraries' own reports of the
+//                  failure (ALSA's errors, OpenAL's log) are held back, unless the user set OpenAL's log
+//                  level (ALSOFT_LOGLEVEL) himself;
 //       Silent   - that silent device of our own straight away (what a machine without a sound card gets);
 //       Loopback - a loopback device with no clock: nothing plays until `renderLoopback(frames)` is called;
 //       None     - no device (the engine then reports itself not functioning).
@@ -42,6 +51,9 @@ AudioOutputMode audioOutputMode();
 ALCcontext* openAudioOutput(double mixerRate);
 // Destroys the context (clearing it when current) and closes its device once no context of ours uses it.
 void closeAudioOutput(ALCcontext* context);
+
+// How long opening the system's device may take before the silent device serves instead (3 s; tests shorten it).
+void setSystemDeviceWait(double seconds);
 
 // A second context on the device of `context` (another listener, so its gain is independent), created once
 // per device and destroyed with the device. Null when it cannot be made.

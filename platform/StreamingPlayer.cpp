@@ -123,6 +123,9 @@ struct StreamingPlayer::Impl : AudioDeviceClient, AudioFrameClient {
         buffers.clear();
         freeBuffers.clear();
         bufferFrames.clear();
+        // The marks name buffers that are gone: a new device's buffers may bear the same numbers.
+        passEndBuffers.clear();
+        lastQueuedPending = false;
         ctx = nullptr;
         loaded = playing = false;
     }

@@ -194,3 +194,40 @@ TEST_F(AudioFollowingFrames, ASeekPastTheEndEndsThePassAtOnce) {
     EXPECT_EQ(finishes, 1);
     EXPECT_FALSE(p.isPlaying());
 }
+
+// The frame step mixes only the outputs that follow the frames: a silent output opened before the frames held
+// the sound keeps its clock thread, and the tests' hand-rendered loopback output mixes only when rendered. With
+// one output of each kind open, a step mixes one block on the stepping thread and answers the frames of the
+// output that follows; with none that follows, it mixes nothing.
+TEST_F(AudioFollowingFrames, OutputsOnAClockOfTheirOwnAreNotMixedByTheFrameStep) {
+    std::atomic<int> blocksHere{0};
+    const std::thread::id self = std::this_thread::get_id();
+    platform::setSilentMixObserver([&] {
+        if (std::this_thread::get_id() == self) ++blocksHere;
+    });
+    struct Opened { platform::AudioOutputMode mode; bool followsFrames; } outputs[] = {
+        {platform::AudioOutputMode::Silent, false},    // its own clock thread
+        {platform::AudioOutputMode::Loopback, false},  // rendered by hand
+        {platform::AudioOutputMode::Loopback, true},   // rendered by hand while the frames hold the sound
+    };
+    std::vector<ALCcontext*> opened;
+    for (const Opened& o : outputs) {
+        platform::setAudioOutputMode(o.mode);
+        platform::setAudioFollowsFrames(o.followsFrames);
+        ALCcontext* c = platform::openAudioOutput(44100);
+        ASSERT_NE(c, nullptr) << static_cast<int>(o.mode);
+        opened.push_back(c);
+    }
+    platform::setAudioFollowsFrames(true);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(platform::advanceAudio(1.0 / 60.0), 0u) << "step " << i;
+    EXPECT_EQ(blocksHere.load(), 0) << "an output that does not follow the frames was mixed by their step";
+    const std::vector<float> byHand = platform::renderLoopback(64);
+    EXPECT_EQ(byHand.size(), 128u) << "the hand-rendered output is still the loopback one";
+
+    platform::setAudioOutputMode(platform::AudioOutputMode::Silent);
+    ASSERT_NE(open(), nullptr);
+    EXPECT_EQ(platform::advanceAudio(1.0 / 60.0), kFrameMix);
+    EXPECT_EQ(blocksHere.load(), 1) << "one output follows the frames: one block mixed by the step";
+    platform::setSilentMixObserver(nullptr);
+    for (ALCcontext* c : opened) platform::closeAudioOutput(c);
+}

@@ -294,6 +294,71 @@ TEST_F(TextureFromImageUsedUpTest, BandsOnlyForPicturesUploadedAsTheyAreAndWhole
     EXPECT_EQ(obelCreate<CCTexture2D>([&](CCTexture2D* t) { return t->initWithImageRows(*cutRows, 0); }), nullptr);
 }
 
+// The bands are uploaded as they are read, 4 bytes a pixel, so only a texture of format RGBA8888 takes them.
+// Under each format the textures can be given by default (a picture with alpha gets it; an opaque one gets
+// RGBA8888 when that is the default, else RGB565), at a width no format pads (64 pixels: every row a multiple
+// of 4 bytes), a PNG with alpha, an opaque PNG and a grey JPEG go the band road exactly when their texture is
+// RGBA8888. Refused, the road makes no texture, and the whole decode gives the texture its own format.
+TEST_F(TextureFromImageUsedUpTest, BandsOnlyForATextureOfFourBytesAPixelUnderEveryDefaultFormat) {
+    constexpr uint32_t kW = 64, kH = 40;
+    const auto img = gradient(kW, kH, true);
+    std::vector<uint8_t> alphaPng;
+    ASSERT_TRUE(platform::RasterImage::encodePNG(kW, kH, img->pixels().data(), alphaPng));
+    const std::vector<uint8_t> plainPng = opaquePNG(kW, kH);
+    jpegbytes::Spec spec;
+    spec.width = kW;
+    spec.height = kH;
+    spec.colours = jpegbytes::Colours::Grey;
+    const std::vector<uint8_t> greyJpeg = jpegbytes::encode(spec);
+    struct Picture {
+        const char* name;
+        const std::vector<uint8_t>* bytes;
+        bool alpha;
+    };
+    const Picture pictures[] = {{"PNG with alpha", &alphaPng, true},
+                                {"opaque PNG", &plainPng, false},
+                                {"grey JPEG", &greyJpeg, false}};
+    const CCTexture2DPixelFormat formats[] = {
+        kCCTexture2DPixelFormat_RGBA8888, kCCTexture2DPixelFormat_RGB888,   kCCTexture2DPixelFormat_RGB565,
+        kCCTexture2DPixelFormat_A8,       kCCTexture2DPixelFormat_I8,       kCCTexture2DPixelFormat_AI88,
+        kCCTexture2DPixelFormat_RGBA4444, kCCTexture2DPixelFormat_RGB5A1,   kCCTexture2DPixelFormat_PVRTC4,
+        kCCTexture2DPixelFormat_PVRTC2};
+    for (const CCTexture2DPixelFormat format : formats) {
+        CCTexture2D::setDefaultAlphaPixelFormat(format);
+        for (const Picture& picture : pictures) {
+            SCOPED_TRACE(std::string(picture.name) + " under " + CCTexture2D::stringForFormat(format));
+            const CCTexture2DPixelFormat given = picture.alpha || format == kCCTexture2DPixelFormat_RGBA8888
+                                                     ? format
+                                                     : kCCTexture2DPixelFormat_RGB565;
+            const bool banded = given == kCCTexture2DPixelFormat_RGBA8888;
+            auto rows = platform::ImageRowReader::open(picture.bytes->data(), picture.bytes->size());
+            ASSERT_TRUE(rows);
+            EXPECT_EQ(CCTexture2D::takesImageRows(*rows), banded);
+            CCTexture2D* fromBands =
+                obelCreate<CCTexture2D>([&](CCTexture2D* t) { return t->initWithImageRows(*rows, 0); });
+            EXPECT_EQ(fromBands != nullptr, banded);
+            if (fromBands) {
+                EXPECT_EQ(fromBands->pixelFormat(), kCCTexture2DPixelFormat_RGBA8888);
+                EXPECT_EQ(fromBands->pixelsWide(), kW);
+                EXPECT_EQ(fromBands->pixelsHigh(), kH);
+            }
+            EXPECT_EQ(rows->rowsRead(), banded ? kH : 0u) << "a refused picture's rows are left unread";
+            // The whole decode draws into 4 or 1 bytes a pixel and converts to the 16- and 24-bit formats.
+            const bool wholeDecodes =
+                given == kCCTexture2DPixelFormat_RGBA8888 || given == kCCTexture2DPixelFormat_RGB888 ||
+                given == kCCTexture2DPixelFormat_RGB565 || given == kCCTexture2DPixelFormat_RGBA4444 ||
+                given == kCCTexture2DPixelFormat_RGB5A1 || given == kCCTexture2DPixelFormat_A8;
+            if (!wholeDecodes) continue;
+            const std::vector<uint8_t>& bytes = *picture.bytes;
+            CCTexture2D* whole = obelCreate<CCTexture2D>([&](CCTexture2D* t) {
+                return t->initWithCGImage(platform::RasterImage::fromBytes(bytes.data(), bytes.size()), 0);
+            });
+            ASSERT_NE(whole, nullptr);
+            EXPECT_EQ(whole->pixelFormat(), given);
+        }
+    }
+}
+
 // A texture asked to take the bands of a reader that has given rows already refuses at once and stays the
 // texture it was: its size and its texels untouched.
 TEST_F(TextureFromImageUsedUpTest, AReaderThatHasGivenRowsLeavesAnExistingTextureAsItWas) {

@@ -13,12 +13,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "LimitedChild.h"
+#include "LogLines.h"
 #include "TempAppHome.h"
 #include "WindowTestSupport.h"
 #include "XvfbServer.h"
@@ -147,6 +150,31 @@ TEST_F(ProgramTest, AStartToTheTitleMenuLoadsNoMediaOrHttpLibrary) {
     for (const char* lib : {"file=libavformat", "file=libavcodec", "file=libavutil", "file=libswresample",
                             "file=libswscale", "file=libcurl"})
         EXPECT_EQ(run.err.find(lib), std::string::npos) << lib << " was loaded";
+}
+
+// Started where no sound card answers, the game says so in one line of its own and plays on silently: none of
+// the sound libraries' own reports (ALSA's errors, OpenAL's) reach standard error. The machine without a card is
+// made as tests/platform/device/SoundDeviceLogTest.cpp makes it: OpenAL may use only its ALSA driver, and ALSA
+// reads a configuration that names no device; the run asks for the system's device (OBEL_AUDIO=default) and
+// leaves OpenAL's log level to the program (unset).
+TEST_F(ProgramTest, WithoutASoundCardTheGameSaysSoInOneLineOfItsOwn) {
+    const std::string config = home.root() + "/no-devices.conf";
+    { std::ofstream(config) << "# no devices\n"; }
+    const LimitedProgram run = runProgramLimited(
+        command({"--headless", "--frames", "30"}),
+        LimitedRun{.environment = {"ALSOFT_DRIVERS=alsa", "ALSA_CONFIG_PATH=" + config, "OBEL_AUDIO=default",
+                                   "ALSOFT_LOGLEVEL"}});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("obel: quit after 30 frames"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.find("ALSA lib"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("AL lib"), std::string::npos) << run.err;
+    std::istringstream lines(obeltest::logMessages(run.err));
+    std::vector<std::string> sound;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("sound") != std::string::npos) sound.push_back(line);
+    EXPECT_EQ(sound, std::vector<std::string>{"sound: no sound device opened (Unknown PCM default); the game plays "
+                                              "silently"})
+        << run.err;
 }
 
 TEST_F(ProgramTest, UnknownOptionsAndAMissingBundleAreRefused) {

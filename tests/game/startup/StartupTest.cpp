@@ -36,6 +36,7 @@
 #include "overlay/UIAlertView.h"
 #include "overlay/UIApplication.h"
 #include "overlay/UIWindow.h"
+#include "platform/AudioDevice.h"
 #include "platform/DeviceProfile.h"
 #include "platform/GLContext.h"
 #include "platform/WallClock.h"
@@ -472,6 +473,39 @@ TEST_F(StartupTest, TerminationSavesEndsTheDirectorAndClosesEveryArchive) {
     app->becomeActive();
     EXPECT_EQ(delegate.calls.back(), "willTerminate");
     EXPECT_EQ(reloadSave()->loadingHelpID, 7);
+}
+
+// A run of fixed-step frames holds the sound to its frames only while it runs: every frame of the run mixes the
+// sound of its step and services the players (the director's hook before its time moves), and when the run ends
+// the sound no longer follows the frames (outputs and players made afterwards keep clocks of their own) and the
+// director's frames mix nothing.
+TEST_F(StartupTest, AFixedStepRunHoldsTheSoundToItsFramesOnlyWhileItRuns) {
+    struct ServicedByTheFrames : platform::AudioFrameClient {
+        int serviced = 0;
+        void audioFrameAdvanced() override { ++serviced; }
+    };
+    auto client = std::make_shared<ServicedByTheFrames>();
+    platform::addAudioFrameClient(client);
+    ASSERT_FALSE(platform::audioFollowsFrames());
+    UIApplicationRunOptions run;
+    run.fixedStep = true;
+    run.maxFrames = 3;
+    bool followedDuringTheRun = true;
+    long turns = 0;
+    run.beforeFrame = [&](long) {
+        followedDuringTheRun = followedDuringTheRun && platform::audioFollowsFrames();
+        if (++turns > 1000) app->terminate(1);  // no frame drawn: the run would never end
+    };
+    EXPECT_EQ(app->run(run), 0);
+    EXPECT_EQ(app->framesDrawn(), 3);
+    EXPECT_TRUE(followedDuringTheRun);
+    EXPECT_EQ(client->serviced, 3) << "one step of sound a frame";
+    EXPECT_FALSE(platform::audioFollowsFrames()) << "the sound still follows the frames after the run";
+    auto* link = dynamic_cast<CCDirectorDisplayLink*>(CCDirector::sharedDirector());
+    ASSERT_NE(link, nullptr);
+    link->mainLoop(link->lastDisplayTime() + 1.0 / 60.0);
+    EXPECT_EQ(client->serviced, 3) << "a frame after the run still stepped the sound";
+    platform::removeAudioFrameClient(client.get());
 }
 
 TEST_F(StartupTest, SignalsOnlySetFlagsThatTheLoopActsOn) {
