@@ -43,6 +43,7 @@
 #include "support/CCFileUtils.h"
 #include "support/NSNotificationCenter.h"
 #include "support/NSString.h"
+#include "ui/SceneRoute.h"
 
 namespace {
 
@@ -270,8 +271,7 @@ void BigMapLayer::addFixedButtons() {
         if (InputNameLayer* input = InputNameLayer::node()) addChild(input);
     });
     backButton_ = button(kBackImage, kBackY, [] {
-        if (CCScene* menu = menuMainScene())
-            CCDirector::sharedDirector()->replaceScene(menu);
+        leaveByRoute(menuMainScene(), "BigMapLayer", "the main menu");
         // Then the view controller's full-screen advert (which shows nothing in this build).
         menuShowFullscreenAd();
     });

@@ -4,6 +4,7 @@
 #include "director/CCDirector.h"
 #include "meta/BulletinLoadingLayer.h"
 #include "sprites/CCSpriteFrameCache.h"
+#include "ui/SceneRoute.h"
 
 BigMapScene::~BigMapScene() {
     // The map goes first: the node's own clean-up would free it only after this body, so its frames and
@@ -28,7 +29,7 @@ void BigMapScene::onEnter() {
     layer_ = BigMapLayer::layerWithIsPass(isPass_, gold_);
     if (!layer_) {
         // Already logged by the map: the player goes back to the main menu.
-        if (CCScene* menu = BigMapLayer::menuMainScene()) CCDirector::sharedDirector()->replaceScene(menu);
+        leaveByRoute(BigMapLayer::menuMainScene(), "BigMapScene", "the main menu");
         return;
     }
     addChild(layer_);

@@ -17,6 +17,7 @@
 #include "overlay/OverlayRoot.h"
 #include "support/CCFileUtils.h"
 #include "support/NSNotificationCenter.h"
+#include "ui/SceneRoute.h"
 
 namespace {
 
@@ -31,9 +32,7 @@ GameSaveInfos* hubSave() { return GameDataManager::singleton()->saveInfo(); }
 
 void MenuScene::setRoutes(Routes routes) { menuRoutes() = std::move(routes); }
 
-void MenuScene::replaceWith(CCScene* next) {
-    if (next) CCDirector::sharedDirector()->replaceScene(next);
-}
+void MenuScene::replaceWith(CCScene* next, const char* where) { leaveByRoute(next, "MenuScene", where); }
 
 bool MenuScene::initWithMode(int32_t mode) {
     if (!CCScene::init()) return false;
@@ -115,7 +114,8 @@ void MenuScene::showLevels(int32_t world, NSObject* record) {
 // ---- the routes ----------------------------------------------------------------------------------------
 
 void MenuScene::toBigMapFromMainMenu() {
-    if (const auto& bigMap = menuRoutes().bigMap) replaceWith(bigMap(false, 0));
+    const auto& bigMap = menuRoutes().bigMap;
+    replaceWith(bigMap ? bigMap(false, 0) : nullptr, "the world map");
 }
 
 void MenuScene::toWorldFromMainMenu() { showWorlds(); }
@@ -132,11 +132,13 @@ void MenuScene::toLevelFromWorld(int32_t world) { showLevels(world, nullptr); }
 void MenuScene::toWorldFromLevel() { showWorlds(); }
 
 void MenuScene::toSurvivalGame(bool continueSaved) {
-    if (const auto& survival = menuRoutes().gameSurvival) replaceWith(survival(continueSaved));
+    const auto& survival = menuRoutes().gameSurvival;
+    replaceWith(survival ? survival(continueSaved) : nullptr, "a survival game");
 }
 
 void MenuScene::toStreet(int32_t from, std::optional<int32_t> gateClothesId) {
-    if (const auto& street = menuRoutes().street) replaceWith(street(from, gateClothesId));
+    const auto& street = menuRoutes().street;
+    replaceWith(street ? street(from, gateClothesId) : nullptr, "the street");
 }
 
 void MenuScene::toStreetFromMainLayer() { toStreet(kStreetFromTitle, std::nullopt); }
@@ -173,7 +175,8 @@ void MenuScene::hideSurvivalOption() {
 
 void MenuScene::toGame(int32_t pack, int32_t level) {
     if (pack != 0 || level != 0) {
-        if (const auto& classic = menuRoutes().gameClassic) replaceWith(classic(pack, level));
+        const auto& classic = menuRoutes().gameClassic;
+        replaceWith(classic ? classic(pack, level) : nullptr, "a classic level");
         return;
     }
     if (movie_) return;  // the movie already runs
@@ -208,8 +211,9 @@ void MenuScene::backToNext() {
     GameSaveInfos* save = hubSave();
     if (save && save->askInputHouseName()) {
         toStreet(kStreetToHouse, std::nullopt);
-    } else if (const auto& classic = menuRoutes().gameClassic) {
-        replaceWith(classic(0, 0));
+    } else {
+        const auto& classic = menuRoutes().gameClassic;
+        replaceWith(classic ? classic(0, 0) : nullptr, "the first level");
     }
     if (!movie_) return;  // the movie ended already: nothing holds the destination back
     if (movie_->failedToOpen() || movie_->hasFinished()) {

@@ -126,7 +126,8 @@ private:
     void showMainMenu();
     void showWorlds();
     void showLevels(int32_t world, NSObject* record);
-    static void replaceWith(CCScene* next);
+    // Leaves for `next`, a route's answer; a missing one is logged ("no way to <where>") and the menus stay.
+    static void replaceWith(CCScene* next, const char* where);
     // The street by its route (see Routes::street).
     static void toStreet(int32_t from, std::optional<int32_t> gateClothesId);
 

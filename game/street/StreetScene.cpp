@@ -7,6 +7,7 @@
 #include "app/ArchiveExtensions.h"
 #include "app/ArchiveLoader.h"
 #include "ui/CheatSprite.h"
+#include "ui/SceneRoute.h"
 #include "director/CCDirector.h"
 #include "flow/StreetSavePack.h"
 #include "nodes/CCLayer.h"
@@ -81,7 +82,8 @@ void StreetScene::onEnter() {
             if (!hasLevelToResume()) {
                 // Nothing to come back to: the title menu, as the street did before it had a hub.
                 platform::systemLog("StreetScene: no paused level to return to: the menu");
-                if (const auto& menu = streetRoutes().menuMain) replaceWith(menu());
+                if (CCScene* menu = routedScene(routed(streetRoutes().menuMain), "StreetScene", "the title menu"))
+                    replaceWith(menu);
                 return;
             }
             showHub();
@@ -260,7 +262,7 @@ CCScene* StreetScene::sceneForLeaving() {
 }
 
 void StreetScene::back() {
-    if (CCScene* next = sceneForLeaving()) replaceWith(next);
+    if (CCScene* next = routedScene(sceneForLeaving(), "StreetScene", "the screen it came from")) replaceWith(next);
 }
 
 void StreetScene::replaceWith(CCScene* next) {

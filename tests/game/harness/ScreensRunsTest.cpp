@@ -28,7 +28,8 @@ struct Screen {
     const char* name;   // of the golden picture: screen_<name>_<profile>.png
 };
 
-// Every --start target of the program.
+// Every scene's --start target of the program (the pop-ups' targets, the world pages and the level grid have
+// run tests of their own).
 const std::vector<Screen> kScreens = {
     {"menu", "MenuScene", "menu"},
     {"map", "BigMapScene", "map"},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "LogLines.h"
 #include "SceneFixture.h"
 #include "flow/GameScene.h"
 #include "labels/CCLabelBMFont.h"
@@ -382,5 +383,52 @@ TEST_F(LoadingSceneTest, ChineseTipsFitAndShow) {
         EXPECT_LE(s->tipLabel()->contentSize().width, 320.0f);
         EXPECT_FLOAT_EQ(s->tipLabel()->position().y + s->tipLabel()->contentSize().height / 2, 242);
         if (tip == 4) shoot("loading-480-zh.png");
+    }
+}
+
+// Without the program's routes (a tool or test that installs none) every way out of the menus, the street
+// and the map is logged in the screen's words, and the screen stays: nothing replaces it.
+TEST_F(LoadingSceneTest, AWayOutWithoutItsRouteIsLoggedAndTheScreenStays) {
+    LoadingScene::removeRoutes();
+    struct Case {
+        const char* what;
+        std::function<CCScene*()> make;       // the screen, entered before the way out is taken
+        std::function<void(CCScene*)> leave;  // the way out
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"menus to the map", [] { return MenuScene::node(); },
+         [](CCScene* s) { static_cast<MenuScene*>(s)->toBigMapFromMainMenu(); }, "MenuScene: no way to the world map"},
+        {"menus to survival", [] { return MenuScene::node(); },
+         [](CCScene* s) { static_cast<MenuScene*>(s)->toSurvivalGame(false); }, "MenuScene: no way to a survival game"},
+        {"menus to the street", [] { return MenuScene::node(); },
+         [](CCScene* s) { static_cast<MenuScene*>(s)->toStreetFromMainLayer(); }, "MenuScene: no way to the street"},
+        {"menus to level 3-7", [] { return MenuScene::node(); },
+         [](CCScene* s) { static_cast<MenuScene*>(s)->toGame(3, 7); }, "MenuScene: no way to a classic level"},
+        {"street to the title menu", [] { return StreetScene::sceneWithLastScene(StreetScene::kBackToTitle, nullptr); },
+         [](CCScene* s) { static_cast<StreetScene*>(s)->back(); }, "StreetScene: no way to the screen it came from"},
+        {"street to the level grid", [] { return StreetScene::sceneWithLastScene(StreetScene::kBackToLevels, nullptr); },
+         [](CCScene* s) { static_cast<StreetScene*>(s)->back(); }, "StreetScene: no way to the screen it came from"},
+        {"map to the main menu", [] { return BigMapScene::sceneWithIsPass(false, 0); },
+         [](CCScene* s) {
+             auto* layer = static_cast<BigMapScene*>(s)->mapLayer();
+             ASSERT_NE(layer, nullptr);
+             ASSERT_NE(layer->backButton(), nullptr);
+             layer->backButton()->activate();
+         },
+         "BigMapLayer: no way to the main menu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCScene* screen = c.make();
+        ASSERT_NE(screen, nullptr);
+        start(screen);
+        ASSERT_EQ(running(), screen);
+        testing::internal::CaptureStderr();
+        c.leave(screen);
+        frame();
+        const std::string log = obeltest::logMessages(testing::internal::GetCapturedStderr());
+        EXPECT_TRUE(obeltest::has(log, std::string(c.logged) + "\n")) << log;
+        EXPECT_EQ(running(), screen);
     }
 }
