@@ -906,7 +906,7 @@ TEST_F(Owners, TheOlderFilesTableIsCappedAtTheRecordsLimit) {
         padded.resize(size, ' ');
         const std::optional<StorePendingOrders::Table> read = StorePendingOrders::parseFile(padded);
         EXPECT_EQ(read.has_value(), size <= StorePendingOrders::kMaxFileBytes);
-        if (read) EXPECT_EQ(read->size(), 1u);
+        if (read) { EXPECT_EQ(read->size(), 1u); }
     }
 }
 

@@ -179,8 +179,17 @@ TEST_F(Record, AwardStatesNeverFall) {
 TEST_F(Record, KeyClothes) {
     struct Case { int world, level, part; };
     const Case cases[] = {{3, 17, 65}, {0, 5, 50}, {0, 23, 62}, {9, 11, 88}, {9, 23, 90}, {7, 17, 79},
-                          {3, 6, 0},   {3, 4, 0},  {3, 24, 0},  {10, 5, 0},  {-1, 5, 0}};
+                          {3, 6, 0},   {3, 4, 0},  {3, 24, 0},  {kClassicPackCount, 5, 0},  {-1, 5, 0}};
     for (const Case& c : cases) EXPECT_EQ(GameSaveInfos::keyClothes(c.world, c.level), c.part) << c.world << "-" << c.level;
+    // Every pack's four gold-mode levels ask for a part of their own: none open without one, none shared.
+    std::set<int32_t> parts;
+    for (int32_t world = 0; world < kClassicPackCount; ++world)
+        for (int32_t level : {5, 11, 17, 23}) {
+            const int32_t part = GameSaveInfos::keyClothes(world, level);
+            EXPECT_GT(part, 0) << world << "-" << level;
+            EXPECT_TRUE(parts.insert(part).second) << world << "-" << level << " shares part " << part;
+        }
+    EXPECT_EQ(parts.size(), std::size_t(4 * kClassicPackCount));
     GameSaveInfos* s = fresh();
     EXPECT_TRUE(s->wearingKeyClothes(3, 6));  // key part 0, worn in slot 1
     EXPECT_FALSE(s->wearingKeyClothes(3, 17));
