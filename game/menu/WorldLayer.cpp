@@ -77,10 +77,11 @@ CGPoint WorldLayer::childPositionFor(CGPoint t, CGPoint boxPosition, CGSize imag
     return CGPoint(imageSize.width / 2 + t.x - boxPosition.x, imageSize.height / 2 + t.y - boxPosition.y);
 }
 
-// The dot of page i: a dot a page, 29 points apart, the row centred on the screen (from 145 points left of
-// the middle with ten packs).
+// The dot of page i: a dot a page, the row centred on the screen, 29 points apart while the row fits in 290
+// points (from 145 points left of the middle to 145 right with ten packs), closer for more pages.
 float WorldLayer::dotX(CGSize win, int page) {
-    return win.width / 2 + 29 * (static_cast<float>(page) - static_cast<float>(kPages - 1) / 2);
+    const float step = std::min(29.0f, 290.0f / static_cast<float>(kPages - 1));
+    return win.width / 2 + step * (static_cast<float>(page) - static_cast<float>(kPages - 1) / 2);
 }
 
 bool WorldLayer::init() {

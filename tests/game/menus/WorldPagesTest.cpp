@@ -3,6 +3,7 @@
 // that leads to a world's level grid, and the places on the 480- and 568-point windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -253,11 +254,14 @@ TEST_F(WorldPagesFixture, BoxesSoundOnPressAndReleaseAndBackLeavesForTheTitleMen
 
 TEST_F(WorldPagesFixture, DotsAndBoxesStandAtTheirPlacesOnThePhone) {
     WorldLayer* w = open();
-    // A dot a page, 29 points apart and centred on the screen: 160 − 145 + 29 × i for the eleven pages of ten
-    // packs.
-    const float first = 160 - 29 * static_cast<float>(WorldLayer::kPages - 1) / 2;
+    // A dot a page, centred on the screen, 29 points apart while the row fits between x 15 and 305 (160 − 145
+    // + 29 × i for the eleven pages of ten packs), evenly closer when more pages would not fit.
+    const float step = std::min(29.0f, 290.0f / static_cast<float>(WorldLayer::kPages - 1));
+    const float first = 160 - step * static_cast<float>(WorldLayer::kPages - 1) / 2;
     for (uint32_t i = 0; i < WorldLayer::kPages; ++i) {
-        EXPECT_FLOAT_EQ(dot(w, i)->position().x, first + 29 * static_cast<float>(i)) << i;
+        EXPECT_FLOAT_EQ(dot(w, i)->position().x, first + step * static_cast<float>(i)) << i;
+        EXPECT_GE(dot(w, i)->position().x, 15) << i;
+        EXPECT_LE(dot(w, i)->position().x, 305) << i;
         EXPECT_FLOAT_EQ(dot(w, i)->position().y, 117) << i;
     }
     EXPECT_EQ(w->dots()->count(), static_cast<uint32_t>(WorldLayer::kPages));
