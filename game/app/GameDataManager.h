@@ -136,8 +136,8 @@ public:
     // ---- Level results: stars and best scores -------------------------------------------------------------------
     // The one owner of a level's result (GameDataManagerResults.cpp): a classic level's stars and a world
     // stage's best record (score and stars) change only here, each kept within its range (stars 0 … 3, a
-    // score 0 … kMaxScore), never lowered, and saved in one write. A level outside the ten packs of 25 takes
-    // nothing. Outside a transaction each change is its own write; inside one it joins the transaction's.
+    // score 0 … kMaxScore), never lowered, and saved in one write. A level outside the classic packs
+    // (kClassicPackCount packs of kLevelsPerClassicPack) takes nothing. Outside a transaction each change is its own write; inside one it joins the transaction's.
     static constexpr int32_t kMaxStars = 3;
     static constexpr int32_t kMaxScore = 2147483647;
     // A classic level's stars, 0 … 3 (0 for none, a level out of range, or no record).

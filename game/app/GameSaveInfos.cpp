@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include "GameDataManager.h"
+#include "KeyClothes.h"
 #include "NewGameModeReader.h"
 #include "StorePendingOrders.h"
 #include "platform/SystemLog.h"
@@ -410,17 +412,10 @@ int32_t GameSaveInfos::defaultGoldOfSpecialLevel(int32_t pack, int32_t level) {
 }
 
 int32_t GameSaveInfos::keyClothes(int32_t world, int32_t level) {
-    static const int32_t kTable[kWorldCount][4] = {{50, 71, 60, 62}, {11, 51, 41, 31}, {75, 44, 63, 32}, {4, 55, 65, 13},
-                                                   {57, 7, 35, 21},  {48, 8, 66, 37},  {58, 23, 49, 67}, {80, 81, 79, 78},
-                                                   {82, 83, 84, 85}, {86, 88, 89, 90}};
     if (world < 0 || world >= kWorldCount) return 0;
-    switch (level) {
-        case 5: return kTable[world][0];
-        case 11: return kTable[world][1];
-        case 17: return kTable[world][2];
-        case 23: return kTable[world][3];
-        default: return 0;
-    }
+    for (std::size_t k = 0; k < std::size(kKeyClothesLevels); ++k)
+        if (kKeyClothesLevels[k] == level) return kKeyClothes[world][k];
+    return 0;
 }
 
 bool GameSaveInfos::wearingKeyClothes(int32_t world, int32_t level) const {

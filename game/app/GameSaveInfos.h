@@ -8,8 +8,8 @@
 //   GameDataManager::singleton()->addGold(500);   // the gold's owner: saturates, saves at once
 //   s->soundEnable = false;  GameDataManager::singleton()->saveAll();   // public fields: callers save
 //
-// Levels: a classic pack (world) 0 … 9 holds levels 0 … 24; the running number of level l of pack p is
-// p × 25 + l + 1. Containers that a decoded record may lack (levelStarInfos, ownParts, allOtherInfos,
+// Levels: a classic pack (world) 0 … kWorldCount − 1 holds levels 0 … kLevelsPerWorld − 1 (LevelCounts.h: ten
+// packs of 25 in this game); the running number of level l of pack p is p × kLevelsPerWorld + l + 1. Containers that a decoded record may lack (levelStarInfos, ownParts, allOtherInfos,
 // houseName, pendingOrders) stay nil; every access below is null-safe.
 //
 // Gold changes only through its owner, GameDataManager (addGold, spendGold), and a level's stars and best
@@ -136,7 +136,8 @@ public:
     static int32_t defaultIDOfPart(int32_t slot);
     static bool isRemoveablePart(int32_t slot);
     static int32_t defaultGoldOfSpecialLevel(int32_t pack, int32_t level);
-    // The key clothes part of a world's level 5, 11, 17 or 23; 0 for any other level or world.
+    // The key clothes part of a world's level 5, 11, 17 or 23 (kKeyClothes in KeyClothes.h); 0 for any other
+    // level or world.
     static int32_t keyClothes(int32_t world, int32_t level);
 
     bool wearingKeyClothes(int32_t world, int32_t level) const;
@@ -154,7 +155,7 @@ public:
     int32_t otherInfo(const std::string& key) const;
     // Whether an "allOtherInfos" key is one the game itself writes: "lok_W-L" and "spgold_W-L" of a level,
     // "housestate_W" and "lastpllv_W" of a world, "girlwearing_S" of a clothes slot, each number written
-    // as "%d" writes it and within the tables (worlds 0-9, levels 0-24, slots 0-5).
+    // as "%d" writes it and within the tables (worlds below kWorldCount, levels below kLevelsPerWorld, slots 0-5).
     static bool isOwnOtherKey(std::string_view key);
     // The allOtherInfos keys the game does not write itself (the ones kMaxOtherInfos limits).
     std::size_t foreignOtherInfoCount() const;

@@ -141,7 +141,7 @@ public:
     void toSurvialNextLevel();
     int32_t getSurvialLevelFromPack(int32_t pack, int32_t level) const;
     // The level a survival file names: its first 8 bytes, pack and level (little-endian). False when the
-    // bytes are fewer or name no level (packs 0-9, levels 0-24).
+    // bytes are fewer or name no level (packs 0 to kClassicPackCount − 1, levels 0 to kLevelsPerClassicPack − 1).
     static bool readSurvivalHeader(const uint8_t* bytes, std::size_t length, int32_t* pack, int32_t* level);
     // The street hand-over's first 16 bytes: pack, level, mode and kind (little-endian). False when the
     // bytes are fewer, name no level, or hold a mode other than 0, 1, 2 or 4.

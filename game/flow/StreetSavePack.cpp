@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "app/LevelCounts.h"
 #include "platform/ByteOrder.h"
 #include "support/NSKeyedArchiver.h"
 
@@ -29,7 +30,8 @@ bool recordInRange(const WinFailLayerInfos& r, std::string* why) {
                             {"play time", r.gameTime, 0, kTop}, {"bonus drops", r.vipGifts, 0, kTop},
                             {"combo", r.maxCombo, 0, kTop},     {"chain", r.maxSysCombo, 0, kTop},
                             {"gold", r.gold, 0, kTop},          {"score", r.score, 0, kTop},
-                            {"pack", r.pack, 0, 9},             {"level", r.level, 0, 24}};
+                            {"pack", r.pack, 0, kClassicPackCount - 1},
+                            {"level", r.level, 0, kLevelsPerClassicPack - 1}};
     for (const Field& f : fields)
         if (f.value < f.lo || f.value > f.hi)
             return refuse(why, std::string("the finished level's ") + f.name + " " + std::to_string(f.value) + " is out of range: must be from " +
@@ -62,7 +64,7 @@ NSData* StreetSavePack::dataWith(int32_t pack, int32_t level, int32_t mode, int3
 bool StreetSavePack::readHeader(const uint8_t* bytes, std::size_t length, StreetSavePack* out) {
     if (!bytes || length < kHeaderSize || !out) return false;
     const int32_t p = platform::readLEInt32(bytes), l = platform::readLEInt32(bytes + 4), m = platform::readLEInt32(bytes + 8);
-    if (p < 0 || p > 9 || l < 0 || l > 24 || !isPlayMode(m)) return false;
+    if (p < 0 || p >= kClassicPackCount || l < 0 || l >= kLevelsPerClassicPack || !isPlayMode(m)) return false;
     out->pack = p;
     out->level = l;
     out->mode = m;

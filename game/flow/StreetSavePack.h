@@ -9,10 +9,10 @@
 //   std::string why;
 //   if (!StreetSavePack::read(d->bytes(), d->length(), &back, &why)) { /* bad data: the menu hub */ }
 //
-// Reading checks everything before use: at least 16 bytes, a level of the level tables (packs 0-9,
-// levels 0-24), a mode the scene can run (0, 1, 2 or 4), exactly 76 bytes for kinds 1 and 2 with a record
-// in range (stars 0-3, counts, scores and gold 0 or more, a level of the tables, a finite gun), and for
-// kind 0 an archive whose root is a level record.
+// Reading checks everything before use: at least 16 bytes, a level of the level tables (packs 0 to
+// kClassicPackCount − 1, levels 0 to kLevelsPerClassicPack − 1), a mode the scene can run (0, 1, 2 or 4),
+// exactly 76 bytes for kinds 1 and 2 with a record in range (stars 0-3, counts, scores and gold 0 or more, a
+// level of the tables, a finite gun), and for kind 0 an archive whose root is a level record.
 #pragma once
 
 #include <cstddef>

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "app/Layout.h"
+#include "app/LevelCounts.h"
 #include "app/SaveFile.h"
 #include "director/CCDirector.h"
 #include "director/CCGLView.h"
@@ -22,6 +23,7 @@
 #include "harness/NodeTreeDump.h"
 #include "harness/ScriptedInput.h"
 #include "harness/StatePresets.h"
+#include "map/BigMapDescription.h"
 #include "overlay/OverlayRoot.h"
 #include "platform/FrameTimer.h"
 #include "platform/HTTP.h"
@@ -610,13 +612,13 @@ void Harness::soakStep(bool stalled) {
         _stallSince = -1;
         _bot.restartCycleWatch(_frame);
     }
-    // One second after a level ends, the next level of the pack (from the first again when the pack has no
-    // more), or a new survival game after a lost one; an unplayable or stalled level is left at once. The end
-    // screens are cut short by this (the win screen's star bar alone takes 4.5 s): the soak measures memory
-    // over levels, not the screens' ends.
+    // One second after a level ends, the next level of the pack (level 1 again after the pack's last level,
+    // or after a level the bundle cannot play), or a new survival game after a lost one; an unplayable or
+    // stalled level is left at once. The end screens are cut short by this (the win screen's star bar alone
+    // takes 4.5 s): the soak measures memory over levels, not the screens' ends.
     if (stalled || (_soakEndFrame >= 0 && (_frame - _soakEndFrame >= std::lround(1.0 / _o.clockStep) || unplayable))) {
         _soakEndFrame = -1;
-        _soakLevel = unplayable ? 1 : _soakLevel + 1;
+        _soakLevel = unplayable || _soakLevel >= soakLastLevel() ? 1 : _soakLevel + 1;
         StartTarget next;
         next.kind = mode;
         if (mode != StartKind::Survival) {
@@ -667,6 +669,11 @@ bool Harness::soakGoesOnFromTheStart() const {
 }
 
 int32_t Harness::soakPack() const { return soakGoesOnFromTheStart() ? _o.start.pack : 0; }
+
+// The last level of the soaked pack, from the counts: a world-map pack's or a classic pack's.
+int32_t Harness::soakLastLevel() const {
+    return (soakMode() == StartKind::World ? bigmap::kLevelsPerPack : kLevelsPerClassicPack) - 1;
+}
 
 long Harness::soakObjectsGained() const {
     long gained = 0;

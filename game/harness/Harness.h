@@ -211,6 +211,7 @@ private:
     StartKind soakMode() const;
     bool soakGoesOnFromTheStart() const;
     int32_t soakPack() const;
+    int32_t soakLastLevel() const;
     long soakObjectsGained() const;
 
     // The world around the run.

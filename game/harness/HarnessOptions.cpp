@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
+#include "app/LevelCounts.h"
 #include "platform/WallClock.h"
 
 namespace harness {
@@ -177,7 +179,7 @@ bool parseStartTarget(const std::string& text, StartTarget& out) {
     } else if (kind == "levels") {
         // The level grid of classic world W, as the hub shows it back from a classic level.
         long long n = 0;
-        if (!hasArg || !parseInteger(arg, 0, 9, &n)) return false;
+        if (!hasArg || !parseInteger(arg, 0, kClassicPackCount - 1, &n)) return false;
         t.kind = StartKind::Levels;
         t.pack = static_cast<int32_t>(n);
     } else {
@@ -350,7 +352,7 @@ namespace {
 
 // A row whose value is stored by `store`, which answers false for a malformed value; `message` is then
 // the error.
-HarnessOptionRow valueRow(const char* name, const char* valueName, const char* help, const char* message,
+HarnessOptionRow valueRow(const char* name, const char* valueName, const char* help, std::string message,
                           std::function<bool(HarnessOptions&, const std::string&)> store) {
     return {name, valueName, help, [store, message](HarnessOptions& o, const char* v, std::string* error) {
                 if (v && store(o, v)) return true;
@@ -391,7 +393,8 @@ std::vector<HarnessOptionRow> makeRows() {
                          "classic:P-L, world:P-L, survival[:resume|:P-L], menu, map, map:pass:GOLD, street:N, street:0:FILE, street:2:ITEM, street-return:FILE or shop (through the loading scene), "
                          "lives, stage:P-L, daily:N, name-input, house-popup:open|lock|ready, bulletin:M, worlds, levels:W or survival-options",
                          "--start is classic:P-L, world:P-L, survival, survival:resume, survival:P-L, menu, map, map:pass:GOLD, street:N, street:0:FILE, street:2:ITEM, street-return:FILE, shop, lives, "
-                         "stage:P-L, daily:N, name-input, house-popup:open|lock|ready, bulletin:M, worlds, levels:W (W 0-9) or survival-options",
+                         "stage:P-L, daily:N, name-input, house-popup:open|lock|ready, bulletin:M, worlds, levels:W (W 0-" +
+                             std::to_string(kClassicPackCount - 1) + ") or survival-options",
                          [](HarnessOptions& o, const std::string& v) { return parseStartTarget(v, o.start); }));
     t.push_back(valueRow("--until", "COND",
                          "stop at state=N, end[=win|fail], scene=NAME, time=T, level-frames=N, node=CLASS[#TAG], "

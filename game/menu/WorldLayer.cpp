@@ -77,6 +77,13 @@ CGPoint WorldLayer::childPositionFor(CGPoint t, CGPoint boxPosition, CGSize imag
     return CGPoint(imageSize.width / 2 + t.x - boxPosition.x, imageSize.height / 2 + t.y - boxPosition.y);
 }
 
+// The dot of page i: a dot a page, the row centred on the screen, 29 points apart while the row fits in 290
+// points (from 145 points left of the middle to 145 right with ten packs), closer for more pages.
+float WorldLayer::dotX(CGSize win, int page) {
+    const float step = std::min(29.0f, 290.0f / static_cast<float>(kPages - 1));
+    return win.width / 2 + step * (static_cast<float>(page) - static_cast<float>(kPages - 1) / 2);
+}
+
 bool WorldLayer::init() {
     if (!CCLayer::init()) return false;
     const CGSize win = CCDirector::sharedDirector()->winSize();
@@ -96,7 +103,7 @@ bool WorldLayer::init() {
     const CGPoint captionAt(160.25f, worldY(185.5f));
     for (int w = 0; w < kWorlds; ++w) {
         CCSprite* dot = menuSprite("d2-w.png");
-        dot->setPosition(CGPoint(win.width / 2 - 145 + 29 * w, worldY(117)));
+        dot->setPosition(CGPoint(dotX(win, w), worldY(117)));
         addChild(dot);
         _dots->addObject(dot);
 
@@ -126,7 +133,7 @@ bool WorldLayer::init() {
     }
     // The end page.
     CCSprite* endDot = menuSprite("d2-w.png");
-    endDot->setPosition(CGPoint(win.width / 2 - 145 + 290, worldY(117)));
+    endDot->setPosition(CGPoint(dotX(win, kWorlds), worldY(117)));
     addChild(endDot);
     _dots->addObject(endDot);
     {

@@ -1,5 +1,5 @@
-// The classic world pages: the ten worlds as pages of a carousel, one big box a page, and an eleventh end
-// page. A world opens when the player's classic stars reach its threshold; tapping an open box remembers
+// The classic world pages: the worlds (kWorlds, one a classic pack) as pages of a carousel, one big box a
+// page, and an end page after the last. A world opens when the player's classic stars reach its threshold; tapping an open box remembers
 // the world and asks the menu scene for its level grid. The back button returns to the title menu.
 //
 //   WorldLayer* pages = WorldLayer::node();
@@ -37,14 +37,16 @@ public:
     static constexpr float kScaleUnFocus = 1.0f;
     // The stars that open each pack: one per pack.
     static constexpr int32_t kThresholds[] = {0, 40, 80, 120, 160, 205, 249, 293, 343, 388};
-    static_assert(std::size(kThresholds) == kWorlds, "a star threshold for every pack");
+    static_assert(std::size(kThresholds) == kWorlds,
+                  "kThresholds (game/menu/WorldLayer.h) holds one star threshold per classic pack: add the stars "
+                  "that open the new pack's world page");
     static constexpr float kTallRaise = 44;
 
     static WorldLayer* node() { return obelCreate<WorldLayer>(); }
     ~WorldLayer() override;
     bool init() override;
 
-    // The classic star total of the saved state (worlds 0 to 9, levels 0 to 24; a missing entry counts 0).
+    // The classic star total of the saved state (every classic world and level; a missing entry counts 0).
     static int32_t starTotal();
     // The screen position of a box child authored at page point `t` (the box at `boxPosition`).
     static CGPoint childPositionFor(CGPoint t, CGPoint boxPosition, CGSize imageSize);
@@ -68,6 +70,8 @@ public:
     void boxAction(int world);
 
 private:
+    // The x of page i's dot: the row of dots, one a page, centred on the screen.
+    static float dotX(CGSize win, int page);
     Ref<CCArray> _dots;
     Ref<CCArray> _menus;
     KXCUIExhibitionLayer* _container = nullptr;  // a child

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/LevelCounts.h"
 #include "ui/PopLayerParent.h"
 #include "menus/CCMenuItem.h"
 #include "support/CCArray.h"
@@ -37,7 +38,9 @@ public:
 
 class HouseCell : public CCMenuItemSprite, public PopLayerParent {
 public:
-    static constexpr int kFloors = 10;
+    // One floor per classic pack: floor i opens once world i is unlocked ("housestate_%d" of i), and shows
+    // "%df-ho.jpg" of i + 2 when open.
+    static constexpr int kFloors = kClassicPackCount;
     static constexpr float kCellScale = 1.02f;
     static constexpr float kLockScale = 1.01f;
     static constexpr float kPrepareHelpDelay = 1.6f;

@@ -147,7 +147,7 @@ bool HouseLayer::init() {
         HouseCell* c = HouseCell::cellWithState(state, i);
         c->setDelegate(this);
         c->setPosition(at);
-        activeHouseMenu_->addChild(c, 10 - i);
+        activeHouseMenu_->addChild(c, HouseCell::kFloors - i);  // lower floors in front
         cells_[i] = c;
         if (state == 0 && record->maxUnlockWorld() >= i) {
             c->setIsEnabled(false);
@@ -245,7 +245,7 @@ bool HouseLayer::init() {
         lockMenu();
     } else {
         const CGPoint now = container_->currentContentPosition();
-        container_->setCurrentContentPosition(ccp(now.x, static_cast<float>(10 - lastPrepared_) * kFloorStep));
+        container_->setCurrentContentPosition(ccp(now.x, static_cast<float>(HouseCell::kFloors - lastPrepared_) * kFloorStep));
     }
     return true;
 }
@@ -278,7 +278,7 @@ void HouseLayer::addSmokePuff() {
     if (!puff) return;
     puff->setScale(0.5f);
     const float r1 = houseUnitRandom(), r2 = houseUnitRandom();
-    const float endY = 1150.25f + 21.5f * r2;
+    const float endY = kSmokeTopY + 21.5f * r2;
     ccBezierConfig curve;
     curve.controlPoint_1 = ccp(kSmokeX, kSmokeY);
     curve.controlPoint_2 = ccp(kSmokeX, (endY - kSmokeY) / 2 + kSmokeY);

@@ -1,4 +1,4 @@
-// The street's house: a tall house of ten shop floors (one per classic world) on a vertically scrolling
+// The street's house: a tall house of shop floors (one per classic world) on a vertically scrolling
 // sky, with a turning sun, drifting clouds, chimney smoke, a name sign and a first-visit help.
 //
 //   HouseLayer* house = HouseLayer::node();   // the parent should be a HouseLayerParent
@@ -39,9 +39,12 @@ public:
 
 class HouseLayer : public CCLayer, public HouseCellDelegate, public PopLayerParent, public KXCUIScrollLayerDelegate {
 public:
-    static constexpr float kContentHeight = 1073.28f;
     static constexpr float kFloorStep = 82.56f;
     static constexpr float kFirstFloorDY = 112.56f;
+    // The house grows with its floors: the strip holds the ground floor and the first floor's rise, a step
+    // a floor, and above the top floor the roof, the chimney's smoke and some sky (1073.28 with ten floors).
+    static constexpr float kAboveFloors = 247.68f;
+    static constexpr float kContentHeight = kAboveFloors + kFloorStep * HouseCell::kFloors;
     static constexpr float kRollSpeed = 107.5f;  // points a second
     static constexpr float kPrepareDelay = 0.4f;
     static constexpr float kHelpFade = 0.2f;
@@ -49,7 +52,9 @@ public:
     static constexpr ccColor3B kBottomColor{142, 232, 216};
     static constexpr ccColor3B kGroundColor{233, 166, 170};
     static constexpr float kCloudY[4] = {666.393f, 533.307f, 302.613f, 163.292f};
-    static constexpr float kSmokeX = 210.0f, kSmokeY = 1021.25f;
+    // The smoke leaves the chimney on the roof and rises past the strip's top.
+    static constexpr float kSmokeX = 210.0f, kSmokeY = kContentHeight - 52.03f;
+    static constexpr float kSmokeTopY = kContentHeight + 76.97f;
     static constexpr float kNameX = 159.75f, kNameY = 133.5f;
     static constexpr float kBackX = 289.5f, kBackY = 33.5f;
     static constexpr float kBuyGoldX = 29.75f, kBuyGoldY = 31.75f;

@@ -1,5 +1,12 @@
 # Runs contentcheck with a manifest naming what the built bundle holds and what it lacks, and checks that
-# exactly the missing and wrong names are reported, per issue, with a failing exit.
+# exactly the missing and wrong names are reported, per issue, with a failing exit. The lacking level is the
+# first of the pack after the last (the count from LEVEL_COUNTS, the game's header).
+file(STRINGS ${LEVEL_COUNTS} _count_line REGEX "^inline constexpr int kClassicPackCount = [0-9]+")
+string(REGEX MATCH "kClassicPackCount = ([0-9]+)" _found "${_count_line}")
+set(_packs "${CMAKE_MATCH_1}")
+if(NOT _packs MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "no kClassicPackCount in ${LEVEL_COUNTS}")
+endif()
 execute_process(COMMAND ${CONTENTCHECK} --manifest ${MANIFEST} --bundle ${BUNDLE}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}")
@@ -12,7 +19,7 @@ foreach(expected
     "MISSING image missing-picture.png"
     "MISSING sound nothere.mp3"
     "WRONG font dng.fnt: glyph U+35 is missing"
-    "MISSING level 10-0/10-0.txt"
+    "MISSING level ${_packs}-0/${_packs}-0.txt"
     "MISSING anim hktx_ru.json: layer #not_a_layer"
     "MISSING anim hktx_ru-iphone5.json: layer #not_a_layer"
     "MISSING anim nothere.json"

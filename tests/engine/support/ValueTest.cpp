@@ -98,7 +98,9 @@ protected:
             EXPECT_EQ(v->intValue(), static_cast<int>(i * 10)) << key(i);
         }
         for (std::size_t i = 0; i < 70; ++i) {
-            if (std::find(order.begin(), order.end(), i) == order.end()) EXPECT_FALSE(d.contains(key(i))) << key(i);
+            if (std::find(order.begin(), order.end(), i) == order.end()) {
+                EXPECT_FALSE(d.contains(key(i))) << key(i);
+            }
         }
         EXPECT_FALSE(d.contains(""));
         EXPECT_FALSE(d.contains("k"));

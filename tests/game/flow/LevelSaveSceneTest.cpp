@@ -16,6 +16,9 @@ using scenetest::SceneFixture;
 
 namespace {
 
+// The last pack's last level, from the counts every table derives from.
+constexpr int32_t kSavedLastPack = kClassicPackCount - 1, kSavedLastLevel = kLevelsPerClassicPack - 1;
+
 std::vector<int32_t> chainIdsOf(NodeContainer* chain) {
     std::vector<int32_t> out;
     if (!chain) return out;
@@ -271,8 +274,10 @@ TEST_F(LevelSaveSceneTest, AFinishedLevelsRecordOutOfRangeIsRefusedAndNothingIsS
     struct Case {
         const char* name;
         std::function<void(WinFailLayerInfos&)> edit;
-        const char* refusal;  // empty: used
+        std::string refusal;  // empty: used
     };
+    const std::string packRange = "must be from 0 to " + std::to_string(kSavedLastPack);
+    const std::string levelRange = "must be from 0 to " + std::to_string(kSavedLastLevel);
     const Case cases[] = {
         {"a valid record", [](WinFailLayerInfos&) {}, ""},
         {"no star", [](WinFailLayerInfos& r) { r.star = 0; }, ""},
@@ -288,10 +293,12 @@ TEST_F(LevelSaveSceneTest, AFinishedLevelsRecordOutOfRangeIsRefusedAndNothingIsS
         {"negative drops", [](WinFailLayerInfos& r) { r.vipGifts = -1; }, "bonus drops -1 is out of range"},
         {"a negative combo", [](WinFailLayerInfos& r) { r.maxCombo = -1; }, "combo -1 is out of range"},
         {"a negative chain", [](WinFailLayerInfos& r) { r.maxSysCombo = -1; }, "chain -1 is out of range"},
-        {"pack 9 level 24", [](WinFailLayerInfos& r) { r.pack = 9, r.level = 24; }, ""},
-        {"pack 10", [](WinFailLayerInfos& r) { r.pack = 10; }, "pack 10 is out of range: must be from 0 to 9"},
+        {"the last pack's last level", [](WinFailLayerInfos& r) { r.pack = kSavedLastPack, r.level = kSavedLastLevel; }, ""},
+        {"one pack past the last", [](WinFailLayerInfos& r) { r.pack = kSavedLastPack + 1; },
+         "pack " + std::to_string(kSavedLastPack + 1) + " is out of range: " + packRange},
         {"pack -1", [](WinFailLayerInfos& r) { r.pack = -1; }, "pack -1 is out of range"},
-        {"level 25", [](WinFailLayerInfos& r) { r.level = 25; }, "level 25 is out of range: must be from 0 to 24"},
+        {"one level past the last", [](WinFailLayerInfos& r) { r.level = kSavedLastLevel + 1; },
+         "level " + std::to_string(kSavedLastLevel + 1) + " is out of range: " + levelRange},
         {"level -1", [](WinFailLayerInfos& r) { r.level = -1; }, "level -1 is out of range"},
         {"a gun at no angle", [](WinFailLayerInfos& r) { r.gunAngle = std::numeric_limits<float>::quiet_NaN(); }, "gun is not a finite"},
         {"a gun nowhere", [](WinFailLayerInfos& r) { r.gunPosition.y = std::numeric_limits<float>::infinity(); }, "gun is not a finite"},
@@ -304,7 +311,7 @@ TEST_F(LevelSaveSceneTest, AFinishedLevelsRecordOutOfRangeIsRefusedAndNothingIsS
             Ref<NSData> data = StreetSavePack::dataWith(0, 1, GameScene::kModeClassic, kind, info, nullptr);
             StreetSavePack read;
             std::string why;
-            const bool used = *c.refusal == 0;
+            const bool used = c.refusal.empty();
             EXPECT_EQ(StreetSavePack::read(data->bytes(), data->length(), &read, &why), used) << why;
             if (!used) {
                 EXPECT_NE(why.find(std::string("the finished level's ") + c.refusal), std::string::npos) << why;
@@ -364,10 +371,10 @@ TEST_F(LevelSaveSceneTest, BadStreetDataGoesBackToTheMenuHub) {
         {"a won level of 76 bytes", won, true},
         {"a won level of 75 bytes", short75, false},
         {"a won level of 77 bytes", long77, false},
-        {"pack 10", littleEndianWords({10, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), false},
-        {"level 25", littleEndianWords({0, 25, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), false},
+        {"one pack past the last", littleEndianWords({kSavedLastPack + 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), false},
+        {"one level past the last", littleEndianWords({0, kSavedLastLevel + 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), false},
         {"mode 3", littleEndianWords({0, 1, 3, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), false},
-        {"pack 9 level 24", littleEndianWords({9, 24, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), true},
+        {"the last pack's last level", littleEndianWords({kSavedLastPack, kSavedLastLevel, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), true},
         {"pack -1", littleEndianWords({-1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), false},
         {"level -1", littleEndianWords({0, -1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), false},
         {"mode 1", littleEndianWords({0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), true},

@@ -16,6 +16,7 @@
 #include "LevelHarnessFixture.h"
 #include "SceneFixture.h"
 #include "ui/BubbleMenuItem.h"
+#include "app/LevelCounts.h"
 #include "app/LastFailedInfo.h"
 #include "app/LifeInfo.h"
 #include "app/MorvantSettingEngine.h"
@@ -181,15 +182,21 @@ struct RoutingCase {
 }  // namespace
 
 TEST_F(RoutingTest, EachEndChangesItsFieldsAndGoesItsWay) {
+    // The last classic pack, and the running number of its last level.
+    constexpr int32_t kRoutingLastPack = kClassicPackCount - 1;
+    const std::string kRoutingTop = std::to_string(kClassicLevelCount);
     // The record: 47 s of play and 12345 points report "40" and "12000"; 30 gold.
     const std::string win75 = "Other_Data Win_Level=75; Game_Time 75=40; Star_Count 75=3; Game_Score 75=12000";
     const std::vector<RoutingCase> cases = {
         {"classic, last level of pack 2: the win screen opens stage 75 and its next goes to the map", 0, 2, 24, false,
          true, 3, 5, Then::WinNext, 1, 1, "loading, map pass 1 gold 0", 23, 3, 3, false, 3, 30, 75, 24, 5, "-1 -1 1",
          win75, 1},
-        {"classic, last level of pack 9: survival on, world 10 opened, world 9 the last played", 0, 9, 24, false, true,
-         2, 5, Then::Nothing, 9, 1, "end layer won", 23, 10, 9, true, 2, 30, 75, 24, 5, "-1 -1 1",
-         "Other_Data Win_Level=250; Game_Time 250=40; Star_Count 250=2; Game_Score 250=12000", 1},
+        {"classic, last level of the last pack (9): survival on, the world after it opened, the last pack the last played", 0,
+         kRoutingLastPack, 24, false, true, 2, 5, Then::Nothing, kRoutingLastPack, 1, "end layer won", 23, kRoutingLastPack + 1,
+         kRoutingLastPack, true, 2, 30, 75, 24, 5, "-1 -1 1",
+         "Other_Data Win_Level=" + kRoutingTop + "; Game_Time " + kRoutingTop + "=40; Star_Count " + kRoutingTop +
+             "=2; Game_Score " + kRoutingTop + "=12000",
+         1},
         {"classic, a level of pack 0 opens the next", 0, 0, 3, false, true, 2, 5, Then::NextClassicLevel, 0, 1,
          "loading, level screen 0-3 opened 4 gold 0", 3, 0, 0, false, 2, 30, 5, 4, 5, "-1 -1 1",
          "Other_Data Win_Level=4; Game_Time 4=40; Star_Count 4=2; Game_Score 4=12000", 1},

@@ -397,7 +397,9 @@ TEST_F(BotPopUps, EachGuideHasTheAnswerItAsksFor) {
         ASSERT_NE(g, nullptr);
         const harness::BotGuideRow* row = harness::botGuideRowFor(g);
         ASSERT_EQ(row != nullptr, c.answer.has_value());
-        if (row) EXPECT_EQ(row->answer, *c.answer) << harness::guideAnswerName(row->answer);
+        if (row) {
+            EXPECT_EQ(row->answer, *c.answer) << harness::guideAnswerName(row->answer);
+        }
         // A known guide is no stranger; one without a row is.
         scene->addChild(g, 100);
         EXPECT_EQ(harness::PlayBot::findUnknownPopUp(scene), row ? nullptr : g);

@@ -10,6 +10,7 @@
 #include "HeadlessView.h"
 #include "MenuTouches.h"
 #include "TextNode.h"
+#include "app/LevelCounts.h"
 #include "app/SoundManager.h"
 #include "app/SoundSink.h"
 #include "director/CCTouchInput.h"
@@ -149,7 +150,13 @@ TEST(HarnessOptions, StartTargetsAndConditionsAtTheirLimits) {
         {"lives:", false, K::Default, 0, 0, 0},
         {"shop", true, K::Shop, 0, 0, 0},             {"shop:4", false, K::Default, 0, 0, 0},
         {"stage:0-3", true, K::Stage, 0, 3, 0},       {"stage:2-24", true, K::Stage, 2, 24, 0},
-        {"stage", false, K::Default, 0, 0, 0},        {"stage:3", false, K::Default, 0, 0, 0}};
+        {"stage", false, K::Default, 0, 0, 0},        {"stage:3", false, K::Default, 0, 0, 0},
+        // The level grid of every classic world, and none past the last.
+        {"worlds", true, K::Worlds, 0, 0, 0},         {"worlds:1", false, K::Default, 0, 0, 0},
+        {"levels:0", true, K::Levels, 0, 0, 0},
+        {"levels:" + std::to_string(kClassicPackCount - 1), true, K::Levels, kClassicPackCount - 1, 0, 0},
+        {"levels:" + std::to_string(kClassicPackCount), false, K::Default, 0, 0, 0},
+        {"levels:-1", false, K::Default, 0, 0, 0},    {"levels", false, K::Default, 0, 0, 0}};
     for (const Case& c : starts) {
         harness::StartTarget t;
         EXPECT_EQ(harness::parseStartTarget(c.text, t), c.ok) << c.text;
@@ -181,6 +188,14 @@ TEST(HarnessOptions, StartTargetsAndConditionsAtTheirLimits) {
     ASSERT_TRUE(harness::parseCondition("level-frames=600", c));
     EXPECT_EQ(c.kind, harness::Condition::Kind::LevelFrames);
     EXPECT_EQ(c.levelFrames, 600);
+}
+
+// The --start refusal names the level grids' range, which follows the pack count.
+TEST(HarnessOptions, TheStartRefusalNamesTheWorldsOfTheLevelGrids) {
+    LaunchOptions o;
+    std::string error;
+    EXPECT_EQ(parse({"--start", "levels:" + std::to_string(kClassicPackCount)}, o, &error), LaunchParse::Error);
+    EXPECT_NE(error.find("levels:W (W 0-" + std::to_string(kClassicPackCount - 1) + ")"), std::string::npos) << error;
 }
 
 TEST(HarnessOptions, BadValuesAndClashesAreRefusedWithAReason) {

@@ -11,10 +11,12 @@
 
 #include "HeadlessView.h"
 #include "TempAppHome.h"
+#include "app/LevelCounts.h"
 #include "harness/Harness.h"
 #include "harness/HarnessOptions.h"
 #include "harness/NodeTreeDump.h"
 #include "harness/StageWatch.h"
+#include "map/BigMapDescription.h"
 #include "actions/CCActionInstant.h"
 #include "nodes/CCLayer.h"
 #include "nodes/CCScene.h"
@@ -425,3 +427,46 @@ TEST_F(StageRun, TheSoakLeavesAStalledLevelForTheNext) {
     EXPECT_NE(out.find("harness: soak: level 0-3 stalled\n"), std::string::npos) << out;
     EXPECT_FALSE(harness->stalled()) << "a soak is not failed by a stall";
 }
+
+// A soak goes round its pack: after the pack's last level it starts again at level 1 and never asks for the
+// level after the last (which no bundle holds). Every level stalls here, so each is left for the next.
+class SoakRound : public StageRun, public ::testing::WithParamInterface<harness::StartKind> {};
+
+TEST_P(SoakRound, TheSoakGoesFromThePacksLastLevelBackToLevelOne) {
+    const bool world = GetParam() == harness::StartKind::World;
+    const int32_t pack = world ? bigmap::kPacks - 1 : 3;
+    const int32_t last = (world ? bigmap::kLevelsPerPack : kLevelsPerClassicPack) - 1;
+    options.soakMinutes = 60;
+    options.bot = true;
+    options.stallSeconds = 0.5;  // 30 frames
+    options.start = {.kind = GetParam(), .pack = pack, .level = 1};
+    std::vector<std::pair<int32_t, int32_t>> asked;
+    harness = std::make_unique<harness::Harness>(options, [&](const harness::StartTarget& t) -> CCScene* {
+        asked.push_back({t.pack, t.level});
+        return CCScene::node();  // a screen that never changes
+    });
+    harness->installSinks();
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    std::string error;
+    ASSERT_TRUE(harness->afterLaunch(&error)) << error;
+    // Level 1 from frame 1, each next one when the one before stalls, 31 frames later: levels 1 to the last,
+    // then 1 and 2 again, the next asked for at frame 31 × (last + 2).
+    for (long n = 1; n < 31 * (last + 2); ++n) {
+        view.frame();
+        harness->afterFrame(view.view);
+    }
+    const std::string out = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+    harness->uninstallSinks();
+    std::vector<std::pair<int32_t, int32_t>> expected;
+    for (int32_t level = 1; level <= last; ++level) expected.push_back({pack, level});
+    expected.push_back({pack, 1});
+    expected.push_back({pack, 2});
+    EXPECT_EQ(asked, expected) << out;
+    const std::string lastStall = "harness: soak: level " + std::to_string(pack) + "-" + std::to_string(last) + " stalled\n";
+    EXPECT_NE(out.find(lastStall), std::string::npos) << out;
+    EXPECT_EQ(out.find(std::to_string(pack) + "-" + std::to_string(last + 1)), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(ClassicAndWorld, SoakRound,
+                         ::testing::Values(harness::StartKind::Classic, harness::StartKind::World));

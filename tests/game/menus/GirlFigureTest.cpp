@@ -196,7 +196,7 @@ TEST_F(GirlFixture, TheShippedCatalogueFillsSixDictionariesWithTheDefaultsAndEve
     EXPECT_NE(clothesInfoOf(4, 3), nullptr);
     EXPECT_NE(clothesInfoOf(5, 2), nullptr);
     EXPECT_EQ(clothesInfoOf(4, 0), nullptr);  // lookups are by type and id
-    for (int w = 0; w < 10; ++w)
+    for (int w = 0; w < kClassicPackCount; ++w)
         for (int level : {5, 11, 17, 23}) {
             const int32_t key = GameSaveInfos::keyClothes(w, level);
             bool found = false;

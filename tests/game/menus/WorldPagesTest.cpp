@@ -3,6 +3,7 @@
 // that leads to a world's level grid, and the places on the 480- and 568-point windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -74,12 +75,12 @@ TEST_F(WorldPagesFixture, WorldsOpenExactlyAtTheirStarThresholds) {
         giveStars(c.stars);
         EXPECT_EQ(WorldLayer::starTotal(), c.stars);
         WorldLayer* w = open();
-        for (int world = 0; world < 10; ++world) {
+        for (int world = 0; world < WorldLayer::kWorlds; ++world) {
             BubbleMenuItem* box = w->boxOfPage(world);
             ASSERT_NE(box, nullptr);
             EXPECT_EQ(box->isEnabled(), world < c.open) << world;
         }
-        EXPECT_FALSE(w->boxOfPage(10)->isEnabled());
+        EXPECT_FALSE(w->boxOfPage(WorldLayer::kWorlds)->isEnabled()) << "the end page";
         w->removeFromParentAndCleanup(true);
     }
 }
@@ -121,7 +122,7 @@ TEST_F(WorldPagesFixture, TheStarTotalOfHugeCountsStopsAtTheIntRange) {
     d->setObject(NSNumber::numberWithInt(1), GameSaveInfos::levelStarInfosKey(0, 1));
     save()->setLevelStarInfos(d);
     WorldLayer* w = open();
-    for (int world = 0; world < 10; ++world) EXPECT_TRUE(w->boxOfPage(world)->isEnabled()) << world;
+    for (int world = 0; world < WorldLayer::kWorlds; ++world) EXPECT_TRUE(w->boxOfPage(world)->isEnabled()) << world;
 }
 
 TEST_F(WorldPagesFixture, ALockedBoxShowsItsDisabledImageWithTheLock) {
@@ -136,9 +137,9 @@ TEST_F(WorldPagesFixture, ALockedBoxShowsItsDisabledImageWithTheLock) {
     EXPECT_TRUE(hasPicture(box->disabledImage(), "txt_world_1.png"));
     EXPECT_TRUE(hasPicture(box->disabledImage(), "suo-l.png"));
     EXPECT_FALSE(hasPicture(box->normalImage(), "suo-l.png"));
-    // World 9 carries "new.png" on its normal image.
-    EXPECT_TRUE(hasPicture(w->boxOfPage(9)->normalImage(), "new.png"));
-    EXPECT_FALSE(hasPicture(w->boxOfPage(8)->normalImage(), "new.png"));
+    // The last world (9 in this game) carries "new.png" on its normal image.
+    EXPECT_TRUE(hasPicture(w->boxOfPage(WorldLayer::kWorlds - 1)->normalImage(), "new.png"));
+    EXPECT_FALSE(hasPicture(w->boxOfPage(WorldLayer::kWorlds - 2)->normalImage(), "new.png"));
 }
 
 TEST_F(WorldPagesFixture, TheSavedWorldChoosesTheFirstPageAndAnIndexPastTheEndIsIgnored) {
@@ -146,7 +147,8 @@ TEST_F(WorldPagesFixture, TheSavedWorldChoosesTheFirstPageAndAnIndexPastTheEndIs
         int32_t saved;
         uint32_t page;
     };
-    for (const Case& c : {Case{0, 0}, Case{3, 3}, Case{10, 10}, Case{11, 0}, Case{25, 0}}) {
+    constexpr int32_t kEnd = WorldLayer::kWorlds;  // the end page's index
+    for (const Case& c : {Case{0, 0}, Case{3, 3}, Case{kEnd, kEnd}, Case{kEnd + 1, 0}, Case{25, 0}}) {
         SCOPED_TRACE(c.saved);
         save()->lastPlayedWorld = c.saved;
         WorldLayer* w = open();
@@ -158,7 +160,7 @@ TEST_F(WorldPagesFixture, TheSavedWorldChoosesTheFirstPageAndAnIndexPastTheEndIs
 TEST_F(WorldPagesFixture, TheCurrentDotShowsTheWorldsOwnPictureAndOnlyItsMenuTakesTouches) {
     WorldLayer* w = open();
     turnTo(w, 3);
-    for (uint32_t i = 0; i < 11; ++i) {
+    for (uint32_t i = 0; i < WorldLayer::kPages; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(pageMenu(w, i)->isTouchEnabled(), i == 3);
         if (i == 3)
@@ -171,16 +173,17 @@ TEST_F(WorldPagesFixture, TheCurrentDotShowsTheWorldsOwnPictureAndOnlyItsMenuTak
 
 TEST_F(WorldPagesFixture, TheEndPageShowsItsDotAndAsksTheAdvertisingHookEachTime) {
     WorldLayer* w = open();
-    turnTo(w, 10);
-    EXPECT_EQ(dot(w, 10)->texture(), archiveTexture("d_world_end.png"));
+    constexpr int kEnd = WorldLayer::kWorlds, kLast = WorldLayer::kWorlds - 1;
+    turnTo(w, kEnd);
+    EXPECT_EQ(dot(w, kEnd)->texture(), archiveTexture("d_world_end.png"));
     EXPECT_EQ(fullscreenAds, 1);
-    turnTo(w, 9);
+    turnTo(w, kLast);
     EXPECT_EQ(fullscreenAds, 1);
-    EXPECT_EQ(dot(w, 9)->texture(), archiveTexture("d_world_9.png"));
-    turnTo(w, 10);
+    EXPECT_EQ(dot(w, kLast)->texture(), archiveTexture("d_world_" + std::to_string(kLast) + ".png"));
+    turnTo(w, kEnd);
     EXPECT_EQ(fullscreenAds, 2);
     // Its box does nothing.
-    EXPECT_FALSE(w->boxOfPage(10)->isEnabled());
+    EXPECT_FALSE(w->boxOfPage(kEnd)->isEnabled());
     EXPECT_TRUE(hub->routes.empty());
 }
 
@@ -223,7 +226,7 @@ TEST_F(WorldPagesFixture, ALockedWorldOpensTheStarPopUpWhichClosesBackToEveryMen
     EXPECT_EQ(pop->starLabel()->string(), "40");
     EXPECT_FALSE(w->container()->isTouchEnabled());
     EXPECT_FALSE(w->backMenu()->isTouchEnabled());
-    for (uint32_t i = 0; i < 11; ++i) EXPECT_FALSE(pageMenu(w, i)->isTouchEnabled()) << i;
+    for (uint32_t i = 0; i < WorldLayer::kPages; ++i) EXPECT_FALSE(pageMenu(w, i)->isTouchEnabled()) << i;
     // While the pop-up is open a page change repaints nothing.
     CCTexture2D* before = dot(w, 0)->texture();
     w->didEndRollPage(w->container());
@@ -233,7 +236,7 @@ TEST_F(WorldPagesFixture, ALockedWorldOpensTheStarPopUpWhichClosesBackToEveryMen
     EXPECT_EQ(pop->parent(), nullptr);
     EXPECT_TRUE(w->container()->isTouchEnabled());
     EXPECT_TRUE(w->backMenu()->isTouchEnabled());
-    for (uint32_t i = 0; i < 11; ++i) EXPECT_TRUE(pageMenu(w, i)->isTouchEnabled()) << i;
+    for (uint32_t i = 0; i < WorldLayer::kPages; ++i) EXPECT_TRUE(pageMenu(w, i)->isTouchEnabled()) << i;
     EXPECT_EQ(sounds->effects().back(), "menuClick2.mp3");
     EXPECT_TRUE(hub->routes.empty());
 }
@@ -251,19 +254,29 @@ TEST_F(WorldPagesFixture, BoxesSoundOnPressAndReleaseAndBackLeavesForTheTitleMen
 
 TEST_F(WorldPagesFixture, DotsAndBoxesStandAtTheirPlacesOnThePhone) {
     WorldLayer* w = open();
-    for (uint32_t i = 0; i < 11; ++i) {
-        EXPECT_FLOAT_EQ(dot(w, i)->position().x, 160 - 145 + 29 * static_cast<float>(i)) << i;
+    // A dot a page, centred on the screen, 29 points apart while the row fits between x 15 and 305 (160 − 145
+    // + 29 × i for the eleven pages of ten packs), evenly closer when more pages would not fit.
+    const float step = std::min(29.0f, 290.0f / static_cast<float>(WorldLayer::kPages - 1));
+    const float first = 160 - step * static_cast<float>(WorldLayer::kPages - 1) / 2;
+    for (uint32_t i = 0; i < WorldLayer::kPages; ++i) {
+        EXPECT_FLOAT_EQ(dot(w, i)->position().x, first + step * static_cast<float>(i)) << i;
+        EXPECT_GE(dot(w, i)->position().x, 15) << i;
+        EXPECT_LE(dot(w, i)->position().x, 305) << i;
         EXPECT_FLOAT_EQ(dot(w, i)->position().y, 117) << i;
+    }
+    EXPECT_EQ(w->dots()->count(), static_cast<uint32_t>(WorldLayer::kPages));
+    if (WorldLayer::kPages == 11) {
+        EXPECT_FLOAT_EQ(first, 15);
     }
     EXPECT_FLOAT_EQ(w->boxOfPage(0)->position().y, 231);
     EXPECT_FLOAT_EQ(w->boxOfPage(2)->position().y, 238.25f);
-    EXPECT_FLOAT_EQ(w->boxOfPage(10)->position().y, 231);
+    EXPECT_FLOAT_EQ(w->boxOfPage(WorldLayer::kWorlds)->position().y, 231) << "the end page";
     EXPECT_FLOAT_EQ(w->starLabel()->position().y, 409.095f);
 }
 
 TEST_F(TallWorldPagesFixture, DotsAndBoxesStand44PointsHigherOnTheTallPhone) {
     WorldLayer* w = open();
-    for (uint32_t i = 0; i < 11; ++i) EXPECT_FLOAT_EQ(dot(w, i)->position().y, 161) << i;
+    for (uint32_t i = 0; i < WorldLayer::kPages; ++i) EXPECT_FLOAT_EQ(dot(w, i)->position().y, 161) << i;
     EXPECT_FLOAT_EQ(w->boxOfPage(0)->position().y, 275);
     EXPECT_FLOAT_EQ(w->boxOfPage(5)->position().y, 282.25f);
     EXPECT_FLOAT_EQ(w->starLabel()->position().y, 453.095f);

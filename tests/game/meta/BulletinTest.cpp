@@ -191,7 +191,9 @@ TEST_F(BulletinFixture, EachMethodSendsItsFieldsUnderTheStrictCheck) {
         EXPECT_EQ(j["s"], uuid);
         EXPECT_EQ(j["d"], c.d);
         EXPECT_EQ(j.contains("r"), c.r.has_value());
-        if (c.r) EXPECT_EQ(j["r"], *c.r);
+        if (c.r) {
+            EXPECT_EQ(j["r"], *c.r);
+        }
         EXPECT_EQ(j["i"], nlohmann::json::array({"77"}));
         for (const char* key : {"lang", "bundle", "os", "ver"}) EXPECT_TRUE(j[key].is_string()) << key;
         EXPECT_FALSE(j.contains("p")) << "the score database's fixed \"p\" is not sent here";

@@ -13,6 +13,7 @@
 #include "DeliveryFixture.h"
 #include "meta/FaceBook.h"
 #include "app/KXScoredb.h"
+#include "app/LevelCounts.h"
 #include "support/NSArray.h"
 #include "support/NSData.h"
 #include "support/NSNumber.h"
@@ -212,14 +213,16 @@ TEST_F(Merge, TheHighestOpenedLevelFollowsTheTopStarredRecordUpTo75) {
 }
 
 TEST_F(Merge, RecordsOutsideTheirBoundsAreSkipped) {
-    // Each bad record beside one good one (level 2): only the good one lands.
-    const char* bad[] = {
-        R"({"l": "0", "c": 10, "t": 1})",          R"({"l": "251", "c": 10, "t": 1})",
+    // Each bad record beside one good one (level 2): only the good one lands. The levels run from 1 to the last
+    // classic level's number (250 in this game).
+    const std::string past = std::to_string(kClassicLevelCount + 1);
+    const std::string bad[] = {
+        R"({"l": "0", "c": 10, "t": 1})",          R"({"l": ")" + past + R"(", "c": 10, "t": 1})",
         R"({"l": "x", "c": 10, "t": 1})",          R"({"l": "", "c": 10, "t": 1})",
         R"({"l": "-3", "c": 10, "t": 1})",         R"({"l": "+3", "c": 10, "t": 1})",
         R"({"l": "03", "c": 10, "t": 1})",         R"({"l": "3 ", "c": 10, "t": 1})",
         R"({"l": "3x", "c": 10, "t": 1})",         R"({"l": "1000", "c": 10, "t": 1})",
-        R"({"l": 0, "c": 10, "t": 1})",            R"({"l": 251, "c": 10, "t": 1})",
+        R"({"l": 0, "c": 10, "t": 1})",            R"({"l": )" + past + R"(, "c": 10, "t": 1})",
         R"({"l": 3.5, "c": 10, "t": 1})",          R"({"l": true, "c": 10, "t": 1})",
         R"({"c": 10, "t": 1})",                    R"({"l": "3", "t": 1})",
         R"({"l": "3", "c": 10})",                  R"({"l": "3", "c": 10, "t": 5})",
@@ -231,18 +234,18 @@ TEST_F(Merge, RecordsOutsideTheirBoundsAreSkipped) {
         R"("l")",                                  R"(7)",
         R"(null)",                                 R"([{"l": "3", "c": 10, "t": 1}])",
     };
-    for (const char* record : bad) {
+    for (const std::string& record : bad) {
         SCOPED_TRACE(record);
         prepare({});
-        app->didReciveScores(bytes(reply4(std::string("[") + record + R"(, {"l": "2", "c": 7, "t": 1}])")));
+        app->didReciveScores(bytes(reply4("[" + record + R"(, {"l": "2", "c": 7, "t": 1}])")));
         EXPECT_EQ(tableOf(save()), tableFrom({{2, 7, 1}}));
         EXPECT_EQ(save()->nm_maxUnlockLevel(), 3);
     }
     // The bounds themselves are accepted.
     prepare({});
-    app->didReciveScores(bytes(reply4(
-        R"([{"l": "1", "c": 0, "t": 0}, {"l": "250", "c": 2147483647, "t": 3}, {"l": "74", "c": 1, "t": 3}])")));
-    EXPECT_EQ(tableOf(save()), tableFrom({{1, 0, 0}, {250, INT_MAX, 3}, {74, 1, 3}}));
+    app->didReciveScores(bytes(reply4(R"([{"l": "1", "c": 0, "t": 0}, {"l": ")" + std::to_string(kClassicLevelCount) +
+                                      R"(", "c": 2147483647, "t": 3}, {"l": "74", "c": 1, "t": 3}])")));
+    EXPECT_EQ(tableOf(save()), tableFrom({{1, 0, 0}, {kClassicLevelCount, INT_MAX, 3}, {74, 1, 3}}));
     EXPECT_EQ(save()->nm_maxUnlockLevel(), 75);
 }
 

@@ -424,7 +424,7 @@ TEST_F(Owners, AClassicLevelsStarsRiseWithinZeroToThreeInOneWrite) {
     }
 }
 
-TEST_F(Owners, AResultOutsideTheTenPacksIsNotKept) {
+TEST_F(Owners, AResultOutsideTheClassicPacksIsNotKept) {
     GameDataManager* m = start();
     m->saveInfo()->setLevelStarInfos(nullptr);
     m->saveInfo()->setNm_levelStarInfos(nullptr);
@@ -432,8 +432,15 @@ TEST_F(Owners, AResultOutsideTheTenPacksIsNotKept) {
         int32_t pack, level;
         bool kept;
     };
-    const Case cases[] = {{0, 0, true},  {9, 24, true},  {10, 0, false}, {-1, 0, false},
-                          {0, 25, false}, {0, -1, false}, {9, 25, false}, {std::numeric_limits<int32_t>::max(), 0, false}};
+    constexpr int32_t kLast = kClassicPackCount - 1, kLastLevel = kLevelsPerClassicPack - 1;
+    const Case cases[] = {{0, 0, true},
+                          {kLast, kLastLevel, true},
+                          {kLast + 1, 0, false},
+                          {-1, 0, false},
+                          {0, kLastLevel + 1, false},
+                          {0, -1, false},
+                          {kLast, kLastLevel + 1, false},
+                          {std::numeric_limits<int32_t>::max(), 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.pack) + "-" + std::to_string(c.level));
         Renames writes;
@@ -447,7 +454,7 @@ TEST_F(Owners, AResultOutsideTheTenPacksIsNotKept) {
     // Only the two levels in range hold records: nothing else was made.
     EXPECT_EQ(m->saveInfo()->levelStarInfos()->count(), 2u);
     EXPECT_EQ(m->saveInfo()->nm_levelStarInfos()->count(), 2u);
-    EXPECT_EQ(storedBest(m->saveInfo(), 9, 24), "250/900/2");
+    EXPECT_EQ(storedBest(m->saveInfo(), kLast, kLastLevel), std::to_string(kClassicLevelCount) + "/900/2");
     EXPECT_EQ(storedBest(m->saveInfo(), 0, 0), "1/900/2");
 }
 
@@ -533,8 +540,10 @@ TEST_F(Owners, TheServersScoresMergeInOneWriteWithinTheirRanges) {
         const char* what;
         Records mine, theirs;
         bool upload;
-        const char* after;
+        std::string after;
     };
+    const int32_t top = kClassicLevelCount;  // the last classic level's running number
+    const std::string topKey = std::to_string(top), pastKey = std::to_string(top + 1);
     const Case cases[] = {
         {"an empty table takes them all", {}, {{"3", 3, 100, 2}, {"7", 7, 50, 1}}, false, "3:3/100/2 7:7/50/1"},
         {"a higher local score goes up", {{"3", 3, 200, 3}}, {{"3", 3, 100, 1}}, true, "3:3/200/3"},
@@ -544,8 +553,8 @@ TEST_F(Owners, TheServersScoresMergeInOneWriteWithinTheirRanges) {
         {"stars past three come as three, a negative score as 0", {},
          {{"1", 1, 90, 9}, {"2", 2, -5, -2}}, false, "1:1/90/3 2:2/0/0"},
         {"keys that name no stage are skipped", {{"5", 5, 1, 1}},
-         {{"0", 0, 9, 1}, {"251", 251, 9, 1}, {"250", 250, 9, 1}, {"03", 3, 9, 1}, {"x", 3, 9, 1}, {"6", 7, 9, 1}}, true,
-         "250:250/9/1 5:5/1/1"},
+         {{"0", 0, 9, 1}, {pastKey, top + 1, 9, 1}, {topKey, top, 9, 1}, {"03", 3, 9, 1}, {"x", 3, 9, 1}, {"6", 7, 9, 1}}, true,
+         topKey + ":" + topKey + "/9/1 5:5/1/1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -906,7 +915,7 @@ TEST_F(Owners, TheOlderFilesTableIsCappedAtTheRecordsLimit) {
         padded.resize(size, ' ');
         const std::optional<StorePendingOrders::Table> read = StorePendingOrders::parseFile(padded);
         EXPECT_EQ(read.has_value(), size <= StorePendingOrders::kMaxFileBytes);
-        if (read) EXPECT_EQ(read->size(), 1u);
+        if (read) { EXPECT_EQ(read->size(), 1u); }
     }
 }
 
@@ -1020,16 +1029,19 @@ TEST_F(Owners, TheOtherInfosLimitCountsOnlyKeysTheGameDoesNotWrite) {
 
 TEST_F(Owners, TheGamesOwnOtherInfoKeysAreExactlyItsLevelsWorldsAndSlots) {
     struct Case {
-        const char* key;
+        std::string key;
         bool own;
     };
+    // The last world and level, and one past each, from the counts.
+    const std::string w = std::to_string(GameSaveInfos::kWorldCount - 1), pastW = std::to_string(GameSaveInfos::kWorldCount);
+    const std::string l = std::to_string(GameSaveInfos::kLevelsPerWorld - 1), pastL = std::to_string(GameSaveInfos::kLevelsPerWorld);
     const Case cases[] = {
-        {"lok_0-0", true},        {"lok_9-24", true},      {"lok_10-0", false},     {"lok_9-25", false},
-        {"lok_0-1", true},        {"spgold_3-7", true},    {"spgold_9-24", true},   {"spgold_10-24", false},
-        {"spgold_0-25", false},   {"lok_01-1", false},     {"lok_1-01", false},     {"lok_-1-0", false},
+        {"lok_0-0", true},        {"lok_" + w + "-" + l, true}, {"lok_" + pastW + "-0", false}, {"lok_" + w + "-" + pastL, false},
+        {"lok_0-1", true},        {"spgold_3-7", true},    {"spgold_" + w + "-" + l, true}, {"spgold_" + pastW + "-" + l, false},
+        {"spgold_0-" + pastL, false}, {"lok_01-1", false}, {"lok_1-01", false},     {"lok_-1-0", false},
         {"lok_1-", false},        {"lok_1", false},        {"lok_", false},         {"lok_1-2x", false},
-        {"lok_1_2", false},       {"lok_+1-2", false},     {"housestate_0", true},  {"housestate_9", true},
-        {"housestate_10", false}, {"housestate_", false},  {"lastpllv_9", true},    {"lastpllv_10", false},
+        {"lok_1_2", false},       {"lok_+1-2", false},     {"housestate_0", true},  {"housestate_" + w, true},
+        {"housestate_" + pastW, false}, {"housestate_", false}, {"lastpllv_" + w, true}, {"lastpllv_" + pastW, false},
         {"lastpllv_-1", false},   {"girlwearing_0", true}, {"girlwearing_5", true}, {"girlwearing_6", false},
         {"girlwearing_5 ", false}, {"Lok_1-2", false},     {"x", false},            {"", false},
         {"lok_99999999999-1", false},

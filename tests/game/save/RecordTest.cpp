@@ -51,7 +51,9 @@ TEST_F(Record, LevelKeys) {
 TEST_F(Record, FreshValues) {
     GameSaveInfos* s = fresh();
     EXPECT_EQ(s->totalGoldCount(), 200);
-    EXPECT_EQ(s->version, 10);
+    // A record's version is the number of classic packs it knows (10 in this game).
+    EXPECT_EQ(GameSaveInfos::kCurrentVersion, kClassicPackCount);
+    EXPECT_EQ(s->version, GameSaveInfos::kCurrentVersion);
     EXPECT_EQ(s->maxUnlockWorld(), 0);
     EXPECT_EQ(s->loadingHelpID, 2);
     EXPECT_TRUE(s->soundEnable);
@@ -65,13 +67,14 @@ TEST_F(Record, FreshValues) {
     EXPECT_EQ(s->houseName()->str(), "");
     EXPECT_EQ(s->propInfo()->lifeInfo()->value(), 5);
     EXPECT_EQ(s->propInfo()->zhadanCount(), 3);
-    for (int world = 0; world < 10; ++world) {
+    for (int world = 0; world < GameSaveInfos::kWorldCount; ++world) {
         EXPECT_FALSE(s->levelIsLockPack(world, 0)) << world;
-        for (int level = 1; level < 25; ++level) EXPECT_TRUE(s->levelIsLockPack(world, level)) << world << "-" << level;
+        for (int level = 1; level < GameSaveInfos::kLevelsPerWorld; ++level)
+            EXPECT_TRUE(s->levelIsLockPack(world, level)) << world << "-" << level;
         EXPECT_EQ(s->lastPlayLevelOf(world), -1);
         EXPECT_EQ(s->houseState(world), 0);
     }
-    EXPECT_FALSE(s->levelIsLockPack(10, 3));  // a missing key means open
+    EXPECT_FALSE(s->levelIsLockPack(GameSaveInfos::kWorldCount, 3));  // a missing key means open
     EXPECT_EQ(s->specialLevelGold(0, 3), 30);
     EXPECT_EQ(s->specialLevelGold(0, 7), 50);
     EXPECT_EQ(s->specialLevelGold(4, 10), 70);
@@ -121,10 +124,14 @@ TEST_F(Record, SpecialGoldNeverNegative) {
 
 TEST_F(Record, UpdateAppResetsTheWorldsAVersionDidNotKnow) {
     struct Case { int version; int maxWorld; int firstReset; int floorOne; };
-    const Case cases[] = {{0, 4, 4, 4}, {7, 4, 7, -1}, {7, 7, 7, 7}, {9, 9, 9, 9}, {12, 4, 10, -1}, {10, 4, 10, -1}};
+    // A record of the version before the last pack came (it knew one pack fewer) gets that pack filled anew; one
+    // of this version or a later one keeps every world.
+    constexpr int kNow = GameSaveInfos::kCurrentVersion, kWorlds = GameSaveInfos::kWorldCount;
+    const Case cases[] = {{0, 4, 4, 4},         {7, 4, 7, -1},          {7, 7, 7, 7},         {9, 9, 9, 9},
+                          {kNow + 2, 4, kWorlds, -1}, {kNow, 4, kWorlds, -1}, {kNow - 1, 4, kWorlds - 1, -1}};
     for (const Case& c : cases) {
         GameSaveInfos* s = fresh();
-        for (int w = 0; w < 10; ++w) {
+        for (int w = 0; w < kWorlds; ++w) {
             s->setOtherInfo("housestate_" + std::to_string(w), NSNumber::numberWithInt(2));
             s->setOtherInfo("lok_" + std::to_string(w) + "-5", NSNumber::numberWithBool(false));
             s->setOtherInfo("lastpllv_" + std::to_string(w), NSNumber::numberWithInt(9));
@@ -132,8 +139,8 @@ TEST_F(Record, UpdateAppResetsTheWorldsAVersionDidNotKnow) {
         s->setMaxUnlockWorld(c.maxWorld);
         s->version = c.version;
         s->updateApp();
-        EXPECT_EQ(s->version, 10);
-        for (int w = 0; w < 10; ++w) {
+        EXPECT_EQ(s->version, kNow);
+        for (int w = 0; w < kWorlds; ++w) {
             const bool reset = w >= c.firstReset;
             EXPECT_EQ(s->levelIsLockPack(w, 5), reset) << c.version << " world " << w;
             EXPECT_EQ(s->lastPlayLevelOf(w), reset ? -1 : 9) << c.version << " world " << w;
@@ -179,8 +186,17 @@ TEST_F(Record, AwardStatesNeverFall) {
 TEST_F(Record, KeyClothes) {
     struct Case { int world, level, part; };
     const Case cases[] = {{3, 17, 65}, {0, 5, 50}, {0, 23, 62}, {9, 11, 88}, {9, 23, 90}, {7, 17, 79},
-                          {3, 6, 0},   {3, 4, 0},  {3, 24, 0},  {10, 5, 0},  {-1, 5, 0}};
+                          {3, 6, 0},   {3, 4, 0},  {3, 24, 0},  {kClassicPackCount, 5, 0},  {-1, 5, 0}};
     for (const Case& c : cases) EXPECT_EQ(GameSaveInfos::keyClothes(c.world, c.level), c.part) << c.world << "-" << c.level;
+    // Every pack's four gold-mode levels ask for a part of their own: none open without one, none shared.
+    std::set<int32_t> parts;
+    for (int32_t world = 0; world < kClassicPackCount; ++world)
+        for (int32_t level : {5, 11, 17, 23}) {
+            const int32_t part = GameSaveInfos::keyClothes(world, level);
+            EXPECT_GT(part, 0) << world << "-" << level;
+            EXPECT_TRUE(parts.insert(part).second) << world << "-" << level << " shares part " << part;
+        }
+    EXPECT_EQ(parts.size(), std::size_t(4 * kClassicPackCount));
     GameSaveInfos* s = fresh();
     EXPECT_TRUE(s->wearingKeyClothes(3, 6));  // key part 0, worn in slot 1
     EXPECT_FALSE(s->wearingKeyClothes(3, 17));
@@ -296,7 +312,7 @@ TEST_F(Record, RoundTripKeepsEveryField) {
     EXPECT_TRUE(back->levelIsLockPack(0, 1));
     EXPECT_EQ(back->ownParts()->count(), 3u);
     EXPECT_FALSE(back->isCanShowRedeem());  // never stored
-    EXPECT_EQ(back->version, 10);
+    EXPECT_EQ(back->version, GameSaveInfos::kCurrentVersion);
 }
 
 TEST_F(Record, MissingContainersAreNullSafe) {

@@ -187,7 +187,7 @@ TEST_F(SaveFiles, FirstLaunchWritesAFreshRecordUnderTheSaveKey) {
     EXPECT_EQ(archive["$archiver"].stringValue(), "NSKeyedArchiver");
     const Value& root = archive["$objects"][archive["$top"]["root"]["CF$UID"].integerValue()];
     EXPECT_EQ(root["key_gsv_goldcount"].intValue(), 200);
-    EXPECT_EQ(root["key_gsv_version"].intValue(), 10);
+    EXPECT_EQ(root["key_gsv_version"].intValue(), GameSaveInfos::kCurrentVersion);
 
     // Not under MD5 of the device UUID, and the key is its own keychain item.
     const Bytes underUUID = evpCipher(file, uuidKey(), false);
@@ -271,7 +271,7 @@ TEST_F(SaveFiles, AFileUnderTheDeviceKeyIsReadAndRewrittenUnderTheSaveKey) {
 TEST_F(SaveFiles, AnOlderVersionIsUpgradedAndSaved) {
     putBytes(savePath(), evpCipher(archivedRecord(300, 7), uuidKey(), true));
     GameDataManager* m = load();
-    EXPECT_EQ(m->saveInfo()->version, 10);
+    EXPECT_EQ(m->saveInfo()->version, GameSaveInfos::kCurrentVersion);
     EXPECT_EQ(goldInFile(savePath()), 300);
     EXPECT_EQ(SaveFile::readCurrent(savePath()).underOlderKey, false);  // the upgrade saved it anew
 }
@@ -526,7 +526,7 @@ TEST_F(SaveFiles, LegacyGameSvWithEachOfItsKeys) {
         putBytes(docs("game.sv"), legacy);
         GameDataManager* m = load();
         EXPECT_EQ(m->saveInfo()->totalGoldCount(), gold) << k;
-        EXPECT_EQ(m->saveInfo()->version, 10) << k;
+        EXPECT_EQ(m->saveInfo()->version, GameSaveInfos::kCurrentVersion) << k;
         EXPECT_EQ(goldInFile(savePath()), gold) << k;  // the state at hand is written
         EXPECT_EQ(m->fileWrites(), 1) << k;
         EXPECT_EQ(bytesOfFile(docs("game.sv")), legacy) << k;
@@ -846,7 +846,7 @@ TEST_F(SaveFiles, DumpShowsTheRecordWithoutTheKey) {
     EXPECT_DOUBLE_EQ(record["propInfo"]["lifeInfo"]["startTime"].doubleValue(), kTestEpoch);
     EXPECT_TRUE(record["allOtherInfos"]["lok_0-1"].boolValue());
     EXPECT_EQ(record["ownParts"].size(), 3u);
-    EXPECT_EQ(record["version"].intValue(), 10);
+    EXPECT_EQ(record["version"].intValue(), GameSaveInfos::kCurrentVersion);
     const std::string json = r.value.toJSONString(2);
     std::string hex;
     for (uint8_t b : storedSaveKey()) { char buf[3]; std::snprintf(buf, sizeof buf, "%02x", b); hex += buf; }

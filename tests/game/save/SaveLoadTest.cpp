@@ -163,6 +163,13 @@ TEST_F(SaveLoadFiles, WhatDoesNotFitTheRecordIsRefusedWithItsPathAndLine) {
         std::string json;
         std::string error;  // the whole message
     };
+    // The ranges that follow the pack count: worlds (maxUnlockWorld up to the count), the version (the packs a
+    // record knows), the classic levels' numbers.
+    const std::string worlds = std::to_string(GameSaveInfos::kWorldCount), pastWorlds = std::to_string(GameSaveInfos::kWorldCount + 1);
+    const std::string lastWorld = std::to_string(GameSaveInfos::kWorldCount - 1);
+    const std::string version = std::to_string(GameSaveInfos::kCurrentVersion);
+    const std::string pastVersion = std::to_string(GameSaveInfos::kCurrentVersion + 1);
+    const std::string levels = std::to_string(kClassicLevelCount), pastLevels = std::to_string(kClassicLevelCount + 1);
     const Case cases[] = {
         {"not JSON", "{\"record\": {", "not JSON (or nested too deeply)"},
         {"top level not an object", "[1]", "the top level (line 1): must be an object"},
@@ -179,24 +186,25 @@ TEST_F(SaveLoadFiles, WhatDoesNotFitTheRecordIsRefusedWithItsPathAndLine) {
          "record.totalGoldCount (line 1): 2147483648 is out of range: must be from 0 to 2147483647"},
         {"gold one below", "{\"record\": {\"totalGoldCount\": -1}}",
          "record.totalGoldCount (line 1): -1 is out of range: must be from 0 to 2147483647"},
-        {"worlds at the top", "{\"record\": {\"maxUnlockWorld\": 10}}", ""},
-        {"worlds one above", "{\"record\": {\"maxUnlockWorld\": 11}}",
-         "record.maxUnlockWorld (line 1): 11 is out of range: must be from 0 to 10"},
-        {"version one above", "{\"record\": {\"version\": 11}}", "record.version (line 1): 11 is out of range: must be from 0 to 10"},
+        {"worlds at the top", "{\"record\": {\"maxUnlockWorld\": " + worlds + "}}", ""},
+        {"worlds one above", "{\"record\": {\"maxUnlockWorld\": " + pastWorlds + "}}",
+         "record.maxUnlockWorld (line 1): " + pastWorlds + " is out of range: must be from 0 to " + worlds},
+        {"version one above", "{\"record\": {\"version\": " + pastVersion + "}}",
+         "record.version (line 1): " + pastVersion + " is out of range: must be from 0 to " + version},
         {"switch as a number", "{\"record\": {\"soundEnable\": 1}}", "record.soundEnable (line 1): must be true or false"},
         {"stars one above", "{\"record\": {\"levelStarInfos\": {\n\"3\": 4}}}",
          "record.levelStarInfos[\"3\"] (line 2): 4 is out of range: must be from 0 to 3"},
         {"star level 0", "{\"record\": {\"levelStarInfos\": {\"0\": 1}}}",
-         "record.levelStarInfos[\"0\"] (line 1): unknown level: keys are level numbers 1 to 250"},
-        {"star level 250", "{\"record\": {\"levelStarInfos\": {\"250\": 1}}}", ""},
-        {"star level 251", "{\"record\": {\"levelStarInfos\": {\"251\": 1}}}",
-         "record.levelStarInfos[\"251\"] (line 1): unknown level: keys are level numbers 1 to 250"},
+         "record.levelStarInfos[\"0\"] (line 1): unknown level: keys are level numbers 1 to " + levels},
+        {"star level at the top", "{\"record\": {\"levelStarInfos\": {\"" + levels + "\": 1}}}", ""},
+        {"star level one above", "{\"record\": {\"levelStarInfos\": {\"" + pastLevels + "\": 1}}}",
+         "record.levelStarInfos[\"" + pastLevels + "\"] (line 1): unknown level: keys are level numbers 1 to " + levels},
         {"score stars", "{\"record\": {\"nm_levelStarInfos\": {\n\"4\": {\"l\": \"4\",\n\"c\": 10,\n\"t\": 5}}}}",
          "record.nm_levelStarInfos[\"4\"].t (line 4): 5 is out of range: must be from 0 to 3"},
         {"score unknown key", "{\"record\": {\"nm_levelStarInfos\": {\"4\": {\"stars\": 1}}}}",
          "record.nm_levelStarInfos[\"4\"].stars (line 1): unknown key"},
         {"score level as a number", "{\"record\": {\"nm_levelStarInfos\": {\"4\": {\"l\": 4}}}}",
-         "record.nm_levelStarInfos[\"4\"].l (line 1): must be a level number written as text, \"0\" to \"250\""},
+         "record.nm_levelStarInfos[\"4\"].l (line 1): must be a level number written as text, \"0\" to \"" + levels + "\""},
         {"part in a list", "{\"record\": {\"ownParts\": [1,\n 2,\n \"3\"]}}",
          "record.ownParts[2] (line 3): must be a whole number from 0 to 999"},
         {"parts not a list", "{\"record\": {\"ownParts\": {}}}", "record.ownParts (line 1): must be a list of clothes part numbers"},
@@ -209,8 +217,8 @@ TEST_F(SaveLoadFiles, WhatDoesNotFitTheRecordIsRefusedWithItsPathAndLine) {
         {"date as text", "{\"record\": {\"propInfo\": {\"lifeInfo\": {\"startTime\": \"today\"}}}}",
          "record.propInfo.lifeInfo.startTime (line 1): must be a date in seconds since 1970, or null"},
         {"prop unknown", "{\"record\": {\"propInfo\": {\"bombs\": 1}}}", "record.propInfo.bombs (line 1): unknown key"},
-        {"achievement world 10", "{\"record\": {\"achievementInfos\": {\"10\": {}}}}",
-         "record.achievementInfos[\"10\"] (line 1): unknown world: keys are world numbers 0 to 9"},
+        {"achievement one world past the last", "{\"record\": {\"achievementInfos\": {\"" + worlds + "\": {}}}}",
+         "record.achievementInfos[\"" + worlds + "\"] (line 1): unknown world: keys are world numbers 0 to " + lastWorld},
         {"achievement state 3", "{\"record\": {\"achievementInfos\": {\"9\": {\"isNoGold\": 3}}}}",
          "record.achievementInfos[\"9\"].isNoGold (line 1): 3 is out of range: must be from 0 to 2"},
         {"gift id a number", "{\"record\": {\"lastSysGiftId\": [\"1\", 2]}}", "record.lastSysGiftId[1] (line 1): must be a text"},

@@ -32,6 +32,10 @@
 
 namespace {
 
+// The first-visit roll crosses the house from the roof to the ground floor at 107.5 points a second: 5.519 s
+// on a 480-point screen with ten floors, and 82.56 points more for every floor past ten (one a pack).
+constexpr double kHouseRollPerExtraFloor = (HouseCell::kFloors - 10) * 82.56 / 107.5;
+
 // The street as the house sees it: counts where the house sends the player.
 class HouseHost : public CCScene, public HouseLayerParent {
 public:
@@ -168,13 +172,13 @@ void freshFirstVisit(GameSaveInfos* s) {
 // ---- the first visit ----
 
 TEST_F(HouseTest, FirstVisitRollsAboutFiveAndAHalfSecondsThenAsksTheName) {
-    // (1073.28 − 480) / 107.5 = 5.519 s.
-    checkFirstRoll(5.5, 5.55);
+    // (1073.28 − 480) / 107.5 = 5.519 s with ten floors.
+    checkFirstRoll(5.5 + kHouseRollPerExtraFloor, 5.55 + kHouseRollPerExtraFloor);
 }
 
 TEST_F(HouseTallTest, FirstVisitRollsAboutFourPointSevenSecondsOnTheTallScreen) {
-    // (1073.28 − 568) / 107.5 = 4.700 s.
-    checkFirstRoll(4.68, 4.72);
+    // (1073.28 − 568) / 107.5 = 4.700 s with ten floors.
+    checkFirstRoll(4.68 + kHouseRollPerExtraFloor, 4.72 + kHouseRollPerExtraFloor);
 }
 
 // OK and the close cross both end the first visit.
@@ -222,8 +226,8 @@ TEST_F(HouseTest, ADragDuringTheFirstRollLeavesTheRollAndTheGroundFloorViewAsThe
     drag(ccp(160, 400), ccp(160, 60), 6);
     EXPECT_NEAR(contentY(), before + HouseLayer::kRollSpeed * 16 * kFrame, 0.01) << "only the roll moved the view";
     const double took = rollUntilQuestion();
-    EXPECT_GE(2.0 + 16 * kFrame + took, 5.5);
-    EXPECT_LE(2.0 + 16 * kFrame + took, 5.55);
+    EXPECT_GE(2.0 + 16 * kFrame + took, 5.5 + kHouseRollPerExtraFloor);
+    EXPECT_LE(2.0 + 16 * kFrame + took, 5.55 + kHouseRollPerExtraFloor);
     advance(1.0);
     EXPECT_FLOAT_EQ(contentY(), bottomY());
     EXPECT_EQ(house->container()->rollingState(), KXCUIScrollLayer::kStateRest);
@@ -240,7 +244,7 @@ TEST_F(HouseTest, UnlockedWorldsReadyTheirFloorsAndTheViewShowsTheLastOne) {
     EXPECT_FALSE(house->rolling());
     EXPECT_EQ(nameQuestion(), nullptr);
     EXPECT_EQ(house->lastPreparedFloor(), 3);
-    EXPECT_FLOAT_EQ(contentY(), 7 * 82.56f);
+    EXPECT_FLOAT_EQ(contentY(), (HouseCell::kFloors - 3) * 82.56f);  // (10 − 3) × 82.56 with ten floors
     EXPECT_FALSE(house->cell(2)->isEnabled());
     advance(0.36);
     EXPECT_EQ(house->cell(2)->state(), 0);
@@ -264,7 +268,7 @@ TEST_F(HouseTest, UnlockedWorldsReadyTheirFloorsAndTheViewShowsTheLastOne) {
 
 TEST_F(HouseTest, ASecondVisitWithEveryFloorOpenShowsNoBubbleAndNoRoll) {
     laterVisit(save());
-    save()->setMaxUnlockWorld(9);
+    save()->setMaxUnlockWorld(kClassicPackCount - 1);
     for (int i = 0; i < HouseCell::kFloors; ++i) save()->sethouseState(2, i);
     save()->houseHelp = 1;
     open();
@@ -273,7 +277,10 @@ TEST_F(HouseTest, ASecondVisitWithEveryFloorOpenShowsNoBubbleAndNoRoll) {
     EXPECT_EQ(nameQuestion(), nullptr);
     EXPECT_EQ(house->helpMenu(), nullptr);
     EXPECT_EQ(house->lastPreparedFloor(), 0);
-    // (10 − 0) × 82.56 lies below the ground floor: the strip holds it at its edge.
+    // One floor a classic pack, no more.
+    EXPECT_NE(house->cell(kClassicPackCount - 1), nullptr);
+    EXPECT_EQ(house->cell(kClassicPackCount), nullptr);
+    // (floors − 0) × 82.56 lies below the ground floor: the strip holds it at its edge.
     EXPECT_FLOAT_EQ(contentY(), bottomY());
     for (int i = 0; i < HouseCell::kFloors; ++i) {
         EXPECT_EQ(house->prepareHelp(i)->opacity(), 0) << "floor " << i;
@@ -295,12 +302,12 @@ class HouseOpenTest : public HouseTest, public ::testing::WithParamInterface<Ope
 TEST_P(HouseOpenTest, OpeningAFloorPaysItsPriceInOneSaveOrAsksForGold) {
     const OpenFloorCase c = GetParam();
     laterVisit(save());
-    save()->setMaxUnlockWorld(9);
+    save()->setMaxUnlockWorld(kClassicPackCount - 1);
     for (int i = 0; i < HouseCell::kFloors; ++i) save()->sethouseState(i == c.floor ? 1 : 2, i);
     save()->houseHelp = 1;
     save()->setTotalGoldCount(c.gold);
     open();
-    house->container()->setCurrentContentPosition(ccp(0, (9 - c.floor) * HouseLayer::kFloorStep));
+    house->container()->setCurrentContentPosition(ccp(0, (HouseCell::kFloors - 1 - c.floor) * HouseLayer::kFloorStep));
     advance(0.1);
     const int price = 50 * c.floor + 50;
     EXPECT_EQ(house->cell(c.floor)->price(), price);

@@ -103,7 +103,9 @@ TEST(JpegRowReader, ACutFileFailsWhereTheWholeDecodeFails) {
         std::string err;
         const bool banded = rows && rowbands::readInBands(*rows, 32, got, &err);
         EXPECT_EQ(banded, whole != nullptr) << err;
-        if (whole && banded) EXPECT_EQ(got, whole->pixels());
+        if (whole && banded) {
+            EXPECT_EQ(got, whole->pixels());
+        }
         if (rows && !banded) {
             EXPECT_NE(err.find("JPEG"), std::string::npos) << err;
             EXPECT_FALSE(rows->readRows(got.data(), 1)) << "after a failure";

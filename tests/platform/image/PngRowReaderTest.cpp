@@ -110,7 +110,9 @@ TEST(PngRowReader, ARefusedRequestWritesNothingIntoTheBuffer) {
         auto rows = ImageRowReader::openPNG(png.data(), png.size());
         ASSERT_TRUE(rows);
         std::vector<uint8_t> band(4 * 4 * 6, 0xAB);
-        if (c.first > 0) ASSERT_TRUE(rows->readRows(band.data(), c.first));
+        if (c.first > 0) {
+            ASSERT_TRUE(rows->readRows(band.data(), c.first));
+        }
         std::fill(band.begin(), band.end(), 0xAB);
         EXPECT_FALSE(rows->readRows(band.data(), c.asked));
         EXPECT_TRUE(std::all_of(band.begin(), band.end(), [](uint8_t b) { return b == 0xAB; })) << "rows were decoded";

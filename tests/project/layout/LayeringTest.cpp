@@ -319,7 +319,7 @@ TEST(Layering, TheFloorsOfTheGameAreInOrder) {
     EXPECT_EQ(floorOf("game/nowhere"), -1);
     // Every folder of the game has its floor.
     for (const auto& entry : fs::directory_iterator(kSourceRoot / "game"))
-        if (entry.is_directory()) EXPECT_GE(floorOf("game/" + entry.path().filename().string()), 0) << entry.path();
+        if (entry.is_directory()) { EXPECT_GE(floorOf("game/" + entry.path().filename().string()), 0) << entry.path(); }
 }
 
 // Each rule, run the way the tests above run it, over a scratch tree laid out like the sources: one file an

@@ -328,7 +328,9 @@ TEST(ContentAnimations, ASoundTrackRenumbersNoLayer) {
             if (t->fileName() == "a.mp3") soundAt = t->inPoint();
         }
         EXPECT_EQ(glow, top + 1);
-        if (e == &sounded) EXPECT_FLOAT_EQ(soundAt, 0.35f);
+        if (e == &sounded) {
+            EXPECT_FLOAT_EQ(soundAt, 0.35f);
+        }
     }
 }
 

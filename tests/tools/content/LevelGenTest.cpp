@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "KitShapes.h"
 #include "bundle/Animations.h"
@@ -101,16 +103,18 @@ TEST(LevelGen, TheTestLevelsWinAndFailQuickly) {
 TEST(LevelGenLevelList, ListsAreReadWithinTheCampaignsLimits) {
     using Levels = std::vector<std::pair<int, int>>;
     struct Case {
-        const char* text;
+        std::string text;
         bool accepted;
         Levels levels;
     };
+    const int lastPack = content::kPacks - 1, lastLevel = content::kLevelsPerPack - 1;
+    auto key = [](int pack, int level) { return std::to_string(pack) + "-" + std::to_string(level); };
     const Case cases[] = {
         {"0-0", true, {{0, 0}}},
-        {"9-24", true, {{9, 24}}},  // the last pack's last level
-        {"10-0", false, {}},        // one pack past the last
-        {"9-25", false, {}},        // one level past the last
-        {"0-24,0-25", false, {}},
+        {key(lastPack, lastLevel), true, {{lastPack, lastLevel}}},  // the last pack's last level
+        {key(lastPack + 1, 0), false, {}},                          // one pack past the last
+        {key(lastPack, lastLevel + 1), false, {}},                  // one level past the last
+        {key(0, lastLevel) + "," + key(0, lastLevel + 1), false, {}},
         {"3-7,0-1,3-7", true, {{0, 1}, {3, 7}}},  // campaign order, once each
         {"", false, {}},
         {"3-7,", false, {}},
@@ -135,6 +139,33 @@ TEST(LevelGenLevelList, ListsAreReadWithinTheCampaignsLimits) {
             EXPECT_EQ(levels, (Levels{{99, 99}})) << c.text << ": a refused list changes nothing";
         }
     }
+}
+
+// Every shape the campaign names is in the shapes file; a file that lacks one is refused with the pack whose
+// levels would have taken it (the file's first shape instead), or as the spiral or the ring.
+TEST(LevelGen, AShapesFileLackingAPacksShapeIsRefusedNamingThePack) {
+    const auto s = shapes();
+    std::string error;
+    EXPECT_TRUE(content::checkCampaignShapes(s, "shapes.json", &error)) << error;
+    // The first pack whose levels take each shape (its own pack: later packs borrow only earlier packs').
+    std::map<std::string, int> firstPack;
+    for (int p = 0; p < content::kPacks; ++p)
+        for (int l = 0; l < content::kLevelsPerPack; ++l) firstPack.emplace(content::generateLevel(s, p, l).shapeName, p);
+    ASSERT_EQ(firstPack.size(), s.size());
+    for (const content::Shape& gone : s) {
+        std::vector<content::Shape> lacking;
+        for (const content::Shape& kept : s)
+            if (kept.name != gone.name) lacking.push_back(kept);
+        error.clear();
+        EXPECT_FALSE(content::checkCampaignShapes(lacking, "shapes.json", &error)) << gone.name;
+        const std::string named = gone.name == "spiral" || gone.name == "ring"
+                                      ? "shapes.json: the campaign's shape " + gone.name + " is missing"
+                                      : "shapes.json: pack " + std::to_string(firstPack[gone.name]) + " lacks its shapes " + gone.name;
+        EXPECT_NE(error.find(named), std::string::npos) << error;
+    }
+    error.clear();
+    EXPECT_FALSE(content::checkCampaignShapes({}, "shapes.json", &error));
+    EXPECT_FALSE(error.empty());
 }
 
 TEST(LevelGen, EveryPackBringsNewShapesAndTheKnobsRise) {

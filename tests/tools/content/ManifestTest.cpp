@@ -60,6 +60,16 @@ TEST(ContentManifest, RangesEndAtTheGamesCountsAndMixWithTexts) {
     EXPECT_EQ(names("image image.ar l{i} i=1..lastLevel"), levels);
     EXPECT_EQ(names("image image.ar a{i} i=0..2,5..6,x"), "a0 a1 a2 a5 a6 ax");
     EXPECT_EQ(names("image image.ar a{i} i=lastPack..lastPack"), "a" + std::to_string(kClassicPackCount - 1));
+    // A count's name plus a whole number: the house's floors, one a pack, numbered from 2.
+    std::string floors;
+    for (int p = 0; p < kClassicPackCount; ++p) floors += (p ? " f" : "f") + std::to_string(p + 2);
+    EXPECT_EQ(names("image image.ar f{i} i=2..lastPack+2"), floors);
+    EXPECT_EQ(names("image image.ar l{i} i=lastLevel+1..lastLevel+1"), "l" + std::to_string(kLevelsPerClassicPack));
+    for (const char* bad : {"2..lastPack+", "2..lastPack+x", "2..lastPack-1", "2..lastPack+-1", "2..last+2", "2..lastPack+12345"}) {
+        Manifest m;
+        std::string error;
+        EXPECT_FALSE(content::parseManifest(std::string("image image.ar f{i} i=") + bad + "\n", &m, &error)) << bad;
+    }
 }
 
 TEST(ContentManifest, OneFrameNameMayLiveInTwoSheetsButNotTwiceInOne) {

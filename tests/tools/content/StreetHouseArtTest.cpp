@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/LevelCounts.h"
 #include "art/Art.h"
 #include "art/HouseArt.h"
 #include "util/Manifest.h"
@@ -27,11 +28,15 @@ const std::set<std::string> kStreetHubNames = {"bj-vip.jpg", "add-str-0.png", "a
 // Bulbs, the crown: mostly clear pictures.
 const std::set<std::string> kStreetHubSparse = {"street_title_light1.png", "street_title_light2.png", "street_title_top.png"};
 
-const std::set<std::string> kHouseNames = {"1f-ho.png", "wuding-ho.png", "zhuangxiu-ho.png", "suoding-ho.png", "lock-ho.png",
-                                           "taiyang-ho.png", "yun-ho.png", "paizi-ho.png", "ice-ho.png", "fix-ho.png",
-                                           "back-ho.png", "goumaijinbi-ho.png", "jinbi-ho.png", "tang-ho.png",
-                                           "meidaguan2-ho.png", "2f-ho.jpg", "3f-ho.jpg", "4f-ho.jpg", "5f-ho.jpg",
-                                           "6f-ho.jpg", "7f-ho.jpg", "8f-ho.jpg", "9f-ho.jpg", "10f-ho.jpg", "11f-ho.jpg"};
+// A floor's picture: "2f-ho.jpg" for pack 0's floor up to the last pack's.
+std::string houseFloorPicture(int pack) { return std::to_string(pack + 2) + "f-ho.jpg"; }
+const std::set<std::string> kHouseNames = [] {
+    std::set<std::string> names = {"1f-ho.png",   "wuding-ho.png", "zhuangxiu-ho.png",   "suoding-ho.png", "lock-ho.png",
+                                   "taiyang-ho.png", "yun-ho.png", "paizi-ho.png",       "ice-ho.png",     "fix-ho.png",
+                                   "back-ho.png", "goumaijinbi-ho.png", "jinbi-ho.png",  "tang-ho.png",    "meidaguan2-ho.png"};
+    for (int pack = 0; pack < kClassicPackCount; ++pack) names.insert(houseFloorPicture(pack));
+    return names;
+}();
 // The floors' frame (pillars and ledge only), the bulbs, the smoke puff.
 const std::set<std::string> kHouseSparse = {"qiangti-ho.png", "light-ho1.png", "light-ho2.png", "HouseSmoke.png"};
 
@@ -70,13 +75,14 @@ TEST(StreetHouseArt, EveryHubAndHousePictureIsDrawnByItsPainter) {
     paintercheck::expectDrawsEveryEntry(content::drawHouseArt, house, 0.12);
     paintercheck::expectDrawsEveryEntry(content::drawHouseArt, houseSparse, 0.02);
     content::Picture none;
-    EXPECT_FALSE(content::drawHouseArt("12f-ho.jpg", 10, 10, 1, &none));
+    EXPECT_FALSE(content::drawHouseArt(houseFloorPicture(kClassicPackCount), 10, 10, 1, &none)) << "one floor past the last pack's";
     EXPECT_FALSE(content::drawHouseArt("1f-ho.jpg", 10, 10, 1, &none));
     EXPECT_FALSE(content::drawStreetArt("biaoti-hlp.png", 10, 10, 1, &none));
 }
 
 TEST(StreetHouseArt, FloorsAreOpaqueAndBoardsCoverTheWholeFloor) {
-    for (const std::string name : {"2f-ho.jpg", "11f-ho.jpg", "zhuangxiu-ho.png", "suoding-ho.png"}) {
+    for (const std::string& name : {houseFloorPicture(0), houseFloorPicture(kClassicPackCount - 1), std::string("zhuangxiu-ho.png"),
+                                   std::string("suoding-ho.png")}) {
         const content::Entry e = streetHouseEntry(name);
         const content::Picture p = paintercheck::drawWith(content::drawHouseArt, name, e.width, e.height, 2);
         int thin = 0;

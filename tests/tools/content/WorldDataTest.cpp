@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/LevelCounts.h"
 #include "art/Clothes.h"
 #include "levels/WorldMap.h"
 
@@ -88,7 +89,7 @@ TEST(ContentWorldMap, TheGameAndTheKitAgreeOnEveryFile) {
 TEST(ContentClothes, CatalogueHoldsDefaultsKeyClothesAndOnePieceFaces) {
     const Value catalogue = Value::fromJSONString(clothesCatalogueJSON());
     EXPECT_TRUE(clothesCatalogueProblems(catalogue).empty());
-    EXPECT_EQ(keyClothesIds().size(), 40u);
+    EXPECT_EQ(keyClothesIds().size(), std::size_t(4 * kClassicPackCount));
     for (const ClothesPart& p : clothesCatalogue()) {
         EXPECT_GE(p.type, 0);
         EXPECT_LE(p.type, 5);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/LevelCounts.h"
 #include "art/Art.h"
 #include "PainterChecks.h"
 #include "art/WorldPagesArt.h"
@@ -38,8 +39,10 @@ TEST(WorldPagesArt, TheStarTotalStandsOnAPlateWithAStar) {
 
 TEST(WorldPagesArt, EachWorldsCaptionCarriesItsNumber) {
     std::set<std::vector<uint8_t>> seen;
-    for (int w = 0; w <= 10; ++w) {
-        const std::string name = w == 10 ? "txt_world_end.png" : "txt_world_" + std::to_string(w) + ".png";
+    // Every pack's caption and the end page's, after the last pack.
+    for (int w = 0; w <= kClassicPackCount; ++w) {
+        const bool end = w == kClassicPackCount;
+        const std::string name = end ? "txt_world_end.png" : "txt_world_" + std::to_string(w) + ".png";
         SCOPED_TRACE(name);
         const Picture caption = paintercheck::drawWith(content::drawWorldPagesArt, name, 150, 36, 2);
         EXPECT_TRUE(seen.insert(caption.rgba).second) << "alike another caption";
@@ -50,6 +53,8 @@ TEST(WorldPagesArt, EachWorldsCaptionCarriesItsNumber) {
                 const uint8_t* c = caption.at(x, y);
                 white += c[0] >= 230 && c[1] >= 230 && c[2] >= 230;
             }
-        if (w < 10) EXPECT_GT(white, 80) << "the world's number in white numerals";
+        if (!end) {
+            EXPECT_GT(white, 80) << "the world's number in white numerals";
+        }
     }
 }

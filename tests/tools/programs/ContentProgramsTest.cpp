@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/LevelCounts.h"
 #include "art/Art.h"
+#include "levels/LevelGen.h"
 #include "ProgramRuns.h"
 #include "ScreenshotFiles.h"
 #include "platform/ImageIO.h"
@@ -42,14 +45,17 @@ TEST(LevelgenLevels, OnlyTheLevelsAskedForAreWrittenAsTheCampaignHasThem) {
     };
     // The last level of the last pack (at both limits), the first level, and a repeat; then one level past
     // the last pack's end.
-    const std::vector<ProgramResult> r = runSideBySide({command(chosen, "9-24,0-0,9-24"), command(refused, "9-25")}, logs);
+    const std::string last = std::to_string(kClassicPackCount - 1) + "-" + std::to_string(kLevelsPerClassicPack - 1);
+    const std::string pastLast = std::to_string(kClassicPackCount - 1) + "-" + std::to_string(kLevelsPerClassicPack);
+    const std::vector<ProgramResult> r =
+        runSideBySide({command(chosen, last + ",0-0," + last), command(refused, pastLast)}, logs);
 
     ASSERT_EQ(r[0].exitCode, 0) << r[0].err;
     EXPECT_NE(r[0].out.find("levelgen: 2 levels from "), std::string::npos) << r[0].out;
-    EXPECT_EQ(namesIn(chosen + "/map"), (std::set<std::string>{"0-0", "9-24", "1.plist"}));
+    EXPECT_EQ(namesIn(chosen + "/map"), (std::set<std::string>{"0-0", last, "1.plist"}));
     EXPECT_EQ(namesIn(chosen + "/bundle"), std::set<std::string>{"new.plist"});
     EXPECT_TRUE(std::filesystem::exists(chosen + "/stamp"));
-    for (const std::string key : {"0-0", "9-24"}) {
+    for (const std::string& key : {std::string("0-0"), last}) {
         const std::set<std::string> files = namesIn(chosen + "/map/" + key);
         EXPECT_EQ(files, namesIn(kBuiltLevels + "/" + key)) << key;
         for (const std::string& f : files) {
@@ -65,7 +71,7 @@ TEST(LevelgenLevels, OnlyTheLevelsAskedForAreWrittenAsTheCampaignHasThem) {
     const Value builtMode = PropertyList::readFile(kBuiltBundle + "/new.plist");
     EXPECT_EQ(difficulty.size(), 2u);
     EXPECT_EQ(mode.size(), 2u);
-    for (const char* key : {"0-0", "9-24"}) {
+    for (const std::string& key : {std::string("0-0"), last}) {
         EXPECT_TRUE(difficulty.contains(key)) << key;
         EXPECT_EQ(difficulty[key], builtDifficulty[key]) << key;
         EXPECT_TRUE(mode.contains(key)) << key;
@@ -73,8 +79,39 @@ TEST(LevelgenLevels, OnlyTheLevelsAskedForAreWrittenAsTheCampaignHasThem) {
     }
 
     EXPECT_EQ(r[1].exitCode, 2);
-    EXPECT_NE(r[1].err.find("levelgen: --levels: no level 9-25"), std::string::npos) << r[1].err;
+    EXPECT_NE(r[1].err.find("levelgen: --levels: no level " + pastLast), std::string::npos) << r[1].err;
     EXPECT_FALSE(std::filesystem::exists(refused)) << "a refused list still wrote files";
+}
+
+// A shapes file that lacks a shape of the last pack stops the content step with a message that names the
+// pack and the shape, and writes nothing.
+TEST(LevelgenLevels, AShapesFileLackingAPacksShapeStopsTheStepNamingThePack) {
+    ProgramTempFolder temp;
+    ASSERT_FALSE(temp.path().empty());
+    std::vector<content::Shape> shapes;
+    std::string error;
+    ASSERT_TRUE(content::readShapes(kContentSource + "/tools/content/shapes.json", &shapes, &error)) << error;
+    // An even level takes a shape of the pack's own.
+    const std::string gone = content::generateLevel(shapes, kClassicPackCount - 1, 2).shapeName;
+    Value file = Value::fromJSONString(programruns::fileText(kContentSource + "/tools/content/shapes.json"));
+    ASSERT_TRUE(file.isDictionary());
+    Value* list = file.mutableDictionary().find("shapes");
+    ASSERT_NE(list, nullptr);
+    auto& items = list->mutableArray();
+    const std::size_t before = items.size();
+    items.erase(std::remove_if(items.begin(), items.end(), [&](const Value& s) { return s["name"].stringValue() == gone; }),
+                items.end());
+    ASSERT_EQ(items.size(), before - 1) << gone;
+    const std::string lacking = temp.path() + "/lacking.json", out = temp.path() + "/out", logs = temp.path() + "/logs";
+    std::ofstream(lacking) << file.toJSONString(1);
+    std::filesystem::create_directories(logs);
+    const ProgramResult r = runSideBySide(
+        {{programPath("levelgen"), "--shapes", lacking, "--map-dir", out + "/map", "--bundle-dir", out + "/bundle"}}, logs)[0];
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("levelgen: " + lacking + ": pack " + std::to_string(kClassicPackCount - 1) + " lacks its shapes " + gone),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(out + "/map")) << "a refused shapes file still wrote levels";
 }
 
 // The mean colour of the pixels of a box that are not the gallery's background.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ProgramRuns.h"
+#include "app/LevelCounts.h"
 #include "TempAppHome.h"
 
 namespace {
@@ -141,6 +142,37 @@ TEST(ProgramOptions, EveryProgramRefusesAnUnknownOptionOrAMissingValueWithItsUsa
     std::vector<std::string> made;
     for (const auto& entry : fs::recursive_directory_iterator(work)) made.push_back(entry.path().string());
     EXPECT_TRUE(made.empty()) << made.front();
+}
+
+// The difficulty tool's packs are the game's: every classic pack by default, and none past the last.
+TEST(ProgramOptions, TheDifficultyToolTakesThePacksOfTheGamesCount) {
+    ProgramTempFolder temp;
+    ASSERT_FALSE(temp.path().empty());
+    const std::string logs = temp.path() + "/logs", empty = temp.path() + "/empty";
+    fs::create_directories(logs);
+    fs::create_directories(empty);
+    const std::string last = std::to_string(kClassicPackCount - 1);
+    auto command = [&](const std::string& packs) {
+        return std::vector<std::string>{kOptionsSource + "/tools/content/difficulty", "--obel", programPath("arls"), "--bundle",
+                                        empty, "--out", temp.path() + "/table.md", "--packs", packs};
+    };
+    const std::vector<ProgramResult> r = runSideBySide(
+        {command("0-" + std::to_string(kClassicPackCount)), command("0-" + last), command(last + "-0"),
+         command(last + "-" + last), {kOptionsSource + "/tools/content/difficulty", "--help"}},
+        logs);
+    const std::string refused = "difficulty: --packs takes A-B, packs from 0 to " + last + " with A at most B\n";
+    EXPECT_EQ(r[0].exitCode, 2);
+    EXPECT_EQ(r[0].err, refused) << "one pack past the last";
+    EXPECT_EQ(r[2].exitCode, 2);
+    EXPECT_EQ(r[2].err, refused) << "packs backwards";
+    // Every pack, and the last alone, pass the packs' check: the empty bundle stops the runs.
+    for (std::size_t i : {1u, 3u}) {
+        EXPECT_EQ(r[i].exitCode, 2) << r[i].err;
+        EXPECT_EQ(r[i].err, "difficulty: " + empty + " holds no map.ar\n");
+    }
+    EXPECT_EQ(r[4].exitCode, 0);
+    EXPECT_NE(r[4].out.find("[--packs A-B (0-" + last + ")]"), std::string::npos) << r[4].out;
+    EXPECT_FALSE(fs::exists(temp.path() + "/table.md"));
 }
 
 TEST(ProgramOptions, EveryProgramHasARow) {

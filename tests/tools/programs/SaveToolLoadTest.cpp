@@ -112,7 +112,9 @@ TEST(SaveToolLoad, RefusalsExitWithTwoAndWriteNothing) {
         const bool prefix = cases[i].error.back() == ' ';
         const std::string line = prefix ? cases[i].error : cases[i].error + "\n";
         EXPECT_NE(results[i].err.find(line), std::string::npos) << results[i].err;
-        if (prefix) EXPECT_NE(results[i].err.find(" bytes: at most 1048576\n"), std::string::npos) << results[i].err;
+        if (prefix) {
+            EXPECT_NE(results[i].err.find(" bytes: at most 1048576\n"), std::string::npos) << results[i].err;
+        }
         EXPECT_TRUE(results[i].out.empty()) << results[i].out;
     }
     EXPECT_FALSE(sfs::exists(t + "/Documents/savezr.dat"));

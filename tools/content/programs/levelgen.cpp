@@ -1,5 +1,6 @@
-// Generates the classic campaign from the hand-authored shapes: every level of packs 0–9 × levels 0–24 (path
-// file, background and its "-hd" twin, tunnel pictures) below --map-dir, the difficulty table "1.plist" beside
+// Generates the classic campaign from the hand-authored shapes (a file that lacks a shape some pack names is
+// refused, naming the pack): every level of every classic pack (kPacks × kLevelsPerPack, app/LevelCounts.h;
+// path file, background and its "-hd" twin, tunnel pictures) below --map-dir, the difficulty table "1.plist" beside
 // them, and the mode table "new.plist" in --bundle-dir. With --levels only the levels listed are generated,
 // and the two tables hold only them (for looking at a few levels quickly). With --test-dir it also writes the
 // test bundle's levels there: 0-0 as the campaign's (starting at once), 0-1 "win", 0-2 "fail", 0-3 "plain" (no
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
         return cl.refuse("--shapes, --map-dir and --bundle-dir are required");
     std::vector<Shape> shapes;
     std::string error;
-    if (!readShapes(shapesPath, &shapes, &error)) {
+    if (!readShapes(shapesPath, &shapes, &error) || !checkCampaignShapes(shapes, shapesPath, &error)) {
         std::fprintf(stderr, "levelgen: %s\n", error.c_str());
         return 1;
     }

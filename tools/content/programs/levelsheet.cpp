@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     if (shapesPath.empty() || out.empty()) return cl.refuse("--shapes and --out are required");
     std::vector<Shape> shapes;
     std::string error;
-    if (!readShapes(shapesPath, &shapes, &error)) {
+    if (!readShapes(shapesPath, &shapes, &error) || !checkCampaignShapes(shapes, shapesPath, &error)) {
         std::fprintf(stderr, "levelsheet: %s\n", error.c_str());
         return 1;
     }

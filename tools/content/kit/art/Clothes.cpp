@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <numbers>
 #include <set>
@@ -13,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/KeyClothes.h"
 #include "art/Art.h"
 #include "draw/Draw.h"
 
@@ -41,8 +43,9 @@ std::vector<ClothesPiece> piecesFor(int type, int variant) {
 }  // namespace
 
 std::vector<int> keyClothesIds() {
-    return {50, 71, 60, 62, 11, 51, 41, 31, 75, 44, 63, 32, 4,  55, 65, 13, 57, 7,  35, 21,
-            48, 8,  66, 37, 58, 23, 49, 67, 80, 81, 79, 78, 82, 83, 84, 85, 86, 88, 89, 90};
+    std::vector<int> out;
+    for (const auto& row : kKeyClothes) out.insert(out.end(), std::begin(row), std::end(row));
+    return out;
 }
 
 std::vector<ClothesPart> clothesCatalogue() {

@@ -41,7 +41,8 @@ struct ClothesPart {
 // worlds, and a few more so every slot offers a choice.
 std::vector<ClothesPart> clothesCatalogue();
 std::string clothesCatalogueJSON();
-// The key clothes ids of the classic worlds at levels 5, 11, 17 and 23.
+// The key clothes ids of the classic packs at levels 5, 11, 17 and 23 (kKeyClothes of app/KeyClothes.h,
+// pack by pack).
 std::vector<int> keyClothesIds();
 
 // What is wrong with a catalogue read back (empty when nothing): ids, types, faces, defaults, key clothes.

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/LevelCounts.h"
 #include "draw/Draw.h"
 
 namespace content {
@@ -30,11 +31,13 @@ const d::Colour kPlaster = d::hex(0xE9B48F);
 const d::Colour kTrim = d::hex(0xB4655A);
 const d::Colour kPillarColour = d::hex(0xD49A78);
 
-// The wall colours of the ten shop floors, soft and apart from the ball colours.
+// The wall colours of the shop floors, soft and apart from the ball colours; past the tenth floor they
+// come round again.
 d::Colour storeyWall(int n) {
     static const uint32_t walls[] = {0xF6D6B8, 0xCFE3F2, 0xF3E3A6, 0xE8C9E4, 0xC9E8C9,
                                      0xF5C9C0, 0xD8D2F0, 0xF0DDB0, 0xC4E4E0, 0xF2CFD8};
-    return d::hex(walls[((n % 10) + 10) % 10]);
+    constexpr int kWalls = static_cast<int>(std::size(walls));
+    return d::hex(walls[((n % kWalls) + kWalls) % kWalls]);
 }
 
 // A window with a light top-left pane.
@@ -441,7 +444,8 @@ bool drawHouseArt(const std::string& name, int w, int h, int scale, Picture* out
                                          "qiangti-ho.png", "taiyang-ho.png", "yun-ho.png", "HouseSmoke.png", "paizi-ho.png",
                                          "light-ho1.png", "light-ho2.png", "ice-ho.png", "fix-ho.png", "back-ho.png",
                                          "goumaijinbi-ho.png", "jinbi-ho.png", "tang-ho.png", "meidaguan2-ho.png"};
-    if (storey < 2 || storey > 11) {
+    // The floors' pictures, one a classic pack: "2f-ho.jpg" for pack 0 on.
+    if (storey < 2 || storey > kClassicPackCount + 1) {
         storey = 0;
         if (std::find_if(std::begin(kNames), std::end(kNames), [&](const char* n) { return name == n; }) == std::end(kNames))
             return false;

@@ -21,7 +21,9 @@ constexpr double kTurn = 2 * std::numbers::pi;
 
 // Each pack's ball colour, the ground of its page's tint and its box's emblem: one per pack.
 constexpr int kBalls[] = {3, 4, 5, 6, 1, 2, 7, 4, 3, 5};
-static_assert(std::size(kBalls) == kClassicPackCount, "a ball colour for every pack's world page");
+static_assert(std::size(kBalls) == kClassicPackCount,
+              "kBalls (tools/content/kit/art/WorldPagesArt.cpp) holds one ball colour per classic pack: add the new "
+              "pack's world page colour (1 to 7)");
 
 // The packs' own colours: the ball colours softened towards the cream panel (never as vivid as a ball),
 // then gold for the end page.

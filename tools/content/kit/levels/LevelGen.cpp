@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -276,8 +277,9 @@ namespace {
 
 // The shapes each pack brings (the campaign's first levels, 0-0 and 0-1, run on the spiral; boss levels on the
 // ring): long single tracks with the shooter inside first, then shorter and bending tracks, tracks that
-// cross themselves, tunnels and two-path boards.
-const std::vector<std::vector<const char*>> kPackShapes = {
+// cross themselves, tunnels and two-path boards. Every name is a shape of tools/content/shapes.json
+// (`checkCampaignShapes` says which one is missing).
+const std::vector<const char*> kPackShapes[] = {
     {"coil", "columns", "ring", "long-coil"},
     {"oval", "meander", "snake"},
     {"short-coil", "wide-meander", "tunnel"},
@@ -289,6 +291,9 @@ const std::vector<std::vector<const char*>> kPackShapes = {
     {"twin-zigzag", "twin-coil"},
     {"twin-arch"},
 };
+static_assert(std::size(kPackShapes) == kPacks,
+              "kPackShapes (tools/content/kit/levels/LevelGen.cpp) holds one row per classic pack: name the new "
+              "pack's shapes, new ones of its own added to tools/content/shapes.json");
 
 // The level's shape: even levels take the pack's own new shapes in turn (stepping on every eighth level, so
 // that levels 4, 12 and 20 differ), odd ones the shapes of the two packs before (pack 0 its own and the
@@ -308,6 +313,9 @@ std::string shapeOfLevel(int pack, int level) {
     return earlier[static_cast<std::size_t>(level * 3 + pack) % earlier.size()];
 }
 
+// The shapes the campaign names besides the packs' own: its first levels' and the boss levels'.
+constexpr const char* kCampaignShapes[] = {"spiral", "ring"};
+
 // The track's length in window points (along the waypoints), all paths together.
 double trackLength(const Shape& s) {
     double length = 0;
@@ -318,6 +326,30 @@ double trackLength(const Shape& s) {
 }
 
 }  // namespace
+
+bool checkCampaignShapes(const std::vector<Shape>& shapes, const std::string& path, std::string* error) {
+    auto missing = [&](const char* name) {
+        return std::none_of(shapes.begin(), shapes.end(), [&](const Shape& s) { return s.name == name; });
+    };
+    for (const char* name : kCampaignShapes)
+        if (missing(name)) {
+            *error = path + ": the campaign's shape " + name + " is missing";
+            return false;
+        }
+    for (int pack = 0; pack < kPacks; ++pack) {
+        const auto& own = kPackShapes[pack];
+        std::string absent;
+        for (const char* name : own)
+            if (missing(name)) absent += std::string(absent.empty() ? "" : ", ") + name;
+        if (own.empty() || !absent.empty()) {
+            *error = path + ": pack " + std::to_string(pack) + " lacks its shapes" +
+                     (own.empty() ? std::string(": kPackShapes (tools/content/kit/levels/LevelGen.cpp) names none")
+                                  : " " + absent + ": add them to the shapes file");
+            return false;
+        }
+    }
+    return true;
+}
 
 Level generateLevel(const std::vector<Shape>& shapes, int pack, int level) {
     auto named = [&](const std::string& n) -> const Shape& {

@@ -1,6 +1,6 @@
 // The level generator: from the hand-authored shapes (tools/content/shapes.json: waypoints in the 768 × 1024
-// design space, shooter, base, boss, gift points and tunnels) it makes every classic level (packs 0–9 ×
-// levels 0–24): the path file, the mode record ("new.plist") and the difficulty record ("1.plist"), the
+// design space, shooter, base, boss, gift points and tunnels) it makes every classic level (packs 0 to
+// kPacks − 1, levels 0 to kLevelsPerPack − 1): the path file, the mode record ("new.plist") and the difficulty record ("1.plist"), the
 // background and the tunnel pictures. Everything follows from (pack, level), so the same inputs give the
 // same bytes.
 #pragma once
@@ -61,6 +61,11 @@ bool parseLevelList(const std::string& text, std::vector<std::pair<int, int>>* l
 // 15 before the first level of a bad ball), the level goals (−1) and the prop guides (5, 7, 9) of the first
 // packs; elsewhere 2 (the gift guide) on levels with gift points, else 1 (play starts at once).
 int campaignGuideType(int pack, int level, bool gifts);
+
+// Whether the shapes hold every shape the campaign names: the spiral, the ring and each pack's own (a pack's
+// level on a missing shape would take the file's first). False with a message naming the pack and the
+// shapes it lacks; `path` names the file in it.
+bool checkCampaignShapes(const std::vector<Shape>& shapes, const std::string& path, std::string* error);
 
 // The classic level (pack, level).
 Level generateLevel(const std::vector<Shape>& shapes, int pack, int level);

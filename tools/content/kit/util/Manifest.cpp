@@ -46,10 +46,19 @@ bool tokenize(const std::string& line, std::vector<std::string>* out) {
 }
 
 // An end of a range: an integer, or a name for one of the game's counts, so that a line naming one file per
-// pack or per level follows the count the game and the kit share (app/LevelCounts.h).
+// pack or per level follows the count the game and the kit share (app/LevelCounts.h); a name may add a
+// whole number to its count ("lastPack+2": the house's floor pictures, numbered 2 on from pack 0).
 std::optional<int> rangeEnd(const std::string& text) {
-    if (text == "lastPack") return kClassicPackCount - 1;
-    if (text == "lastLevel") return kLevelsPerClassicPack - 1;
+    const std::size_t plus = text.find('+');
+    const std::string name = text.substr(0, plus);
+    if (name == "lastPack" || name == "lastLevel") {
+        const int end = name == "lastPack" ? kClassicPackCount - 1 : kLevelsPerClassicPack - 1;
+        if (plus == std::string::npos) return end;
+        const std::string added = text.substr(plus + 1);
+        if (added.empty() || added.size() > 4 || added.find_first_not_of("0123456789") != std::string::npos)
+            return std::nullopt;
+        return end + std::stoi(added);
+    }
     try {
         std::size_t used = 0;
         const int n = std::stoi(text, &used);
