@@ -9,6 +9,7 @@
 
 #include "platform/AudioSession.h"
 #include "platform/StreamingPlayer.h"
+#include "platform/Threads.h"
 #include "sound/CDUtilities.h"
 #include "support/MainQueue.h"
 #include "support/NSNotificationCenter.h"
@@ -194,7 +195,7 @@ void CDAudioManager::initAsynchronously(int mode) {
     registerTeardown();
     Ref<CDAsynchInitialiser> initialiser = Ref<CDAsynchInitialiser>::adopt(new CDAsynchInitialiser());
     // The worker only reads the object; it is released here, on the calling thread, after the join.
-    gAsynchInitialiser = std::thread([initialiser = initialiser.get()] { initialiser->main(); });
+    gAsynchInitialiser = platform::startThread([initialiser = initialiser.get()] { initialiser->main(); });
     gAsynchInitialiserObject = initialiser.get();
 }
 

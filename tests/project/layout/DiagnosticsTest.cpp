@@ -5,8 +5,10 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -75,4 +77,49 @@ TEST(Diagnostics, NoSourceNamesAnotherEngine) {
             }
         }
     EXPECT_GT(files, 800);
+}
+
+// The places in `code` (comments removed) that start a thread by hand: a std::thread made from a function, a
+// std::jthread, pthread_create, or a thread member started in a constructor's initialiser list.
+bool startsAThreadByHand(const std::string& code) {
+    static const std::regex kStart(
+        "std::j?thread\\s*[({]|std::j?thread\\s+\\w+\\s*[({]|\\bstd::jthread\\b|\\bpthread_create\\s*\\(|"
+        "(^|[^:])[:,]\\s*\\w*thread\\w*\\s*\\(\\s*\\[",
+        std::regex::icase);
+    return std::regex_search(code, kStart);
+}
+
+// Every thread of the program's own code starts through platform::startThread, which gives it the alternate
+// signal stack a stack overflow needs to reach the crash log. (Threads that libraries start themselves are out
+// of reach; the tools and test programs install no crash log.)
+TEST(Diagnostics, EveryThreadOfTheProgramStartsThroughTheSharedHelper) {
+    const fs::path helper = "platform/Threads.h";
+    int files = 0;
+    for (const std::string layer : {"platform", "engine", "overlay", "CommonLibs", "game"})
+        for (const auto& e : fs::recursive_directory_iterator(kTreeRoot / layer)) {
+            if (!e.is_regular_file() || !isSource(e.path())) continue;
+            const fs::path rel = fs::relative(e.path(), kTreeRoot);
+            ++files;
+            if (rel == helper) continue;
+            std::ifstream in(e.path());
+            std::string line;
+            for (int n = 1; std::getline(in, line); ++n)
+                EXPECT_FALSE(startsAThreadByHand(withoutComment(line))) << rel.string() << ":" << n << ": " << line;
+        }
+    EXPECT_GT(files, 500);
+}
+
+// The rule sees each spelling of a thread started by hand, and passes the helper's own uses and the type's.
+TEST(Diagnostics, TheThreadRuleTellsAThreadStartedByHandFromTheHelpersUse) {
+    for (const char* byHand : {"std::thread([pid] {", "    std::thread worker([loader] {", "worker = std::thread([this] {",
+                               "std::thread t{run};", "std::jthread pool(work);", "::pthread_create(&t, nullptr, f, p)",
+                               "SerialQueue::SerialQueue() : _thread([this] { run(); }) {}",
+                               "Loader::Loader() : a(1), thread_([this] { run(); }) {}"})
+        EXPECT_TRUE(startsAThreadByHand(byHand)) << byHand;
+    for (const char* fine : {"std::thread _thread;", "std::vector<std::pair<Ref<X>, std::thread>> loaders;",
+                             "std::thread::id owner = std::this_thread::get_id();",
+                             "worker = platform::startThread([this] {", "platform::startThread([pid] {",
+                             ": _thread(platform::startThread([this] { run(); })) {}", "if (thread.joinable()) thread.join();",
+                             "std::this_thread::sleep_for(std::chrono::milliseconds(1));"})
+        EXPECT_FALSE(startsAThreadByHand(fine)) << fine;
 }
