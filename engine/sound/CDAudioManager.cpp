@@ -206,10 +206,12 @@ void finishAsynchronousInit() {
     if (gSharedManagerState == kAMStateInitialising && !gSharedManager) CDAudioManager::sharedManager();
 }
 
-// The worker, when there is one, has done its part (the device is open and waiting).
+// The worker, when there is one, has done its part (the device is open and waiting). The initialiser object
+// belongs to the main thread, which made it: a worker that waited leaves its release to the main thread's own
+// wait or end.
 void joinInitialiser() {
     if (gAsynchInitialiser.joinable()) gAsynchInitialiser.join();
-    gAsynchInitialiserObject.reset();
+    if (MainQueue::isMainThread()) gAsynchInitialiserObject.reset();
 }
 }  // namespace
 

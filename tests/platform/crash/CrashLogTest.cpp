@@ -356,21 +356,21 @@ TEST(CrashLog, TheRingOfRecentFreesHoldsTheLast4096AndAnswersWithTheNewest) {
 }
 
 // A stack overflow of the thread that installed the log (the program's main thread) is logged too: the
-// handler runs on the log's alternate stack. (The address sanitizer reports an overflow itself, on its own
-// alternate stack.)
+// handler runs on the log's alternate stack. (In the sanitizer build it runs on the sanitizer's alternate
+// stack, and the sanitizer then reports the overflow itself and ends the program with its own status.)
 TEST(CrashLog, AStackOverflowIsLoggedFromTheAlternateStack) {
-#ifdef OBEL_ADDRESS_SANITIZER
-    GTEST_SKIP() << "the address sanitizer reports a stack overflow itself";
-#else
     const ChildRun run = runCrashingChild([] {}, [] {
         platform::installCrashLog();
         (void)crashProbeRecurse(1);
     });
     SCOPED_TRACE(run.err);
+#ifdef OBEL_ADDRESS_SANITIZER
+    EXPECT_NE(run.status, 0);
+#else
     EXPECT_EQ(run.status, -SIGSEGV);
+#endif
     EXPECT_TRUE(has(run.err, "Fatal SIGSEGV (invalid memory access) at address"));
     EXPECT_TRUE(has(stackOf(run.err), "crashProbeRecurse"));
-#endif
 }
 
 // What handled the signal before keeps handling it after the log is written (a sanitizer's report, a
@@ -494,6 +494,14 @@ std::vector<std::string> crashStackFrames(const std::string& stack) {
     return frames;
 }
 
+// The frame `n` places below the signal handler's own ("" when there is none).
+std::string crashFrameAfterTheHandler(const std::string& stack, std::size_t n) {
+    const std::vector<std::string> frames = crashStackFrames(stack);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        if (frames[i].find("onFatalSignal") != std::string::npos) return i + n < frames.size() ? frames[i + n] : "";
+    return "";
+}
+
 // The log's line that holds `part`, without its prefix and newline ("" when none).
 std::string crashLineWith(const std::string& err, const std::string& part) {
     const std::size_t at = err.find(part);
@@ -536,10 +544,8 @@ TEST_P(CrashLogBadCalls, TheLogTellsTheFaultingAddressAndNamesTheCaller) {
     const std::string stack = stackOf(run.err);
     ASSERT_FALSE(stack.empty()) << "no stack in the log";
     // The handler, the signal's return road, then the caller; and the caller's own callers after it.
-    const std::vector<std::string> frames = crashStackFrames(stack);
-    ASSERT_GE(frames.size(), 3u);
-    EXPECT_TRUE(has(frames[0], "onFatalSignal")) << frames[0];
-    EXPECT_TRUE(has(frames[2], c.caller)) << frames[2];
+    const std::string caller = crashFrameAfterTheHandler(stack, 2);
+    EXPECT_TRUE(has(caller, c.caller)) << caller;
     EXPECT_GE(crashStackFramesCounted(stack), 5);
 }
 
@@ -567,9 +573,8 @@ TEST(CrashLog, ACallThroughAnImpossiblePointerFaultsInTheCallerWithNoDataAddress
         line, testing::internal::RE("Fatal SIGSEGV \\(invalid memory access\\), instruction at 0x[0-9a-f]+")))
         << line;
     EXPECT_FALSE(has(run.err, "The instruction lies"));
-    const std::vector<std::string> frames = crashStackFrames(stackOf(run.err));
-    ASSERT_GE(frames.size(), 3u);
-    EXPECT_TRUE(has(frames[2], "crashProbeCallThroughANonCanonicalPointer")) << frames[2];
+    const std::string caller = crashFrameAfterTheHandler(stackOf(run.err), 2);
+    EXPECT_TRUE(has(caller, "crashProbeCallThroughANonCanonicalPointer")) << caller;
     EXPECT_GE(crashStackFramesCounted(stackOf(run.err)), 5);
 }
 #endif
@@ -584,17 +589,17 @@ struct WorkerRoad {
 class CrashLogWorkerOverflow : public ::testing::TestWithParam<WorkerRoad> {};
 
 TEST_P(CrashLogWorkerOverflow, AStackOverflowOnAWorkerIsLogged) {
-#ifdef OBEL_ADDRESS_SANITIZER
-    GTEST_SKIP() << "the address sanitizer reports a stack overflow itself";
-#else
     const ChildRun run = runCrashingChild(GetParam().overflow);
     SCOPED_TRACE(run.err);
+#ifdef OBEL_ADDRESS_SANITIZER
+    EXPECT_NE(run.status, 0);  // the sanitizer's own stack, its own report after the log
+#else
     EXPECT_EQ(run.status, -SIGSEGV);
+#endif
     EXPECT_TRUE(has(run.err, "Fatal SIGSEGV (invalid memory access) at address"));
     const std::string stack = stackOf(run.err);
     EXPECT_TRUE(has(stack, "crashProbeRecurse"));
     EXPECT_GT(crashStackFramesCounted(stack), 1);
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(
