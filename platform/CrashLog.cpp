@@ -228,7 +228,8 @@ extern "C" void onFatalSignal(int sig, siginfo_t* info, void* context) {
         line.write();
         if (!(sig == SIGABRT && g_stackLogged)) {
             SteppedBack restore;
-            const uintptr_t caller = knowsInstruction && !insideALoadedObject(ip) ? stepBackToTheCaller(context, restore) : 0;
+            const bool outsideEveryObject = knowsInstruction && !insideALoadedObject(ip);
+            const uintptr_t caller = outsideEveryObject ? stepBackToTheCaller(context, restore) : 0;
             if (caller) {
                 Line why;
                 prefixed(why).text("The instruction lies outside every loaded object (a call through a bad pointer?): "

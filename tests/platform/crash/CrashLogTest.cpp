@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <cassert>
@@ -546,6 +547,8 @@ TEST_P(CrashLogBadCalls, TheLogTellsTheFaultingAddressAndNamesTheCaller) {
     // The handler, the signal's return road, then the caller; and the caller's own callers after it.
     const std::string caller = crashFrameAfterTheHandler(stack, 2);
     EXPECT_TRUE(has(caller, c.caller)) << caller;
+    const std::string callersCaller = crashFrameAfterTheHandler(stack, 3);
+    EXPECT_TRUE(has(callersCaller, "test_platform_crash")) << callersCaller;
     EXPECT_GE(crashStackFramesCounted(stack), 5);
 }
 
@@ -558,6 +561,35 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadCallCase>& info) { return std::string(info.param.name); });
 
 #if defined(__x86_64__)
+// The log steps the signal's context back to the caller only while it unwinds: once it returns, the fault
+// happens again where it happened, now under the earlier handler (here one that tells where it was called).
+extern "C" void crashProbeFaultedAgainHandler(int, siginfo_t*, void* context) {
+    const auto* uc = static_cast<const ucontext_t*>(context);
+    char said[64];
+    const int n = std::snprintf(said, sizeof said, "faulted again at 0x%lx\n",
+                                static_cast<unsigned long>(uc->uc_mcontext.gregs[REG_RIP]));
+    (void)!::write(STDERR_FILENO, said, static_cast<std::size_t>(n));
+    ::_exit(44);
+}
+
+TEST(CrashLog, ACallThroughABadPointerFaultsAgainWhereItDidOnceTheLogIsWritten) {
+    const ChildRun run = runCrashingChild(crashProbeCallThroughGarbage, [] {
+        struct sigaction action {};
+        action.sa_sigaction = crashProbeFaultedAgainHandler;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGSEGV, &action, nullptr);
+    });
+    SCOPED_TRACE(run.err);
+    EXPECT_EQ(run.status, 44);
+    unsigned long target = 0;
+    ASSERT_EQ(std::sscanf(run.err.c_str(), "target 0x%lx", &target), 1);
+    char again[64];
+    std::snprintf(again, sizeof again, "faulted again at 0x%lx\n", target);
+    EXPECT_TRUE(has(run.err, again)) << again;
+    EXPECT_LT(run.err.find("The instruction lies"), run.err.find("faulted again"));
+}
+
 // A call the processor refuses (a pointer no address can be) faults in the caller, whose frame the stack holds
 // as usual; the fault has no data address, and the log claims none.
 TEST(CrashLog, ACallThroughAnImpossiblePointerFaultsInTheCallerWithNoDataAddress) {
@@ -615,7 +647,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      platform::startWorker([] { (void)crashProbeRecurse(1); });
                                      for (int i = 0; i < 3000; ++i) ::usleep(10000);
                                  }},
-                      WorkerRoad{"StartThread", [] { platform::startThread([] { (void)crashProbeRecurse(1); }).join(); }}),
+                      WorkerRoad{"StartThread",
+                                 [] { platform::startThread([] { (void)crashProbeRecurse(1); }).join(); }}),
     [](const ::testing::TestParamInfo<WorkerRoad>& info) { return std::string(info.param.name); });
 
 // The alternate stack of a thread: put in place for the thread's life and taken away at its end (it is freed
@@ -741,7 +774,8 @@ TEST(CrashLog, ALineLongerThanTheBufferIsCutAt511CharactersAndEndsItsLine) {
         const std::string ids = std::string(program_invocation_short_name) + "[" + std::to_string(::getpid()) + ":" +
                                 std::to_string(static_cast<long>(::syscall(SYS_gettid))) + "] ";
         const std::size_t prefix = 24 + ids.size();
-        for (const auto& [length, letter] : {std::pair<std::size_t, char>{510, 'a'}, {511, 'b'}, {512, 'c'}, {513, 'd'}})
+        for (const auto& [length, letter] :
+             {std::pair<std::size_t, char>{510, 'a'}, {511, 'b'}, {512, 'c'}, {513, 'd'}})
             platform::logStack(std::string(length - prefix, letter).c_str());
     });
     SCOPED_TRACE(run.err);

@@ -111,7 +111,8 @@ TEST(Diagnostics, EveryThreadOfTheProgramStartsThroughTheSharedHelper) {
 
 // The rule sees each spelling of a thread started by hand, and passes the helper's own uses and the type's.
 TEST(Diagnostics, TheThreadRuleTellsAThreadStartedByHandFromTheHelpersUse) {
-    for (const char* byHand : {"std::thread([pid] {", "    std::thread worker([loader] {", "worker = std::thread([this] {",
+    for (const char* byHand : {"std::thread([pid] {", "    std::thread worker([loader] {",
+                               "worker = std::thread([this] {",
                                "std::thread t{run};", "std::jthread pool(work);", "::pthread_create(&t, nullptr, f, p)",
                                "SerialQueue::SerialQueue() : _thread([this] { run(); }) {}",
                                "Loader::Loader() : a(1), thread_([this] { run(); }) {}"})
@@ -119,7 +120,8 @@ TEST(Diagnostics, TheThreadRuleTellsAThreadStartedByHandFromTheHelpersUse) {
     for (const char* fine : {"std::thread _thread;", "std::vector<std::pair<Ref<X>, std::thread>> loaders;",
                              "std::thread::id owner = std::this_thread::get_id();",
                              "worker = platform::startThread([this] {", "platform::startThread([pid] {",
-                             ": _thread(platform::startThread([this] { run(); })) {}", "if (thread.joinable()) thread.join();",
+                             ": _thread(platform::startThread([this] { run(); })) {}",
+                             "if (thread.joinable()) thread.join();",
                              "std::this_thread::sleep_for(std::chrono::milliseconds(1));"})
         EXPECT_FALSE(startsAThreadByHand(fine)) << fine;
 }
