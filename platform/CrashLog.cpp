@@ -178,8 +178,8 @@ uintptr_t stepBackToTheCaller(void* context, SteppedBack& restore) {
     auto* uc = static_cast<ucontext_t*>(context);
     const uintptr_t sp = static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
     if (sp == 0 || sp % sizeof(uintptr_t) != 0) return 0;
-    // The fault was the fetch of the instruction the call (or a return) jumped to, so this word of the stack
-    // was just written or read by that instruction: reading it cannot fault.
+    // Whatever jumped there (a call, a return, a jump through a table) left the stack pointer on the stack the
+    // thread was just using, so this word can be read; were it not, the cause line is already in the log.
     const uintptr_t returnAddress = *reinterpret_cast<const uintptr_t*>(sp);
     if (returnAddress == 0 || !insideALoadedObject(returnAddress - 1)) return 0;
     restore.ip = static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
