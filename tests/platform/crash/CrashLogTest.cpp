@@ -239,6 +239,16 @@ std::string stackOf(const std::string& err) {
     return at == std::string::npos ? std::string() : err.substr(at);
 }
 
+// A segmentation fault ends the child with its signal; in the sanitizer build the sanitizer reports it itself
+// after the log (on its own alternate stack) and ends the child with its own status.
+void expectEndedBySegmentationFault(const ChildRun& run) {
+#ifdef OBEL_ADDRESS_SANITIZER
+    EXPECT_NE(run.status, 0);
+#else
+    EXPECT_EQ(run.status, -SIGSEGV);
+#endif
+}
+
 struct CrashCase {
     const char* name;
     void (*probe)();
@@ -365,11 +375,7 @@ TEST(CrashLog, AStackOverflowIsLoggedFromTheAlternateStack) {
         (void)crashProbeRecurse(1);
     });
     SCOPED_TRACE(run.err);
-#ifdef OBEL_ADDRESS_SANITIZER
-    EXPECT_NE(run.status, 0);
-#else
-    EXPECT_EQ(run.status, -SIGSEGV);
-#endif
+    expectEndedBySegmentationFault(run);
     EXPECT_TRUE(has(run.err, "Fatal SIGSEGV (invalid memory access) at address"));
     EXPECT_TRUE(has(stackOf(run.err), "crashProbeRecurse"));
 }
@@ -527,11 +533,7 @@ TEST_P(CrashLogBadCalls, TheLogTellsTheFaultingAddressAndNamesTheCaller) {
     const BadCallCase& c = GetParam();
     const ChildRun run = runCrashingChild(c.probe);
     SCOPED_TRACE(run.err);
-#ifdef OBEL_ADDRESS_SANITIZER
-    EXPECT_NE(run.status, 0);  // the sanitizer reports the fault itself after the log
-#else
-    EXPECT_EQ(run.status, -SIGSEGV);
-#endif
+    expectEndedBySegmentationFault(run);
     unsigned long target = 1;
     ASSERT_EQ(std::sscanf(run.err.c_str(), "target 0x%lx", &target), 1);
     char address[32];
@@ -595,11 +597,7 @@ TEST(CrashLog, ACallThroughABadPointerFaultsAgainWhereItDidOnceTheLogIsWritten) 
 TEST(CrashLog, ACallThroughAnImpossiblePointerFaultsInTheCallerWithNoDataAddress) {
     const ChildRun run = runCrashingChild(crashProbeCallThroughANonCanonicalPointer);
     SCOPED_TRACE(run.err);
-#ifdef OBEL_ADDRESS_SANITIZER
-    EXPECT_NE(run.status, 0);
-#else
-    EXPECT_EQ(run.status, -SIGSEGV);
-#endif
+    expectEndedBySegmentationFault(run);
     const std::string line = crashLineWith(run.err, "Fatal SIGSEGV (invalid memory access)");
     EXPECT_TRUE(testing::internal::RE::FullMatch(
         line, testing::internal::RE("Fatal SIGSEGV \\(invalid memory access\\), instruction at 0x[0-9a-f]+")))
@@ -623,11 +621,7 @@ class CrashLogWorkerOverflow : public ::testing::TestWithParam<WorkerRoad> {};
 TEST_P(CrashLogWorkerOverflow, AStackOverflowOnAWorkerIsLogged) {
     const ChildRun run = runCrashingChild(GetParam().overflow);
     SCOPED_TRACE(run.err);
-#ifdef OBEL_ADDRESS_SANITIZER
-    EXPECT_NE(run.status, 0);  // the sanitizer's own stack, its own report after the log
-#else
-    EXPECT_EQ(run.status, -SIGSEGV);
-#endif
+    expectEndedBySegmentationFault(run);
     EXPECT_TRUE(has(run.err, "Fatal SIGSEGV (invalid memory access) at address"));
     const std::string stack = stackOf(run.err);
     EXPECT_TRUE(has(stack, "crashProbeRecurse"));

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
@@ -32,6 +33,34 @@ std::string withoutComment(std::string line) {
     return line;
 }
 
+// Calls `look` with every line of the program's own sources (the layers the game program is made of), but
+// those of the files in `skip`; answers how many files it read.
+int forEachProgramLine(const std::set<fs::path>& skip,
+                       const std::function<void(const fs::path&, int, const std::string&)>& look) {
+    int files = 0;
+    for (const std::string layer : {"platform", "engine", "overlay", "CommonLibs", "game"})
+        for (const auto& e : fs::recursive_directory_iterator(kTreeRoot / layer)) {
+            if (!e.is_regular_file() || !isSource(e.path())) continue;
+            const fs::path rel = fs::relative(e.path(), kTreeRoot);
+            ++files;
+            if (skip.count(rel)) continue;
+            std::ifstream in(e.path());
+            std::string line;
+            for (int n = 1; std::getline(in, line); ++n) look(rel, n, line);
+        }
+    return files;
+}
+
+// The places in `code` (comments removed) that start a thread by hand: a std::thread made from a function, a
+// std::jthread, pthread_create, or a thread member started in a constructor's initialiser list.
+bool startsAThreadByHand(const std::string& code) {
+    static const std::regex kStart(
+        "std::j?thread\\s*[({]|std::j?thread\\s+\\w+\\s*[({]|\\bstd::jthread\\b|\\bpthread_create\\s*\\(|"
+        "(^|[^:])[:,]\\s*\\w*thread\\w*\\s*\\(\\s*\\[",
+        std::regex::icase);
+    return std::regex_search(code, kStart);
+}
+
 }  // namespace
 
 // The libraries write their diagnostics through platform::systemLog; command lines (the option reader's
@@ -41,21 +70,11 @@ TEST(Diagnostics, TheLibrariesWriteThroughTheSystemLogOnly) {
     const std::set<fs::path> commandLine = {"game/harness/ObelMain.cpp", "game/harness/LaunchOptions.cpp",
                                             "game/harness/LaunchOptions.h", "game/harness/Harness.cpp",
                                             "platform/SystemLog.cpp", "platform/CommandLine.cpp"};
-    int files = 0;
-    for (const std::string layer : {"platform", "engine", "overlay", "CommonLibs", "game"})
-        for (const auto& e : fs::recursive_directory_iterator(kTreeRoot / layer)) {
-            if (!e.is_regular_file() || !isSource(e.path())) continue;
-            const fs::path rel = fs::relative(e.path(), kTreeRoot);
-            ++files;
-            if (commandLine.count(rel)) continue;
-            std::ifstream in(e.path());
-            std::string line;
-            for (int n = 1; std::getline(in, line); ++n) {
-                const std::string code = withoutComment(line);
-                EXPECT_EQ(code.find("fprintf(stderr"), std::string::npos) << rel.string() << ":" << n << ": " << line;
-                EXPECT_EQ(code.find("std::cerr"), std::string::npos) << rel.string() << ":" << n << ": " << line;
-            }
-        }
+    const int files = forEachProgramLine(commandLine, [](const fs::path& rel, int n, const std::string& line) {
+        const std::string code = withoutComment(line);
+        EXPECT_EQ(code.find("fprintf(stderr"), std::string::npos) << rel.string() << ":" << n << ": " << line;
+        EXPECT_EQ(code.find("std::cerr"), std::string::npos) << rel.string() << ":" << n << ": " << line;
+    });
     EXPECT_GT(files, 500);
 }
 
@@ -79,33 +98,15 @@ TEST(Diagnostics, NoSourceNamesAnotherEngine) {
     EXPECT_GT(files, 800);
 }
 
-// The places in `code` (comments removed) that start a thread by hand: a std::thread made from a function, a
-// std::jthread, pthread_create, or a thread member started in a constructor's initialiser list.
-bool startsAThreadByHand(const std::string& code) {
-    static const std::regex kStart(
-        "std::j?thread\\s*[({]|std::j?thread\\s+\\w+\\s*[({]|\\bstd::jthread\\b|\\bpthread_create\\s*\\(|"
-        "(^|[^:])[:,]\\s*\\w*thread\\w*\\s*\\(\\s*\\[",
-        std::regex::icase);
-    return std::regex_search(code, kStart);
-}
-
 // Every thread of the program's own code starts through platform::startThread, which gives it the alternate
 // signal stack a stack overflow needs to reach the crash log. (Threads that libraries start themselves are out
-// of reach; the tools and test programs install no crash log.)
+// of reach; the tools and the test programs install no crash log; the game server's stand-in, which harness
+// runs start in the program, is a library of its own whose requests run on its HTTP library's threads.)
 TEST(Diagnostics, EveryThreadOfTheProgramStartsThroughTheSharedHelper) {
-    const fs::path helper = "platform/Threads.h";
-    int files = 0;
-    for (const std::string layer : {"platform", "engine", "overlay", "CommonLibs", "game"})
-        for (const auto& e : fs::recursive_directory_iterator(kTreeRoot / layer)) {
-            if (!e.is_regular_file() || !isSource(e.path())) continue;
-            const fs::path rel = fs::relative(e.path(), kTreeRoot);
-            ++files;
-            if (rel == helper) continue;
-            std::ifstream in(e.path());
-            std::string line;
-            for (int n = 1; std::getline(in, line); ++n)
-                EXPECT_FALSE(startsAThreadByHand(withoutComment(line))) << rel.string() << ":" << n << ": " << line;
-        }
+    const int files = forEachProgramLine({"platform/Threads.h"}, [](const fs::path& rel, int n,
+                                                                    const std::string& line) {
+        EXPECT_FALSE(startsAThreadByHand(withoutComment(line))) << rel.string() << ":" << n << ": " << line;
+    });
     EXPECT_GT(files, 500);
 }
 
