@@ -23,6 +23,7 @@
 
 #include "platform/LateLibrary.h"
 #include "platform/SystemLog.h"
+#include "platform/Threads.h"
 
 namespace platform {
 
@@ -171,7 +172,7 @@ struct SystemDeviceOpening {
 // The device, or null with `reason` (ALSA's, or empty) and `late` (still opening when the wait ended).
 ALCdevice* openSystemDeviceWithin(std::chrono::milliseconds wait, std::string& reason, bool& late) {
     auto opening = std::make_shared<SystemDeviceOpening>();
-    std::thread([opening] {
+    startThread([opening] {
         std::string why;
         ALCdevice* dev = openSystemDevice(why);
         bool abandoned = false;
@@ -214,7 +215,7 @@ std::function<void()>& mixObserver() {
 
 void startClock(DeviceRecord* rec) {
     rec->clocked = true;
-    rec->clock = std::thread([rec] {
+    rec->clock = startThread([rec] {
         const std::size_t block = 1024;
         std::vector<float> scratch;
         auto next = std::chrono::steady_clock::now();

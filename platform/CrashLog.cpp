@@ -1,8 +1,10 @@
 #include "platform/CrashLog.h"
 
 #include <cxxabi.h>
+#include <dlfcn.h>
 #include <execinfo.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <ucontext.h>
@@ -26,6 +28,8 @@ namespace {
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 constexpr int kMaxFrames = 96;
+// What the handler needs to run: its lines, the unwinder's state and the symbol lookups take a few KB.
+constexpr std::size_t kAlternateStackSize = 64 * 1024;
 
 struct sigaction g_previous[NSIG];  // what each fatal signal did before we took it over
 bool g_installed[NSIG] = {};
@@ -34,8 +38,8 @@ long g_utcOffsetSeconds = 0;
 // Set by fatalError: the stack is in the log already, the abort that follows only names itself.
 volatile std::sig_atomic_t g_stackLogged = 0;
 volatile std::sig_atomic_t g_inHandler = 0;
-// Room for the handler when the crash is the main thread running out of its stack.
-alignas(16) char g_alternateStack[64 * 1024];
+// Room for the handler when the crash is the installing thread (the main thread) running out of its stack.
+alignas(16) char g_alternateStack[kAlternateStackSize];
 
 // A line assembled without allocating: text, decimal and hexadecimal numbers.
 class Line {
@@ -91,22 +95,9 @@ private:
 Line& prefixed(Line& line) {
     struct timeval tv {};
     ::gettimeofday(&tv, nullptr);
-    const long long local = static_cast<long long>(tv.tv_sec) + g_utcOffsetSeconds;
-    long long days = local / 86400;
-    long long secs = local % 86400;
-    if (secs < 0) secs += 86400, --days;
-    // Days since 1970-01-01 to a civil date (the proleptic Gregorian calendar).
-    days += 719468;
-    const long long era = (days >= 0 ? days : days - 146096) / 146097;
-    const long long doe = days - era * 146097;
-    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long long mp = (5 * doy + 2) / 153;
-    const long long day = doy - (153 * mp + 2) / 5 + 1;
-    const long long month = mp < 10 ? mp + 3 : mp - 9;
-    const long long year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-    line.number(static_cast<unsigned long long>(year), 4).text("-").number(month, 2).text("-").number(day, 2);
-    line.text(" ").number(secs / 3600, 2).text(":").number(secs / 60 % 60, 2).text(":").number(secs % 60, 2);
+    const CivilTime t = civilTime(static_cast<long long>(tv.tv_sec) + g_utcOffsetSeconds);
+    line.number(static_cast<unsigned long long>(t.year), 4).text("-").number(t.month, 2).text("-").number(t.day, 2);
+    line.text(" ").number(t.hour, 2).text(":").number(t.minute, 2).text(":").number(t.second, 2);
     line.text(".").number(static_cast<unsigned long long>(tv.tv_usec / 1000), 3).text(" ");
     line.text(program_invocation_short_name).text("[").number(static_cast<unsigned long long>(::getpid()));
     line.text(":").number(static_cast<unsigned long long>(::syscall(SYS_gettid))).text("] ");
@@ -151,30 +142,105 @@ void restorePrevious(int sig) {
     ::sigaction(sig, &previous, nullptr);
 }
 
-// The instruction the signal interrupted.
-const void* interruptedAt(void* context) {
-    if (!context) return nullptr;
+// The instruction the signal interrupted; false where this architecture's context is not read.
+bool interruptedAt(const void* context, uintptr_t& at) {
+    if (!context) return false;
     const auto* uc = static_cast<const ucontext_t*>(context);
 #if defined(__x86_64__)
-    return reinterpret_cast<const void*>(uc->uc_mcontext.gregs[REG_RIP]);
+    at = static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
+    return true;
 #elif defined(__aarch64__)
-    return reinterpret_cast<const void*>(uc->uc_mcontext.pc);
+    at = static_cast<uintptr_t>(uc->uc_mcontext.pc);
+    return true;
 #else
     (void)uc;
-    return nullptr;
+    (void)at;
+    return false;
 #endif
+}
+
+bool insideALoadedObject(uintptr_t address) {
+    Dl_info found {};
+    return ::dladdr(reinterpret_cast<const void*>(address), &found) != 0;
+}
+
+// Makes the interrupted context read as if the call that jumped to a bad address had returned at once: the
+// instruction pointer one byte into that call (in the caller), the stack pointer above the return address.
+// The unwinder reads the context the signal frame holds, so the stack then starts in the caller. Answers the
+// caller's address (0 when the return address cannot be taken: the word on top of the stack leads into no
+// loaded object, or this architecture is not handled). `restore` puts the context back as it was.
+struct SteppedBack {
+    uintptr_t ip = 0;
+    uintptr_t sp = 0;
+};
+uintptr_t stepBackToTheCaller(void* context, SteppedBack& restore) {
+#if defined(__x86_64__)
+    auto* uc = static_cast<ucontext_t*>(context);
+    const uintptr_t sp = static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
+    if (sp == 0 || sp % sizeof(uintptr_t) != 0) return 0;
+    // Whatever jumped there (a call, a return, a jump through a table) left the stack pointer on the stack the
+    // thread was just using, so this word can be read; were it not, the cause line is already in the log.
+    const uintptr_t returnAddress = *reinterpret_cast<const uintptr_t*>(sp);
+    if (returnAddress == 0 || !insideALoadedObject(returnAddress - 1)) return 0;
+    restore.ip = static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
+    restore.sp = sp;
+    uc->uc_mcontext.gregs[REG_RIP] = static_cast<greg_t>(returnAddress - 1);
+    uc->uc_mcontext.gregs[REG_RSP] = static_cast<greg_t>(sp + sizeof(uintptr_t));
+    return returnAddress - 1;
+#else
+    (void)context;
+    (void)restore;
+    return 0;
+#endif
+}
+
+void putBack(void* context, const SteppedBack& restore) {
+#if defined(__x86_64__)
+    auto* uc = static_cast<ucontext_t*>(context);
+    uc->uc_mcontext.gregs[REG_RIP] = static_cast<greg_t>(restore.ip);
+    uc->uc_mcontext.gregs[REG_RSP] = static_cast<greg_t>(restore.sp);
+#else
+    (void)context;
+    (void)restore;
+#endif
+}
+
+// Whether a fault an instruction raised tells its data address: a memory fault does, except a protection fault
+// of the processor's own (SI_KERNEL), such as a jump to an address no pointer can hold.
+bool knowsDataAddress(int sig, const siginfo_t* info) {
+    return (sig == SIGSEGV || sig == SIGBUS) && info->si_code != SI_KERNEL;
 }
 
 extern "C" void onFatalSignal(int sig, siginfo_t* info, void* context) {
     const int savedErrno = errno;
     if (!g_inHandler) {
         g_inHandler = 1;
+        // Raised by an instruction of this process (the processor's fault), not sent by kill, raise or abort.
+        const bool byInstruction = info && info->si_code > 0;
+        uintptr_t ip = 0;
+        const bool knowsInstruction = byInstruction && interruptedAt(context, ip);
         Line line;
         prefixed(line).text("Fatal ").text(signalName(sig));
-        if (info && info->si_code > 0 && (sig == SIGSEGV || sig == SIGBUS)) line.text(" at address ").hex(reinterpret_cast<uintptr_t>(info->si_addr));
+        if (byInstruction && knowsDataAddress(sig, info))
+            line.text(" at address ").hex(reinterpret_cast<uintptr_t>(info->si_addr));
+        if (knowsInstruction) line.text(", instruction at ").hex(ip);
         if (info && info->si_code <= 0) line.text(", sent by process ").number(static_cast<unsigned long long>(info->si_pid));
         line.write();
-        if (!(sig == SIGABRT && g_stackLogged)) writeStack(1, interruptedAt(context));
+        if (!(sig == SIGABRT && g_stackLogged)) {
+            SteppedBack restore;
+            const bool outsideEveryObject = knowsInstruction && !insideALoadedObject(ip);
+            const uintptr_t caller = outsideEveryObject ? stepBackToTheCaller(context, restore) : 0;
+            if (caller) {
+                Line why;
+                prefixed(why).text("The instruction lies outside every loaded object (a call through a bad pointer?): "
+                                   "the stack starts at the return address on top of the stack");
+                why.write();
+                writeStack(1, reinterpret_cast<const void*>(caller));
+                putBack(context, restore);  // the fault happens again on return, where it happened
+            } else {
+                writeStack(1, knowsInstruction ? reinterpret_cast<const void*>(ip) : nullptr);
+            }
+        }
     }
     restorePrevious(sig);
     // A fault raised by the instruction itself happens again on return, now under the earlier handler;
@@ -208,7 +274,63 @@ void onTerminate() {
     std::abort();
 }
 
+bool alternateStackInPlace() {
+    stack_t current {};
+    return ::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE);
+}
+
 }  // namespace
+
+CivilTime civilTime(long long seconds) {
+    long long days = seconds / 86400;
+    long long secs = seconds % 86400;
+    if (secs < 0) secs += 86400, --days;
+    // Days since 1970-01-01 to a civil date (the proleptic Gregorian calendar), counted in eras of 400 years
+    // that start on 1 March, so a leap day is the last day of its year: January and February belong to the
+    // year after the one they start in.
+    days += 719468;
+    const long long era = (days >= 0 ? days : days - 146096) / 146097;
+    const long long doe = days - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    CivilTime t {};
+    t.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    t.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    t.year = yoe + era * 400 + (t.month <= 2 ? 1 : 0);
+    t.hour = static_cast<int>(secs / 3600);
+    t.minute = static_cast<int>(secs / 60 % 60);
+    t.second = static_cast<int>(secs % 60);
+    return t;
+}
+
+ThreadSignalStack::ThreadSignalStack() {
+    if (alternateStackInPlace()) return;
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    const std::size_t page = pageSize > 0 ? static_cast<std::size_t>(pageSize) : 4096;
+    const std::size_t size = page + kAlternateStackSize;
+    void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (memory == MAP_FAILED) return;  // the thread runs without: an overflow on it is not logged
+    // A handler that ran past the stack's end faults on this page instead of writing over what lies below.
+    ::mprotect(memory, page, PROT_NONE);
+    stack_t alternate {};
+    alternate.ss_sp = static_cast<char*>(memory) + page;
+    alternate.ss_size = kAlternateStackSize;
+    if (::sigaltstack(&alternate, nullptr) != 0) {
+        ::munmap(memory, size);
+        return;
+    }
+    _memory = memory;
+    _size = size;
+}
+
+ThreadSignalStack::~ThreadSignalStack() {
+    if (!_memory) return;
+    stack_t off {};
+    off.ss_flags = SS_DISABLE;
+    ::sigaltstack(&off, nullptr);
+    ::munmap(_memory, _size);
+}
 
 void installCrashLog() {
     // backtrace() loads its unwinder on first use, which allocates: do that now, not in a handler.
@@ -220,8 +342,7 @@ void installCrashLog() {
 
     // An alternate stack already in place (a sanitizer's, which it unmaps itself when the thread ends) is
     // kept: replacing it would hand our static array to that unmapping.
-    stack_t current {};
-    if (::sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE)) {
+    if (!alternateStackInPlace()) {
         stack_t alternate {};
         alternate.ss_sp = g_alternateStack;
         alternate.ss_size = sizeof g_alternateStack;

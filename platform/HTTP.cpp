@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/CurlCalls.h"
+#include "platform/Threads.h"
 
 namespace platform {
 
@@ -253,7 +254,7 @@ bool startWorker(std::function<void()> task) {
         g_workerCv.notify_all();
     };
     try {
-        std::thread([task = std::move(task), ticket, finish]() mutable {
+        startThread([task = std::move(task), ticket, finish]() mutable {
             if (ticket) {
                 std::unique_lock<std::mutex> lock(g_workerMutex);
                 g_workerCv.wait(lock, [&] { return g_workerTurn == *ticket; });

@@ -18,6 +18,7 @@
 #include "platform/AudioCodec.h"
 #include "platform/AudioDevice.h"
 #include "platform/SystemLog.h"
+#include "platform/Threads.h"
 
 namespace platform {
 
@@ -303,7 +304,7 @@ struct StreamingPlayer::Impl : AudioDeviceClient, AudioFrameClient {
 
     void startWorker() {
         if (worker.joinable() || drive != Drive::Worker) return;
-        worker = std::thread([this] {
+        worker = startThread([this] {
             std::unique_lock<std::mutex> lock(m);
             while (!stopWorker) {
                 wake.wait_for(lock, std::chrono::milliseconds(10));

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/SystemLog.h"
+#include "platform/Threads.h"
 
 namespace platform {
 
@@ -93,7 +94,7 @@ bool spawnDetached(const std::vector<std::string>& argv) {
         return false;
     }
     // Reaped in the background, so no finished child is left behind.
-    std::thread([pid] {
+    startThread([pid] {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }

@@ -9,6 +9,7 @@
 
 #include "platform/AudioSession.h"
 #include "platform/StreamingPlayer.h"
+#include "platform/Threads.h"
 #include "sound/CDUtilities.h"
 #include "support/MainQueue.h"
 #include "support/NSNotificationCenter.h"
@@ -194,7 +195,7 @@ void CDAudioManager::initAsynchronously(int mode) {
     registerTeardown();
     Ref<CDAsynchInitialiser> initialiser = Ref<CDAsynchInitialiser>::adopt(new CDAsynchInitialiser());
     // The worker only reads the object; it is released here, on the calling thread, after the join.
-    gAsynchInitialiser = std::thread([initialiser = initialiser.get()] { initialiser->main(); });
+    gAsynchInitialiser = platform::startThread([initialiser = initialiser.get()] { initialiser->main(); });
     gAsynchInitialiserObject = initialiser.get();
 }
 
@@ -205,10 +206,12 @@ void finishAsynchronousInit() {
     if (gSharedManagerState == kAMStateInitialising && !gSharedManager) CDAudioManager::sharedManager();
 }
 
-// The worker, when there is one, has done its part (the device is open and waiting).
+// The worker, when there is one, has done its part (the device is open and waiting). The initialiser object
+// belongs to the main thread, which made it: a worker that waited leaves its release to the main thread's own
+// wait or end.
 void joinInitialiser() {
     if (gAsynchInitialiser.joinable()) gAsynchInitialiser.join();
-    gAsynchInitialiserObject.reset();
+    if (MainQueue::isMainThread()) gAsynchInitialiserObject.reset();
 }
 }  // namespace
 

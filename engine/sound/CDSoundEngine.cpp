@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/AudioDevice.h"
+#include "platform/Threads.h"
 #include "sound/CDUtilities.h"
 #include "support/MainQueue.h"
 #include "support/NSNotificationCenter.h"
@@ -258,7 +259,7 @@ void CDSoundEngine::loadBuffersAsynchronously(const std::vector<CDBufferLoadRequ
     auto* loader = new CDAsynchBufferLoader();
     loader->init(loadRequests, this);
     Ref<CDAsynchBufferLoader> held = Ref<CDAsynchBufferLoader>::adopt(loader);
-    std::thread worker([loader] {
+    std::thread worker = platform::startThread([loader] {
         AutoreleasePool pool;
         loader->main();
     });

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/SystemLog.h"
+#include "platform/Threads.h"
 #include "support/NSObject.h"
 #include "support/SharedInstances.h"
 
@@ -165,54 +166,68 @@ void SerialQueue::setTaskReturnedHook(std::function<void()> hook) {
     g_taskReturnedHook = std::move(hook);
 }
 
-SerialQueue::SerialQueue() : _thread([this] { run(); }) {}
+struct SerialQueue::Shared {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::condition_variable idle;
+    std::deque<std::function<void()>> tasks;
+    bool busy = false;
+    bool stop = false;
+};
+
+SerialQueue::SerialQueue()
+    : _shared(std::make_shared<Shared>()), _thread(platform::startThread([shared = _shared] { run(shared); })) {}
 
 SerialQueue::~SerialQueue() {
+    const bool fromItsOwnTask = isCurrent();
+    std::deque<std::function<void()>> dropped;
     {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _stop = true;
+        std::lock_guard<std::mutex> lock(_shared->mutex);
+        _shared->stop = true;
+        if (fromItsOwnTask) dropped.swap(_shared->tasks);
     }
-    _cv.notify_all();
-    if (_thread.joinable()) {
-        if (isCurrent()) _thread.detach();  // destroyed by its own task: cannot join itself
-        else _thread.join();
-    }
+    _shared->cv.notify_all();
+    if (fromItsOwnTask) _thread.detach();  // it ends once the destroying task returns
+    else if (_thread.joinable()) _thread.join();
+    // `dropped` goes here, outside the lock: what the tasks held may queue or wait in its destructor.
 }
 
 void SerialQueue::async(std::function<void()> task) {
     if (!task) return;
     {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _tasks.push_back(std::move(task));
+        std::lock_guard<std::mutex> lock(_shared->mutex);
+        _shared->tasks.push_back(std::move(task));
     }
-    _cv.notify_one();
+    _shared->cv.notify_one();
 }
 
 void SerialQueue::wait() {
     if (isCurrent()) return;
-    std::unique_lock<std::mutex> lock(_mutex);
-    _idle.wait(lock, [&] { return _tasks.empty() && !_busy; });
+    Shared& s = *_shared;
+    std::unique_lock<std::mutex> lock(s.mutex);
+    s.idle.wait(lock, [&] { return s.tasks.empty() && !s.busy; });
 }
 
 void SerialQueue::cancelPending() {
     std::deque<std::function<void()>> dropped;
     {
-        std::lock_guard<std::mutex> lock(_mutex);
-        dropped.swap(_tasks);
+        std::lock_guard<std::mutex> lock(_shared->mutex);
+        dropped.swap(_shared->tasks);
     }
-    _idle.notify_all();
+    _shared->idle.notify_all();
 }
 
-void SerialQueue::run() {
+void SerialQueue::run(const std::shared_ptr<Shared>& shared) {
+    Shared& s = *shared;
     for (;;) {
         std::function<void()> task;
         {
-            std::unique_lock<std::mutex> lock(_mutex);
-            _cv.wait(lock, [&] { return _stop || !_tasks.empty(); });
-            if (_tasks.empty()) return;  // stopping and nothing left
-            task = std::move(_tasks.front());
-            _tasks.pop_front();
-            _busy = true;
+            std::unique_lock<std::mutex> lock(s.mutex);
+            s.cv.wait(lock, [&] { return s.stop || !s.tasks.empty(); });
+            if (s.tasks.empty()) return;  // stopping and nothing left
+            task = std::move(s.tasks.front());
+            s.tasks.pop_front();
+            s.busy = true;
         }
         {
             AutoreleasePool pool;
@@ -233,9 +248,9 @@ void SerialQueue::run() {
         if (hook) hook();
         task = nullptr;
         {
-            std::lock_guard<std::mutex> lock(_mutex);
-            _busy = false;
+            std::lock_guard<std::mutex> lock(s.mutex);
+            s.busy = false;
         }
-        _idle.notify_all();
+        s.idle.notify_all();
     }
 }

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -39,7 +40,10 @@ public:
 class SerialQueue {
 public:
     SerialQueue();
-    // Runs what is still queued, then joins the worker.
+    // Runs what is still queued, then joins the worker. Destroyed by one of its own tasks (the task freed what
+    // owned the queue), it cannot join its own thread: the tasks not yet started are then dropped unrun (what
+    // they would use went with the owner) and destroyed here, on the worker; the destroying task runs on to its
+    // end, and the worker then ends by itself, holding the little it still reads.
     ~SerialQueue();
     SerialQueue(const SerialQueue&) = delete;
     SerialQueue& operator=(const SerialQueue&) = delete;
@@ -57,13 +61,11 @@ public:
     static void setTaskReturnedHook(std::function<void()> hook);
 
 private:
-    void run();
+    // What the queue and its worker share; the worker keeps it alive while it runs, so a queue freed by its own
+    // task leaves the worker nothing freed to read.
+    struct Shared;
+    static void run(const std::shared_ptr<Shared>& shared);
 
-    std::mutex _mutex;
-    std::condition_variable _cv;
-    std::condition_variable _idle;
-    std::deque<std::function<void()>> _tasks;
-    bool _busy = false;
-    bool _stop = false;
+    std::shared_ptr<Shared> _shared;
     std::thread _thread;
 };

@@ -140,6 +140,29 @@ TEST_F(AudioManagerTest, WaitingForTheAsynchronousInitialisationFinishesItOnTheM
     EXPECT_EQ(announced, 1);
 }
 
+// A worker that waits for the asynchronous creation only waits: the manager is made, counted and announced on
+// the main thread at its queue's next drain, never on the waiting worker.
+TEST_F(AudioManagerTest, AWorkerWaitingForTheAsynchronousInitialisationLeavesTheCreationToTheMainThread) {
+    MainQueue::setMainThread();
+    std::vector<bool> announcedOnMain;
+    NSNotificationCenter* nc = NSNotificationCenter::defaultCenter();
+    NSObject* token = nc->addObserverForName(kCDN_AudioManagerInitialised, nullptr,
+                                             [&](NSNotification*) { announcedOnMain.push_back(MainQueue::isMainThread()); });
+    CDAudioManager::initAsynchronously(kAMModeEffectsOnly);
+    int stateAfterTheWorkersWait = -1;
+    std::thread([&] {
+        CDAudioManager::waitForAsynchronousInit();
+        stateAfterTheWorkersWait = CDAudioManager::sharedManagerState();
+    }).join();
+    EXPECT_EQ(stateAfterTheWorkersWait, kAMStateInitialising);
+    EXPECT_TRUE(announcedOnMain.empty());
+    EXPECT_GE(MainQueue::drain(), 1u);  // the finish the worker posted
+    nc->removeObserver(token);
+    EXPECT_EQ(CDAudioManager::sharedManagerState(), kAMStateInitialised);
+    EXPECT_EQ(announcedOnMain, std::vector<bool>{true});
+    EXPECT_EQ(CDAudioManager::sharedManager()->mode(), kAMModeEffectsOnly);
+}
+
 // Ended before the main thread took the device: nothing is made later, and the next manager opens its own.
 TEST_F(AudioManagerTest, AnInitialisationEndedBeforeItFinishedMakesNothing) {
     MainQueue::setMainThread();

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -168,6 +172,58 @@ TEST(SerialQueueTest, CancelPendingDropsTasksNotStarted) {
     hold.unlock();
     q.wait();
     EXPECT_EQ(ran, 1);
+}
+
+// Tells, when its thread ends (after everything the thread's start function did), that it ended.
+struct SerialQueueWorkerEnd {
+    std::promise<void>* ended = nullptr;
+    ~SerialQueueWorkerEnd() {
+        if (ended) ended->set_value();
+    }
+};
+thread_local SerialQueueWorkerEnd t_serialQueueWorkerEnd;
+
+// A queue destroyed by one of its own tasks (the task frees the queue's owner): the destroying task runs to its
+// end, the tasks queued behind it are dropped unrun (what they would use went with the owner) and destroyed on
+// the worker, and the worker ends on its own without reading the freed queue (the address sanitizer and the
+// thread checker watch this fixture).
+TEST(SerialQueueTest, AQueueDestroyedByItsOwnTaskEndsThatTaskAndDropsTheRest) {
+    auto* queue = new SerialQueue();
+    std::promise<void> workerEnded;
+    std::mutex gate;
+    std::unique_lock<std::mutex> hold(gate);  // keeps the first task from starting until all three are queued
+    std::thread::id worker;
+    std::atomic<bool> destroyingTaskEnded{false};
+    std::atomic<int> ranAfter{0};
+    std::atomic<bool> droppedTaskGone{false};
+    std::thread::id droppedOn;
+    // Destroyed with the task that holds it: when and where that task goes.
+    std::shared_ptr<int> token(new int(7), [&](int* p) {
+        delete p;
+        droppedOn = std::this_thread::get_id();
+        droppedTaskGone = true;
+    });
+    queue->async([&, queue] {
+        std::lock_guard<std::mutex> wait(gate);
+        worker = std::this_thread::get_id();
+        t_serialQueueWorkerEnd.ended = &workerEnded;
+        delete queue;
+        // The dropped tasks are gone by the time the destructor returns.
+        EXPECT_TRUE(droppedTaskGone.load());
+        destroyingTaskEnded = true;
+    });
+    queue->async([&ranAfter, token] { ranAfter += 1 + *token; });
+    queue->async([&ranAfter] { ranAfter += 100; });
+    token.reset();
+    EXPECT_FALSE(droppedTaskGone.load());
+    hold.unlock();
+    ASSERT_EQ(workerEnded.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready)
+        << "the worker of a queue destroyed by its own task never ended";
+    EXPECT_TRUE(destroyingTaskEnded.load());
+    EXPECT_EQ(ranAfter.load(), 0);
+    EXPECT_TRUE(droppedTaskGone.load());
+    EXPECT_EQ(droppedOn, worker);
+    EXPECT_NE(worker, std::this_thread::get_id());
 }
 
 }  // namespace

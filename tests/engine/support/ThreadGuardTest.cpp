@@ -3,12 +3,15 @@
 // over, the main thread.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
 #include "SanitizerBuild.h"
+#include "support/CCFileUtils.h"
 #include "support/MainQueue.h"
 #include "support/NSObject.h"
+#include "support/SharedInstances.h"
 
 namespace {
 
@@ -92,6 +95,29 @@ TEST(ThreadGuard, AWorkerCountingWhatItHandedOverStopsTheProgram) {
             });
         },
         "release of <NSObject = 0x[0-9a-f]+> on thread [0-9]+, which does not own it");
+}
+
+// The shared file lookup may be made first by a loader's lookup on its worker: it belongs to the main thread all
+// the same, which counts it and, at the shared instances' reset, releases it.
+TEST(ThreadGuard, TheFileLookupMadeFirstOnALoaderBelongsToTheMainThread) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            MainQueue::setMainThread();
+            SharedInstances::resetAll();  // no lookup made yet
+            CCFileUtils* made = nullptr;
+            {
+                SerialQueue loader;
+                loader.async([&] { made = CCFileUtils::sharedFileUtils(); });
+                loader.wait();
+            }
+            if (made != CCFileUtils::sharedFileUtils()) std::_Exit(3);
+            Ref<CCFileUtils> held(made);
+            held = nullptr;
+            SharedInstances::resetAll();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 #else
 TEST(ThreadGuard, IsCompiledIntoTheSanitizerBuildOnly) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -99,6 +100,29 @@ TEST_F(ProgramTest, SigtermSavesAndEndsTheProgramOnItsOwn) {
     for (const auto& e : fs::directory_iterator(home.path() + "/Documents"))
         EXPECT_EQ(e.path().filename().string().find("unreadable"), std::string::npos) << e.path();
     GameDataManager::end();
+}
+
+// The program installs the crash log before anything else: a fatal signal sent to a running game leaves its
+// cause, its sender and the stack on standard error, and still ends the program with that signal.
+TEST_F(ProgramTest, AFatalSignalSentToTheRunningGameIsLoggedWithItsStack) {
+    std::vector<std::string> args = command({"--headless", "--frames", "0"});
+    args.insert(args.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1"});  // the log is on standard error
+    Child game(args);
+    ASSERT_GT(game.pid(), 0);
+    ASSERT_TRUE(game.waitForOutput("obel: first frame", 60)) << game.output();
+    ASSERT_EQ(::kill(game.pid(), SIGILL), 0);
+    EXPECT_EQ(game.waitForExit(60), -1) << game.output();
+    EXPECT_EQ(game.endingSignal(), SIGILL) << game.output();
+    const std::string& out = game.output();
+    const std::string cause = "Fatal SIGILL (illegal instruction), sent by process " + std::to_string(::getpid()) + "\n";
+    ASSERT_NE(out.find(cause), std::string::npos) << out;
+    const std::size_t stack = out.find("Stack (", out.find(cause));
+    ASSERT_NE(stack, std::string::npos) << out;
+    int counted = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + stack, "Stack (%d frames)", &counted), 1);
+    EXPECT_GT(counted, 2);
+    // The frames carry names: the program exports its symbols.
+    EXPECT_NE(out.find("obel(", stack), std::string::npos) << out.substr(stack);
 }
 
 TEST_F(ProgramTest, HeadlessTheLaunchImageTheLogoAndTheMenuFollowEachOther) {

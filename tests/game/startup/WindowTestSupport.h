@@ -44,6 +44,8 @@ public:
     bool started() const { return _pid > 0 && _out >= 0; }
     pid_t pid() const { return _pid; }
     const std::string& output() const { return _text; }
+    // The signal that ended the program (0 while running, or when it exited).
+    int endingSignal() const { return _signal; }
 
     // Reads output until `needle` shows; `guardSeconds` only ends the wait for a program that never says it.
     bool waitForOutput(const std::string& needle, double guardSeconds) {
@@ -56,7 +58,8 @@ public:
         return true;
     }
     // Waits for the exit, reading output meanwhile (a program may exit with its output still open in a child
-    // of its own); answers the exit code (-1: killed by a signal, or the guard ran out).
+    // of its own); answers the exit code (-1: killed by a signal, which `endingSignal()` then names, or the
+    // guard ran out).
     int waitForExit(double guardSeconds) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(guardSeconds);
         while (std::chrono::steady_clock::now() < end) {
@@ -66,6 +69,7 @@ public:
                 _reaped = true;
                 while (readSome(0)) {
                 }
+                if (WIFSIGNALED(status)) _signal = WTERMSIG(status);
                 return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             }
         }
@@ -86,6 +90,7 @@ private:
     pid_t _pid = -1;
     int _out = -1;
     bool _reaped = false;
+    int _signal = 0;
     std::string _text;
 };
 

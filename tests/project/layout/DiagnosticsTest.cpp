@@ -5,8 +5,11 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -30,6 +33,34 @@ std::string withoutComment(std::string line) {
     return line;
 }
 
+// Calls `look` with every line of the program's own sources (the layers the game program is made of), but
+// those of the files in `skip`; answers how many files it read.
+int forEachProgramLine(const std::set<fs::path>& skip,
+                       const std::function<void(const fs::path&, int, const std::string&)>& look) {
+    int files = 0;
+    for (const std::string layer : {"platform", "engine", "overlay", "CommonLibs", "game"})
+        for (const auto& e : fs::recursive_directory_iterator(kTreeRoot / layer)) {
+            if (!e.is_regular_file() || !isSource(e.path())) continue;
+            const fs::path rel = fs::relative(e.path(), kTreeRoot);
+            ++files;
+            if (skip.count(rel)) continue;
+            std::ifstream in(e.path());
+            std::string line;
+            for (int n = 1; std::getline(in, line); ++n) look(rel, n, line);
+        }
+    return files;
+}
+
+// The places in `code` (comments removed) that start a thread by hand: a std::thread made from a function, a
+// std::jthread, pthread_create, or a thread member started in a constructor's initialiser list.
+bool startsAThreadByHand(const std::string& code) {
+    static const std::regex kStart(
+        "std::j?thread\\s*[({]|std::j?thread\\s+\\w+\\s*[({]|\\bstd::jthread\\b|\\bpthread_create\\s*\\(|"
+        "(^|[^:])[:,]\\s*\\w*thread\\w*\\s*\\(\\s*\\[",
+        std::regex::icase);
+    return std::regex_search(code, kStart);
+}
+
 }  // namespace
 
 // The libraries write their diagnostics through platform::systemLog; command lines (the option reader's
@@ -39,21 +70,11 @@ TEST(Diagnostics, TheLibrariesWriteThroughTheSystemLogOnly) {
     const std::set<fs::path> commandLine = {"game/harness/ObelMain.cpp", "game/harness/LaunchOptions.cpp",
                                             "game/harness/LaunchOptions.h", "game/harness/Harness.cpp",
                                             "platform/SystemLog.cpp", "platform/CommandLine.cpp"};
-    int files = 0;
-    for (const std::string layer : {"platform", "engine", "overlay", "CommonLibs", "game"})
-        for (const auto& e : fs::recursive_directory_iterator(kTreeRoot / layer)) {
-            if (!e.is_regular_file() || !isSource(e.path())) continue;
-            const fs::path rel = fs::relative(e.path(), kTreeRoot);
-            ++files;
-            if (commandLine.count(rel)) continue;
-            std::ifstream in(e.path());
-            std::string line;
-            for (int n = 1; std::getline(in, line); ++n) {
-                const std::string code = withoutComment(line);
-                EXPECT_EQ(code.find("fprintf(stderr"), std::string::npos) << rel.string() << ":" << n << ": " << line;
-                EXPECT_EQ(code.find("std::cerr"), std::string::npos) << rel.string() << ":" << n << ": " << line;
-            }
-        }
+    const int files = forEachProgramLine(commandLine, [](const fs::path& rel, int n, const std::string& line) {
+        const std::string code = withoutComment(line);
+        EXPECT_EQ(code.find("fprintf(stderr"), std::string::npos) << rel.string() << ":" << n << ": " << line;
+        EXPECT_EQ(code.find("std::cerr"), std::string::npos) << rel.string() << ":" << n << ": " << line;
+    });
     EXPECT_GT(files, 500);
 }
 
@@ -75,4 +96,33 @@ TEST(Diagnostics, NoSourceNamesAnotherEngine) {
             }
         }
     EXPECT_GT(files, 800);
+}
+
+// Every thread of the program's own code starts through platform::startThread, which gives it the alternate
+// signal stack a stack overflow needs to reach the crash log. (Threads that libraries start themselves are out
+// of reach; the tools and the test programs install no crash log; the game server's stand-in, which harness
+// runs start in the program, is a library of its own whose requests run on its HTTP library's threads.)
+TEST(Diagnostics, EveryThreadOfTheProgramStartsThroughTheSharedHelper) {
+    const int files = forEachProgramLine({"platform/Threads.h"}, [](const fs::path& rel, int n,
+                                                                    const std::string& line) {
+        EXPECT_FALSE(startsAThreadByHand(withoutComment(line))) << rel.string() << ":" << n << ": " << line;
+    });
+    EXPECT_GT(files, 500);
+}
+
+// The rule sees each spelling of a thread started by hand, and passes the helper's own uses and the type's.
+TEST(Diagnostics, TheThreadRuleTellsAThreadStartedByHandFromTheHelpersUse) {
+    for (const char* byHand : {"std::thread([pid] {", "    std::thread worker([loader] {",
+                               "worker = std::thread([this] {",
+                               "std::thread t{run};", "std::jthread pool(work);", "::pthread_create(&t, nullptr, f, p)",
+                               "SerialQueue::SerialQueue() : _thread([this] { run(); }) {}",
+                               "Loader::Loader() : a(1), thread_([this] { run(); }) {}"})
+        EXPECT_TRUE(startsAThreadByHand(byHand)) << byHand;
+    for (const char* fine : {"std::thread _thread;", "std::vector<std::pair<Ref<X>, std::thread>> loaders;",
+                             "std::thread::id owner = std::this_thread::get_id();",
+                             "worker = platform::startThread([this] {", "platform::startThread([pid] {",
+                             ": _thread(platform::startThread([this] { run(); })) {}",
+                             "if (thread.joinable()) thread.join();",
+                             "std::this_thread::sleep_for(std::chrono::milliseconds(1));"})
+        EXPECT_FALSE(startsAThreadByHand(fine)) << fine;
 }
