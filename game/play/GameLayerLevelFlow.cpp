@@ -60,8 +60,9 @@ void GameLayer::doStartUpClearHelp() {
     if (path2 && path2->length() > 0) shadeUpToCore(path2, path2->firstBall(), true);
     if (GuideTopLayer* guide = GuideTopLayer::normalGuideWithType(1)) {
         addChild(guide, kZFreshHelpGuide, kTagFreshHelpGuide);
-        pointClearingFinger();
-        schedule(schedule_selector(GameLayer::pointClearingFinger));
+        // The shot's finger taps the gap where the chain now stands still, not where the page puts it.
+        if (const std::optional<CGPoint> gap = clearingGap())
+            guide->setFingerTap(kClearingShotFinger, guide->convertToNodeSpace(convertToWorldSpace(*gap)));
     }
 }
 
@@ -73,16 +74,6 @@ std::optional<CGPoint> GameLayer::clearingGap() const {
     ObelPointInfo* info = mapData->infoOf((first->postionIndex() + second->postionIndex()) / 2, 1);
     if (!info) return std::nullopt;
     return info->position();
-}
-
-void GameLayer::pointClearingFinger(float) {
-    auto* guide = freshHelpClearProcessing ? dynamic_cast<GuideTopLayer*>(getChildByTag(kTagFreshHelpGuide)) : nullptr;
-    if (!guide || guide->type() != 1) {
-        unschedule(schedule_selector(GameLayer::pointClearingFinger));
-        return;
-    }
-    if (const std::optional<CGPoint> gap = clearingGap())
-        guide->setFingerTap(kClearingShotFinger, guide->convertToNodeSpace(convertToWorldSpace(*gap)));
 }
 
 void GameLayer::undoStartUpClearHelp() {

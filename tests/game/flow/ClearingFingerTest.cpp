@@ -88,15 +88,21 @@ protected:
             GameLayer* level = scene->gameLayer();
             GuideTopLayer* guide = clearingGuide(level);
             ASSERT_NE(guide, nullptr) << "the clearing step began";
-            // Some frames of the step as they come, then where things stand.
-            for (int k = 0; k < 40; ++k, ++i) this->frame(clock.frame(i));
-            ASSERT_EQ(clearingGuide(level), guide);
             ASSERT_GE(level->path1->length(), 2);
-            ObelNode* first = level->path1->firstBall();
-            ObelNode* second = first->nextNode();
-            const CGPoint a = first->body()->parent()->convertToWorldSpace(first->body()->position());
-            const CGPoint b = second->body()->parent()->convertToWorldSpace(second->body()->position());
-            const CGPoint gap = ccpMidpoint(a, b);
+            // Where the two lit balls meet: the middle of their centres.
+            auto litGap = [level] {
+                ObelNode* first = level->path1->firstBall();
+                ObelNode* second = first->nextNode();
+                const CGPoint a = first->body()->parent()->convertToWorldSpace(first->body()->position());
+                const CGPoint b = second->body()->parent()->convertToWorldSpace(second->body()->position());
+                return ccpMidpoint(a, b);
+            };
+            const CGPoint atStart = litGap();
+            // Two seconds of the step as the frames come: the chain stands still while it waits.
+            for (double t = 0; t < 2; t += clock.frame(i), ++i) this->frame(clock.frame(i));
+            ASSERT_EQ(clearingGuide(level), guide);
+            const CGPoint gap = litGap();
+            EXPECT_LT(ccPointDistance(atStart, gap), 0.5f) << "the chain stands while the step waits";
             // Where the second finger taps: its ripple, which spreads at the tap's place and does not travel.
             CCNode* ripple = clearingTrackNode(guide, "xsjc_tap.png", 1);
             ASSERT_NE(ripple, nullptr) << "the page's second finger";
