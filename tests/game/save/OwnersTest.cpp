@@ -492,17 +492,17 @@ TEST_F(Owners, AWorldStagesBestChangesOnlyForAHigherScoreWithinItsRanges) {
 
 // A stage's best goes under that stage's running number and nowhere else, and is read back from there only:
 // stages whose pack and level are each other's (2-7 and 7-2, 1-0 and 0-1), the last stage of the map (2-24)
-// and of the last pack (9-24), each into a table that already holds the others.
+// and the last level of the last pack, each into a table that already holds the others.
 TEST_F(Owners, AWorldStagesBestIsKeptUnderItsOwnRunningNumberAlone) {
     GameDataManager* m = start();
     m->saveInfo()->setNm_levelStarInfos(NSMutableDictionary::dictionary());
     struct Case {
         int32_t pack, level;
-        const char* key;
+        std::string key;
         int32_t score;
     };
-    const Case cases[] = {{2, 7, "58", 4100}, {7, 2, "178", 3700}, {1, 0, "26", 2900},
-                          {0, 1, "2", 2300},  {2, 24, "75", 6100}, {9, 24, "250", 5300}};
+    const Case cases[] = {{2, 7, "58", 4100},  {7, 2, "178", 3700}, {1, 0, "26", 2900}, {0, 1, "2", 2300}, {2, 24, "75", 6100},
+                          {kClassicPackCount - 1, kLevelsPerClassicPack - 1, std::to_string(kClassicLevelCount), 5300}};
     std::vector<std::string> keys;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.pack) + "-" + std::to_string(c.level));
@@ -525,7 +525,7 @@ TEST_F(Owners, AWorldStagesBestIsKeptUnderItsOwnRunningNumberAlone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.pack) + "-" + std::to_string(c.level));
         EXPECT_EQ(m->worldBestScore(c.pack, c.level), c.score);
-        EXPECT_EQ(storedBest(onDisk().get(), c.pack, c.level), std::string(c.key) + "/" + std::to_string(c.score) + "/2");
+        EXPECT_EQ(storedBest(onDisk().get(), c.pack, c.level), c.key + "/" + std::to_string(c.score) + "/2");
     }
     EXPECT_EQ(m->worldBestScore(24, 2), 0) << "no stage 24-2";
 }
