@@ -409,11 +409,10 @@ PlayBot::Aim PlayBot::aimIntoGap(GameLayer* g) {
         aim.viewPoint = viewPointOf(g, g->mapData->obelPosition());
         return aim;
     }
-    // The path point half-way between the two balls.
-    const int32_t middle = (first->postionIndex() + second->postionIndex()) / 2;
-    ObelPointInfo* info = g->mapData->infoOf(middle, 1);
-    if (!info) return Aim{};
-    aim.viewPoint = viewPointOf(g, info->position());
+    // The path point half-way between the two balls, where the guide's finger taps.
+    const std::optional<CGPoint> gap = g->clearingGap();
+    if (!gap) return Aim{};
+    aim.viewPoint = viewPointOf(g, *gap);
     return aim;
 }
 

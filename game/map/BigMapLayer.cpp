@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "actions/CCActionCatmullRom.h"
 #include "actions/CCActionInstant.h"
@@ -28,7 +29,9 @@
 #include "map/WorldModeStartLayer.h"
 #include "menu/Advertising.h"
 #include "menu/LifeLayer.h"
+#include "math/CGGeometry.h"
 #include "menus/CCMenu.h"
+#include "menus/CCMenuItem.h"
 #include "meta/FaceBook.h"
 #include "meta/HousePopups.h"
 #include "meta/zozedJorvBridge.h"
@@ -338,7 +341,7 @@ CCNode* BigMapLayer::getDot(int32_t pack, int32_t level) {
     if (CCLabelBMFont* number = CCLabelBMFont::labelWithString(mapDecimal(running), "levelSelectNumber.fnt")) {
         number->setScale(0.6f);
         number->setPosition(CGPointMake(size.width / 2, size.height + 3));
-        item->addChild(number);
+        item->addChild(number, kDotNumberZ, kDotNumberTag);
     }
     GameSaveInfos* save = mapSave();
     if (NewGameModeReader::isGoldModeWithPack(pack, level)) {
@@ -563,16 +566,20 @@ void BigMapLayer::unLockNewLevelWithUseTime(float delay) {
     const int32_t s = lastSelected();
     const int32_t m = maxUnlock();
     std::vector<CCFiniteTimeAction*> steps{CCDelayTime::actionWithDuration(delay)};
+    // Without the marker's jump the view ends here; with it, where the jump takes it. Either way it ends with
+    // the frontier stage clear of the corner buttons.
     if (delay > 0) {
         setTouches(false);
         const CGPoint dot = dotPoint(s);
         steps.push_back(CCCallBlock::actionWithBlock([this, dot] {
             changAnchorPointWith(dot);
-            content()->runAction(CCMoveTo::actionWithDuration(kGlide, limitedCentre()));
+            const CGPoint centre = limitedCentre();
+            content()->runAction(CCMoveTo::actionWithDuration(kGlide, isPass_ ? centre : clearOfCorners(centre)));
         }));
         steps.push_back(CCDelayTime::actionWithDuration(kGlide + 0.5f));
     } else {
         centreAt(dotPoint(s));
+        if (!isPass_) c->setPosition(clearOfCorners(c->position()));
     }
 
     if (myPhotoSprite_) myPhotoSprite_->removeFromParentAndCleanup(true);
@@ -587,9 +594,9 @@ void BigMapLayer::unLockNewLevelWithUseTime(float delay) {
             const CGPoint target = getPhotoPosition(dotPoint(m), true);
             const CGPoint from = myPhotoSprite_->position();
             myPhotoSprite_->runAction(CCJumpTo::actionWithDuration(kJumpTime, target, kJumpHeight, kJumps));
-            const CGPoint to = draglayer_->limitPosition(
+            const CGPoint follow = draglayer_->limitPosition(
                 CGPointMake(content->position().x - content->scale() * (target.x - from.x), content->position().y));
-            content->runAction(CCMoveTo::actionWithDuration(kJumpTime, to));
+            content->runAction(CCMoveTo::actionWithDuration(kJumpTime, clearOfCorners(follow)));
         }));
         steps.push_back(CCDelayTime::actionWithDuration(kJumpTime));
     }
@@ -598,8 +605,19 @@ void BigMapLayer::unLockNewLevelWithUseTime(float delay) {
         CCNode* content = this->content();
         const CGPoint at = dotPoint(m);
         if (AeAnimation* dian = AeAnimation::animationWithJsonFile(aeSingleAnimationPath("ditu_dian.json"))) {
-            dian->layer()->setPosition(at);
-            content->addChild(dian->layer());
+            // Round the dot, over its picture and under its number (the ring's top runs where the number
+            // stands); a dot that is no item (none is, the frontier being opened) takes it in the content.
+            const std::size_t i = static_cast<std::size_t>(stageIndex(m));
+            CCNode* dot = i < dotArray_.size() ? dynamic_cast<CCMenuItem*>(dotArray_[i]) : nullptr;
+            if (dot) {
+                const CGSize size = dot->contentSize();
+                dian->layer()->setPosition(CGPointMake(size.width / 2, size.height / 2));
+                dot->addChild(dian->layer(), kDotRingZ);
+            } else {
+                dian->layer()->setPosition(at);
+                content->addChild(dian->layer());
+            }
+            frontierRing_ = dian->layer();
             dian->playWithAutoRemove(false);
         }
         if (isPass_) {
@@ -608,6 +626,101 @@ void BigMapLayer::unLockNewLevelWithUseTime(float delay) {
         }
     }));
     c->runAction(CCSequence::actionWithArray(steps));
+}
+
+namespace {
+
+// A node's own rectangle as the window shows it.
+CGRect windowRect(CCNode* node, CGRect local) {
+    return CGRectApplyAffineTransform(local, node->nodeToWorldTransform());
+}
+CGRect windowBox(CCNode* node) {
+    const CGSize s = node->contentSize();
+    return windowRect(node, CGRectMake(0, 0, s.width, s.height));
+}
+
+}  // namespace
+
+CGRect BigMapLayer::frontierRect() const {
+    const std::size_t i = static_cast<std::size_t>(stageIndex(maxUnlock()));
+    CCNode* dot = i < dotArray_.size() ? dotArray_[i] : nullptr;
+    if (!dot) return CGRectZero;
+    const CGSize size = dot->contentSize();
+    CGRect local = CGRectMake(0, 0, size.width, size.height);
+    if (CCNode* number = dot->getChildByTag(kDotNumberTag)) local = CGRectUnion(local, number->boundingBox());
+    // The ring stands round the dot's middle at its picture's size (it pops in and settles there).
+    CCSprite* picture = CheatSprite::spriteWithFile("ditu_dian.png");
+    const CGSize ring = picture ? picture->contentSize() : CGSizeZero;
+    local = CGRectUnion(local, CGRectMake((size.width - ring.width) / 2, (size.height - ring.height) / 2, ring.width, ring.height));
+    return windowRect(dot, local);
+}
+
+std::vector<CGRect> BigMapLayer::cornerRects() const {
+    std::vector<CGRect> out;
+    // The fixed buttons as one column: the frontier does not stand in a gap between two of them (a hidden
+    // redeem button leaves one), where a finger aiming at it meets a button.
+    bool column = false;
+    CGRect buttons = CGRectZero;
+    for (CCNode* button : {static_cast<CCNode*>(forumButton_), static_cast<CCNode*>(centerButton_),
+                           static_cast<CCNode*>(redeemCode_), static_cast<CCNode*>(backButton_)})
+        if (button && button->isVisible()) {
+            buttons = column ? CGRectUnion(buttons, windowBox(button)) : windowBox(button);
+            column = true;
+        }
+    if (column) out.push_back(buttons);
+    // The status bar: from where its buttons and plates come to rest (it drops in from above the window) up,
+    // across the window.
+    if (mapStatusLayer_) {
+        const CGSize win = CCDirector::sharedDirector()->winSize();
+        const float bottom = mapStatusLayer_->restingBottom();
+        if (bottom < win.height) out.push_back(CGRectMake(0, bottom, win.width, win.height - bottom));
+    }
+    return out;
+}
+
+CGPoint BigMapLayer::clearOfCorners(CGPoint position) const {
+    CCNode* c = content();
+    const CGRect now = frontierRect();
+    if (!c || !draglayer_ || CGRectIsEmpty(now)) return position;
+    // The frontier where `position` puts it (the content keeps its anchor and scale: it only moves).
+    const CGRect there = CGRectOffset(now, position.x - c->position().x, position.y - c->position().y);
+    const std::vector<CGRect> corners = cornerRects();
+    const CGSize win = CCDirector::sharedDirector()->winSize();
+    const float m = kCornerClearance;
+    const CGRect inside = CGRectMake(m, m, win.width - 2 * m, win.height - 2 * m);
+    auto clear = [&](CGRect r) {
+        if (!CGRectContainsRect(inside, r)) return false;
+        for (const CGRect& corner : corners)
+            if (CGRectIntersectsRect(r, CGRectMake(corner.origin.x - m, corner.origin.y - m, corner.size.width + 2 * m,
+                                                   corner.size.height + 2 * m)))
+                return false;
+        return true;
+    };
+    if (clear(there)) return position;
+    // The moves that bring an edge of the frontier to an edge of a corner button or of the window, and their
+    // pairs; the nearest that the limits allow and that clears everything wins.
+    std::vector<float> dxs{0, m - CGRectGetMinX(there), win.width - m - CGRectGetMaxX(there)};
+    std::vector<float> dys{0, m - CGRectGetMinY(there), win.height - m - CGRectGetMaxY(there)};
+    for (const CGRect& corner : corners) {
+        dxs.push_back(CGRectGetMinX(corner) - m - CGRectGetMaxX(there));
+        dxs.push_back(CGRectGetMaxX(corner) + m - CGRectGetMinX(there));
+        dys.push_back(CGRectGetMinY(corner) - m - CGRectGetMaxY(there));
+        dys.push_back(CGRectGetMaxY(corner) + m - CGRectGetMinY(there));
+    }
+    CGPoint best = position;
+    float bestDistance = -1;
+    for (float dx : dxs)
+        for (float dy : dys) {
+            const CGPoint to = draglayer_->limitPosition(CGPointMake(position.x + dx, position.y + dy));
+            const float mx = to.x - position.x, my = to.y - position.y;
+            if (!clear(CGRectOffset(there, mx, my))) continue;
+            const float distance = std::hypot(mx, my);
+            if (bestDistance < 0 || distance < bestDistance) {
+                best = to;
+                bestDistance = distance;
+            }
+        }
+    return best;
 }
 
 void BigMapLayer::initFaceFriendes(NSObject*) {

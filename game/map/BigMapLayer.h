@@ -9,7 +9,10 @@
 // to three pieces, each newly earned award of an opened pack plays its cup animation in kind order, and the
 // player's marker jumps to the newly opened stage; the steps follow one another as a chain of waits. The
 // gold reaches the save in one write, together with the stage's lowered remaining gold, before any
-// animation: the flying pieces only count the labels (the dot's and the bar's) along.
+// animation: the flying pieces only count the labels (the dot's and the bar's) along. The view ends on the
+// stage played last (following the marker's jump), moved as little as the map's edges allow so that the
+// frontier stage, its number and its gold ring stand in the window clear of the fixed buttons and the status
+// bar, whatever the window's height.
 //
 // The path strips are sampled once a process (the first map built, usually the start-up warm-up) and
 // re-attached by every later map; their texture (open or locked look) is chosen afresh on every build.
@@ -47,6 +50,12 @@ public:
     static constexpr int kGoldLabelTag = 1988;
     // The sparkle over a newly opened stage's dot, added once the marker's jump has landed there.
     static constexpr int kUnlockedSparkleTag = 1989;
+    // A dot's number (over the dot, tagged), drawn above the gold ring the unlock step puts round the frontier
+    // dot: the ring goes into the dot between its picture and its number, so the number stays readable.
+    static constexpr int kDotNumberTag = 1990;
+    static constexpr int kDotRingZ = 0, kDotNumberZ = 1;
+    // The room the frontier stage keeps from a corner button and from the window's edges after the arrival.
+    static constexpr float kCornerClearance = 4;
     static constexpr int kStatusBarZ = 99, kParticlesZ = 99;
     static constexpr int kCupMenuZ = 1, kFriendPhotoZ = 10, kMyPhotoZ = 11, kAwardZ = 9999;
     static constexpr float kFixedButtonX = 289.5f;
@@ -91,6 +100,18 @@ public:
     float playAchievementWithType(int32_t kind, CGPoint contentPoint, float delay);
     void changAnchorPointWith(CGPoint contentPoint);
     void unLockNewLevelWithUseTime(float delay);
+    // The frontier stage (the highest opened one) as the window shows it with the content where it stands now:
+    // its dot, its number and the ring the unlock step puts round it.
+    CGRect frontierRect() const;
+    // The corner buttons as the window shows them: the column of the fixed buttons shown at the right edge and
+    // the status bar's band across the top.
+    std::vector<CGRect> cornerRects() const;
+    // The content position nearest `position`, within the slider's limits, at which the frontier stage stands
+    // inside the window clear of every corner button; `position` itself when it already does (or none does).
+    // The arrival ends there.
+    CGPoint clearOfCorners(CGPoint position) const;
+    // The ring round the frontier dot once the unlock step has put it there (nil before).
+    CCNode* frontierRing() const { return frontierRing_; }
 
     // Friends' photos.
     void initFaceFriendes(NSObject* notification = nullptr);
@@ -168,6 +189,7 @@ private:
     BubbleMenuItem* forumButton_ = nullptr;
     BubbleMenuItem* centerButton_ = nullptr;
     CCSprite* myPhotoSprite_ = nullptr;
+    CCNode* frontierRing_ = nullptr;
     std::vector<CCNode*> dotArray_;
     // Friends' photos are kept alive here too, since a replacement swaps them in and out of the tree.
     std::vector<CCNode*> photoArray_;

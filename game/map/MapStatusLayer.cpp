@@ -12,6 +12,7 @@
 #include "app/Layout.h"
 #include "app/LifeInfo.h"
 #include "app/PropInfo.h"
+#include "director/CCDirector.h"
 #include "labels/CCLabelBMFont.h"
 #include "menu/LifeLayer.h"
 #include "menus/CCMenu.h"
@@ -125,6 +126,20 @@ void MapStatusLayer::initInterFace() {
     if (labelStars_) animation_->replaceSpriteWithFileName(labelStars_, kStarsHolder);
 
     animation_->playWithAutoRemove(false);
+}
+
+float MapStatusLayer::restingBottom() const {
+    float bottom = CCDirector::sharedDirector()->winSize().height;
+    if (!animation_) return bottom;
+    CCLayer* layout = animation_->layer();
+    for (const Ref<AeAnimationTimeLine>& t : animation_->listTimeLines()) {
+        auto* node = dynamic_cast<CCNode*>(animation_->spritesDictionary()->objectForKey(aeIndexKey(t->index())));
+        if (!node || t->parent() != 0 || t->listPosition().empty()) continue;
+        const CGPoint rest = t->listPosition().back().startPos();
+        const float below = node->anchorPoint().y * node->contentSize().height * node->scaleY();
+        bottom = std::min(bottom, layout->convertToWorldSpace(CGPointMake(rest.x, rest.y - below)).y);
+    }
+    return bottom;
 }
 
 void MapStatusLayer::update(float) {

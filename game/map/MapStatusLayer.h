@@ -77,6 +77,9 @@ public:
     RequestLayer* requestLayer() const { return requestLayer_; }
     // The lives pop-up the bar opened, while it is the bar's child.
     LifeLayer* openLifeLayer() const;
+    // The lowest edge of the bar's buttons and plates in the window where they come to rest: the bar drops in
+    // from above the window as it is made. The window's height when the layout has none.
+    float restingBottom() const;
 
 private:
     void openLifeLayerFromButton();

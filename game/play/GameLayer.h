@@ -37,7 +37,9 @@
 // Randomness comes from the engine's one source (`ccRandom`), so a seeded source repeats a level exactly.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -411,6 +413,14 @@ public:
     void eruptStartNotification(NSObject*) { eruptStart(); }
     virtual void doStartUpClearHelp();
     virtual void undoStartUpClearHelp();
+    // The clearing step's guide shows the swap at the gun and then the shot into the gap between chain 1's
+    // two lit balls: its second finger (kClearingShotFinger) taps the gap where the stopped chain stands, since
+    // how far the chain came before the step depends on the frames before it (play advances in whole steps
+    // of 1/60 s a frame, whatever the frame's length).
+    static constexpr std::size_t kClearingShotFinger = 1;
+    // The gap: the path point half-way between chain 1's first two balls, in this layer's space; nullopt
+    // without two balls.
+    std::optional<CGPoint> clearingGap() const;
     virtual void removeFalseBallsAndAllowTouch();
     // Lets the start light run again (`isGuideing_` holds it back). Nothing in the level flow sets the flag
     // or calls this; it is the guides' way to end the hold.

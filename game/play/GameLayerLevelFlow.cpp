@@ -4,6 +4,7 @@
 // the fail and the win in GameLayerEndOfPlay.cpp.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionInterval.h"
@@ -22,6 +23,7 @@
 #include "play/MagicBonus.h"
 #include "play/MapReader.h"
 #include "play/NodeContainer.h"
+#include "play/ObelPointInfo.h"
 #include "support/NSDictionary.h"
 
 // ---- the in-level guides ------------------------------------------------------------------------------------
@@ -56,7 +58,22 @@ void GameLayer::doStartUpClearHelp() {
         if (third && !path1->isSentinel(third)) shadeUpToCore(path1, third, true);
     }
     if (path2 && path2->length() > 0) shadeUpToCore(path2, path2->firstBall(), true);
-    if (GuideTopLayer* guide = GuideTopLayer::normalGuideWithType(1)) addChild(guide, kZFreshHelpGuide, kTagFreshHelpGuide);
+    if (GuideTopLayer* guide = GuideTopLayer::normalGuideWithType(1)) {
+        addChild(guide, kZFreshHelpGuide, kTagFreshHelpGuide);
+        // The shot's finger taps the gap where the chain now stands still, not where the page puts it.
+        if (const std::optional<CGPoint> gap = clearingGap())
+            guide->setFingerTap(kClearingShotFinger, guide->convertToNodeSpace(convertToWorldSpace(*gap)));
+    }
+}
+
+std::optional<CGPoint> GameLayer::clearingGap() const {
+    if (!path1 || path1->length() < 2 || !mapData) return std::nullopt;
+    ObelNode* first = path1->firstBall();
+    ObelNode* second = first ? first->nextNode() : nullptr;
+    if (!second || path1->isSentinel(second)) return std::nullopt;
+    ObelPointInfo* info = mapData->infoOf((first->postionIndex() + second->postionIndex()) / 2, 1);
+    if (!info) return std::nullopt;
+    return info->position();
 }
 
 void GameLayer::undoStartUpClearHelp() {

@@ -1,5 +1,6 @@
 #include "play/GuideTopLayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -78,10 +79,67 @@ std::string GuideTopLayer::guideFilePath(int32_t number) {
 
 AeAnimation* GuideTopLayer::playPage(const std::string& path) {
     pageFile_ = path;
+    fingers_.clear();
     page_ = AeAnimation::animationWithJsonFile(path);
     if (!page_) return nullptr;
     addChild(page_->layer());
+    findFingers();
     return page_;
+}
+
+void GuideTopLayer::findFingers() {
+    std::vector<const AeAnimationTimeLine*> hands, ripples;
+    for (const Ref<AeAnimationTimeLine>& t : page_->listTimeLines()) {
+        if (t->fileName() == kFingerImage) hands.push_back(t.get());
+        else if (t->fileName() == kRippleImage) ripples.push_back(t.get());
+    }
+    auto node = [this](const AeAnimationTimeLine* t) {
+        return dynamic_cast<CCNode*>(page_->spritesDictionary()->objectForKey(aeIndexKey(t->index())));
+    };
+    for (std::size_t i = 0; i < hands.size() && i < ripples.size(); ++i) {
+        Finger f;
+        f.hand = node(hands[i]);
+        f.ripple = node(ripples[i]);
+        // The ripple spreads where the finger taps; it does not travel.
+        if (!f.hand || !f.ripple || f.hand->parent() != f.ripple->parent() || ripples[i]->listPosition().empty()) break;
+        f.place = ripples[i]->listPosition()[0].startPos();
+        fingers_.push_back(f);
+    }
+}
+
+std::optional<CGPoint> GuideTopLayer::fingerTap(std::size_t n) const {
+    if (n >= fingers_.size()) return std::nullopt;
+    const Finger& f = fingers_[n];
+    CCNode* parent = f.holder ? f.holder->parent() : f.hand->parent();
+    if (!parent) return std::nullopt;
+    const CGPoint offset = f.holder ? f.holder->position() : CGPointZero;
+    return const_cast<GuideTopLayer*>(this)->convertToNodeSpace(
+        parent->convertToWorldSpace(CGPointMake(f.place.x + offset.x, f.place.y + offset.y)));
+}
+
+bool GuideTopLayer::setFingerTap(std::size_t n, CGPoint point) {
+    if (n >= fingers_.size()) return false;
+    Finger& f = fingers_[n];
+    if (!f.holder) {
+        CCNode* parent = f.hand->parent();
+        if (!parent) return false;
+        // The pair goes into a node of its own, in the place it held: moving that node moves both, and their
+        // keyframes (positions in the parent's space) go on playing about the new place.
+        f.holder = CCNode::node<CCNode>();
+        const bool handFirst = f.hand->zOrder() < f.ripple->zOrder() ||
+                               (f.hand->zOrder() == f.ripple->zOrder() && f.hand->orderOfArrival() < f.ripple->orderOfArrival());
+        parent->addChild(f.holder.get(), std::min(f.hand->zOrder(), f.ripple->zOrder()));
+        for (CCNode* node : handFirst ? std::vector<CCNode*>{f.hand, f.ripple} : std::vector<CCNode*>{f.ripple, f.hand}) {
+            Ref<CCNode> keep(node);
+            node->removeFromParentAndCleanup(false);
+            f.holder->addChild(node, node->zOrder());
+        }
+    }
+    CCNode* parent = f.holder->parent();
+    if (!parent) return false;
+    const CGPoint there = parent->convertToNodeSpace(convertToWorldSpace(point));
+    f.holder->setPosition(CGPointMake(there.x - f.place.x, there.y - f.place.y));
+    return true;
 }
 
 bool GuideTopLayer::addOkButton() {

@@ -27,7 +27,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "anim/AeAnimation.h"
 #include "ui/TopLayer.h"
@@ -53,6 +55,9 @@ public:
     static constexpr float kVipAngleTolerance = 10.0f;
     static constexpr int kBadBallPage = 16;
     static constexpr const char* kOkKey = "3";
+    // The pictures of a page's fingers: the pointing hand and the ripple of its tap.
+    static constexpr const char* kFingerImage = "xsjc_hand.png";
+    static constexpr const char* kRippleImage = "xsjc_tap.png";
 
     // Which of the three uses made the overlay.
     enum class Use { Start, Prop, InLevel };
@@ -103,6 +108,15 @@ public:
     // The OK button's action.
     void okPressed();
 
+    // The page's fingers, in the page's order: each a pointing hand ("xsjc_hand.png") and its ripple
+    // ("xsjc_tap.png") tapping one place. Where finger `n` taps, in the overlay's space (nullopt when the page
+    // has no finger n).
+    std::optional<CGPoint> fingerTap(std::size_t n) const;
+    // Makes finger `n` tap at `point` (the overlay's space) instead of where the page put it: the hand and its
+    // ripple move together and go on with their own motion about the new place. NO when the page has no
+    // finger n.
+    bool setFingerTap(std::size_t n, CGPoint point);
+
     MapReader* mapData() const { return mapData_; }
     AeAnimation* page() const { return page_; }
     const std::string& pageFile() const { return pageFile_; }
@@ -118,6 +132,13 @@ private:
     void handBackMap();
     // Off the stage after a touch rule ended the guide; a start guide still hands its map back.
     void leaveByTouch();
+    struct Finger {
+        CCNode* hand = nullptr;    // in the page's node dictionary
+        CCNode* ripple = nullptr;
+        CGPoint place;             // where the page taps, in the hand's parent's space
+        Ref<CCNode> holder;        // the pair's own node once it was moved, at the move's offset
+    };
+    void findFingers();
 
     int32_t type_ = 0;
     Use use_ = Use::Start;
@@ -129,4 +150,5 @@ private:
     BubbleMenuItem* okButton_ = nullptr;  // in the page's node dictionary
     bool onBadBallPage_ = false;
     bool handedBack_ = false;
+    std::vector<Finger> fingers_;
 };

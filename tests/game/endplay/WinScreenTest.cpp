@@ -188,6 +188,39 @@ TEST_F(WinScreen, OnlyAStarredScoreAboveTheStoredBestIsRecordedAndSaved) {
     }
 }
 
+// The new best of the stage won goes under that stage alone: stages whose pack and level are each other's
+// (2-7 beside a record of 7-2, 1-0 and 0-1) and the map's last stage, each in a table holding the others.
+TEST_F(WinScreen, ANewBestIsKeptUnderTheStageWonAlone) {
+    struct Case {
+        int pack, level;
+        const char* key;
+        int score;
+    };
+    const Case cases[] = {{2, 7, "58", 2700}, {1, 0, "26", 2600}, {0, 1, "2", 2200}, {2, 24, "75", 3100}};
+    save()->nm_levelStarInfos()->removeAllObjects();
+    storeBest(7, 2, 900);  // the mirror of 2-7, a classic number the map never shows
+    std::vector<std::string> keys{"178"};
+    save()->setNm_maxUnlockLevel(75);  // no pass: only the block saves
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pack) + "-" + std::to_string(c.level));
+        GameWinFailLayer* s = show(winRecord(2, c.score, 3, c.pack, c.level));
+        toScoreBlock();
+        keys.push_back(c.key);
+        std::vector<std::string> held, expected = keys;
+        for (const auto& [key, value] : save()->nm_levelStarInfos()->entries()) held.push_back(key);
+        std::sort(held.begin(), held.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(held, expected) << "one record more, under the stage won";
+        NSDictionary* record = recordOf(c.pack, c.level);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(ScoreInfo::getLevel(record), c.pack * 25 + c.level + 1);
+        EXPECT_EQ(ScoreInfo::getScore(record), c.score);
+        EXPECT_EQ(ScoreInfo::getStar(record), 2);
+        s->removeFromParentAndCleanup(true);
+    }
+    EXPECT_EQ(ScoreInfo::getScore(recordOf(7, 2)), 900) << "the mirror's record untouched";
+}
+
 TEST_F(WinScreen, TheComboAwardNeedsTenAndTheAwardsAreReadBeforeTheBlockSetsThem) {
     for (int combo : {9, 10}) {
         SCOPED_TRACE(combo);

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ArchivePictures.h"
@@ -373,6 +374,28 @@ TEST_F(StageStartFixture, TheTargetFollowsTheStarsWon) {
         ASSERT_NE(number, nullptr);
         EXPECT_EQ(number->string(), std::to_string(pack * 25 + level + 1));
         l->removeFromParentAndCleanup(true);
+    }
+}
+
+// The pop-up reads the stars of its own stage: of two common stages whose pack and level are each other's,
+// the one with three stars and the one with one.
+TEST_F(StageStartFixture, ThePopUpShowsItsOwnStagesStars) {
+    int a = -1;
+    for (int pack = 0; pack < kStageStartPacks && a < 0; ++pack)
+        for (int level = pack + 1; level < kStageStartPacks && a < 0; ++level)
+            if (NewGameModeReader::getSingleton()->getNewGameModeInfoWithPack(pack, level)->mode() == 0 &&
+                NewGameModeReader::getSingleton()->getNewGameModeInfoWithPack(level, pack)->mode() == 0)
+                a = pack * 25 + level;
+    ASSERT_GE(a, 0) << "two common stages whose pack and level swap";
+    const int32_t pack = a / 25, level = a % 25;
+    setStars(pack, level, 3);
+    setStars(level, pack, 1);
+    for (const auto& [p, l, stars] : {std::tuple{pack, level, 3}, std::tuple{level, pack, 1}}) {
+        SCOPED_TRACE(std::to_string(p) + "-" + std::to_string(l));
+        WorldModeStartLayer* popUp = open(p, l);
+        ASSERT_NE(popUp, nullptr);
+        EXPECT_EQ(popUp->stars(), stars);
+        popUp->removeFromParentAndCleanup(true);
     }
 }
 

@@ -497,6 +497,73 @@ TEST_F(Owners, AWorldStagesBestChangesOnlyForAHigherScoreWithinItsRanges) {
     }
 }
 
+// A stage's best goes under that stage's running number and nowhere else, and is read back from there only:
+// stages whose pack and level are each other's (2-7 and 7-2, 1-0 and 0-1), the last stage of the map (2-24)
+// and the last level of the last pack, each into a table that already holds the others.
+TEST_F(Owners, AWorldStagesBestIsKeptUnderItsOwnRunningNumberAlone) {
+    GameDataManager* m = start();
+    m->saveInfo()->setNm_levelStarInfos(NSMutableDictionary::dictionary());
+    struct Case {
+        int32_t pack, level;
+        std::string key;
+        int32_t score;
+    };
+    const Case cases[] = {{2, 7, "58", 4100},  {7, 2, "178", 3700}, {1, 0, "26", 2900}, {0, 1, "2", 2300}, {2, 24, "75", 6100},
+                          {kClassicPackCount - 1, kLevelsPerClassicPack - 1, std::to_string(kClassicLevelCount), 5300}};
+    std::vector<std::string> keys;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pack) + "-" + std::to_string(c.level));
+        Renames writes;
+        NSDictionary* record = m->recordWorldBest(c.pack, c.level, c.score, 2);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(writes.count(), 1);
+        keys.push_back(c.key);
+        std::vector<std::string> held;
+        for (const auto& [key, value] : m->saveInfo()->nm_levelStarInfos()->entries()) held.push_back(key);
+        std::sort(held.begin(), held.end());
+        std::vector<std::string> expected = keys;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(held, expected) << "one record more, under the stage's own number";
+        EXPECT_EQ(m->saveInfo()->nm_levelStarInfos()->objectForKey(c.key), record);
+        EXPECT_EQ(ScoreInfo::getLevel(record), std::stoi(c.key));
+        EXPECT_EQ(m->worldBestScore(c.pack, c.level), c.score);
+    }
+    // Each stage reads its own best, not its mirror's.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pack) + "-" + std::to_string(c.level));
+        EXPECT_EQ(m->worldBestScore(c.pack, c.level), c.score);
+        EXPECT_EQ(storedBest(onDisk().get(), c.pack, c.level), c.key + "/" + std::to_string(c.score) + "/2");
+    }
+    EXPECT_EQ(m->worldBestScore(24, 2), 0) << "no stage 24-2";
+}
+
+// A damaged negative best reads as none (0), as a damaged negative count of classic stars does; the record
+// stays as it is until a score above 0 replaces it.
+TEST_F(Owners, ADamagedNegativeBestReadsAsNone) {
+    GameDataManager* m = start();
+    struct Case {
+        int64_t stored;
+        int32_t read;
+    };
+    const Case cases[] = {{-1, 0}, {-30, 0}, {std::numeric_limits<int32_t>::min(), 0}, {0, 0}, {1, 1}, {2500, 2500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        m->saveInfo()->setNm_levelStarInfos(NSMutableDictionary::dictionary());
+        m->saveInfo()->nm_levelStarInfos()->setObject(levelScoreRecord(58, static_cast<int32_t>(c.stored), 2), "58");
+        m->saveInfo()->setLevelStarInfos(NSMutableDictionary::dictionary());
+        m->saveInfo()->levelStarInfos()->setObject(NSNumber::numberWithInt(static_cast<int>(std::max<int64_t>(c.stored, -4))),
+                                                   GameSaveInfos::levelStarInfosKey(2, 7));
+        EXPECT_EQ(m->worldBestScore(2, 7), c.read);
+        if (c.stored < 0) {
+            EXPECT_EQ(m->classicStars(2, 7), 0) << "the classic rule the world's follows";
+        }
+        // A score of 0 beats nothing; 1 beats any damaged best.
+        EXPECT_EQ(m->recordWorldBest(2, 7, 0, 1), nullptr);
+        EXPECT_EQ(storedBest(m->saveInfo(), 2, 7), "58/" + std::to_string(c.stored) + "/2");
+        EXPECT_EQ(m->recordWorldBest(2, 7, 1, 1) != nullptr, c.read < 1);
+    }
+}
+
 TEST_F(Owners, ALevelsResultAndItsGoldAreOneWriteInATransaction) {
     GameDataManager* m = start();
     Renames writes;
