@@ -326,7 +326,7 @@ TEST_F(LevelSaveSceneTest, AFinishedLevelsRecordOutOfRangeIsRefusedAndNothingIsS
         Ref<NSData> data = StreetSavePack::dataWith(0, 1, GameScene::kModeClassic, StreetSavePack::kKindWon, info, nullptr);
         GameScene* s = enter(GameScene::sceneWithStreetSavePack(data));
         frame();
-        NSDictionary* starRecords = save()->levelStarInfos();
+        const NSDictionary* starRecords = save()->levelStarInfos();
         auto* stored = dynamic_cast<NSNumber*>(starRecords ? starRecords->objectForKey(GameSaveInfos::levelStarInfosKey(0, 1)) : nullptr);
         if (stars == 3) {
             EXPECT_TRUE(s->loadError().empty()) << s->loadError();
