@@ -85,8 +85,8 @@ TEST_F(InstalledRoutes, TheSurvivalOptionsContinueResumesTheSavedRunAtItsLevelAn
     ASSERT_EQ(options->menuSel(), options->loadGame());
     touch(menutest::kUp, onContinue);
 
-    GameScene* resumed = runUntil<GameScene>(3.0);
-    ASSERT_NE(resumed, nullptr) << "the run came on";
+    Ref<GameScene> resumed(runUntil<GameScene>(3.0));
+    ASSERT_NE(resumed.get(), nullptr) << "the run came on";
     EXPECT_EQ(resumed->mode(), GameScene::kModeSurvivalContinue);
     EXPECT_EQ(resumed->pack(), kPack);
     EXPECT_EQ(resumed->level(), kLevel);
@@ -129,9 +129,10 @@ TEST_F(InstalledRoutes, APausedLevelGoesToTheStreetWithItsDataAndComesBackIntoIt
     advance(1.2);  // the hub's menu takes touches after its first second
     street->streetMainLayer()->backCallBack();
 
-    GameScene* back = runUntil<GameScene>(4.0);
-    ASSERT_NE(back, nullptr) << "the street went back into a level";
-    EXPECT_NE(back, level);
+    // Held: a level that cannot use what it was handed leaves at once, and is then checked all the same.
+    Ref<GameScene> back(runUntil<GameScene>(4.0));
+    ASSERT_NE(back.get(), nullptr) << "the street went back into a level";
+    EXPECT_NE(back.get(), level);
     frame();
     EXPECT_TRUE(back->loadError().empty()) << back->loadError();
     EXPECT_EQ(back->mode(), GameScene::kModeClassic) << "the stored mode replaces the street's";
@@ -140,7 +141,7 @@ TEST_F(InstalledRoutes, APausedLevelGoesToTheStreetWithItsDataAndComesBackIntoIt
     ASSERT_NE(back->gameLayer(), nullptr);
     EXPECT_EQ(back->gameLayer()->sInfo.basicScore, kScore);
     EXPECT_NE(pauseMenuOf(back), nullptr) << "play waits under the pause menu";
-    EXPECT_EQ(running(), back);
+    EXPECT_EQ(running(), back.get()) << "and stays";
 }
 
 }  // namespace installedroutes
