@@ -57,16 +57,6 @@ public:
 
 class LevelSaveSceneTest : public SceneFixture {
 protected:
-    // The scene's level in play with its chains come in and a score.
-    GameLayer* intoPlay(GameScene* s, int32_t score) {
-        GameLayer* level = s->gameLayer();
-        EXPECT_NE(level, nullptr);
-        if (!level) return nullptr;
-        level->startLightFinish();
-        advance(2.0);
-        level->sInfo.basicScore = score;
-        return level;
-    }
     bool pauseMenuShown(GameScene* s) { return s->mainContentLayer()->getChildByTag(GameScene::kTagPauseMenu) != nullptr; }
     WinFailLayerInfos someRecord() {
         WinFailLayerInfos info;

@@ -40,13 +40,7 @@ protected:
     // A level brought into play with its chains come in, scored `score`, then paused as the player pauses it.
     GameScene* pausedLevel(GameScene* s, int32_t score) {
         play(s);
-        GameLayer* level = s->gameLayer();
-        EXPECT_NE(level, nullptr);
-        if (!level) return s;
-        level->startLightFinish();
-        advance(2.0);
-        level->sInfo.basicScore = score;
-        s->doGamePause();
+        if (intoPlay(s, score)) s->doGamePause();
         return s;
     }
     static GamePauseLayer* pauseMenuOf(GameScene* s) {
