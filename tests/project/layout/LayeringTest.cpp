@@ -158,7 +158,7 @@ std::string classOfType(const std::string& type) {
 // body or an initialiser.
 const std::regex kNamedCast(R"(\b(?:dynamic|static|reinterpret)_cast\s*<([^<>;]*(?:<[^<>;]*>[^<>;]*)*)>)");
 const std::regex kCStyleCast(
-    R"(\(\s*((?:const\s+)?(?:\w+\s*::\s*)*\w+(?:\s+const)?\s*[*&]*\s*)\)\s*(?!override\b|const\b|noexcept\b|final\b|->)[A-Za-z_(*&])");
+    R"(\(\s*((?:const\s+)?(?:\w+\s*::\s*)*\w+(?:\s+const)?\s*[*&]+\s*)\)\s*(?!override\b|const\b|noexcept\b|final\b|->)[A-Za-z_(*&])");
 
 // The names a tree gives other types (`using Hub = MenuScene;`, `typedef GameScene* LevelPtr;`), each with
 // the class it names and whether it names a pointer or a reference to it.
@@ -368,18 +368,23 @@ std::vector<std::string> sceneCastFaults(const fs::path& file, const std::string
     };
     for (const std::regex* cast : {&kNamedCast, &kCStyleCast})
         for (auto it = std::sregex_iterator(text.begin(), text.end(), *cast); it != std::sregex_iterator(); ++it) toScene((*it)[1], "");
-    static const std::regex kTemplateArguments(R"(\b(\w+)\s*<([^<>;]*(?:<[^<>;]*>[^<>;]*)*)>)");
+    // The rarer spellings are looked for by name: a helper given template arguments, and an alias of a
+    // pointer to a scene, which converts without a star (`(LevelPtr)node`, `LevelPtr(node)`).
     static const std::regex kArgument(R"([^,]+)");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), kTemplateArguments); it != std::sregex_iterator(); ++it) {
-        if (!names.castingHelpers.count((*it)[1])) continue;
-        const std::string args = (*it)[2];
-        for (auto a = std::sregex_iterator(args.begin(), args.end(), kArgument); a != std::sregex_iterator(); ++a)
-            toScene((*a)[0], " through the helper " + (*it)[1].str());
+    for (const std::string& helper : names.castingHelpers) {
+        if (text.find(helper) == std::string::npos) continue;
+        const std::regex call(R"(\b)" + helper + R"(\s*<([^<>;]*(?:<[^<>;]*>[^<>;]*)*)>)");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
+            const std::string args = (*it)[1];
+            for (auto a = std::sregex_iterator(args.begin(), args.end(), kArgument); a != std::sregex_iterator(); ++a)
+                toScene((*a)[0], " through the helper " + helper);
+        }
     }
-    // An alias of a pointer to a scene converts in the functional form too (`LevelPtr(node)`).
-    static const std::regex kFunctional(R"(\b(\w+)\s*\()");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), kFunctional); it != std::sregex_iterator(); ++it)
-        if (names.pointerAliases.count((*it)[1])) toScene((*it)[1], " in the functional form");
+    for (const std::string& alias : names.pointerAliases) {
+        if (text.find(alias) == std::string::npos) continue;
+        const std::regex converts(R"(\(\s*)" + alias + R"(\s*\)\s*(?!override\b|const\b|noexcept\b|final\b|->)[A-Za-z_(*&]|\b)" + alias + R"(\s*\()");
+        if (std::regex_search(text, converts)) toScene(alias, " without a star");
+    }
     return faults;
 }
 
@@ -525,6 +530,7 @@ TEST(Layering, EveryRuleSeesAPlantedFault) {
         {"game/menu/Planted42.cpp", "using Hub = MenuScene;\nauto* hub = dynamic_cast<Hub*>(parent());", nullptr, true},
         {"game/map/Planted43.cpp", "typedef BigMapScene* MapPtr;\nMapPtr m = static_cast<MapPtr>(n);", nullptr, true},
         {"game/flow/Planted44.cpp", "using LevelPtr = GameScene*;\nauto* g = LevelPtr(parent());", nullptr, true},
+        {"game/map/Planted50.cpp", "typedef BigMapScene* MapPtr;\nauto* m = (MapPtr)getParent();", nullptr, true},
         {"game/menu/Planted45.cpp", "using Hub = MenuScene;\nclass TitleScene : public Hub {};\nauto* t = dynamic_cast<TitleScene*>(n);", nullptr, true},
         {"game/play/Planted24.cpp", "return dynamic_cast<GameLayerParent*>(parent() ? parent()->parent() : nullptr);", nullptr, false},
         // Not a cast to a scene: the helper asked for an interface, a template that only makes its class,
@@ -534,6 +540,7 @@ TEST(Layering, EveryRuleSeesAPlantedFault) {
          "auto* p = ancestorOf<GameMenuLayerParent>(this);",
          nullptr, false},
         {"game/flow/Planted47.cpp", "template <class T> T* made() { return T::node(); }\nauto* g = made<GameScene>();", nullptr, false},
+        {"game/flow/Planted51.cpp", "using LevelPtr = GameScene*;\nvoid f(LevelPtr) const;\nvoid g(LevelPtr) override;", nullptr, false},
         {"game/menu/Planted48.cpp", "using Hub = MenuLayerParent;\nauto* hub = dynamic_cast<Hub*>(parent());", nullptr, false},
         {"game/menu/Planted49.cpp", "using Base = CCScene;\nauto* s = static_cast<Base*>(MenuScene::node());\nauto& p = dynamic_cast<SurvivalOptionLayerParent&>(*parent());",
          nullptr, false},

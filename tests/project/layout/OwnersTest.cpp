@@ -85,7 +85,7 @@ std::vector<Statement> statementsOf(const std::string& source) {
     std::vector<Statement> out;
     Statement now;
     int line = 1, depth = 0;
-    bool lineStart = true;
+    bool lineStart = true, started = false;  // started: the statement has a character that is not a space
     const std::size_t n = source.size();
     auto blank = [&](char c) {
         if (c == '\n') ++line;
@@ -110,9 +110,10 @@ std::vector<Statement> statementsOf(const std::string& source) {
             ++i;
             continue;
         }
-        if (!space && now.code.find_first_not_of(" \t\r\n") == std::string::npos) {
+        if (!space && !started) {
             now.code.clear();  // the statement starts on the line of its first character
             now.line = line;
+            started = true;
         }
         const bool digitSeparator = c == '\'' && i > 0 && std::isalnum(static_cast<unsigned char>(source[i - 1]));
         if (c == '"' || (c == '\'' && !digitSeparator)) {
@@ -136,6 +137,7 @@ std::vector<Statement> statementsOf(const std::string& source) {
             out.push_back(std::move(now));
             depth = c == '{' ? depth + 1 : c == '}' ? std::max(depth - 1, 0) : depth;
             now = Statement{"", line, depth};
+            started = false;
             continue;
         }
         if (c == '\n') ++line;
