@@ -32,7 +32,8 @@ struct Write {
     std::string operations;  // what writes through that object, called on the accessor or on a handle of it
     std::set<std::string> owners;  // files (relative to the source root) allowed to write it
     std::vector<std::string> hints;  // a statement holding none of these texts cannot write it (a quick skip)
-    // Made from the two above: an operation called on the accessor's answer, and a name given that answer.
+    // Made from the accessors and the operations: an operation called on the accessor's answer, and a name
+    // given that answer (a handle).
     std::optional<std::regex> onAccessor, handleTaken;
 };
 
@@ -222,6 +223,7 @@ TEST(Owners, NoCodeOfTheGameButTheOwnersWritesGoldCountsOrOrders) {
     EXPECT_GT(sources, 100u);
 }
 
+// The reader must see the writes it looks for, and leave the owners' own calls alone.
 TEST(Owners, TheReaderTellsAWriteFromAnOwnersCall) {
     struct Case {
         const char* file;
