@@ -43,17 +43,22 @@ struct Home {
 GameSaveInfos* fullRecord() {
     GameSaveInfos* s = GameSaveInfos::create();
     s->freshFill();
+    // The tables are built whole and set as the save reader sets them (the record's own are read-only views).
+    NSMutableDictionary* stars = NSMutableDictionary::dictionaryWithDictionary(s->levelStarInfos());
+    NSMutableDictionary* scores = NSMutableDictionary::dictionaryWithDictionary(s->nm_levelStarInfos());
     for (int pack = 0; pack < GameSaveInfos::kWorldCount; ++pack) {
         for (int level = 0; level < GameSaveInfos::kLevelsPerWorld; ++level) {
             const std::string key = GameSaveInfos::levelStarInfosKey(pack, level);
-            s->levelStarInfos()->setObject(NSNumber::numberWithInt(3), key);
+            stars->setObject(NSNumber::numberWithInt(3), key);
             NSMutableDictionary* score = NSMutableDictionary::dictionary();
             ScoreInfo::setLevel(score, pack * 25 + level + 1, 123456 + level, 3);
-            s->nm_levelStarInfos()->setObject(score, key);
+            scores->setObject(score, key);
             s->setOtherInfo("lok_" + std::to_string(pack) + "-" + std::to_string(level), NSNumber::numberWithBool(false));
         }
         s->getAchievementWithPack(pack)->isCombo = 2;
     }
+    s->setLevelStarInfos(stars);
+    s->setNm_levelStarInfos(scores);
     for (int part = 4; part < 90; ++part) s->ownParts()->addObject(NSNumber::numberWithInt(part));
     for (int gift = 0; gift < 50; ++gift) s->lastSysGiftId()->addObject(NSString::stringWithFormat("%d", 1000 + gift));
     return s;

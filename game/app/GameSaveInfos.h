@@ -171,7 +171,9 @@ public:
     void setSurvialUnlock(bool v) { _survialUnlock = v; }
     int32_t selectedBonus() const { return _selectedBonus; }
     void setSelectedBonus(int32_t v);  // saves
-    NSMutableDictionary* levelStarInfos() const { return _levelStarInfos; }
+    // The star tables are read here and written only by their owner (GameDataManager's results) and the
+    // save reader: readers get a view they cannot change.
+    const NSDictionary* levelStarInfos() const { return _levelStarInfos.get(); }
     void setLevelStarInfos(NSMutableDictionary* d) { _levelStarInfos = d; }
     CCArray* ownParts() const { return _ownParts; }
     void setOwnParts(CCArray* a) { _ownParts = a; }
@@ -179,7 +181,7 @@ public:
     void setHouseName(const NSString* name);  // copied
     CCArray* recvGifts() const { return _recvGifts; }
     void setRecvGifts(CCArray* a) { _recvGifts = a; }
-    NSMutableDictionary* nm_levelStarInfos() const { return _nm_levelStarInfos; }
+    const NSDictionary* nm_levelStarInfos() const { return _nm_levelStarInfos.get(); }
     void setNm_levelStarInfos(NSMutableDictionary* d) { _nm_levelStarInfos = d; }
     NSMutableDictionary* achievementInfos() const { return _achievementInfos; }
     void setAchievementInfos(NSMutableDictionary* d) { _achievementInfos = d; }

@@ -19,6 +19,8 @@ NSObject* plainArrayOf(const CCArray* a) {
 }
 
 NSObject* orNull(NSObject* o) { return o ? o : NSNull::null(); }
+// The record's star tables are read-only views: the array holds a copy of the entries (the values shared).
+NSObject* tableOrNull(const NSDictionary* d) { return d ? orNull(NSDictionary::dictionaryWithDictionary(d)) : NSNull::null(); }
 
 Value lifeValue(const LifeInfo* l) {
     if (!l) return Value();
@@ -48,8 +50,8 @@ Value describe(GameSaveInfos* s, bool* ok) {
     // The record's objects in one conversion under one size limit: their parts may be shared any number of
     // times over (a save is outside data), and a refusal of the whole is clearer than a partial dump.
     enum { kLevelStars, kOwnParts, kOthers, kNmLevelStars, kGiftIds, kGifts, kPendingOrders };
-    NSArray* parts = NSArray::arrayWithObjects({orNull(s->levelStarInfos()), plainArrayOf(s->ownParts()),
-                                                orNull(s->allOtherInfos()), orNull(s->nm_levelStarInfos()),
+    NSArray* parts = NSArray::arrayWithObjects({tableOrNull(s->levelStarInfos()), plainArrayOf(s->ownParts()),
+                                                orNull(s->allOtherInfos()), tableOrNull(s->nm_levelStarInfos()),
                                                 orNull(s->lastSysGiftId()), plainArrayOf(s->recvGifts()),
                                                 orNull(s->pendingOrders())});
     bool converted = false;

@@ -62,7 +62,7 @@ WorldLayer::~WorldLayer() = default;
 
 int32_t WorldLayer::starTotal() {
     GameSaveInfos* save = GameDataManager::singleton()->saveInfo();
-    NSDictionary* stars = save ? save->levelStarInfos() : nullptr;
+    const NSDictionary* stars = save ? save->levelStarInfos() : nullptr;
     if (!stars) return 0;
     // Summed wide: a damaged record's counts cannot overflow the sum; the total stops at the int range.
     int64_t total = 0;

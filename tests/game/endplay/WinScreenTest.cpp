@@ -17,6 +17,7 @@
 #include "../../commonlibs/online/OnlineFixture.h"
 #include "KXUtility/KXDevice.h"
 #include "SceneFixture.h"
+#include "StarTables.h"
 #include "ui/BubbleMenuItem.h"
 #include "app/LifeInfo.h"
 #include "app/PropInfo.h"
@@ -112,7 +113,7 @@ protected:
     void storeBest(int pack, int level, int score) {
         NSMutableDictionary* entry = NSMutableDictionary::dictionary();
         ScoreInfo::setLevel(entry, pack * 25 + level + 1, score, 1);
-        save()->nm_levelStarInfos()->setObject(entry, GameSaveInfos::levelStarInfosKey(pack, level));
+        startables::putStageRecord(save(), GameSaveInfos::levelStarInfosKey(pack, level), entry);
     }
     LifeInfo* lives() { return GameDataManager::getProInfo()->lifeInfo(); }
     CCLayer* content = nullptr;
@@ -160,7 +161,7 @@ TEST_F(WinScreen, OnlyAStarredScoreAboveTheStoredBestIsRecordedAndSaved) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        save()->nm_levelStarInfos()->removeAllObjects();
+        save()->setNm_levelStarInfos(NSMutableDictionary::dictionary());
         if (c.stored >= 0) storeBest(0, 0, c.stored);
         save()->setNm_maxUnlockLevel(10);  // no pass: only the block saves
         SaveWrites saves;

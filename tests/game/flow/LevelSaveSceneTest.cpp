@@ -60,16 +60,6 @@ public:
 
 class LevelSaveSceneTest : public SceneFixture {
 protected:
-    // The scene's level in play with its chains come in and a score.
-    GameLayer* intoPlay(GameScene* s, int32_t score) {
-        GameLayer* level = s->gameLayer();
-        EXPECT_NE(level, nullptr);
-        if (!level) return nullptr;
-        level->startLightFinish();
-        advance(2.0);
-        level->sInfo.basicScore = score;
-        return level;
-    }
     bool pauseMenuShown(GameScene* s) { return s->mainContentLayer()->getChildByTag(GameScene::kTagPauseMenu) != nullptr; }
     WinFailLayerInfos someRecord() {
         WinFailLayerInfos info;
@@ -333,7 +323,7 @@ TEST_F(LevelSaveSceneTest, AFinishedLevelsRecordOutOfRangeIsRefusedAndNothingIsS
         Ref<NSData> data = StreetSavePack::dataWith(0, 1, GameScene::kModeClassic, StreetSavePack::kKindWon, info, nullptr);
         GameScene* s = enter(GameScene::sceneWithStreetSavePack(data));
         frame();
-        NSDictionary* starRecords = save()->levelStarInfos();
+        const NSDictionary* starRecords = save()->levelStarInfos();
         auto* stored = dynamic_cast<NSNumber*>(starRecords ? starRecords->objectForKey(GameSaveInfos::levelStarInfosKey(0, 1)) : nullptr);
         if (stars == 3) {
             EXPECT_TRUE(s->loadError().empty()) << s->loadError();

@@ -13,6 +13,7 @@
 #include "ArchivePictures.h"
 #include "MenuTouches.h"
 #include "SceneFixture.h"
+#include "StarTables.h"
 #include "ui/BubbleMenuItem.h"
 #include "ui/CheatSprite.h"
 #include "app/GameArchive.h"
@@ -127,7 +128,7 @@ protected:
     void setStars(int32_t pack, int32_t level, int32_t stars) {
         NSMutableDictionary* record = NSMutableDictionary::dictionary();
         ScoreInfo::setLevel(record, pack * 25 + level + 1, 1000, stars);
-        save()->nm_levelStarInfos()->setObject(record, GameSaveInfos::levelStarInfosKey(pack, level));
+        startables::putStageRecord(save(), GameSaveInfos::levelStarInfosKey(pack, level), record);
     }
 
     // The gold of the save file as it stands on disk.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "SceneFixture.h"
+#include "StarTables.h"
 #include "anim/AeAnimation.h"
 #include "app/NewGameModeReader.h"
 #include "labels/CCLabelBMFont.h"
@@ -67,7 +68,7 @@ protected:
     void setStars(int32_t pack, int32_t level, int32_t stars) {
         NSMutableDictionary* record = NSMutableDictionary::dictionary();
         ScoreInfo::setLevel(record, pack * 25 + level + 1, 1000, stars);
-        save()->nm_levelStarInfos()->setObject(record, GameSaveInfos::levelStarInfosKey(pack, level));
+        startables::putStageRecord(save(), GameSaveInfos::levelStarInfosKey(pack, level), record);
     }
 
     // The gold label of the dot of running number n (nil when it has none).

@@ -9,6 +9,7 @@
 
 #include "MenuTouches.h"
 #include "SceneFixture.h"
+#include "StarTables.h"
 #include "app/ArchiveLoader.h"
 #include "menu/Advertising.h"
 #include "menu/Girl.h"
@@ -68,12 +69,7 @@ protected:
         touches->play(menutest::tap(p.x, windowHeight() - p.y));
     }
     void setStars(int32_t pack, int32_t level, int32_t stars) {
-        NSMutableDictionary* d = save()->levelStarInfos();
-        if (!d) {
-            save()->setLevelStarInfos(NSMutableDictionary::dictionary());
-            d = save()->levelStarInfos();
-        }
-        d->setObject(NSNumber::numberWithInt(stars), GameSaveInfos::levelStarInfosKey(pack, level));
+        startables::putClassicStars(save(), GameSaveInfos::levelStarInfosKey(pack, level), NSNumber::numberWithInt(stars));
     }
 
     RecordingHub* hub = nullptr;

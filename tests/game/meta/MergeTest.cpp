@@ -49,7 +49,7 @@ void setLocal(GameSaveInfos* s, const std::vector<Rec>& records) {
 // The local table as it stands, with the kinds of the stored values checked ("l" text, "c" and "t" numbers).
 Table tableOf(const GameSaveInfos* s) {
     Table t;
-    NSMutableDictionary* d = s ? s->nm_levelStarInfos() : nullptr;
+    const NSDictionary* d = s ? s->nm_levelStarInfos() : nullptr;
     if (!d) return t;
     for (const auto& [key, value] : d->entries()) {
         auto* r = dynamic_cast<NSDictionary*>(value.get());

@@ -19,6 +19,7 @@
 
 #include "LimitedChild.h"
 #include "SaveTestSupport.h"
+#include "StarTables.h"
 #include "app/GameArchive.h"
 #include "app/GameDataManager.h"
 #include "app/GameSaveInfos.h"
@@ -411,8 +412,8 @@ TEST_F(Owners, AClassicLevelsStarsRiseWithinZeroToThreeInOneWrite) {
         SCOPED_TRACE(std::to_string(c.stored) + " then " + std::to_string(c.stars));
         m->saveInfo()->setLevelStarInfos(NSMutableDictionary::dictionary());
         if (c.stored != kNone)
-            m->saveInfo()->levelStarInfos()->setObject(NSNumber::numberWithInt(static_cast<int>(c.stored)),
-                                                       GameSaveInfos::levelStarInfosKey(4, 17));
+            startables::putClassicStars(m->saveInfo(), GameSaveInfos::levelStarInfosKey(4, 17),
+                                        NSNumber::numberWithInt(static_cast<int>(c.stored)));
         ASSERT_TRUE(m->saveAll());
         Renames writes;
         EXPECT_EQ(m->recordClassicStars(4, 17, c.stars), c.raised);
@@ -480,7 +481,7 @@ TEST_F(Owners, AWorldStagesBestChangesOnlyForAHigherScoreWithinItsRanges) {
         SCOPED_TRACE(std::to_string(c.storedScore) + " then " + std::to_string(c.score) + " with " + std::to_string(c.stars));
         m->saveInfo()->setNm_levelStarInfos(NSMutableDictionary::dictionary());
         if (c.storedScore != kNone)
-            m->saveInfo()->nm_levelStarInfos()->setObject(levelScoreRecord(53, static_cast<int32_t>(c.storedScore), 2), "53");
+            startables::putStageRecord(m->saveInfo(), "53", levelScoreRecord(53, static_cast<int32_t>(c.storedScore), 2));
         ASSERT_TRUE(m->saveAll());
         const std::string before = storedBest(m->saveInfo(), 2, 2);
         Renames writes;

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "SaveTestSupport.h"
+#include "StarTables.h"
 #include "TestBundle.h"
 #include "app/GameArchive.h"
 #include "app/GameDataManager.h"
@@ -162,9 +163,9 @@ TEST_F(Record, AwardStatesNeverFall) {
     EXPECT_EQ(s->getAchievementWithPack(0)->isGetAllStars, 0);
     for (int level = 0; level < 25; ++level)
         if (level != 3 && level != 7)
-            s->nm_levelStarInfos()->setObject(scoreRecord(level + 1, 100, level == 24 ? 2 : 3), GameSaveInfos::levelStarInfosKey(0, level));
+            startables::putStageRecord(s, GameSaveInfos::levelStarInfosKey(0, level), scoreRecord(level + 1, 100, level == 24 ? 2 : 3));
     EXPECT_FALSE(s->isGetPackAllStarsWithPack(0));  // level 24 has 2 stars
-    s->nm_levelStarInfos()->setObject(scoreRecord(25, 100, 3), GameSaveInfos::levelStarInfosKey(0, 24));
+    startables::putStageRecord(s, GameSaveInfos::levelStarInfosKey(0, 24), scoreRecord(25, 100, 3));
     EXPECT_TRUE(s->isGetPackAllStarsWithPack(0));
     s->setAchievementGetAllStarsWithPack(0, 2);
     s->setAchievementGetAllStarsWithPack(0, 1);
@@ -286,9 +287,9 @@ TEST_F(Record, RoundTripKeepsEveryField) {
     s->setNm_maxUnlockLevel(40);
     s->setNm_lastSeletedLevel(39);
     s->lastSysGiftId()->addObject(NSString::stringWithUTF8String("12"));
-    s->nm_levelStarInfos()->setObject(scoreRecord(5, 1234, 3), "5");
+    startables::putStageRecord(s, "5", scoreRecord(5, 1234, 3));
     s->getAchievementWithPack(3)->isNoGold = 2;
-    s->levelStarInfos()->setObject(NSNumber::numberWithInt(2), "1");
+    startables::putClassicStars(s, "1", NSNumber::numberWithInt(2));
     s->propInfo()->setJiguangCount(11);
     s->setIsCanShowRedeem(true);
     GameSaveInfos* back = GameArchive::unarchive<GameSaveInfos>(GameArchive::archive(s));

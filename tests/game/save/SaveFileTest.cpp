@@ -18,6 +18,7 @@
 
 #include "FileAge.h"
 #include "SaveTestSupport.h"
+#include "StarTables.h"
 #include "app/GameArchive.h"
 #include "app/GameDataManager.h"
 #include "app/SaveDump.h"
@@ -556,7 +557,7 @@ TEST_F(SaveFiles, SaveDatWinsAndTheCompensationQuestion) {
         record->freshFill();
         GameDataManager::end();
         record->setTotalGoldCount(801);
-        record->nm_levelStarInfos()->setObject(NSMutableDictionary::dictionary(), "9");
+        startables::putStageRecord(record, "9", NSMutableDictionary::dictionary());
         putBytes(docs("save.dat"), evpCipher(GameArchive::archive(record), md5("TEST-SAVEDAT-1"), true));
 
         GameDataManager* m = load();

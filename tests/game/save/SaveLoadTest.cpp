@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SaveTestSupport.h"
+#include "StarTables.h"
 #include "app/GameDataManager.h"
 #include "app/GameSaveInfos.h"
 #include "app/SaveDump.h"
@@ -48,10 +49,10 @@ void fillEverything(GameDataManager* m) {
     s->setOtherInfo("note", NSString::stringWithUTF8String("kept as it is"));
     s->setOtherInfo("ratio", NSNumber::numberWithDouble(0.25));
     s->setOtherInfo("nested", NSArray::arrayWithObjects({NSNumber::numberWithInt(1), NSString::stringWithUTF8String("two")}));
-    s->levelStarInfos()->setObject(NSNumber::numberWithInt(2), "26");
+    startables::putClassicStars(s, "26", NSNumber::numberWithInt(2));
     NSMutableDictionary* score = NSMutableDictionary::dictionary();
     ScoreInfo::setLevel(score, 26, 12345, 3);
-    s->nm_levelStarInfos()->setObject(score, "26");
+    startables::putStageRecord(s, "26", score);
     s->setAchievementComboWithPack(1, 2);
     m->ownPart(42);
     m->minusLife();

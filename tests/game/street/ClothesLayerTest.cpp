@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -364,6 +365,136 @@ TEST_F(ShopTest, ClosingTheQuestionKeepsTheTryOnUntilTheNextTabSwitch) {
     EXPECT_FALSE(girlShows(shop->girl(), part));
     EXPECT_EQ(shop->highLithtItem(), nullptr);
     EXPECT_FALSE(priceTag()->isVisible());
+}
+
+// A purchase the owner refuses for a full list ends the try-on: the girl is dressed again in what she wore
+// (an owned pair of glasses, not the defaults), its icon keeps the check mark, and nothing is written.
+TEST_F(ShopTest, APurchaseRefusedForAFullListPutsBackWhatTheGirlWore) {
+    const std::vector<int32_t> glasses = partsOf(3);
+    const int32_t part = pricedPartOf(3);
+    ASSERT_GE(part, 0);
+    const auto worn = std::find_if(glasses.begin(), glasses.end(), [&](int32_t id) { return id != part; });
+    ASSERT_NE(worn, glasses.end()) << "a second pair of glasses to wear";
+    ASSERT_NO_FATAL_FAILURE(startFromAFreshRecord());
+    CCArray* parts = CCArray::arrayWithCapacity(static_cast<uint32_t>(GameSaveInfos::kMaxOwnParts));
+    parts->addObject(NSNumber::numberWithInt(*worn));
+    for (std::size_t i = 1; i < GameSaveInfos::kMaxOwnParts; ++i) parts->addObject(NSNumber::numberWithInt(static_cast<int>(5000 + i)));
+    s()->setOwnParts(parts);
+    wear(3, *worn);
+    s()->setTotalGoldCount(costOf(3, part) + 5);
+    ASSERT_TRUE(GameDataManager::singleton()->saveAll());
+    ClothesConfirmLayer* q = askToBuy(3, part);
+    ASSERT_NE(q, nullptr);
+    ASSERT_TRUE(girlShows(shop->girl(), part)) << "tried on";
+    ASSERT_FALSE(girlShows(shop->girl(), *worn));
+    WriteCounter writes;
+    tapOn(q->okButton());
+    EXPECT_FALSE(GameDataManager::singleton()->isOwnPart(part));
+    EXPECT_FALSE(girlShows(shop->girl(), part)) << "the try-on ended";
+    EXPECT_TRUE(girlShows(shop->girl(), *worn)) << "she wears what she wore";
+    EXPECT_EQ(s()->clothesCurrentWearing(3), *worn);
+    EXPECT_EQ(shop->chooItem(), shop->iconOf(3, *worn));
+    EXPECT_TRUE(hasOverlay(shop->iconOf(3, *worn), ClothesLayer::kTagCheck));
+    EXPECT_FALSE(hasOverlay(shop->iconOf(3, part), ClothesLayer::kTagHighlight));
+    EXPECT_EQ(writes.count, 0);
+}
+
+// Too little gold: the gold question comes instead, nothing is worn in the record, and the girl keeps the
+// part tried on (as the question's close keeps it) until the next tab switch redraws her from the record.
+TEST_F(ShopTest, APurchaseRefusedForTooLittleGoldKeepsTheTryOnUntilTheNextTabSwitch) {
+    const int32_t part = pricedPartOf(3);
+    ASSERT_GE(part, 0);
+    s()->setTotalGoldCount(costOf(3, part) - 1);
+    ClothesConfirmLayer* q = askToBuy(3, part);
+    ASSERT_NE(q, nullptr);
+    tapOn(q->okButton());
+    ASSERT_NE(goldQuestion(), nullptr);
+    tapOn(goldQuestion()->closeButton());
+    EXPECT_EQ(s()->clothesCurrentWearing(3), -1);
+    EXPECT_EQ(shop->highLithtItem(), nullptr);
+    EXPECT_TRUE(girlShows(shop->girl(), part));
+    tapTab(0);
+    EXPECT_FALSE(girlShows(shop->girl(), part));
+}
+
+// A bought part is worn in the record and keeps the worn set whole: a suit takes off the ornament and the
+// garment (back to their defaults), an ornament or a garment takes off the suit, glasses take off nothing.
+// The file holds the same set.
+TEST_F(ShopTest, ABoughtPartKeepsTheWornSetWhole) {
+    struct Case {
+        const char* what;
+        int32_t type;                       // of the part bought
+        std::vector<int32_t> wornTypes;     // worn before (an owned part of each), besides the defaults
+        std::vector<int32_t> defaultsAfter; // slots back to their defaults after the purchase
+    };
+    const Case cases[] = {
+        {"a suit over an ornament and a garment", 2, {0, 1}, {0, 1}},
+        {"a garment over a suit", 1, {2}, {2}},
+        {"an ornament over a suit", 0, {2}, {2}},
+        {"glasses over an ornament and a garment", 3, {0, 1}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(startFromAFreshRecord());
+        const int32_t part = pricedPartOf(c.type);
+        ASSERT_GE(part, 0);
+        std::map<int32_t, int32_t> before;  // slot → worn part
+        for (int32_t t : c.wornTypes) {
+            const std::vector<int32_t> ids = partsOf(t);
+            const auto other = std::find_if(ids.rbegin(), ids.rend(), [&](int32_t id) { return id != part && id != GameSaveInfos::defaultIDOfPart(t); });
+            ASSERT_NE(other, ids.rend()) << "a part of type " << t << " to wear";
+            own(*other);
+            wear(t, *other);
+            before[t] = *other;
+        }
+        s()->setTotalGoldCount(costOf(c.type, part));
+        ClothesConfirmLayer* q = askToBuy(c.type, part);
+        ASSERT_NE(q, nullptr);
+        tapOn(q->okButton());
+        ASSERT_TRUE(GameDataManager::singleton()->isOwnPart(part));
+        auto expectWorn = [&](GameSaveInfos* record) {
+            EXPECT_EQ(record->clothesCurrentWearing(c.type), part);
+            for (const auto& [slot, id] : before) {
+                const bool off = std::count(c.defaultsAfter.begin(), c.defaultsAfter.end(), slot) > 0;
+                EXPECT_EQ(record->clothesCurrentWearing(slot), off ? GameSaveInfos::defaultIDOfPart(slot) : id) << "slot " << slot;
+            }
+            for (int32_t slot : c.defaultsAfter) EXPECT_EQ(record->clothesCurrentWearing(slot), GameSaveInfos::defaultIDOfPart(slot)) << "slot " << slot;
+        };
+        expectWorn(s());
+        GameDataManager::end();
+        GameDataManager::singleton()->loadAll();
+        expectWorn(s());
+        ASSERT_TRUE(loadClothesInfos());
+    }
+}
+
+// A record that holds no parts list at all (written before the list existed) buys its first part: the list
+// is made with that part, the gold is spent, the part is worn, in one write the file agrees with.
+TEST_F(ShopTest, ARecordWithoutAPartsListBuysItsFirstPart) {
+    const int32_t part = pricedPartOf(3);
+    ASSERT_GE(part, 0);
+    const int32_t cost = costOf(3, part);
+    ASSERT_NO_FATAL_FAILURE(startFromAFreshRecord());
+    s()->setOwnParts(nullptr);
+    s()->setTotalGoldCount(cost + 7);
+    ASSERT_TRUE(GameDataManager::singleton()->saveAll());
+    ClothesConfirmLayer* q = askToBuy(3, part);
+    ASSERT_NE(q, nullptr);
+    WriteCounter writes;
+    tapOn(q->okButton());
+    EXPECT_EQ(goldQuestion(), nullptr);
+    EXPECT_EQ(writes.count, 1);
+    ASSERT_NE(s()->ownParts(), nullptr);
+    EXPECT_EQ(s()->ownParts()->count(), 1u);
+    EXPECT_TRUE(GameDataManager::singleton()->isOwnPart(part));
+    EXPECT_EQ(s()->totalGoldCount(), 7);
+    EXPECT_EQ(s()->clothesCurrentWearing(3), part);
+    EXPECT_EQ(shop->chooItem(), shop->iconOf(3, part));
+    GameDataManager::end();
+    GameDataManager::singleton()->loadAll();
+    EXPECT_TRUE(GameDataManager::singleton()->isOwnPart(part));
+    EXPECT_EQ(s()->totalGoldCount(), 7);
+    ASSERT_TRUE(loadClothesInfos());
 }
 
 // A catalogue of the defaults and n glasses 100 … 100 + n − 1 (listed in falling order).

@@ -126,6 +126,17 @@ protected:
         return s;
     }
 
+    // The scene's level in play with its chains come in (two seconds) and a score; nil without a level.
+    GameLayer* intoPlay(GameScene* s, int32_t score) {
+        GameLayer* level = s->gameLayer();
+        EXPECT_NE(level, nullptr);
+        if (!level) return nullptr;
+        level->startLightFinish();
+        advance(2.0);
+        level->sInfo.basicScore = score;
+        return level;
+    }
+
     // Every frame from now on rasterised, for a test that reads the screen's pixels itself.
     void watchScreen() { director->setScreenRasterised(true); }
 

@@ -130,50 +130,167 @@ int floorOf(const std::string& layer) {
 const std::set<std::string> kSceneHeaders = {"game/flow/GameScene.h", "game/menu/MenuScene.h", "game/map/BigMapScene.h",
                                              "game/street/StreetScene.h"};
 
-// The classes of a game tree with the classes each names as its bases.
-using BaseMap = std::map<std::string, std::set<std::string>>;
-BaseMap basesBelow(const fs::path& root) {
-    static const std::regex kClass(R"(\b(?:class|struct)\s+(\w+)\s*(?:final\s*)?:([^{;]*)\{)");
-    static const std::regex kBase(R"((\w+)\s*(?:,|$))");
-    BaseMap bases;
-    if (!fs::is_directory(root / "game")) return bases;
+// The texts of the game's sources below a tree (the source tree, or a scratch tree laid out like it).
+std::vector<std::string> gameTextsBelow(const fs::path& root) {
+    std::vector<std::string> texts;
+    if (!fs::is_directory(root / "game")) return texts;
     for (const auto& entry : fs::recursive_directory_iterator(root / "game")) {
         const std::string ext = entry.path().extension().string();
         if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
         std::ifstream in(entry.path());
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        for (auto c = std::sregex_iterator(text.begin(), text.end(), kClass); c != std::sregex_iterator(); ++c) {
-            const std::string list = (*c)[2];
-            for (auto b = std::sregex_iterator(list.begin(), list.end(), kBase); b != std::sregex_iterator(); ++b)
-                bases[(*c)[1]].insert((*b)[1]);
-        }
+        texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    return bases;
+    return texts;
 }
 
-// The scene classes of the game: every class below `game/` of the source tree (and of a scratch tree laid
-// out like it) that derives from the engine's scene, directly or through another. Read from the sources,
-// so a new scene is watched from the day it is written.
-std::set<std::string> sceneClasses(const fs::path& root) {
-    static const BaseMap kSourceBases = basesBelow(kSourceRoot);
-    BaseMap bases = kSourceBases;
-    if (root != kSourceRoot)
-        for (auto& [name, of] : basesBelow(root)) bases[name].merge(of);
+// The class a written type names: `const`, pointers, references, template arguments and namespaces gone
+// ("GameScene const*", "::GameScene&", "const GameScene *" → "GameScene").
+std::string classOfType(const std::string& type) {
+    static const std::regex kWords(R"(\b(?:const|volatile|struct|class|typename)\b|[\s*&])");
+    std::string name = std::regex_replace(type, kWords, "");
+    name = name.substr(0, name.find('<'));
+    const std::size_t scope = name.rfind("::");
+    return scope == std::string::npos ? name : name.substr(scope + 2);
+}
+
+// A named cast (`dynamic_cast<T>`, `static_cast`, `reinterpret_cast`) with the type it names, and the C
+// form: a parenthesised type before what it converts, not a parameter list before `override`, `const`, a
+// body or an initialiser.
+const std::regex kNamedCast(R"(\b(?:dynamic|static|reinterpret)_cast\s*<([^<>;]*(?:<[^<>;]*>[^<>;]*)*)>)");
+const std::regex kCStyleCast(
+    R"(\(\s*((?:const\s+)?(?:\w+\s*::\s*)*\w+(?:\s+const)?\s*[*&]+\s*)\)\s*(?!override\b|const\b|noexcept\b|final\b|->)[A-Za-z_(*&])");
+
+// The names a tree gives other types (`using Hub = MenuScene;`, `typedef GameScene* LevelPtr;`), each with
+// the class it names and whether it names a pointer or a reference to it.
+struct Alias {
+    std::string of;
+    bool pointer = false;
+};
+using AliasMap = std::map<std::string, Alias>;
+void addAliases(const std::string& text, AliasMap& aliases) {
+    static const std::regex kUsing(R"(\busing\s+(\w+)\s*=\s*([^;(){}]+);)");
+    static const std::regex kTypedef(R"(\btypedef\s+([^;(){}]+?)\s*\b(\w+)\s*;)");
+    for (auto a = std::sregex_iterator(text.begin(), text.end(), kUsing); a != std::sregex_iterator(); ++a)
+        aliases[(*a)[1]] = {classOfType((*a)[2]), (*a)[2].str().find_first_of("*&") != std::string::npos};
+    for (auto a = std::sregex_iterator(text.begin(), text.end(), kTypedef); a != std::sregex_iterator(); ++a)
+        aliases[(*a)[2]] = {classOfType((*a)[1]), (*a)[1].str().find_first_of("*&") != std::string::npos};
+}
+
+// A name followed through the aliases to the class it stands for.
+std::string resolved(const AliasMap& aliases, std::string name) {
+    for (int hops = 0; hops < 16; ++hops) {
+        auto a = aliases.find(name);
+        if (a == aliases.end() || a->second.of == name) break;
+        name = a->second.of;
+    }
+    return name;
+}
+
+// The function templates of a text that cast to one of their own type parameters (a helper that walks up
+// and answers the first ancestor of the class asked for): whoever names a scene as its argument casts to it.
+void addCastingHelpers(const std::string& text, std::set<std::string>& helpers) {
+    static const std::regex kParameter(R"(\b(?:class|typename)\s*(?:\.\.\.)?\s*(\w+))");
+    static const std::regex kFunctionName(R"((\w+)\s*\($)");
+    for (std::size_t at = text.find("template"); at != std::string::npos; at = text.find("template", at + 1)) {
+        const std::size_t open = text.find_first_not_of(" \t\r\n", at + 8);
+        if (open == std::string::npos || text[open] != '<') continue;
+        std::size_t close = open;
+        for (int depth = 0; close < text.size(); ++close) {
+            if (text[close] == '<') ++depth;
+            if (text[close] == '>' && --depth == 0) break;
+        }
+        const std::size_t body = close < text.size() ? text.find_first_of("{;", close) : std::string::npos;
+        if (body == std::string::npos || text[body] != '{') continue;
+        // The name before the parameter list (`S* ancestorOf(CCNode* n)`, `auto up(CCNode* n) -> S*`).
+        const std::string head = text.substr(close + 1, body - close - 1);
+        const std::size_t paren = head.find('(');
+        std::smatch name;
+        const std::string beforeParen = paren == std::string::npos ? "" : head.substr(0, paren + 1);
+        if (!std::regex_search(beforeParen, name, kFunctionName)) continue;
+        std::size_t end = body;
+        for (int depth = 0; end < text.size(); ++end) {
+            if (text[end] == '{') ++depth;
+            if (text[end] == '}' && --depth == 0) break;
+        }
+        const std::string params = text.substr(open, close - open), code = text.substr(body, end - body);
+        std::set<std::string> types;
+        for (auto t = std::sregex_iterator(params.begin(), params.end(), kParameter); t != std::sregex_iterator(); ++t) types.insert((*t)[1]);
+        for (const std::regex* cast : {&kNamedCast, &kCStyleCast})
+            for (auto c = std::sregex_iterator(code.begin(), code.end(), *cast); c != std::sregex_iterator(); ++c)
+                if (types.count(classOfType((*c)[1]))) helpers.insert(name[1]);
+    }
+}
+
+// The classes of a game tree with the classes each names as its bases.
+using BaseMap = std::map<std::string, std::set<std::string>>;
+void addBases(const std::string& text, BaseMap& bases) {
+    static const std::regex kClass(R"(\b(?:class|struct)\s+(\w+)\s*(?:final\s*)?:([^{;]*)\{)");
+    static const std::regex kBase(R"((\w+)\s*(?:,|$))");
+    for (auto c = std::sregex_iterator(text.begin(), text.end(), kClass); c != std::sregex_iterator(); ++c) {
+        const std::string list = (*c)[2];
+        for (auto b = std::sregex_iterator(list.begin(), list.end(), kBase); b != std::sregex_iterator(); ++b)
+            bases[(*c)[1]].insert((*b)[1]);
+    }
+}
+
+// What the cast check knows of a game tree: its scene classes (every class that derives from the engine's
+// scene, directly, through another or through an alias) with the aliases that name one; those aliases that
+// name a pointer or a reference; and the helper templates that cast to their type parameter.
+struct SceneNames {
     std::set<std::string> scenes;
+    std::set<std::string> pointerAliases;
+    std::set<std::string> castingHelpers;
+};
+
+// What the texts of a tree say: the classes with their bases, the aliases and the casting helpers.
+struct TreeFacts {
+    BaseMap bases;
+    AliasMap aliases;
+    std::set<std::string> castingHelpers;
+};
+
+TreeFacts factsOf(const std::vector<std::string>& texts) {
+    TreeFacts facts;
+    for (const std::string& text : texts) {
+        addBases(text, facts.bases);
+        addAliases(text, facts.aliases);
+        addCastingHelpers(text, facts.castingHelpers);
+    }
+    return facts;
+}
+
+SceneNames sceneNamesOf(const TreeFacts& facts) {
+    SceneNames names;
+    names.castingHelpers = facts.castingHelpers;
     for (bool grew = true; grew;) {
         grew = false;
-        for (const auto& [name, of] : bases)
-            if (!scenes.count(name) &&
-                (of.count("CCScene") || std::any_of(of.begin(), of.end(), [&](const std::string& b) { return scenes.count(b) > 0; })))
-                grew = scenes.insert(name).second;
+        for (const auto& [name, of] : facts.bases)
+            if (!names.scenes.count(name) && std::any_of(of.begin(), of.end(), [&](const std::string& b) {
+                    const std::string base = resolved(facts.aliases, b);
+                    return base == "CCScene" || names.scenes.count(base) > 0;
+                }))
+                grew = names.scenes.insert(name).second;
     }
-    return scenes;
+    for (const auto& [name, alias] : facts.aliases)
+        if (names.scenes.count(resolved(facts.aliases, name))) {
+            names.scenes.insert(name);
+            if (alias.pointer) names.pointerAliases.insert(name);
+        }
+    return names;
 }
 
-// A cast to a class, in any of the spellings C++ offers: the named casts and the C form (a parenthesised
-// pointer type before what it converts, not a parameter list before `override`, `const` or a body).
-const std::regex kCastToClass(
-    R"((?:(?:dynamic|static|reinterpret)_cast\s*<\s*(?:const\s+)?(\w+)\s*\*\s*>)|(?:\(\s*(?:const\s+)?(\w+)\s*\*\s*\)\s*(?!override\b|const\b|noexcept\b|final\b|->)[A-Za-z_(]))");
+// Read from the sources, so a new scene, alias or helper is watched from the day it is written; a scratch
+// tree laid out like the sources adds its own to the source tree's.
+SceneNames sceneNames(const fs::path& root) {
+    static const TreeFacts kSourceFacts = factsOf(gameTextsBelow(kSourceRoot));
+    if (root == kSourceRoot) return sceneNamesOf(kSourceFacts);
+    TreeFacts facts = kSourceFacts;
+    TreeFacts own = factsOf(gameTextsBelow(root));
+    for (auto& [name, of] : own.bases) facts.bases[name].merge(of);
+    for (auto& [name, alias] : own.aliases) facts.aliases[name] = alias;
+    facts.castingHelpers.merge(own.castingHelpers);
+    return sceneNamesOf(facts);
+}
 
 // ---- the rules: each answers why an include breaks it, or "" when it keeps it ----
 
@@ -237,15 +354,36 @@ std::string twoFoldersFault(const Include& inc) {
 
 // A child finds its parent through the interface the child defines (`…Parent`), and a screen reaches another
 // through the routes the program hands in, so no code of the game but the program's and the harness's casts
-// anything to a scene: not its parent, not an ancestor found by walking up, not the running scene (the
-// ancestor of whatever is on the screen). The harness inspects the running scenes from outside.
-std::vector<std::string> sceneCastFaults(const fs::path& file, const std::string& text, const std::set<std::string>& scenes) {
+// anything to a scene: not its parent, not an ancestor found by walking up (in place, or in a helper
+// template asked for a scene), not the running scene (the ancestor of whatever is on the screen), in any
+// spelling: to a pointer or a reference, `const` before or after the name, the C form, through an alias of
+// the scene or of a pointer to it. The harness inspects the running scenes from outside.
+std::vector<std::string> sceneCastFaults(const fs::path& file, const std::string& text, const SceneNames& names) {
     std::vector<std::string> faults;
     const std::string layer = layerOf(file);
     if (layer == "game/harness" || layer == "game/program" || file == kEntryPoint) return faults;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), kCastToClass); it != std::sregex_iterator(); ++it) {
-        const std::string to = (*it)[1].matched ? (*it)[1].str() : (*it)[2].str();
-        if (scenes.count(to)) faults.push_back("casts to the scene " + to + ": reach it through a named parent interface");
+    auto toScene = [&](const std::string& type, const std::string& how) {
+        const std::string to = classOfType(type);
+        if (names.scenes.count(to)) faults.push_back("casts to the scene " + to + how + ": reach it through a named parent interface");
+    };
+    for (const std::regex* cast : {&kNamedCast, &kCStyleCast})
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), *cast); it != std::sregex_iterator(); ++it) toScene((*it)[1], "");
+    // The rarer spellings are looked for by name: a helper given template arguments, and an alias of a
+    // pointer to a scene, which converts without a star (`(LevelPtr)node`, `LevelPtr(node)`).
+    static const std::regex kArgument(R"([^,]+)");
+    for (const std::string& helper : names.castingHelpers) {
+        if (text.find(helper) == std::string::npos) continue;
+        const std::regex call(R"(\b)" + helper + R"(\s*<([^<>;]*(?:<[^<>;]*>[^<>;]*)*)>)");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
+            const std::string args = (*it)[1];
+            for (auto a = std::sregex_iterator(args.begin(), args.end(), kArgument); a != std::sregex_iterator(); ++a)
+                toScene((*a)[0], " through the helper " + helper);
+        }
+    }
+    for (const std::string& alias : names.pointerAliases) {
+        if (text.find(alias) == std::string::npos) continue;
+        const std::regex converts(R"(\(\s*)" + alias + R"(\s*\)\s*(?!override\b|const\b|noexcept\b|final\b|->)[A-Za-z_(*&]|\b)" + alias + R"(\s*\()");
+        if (std::regex_search(text, converts)) toScene(alias, " without a star");
     }
     return faults;
 }
@@ -284,13 +422,14 @@ TEST(Layering, AScenesHeaderIsIncludedOnlyByItsFolderTheProgramAndTheHarness) {
 }
 
 TEST(Layering, NoCodeButTheProgramAndTheHarnessCastsToAScene) {
-    const std::set<std::string> scenes = sceneClasses(kSourceRoot);
+    const SceneNames names = sceneNames(kSourceRoot);
+    const std::set<std::string>& scenes = names.scenes;
     // The reader finds the scenes it guards, the level scene's own interface not among them.
     for (const char* scene : {"GameScene", "MenuScene", "BigMapScene", "StreetScene", "LoadingScene"}) EXPECT_TRUE(scenes.count(scene)) << scene;
     EXPECT_FALSE(scenes.count("GameLayerParent"));
     EXPECT_FALSE(scenes.count("CCScene"));
     for (const auto& [file, text] : sourcesBelow("game"))
-        for (const std::string& fault : sceneCastFaults(file, text, scenes)) ADD_FAILURE() << file.string() << " " << fault;
+        for (const std::string& fault : sceneCastFaults(file, text, names)) ADD_FAILURE() << file.string() << " " << fault;
 }
 
 // The checks above must see the faults they look for.
@@ -375,7 +514,36 @@ TEST(Layering, EveryRuleSeesAPlantedFault) {
         {"game/flow/Planted25.cpp", "auto* s = dynamic_cast<GameScene*>(director->runningScene());", nullptr, true},
         {"game/meta/Planted31.cpp", "auto* s = reinterpret_cast<LoadingScene*>(n);", nullptr, true},
         {"game/map/Planted32.cpp", "class StagePickScene : public BigMapScene {};\nauto* s = dynamic_cast<StagePickScene*>(n);", nullptr, true},
+        // An ancestor walk in a helper template asked for a scene; a cast to a reference (named and C form);
+        // `const` after the scene's name; a scene named through an alias, of the class or of a pointer to
+        // it (the functional form too), and a scene derived from an alias.
+        {"game/flow/Planted36.cpp",
+         "template <class S>\nS* ancestorOf(CCNode* n) {\n    for (; n; n = n->parent())\n        if (auto* s = dynamic_cast<S*>(n)) return s;\n"
+         "    return nullptr;\n}\nvoid GameMenuLayer::x() { ancestorOf<GameScene>(this)->pauseGame(); }",
+         nullptr, true},
+        {"game/street/Planted37.cpp", "template <typename From, typename To> To* as(From* f) { return static_cast<To*>(f); }\nauto* s = as<CCNode, const StreetScene>(n);",
+         nullptr, true},
+        {"game/menu/Planted38.cpp", "dynamic_cast<MenuScene&>(*parent()).hideSurvivalOption();", nullptr, true},
+        {"game/street/Planted39.cpp", "((StreetScene&)*parent()).back();", nullptr, true},
+        {"game/flow/Planted40.cpp", "auto* s = dynamic_cast<GameScene const*>(parent());", nullptr, true},
+        {"game/flow/Planted41.cpp", "auto* s = static_cast<const ::GameScene *>(n);", nullptr, true},
+        {"game/menu/Planted42.cpp", "using Hub = MenuScene;\nauto* hub = dynamic_cast<Hub*>(parent());", nullptr, true},
+        {"game/map/Planted43.cpp", "typedef BigMapScene* MapPtr;\nMapPtr m = static_cast<MapPtr>(n);", nullptr, true},
+        {"game/flow/Planted44.cpp", "using LevelPtr = GameScene*;\nauto* g = LevelPtr(parent());", nullptr, true},
+        {"game/map/Planted50.cpp", "typedef BigMapScene* MapPtr;\nauto* m = (MapPtr)getParent();", nullptr, true},
+        {"game/menu/Planted45.cpp", "using Hub = MenuScene;\nclass TitleScene : public Hub {};\nauto* t = dynamic_cast<TitleScene*>(n);", nullptr, true},
         {"game/play/Planted24.cpp", "return dynamic_cast<GameLayerParent*>(parent() ? parent()->parent() : nullptr);", nullptr, false},
+        // Not a cast to a scene: the helper asked for an interface, a template that only makes its class,
+        // an alias of an interface or of the engine's scene, a reference to an interface.
+        {"game/flow/Planted46.cpp",
+         "template <class S> S* ancestorOf(CCNode* n) { for (; n; n = n->parent()) if (auto* s = dynamic_cast<S*>(n)) return s; return nullptr; }\n"
+         "auto* p = ancestorOf<GameMenuLayerParent>(this);",
+         nullptr, false},
+        {"game/flow/Planted47.cpp", "template <class T> T* made() { return T::node(); }\nauto* g = made<GameScene>();", nullptr, false},
+        {"game/flow/Planted51.cpp", "using LevelPtr = GameScene*;\nvoid f(LevelPtr) const;\nvoid g(LevelPtr) override;", nullptr, false},
+        {"game/menu/Planted48.cpp", "using Hub = MenuLayerParent;\nauto* hub = dynamic_cast<Hub*>(parent());", nullptr, false},
+        {"game/menu/Planted49.cpp", "using Base = CCScene;\nauto* s = static_cast<Base*>(MenuScene::node());\nauto& p = dynamic_cast<SurvivalOptionLayerParent&>(*parent());",
+         nullptr, false},
         {"game/flow/Planted33.cpp", "return static_cast<CCScene*>(GameScene::sceneWithClassic(0, 1));", nullptr, false},
         {"game/flow/Planted34.cpp", "void doGameWin(GameScene*) override; void f(GameScene*) const; std::function<void(GameScene*)> g;", nullptr, false},
         {"game/harness/Planted26.cpp", "auto* s = dynamic_cast<GameScene*>(node->parent());", nullptr, false},
@@ -398,9 +566,9 @@ TEST(Layering, EveryRuleSeesAPlantedFault) {
             EXPECT_EQ(includes[0].line, 2);
             if (std::string fault = p.rule(includes[0]); !fault.empty()) faults.push_back(fault);
         } else {
-            const std::set<std::string> scenes = sceneClasses(scratch);
+            const SceneNames names = sceneNames(scratch);
             for (const auto& [file, text] : sourcesBelow(top, scratch))
-                for (const std::string& fault : sceneCastFaults(file, text, scenes)) faults.push_back(fault);
+                for (const std::string& fault : sceneCastFaults(file, text, names)) faults.push_back(fault);
         }
         EXPECT_EQ(!faults.empty(), p.faulty) << (faults.empty() ? std::string("no fault seen") : faults.front());
     }
