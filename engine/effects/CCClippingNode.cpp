@@ -72,6 +72,7 @@ void CCClippingNode::onExit() {
 }
 
 void CCClippingNode::visit() {
+    if (_visible && putOffToGathered()) return;
     // No stencil buffer: nothing can clip.
     if (gStencilBits < 1) {
         CCNode::visit();

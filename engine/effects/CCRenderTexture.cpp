@@ -221,7 +221,7 @@ void CCRenderTexture::clearDepth(float depthValue) {
 void CCRenderTexture::clearStencil(int stencilValue) { clearWith(0, 0, 0, 0, 0, stencilValue, GL_STENCIL_BUFFER_BIT); }
 
 void CCRenderTexture::visit() {
-    if (!_visible) return;
+    if (!_visible || putOffToGathered()) return;
     ccMatrixPush();
     if (isGridActive()) gridBeforeDraw();
     transform();

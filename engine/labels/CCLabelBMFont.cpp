@@ -8,6 +8,7 @@
 #include "render/CCTextureAtlas.h"
 #include "render/CCTextureCache.h"
 #include "sprites/CCSprite.h"
+#include "sprites/CCSpriteFrame.h"
 #include "support/NSString.h"
 #include "support/ccGlobals.h"
 #include "support/ccUtils.h"
@@ -83,7 +84,7 @@ bool CCLabelBMFont::initWithString(const std::string& string, const std::string&
     _contentSize = CGSizeZero;
     _opacityModifyRGB = texture && texture->hasPremultipliedAlpha();
     CCNode::setAnchorPoint(ccp(0.5f, 0.5f));
-    _imageOffset = imageOffset;
+    _imageOffset = _initImageOffset = imageOffset;
     _reusedChar = Ref<CCSprite>::adopt(new CCSprite());
     _reusedChar->initWithTexture(texture, CGRectZero, false);
     _reusedChar->setBatchNode(this);
@@ -306,6 +307,7 @@ void CCLabelBMFont::setFntFile(const std::string& fntFile) {
     if (!texture) return;
     _fntFile = fntFile;
     _configuration = configuration;
+    _imageOffset = _initImageOffset;
     setTexture(texture);
     createFontChars();
 }
@@ -314,15 +316,32 @@ void CCLabelBMFont::setFnt(const std::string& fntFile) {
     CCBMFontConfiguration* configuration = ccCachedFontConfiguration(fntFile);
     CCTexture2D* texture = configuration ? pageTexture(configuration) : nullptr;
     if (!texture) return;
+    if (!replaceGlyphTexture(texture)) return;
     _configuration = configuration;
-    // The old glyphs are dropped (detached properly) and made anew on the new page.
-    removeAllChildrenWithCleanup(true);
+    _imageOffset = _initImageOffset;
+    createFontChars();
+}
+
+bool CCLabelBMFont::setPageFrame(CCSpriteFrame* frame) {
+    CCTexture2D* texture = frame ? frame->texture() : nullptr;
+    if (!_configuration || !texture || frame->rotated()) return false;
+    const CGRect r = frame->rectInPixels();
+    if (!replaceGlyphTexture(texture)) return false;
+    _imageOffset = ccp(r.origin.x / ccContentScale, r.origin.y / ccContentScale);
+    _opacityModifyRGB = texture->hasPremultipliedAlpha();
+    updateLabel();  // wrapped and aligned again, from the frame
+    return true;
+}
+
+bool CCLabelBMFont::replaceGlyphTexture(CCTexture2D* texture) {
     const auto capacity = static_cast<unsigned int>(std::min<std::size_t>(_string16.size(), 16384));
     CCTextureAtlas* atlas = CCTextureAtlas::textureAtlasWithTexture(texture, capacity);
-    if (!atlas) return;
+    if (!atlas) return false;
+    // The old glyphs are dropped (detached properly), to be made anew on the new page.
+    removeAllChildrenWithCleanup(true);
     setTextureAtlas(atlas);
     updateBlendFunc();
-    createFontChars();
+    return true;
 }
 
 void CCLabelBMFont::updateDisplayedColor(const ccColor3B& parentColor) {

@@ -21,6 +21,7 @@
 #include "sprites/CCSpriteBatchNode.h"
 
 class CCSprite;
+class CCSpriteFrame;
 
 class CCLabelBMFont : public CCRGBACascade<CCSpriteBatchNode>, public CCLabelProtocol {
 public:
@@ -77,6 +78,12 @@ public:
     void setFnt(const std::string& fntFile);
     CCBMFontConfiguration* configuration() const { return _configuration.get(); }
     CGPoint imageOffset() const { return _imageOffset; }
+    // The glyphs from a frame that shows the font's page inside a larger texture (a sheet the page was packed
+    // into, its pixels as they are): the label draws from that texture, its glyphs offset by the frame's
+    // place, so they join the draw calls of the sheet's other sprites. The glyph sprites are made anew.
+    // False, changing nothing, without a font or a frame, or for a rotated frame. Another descriptor
+    // (setFntFile, setFnt) goes back to its own page and the offset given at init.
+    bool setPageFrame(CCSpriteFrame* frame);
 
     void setAnchorPoint(const CGPoint& point) override;
 
@@ -92,6 +99,9 @@ private:
     void hideAllGlyphs();
     // Moves each line's glyphs for centre or right alignment.
     void alignLines();
+    // A new atlas on `texture` in place of the glyph sprites (dropped); false, changing nothing, when no
+    // atlas can be made. The caller lays the text out again.
+    bool replaceGlyphTexture(CCTexture2D* texture);
     // The page image of a configuration through the texture cache; nullptr when it cannot be loaded.
     static CCTexture2D* pageTexture(CCBMFontConfiguration* configuration);
 
@@ -104,5 +114,6 @@ private:
     Ref<CCBMFontConfiguration> _configuration;
     bool _opacityModifyRGB = false;
     CGPoint _imageOffset;
+    CGPoint _initImageOffset;  // as given at init, for a descriptor set later
     Ref<CCSprite> _reusedChar;
 };

@@ -260,7 +260,17 @@ void CCLayerMultiplex::switchToAndReleaseMe(unsigned int n) {
     addChild(_layers[n]);
 }
 
+bool CCLayerColor::drawsNothing() const {
+    for (const ccColor4F& c : _squareColors)
+        if (c.a != 0) return false;
+    const auto* program = dynamic_cast<const CCGLProgram*>(shaderProgram());
+    if (program && program != CCShaderCache::sharedShaderCache()->programForKey(kCCShader_PositionColor)) return false;
+    return (_blendFunc.src == GL_SRC_ALPHA || _blendFunc.src == GL_ZERO) &&
+           (_blendFunc.dst == GL_ONE_MINUS_SRC_ALPHA || _blendFunc.dst == GL_ONE);
+}
+
 void CCLayerColor::draw() {
+    if (drawsNothing()) return;
     // The program is picked at init when a view exists; a layer made before any GL context gets it here.
     auto* program = dynamic_cast<CCGLProgram*>(shaderProgram());
     if (!program) {

@@ -101,7 +101,15 @@ public:
     ccBlendFunc blendFunc() const { return _blendFunc; }
     void setBlendFunc(ccBlendFunc f) { _blendFunc = f; }
 
+    // Draws the rectangle in its colours; nothing at all (no GL call, no draw call, nothing flushed) when that
+    // drawing would leave every pixel as it is (drawsNothing).
     void draw() override;
+    // Whether drawing changes no pixel: every corner's colour has alpha 0, the built-in colour program draws
+    // it, and the blending weighs the source by its alpha (GL_SRC_ALPHA or GL_ZERO) and keeps the target
+    // (GL_ONE_MINUS_SRC_ALPHA or GL_ONE), so each pixel gets itself back exactly. A holder layer left clear
+    // (a page of a carousel, a veil faded out) then neither takes a draw call nor cuts the sprites' batches
+    // drawn around it.
+    bool drawsNothing() const;
 
     // The four corners (0,0), (w,0), (0,h), (w,h) and their colours, as drawn.
     const ccVertex2F* squareVertices() const { return _squareVertices; }

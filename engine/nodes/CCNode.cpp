@@ -339,18 +339,22 @@ void ccPutOffDrawsSuspend() {
     s_gathered = nullptr;
 }
 
+unsigned ccPutOffGatheringDepth() { return s_gatherDepth; }
+
 void ccPutOffDrawsResume() {
     if (s_suspended.empty()) return;
     s_gathered = s_suspended.back();
     s_suspended.pop_back();
 }
 
+bool CCNode::putOffToGathered() {
+    if (!_drawPutOff || !s_gathered) return false;
+    s_gathered->push_back({Ref<CCNode>(this), ccMatrixModelViewTop()});
+    return true;
+}
+
 void CCNode::visit() {
-    if (!_visible) return;
-    if (_drawPutOff && s_gathered) {
-        s_gathered->push_back({Ref<CCNode>(this), ccMatrixModelViewTop()});
-        return;
-    }
+    if (!_visible || putOffToGathered()) return;
     ccQuadBatchScope batching;  // the sprites' quads of a whole visit may share draw calls
     ccMatrixPush();
     const bool grid = _grid && isGridActive();

@@ -101,12 +101,13 @@ public:
     bool isVisible() const { return _visible; }
 
     // Drawing put off to the end of a run. A node whose drawing is put off (a glow or flash child of a
-    // sprite, drawn additively) is not drawn in its place while an ancestor gathers put-off drawing: it is
-    // drawn, with its children and under the transform it had there, after the run of that ancestor's
-    // children of one z through which it was reached. So the glows of a row of overlapping sprites are drawn
-    // together over the row, one draw call, rather than each between two of the sprites, breaking the
-    // sprites' batch twice. Without a gathering ancestor, and inside a clipping node, an active grid or a
-    // render texture's begin/end, such a node draws in place.
+    // sprite, drawn additively; a label or a mark over one cell of a grid) is not drawn in its place while an
+    // ancestor gathers put-off drawing, whatever kind of node it is (a sprite batch, a label): it is drawn,
+    // with its children and under the transform it had there, after the run of that ancestor's children of
+    // one z through which it was reached. So the glows of a row of overlapping sprites are drawn together
+    // over the row, one draw call, rather than each between two of the sprites, breaking the sprites' batch
+    // twice. Without a gathering ancestor, and inside a clipping node, an active grid or a render texture's
+    // begin/end, such a node draws in place.
     void setDrawPutOff(bool v) { _drawPutOff = v; }
     bool drawPutOff() const { return _drawPutOff; }
     void setGathersPutOffDraws(bool v) { _gathersPutOffDraws = v; }
@@ -246,6 +247,10 @@ public:
     static uint32_t globalOrderOfArrival();
 
 protected:
+    // The first step of every visit (CCNode's and those of nodes that draw their children themselves, as a
+    // sprite batch or a label does): a node whose drawing is put off, reached while an ancestor gathers, is
+    // added to the gathered draws under the current model-view, and the visit ends there (true).
+    bool putOffToGathered();
     // Grid hooks used by `visit`: the node's grid when it is an active CCNodeGrid.
     virtual bool isGridActive() const;
     virtual void gridBeforeDraw();
@@ -305,6 +310,9 @@ struct ccPutOffDrawsInPlace {
 };
 void ccPutOffDrawsSuspend();
 void ccPutOffDrawsResume();
+// Gathering nodes whose children are being visited now (0 between frames). The put-off lists are kept one a
+// depth and reused from frame to frame, so every gathering visit must give its depth back when it ends.
+unsigned ccPutOffGatheringDepth();
 
 // The "no tag" value of nodes and actions.
 constexpr int kCCNodeTagInvalid = -1;

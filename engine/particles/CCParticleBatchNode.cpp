@@ -56,7 +56,7 @@ CCParticleSystem* CCParticleBatchNode::systemAt(unsigned int i) const {
 // ---- Drawing ----------------------------------------------------------------------------------------
 
 void CCParticleBatchNode::visit() {
-    if (!_visible) return;
+    if (!_visible || putOffToGathered()) return;
     ccMatrixPush();
     if (isGridActive()) gridBeforeDraw();
     transform();

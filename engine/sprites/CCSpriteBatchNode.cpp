@@ -60,7 +60,7 @@ std::string CCSpriteBatchNode::description() const {
 // ---- Visiting and drawing ---------------------------------------------------------------------------
 
 void CCSpriteBatchNode::visit() {
-    if (!_visible) return;
+    if (!_visible || putOffToGathered()) return;
     ccMatrixPush();
     if (isGridActive()) {
         gridBeforeDraw();

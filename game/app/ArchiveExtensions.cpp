@@ -1,6 +1,7 @@
 #include "app/ArchiveExtensions.h"
 
 #include "app/ArchiveLoader.h"
+#include "labels/CCLabelBMFont.h"
 #include "platform/RasterImage.h"
 #include "platform/SystemLog.h"
 #include "render/CCTexture2D.h"
@@ -171,6 +172,15 @@ CCSpriteFrame* archiveImageFrame(const std::string& name, const std::string& arc
     if (CCSpriteFrame* f = ours()) return f;
     addArchiveFrameName(frames, sheet, textureMember, archive);
     return ours();
+}
+
+CCLabelBMFont* labelWithArchiveFont(const std::string& text, const std::string& fnt, const std::string& archive) {
+    CCLabelBMFont* label = CCLabelBMFont::labelWithString(text, fnt);
+    CCBMFontConfiguration* font = label ? label->configuration() : nullptr;
+    if (!font) return label;
+    const std::string& page = font->atlasName();
+    if (CCSpriteFrame* frame = archiveImageFrame(page.substr(page.find_last_of('/') + 1), archive)) label->setPageFrame(frame);
+    return label;
 }
 
 bool prefetchArchiveImage(const std::string& name, const std::string& archive, std::vector<std::string>* keys) {

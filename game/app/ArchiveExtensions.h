@@ -21,6 +21,7 @@
 #include "sprites/CCSprite.h"
 #include "support/NSObject.h"
 
+class CCLabelBMFont;
 class CCSpriteFrame;
 class CCSpriteFrameCache;
 class CCTexture2D;
@@ -55,6 +56,11 @@ std::map<std::string, std::string> parseImageSheetIndex(const NSData* bytes);
 // sheet the archive's index names for it, from the frame cache (its sheet's frames loaded into it when they
 // are not there); nil when the index names none, or the sheet or its texture does not give the frame.
 CCSpriteFrame* archiveImageFrame(const std::string& name, const std::string& archive);
+// A bitmap-font label (CCLabelBMFont::labelWithString) whose glyphs come from the frame of the font's page
+// image in the shared sheet the archive's index names for that page ("levelSelectNumber.png"; the "-hd" page
+// at a content scale of 2), so that a screen's labels draw in the draw calls of that sheet's pictures; from
+// the page beside the descriptor when the index names none. Nil when the font cannot be read.
+CCLabelBMFont* labelWithArchiveFont(const std::string& text, const std::string& fnt, const std::string& archive);
 
 // Decoding ahead, on worker threads (ImagePrefetch.h), of the pictures a coming screen will load from the
 // archive, so that the loads above only upload them (the same picture a decode there gives). The member's

@@ -11,6 +11,8 @@
 #include "actions/CCActionTransform.h"
 #include "ui/BubbleMenuItem.h"
 #include "ui/CheatSprite.h"
+#include "app/ArchiveExtensions.h"
+#include "app/ArchiveLoader.h"
 #include "app/GameDataManager.h"
 #include "app/GameSaveInfos.h"
 #include "app/Helper.h"
@@ -65,6 +67,13 @@ int32_t savedGold() { return gridSave() ? gridSave()->totalGoldCount() : 0; }
 const CGPoint kCoinTarget(123.75f, 36);
 
 bool gridGoldLevel(int32_t world, int32_t level) { return NewGameModeReader::isGoldModeWithPack(world, level); }
+
+// A cell's number or gold, its glyphs from the grid's sheet (which frames the two fonts' pages): a cell, its
+// label and its stars then draw from one texture, and the grid's cells in a draw call or two rather than
+// three a cell.
+CCLabelBMFont* gridLabel(const std::string& text, const std::string& font) {
+    return labelWithArchiveFont(text, font, resourceArchivePath("image.ar"));
+}
 
 }  // namespace
 
@@ -184,14 +193,14 @@ bool LevelLayer::initWithWorld(int32_t world, LevelUnlockInfos* addition) {
             int64_t left = save ? save->specialLevelGold(world, n) : 0;
             const bool counting = _uinfos && _uinfos->playedLevel() == n && _uinfos->newGetGolds() != 0;
             if (counting) left += _uinfos->newGetGolds();
-            if (CCLabelBMFont* label = CCLabelBMFont::labelWithString(comma(left), "specialLevelGold.fnt")) {
+            if (CCLabelBMFont* label = gridLabel(comma(left), "specialLevelGold.fnt")) {
                 label->setPosition(CGPoint(centre.x - 0.78f, centre.y - 11.905f));
                 normal->addChild(label);
                 _levelLabels[n] = label;
                 if (counting) _coinLabel = label;
             }
         } else {
-            if (CCLabelBMFont* label = CCLabelBMFont::labelWithString(std::to_string(levelNumberOf(n)), "levelSelectNumber.fnt")) {
+            if (CCLabelBMFont* label = gridLabel(std::to_string(levelNumberOf(n)), "levelSelectNumber.fnt")) {
                 label->setPosition(CGPoint(centre.x - 1.25f, centre.y + 3.75f));
                 normal->addChild(label);
                 _levelLabels[n] = label;

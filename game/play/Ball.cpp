@@ -154,9 +154,11 @@ void Ball::changeColor(int32_t color, float delay) {
     if (a) a->setTag(kTagChangeColorAction);
 }
 
+// The ice shell is a frame of the balls' sheets, on their shared texture like the faces and overlays: a frozen
+// ball stays in its chain's batch (a picture of its own cut that batch twice for every frozen ball).
 void Ball::addIceSprite() {
     haveInBallMagicEffect_ = true;
-    if (CCSprite* ice = CCSprite::spriteWithFile("im16_0.png")) {
+    if (CCSprite* ice = CCSprite::spriteWithSpriteFrameName("im16_0.png")) {
         centre(ice, this);
         addChild(ice, 1, kTagIceOverlay);
     }

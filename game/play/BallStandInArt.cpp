@@ -118,6 +118,15 @@ void drawSoftDisc(Canvas& c, int ox, int oy, int size, uint32_t rgb, float alpha
         }
 }
 
+// The ice shell over a frozen ball: a pale blue disc crossed by two white glints.
+void drawIce(Canvas& c, int ox, int oy) {
+    drawSoftDisc(c, ox, oy, kCell, 0xc8f0ff, 0.5f, 14);
+    for (int i = 4; i < 24; ++i) {
+        c.blend(ox + i, oy + i, 0xffffff, 0.9f);
+        c.blend(ox + 27 - i, oy + i, 0xffffff, 0.9f);
+    }
+}
+
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
     return platform::writeOutputFile(path, bytes.data(), bytes.size(), error);
 }
@@ -169,7 +178,7 @@ bool install(const std::string& dir, std::string* error) {
     // The names and how each is drawn, in atlas order.
     struct Item {
         std::string name;
-        int kind;  // 0 roll, 1 face, 2 overlay, 3 rainbow, 4 fresh shadow, 5 shadow, 6 gun shadow
+        int kind;  // 0 roll, 1 face, 2 overlay, 3 rainbow, 4 fresh shadow, 5 shadow, 6 gun shadow, 7 ice
         int a, b;
     };
     std::vector<Item> items;
@@ -185,6 +194,10 @@ bool install(const std::string& dir, std::string* error) {
     }
     for (int code = 0; code <= 48; ++code)
         for (int f = 0; f < animationFrames(code); ++f) {
+            if (code == 16) {  // no bad-ball overlay of its own: the frame is the frozen ball's ice shell
+                items.push_back({"im16_0.png", 7, 0, 0});
+                continue;
+            }
             std::snprintf(name, sizeof name, "im%d_%d.png", code, f);
             items.push_back({name, 2, code, f});
         }
@@ -210,6 +223,7 @@ bool install(const std::string& dir, std::string* error) {
             case 4: drawSoftDisc(atlas, ox, oy, kCell, 0x000000, 0.8f, 14); break;
             case 5: drawSoftDisc(atlas, ox, oy, kCell, 0x000000, 0.45f, 13); break;
             case 6: drawSoftDisc(atlas, ox, oy, kCell, 0x000000, 0.35f, 14); break;
+            case 7: drawIce(atlas, ox, oy); break;
         }
     }
     CCTexture2D* texture = obelCreate<CCTexture2D>([&](CCTexture2D* t) {
@@ -228,17 +242,13 @@ bool install(const std::string& dir, std::string* error) {
         cache->addSpriteFrame(CCSpriteFrame::frameWithTexture(texture, rect), items[i].name);
     }
 
-    // Single images: ice, bomb shot, bad-ball mark, fog (bundle files); highlights ("image.ar").
+    // Single images: bomb shot, bad-ball mark, fog (bundle files); highlights ("image.ar").
     auto single = [&](auto draw) {
         Canvas c(kCell, kCell);
         draw(c);
         return png(c);
     };
     const std::map<std::string, std::vector<uint8_t>> files = {
-        {"im16_0.png", single([](Canvas& c) {
-             drawSoftDisc(c, 0, 0, kCell, 0xc8f0ff, 0.5f, 14);
-             for (int i = 4; i < 24; ++i) { c.blend(i, i, 0xffffff, 0.9f); c.blend(27 - i, i, 0xffffff, 0.9f); }
-         })},
         {"im22_0.png", single([](Canvas& c) {
              drawBall(c, 0, 0, 0x282828, 0, false);
              for (int y = 1; y < 6; ++y) c.blend(14 + y / 2, y, 0xffa020, 1);

@@ -1,8 +1,8 @@
 // Stand-in ball art drawn in code, for the tools and tests that run without the content kit's sheets:
 // every frame the ball sprites name (roll frames "%d_%d.png", faces "mb%d.png", overlays and their
-// animation frames "im%d_%d.png", "rainbow.png", "freshShadow.png", "shadow.png", "touying.png") in one
-// atlas texture added to the sprite-frame cache, the single images ("im16_0.png", "im22_0.png", "xe.png",
-// "im18_0.png") as files of the bundle folder, the two highlights as members of its "image.ar", and the two
+// animation frames "im%d_%d.png", the ice shell "im16_0.png", "rainbow.png", "freshShadow.png", "shadow.png",
+// "touying.png") in one atlas texture added to the sprite-frame cache, the single images ("im22_0.png",
+// "xe.png", "im18_0.png") as files of the bundle folder, the two highlights as members of its "image.ar", and the two
 // same-colour-clear particle descriptions "sccpointed.plist" and "sccpointed2.plist".
 //
 //   std::string error;

@@ -1,7 +1,8 @@
 // Put-off drawing against drawing that must stay inside a state it sets: a clipping node's stencil and a
 // render texture's framebuffer hold the put-off nodes of their subtree in place, and gathering goes on after
 // them. And what putting off is for: additive glows over a row of overlapping sprites take one draw call
-// together, not one each between the sprites.
+// together, not one each between the sprites. Nodes that draw their children themselves (sprite batches, and so
+// labels; particle batches) are put off like any node.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +14,9 @@
 #include "effects/CCClippingNode.h"
 #include "effects/CCRenderTexture.h"
 #include "nodes/CCLayer.h"
+#include "particles/CCParticleBatchNode.h"
+#include "render/CCTexture2D.h"
+#include "sprites/CCSpriteBatchNode.h"
 #include "support/ccGlobals.h"
 
 using namespace effectstest;
@@ -130,3 +134,49 @@ TEST_F(PutOffInPlace, GlowsPutOffAfterARowTakeOneDrawCallForAll) {
         EXPECT_EQ(ccDrawCallCount - before, c.draws);
     }
 }
+
+namespace putoffinplace {
+
+// Nodes that draw their children themselves (a sprite batch, and so a bitmap-font label; a particle batch),
+// logging their draw.
+class LoggedSpriteBatch : public CCSpriteBatchNode {
+public:
+    void draw() override { log->push_back(name); }
+    Log* log = nullptr;
+    std::string name;
+};
+class LoggedParticleBatch : public CCParticleBatchNode {
+public:
+    void draw() override { log->push_back(name); }
+    Log* log = nullptr;
+    std::string name;
+};
+
+template <class Batch>
+Batch* loggedBatch(CCNode* parent, Log* log, const std::string& name, int z, bool putOff) {
+    Batch* b = obelCreate<Batch>([](Batch* n) { return n->initWithTexture(obelCreate<CCTexture2D>(), 1); });
+    b->log = log;
+    b->name = name;
+    b->setDrawPutOff(putOff);
+    parent->addChild(b, z);
+    return b;
+}
+
+}  // namespace putoffinplace
+
+// A sprite batch (a label's kind of node) and a particle batch marked to have their drawing put off wait for
+// the end of their run like any node; unmarked, they draw in place.
+TEST_F(PutOffInPlace, BatchNodesArePutOffLikeAnyNode) {
+    Log log;
+    LogNode* g = LogNode::make(&log, "G");
+    g->setGathersPutOffDraws(true);
+    g->addChild(LogNode::make(&log, "a"), 0);
+    loggedBatch<LoggedSpriteBatch>(g, &log, "S", 0, true);
+    loggedBatch<LoggedParticleBatch>(g, &log, "P", 0, true);
+    g->addChild(LogNode::make(&log, "b"), 0);
+    loggedBatch<LoggedSpriteBatch>(g, &log, "s", 0, false);
+    g->addChild(LogNode::make(&log, "c"), 1);
+    g->visit();
+    EXPECT_EQ(log, (Log{"G", "a", "b", "s", "S", "P", "c"}));
+}
+

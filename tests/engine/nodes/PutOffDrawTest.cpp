@@ -1,6 +1,7 @@
 // Put-off drawing: a node marked to have its drawing put off is drawn after the run of its gathering
 // ancestor's children of one z through which it was reached, under the transform it had there; without a
-// gathering ancestor, or inside an active grid, it draws in place. Checked by the order of draw() calls.
+// gathering ancestor, or inside an active grid, it draws in place; every gathering visit gives its depth
+// back. Checked by the order of draw() calls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -296,4 +297,39 @@ TEST(PutOffDraw, ANodeRemovedDuringTheRunLivesUntilItsPutOffDraw) {
     }
     EXPECT_EQ(log.back(), "d") << ::testing::PrintToString(log);
     g->release();
+}
+
+// Every gathering visit gives its depth back when it ends (the put-off lists are one a depth, reused from
+// frame to frame): inside an outer gatherer the depth is 1, inside an inner one 2, and 0 again after the
+// visit, frame after frame; the nested gatherers keep their own runs each time.
+TEST(PutOffDraw, AGatheringVisitGivesItsDepthBackWhenItEnds) {
+    Log log;
+    std::vector<unsigned> depths;
+    LoggedNode* outer = LoggedNode::make(&log, "G1");
+    outer->setGathersPutOffDraws(true);
+    LoggedNode* x = addTo(outer, &log, "X", 0);
+    x->onDraw = [&] { depths.push_back(ccPutOffGatheringDepth()); };
+    LoggedNode* inner = addTo(x, &log, "G2", 0);
+    inner->setGathersPutOffDraws(true);
+    addTo(inner, &log, "y", 0, true);
+    LoggedNode* y = addTo(inner, &log, "Y", 0);
+    y->onDraw = [&] { depths.push_back(ccPutOffGatheringDepth()); };
+    addTo(outer, &log, "w", 0, true);
+    ASSERT_EQ(ccPutOffGatheringDepth(), 0u);
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        log.clear();
+        depths.clear();
+        outer->visit();
+        EXPECT_EQ(log, (Log{"G1", "X", "G2", "Y", "y", "w"}));
+        EXPECT_EQ(depths, (std::vector<unsigned>{1, 2}));
+        EXPECT_EQ(ccPutOffGatheringDepth(), 0u);
+    }
+    // A node that gathers nothing takes no depth.
+    LoggedNode* plain = LoggedNode::make(&log, "N");
+    LoggedNode* z = addTo(plain, &log, "Z", 0);
+    z->onDraw = [&] { depths.push_back(ccPutOffGatheringDepth()); };
+    depths.clear();
+    plain->visit();
+    EXPECT_EQ(depths, (std::vector<unsigned>{0}));
 }

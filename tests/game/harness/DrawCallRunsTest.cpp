@@ -3,8 +3,9 @@
 // clear bursts included, above 60, on level 0-1 and on the boss level 0-24 of the bundle as the simple player
 // plays them; at most 20 in every frame of the world map arriving after a stage, at rest and panning (forty
 // stages open, so a screenful of dots, stars and numbers), of the title menu, the street, the win screen and
-// the fail screen. The counts are the same on every machine (the fixed clock, the seeded player), so a budget
-// that breaks is a change of the drawing, not of the machine.
+// the fail screen; the classic world pages, the level grid (a new player's and a whole world's) and levels with
+// frozen balls held to what they draw now. The counts are the same on every machine (the fixed clock, the
+// seeded player), so a budget that breaks is a change of the drawing, not of the machine.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,6 +19,11 @@
 
 #include "HarnessShots.h"
 #include "TempAppHome.h"
+#include "app/GameSaveInfos.h"
+#include "app/SaveDump.h"
+#include "support/Foundation.h"
+#include "support/NSDictionary.h"
+#include "support/NSNumber.h"
 
 namespace {
 
@@ -80,6 +86,44 @@ std::string fortyStagesOpen() {
     }
     return "{\"record\": {\"version\": 10, \"totalGoldCount\": 500, \"nm_maxUnlockLevel\": 40, \"nm_lastSeletedLevel\": 39, "
            "\"nm_levelStarInfos\": {" + stars + "}, \"allOtherInfos\": {\"spgold_0-5\": 300}}}\n";
+}
+
+// World 0 of the classic grid as a new player has it (level 1 open), or whole: every level open, 1 to 3
+// stars on each normal level, gold left on each gold-mode level, level 21 selected next (its start button
+// shown). Both in the player's own first clothes, so the grid's girl is drawn as she is.
+std::string classicWorldRecord(bool whole) {
+    AutoreleasePool pool;
+    GameSaveInfos* r = GameSaveInfos::create();
+    r->freshFill();
+    if (whole) {
+        NSMutableDictionary* stars = NSMutableDictionary::dictionary();
+        for (int level = 0; level < 25; ++level) {
+            r->setOtherInfo("lok_0-" + std::to_string(level), NSNumber::numberWithBool(false));
+            if (level % 6 != 5) stars->setObject(NSNumber::numberWithInt(level % 3 + 1), GameSaveInfos::levelStarInfosKey(0, level));
+        }
+        r->setLevelStarInfos(stars);
+        r->setOtherInfo("lastpllv_0", NSNumber::numberWithInt(20));
+    }
+    bool ok = false;
+    const Value record = SaveDump::describe(r, &ok);
+    EXPECT_TRUE(ok);
+    return Value::dictionary({{"record", record}}).toJSONString(1) + "\n";
+}
+
+// Runs of the game program, four at a time: each job's arguments, then its run.
+struct DrawRunJob {
+    std::vector<std::string> args;
+    ProgramRun run;
+};
+
+void runDrawJobs(std::vector<DrawRunJob>& jobs) {
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w)
+        workers.emplace_back([&] {
+            for (std::size_t i; (i = next++) < jobs.size();) jobs[i].run = runProgram(jobs[i].args);
+        });
+    for (std::thread& t : workers) t.join();
 }
 
 // Drags on the map: up at 4 s, down at 5 s.
@@ -172,31 +216,90 @@ TEST(HarnessDrawCallRuns, OneLevelOfEveryPackAndEveryBossLevelKeepTheirBudgetInP
     struct Job {
         const Row* row;
         const harnessshots::Profile* profile;
-        ProgramRun run;
     };
     std::vector<Job> jobs;
+    std::vector<DrawRunJob> runs;
     for (const Row& row : rows)
-        for (const harnessshots::Profile& p : harnessshots::kProfiles) jobs.push_back({&row, &p, {}});
-    std::atomic<std::size_t> next{0};
-    std::vector<std::thread> workers;
-    for (int w = 0; w < 4; ++w)
-        workers.emplace_back([&] {
-            for (std::size_t i; (i = next++) < jobs.size();) {
-                Job& j = jobs[i];
-                j.run = runProgram({kDrawRunsProgram, "--headless", "--profile", std::string(j.profile->name) + "@2x",
-                                    "--bundle", kDrawRunsBundle, "--seed", j.row->seed, "--bot", "--start",
-                                    "classic:" + j.row->level, "--until", "time=15", "--draw-calls", "play:5-15"});
-            }
-        });
-    for (std::thread& t : workers) t.join();
-    for (const Job& j : jobs) {
+        for (const harnessshots::Profile& p : harnessshots::kProfiles) {
+            jobs.push_back({&row, &p});
+            runs.push_back({{kDrawRunsProgram, "--headless", "--profile", std::string(p.name) + "@2x", "--bundle",
+                             kDrawRunsBundle, "--seed", row.seed, "--bot", "--start", "classic:" + row.level, "--until",
+                             "time=15", "--draw-calls", "play:5-15"},
+                            {}});
+        }
+    runDrawJobs(runs);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const Job& j = jobs[i];
+        const ProgramRun& run = runs[i].run;
         SCOPED_TRACE(j.row->level + " at " + j.profile->name + "@2x");
-        ASSERT_EQ(j.run.exitCode, 0) << j.run.out;
-        expectWithinBudgets(j.run.out, {{"play", j.row->median, 60}, {"the run", j.row->median, 60}});
-        const std::map<std::string, DrawCallFigures> figures = drawCallsOf(j.run.out);
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        expectWithinBudgets(run.out, {{"play", j.row->median, 60}, {"the run", j.row->median, 60}});
+        const std::map<std::string, DrawCallFigures> figures = drawCallsOf(run.out);
         if (figures.count("play"))
             std::printf("draw calls in play: %s %s@2x median %.1f most %ld\n", j.row->level.c_str(), j.profile->name,
                         figures.at("play").median, figures.at("play").most);
+    }
+}
+
+// The classic world pages and the level grid at rest, and levels with frozen balls in play, at both
+// profiles, each held to what it draws now (median and most a frame), well inside the budget (20, 60): a
+// lost optimisation turns its row red. What each row holds: the world pages' pictures on one sheet and the
+// pages' clear holders drawing nothing (all pages in a call or two, 49 before); the grid's road, cells,
+// stars and buttons on one sheet with its numbers' and gold's font pages framed there (a new player's grid
+// 49 calls before, a whole world's 88); a frozen ball's ice shell on the balls' texture (7-14, frozen from the
+// start, 27 before; 3-24, frozen by its boss from 15 s, 24 before); and, in those levels' chains, the balls'
+// glows put off after their run (drawn in place they take a call or two more). The runs go four at a time.
+TEST(HarnessDrawCallRuns, TheClassicMenusAndFrozenBallsKeepWhatTheyDrawNow) {
+    struct Row {
+        const char* what;
+        std::vector<std::string> args;  // after the program, profile and bundle (a run's data folder follows)
+        std::vector<DrawBudget> phone, tall;  // budgets at phone@2x and tall@2x
+    };
+    TempAppHome temp;
+    const std::string fresh = temp.root() + "/fresh.json", whole = temp.root() + "/whole.json";
+    writeDrawRunText(fresh, classicWorldRecord(false));
+    writeDrawRunText(whole, classicWorldRecord(true));
+    // The world pages from 1 s (their entrance is over), the grid from 3.5 s (its start button has popped).
+    auto menus = [](const std::string& record) {
+        return std::vector<std::string>{"--seed", "7", "--save", record, "--start", "worlds", "--next-start",
+                                        "2:levels:0", "--until", "time=3.9", "--draw-calls", "worlds:1-1.9",
+                                        "--draw-calls", "levels:3.5-3.9"};
+    };
+    const std::vector<Row> rows = {
+        {"a new player's world pages and grid", menus(fresh), {{"worlds", 6, 6}, {"levels", 14, 14}},
+         {{"worlds", 8, 8}, {"levels", 16, 16}}},
+        {"a whole world's pages and grid", menus(whole), {{"worlds", 6, 6}, {"levels", 14, 14}},
+         {{"worlds", 8, 8}, {"levels", 16, 16}}},
+        {"7-14, frozen balls from the start",
+         {"--seed", "3", "--bot", "--start", "classic:7-14", "--until", "time=10", "--draw-calls", "play:5-10"},
+         {{"play", 12, 13}}, {{"play", 12, 13}}},
+        {"3-24, balls frozen by the boss",
+         {"--seed", "11", "--bot", "--start", "classic:3-24", "--until", "time=22", "--draw-calls", "play:15-22"},
+         {{"play", 15, 22}}, {{"play", 16, 23}}},
+    };
+    std::vector<DrawRunJob> runs;
+    for (const Row& row : rows)
+        for (const harnessshots::Profile& p : harnessshots::kProfiles) {
+            std::vector<std::string> args = {kDrawRunsProgram, "--headless", "--profile", std::string(p.name) + "@2x",
+                                             "--bundle", kDrawRunsBundle};
+            args.insert(args.end(), row.args.begin(), row.args.end());
+            args.insert(args.end(), {"--data", temp.root() + "/data-" + std::to_string(runs.size())});
+            runs.push_back({args, {}});
+        }
+    runDrawJobs(runs);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Row& row = rows[i / 2];
+        const harnessshots::Profile& p = harnessshots::kProfiles[i % 2];
+        SCOPED_TRACE(std::string(row.what) + " at " + p.name + "@2x");
+        const ProgramRun& run = runs[i].run;
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        const std::vector<DrawBudget>& budgets = i % 2 == 0 ? row.phone : row.tall;
+        expectWithinBudgets(run.out, budgets);
+        const std::map<std::string, DrawCallFigures> figures = drawCallsOf(run.out);
+        for (const DrawBudget& b : budgets)
+            if (figures.count(b.stretch))
+                std::printf("draw calls: %s, %s, %s@2x: median %.1f most %ld\n", row.what, b.stretch, p.name,
+                            figures.at(b.stretch).median, figures.at(b.stretch).most);
     }
 }
 

@@ -1,6 +1,7 @@
 // The frame lookup of the menu screens: a frame in the cache is the cache's own; a frame that no sheet
-// loaded, or one the cache dropped, comes from the "image.ar" member of the same name; a name neither
-// holds gives nil (and an empty sprite, so screens still build).
+// loaded, or one the cache dropped, comes from the "image.ar" member of the same name (the frame of the
+// shared sheet the archive packs it into, for the world pages' and the level grid's pictures, whatever
+// sheet is loaded); a name neither holds gives nil (and an empty sprite, so screens still build).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,7 +34,7 @@ protected:
 };
 
 TEST_F(MenuFramesFixture, AFrameNoSheetLoadedComesFromTheArchiveMemberOfTheSameName) {
-    for (const char* name : {"d2-w.png", "cm1-l.png", "xycm.png", "guanqiajb_7.png", "3-levelsel.png", "fh-w.png"}) {
+    for (const char* name : {"back.png", "title.png", "titleMask.png", "jb-levelsel.png", "fh-w.png"}) {
         SCOPED_TRACE(name);
         ASSERT_EQ(cache()->spriteFrameByName(name), nullptr);
         CCSpriteFrame* f = menuSpriteFrame(name);
@@ -52,25 +53,56 @@ TEST_F(MenuFramesFixture, AFrameNoSheetLoadedComesFromTheArchiveMemberOfTheSameN
 
 TEST_F(MenuFramesFixture, AFrameTheCacheHoldsIsTheCachesOwn) {
     loadStreetSheet();
-    CCSpriteFrame* cached = cache()->spriteFrameByName("d2-w.png");
+    CCSpriteFrame* cached = cache()->spriteFrameByName("back.png");
     ASSERT_NE(cached, nullptr);
-    EXPECT_EQ(menuSpriteFrame("d2-w.png"), cached);
-    CCSprite* s = menuSprite("d2-w.png");
+    EXPECT_EQ(menuSpriteFrame("back.png"), cached);
+    CCSprite* s = menuSprite("back.png");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->texture(), cached->texture());
-    EXPECT_NE(s->texture(), memberTexture("d2-w.png"));
+    EXPECT_NE(s->texture(), memberTexture("back.png"));
 }
 
 TEST_F(MenuFramesFixture, AFramePurgedAsUnusedIsFoundAgainInTheArchive) {
     loadStreetSheet();
-    ASSERT_NE(cache()->spriteFrameByName("cm1-l.png"), nullptr);
+    ASSERT_NE(cache()->spriteFrameByName("title.png"), nullptr);
     cache()->removeUnusedSpriteFrames();  // as on leaving the street
-    ASSERT_EQ(cache()->spriteFrameByName("cm1-l.png"), nullptr);
-    CCSprite* s = menuSprite("cm1-l.png");
+    ASSERT_EQ(cache()->spriteFrameByName("title.png"), nullptr);
+    CCSprite* s = menuSprite("title.png");
     ASSERT_NE(s, nullptr);
-    ASSERT_NE(memberTexture("cm1-l.png"), nullptr);
-    EXPECT_EQ(s->texture(), memberTexture("cm1-l.png"));
+    ASSERT_NE(memberTexture("title.png"), nullptr);
+    EXPECT_EQ(s->texture(), memberTexture("title.png"));
     EXPECT_GT(s->contentSize().width, 0);
+}
+
+// The world pages' and the level grid's pictures are frames of one shared sheet each (worldpack, levelpack):
+// every one comes on its sheet's texture, before and after the street's sheet is loaded (which holds none of
+// them, so no screen draws them from two textures), and again after a purge. The gold plate is the
+// archive's own picture at its own size whatever is loaded.
+TEST_F(MenuFramesFixture, TheClassicMenusPicturesComeFromTheirSharedSheetWhateverIsLoaded) {
+    const struct {
+        const char* name;
+        const char* sheet;
+    } pictures[] = {{"d2-w.png", "worldpack"},     {"suo-l.png", "worldpack"},     {"t2-w.png", "worldpack"},
+                    {"xycm.png", "worldpack"},     {"cm1-l.png", "levelpack"},     {"3-levelsel.png", "levelpack"},
+                    {"g20-levelsel.png", "levelpack"}, {"kuai1-levelsel.png", "levelpack"},
+                    {"guanqiajb_7.png", "levelpack"}, {"dui-levelsel.png", "levelpack"}};
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round == 0 ? "nothing loaded" : round == 1 ? "the street's sheet loaded" : "after a purge");
+        if (round == 1) loadStreetSheet();
+        if (round == 2) cache()->removeUnusedSpriteFrames();
+        for (const auto& p : pictures) {
+            SCOPED_TRACE(p.name);
+            CCSpriteFrame* f = menuSpriteFrame(p.name);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->texture(), memberTexture(std::string(p.sheet) + ".png"));
+            EXPECT_EQ(menuSprite(p.name)->texture(), f->texture());
+        }
+        CCSpriteFrame* plate = menuSpriteFrame("jb-levelsel.png");
+        ASSERT_NE(plate, nullptr);
+        EXPECT_EQ(plate->texture(), memberTexture("jb-levelsel.png"));
+        EXPECT_EQ(plate->rect().size.width, 120);
+        EXPECT_EQ(plate->rect().size.height, 26);
+    }
 }
 
 TEST_F(MenuFramesFixture, ANameNeitherHoldsGivesNilAndAnEmptySprite) {

@@ -19,7 +19,9 @@
 #include "menu/WorldLayer.h"
 #include "menus/CCMenu.h"
 #include "render/CCTextureCache.h"
+#include "sprites/CCSpriteFrame.h"
 #include "support/CCArray.h"
+#include "ui/CheatSprite.h"
 
 namespace {
 
@@ -48,11 +50,13 @@ protected:
     }
     static CCSprite* dot(WorldLayer* w, uint32_t i) { return static_cast<CCSprite*>(w->dots()->objectAtIndex(i)); }
     static CCLayer* pageMenu(WorldLayer* w, uint32_t i) { return static_cast<CCLayer*>(w->menus()->objectAtIndex(i)); }
-    // The child of a box image showing a picture of "image.ar".
+    // The child of a box image showing a picture of "image.ar" (the frame of the shared sheet the archive packs
+    // it into: the same texture and rectangle).
     static bool hasPicture(CCNode* image, const std::string& name) {
-        CCTexture2D* t = archiveTexture(name);
+        CCSpriteFrame* f = CheatSprite::frameWithFile(name);
         for (NSObject* o : *image->children())
-            if (auto* s = dynamic_cast<CCSprite*>(o); s && t && s->texture() == t) return true;
+            if (auto* s = dynamic_cast<CCSprite*>(o); s && f && s->texture() == f->texture() && s->textureRect() == f->rect())
+                return true;
         return false;
     }
 };

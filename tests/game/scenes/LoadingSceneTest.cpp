@@ -45,7 +45,7 @@ std::string sampleFrame(const std::string& sheet) {
     if (sheet.rfind("colorpack", 0) == 0) return sheet.substr(9) + "_0.png";
     if (sheet == "pack0") return "pao.png";
     if (sheet == "pack1") return "zh1.png";
-    if (sheet == "spack1") return "d2-w.png";
+    if (sheet == "spack1") return "back.png";
     if (sheet == "spack2") return "zbt.png";
     if (sheet == "hpack1") return "yun-ho.png";
     return "";

@@ -199,7 +199,8 @@ TEST(BuiltBundle, TheTestBundleHoldsItsLevels) {
 // The single images packed into shared sheets ("imagesheets.plist"), plain and "-hd": each a frame of its
 // own name in the sheet the index names, on that sheet's texture, with exactly the image member's pixels
 // and, around them, its edge pixels repeated; what the game's archive sprites take (a picture of a packed
-// image is the picture of its member).
+// image is the picture of its member). The fonts' pages packed there (the level grid's numbers) hold the
+// pixels of the page file beside the font's descriptor in the bundle folder.
 TEST(BuiltBundle, PackedImagesAreFramesOfTheirSheetWithTheMembersOwnPixels) {
     AutoreleasePool pool;
     CCFileUtils::sharedFileUtils()->setBundlePath(OBEL_CONTENT_BUNDLE_DIR);
@@ -208,11 +209,20 @@ TEST(BuiltBundle, PackedImagesAreFramesOfTheirSheetWithTheMembersOwnPixels) {
     ASSERT_TRUE(loader->openArchiveFile(imageAr));
     const std::map<std::string, std::string> index = parseImageSheetIndex(loader->getData(kArchiveImageSheetsMember, imageAr));
     ASSERT_GE(index.size(), 40u);
-    for (const char* name : {"dot0_1.png", "dot1_4.png", "map_kuang.png", "blue.png", "jindu1.png", "add-game-0.png"})
+    for (const char* name : {"dot0_1.png", "dot1_4.png", "map_kuang.png", "blue.png", "jindu1.png", "add-game-0.png",
+                             "hezi_world_end.png", "cm1-l.png", "levelSelectNumber.png", "specialLevelGold.png"})
         EXPECT_TRUE(index.count(name)) << name;
     auto decode = [&](const std::string& member) {
         NSData* d = loader->getData(member, imageAr);
         return d && d->length() ? platform::RasterImage::fromBytes(d->bytes(), d->length()) : nullptr;
+    };
+    // A member of the archive, else the file of that name in the bundle folder (a font's page).
+    auto decodeOwn = [&](const std::string& member) {
+        if (auto own = decode(member)) return own;
+        std::ifstream in(std::string(OBEL_CONTENT_BUNDLE_DIR) + "/" + member, std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return bytes.empty() ? nullptr
+                             : platform::RasterImage::fromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     };
     for (const std::string suffix : {"", "-hd"}) {
         const int border = suffix.empty() ? 1 : 2;
@@ -225,7 +235,7 @@ TEST(BuiltBundle, PackedImagesAreFramesOfTheirSheetWithTheMembersOwnPixels) {
             int x = 0, y = 0, w = 0, h = 0;
             ASSERT_EQ(std::sscanf(plist["frames"][image]["frame"].stringValue().c_str(), "{{%d,%d},{%d,%d}}", &x, &y, &w, &h), 4);
             const std::string member = image.substr(0, image.size() - 4) + suffix + ".png";
-            const auto own = decode(member);
+            const auto own = decodeOwn(member);
             const auto shared = decode(sheet + suffix + ".png");
             ASSERT_TRUE(own && shared);
             ASSERT_EQ(static_cast<uint32_t>(w), own->width());
@@ -240,6 +250,47 @@ TEST(BuiltBundle, PackedImagesAreFramesOfTheirSheetWithTheMembersOwnPixels) {
                     ASSERT_TRUE(std::equal(a, a + 4, b)) << dx << "," << dy;
                 }
         }
+    }
+    ArchiveLoader::end();
+}
+
+// A sheet frame marked "edges=repeat" (the ice shell over a frozen ball, opaque to its rim): packed with its
+// edge pixels repeated around it, so the texture filter reads at its rim what it read when it was a picture of
+// its own clamped at its edges, and not the sheet's empty padding; on the balls' shared texture, at 30 points.
+TEST(BuiltBundle, TheIceShellIsAFrameOfTheBallsTextureWithItsEdgesRepeated) {
+    AutoreleasePool pool;
+    CCFileUtils::sharedFileUtils()->setBundlePath(OBEL_CONTENT_BUNDLE_DIR);
+    const std::string imageAr = resourceArchivePath("image.ar");
+    ArchiveLoader* loader = ArchiveLoader::singleton();
+    ASSERT_TRUE(loader->openArchiveFile(imageAr));
+    for (const std::string suffix : {"", "-hd"}) {
+        SCOPED_TRACE(suffix);
+        const int scale = suffix.empty() ? 1 : 2;
+        NSData* plistBytes = loader->getData("pack0" + suffix + ".plist", imageAr);
+        ASSERT_TRUE(plistBytes && plistBytes->length());
+        const Value plist = PropertyList::read(plistBytes->bytes(), plistBytes->length());
+        ASSERT_EQ(plist["metadata"]["textureFileName"].stringValue(), "colorpack" + suffix + ".png");
+        int x = 0, y = 0, w = 0, h = 0;
+        ASSERT_EQ(std::sscanf(plist["frames"]["im16_0.png"]["frame"].stringValue().c_str(), "{{%d,%d},{%d,%d}}", &x, &y, &w, &h), 4);
+        EXPECT_EQ(w, 30 * scale);
+        EXPECT_EQ(h, 30 * scale);
+        NSData* textureBytes = loader->getData("colorpack" + suffix + ".png", imageAr);
+        ASSERT_TRUE(textureBytes && textureBytes->length());
+        const auto sheet = platform::RasterImage::fromBytes(textureBytes->bytes(), textureBytes->length());
+        ASSERT_TRUE(sheet);
+        ASSERT_GE(x, scale);
+        ASSERT_GE(y, scale);
+        auto at = [&](int px, int py) { return &sheet->pixels()[(static_cast<std::size_t>(py) * sheet->width() + px) * 4]; };
+        int opaqueRim = 0;
+        for (int dy = -scale; dy < h + scale; ++dy)
+            for (int dx = -scale; dx < w + scale; ++dx) {
+                const int sx = std::clamp(dx, 0, w - 1), sy = std::clamp(dy, 0, h - 1);
+                if (sx == dx && sy == dy) continue;
+                const uint8_t* edge = at(x + sx, y + sy);
+                ASSERT_TRUE(std::equal(edge, edge + 4, at(x + dx, y + dy))) << dx << "," << dy;
+                opaqueRim += edge[3] > 0;
+            }
+        EXPECT_GT(opaqueRim, 0) << "the shell reaches its rim (else the repeat would show nothing)";
     }
     ArchiveLoader::end();
 }

@@ -33,9 +33,12 @@ TEST(ContentManifest, ListsQuotesCommentsAndAttributes) {
         "# a comment\n"
         "image image.ar ballHighLight{s}.png s=,2   # the plain and the second\n"
         "particle bundle \"jiguang 1-3.plist\" issue=14\n"
-        "font bundle clothesPrice.fnt glyphs=\"0123456789,+$ \"\n"
+        "font bundle clothesPrice.fnt glyphs=\"0123456789,+$ \" texture=levelpack\n"
+        "frame pack0 im16_0.png size=30x30 edges=repeat\n"
         "\n");
-    ASSERT_EQ(m.entries.size(), 4u);
+    ASSERT_EQ(m.entries.size(), 5u);
+    EXPECT_EQ(m.entries[3].attributes.at("texture"), "levelpack");
+    EXPECT_EQ(m.entries[4].attributes.at("edges"), "repeat");
     EXPECT_EQ(m.entries[0].name, "ballHighLight.png");
     EXPECT_EQ(m.entries[1].name, "ballHighLight2.png");
     EXPECT_EQ(m.entries[2].name, "jiguang 1-3.plist");
@@ -100,6 +103,10 @@ TEST(ContentManifest, MalformedLinesAreRefusedWithTheirLine) {
         {"image image.ar a{i}.png i=0..2,,x\n", "bad range"},
         {"image image.ar a{i}.png i=0..2,\n", "bad range"},
         {"image image.ar a{i}.png i=0..2,5..x\n", "bad range"},
+        // An end with anything after its digits is no number: never read as the digits alone.
+        {"image image.ar a{i}.png i=0..3x\n", "bad range"},
+        {"image image.ar a{i}.png i=1x..3\n", "bad range"},
+        {"frame s a.png edges=clamp\n", "bad edges"},
     };
     for (const auto& c : cases) {
         Manifest m;

@@ -11,6 +11,7 @@
 #include "art/Art.h"
 #include "PainterChecks.h"
 #include "art/WorldPagesArt.h"
+#include "app/LevelCounts.h"
 
 using content::Picture;
 
@@ -56,5 +57,25 @@ TEST(WorldPagesArt, EachWorldsCaptionCarriesItsNumber) {
         if (!end) {
             EXPECT_GT(white, 80) << "the world's number in white numerals";
         }
+    }
+}
+
+// The end page stands after the last pack's page: a page number past the packs' colour table draws the end
+// page's box (a crown of stars on gold, no ball) and dot, never a colour read from beyond that table.
+TEST(WorldPagesArt, ThePageAfterTheLastPackIsDrawnAsTheEndPage) {
+    const std::string past = std::to_string(kClassicPackCount), last = std::to_string(kClassicPackCount - 1);
+    const struct {
+        std::string end, pastName, lastName;
+        int w, h;
+    } pictures[] = {
+        {"hezi_world_end.png", "hezi_world_" + past + ".png", "hezi_world_" + last + ".png", 210, 200},
+        {"d_world_end.png", "d_world_" + past + ".png", "d_world_" + last + ".png", 22, 22},
+    };
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.pastName);
+        const Picture end = paintercheck::drawWith(content::drawWorldPagesArt, p.end, p.w, p.h, 2);
+        EXPECT_EQ(paintercheck::drawWith(content::drawWorldPagesArt, p.pastName, p.w, p.h, 2).rgba, end.rgba);
+        EXPECT_NE(paintercheck::drawWith(content::drawWorldPagesArt, p.lastName, p.w, p.h, 2).rgba, end.rgba)
+            << "the last pack's page has its own colour";
     }
 }

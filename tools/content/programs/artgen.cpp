@@ -2,7 +2,9 @@
 // their "-hd" pair; sheets with "texture=T" share one T.png, each plist naming it), every single image of
 // "image.ar" and every bundle image, each with its "-hd" twin. Single images of "image.ar" with "texture=T"
 // are also frames of the sheet T.plist on T.png (and the "-hd" pair), under their own names, and
-// "imagesheets.plist" names the sheet of each: pictures a screen draws together share one texture.
+// "imagesheets.plist" names the sheet of each: pictures a screen draws together share one texture. A bitmap
+// font of the bundle with "texture=T" has its page image (drawn as bundlegen draws it) framed there the same
+// way, under the page's name, so the labels a screen writes in it can draw from that texture too.
 //
 //   artgen --manifest tools/content/manifest.txt --image-dir STAGE/image --bundle-dir BUNDLE [--stamp FILE]
 //
@@ -14,6 +16,8 @@
 #include <string>
 
 #include "art/Art.h"
+#include "bundle/BundleData.h"
+#include "platform/ImageIO.h"
 #include "util/Manifest.h"
 #include "util/Output.h"
 #include "draw/Sheet.h"
@@ -47,27 +51,56 @@ bool writePicture(const std::string& dir, const Entry& e) {
 // loader reads it).
 constexpr const char* kImageSheetsMember = "imagesheets.plist";
 
-// Single images with "texture=T", grouped by T in the order their first image comes: each group becomes
-// the sheet T (a frame per image, its edges repeated around it, the pixels of the image member itself), and
-// the index names the sheet of every image. Every image member is still written on its own too.
+// The page image of a bitmap font entry at a scale, as bundlegen writes it beside the descriptor (the
+// pixels of that PNG); an empty picture with a message when it cannot be made.
+Picture fontPage(const Entry& font, int scale) {
+    bmfont::Font made;
+    std::string error;
+    platform::Image page;
+    if (!makeBitmapFont(font, scale, &made, &error) ||
+        !platform::readPNGFromMemory(made.pagePNG.data(), made.pagePNG.size(), page, &error)) {
+        std::fprintf(stderr, "artgen: %s: %s\n", font.name.c_str(), error.c_str());
+        return {};
+    }
+    Picture out(page.width, page.height);
+    out.rgba = page.rgba;
+    return out;
+}
+
+// A picture of a shared sheet: a single image of image.ar, or the page of a bitmap font of the bundle.
+struct SharedPicture {
+    std::string name;  // the frame's (and the index's) name: the image's, or the font's page ("x.fnt": "x.png")
+    const Entry* entry;
+    bool fontPage;
+};
+
+// Single images and font pages with "texture=T", grouped by T in the order their first picture comes: each
+// group becomes the sheet T (a frame per picture, its edges repeated around it, the pixels of the image member
+// or page file itself), and the index names the sheet of every picture. Every image member and font page is
+// still written on its own too.
 bool packSharedImages(const Manifest& manifest, const std::string& imageDir) {
     std::set<std::string> frameNames, memberStems;
     for (const Entry* f : manifest.ofKind("frame")) frameNames.insert(f->name);
     for (const Entry* sheet : manifest.ofKind("sheet")) memberStems.insert(sheet->name);
-    std::vector<std::pair<std::string, std::vector<const Entry*>>> groups;
+    std::vector<std::pair<std::string, std::vector<SharedPicture>>> groups;
     Value index = Value::dictionary();
     bool ok = true;
-    for (const Entry* e : manifest.ofKind("image")) {
-        memberStems.insert(e->name.substr(0, e->name.find_last_of('.')));
+    std::vector<const Entry*> candidates = manifest.ofKind("image");
+    for (const Entry* f : manifest.ofKind("font")) candidates.push_back(f);
+    for (const Entry* e : candidates) {
+        const bool font = e->kind == "font";
+        if (!font) memberStems.insert(e->name.substr(0, e->name.find_last_of('.')));
         auto named = e->attributes.find("texture");
         if (named == e->attributes.end()) continue;
         const std::string& texture = named->second;
-        // A frame of the same name would take the image's place in the game's frame cache; a JPEG member's
+        const std::string name = font ? e->name.substr(0, e->name.find_last_of('.')) + ".png" : e->name;
+        // A frame of the same name would take the picture's place in the game's frame cache; a JPEG member's
         // pixels are its encoder's, not the drawing's.
         std::string why;
-        if (e->container != "image.ar") why = "only images of image.ar share a texture";
-        else if (e->name.size() < 4 || e->name.compare(e->name.size() - 4, 4, ".png") != 0) why = "only PNG images share a texture";
-        else if (frameNames.count(e->name)) why = "a frame has the same name";
+        if (!font && e->container != "image.ar") why = "only images of image.ar and fonts of the bundle share a texture";
+        else if (font && e->container != "bundle") why = "only images of image.ar and fonts of the bundle share a texture";
+        else if (name.size() < 4 || name.compare(name.size() - 4, 4, ".png") != 0) why = "only PNG images share a texture";
+        else if (frameNames.count(name) || index.contains(name)) why = "a frame has the same name";
         else if (texture.empty() || texture.find_first_of("/.") != std::string::npos) why = "the texture name is no plain name";
         if (!why.empty()) {
             std::fprintf(stderr, "artgen: manifest line %d: %s: %s\n", e->line, e->name.c_str(), why.c_str());
@@ -76,8 +109,8 @@ bool packSharedImages(const Manifest& manifest, const std::string& imageDir) {
         }
         auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == texture; });
         if (group == groups.end()) group = groups.insert(groups.end(), {texture, {}});
-        group->second.push_back(e);
-        index.set(e->name, texture);
+        group->second.push_back({name, e, font});
+        index.set(name, texture);
     }
     for (const auto& [texture, images] : groups) {
         if (memberStems.count(texture)) {
@@ -89,7 +122,14 @@ bool packSharedImages(const Manifest& manifest, const std::string& imageDir) {
             const std::string suffix = scale == 1 ? "" : "-hd";
             std::vector<SheetGroup> packing(1);
             packing[0].name = texture;
-            for (const Entry* e : images) packing[0].frames.push_back({e->name, withEdges(pictureOf(*e, scale), scale), scale});
+            for (const SharedPicture& s : images) {
+                const Picture picture = s.fontPage ? fontPage(*s.entry, scale) : pictureOf(*s.entry, scale);
+                if (picture.width == 0) {
+                    ok = false;
+                    continue;
+                }
+                packing[0].frames.push_back({s.name, withEdges(picture, scale), scale});
+            }
             PackedGroup packed;
             std::string error;
             if (!packSheets(std::move(packing), texture + suffix + ".png", 0, 2048, true, &packed, &error)) {
@@ -143,7 +183,11 @@ int main(int argc, char** argv) {
             for (const Entry* sheet : sheets) {
                 SheetGroup g;
                 g.name = sheet->name;
-                for (const Entry* f : manifest.framesOf(sheet->name)) g.frames.push_back({f->name, pictureOf(*f, scale)});
+                for (const Entry* f : manifest.framesOf(sheet->name)) {
+                    // "edges=repeat": the frame samples at its rim as its picture alone would, clamped.
+                    if (f->attributes.count("edges")) g.frames.push_back({f->name, withEdges(pictureOf(*f, scale), scale), scale});
+                    else g.frames.push_back({f->name, pictureOf(*f, scale)});
+                }
                 if (g.frames.empty()) {
                     std::fprintf(stderr, "artgen: sheet %s has no frames\n", sheet->name.c_str());
                     framed = false;

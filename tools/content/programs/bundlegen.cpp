@@ -8,10 +8,8 @@
 #include <string>
 
 #include "art/Art.h"
-#include "util/Hash.h"
 #include "BitmapFontMaker.h"
 #include "bundle/BundleData.h"
-#include "draw/Draw.h"
 #include "util/Manifest.h"
 #include "util/Output.h"
 #include "levels/WorldMap.h"
@@ -23,23 +21,10 @@ namespace {
 
 bool writeFont(const std::string& dir, const Entry& e) {
     const std::string stem = e.name.substr(0, e.name.rfind('.'));
-    const uint32_t h = stableHash(e.name);
-    const RGB top = ballColor(static_cast<int>(h % 7) + 1);
-    // Numbers in the rounded display face, the loading font's words (tips, menu words) in the body face.
-    const bool words = e.name == "Loading.fnt";
     for (int scale = 1; scale <= 2; ++scale) {
-        bmfont::Options o;
-        o.font = std::string(draw::family(words ? draw::Face::Body : draw::Face::Display)) + "-Bold";
-        o.size = static_cast<float>((words ? 16 : 22) * scale);
-        o.characters = glyphsFor(e);
-        o.fill = {1, 1, 0.85, 1};
-        o.gradient = true;
-        o.fillBottom = {top.r / 255.0, top.g / 255.0, top.b / 255.0, 1};
-        o.outlineWidth = static_cast<float>(draw::kOutline * scale);
-        o.outline = {draw::kInk.r, draw::kInk.g, draw::kInk.b, 1};
         bmfont::Font font;
         std::string error;
-        if (!bmfont::make(o, &font, &error)) {
+        if (!makeBitmapFont(e, scale, &font, &error)) {
             std::fprintf(stderr, "bundlegen: %s: %s\n", e.name.c_str(), error.c_str());
             return false;
         }

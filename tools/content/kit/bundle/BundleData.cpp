@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "art/BallArt.h"
+#include "draw/Draw.h"
 #include "util/Hash.h"
 #include "BitmapFontMaker.h"
 #include "sound/SoundEffects.h"
@@ -143,6 +144,22 @@ std::u32string glyphsFor(const Entry& font) {
     std::u32string out;
     bmfont::decodeUTF8(it->second, &out);
     return out;
+}
+
+bool makeBitmapFont(const Entry& font, int scale, bmfont::Font* out, std::string* error) {
+    const uint32_t h = stableHash(font.name);
+    const RGB top = ballColor(static_cast<int>(h % 7) + 1);
+    const bool words = font.name == "Loading.fnt";
+    bmfont::Options o;
+    o.font = std::string(draw::family(words ? draw::Face::Body : draw::Face::Display)) + "-Bold";
+    o.size = static_cast<float>((words ? 16 : 22) * scale);
+    o.characters = glyphsFor(font);
+    o.fill = {1, 1, 0.85, 1};
+    o.gradient = true;
+    o.fillBottom = {top.r / 255.0, top.g / 255.0, top.b / 255.0, 1};
+    o.outlineWidth = static_cast<float>(draw::kOutline * scale);
+    o.outline = {draw::kInk.r, draw::kInk.g, draw::kInk.b, 1};
+    return bmfont::make(o, out, error);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BitmapFontMaker.h"
 #include "util/Manifest.h"
 #include "platform/AudioCodec.h"
 #include "support/Value.h"
@@ -28,6 +29,12 @@ Value infoPlist();
 
 // The glyphs a font of the manifest needs ("glyphs=ascii": printable ASCII).
 std::u32string glyphsFor(const Entry& font);
+
+// A bitmap font of the manifest as the bundle ships it, at scale 1 or 2 (its "-hd" twin), drawn by the
+// engine's font tool: numbers in the display face, the loading font's words (tips, menu words) in the body
+// face, filled from a light top to the font's ball colour, with the ink outline. False with a message when
+// the tool cannot draw it. The same entry and scale give the same page, wherever it is made.
+bool makeBitmapFont(const Entry& font, int scale, bmfont::Font* out, std::string* error);
 
 // The bundle texture every particle file names (a soft white dot; "c3.plist" uses "c1-%d.png" per colour).
 inline constexpr const char* kParticleTexture = "particle.png";

@@ -173,6 +173,9 @@ bool parseManifest(const std::string& text, Manifest* manifest, std::string* err
             } else if (key == "thin") {
                 if (value != "x" && value != "y") return fail("bad thin side \"" + value + "\" (x or y)");
                 base.attributes[key] = value;
+            } else if (key == "edges") {
+                if (value != "repeat") return fail("bad edges \"" + value + "\" (repeat)");
+                base.attributes[key] = value;
             } else if (key == "glyphs" || key == "font" || key == "pitch" || key == "layers" || key == "twin" ||
                        key == "motion" || key == "look" || key == "end" || key == "deco" || key == "texture") {
                 base.attributes[key] = value;
