@@ -307,11 +307,7 @@ GameSaveInfos* GameSaveInfos::outsidePart() const {
         if (!isIntText(_lastSysGiftId->objectAtIndex(i))) o->_lastSysGiftId->addObject(_lastSysGiftId->objectAtIndex(i));
     o->_recvGifts = _recvGifts;  // the game never writes the gifts received
     if (_houseName && _houseName->length() > kMaxHouseNameUnits) o->_houseName = _houseName;
-    o->_propInfo = PropInfo::infoFirst();
-    o->_propInfo->setRiseAgainCount(0);
-    o->_propInfo->setZhadanCount(0);
-    o->_propInfo->setJiguangCount(0);
-    o->_propInfo->setChidouqiuCount(0);
+    o->_propInfo = obelCreate<PropInfo>();  // every count 0
     o->_propInfo->setLifeInfo(obelCreate<LifeInfo>([](LifeInfo* l) { return l->initWithValue(0, nullptr, false, nullptr); }));
     return o;
 }
