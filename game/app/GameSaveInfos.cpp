@@ -148,8 +148,7 @@ bool isScoreRecord(const NSObject* o) {
         if (key != "l" && key != "c" && key != "t") return false;
         if (isNumber(value.get())) continue;
         auto* text = dynamic_cast<const NSString*>(value.get());
-        if (key != "l" || !text || text->str().empty() || text->str().size() > 3 || text->str()[0] == '-' || !isIntText(text))
-            return false;
+        if (key != "l" || !isIntText(text) || text->str().size() > 3 || text->str()[0] == '-') return false;
     }
     return true;
 }

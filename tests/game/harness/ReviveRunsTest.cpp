@@ -39,14 +39,27 @@ long reviveTransition(const std::string& out, int from, int to) {
 
 bool reviveHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The artefacts folder of a run, emptied.
+std::string reviveRunFolder(const std::string& run) {
+    const std::string dir = kReviveArtefacts + "/" + run;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// A save without revives in the temporary folder: save-me then buys.
+std::string saveWithoutRevives(const TempAppHome& temp) {
+    const std::string save = temp.root() + "/no-revives.json";
+    put(save, "{\"record\": {\"version\": 10, \"propInfo\": {\"riseAgainCount\": 0}}}\n");
+    return save;
+}
+
 }  // namespace
 
 TEST(HarnessCiRuns, TheReviveOfferWaitsOverTheLevelWithItsCountdown) {
     for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
-        const std::string dir = kReviveArtefacts + "/revive-" + p.name;
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        const std::string dir = reviveRunFolder("revive-" + std::string(p.name));
         // No touches: the offer opens, its countdown starts 1.2 s later, and 1.5 s into it the label reads 8.
         const ProgramRun r = runProgram({kReviveProgram, "--headless", "--profile", p.name, "--bundle", kReviveTestBundle,
                                          "--start", "classic:0-2", "--seed", "7", "--touches", kReviveData + "/empty.txt",
@@ -71,11 +84,8 @@ TEST(HarnessCiRuns, ThreeRevivesBoughtInTheSandboxStoreSaveTheFailLevel) {
     TempAppHome temp;
     for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
-        const std::string dir = kReviveArtefacts + "/revive-sandbox-" + p.name;
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        const std::string save = temp.root() + "/no-revives.json";
-        put(save, "{\"record\": {\"version\": 10, \"propInfo\": {\"riseAgainCount\": 0}}}\n");
+        const std::string dir = reviveRunFolder("revive-sandbox-" + std::string(p.name));
+        const std::string save = saveWithoutRevives(temp);
         // The offer opens at about frame 219 and its buttons come on 72 frames later: a tap at 300 logs in
         // to the sandbox, a tap at 330 buys; the grant comes half a second later.
         const std::string touches = temp.root() + "/save-me-" + p.name + ".txt";
@@ -131,11 +141,8 @@ TEST(HarnessCiRuns, TheStoresNotAvailableAnswerStartsTheReviveCountdownAgain) {
     };
     for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
-        const std::string dir = kReviveArtefacts + "/revive-unavailable-" + p.name;
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        const std::string save = temp.root() + "/no-revives.json";
-        put(save, "{\"record\": {\"version\": 10, \"propInfo\": {\"riseAgainCount\": 0}}}\n");
+        const std::string dir = reviveRunFolder("revive-unavailable-" + std::string(p.name));
+        const std::string save = saveWithoutRevives(temp);
         // The offer's buttons come on at about frame 291: save-me at frame 420 (the countdown at 6), a touch
         // on the panel at 480 closes it.
         const std::string touches = temp.root() + "/unavailable-" + p.name + ".txt";

@@ -69,12 +69,7 @@ private:
 
 class Owners : public SaveTest {
 protected:
-    GameDataManager* start() {
-        GameDataManager::end();
-        GameDataManager* m = GameDataManager::singleton();
-        m->loadAll();
-        return m;
-    }
+    GameDataManager* start() { return restartedDataManager(); }
     // Sets the purse without the owner (the test's own arrangement), on disk too.
     void setPurse(GameDataManager* m, int32_t gold) { m->saveInfo()->setTotalGoldCount(gold); }
     // Fills the table in memory with `n` orders (serials 1 … n) and writes it once.

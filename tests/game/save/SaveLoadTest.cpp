@@ -22,12 +22,7 @@ namespace {
 
 namespace lfs = std::filesystem;
 
-GameDataManager* loadedManager() {
-    GameDataManager::end();
-    GameDataManager* m = GameDataManager::singleton();
-    m->loadAll();
-    return m;
-}
+GameDataManager* loadedManager() { return restartedDataManager(); }
 
 std::string savePathHere() { return GameDataManager::savePath(GameDataManager::kSaveFileName); }
 

@@ -122,12 +122,7 @@ void fillLargestOwnData(GameSaveInfos* s, bool keepVersion) {
 
 class OwnDataRoom : public SaveTest {
 protected:
-    GameDataManager* start() {
-        GameDataManager::end();
-        GameDataManager* m = GameDataManager::singleton();
-        m->loadAll();
-        return m;
-    }
+    GameDataManager* start() { return restartedDataManager(); }
     // A fresh record on disk and in the manager.
     GameDataManager* fresh() {
         GameDataManager::end();
@@ -354,6 +349,7 @@ TEST_F(OwnDataRoom, TheOutsideDataLeavesTheRoomOfTheGamesOwnData) {
         EXPECT_LE(bytes.size(), SaveFile::kMaxFileSize);
         disk = roomOnDisk();
         ASSERT_TRUE(disk);
+        ASSERT_NE(disk->pendingOrders(), nullptr) << "the largest own data written";
         EXPECT_EQ(disk->pendingOrders()->count(), GameSaveInfos::kMaxPendingOrders);
         EXPECT_EQ(SaveFile::outsideBytes(disk), target);
     }
