@@ -22,6 +22,21 @@ uint64_t readBE(const uint8_t* p, unsigned n) {
     return v;
 }
 
+// Reads a length at `pos` of a binary list (bytes before `end`): the marker's low nibble, or the integer
+// object that follows when it is 0xF.
+bool binaryLength(const uint8_t* d, std::size_t end, std::size_t& pos, uint8_t marker, uint64_t& len) {
+    len = marker & 0x0F;
+    if (len != 0x0F) return true;
+    if (pos >= end) return false;
+    const uint8_t m = d[pos++];
+    if ((m & 0xF0) != 0x10 || (m & 0x0F) > 3) return false;
+    const unsigned bytes = 1u << (m & 0x0F);
+    if (bytes > end || pos > end - bytes) return false;
+    len = readBE(d + pos, bytes);
+    pos += bytes;
+    return true;
+}
+
 // Reads a binary plist ourselves rather than through libplist, which copies a shared object at every
 // reference (exponential on hostile input) and misreads negative fractional dates. Checks structure,
 // cycles, nesting (Value::kMaxDepth) and the size of the expanded tree.
@@ -64,18 +79,7 @@ public:
 
 private:
     // Reads a length: the low nibble, or an integer object that follows when it is 0xF.
-    bool length(std::size_t& pos, uint8_t marker, uint64_t& len) const {
-        len = marker & 0x0F;
-        if (len != 0x0F) return true;
-        if (pos >= _tableEnd) return false;
-        uint8_t m = _d[pos++];
-        if ((m & 0xF0) != 0x10 || (m & 0x0F) > 3) return false;
-        unsigned bytes = 1u << (m & 0x0F);
-        if (!fits(pos, bytes)) return false;
-        len = readBE(_d + pos, bytes);
-        pos += bytes;
-        return true;
-    }
+    bool length(std::size_t& pos, uint8_t marker, uint64_t& len) const { return binaryLength(_d, _tableEnd, pos, marker, len); }
 
     bool fits(std::size_t pos, uint64_t bytes) const { return bytes <= _tableEnd && pos <= _tableEnd - bytes; }
 
@@ -565,6 +569,39 @@ uint64_t PropertyList::binaryObjectCount(const void* bytes, std::size_t length) 
     const auto* d = static_cast<const uint8_t*>(bytes);
     if (!d || length < 8 + 32 || std::memcmp(d, "bplist00", 8) != 0) return 0;
     return readBE(d + length - 32 + 8, 8);
+}
+
+uint64_t PropertyList::widestBinarySize(const void* bytes, std::size_t length) {
+    constexpr unsigned kWide = 4;
+    const auto* d = static_cast<const uint8_t*>(bytes);
+    if (!d || length < 8 + 32 || std::memcmp(d, "bplist00", 8) != 0) return 0;
+    const uint8_t* t = d + length - 32;
+    const unsigned offsetSize = t[6], refSize = t[7];
+    const uint64_t count = readBE(t + 8, 8), tableOffset = readBE(t + 24, 8);
+    const std::size_t end = length - 32;
+    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8) return 0;
+    if (count == 0 || tableOffset < 8 || tableOffset > end || count > (end - tableOffset) / offsetSize) return 0;
+    const std::size_t tableEnd = static_cast<std::size_t>(tableOffset);
+    auto grow = [](uint64_t n, unsigned width) -> uint64_t { return width < kWide ? n * (kWide - width) : 0; };
+    uint64_t wide = length + grow(count, offsetSize);
+    for (uint64_t i = 0; i < count; ++i) {
+        std::size_t pos = static_cast<std::size_t>(readBE(d + tableEnd + i * offsetSize, offsetSize));
+        if (pos < 8 || pos >= tableEnd) return 0;
+        const uint8_t marker = d[pos++];
+        uint64_t len = 0;
+        switch (marker >> 4) {
+            case 0x8: wide += grow(1, (marker & 0x0Fu) + 1); break;  // a UID of (low nibble + 1) bytes
+            case 0xA:
+            case 0xC:
+            case 0xD: {
+                if (!binaryLength(d, tableEnd, pos, marker, len) || len > tableEnd) return 0;
+                wide += grow((marker >> 4) == 0xD ? 2 * len : len, refSize);
+                break;
+            }
+            default: break;
+        }
+    }
+    return wide;
 }
 
 NSObject* PropertyList::objectWithContentsOfFile(const std::string& path) {

@@ -36,6 +36,12 @@ public:
     // before paying for its parse.
     static uint64_t binaryObjectCount(const void* bytes, std::size_t length);
 
+    // The bytes a binary list would take with every offset, object reference and UID written 4 bytes wide:
+    // a writer widens them with the list's size and object count (up to 4 bytes below 4 GiB), so this is
+    // the most the same objects can take inside any larger list holding them. 0 for bytes that are no
+    // well-formed binary list.
+    static uint64_t widestBinarySize(const void* bytes, std::size_t length);
+
     // The same as Foundation objects (autoreleased; mutable containers); nil on failure.
     static NSObject* objectWithBytes(const void* bytes, std::size_t length);
     static NSObject* objectWithContentsOfFile(const std::string& path);

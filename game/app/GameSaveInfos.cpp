@@ -7,6 +7,7 @@
 
 #include "GameDataManager.h"
 #include "KeyClothes.h"
+#include "LifeInfo.h"
 #include "NewGameModeReader.h"
 #include "StorePendingOrders.h"
 #include "platform/SystemLog.h"
@@ -108,6 +109,62 @@ bool takeIndex(std::string_view& text, int last) {
 std::optional<std::string> pastLimit(const char* name, std::size_t count, std::size_t limit, const char* what = "entries") {
     if (count <= limit) return std::nullopt;
     return std::string(name) + " holds " + std::to_string(count) + " " + what + ": at most " + std::to_string(limit);
+}
+
+constexpr const char* kForeignKeys = "keys the game does not write";
+
+// The entries of a keyed list that are not the game's own (its key, or its value, of another shape).
+template <class IsOwn>
+std::size_t foreignEntries(const NSDictionary* d, IsOwn isOwn) {
+    std::size_t foreign = 0;
+    if (d)
+        for (const auto& [key, value] : *d) foreign += isOwn(key, value.get()) ? 0 : 1;
+    return foreign;
+}
+template <class IsOwn>
+void copyForeignEntries(const NSDictionary* from, NSMutableDictionary* to, IsOwn isOwn) {
+    if (from)
+        for (const auto& [key, value] : *from)
+            if (!isOwn(key, value.get())) to->setObject(value.get(), key);
+}
+
+// The shapes of the values the game writes, for which the save file keeps room (SaveRoom.h).
+bool isNumber(const NSObject* o) { return dynamic_cast<const NSNumber*>(o) != nullptr; }
+// An int32 as "%d" writes it: a minus at most and 1 to 10 digits.
+bool isIntText(const NSObject* o) {
+    auto* s = dynamic_cast<const NSString*>(o);
+    if (!s) return false;
+    std::string_view t = s->str();
+    if (!t.empty() && t.front() == '-') t.remove_prefix(1);
+    if (t.empty() || t.size() > 10) return false;
+    for (char c : t)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+// A stage's record as recordWorldBest and the server merge write it: a mutable dictionary of at most "l",
+// "c" and "t", numbers or (for "l") the running number as a text of digits.
+bool isScoreRecord(const NSObject* o) {
+    auto* d = dynamic_cast<const NSMutableDictionary*>(o);
+    if (!d || d->count() > 3) return false;
+    for (const auto& [key, value] : *d) {
+        if (key != "l" && key != "c" && key != "t") return false;
+        if (isNumber(value.get())) continue;
+        auto* text = dynamic_cast<const NSString*>(value.get());
+        if (key != "l" || !isIntText(text) || text->str().size() > 3 || text->str()[0] == '-') return false;
+    }
+    return true;
+}
+bool ownLevelStars(const std::string& key, const NSObject* value) { return GameSaveInfos::isLevelRecordKey(key) && isNumber(value); }
+bool ownScoreRecord(const std::string& key, const NSObject* value) {
+    return GameSaveInfos::isLevelRecordKey(key) && isScoreRecord(value);
+}
+bool ownAchievement(const std::string& key, const NSObject* value) {
+    return GameSaveInfos::isAchievementKey(key) && dynamic_cast<const AchievementInfo*>(value);
+}
+bool ownOtherInfo(const std::string& key, const NSObject* value) { return GameSaveInfos::isOwnOtherKey(key) && isNumber(value); }
+bool ownPendingOrder(const std::string& serial, const NSObject* value) {
+    auto* product = dynamic_cast<const NSString*>(value);
+    return product && StorePendingOrders::isValidEntry(serial, product->str());
 }
 
 }  // namespace
@@ -222,16 +279,38 @@ bool GameSaveInfos::initWithCoder(NSCoder* c) {
 
 std::optional<std::string> GameSaveInfos::listPastItsLimit() const {
     auto count = [](const auto& container) -> std::size_t { return container ? container->count() : 0; };
-    for (auto found : {pastLimit("levelStarInfos", count(_levelStarInfos), kMaxLevelRecords),
+    auto foreignKeys = [](const NSDictionary* d, auto isOwnKey) {
+        return foreignEntries(d, [&](const std::string& key, const NSObject*) { return isOwnKey(key); });
+    };
+    for (auto found : {pastLimit("levelStarInfos", foreignKeys(_levelStarInfos, isLevelRecordKey), kMaxForeignLevelRecords, kForeignKeys),
                        pastLimit("ownParts", count(_ownParts), kMaxOwnParts),
-                       pastLimit("allOtherInfos", foreignOtherInfoCount(), kMaxOtherInfos, "keys the game does not write"),
-                       pastLimit("nm_levelStarInfos", count(_nm_levelStarInfos), kMaxLevelRecords),
-                       pastLimit("achievementInfos", count(_achievementInfos), kMaxAchievements),
+                       pastLimit("allOtherInfos", foreignOtherInfoCount(), kMaxOtherInfos, kForeignKeys),
+                       pastLimit("nm_levelStarInfos", foreignKeys(_nm_levelStarInfos, isLevelRecordKey), kMaxForeignLevelRecords, kForeignKeys),
+                       pastLimit("achievementInfos", foreignKeys(_achievementInfos, isAchievementKey), kMaxForeignAchievements, kForeignKeys),
                        pastLimit("lastSysGiftId", count(_lastSysGiftId), kMaxGiftIds),
                        pastLimit("recvGifts", count(_recvGifts), kMaxRecvGifts),
                        pastLimit("pendingOrders", count(_pendingOrders), kMaxPendingOrders)})
         if (found) return found;
     return std::nullopt;
+}
+
+GameSaveInfos* GameSaveInfos::outsidePart() const {
+    GameSaveInfos* o = create();
+    copyForeignEntries(_levelStarInfos, o->_levelStarInfos, ownLevelStars);
+    copyForeignEntries(_nm_levelStarInfos, o->_nm_levelStarInfos, ownScoreRecord);
+    copyForeignEntries(_achievementInfos, o->_achievementInfos, ownAchievement);
+    copyForeignEntries(_allOtherInfos, o->_allOtherInfos, ownOtherInfo);
+    o->_pendingOrders = NSMutableDictionary::dictionary();
+    copyForeignEntries(_pendingOrders, o->_pendingOrders, ownPendingOrder);
+    for (uint32_t i = 0; _ownParts && i < _ownParts->count(); ++i)
+        if (!isNumber(_ownParts->objectAtIndex(i))) o->_ownParts->addObject(_ownParts->objectAtIndex(i));
+    for (std::size_t i = 0; _lastSysGiftId && i < _lastSysGiftId->count(); ++i)
+        if (!isIntText(_lastSysGiftId->objectAtIndex(i))) o->_lastSysGiftId->addObject(_lastSysGiftId->objectAtIndex(i));
+    o->_recvGifts = _recvGifts;  // the game never writes the gifts received
+    if (_houseName && _houseName->length() > kMaxHouseNameUnits) o->_houseName = _houseName;
+    o->_propInfo = obelCreate<PropInfo>();  // every count 0
+    o->_propInfo->setLifeInfo(obelCreate<LifeInfo>([](LifeInfo* l) { return l->initWithValue(0, nullptr, false, nullptr); }));
+    return o;
 }
 
 NSMutableDictionary* GameSaveInfos::others() {
@@ -256,11 +335,14 @@ bool GameSaveInfos::isOwnOtherKey(std::string_view key) {
     return false;
 }
 
+bool GameSaveInfos::isLevelRecordKey(std::string_view key) {
+    return key != "0" && takeIndex(key, static_cast<int>(kMaxLevelRecords)) && key.empty();
+}
+
+bool GameSaveInfos::isAchievementKey(std::string_view key) { return takeIndex(key, kWorldCount - 1) && key.empty(); }
+
 std::size_t GameSaveInfos::foreignOtherInfoCount() const {
-    std::size_t foreign = 0;
-    if (_allOtherInfos)
-        for (const auto& [key, value] : *_allOtherInfos) foreign += isOwnOtherKey(key) ? 0 : 1;
-    return foreign;
+    return foreignEntries(_allOtherInfos, [](const std::string& key, const NSObject*) { return isOwnOtherKey(key); });
 }
 
 int32_t GameSaveInfos::otherInfo(const std::string& key) const {

@@ -15,7 +15,10 @@
 // Gold changes only through its owner, GameDataManager (addGold, spendGold), and a level's stars and best
 // score through theirs (recordClassicStars, recordWorldBest, mergeServerScores): the setters below are the
 // record's own and the loaders'. Every list of the record has a count limit (kMax…); a record past one is
-// neither written nor read back (listPastItsLimit).
+// neither written nor read back (listPastItsLimit). Where the game writes a list under keys of a fixed set
+// (the level records, the achievements, its allOtherInfos keys), only the other keys count, so the game's
+// own next key never takes a record past a limit; outsidePart holds what the game never writes itself, and
+// the save file measures it against the room its own data needs (SaveFile::outsideBytes).
 #pragma once
 
 #include <cstddef>
@@ -83,10 +86,15 @@ public:
     // A record's version is the number of packs it knows (updateApp fills the ones it does not).
     static constexpr int32_t kCurrentVersion = kWorldCount;
     static constexpr int kClothesSlots = 6;
-    // The most entries each list may hold (levelStarInfos and nm_levelStarInfos: one per level; ownParts: one
-    // per part number; achievementInfos: one per world).
-    static constexpr std::size_t kMaxLevelRecords = kWorldCount * kLevelsPerWorld;
+    // The level records (levelStarInfos, nm_levelStarInfos) hold one entry per level under its running
+    // number, the achievements one per world under its number (isLevelRecordKey, isAchievementKey): fixed
+    // sets of keys that never count. Keys the game never writes are outside data, at most as many as these
+    // lists ever held, so every record read before is read still.
+    static constexpr std::size_t kMaxLevelRecords = kClassicLevelCount;
+    static constexpr std::size_t kMaxForeignLevelRecords = kMaxLevelRecords;
     static constexpr std::size_t kMaxAchievements = kWorldCount;
+    static constexpr std::size_t kMaxForeignAchievements = kMaxAchievements;
+    // ownParts: one per part number.
     static constexpr std::size_t kMaxOwnParts = 1000;
     // allOtherInfos: the keys of other programs (isOwnOtherKey false). The game's own keys are a fixed set
     // (kOwnOtherKeys at most) and never count, so no step of the game can push a record past its limit.
@@ -95,6 +103,8 @@ public:
     static constexpr std::size_t kMaxGiftIds = 1000;
     static constexpr std::size_t kMaxRecvGifts = 1000;
     static constexpr std::size_t kMaxPendingOrders = 1000;
+    // The longest house name the game takes, in UTF-16 units.
+    static constexpr std::size_t kMaxHouseNameUnits = 10;
 
     static GameSaveInfos* create() { return obelCreate<GameSaveInfos>(); }
     // Empty containers, every number 0; GameDataManager follows it with freshFill.
@@ -109,6 +119,11 @@ public:
     // The first list holding more entries than its limit, as "ownParts holds 1001 entries: at most 1000",
     // or nullopt. The save file's reader and writer and the dump loader all refuse such a record.
     std::optional<std::string> listPastItsLimit() const;
+    // A record holding only what the game never writes itself: the keys of other programs and values of
+    // shapes the game does not write (kept as they are, the same objects), in containers that are all
+    // present and empty otherwise; every number 0, no house name, props and lives 0 without dates. What the
+    // game's own steps change is never in it, so they never change it.
+    GameSaveInfos* outsidePart() const;
 
     // A new player's values.
     void freshFill();
@@ -157,6 +172,10 @@ public:
     // "housestate_W" and "lastpllv_W" of a world, "girlwearing_S" of a clothes slot, each number written
     // as "%d" writes it and within the tables (worlds below kWorldCount, levels below kLevelsPerWorld, slots 0-5).
     static bool isOwnOtherKey(std::string_view key);
+    // A level record key the game writes: a running number 1 … kMaxLevelRecords as "%d" writes it.
+    static bool isLevelRecordKey(std::string_view key);
+    // An achievement key the game writes: a world 0 … kWorldCount − 1 as "%d" writes it.
+    static bool isAchievementKey(std::string_view key);
     // The allOtherInfos keys the game does not write itself (the ones kMaxOtherInfos limits).
     std::size_t foreignOtherInfoCount() const;
     void setOtherInfo(const std::string& key, NSObject* value);

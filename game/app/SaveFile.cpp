@@ -13,6 +13,7 @@
 #include "platform/Keychain.h"
 #include "platform/SafeFile.h"
 #include "platform/SystemLog.h"
+#include "support/PropertyList.h"
 #include "support/NSData.h"
 
 namespace SaveFile {
@@ -90,12 +91,29 @@ GameSaveInfos* decode(const std::vector<uint8_t>& cipher, const Key& key) {
     if (!plain || plain->length() == 0) return nullptr;
     GameSaveInfos* record = GameArchive::unarchive<GameSaveInfos>(plain->vector());
     if (record) {
-        if (std::optional<std::string> past = record->listPastItsLimit()) {
+        std::optional<std::string> past = record->listPastItsLimit();
+        if (!past) past = outsidePastItsRoom(record);
+        if (past) {
             platform::systemLog("Save file refused: " + *past);
             return nullptr;
         }
     }
     return record;
+}
+
+std::size_t outsideBytes(GameSaveInfos* record) {
+    if (!record) return 0;
+    const std::vector<uint8_t> plain = GameArchive::archive(record->outsidePart());
+    return static_cast<std::size_t>(PropertyList::widestBinarySize(plain.data(), plain.size()));
+}
+
+std::optional<std::string> outsidePastItsRoom(GameSaveInfos* record) {
+    const std::size_t bytes = outsideBytes(record);
+    if (bytes == 0) return std::string("the record cannot be archived");
+    if (bytes <= kMaxOutsideBytes) return std::nullopt;
+    return "the data the game does not write itself would take " + std::to_string(bytes) + " bytes: at most " +
+           std::to_string(kMaxOutsideBytes) + " (the game's own data keeps " + std::to_string(SaveRoom::kOwnData) +
+           " bytes of the " + std::to_string(kMaxFileSize) + ")";
 }
 
 std::vector<uint8_t> encode(GameSaveInfos* record, const Key& key) {
@@ -168,13 +186,15 @@ std::optional<std::string> refusal(GameSaveInfos* record) {
     const std::vector<uint8_t> plain = GameArchive::archive(record);
     if (plain.empty()) return std::string("the record cannot be archived");
     if (cipherSize(plain.size()) > kMaxFileSize) return tooLarge(cipherSize(plain.size()));
-    return std::nullopt;
+    return outsidePastItsRoom(record);
 }
 
 long refusedWrites() { return gRefusedWrites.load(); }
 
 bool write(const std::string& path, GameSaveInfos* record) {
-    if (std::optional<std::string> past = record ? record->listPastItsLimit() : std::nullopt) {
+    std::optional<std::string> past = record ? record->listPastItsLimit() : std::nullopt;
+    if (!past && record) past = outsidePastItsRoom(record);
+    if (past) {
         ++gRefusedWrites;
         platform::systemLog("Save not written (" + *past + "); the file keeps the last state written");
         return false;

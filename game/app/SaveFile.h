@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "SaveRoom.h"
 #include "support/NSObject.h"
 
 class GameSaveInfos;
@@ -24,6 +25,11 @@ class GameSaveInfos;
 namespace SaveFile {
 
 constexpr std::size_t kMaxFileSize = 1u << 20;
+// The largest archive whose cipher fits kMaxFileSize (the padding adds 1 to 16 bytes).
+constexpr std::size_t kMaxArchiveSize = kMaxFileSize - 1;
+// The most the data the game never writes itself may take (outsideBytes): the rest of the file is the room
+// of the game's own data at its largest, so the game's own next step always fits.
+constexpr std::size_t kMaxOutsideBytes = kMaxArchiveSize - SaveRoom::kOwnData;
 constexpr const char* kSaveKeyService = "com.varel.pelvanox.savekey";
 constexpr const char* kSaveKeyAccount = "savezr";
 // The tag of unreadable files kept aside ("savezr.dat.unreadable-<UTC time>"), and how many are kept.
@@ -68,14 +74,22 @@ Read readWithKeys(const std::string& path, const std::vector<Key>& keys);
 // The bytes of a save-sized regular file (Missing, Unreadable or Ok in `status`).
 Read::Status readBytes(const std::string& path, std::vector<uint8_t>& out);
 
-// Why the record cannot be a save file, or nullopt: a list past its limit, or an encoding larger than the
-// reader takes (kMaxFileSize). The writer refuses what the reader would refuse; the dump loader asks the
-// same question before it writes anything.
+// The bytes the record's outside data (GameSaveInfos::outsidePart) takes in its archive, every width at its
+// widest (PropertyList::widestBinarySize): what that data can come to in any save holding it. 0 when it
+// cannot be archived.
+std::size_t outsideBytes(GameSaveInfos* record);
+// Why the record's outside data leaves the game's own data too little room, or nullopt.
+std::optional<std::string> outsidePastItsRoom(GameSaveInfos* record);
+
+// Why the record cannot be a save file, or nullopt: a list past its limit, an encoding larger than the
+// reader takes (kMaxFileSize), or outside data past kMaxOutsideBytes. The reader refuses such a record,
+// the writer does not write it; the dump loader asks the same question before it writes anything.
 std::optional<std::string> refusal(GameSaveInfos* record);
 
 // Archives, enciphers under the save key and replaces the file atomically (temporary file, fsync,
 // rename, fsync of the folder). False, with one log line, when anything fails or the record is refused
-// (above); the file is then as it was.
+// (above); the file is then as it was. A record the reader took is never refused for the game's own
+// changes: the lists' limits count what the game does not write, and its outside data left the room.
 bool write(const std::string& path, GameSaveInfos* record);
 
 // How many writes of this process were refused for the record itself (a list past its limit, a record that

@@ -158,7 +158,7 @@ bool LevelLayer::initWithWorld(int32_t world, LevelUnlockInfos* addition) {
     if (SinaMenu* sina = SinaMenu::menuWithPosition(7)) addChild(sina);
 
     GameSaveInfos* save = gridSave();
-    const int32_t selected = (save ? save->lastPlayLevelOf(world) : -1) + 1;
+    const int32_t selected = selectedLevel(world);
     for (int32_t n = 0; n < kLevels; ++n) {
         const bool gold = gridGoldLevel(world, n);
         const bool up = n <= 16;
@@ -251,6 +251,20 @@ bool LevelLayer::initWithWorld(int32_t world, LevelUnlockInfos* addition) {
     return true;
 }
 
+int32_t LevelLayer::selectedLevel(int32_t world) {
+    GameSaveInfos* save = gridSave();
+    if (!save) return -1;
+    // World-map play writes the last played level of the classic pack of the same number, so a record can
+    // name a level past the classic frontier (and records of earlier versions hold such values): the grid
+    // walks back from there to the nearest level that is open. Past the pack's last level nothing is
+    // selected, as after it was won.
+    const int32_t next = save->lastPlayLevelOf(world) + 1;
+    if (next >= kLevels) return -1;
+    for (int32_t n = next; n >= 0; --n)
+        if (!save->levelIsLockPack(world, n)) return n;
+    return -1;
+}
+
 void LevelLayer::addGreen(int32_t world, int32_t level) {
     GameSaveInfos* save = gridSave();
     if (!save || save->levelIsLockPack(world, level)) return;
@@ -309,8 +323,13 @@ void LevelLayer::cancel() {
     if (_menu) _menu->setTouchEnabled(true);
 }
 
+bool LevelLayer::isOpen(int32_t level) const {
+    GameSaveInfos* save = gridSave();
+    return save && level >= 0 && level < kLevels && !save->levelIsLockPack(_worldID, level);
+}
+
 void LevelLayer::selectLevel(int32_t n) {
-    if (n < 0 || n >= kLevels) return;
+    if (!isOpen(n)) return;
     stopActionByTag(kRevealTag);
     auto* start = static_cast<CCMenuItemSprite*>(_noramlStartButtons->objectAtIndex(static_cast<uint32_t>(n)));
     if (start != _activeStart) {
@@ -332,9 +351,10 @@ void LevelLayer::selectLevel(int32_t n) {
 }
 
 void LevelLayer::startLevel(int32_t n) {
+    // A locked level never starts, whatever button asked.
+    if (!isOpen(n)) return;
     SoundManager::singleton()->effect("levelClick.mp3");
     GameSaveInfos* save = gridSave();
-    if (!save) return;
     if (gridGoldLevel(_worldID, n)) {
         if (!save->wearingKeyClothes(_worldID, n)) {
             NeedKeyLayer* key = NeedKeyLayer::layerWithClothesID(GameSaveInfos::keyClothes(_worldID, n));

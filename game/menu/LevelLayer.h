@@ -61,9 +61,15 @@ public:
     void confirm(int32_t clothesId) override;
     void cancel() override;
 
-    // The select action of a level (a tap on its cell) and the start action (a tap on its start button).
+    // The level a grid of that world selects as it opens: the one after the saved last played level when it
+    // is open, else the nearest open level before it; -1 when no level of the world is open or the last
+    // played level is the pack's last.
+    static int32_t selectedLevel(int32_t world);
+    // The select action of a level (a tap on its cell) and the start action (a tap on its start button);
+    // both do nothing for a locked level.
     void selectLevel(int32_t level);
     void startLevel(int32_t level);
+    bool isOpen(int32_t level) const;
 
     int32_t worldID() const { return _worldID; }
     bool haveNewGreenToLight() const { return _haveNewGreenToLight; }

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/GameSaveInfos.h"
 #include "ui/PopLayerParent.h"
 #include "ui/TopLayer.h"
 #include "meta/QuestionBoxLayout.h"
@@ -97,7 +98,7 @@ private:
 class InputNameLayer : public TopLayer, public UITextFieldDelegate {
 public:
     // The longest name OK takes, in UTF-16 units; one more turns the box red.
-    static constexpr std::size_t kMaxUnits = 10;
+    static constexpr std::size_t kMaxUnits = GameSaveInfos::kMaxHouseNameUnits;
     static constexpr float kTitleX = 160.75f, kTitleY = 332.0f;
     static constexpr float kInputX = 161.75f, kInputY = 298.25f;
     // The field in the view's points (origin top left).

@@ -128,14 +128,16 @@ void zozedIAPSales::sale(const std::string& productId) {
     }
     platform::StoreChannel& channel = platform::storeChannel();
     if (!channel.isLoggedIn()) {
+        _loginForSale = true;
         channel.login();
         return;
     }
+    _loginForSale = false;  // logged in: this sale pays, whatever an earlier login left
     const std::string serial = storeOrderSerial(product->identifier, newOrderUUID());
     // Recorded before paying: an answer is granted only for an order written here.
     if (!GameDataManager::singleton()->addPendingOrder(serial, product->identifier)) {
         platform::systemLog("store: the order could not be recorded; the payment does not start");
-        NSNotificationCenter::defaultCenter()->postNotificationName(kPurchaseFailedNotification, nullptr);
+        saleEndedWithoutPayment();
         return;
     }
     record("pending", serial);
@@ -194,7 +196,13 @@ void zozedIAPSales::restartFrameLoop() {
     d->startAnimation();
 }
 
+void zozedIAPSales::saleEndedWithoutPayment() {
+    _loginForSale = false;
+    NSNotificationCenter::defaultCenter()->postNotificationName(kPurchaseFailedNotification, nullptr);
+}
+
 void zozedIAPSales::didReceiveLoginSucceedNotification(NSObject*) {
+    _loginForSale = false;
     platform::StoreChannel& channel = platform::storeChannel();
     const std::string userId = channel.userId();
     (void)channel.token();  // read as the channel expects; the game has no use for it
@@ -205,7 +213,15 @@ void zozedIAPSales::didReceiveLoginSucceedNotification(NSObject*) {
     restartFrameLoop();
 }
 
-void zozedIAPSales::didReceiveLoginFailedNotification(NSObject*) { restartFrameLoop(); }
+void zozedIAPSales::didReceiveLoginFailedNotification(NSObject*) {
+    if (_loginForSale) saleEndedWithoutPayment();
+    restartFrameLoop();
+}
+
+void zozedIAPSales::didReceiveClosePageNotification(NSObject*) {
+    // The login page of a sale closed and nobody logged in (the stand-in's "not available" panel).
+    if (_loginForSale && !platform::storeChannel().isLoggedIn()) saleEndedWithoutPayment();
+}
 
 void zozedIAPSales::didReceivePaymentSucceedNotification(NSObject* notification) {
     zozedJorvResult* result = paymentResultOf(notification);

@@ -12,7 +12,10 @@
 // for a serial in that table, once: the delegate grants inside the transaction that takes the serial out,
 // so the save file receives both in one write (GameDataManager::grantPendingOrder). An answer without a
 // code, with a serial of another shape, a serial that is not pending, or the same answer twice, grants
-// nothing. Any other failure takes the waiting layer away and posts "notification_iap_failed".
+// nothing. Any other failure takes the waiting layer away and posts "notification_iap_failed". A sale that
+// found the player logged out asks the channel to log in and stops there (the player buys again); when
+// that login fails, or its page closes with nobody logged in (the stand-in's "not available" panel), the
+// purchase is over without a payment and "notification_iap_failed" is posted as for a failed payment.
 //
 // Every call of the front is also handed to the call recorder when one is set (the play harness's store
 // log): the operation's name and its argument (the product identifier, the user id, the delegate's class),
@@ -59,9 +62,10 @@ public:
     // Buys a product for the application: its delegate, when it is one, becomes the front's delegate and
     // grants the goods. What the screens' buy buttons do.
     static void saleForApplication(const std::string& productId);
-    // Buys a product. Not logged in: the channel's login, and nothing more (the player buys again). An
-    // identifier outside the product table is refused. Else the order is recorded, the waiting layer
-    // shows and the channel is asked to pay.
+    // Buys a product. Not logged in: the channel's login, and nothing more (the player buys again; a login
+    // that fails or closes its page without one answers as a failed purchase). An identifier outside the
+    // product table is refused. Else the order is recorded, the waiting layer shows and the channel is
+    // asked to pay.
     void sale(const std::string& productId);
     // The waiting layer onto the running scene / off it.
     void present();
@@ -79,7 +83,7 @@ public:
     void didReceivePaymentSucceedNotification(NSObject* notification);
     void didReceivePaymentFailedNotification(NSObject* notification);
     void didReceiveLogoutSucceedNotification(NSObject*) {}
-    void didReceiveClosePageNotification(NSObject*) {}
+    void didReceiveClosePageNotification(NSObject* notification);
     void didReceiveLeaveGameHelpNotification(NSObject*) {}
     void didReceiveLeaveSettingNotification(NSObject*) {}
     void didReceiveUserPortraitChangedNotification(NSObject*) {}
@@ -96,6 +100,10 @@ private:
     bool completeOrder(const std::string& serial);
     void scheduleChannelTime();
 
+    // The purchase ended before its payment began: the screen that asked hears it as a failure.
+    void saleEndedWithoutPayment();
+
     WeakDelegate<zozedIAPSalesDelegate> _delegate;
+    bool _loginForSale = false;  // a sale asked the channel to log in and waits for its answer
     WeakRef<AndroidIAPWaitingLayer> _waitingLayer;
 };

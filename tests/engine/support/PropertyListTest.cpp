@@ -219,6 +219,46 @@ TEST(PropertyListTest, HandMadeBinaryIsRead) {
     EXPECT_TRUE(v[4].isDate());
 }
 
+// A writer widens offsets, object references and UIDs with a list's size and object count; the widest
+// size counts each at 4 bytes: the list's bytes and what every narrower one would gain. The hand-made lists
+// have 2-byte offsets (2 more each) and references of the width given.
+TEST(PropertyListTest, TheWidestSizeCountsEveryOffsetReferenceAndUidAtFourBytes) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> list;
+        uint64_t gain;
+    };
+    std::vector<uint8_t> fifteen = {0xAF, 0x10, 15};
+    for (int i = 0; i < 15; ++i) fifteen.push_back(1);
+    const Case cases[] = {
+        {"one integer", bplist({{0x10, 5}}), 2},
+        {"a text and a real", bplist({{0xA2, 1, 2}, {0x53, 'a', 'b', 'c'}, {0x23, 0, 0, 0, 0, 0, 0, 0, 0}}), 3 * 2 + 2 * 3},
+        {"a dictionary of one", bplist({{0xD1, 1, 2}, {0x51, 'k'}, {0x10, 1}}), 3 * 2 + 2 * 3},
+        {"UIDs of one, two and four bytes", bplist({{0xA3, 1, 2, 3}, {0x80, 7}, {0x81, 1, 0}, {0x83, 0, 1, 0, 0}}),
+         4 * 2 + 3 * 3 + 3 + 2 + 0},
+        {"fifteen references, the length written apart", bplist({fifteen, {0x10, 1}}), 2 * 2 + 15 * 3},
+        {"two-byte references", bplist({{0xA2, 0, 1, 0, 2}, {0x10, 1}, {0x10, 2}}, 0, 2), 3 * 2 + 2 * 2},
+        {"four-byte references", bplist({{0xA1, 0, 0, 0, 1}, {0x10, 1}}, 0, 4), 2 * 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(PropertyList::read(c.list.data(), c.list.size()).isArray() ||
+                    PropertyList::read(c.list.data(), c.list.size()).isDictionary() ||
+                    PropertyList::read(c.list.data(), c.list.size()).isInteger());
+        EXPECT_EQ(PropertyList::widestBinarySize(c.list.data(), c.list.size()), c.list.size() + c.gain);
+    }
+    // What is no binary list measures 0.
+    const std::string text = "not a list";
+    EXPECT_EQ(PropertyList::widestBinarySize(text.data(), text.size()), 0u);
+    std::vector<uint8_t> badOffset = bplist({{0x10, 5}});
+    badOffset[badOffset.size() - 32 - 1] = 0xFF;  // the only offset points into the table
+    EXPECT_EQ(PropertyList::widestBinarySize(badOffset.data(), badOffset.size()), 0u);
+    // A list the writer made: at least its own size.
+    const std::vector<uint8_t> written = PropertyList::write(sample(), PropertyList::Format::Binary);
+    ASSERT_FALSE(written.empty());
+    EXPECT_GT(PropertyList::widestBinarySize(written.data(), written.size()), written.size());
+}
+
 TEST(PropertyListTest, HostileBinaryIsRejected) {
     // Each array holds its successor twice: libplist would copy the last object 2^40 times.
     std::vector<std::vector<uint8_t>> doubling;

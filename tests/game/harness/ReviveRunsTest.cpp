@@ -39,14 +39,27 @@ long reviveTransition(const std::string& out, int from, int to) {
 
 bool reviveHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The artefacts folder of a run, emptied.
+std::string reviveRunFolder(const std::string& run) {
+    const std::string dir = kReviveArtefacts + "/" + run;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// A save without revives in the temporary folder: save-me then buys.
+std::string saveWithoutRevives(const TempAppHome& temp) {
+    const std::string save = temp.root() + "/no-revives.json";
+    put(save, "{\"record\": {\"version\": 10, \"propInfo\": {\"riseAgainCount\": 0}}}\n");
+    return save;
+}
+
 }  // namespace
 
 TEST(HarnessCiRuns, TheReviveOfferWaitsOverTheLevelWithItsCountdown) {
     for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
-        const std::string dir = kReviveArtefacts + "/revive-" + p.name;
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        const std::string dir = reviveRunFolder("revive-" + std::string(p.name));
         // No touches: the offer opens, its countdown starts 1.2 s later, and 1.5 s into it the label reads 8.
         const ProgramRun r = runProgram({kReviveProgram, "--headless", "--profile", p.name, "--bundle", kReviveTestBundle,
                                          "--start", "classic:0-2", "--seed", "7", "--touches", kReviveData + "/empty.txt",
@@ -71,11 +84,8 @@ TEST(HarnessCiRuns, ThreeRevivesBoughtInTheSandboxStoreSaveTheFailLevel) {
     TempAppHome temp;
     for (const harnessshots::Profile& p : harnessshots::kProfiles) {
         SCOPED_TRACE(p.name);
-        const std::string dir = kReviveArtefacts + "/revive-sandbox-" + p.name;
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        const std::string save = temp.root() + "/no-revives.json";
-        put(save, "{\"record\": {\"version\": 10, \"propInfo\": {\"riseAgainCount\": 0}}}\n");
+        const std::string dir = reviveRunFolder("revive-sandbox-" + std::string(p.name));
+        const std::string save = saveWithoutRevives(temp);
         // The offer opens at about frame 219 and its buttons come on 72 frames later: a tap at 300 logs in
         // to the sandbox, a tap at 330 buys; the grant comes half a second later.
         const std::string touches = temp.root() + "/save-me-" + p.name + ".txt";
@@ -115,5 +125,46 @@ TEST(HarnessCiRuns, ThreeRevivesBoughtInTheSandboxStoreSaveTheFailLevel) {
         EXPECT_EQ(root["record"]["propInfo"]["riseAgainCount"].intValue(), 2) << dump.out;
         harnessshots::expectMatchesGolden(dir + "/bought.png",
                                           kReviveData + "/golden/revive_bought_" + std::string(p.name) + ".png");
+    }
+}
+
+// The default store channel is the stand-in: save-me without a revive asks it to log in, and its "store is
+// not available" panel shows over the offer while the countdown stands still; a touch closes the panel,
+// and the countdown starts again at 9 (8 at the first tick), as after a failed purchase. Pictured after the
+// answer at both profiles.
+TEST(HarnessCiRuns, TheStoresNotAvailableAnswerStartsTheReviveCountdownAgain) {
+    TempAppHome temp;
+    // The countdown's digit in a node-tree dump (the label the offer's animation holds under "6"; "" when none).
+    auto countdownIn = [](const std::string& tree) {
+        std::smatch m;
+        return std::regex_search(tree, m, std::regex(R"re(CCLabelBMFont tag=6 [^\n]*text="([0-9])")re")) ? m[1].str() : std::string();
+    };
+    for (const harnessshots::Profile& p : harnessshots::kProfiles) {
+        SCOPED_TRACE(p.name);
+        const std::string dir = reviveRunFolder("revive-unavailable-" + std::string(p.name));
+        const std::string save = saveWithoutRevives(temp);
+        // The offer's buttons come on at about frame 291: save-me at frame 420 (the countdown at 6), a touch
+        // on the panel at 480 closes it.
+        const std::string touches = temp.root() + "/unavailable-" + p.name + ".txt";
+        const std::string at = saveMeViewPoint(p);
+        put(touches, "# Save-me, then a touch that closes the store's panel.\n420 down " + at + "\n421 up " + at +
+                         "\n480 down 160 100\n481 up 160 100\n");
+        ScopedEnv channel("OBEL_STORE_CHANNEL", std::nullopt);
+        const ProgramRun r = runProgram(
+            {kReviveProgram, "--headless", "--profile", p.name, "--bundle", kReviveTestBundle, "--start", "classic:0-2",
+             "--seed", "7", "--data", temp.root() + "/data-" + p.name, "--save", save, "--touches", touches, "--states",
+             "--dump-tree", "7.9:" + dir + "/panel.txt", "--shot", "7.9:" + dir + "/panel.png", "--dump-tree",
+             "8.5:" + dir + "/answered.txt", "--shot", "8.5:" + dir + "/answered.png", "--dump-tree", "9.5:" + dir + "/later.txt",
+             "--until", "time=9.5"});
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_EQ(reviveTransition(r.out, 5, 7), -1) << "the offer waits: " << r.out;
+        const std::string panel = slurp(dir + "/panel.txt"), answered = slurp(dir + "/answered.txt"), later = slurp(dir + "/later.txt");
+        EXPECT_TRUE(reviveHas(panel, "StoreUnavailablePanel")) << panel;
+        EXPECT_EQ(countdownIn(panel), "6") << "standing still under the panel: " << panel;
+        EXPECT_FALSE(reviveHas(answered, "StoreUnavailablePanel")) << answered;
+        EXPECT_EQ(countdownIn(answered), "8") << answered;
+        EXPECT_EQ(countdownIn(later), "7") << later;
+        harnessshots::expectMatchesGolden(dir + "/answered.png",
+                                          kReviveData + "/golden/revive_unavailable_" + std::string(p.name) + ".png");
     }
 }

@@ -247,10 +247,10 @@ TEST(HarnessStatePresets, WhatCannotBeUsedIsRefusedAndNothingIsWritten) {
 namespace {
 
 // A record of version 0 (the game fills worlds 4 to 9 anew when it starts on it) whose notes bring it as
-// close to the save's size limit as the loader takes: the game's own first save on top of it is larger than
-// the reader takes, so the writer refuses it. The notes are 4,000-byte texts and one shorter one, each
-// its own (the archive keeps equal texts once).
-std::string recordTheGamesFirstSaveOverflows() {
+// close to the save's size limit as the loader takes. The notes are 4,000-byte texts and one shorter one,
+// each its own (the archive keeps equal texts once). The game's own first save on top of it (the new worlds'
+// keys) fits: the loader left its own data the room it can take.
+std::string recordAtTheLoadersSizeLimit() {
     auto json = [](std::size_t bytes) {
         std::string notes;
         for (std::size_t i = 0; bytes > 0; ++i) {
@@ -272,8 +272,10 @@ std::string recordTheGamesFirstSaveOverflows() {
     SaveLoad::Result r = SaveLoad::read(text);
     EXPECT_TRUE(r.ok) << r.error;
     if (r.ok) {
+        EXPECT_LE(SaveFile::outsideBytes(r.record), SaveFile::kMaxOutsideBytes);
+        EXPECT_GT(SaveFile::outsideBytes(r.record) + 64, SaveFile::kMaxOutsideBytes) << "as close as the loader takes";
         r.record->updateApp();
-        EXPECT_TRUE(SaveFile::refusal(r.record)) << "the game's first save fits: no refusal to see";
+        EXPECT_FALSE(SaveFile::refusal(r.record)) << "the game's first save fits";
     }
     return text;
 }
@@ -286,23 +288,29 @@ std::string savetoolDump(const std::string& data) {
 
 }  // namespace
 
-TEST(HarnessStatePresets, ASaveTheWriterRefusesFailsTheRun) {
+// A record at the loader's size limit: the game fills the worlds a version-0 record lacks and plays on, and
+// every save is written (a run in which the writer refused one would fail, saying so).
+TEST(HarnessStatePresets, ARecordAtTheLoadersSizeLimitTakesTheGamesOwnSaves) {
     TempAppHome temp;
     const std::string data = temp.root() + "/data", record = temp.root() + "/record.json";
-    writeText(record, recordTheGamesFirstSaveOverflows());
+    writeText(record, recordAtTheLoadersSizeLimit());
     for (const std::vector<std::string>& how : {std::vector<std::string>{"--start", "menu", "--frames", "30"},
                                                 std::vector<std::string>{"--start", "menu", "--bot", "--seed", "3", "--frames", "60"}}) {
         SCOPED_TRACE(how.back());
         std::vector<std::string> args = {"--data", data, "--save", record};
         args.insert(args.end(), how.begin(), how.end());
         const ProgramRun r = playFrom(args);
-        EXPECT_EQ(r.exitCode, 1) << r.out;
-        EXPECT_NE(r.out.find("Save not written (the save would take "), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find("harness: "), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find(" refused by the writer"), std::string::npos) << r.out;
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_EQ(r.out.find("Save not written"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("refused by the writer"), std::string::npos) << r.out;
+        // The worlds filled anew are on disk, beside every note.
+        const std::string dump = savetoolDump(data);
+        EXPECT_NE(dump.find("\"version\": 10"), std::string::npos);
+        EXPECT_NE(dump.find("\"lok_9-24\": true"), std::string::npos);
+        EXPECT_NE(dump.find("\"n0\": \"0-x"), std::string::npos);
         pfs::remove_all(data);
     }
-    // The same run on a record the game can save on exits 0 and says nothing of refusals.
+    // The same run on a record of its own exits 0 and says nothing of refusals either.
     writeText(record, presetRecordJSON());
     const ProgramRun fine = playFrom({"--data", data, "--save", record, "--start", "menu", "--frames", "30"});
     EXPECT_EQ(fine.exitCode, 0) << fine.out;

@@ -4,6 +4,7 @@
 // the counter, and the places on the 480- and 568-point windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,70 @@ TEST_F(LevelGridFixture, SelectingAnotherLevelSavesItAndGlidesTheMarkerSelecting
     EXPECT_EQ(sounds->effectCount("startpopup.mp3"), pops + 1);
     EXPECT_TRUE(startOf(l, 3)->visible());
     EXPECT_EQ(save()->lastPlayLevelOf(0), 7);
+}
+
+// The grid opens on the level after the saved last played one. A record can name a locked level there
+// (world-map play writes the last played level of the classic pack of the same number: after a win of
+// stage 1 and a fail of stage 2 it holds 0 while level 1 is still locked, and records of earlier versions
+// keep such values): the grid then selects the nearest open level before it. Past the pack's end nothing
+// is selected. Neither a tap nor a start action ever starts a locked level.
+TEST_F(LevelGridFixture, TheGridSelectsAndStartsOnlyOpenLevelsWhateverTheRecordSays) {
+    struct Case {
+        const char* what;
+        int32_t world;
+        int32_t openUpTo;    // levels 0 … openUpTo are open (-1: none, not even level 0)
+        int32_t lastPlayed;  // the stored "lastpllv_W"
+        int32_t selected;    // -1: no level selected
+    };
+    const Case cases[] = {
+        {"a map win and fail: the level after it locked", 0, 0, 0, 0},
+        {"nothing played", 3, 0, -1, 0},
+        {"the last open level played", 2, 6, 6, 6},
+        {"far past the open levels", 4, 9, 20, 9},
+        {"the level after it open", 6, 9, 3, 4},
+        {"the level before the pack's last played", 1, 24, 23, 24},
+        {"the pack's last level played: nothing after it", 7, 24, 24, -1},
+        {"past the pack's end", 5, 24, 30, -1},
+        {"below nothing played", 8, 3, -5, 0},
+        {"no level open", 9, -1, 2, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unlock(c.world, c.openUpTo);
+        if (c.openUpTo < 0) save()->setOtherInfo("lok_" + std::to_string(c.world) + "-0", NSNumber::numberWithBool(true));
+        save()->setOtherInfo("lastpllv_" + std::to_string(c.world), NSNumber::numberWithInt(c.lastPlayed));
+        EXPECT_EQ(LevelLayer::selectedLevel(c.world), c.selected);
+        // The grid as the menu scene shows it (in place of its other screens).
+        hub->follow = true;
+        hub->toLevelFromWorld(c.world);
+        frame();
+        hub->routes.clear();
+        LevelLayer* l = hub->levelLayer();
+        ASSERT_NE(l, nullptr);
+        if (c.selected >= 0) {
+            EXPECT_EQ(l->activeStart(), startOf(l, c.selected));
+            EXPECT_EQ(shownStarts(l), 1);
+            EXPECT_EQ(l->magicBar()->position().x, LevelLayer::kCellPositions[c.selected].x);
+        } else {
+            EXPECT_EQ(l->activeStart(), nullptr);
+            EXPECT_EQ(shownStarts(l), 0);
+        }
+        // A locked level neither takes the selection nor starts.
+        for (int32_t n = c.openUpTo + 1; n < LevelLayer::kLevels; ++n) {
+            l->selectLevel(n);
+            l->startLevel(n);
+            EXPECT_FALSE(startOf(l, n)->visible()) << n;
+        }
+        EXPECT_EQ(l->activeStart(), c.selected >= 0 ? startOf(l, c.selected) : nullptr);
+        EXPECT_TRUE(hub->routes.empty());
+        EXPECT_EQ(save()->lastPlayLevelOf(c.world), std::clamp(c.lastPlayed, -1, 24)) << "nothing saved";
+        // The start button shown starts the level it stands over.
+        if (c.selected >= 0) {
+            advance(0.7);
+            tapNode(startOf(l, c.selected));
+            EXPECT_EQ(hub->routes, std::vector<std::string>{"game " + std::to_string(c.world) + "-" + std::to_string(c.selected)});
+        }
+    }
 }
 
 TEST_F(LevelGridFixture, AGoldLevelWithItsKeyClothesStartsWithNoLifeAndANormalLevelOpensTheLivesPopUp) {

@@ -70,12 +70,7 @@ private:
 
 class Owners : public SaveTest {
 protected:
-    GameDataManager* start() {
-        GameDataManager::end();
-        GameDataManager* m = GameDataManager::singleton();
-        m->loadAll();
-        return m;
-    }
+    GameDataManager* start() { return restartedDataManager(); }
     // Sets the purse without the owner (the test's own arrangement), on disk too.
     void setPurse(GameDataManager* m, int32_t gold) { m->saveInfo()->setTotalGoldCount(gold); }
     // Fills the table in memory with `n` orders (serials 1 … n) and writes it once.
@@ -994,15 +989,18 @@ TEST_F(Owners, EveryListHasItsLimitOnBothSidesOfTheFile) {
         const char* name;
         std::size_t limit;
         std::function<void(GameSaveInfos*, std::size_t)> fill;
+        const char* what = "entries";
     };
     auto numbers = [](std::size_t n) {
         CCArray* a = CCArray::arrayWithCapacity(static_cast<uint32_t>(n));
         for (std::size_t i = 0; i < n; ++i) a->addObject(NSNumber::numberWithInt(static_cast<int>(i)));
         return a;
     };
+    // The level records and the achievements count the keys the game does not write (its own keys, the
+    // levels' and worlds' numbers, are a fixed set on top): these keys lie past the last level and world.
     auto keyed = [](std::size_t n, auto value) {
         NSMutableDictionary* d = NSMutableDictionary::dictionaryWithCapacity(n);
-        for (std::size_t i = 1; i <= n; ++i) d->setObject(value(i), std::to_string(i));
+        for (std::size_t i = 1; i <= n; ++i) d->setObject(value(i), std::to_string(GameSaveInfos::kMaxLevelRecords + i));
         return d;
     };
     const Case cases[] = {
@@ -1014,18 +1012,21 @@ TEST_F(Owners, EveryListHasItsLimitOnBothSidesOfTheFile) {
              for (std::size_t i = 0; i < n; ++i) a->addObject(NSString::stringWithFormat("%zu", i));
              s->setLastSysGiftId(a);
          }},
-        {"levelStarInfos", GameSaveInfos::kMaxLevelRecords,
-         [&](GameSaveInfos* s, std::size_t n) { s->setLevelStarInfos(keyed(n, [](std::size_t) { return NSNumber::numberWithInt(1); })); }},
-        {"nm_levelStarInfos", GameSaveInfos::kMaxLevelRecords,
+        {"levelStarInfos", GameSaveInfos::kMaxForeignLevelRecords,
+         [&](GameSaveInfos* s, std::size_t n) { s->setLevelStarInfos(keyed(n, [](std::size_t) { return NSNumber::numberWithInt(1); })); },
+         "keys the game does not write"},
+        {"nm_levelStarInfos", GameSaveInfos::kMaxForeignLevelRecords,
          [&](GameSaveInfos* s, std::size_t n) {
              s->setNm_levelStarInfos(keyed(n, [](std::size_t i) {
                  NSMutableDictionary* r = NSMutableDictionary::dictionary();
                  ScoreInfo::setLevel(r, static_cast<int32_t>(i), 10, 1);
                  return r;
              }));
-         }},
-        {"achievementInfos", GameSaveInfos::kMaxAchievements,
-         [&](GameSaveInfos* s, std::size_t n) { s->setAchievementInfos(keyed(n, [](std::size_t) { return AchievementInfo::create(); })); }},
+         },
+         "keys the game does not write"},
+        {"achievementInfos", GameSaveInfos::kMaxForeignAchievements,
+         [&](GameSaveInfos* s, std::size_t n) { s->setAchievementInfos(keyed(n, [](std::size_t) { return AchievementInfo::create(); })); },
+         "keys the game does not write"},
     };
     GameDataManager* m = start();
     for (const Case& c : cases) {
@@ -1036,8 +1037,8 @@ TEST_F(Owners, EveryListHasItsLimitOnBothSidesOfTheFile) {
         ASSERT_TRUE(m->saveAll()) << "at the limit: written";
         ASSERT_TRUE(onDisk()) << "and read back";
         c.fill(s, c.limit + 1);
-        EXPECT_EQ(s->listPastItsLimit(), std::string(c.name) + " holds " + std::to_string(c.limit + 1) +
-                                              " entries: at most " + std::to_string(c.limit));
+        EXPECT_EQ(s->listPastItsLimit(), std::string(c.name) + " holds " + std::to_string(c.limit + 1) + " " + c.what +
+                                              ": at most " + std::to_string(c.limit));
         EXPECT_FALSE(m->saveAll()) << "one above: not written";
         EXPECT_FALSE(SaveFile::write(ownersSavePath(), s));
         ASSERT_TRUE(onDisk()) << "the old file stays";

@@ -23,12 +23,7 @@ namespace {
 
 namespace lfs = std::filesystem;
 
-GameDataManager* loadedManager() {
-    GameDataManager::end();
-    GameDataManager* m = GameDataManager::singleton();
-    m->loadAll();
-    return m;
-}
+GameDataManager* loadedManager() { return restartedDataManager(); }
 
 std::string savePathHere() { return GameDataManager::savePath(GameDataManager::kSaveFileName); }
 
@@ -351,9 +346,10 @@ TEST_F(SaveLoadFiles, ARecordTooLargeForASaveIsRefusedBeforeAnythingIsWritten) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error.rfind("record (line 2): the save would take ", 0), 0u) << r.error;
     EXPECT_NE(r.error.find(" bytes: at most 1048576"), std::string::npos) << r.error;
-    // Just inside the limit: read and written, and the game reads it back with its gold.
+    // Inside the limit (170 texts: the data the game does not write leaves its own data the room it needs):
+    // read and written, and the game reads it back with its gold.
     notes.clear();
-    for (int i = 0; i < 200; ++i) notes += (i ? ",\"note" : "\"note") + std::to_string(i) + "\": \"" + std::to_string(i) + std::string(4090, 'a') + "\"";
+    for (int i = 0; i < 170; ++i) notes += (i ? ",\"note" : "\"note") + std::to_string(i) + "\": \"" + std::to_string(i) + std::string(4090, 'a') + "\"";
     r = SaveLoad::read("{\"record\": {\"totalGoldCount\": 500, \"allOtherInfos\": {" + notes + "}}}");
     ASSERT_TRUE(r.ok) << r.error;
     std::string error;

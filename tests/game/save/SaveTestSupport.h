@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "TempAppHome.h"
+#include "app/GameDataManager.h"
 #include "platform/Analytics.h"
 #include "platform/WallClock.h"
 #include "support/NSUserDefaults.h"
@@ -15,6 +16,14 @@
 
 // 2026-03-10 04:00:00 UTC, noon in UTC+8.
 constexpr double kTestEpoch = 1773115200.0;
+
+// The saved-state manager started again: it reads the save file as the game does when it starts.
+inline GameDataManager* restartedDataManager() {
+    GameDataManager::end();
+    GameDataManager* m = GameDataManager::singleton();
+    m->loadAll();
+    return m;
+}
 
 class SaveTest : public ::testing::Test {
 protected:

@@ -19,6 +19,7 @@
 #include "labels/CCLabelBMFont.h"
 #include "menus/CCMenu.h"
 #include "menus/CCMenuItem.h"
+#include "meta/StoreUnavailablePanel.h"
 #include "meta/zozedIAPSales.h"
 #include "overlay/UIApplication.h"
 #include "particles/CCParticleSystemQuad.h"
@@ -306,6 +307,68 @@ TEST_F(ReviveOffer, AFailedPurchaseRestartsTheCountdownAtNine) {
         tap(l->closeItem());
         EXPECT_EQ(answers.heard, std::vector<std::string>{"no 0"});
         offer.reset();
+    }
+}
+
+// A purchase that finds nobody logged in to the store asks the channel to log in and stops there (the
+// player buys again). When that login is refused, or its page (the stand-in's "store is not available"
+// panel) closes with nobody logged in, the countdown starts again at 9, as after a failed purchase; while
+// the panel shows it stands still.
+TEST_F(ReviveOffer, TheStoresNotAvailableAnswerRestartsTheCountdownAtNine) {
+    struct Case {
+        const char* what;
+        bool standin;  // the stand-in channel and its panel; else the test channel refusing the login
+    };
+    for (const Case c : {Case{"the stand-in's panel closed", true}, Case{"the login refused", false}}) {
+        SCOPED_TRACE(c.what);
+        ScopedEnv defaultChannel("OBEL_STORE_CHANNEL", std::nullopt);
+        zozedIAPSales::purgeSharedInstance();
+        if (c.standin) {
+            platform::setStoreChannel(nullptr);  // the default: the stand-in
+        } else {
+            channel->setLoggedIn(false);
+            channel->loginOutcome = platform::TestStoreChannel::LoginOutcome::Fails;
+            platform::setStoreChannel(channel);
+        }
+        zozedIAPSales::sharedInstance();  // registers the game with the channel (the stand-in's panel)
+        setRevives(0);
+        answers.heard.clear();
+        sales.clear();
+        HelpLifeLayer* l = openCounted(3 * 64);
+        EXPECT_EQ(countdown(), "6");
+        tap(l->saveMeItem());
+        EXPECT_EQ(sales, std::vector<std::string>{kReviveProduct7});
+        if (c.standin) {
+            StoreUnavailablePanel* panel = StoreUnavailablePanel::showing();
+            ASSERT_NE(panel, nullptr);
+            EXPECT_TRUE(l->isBuying());
+            frames(2 * 64);
+            EXPECT_EQ(countdown(), "6") << "the countdown stands still while the panel shows";
+            panel->touchBegan(CGPointMake(160, 240));
+            panel->touchEnded(CGPointMake(160, 240));
+            EXPECT_EQ(StoreUnavailablePanel::showing(), nullptr);
+        }
+        ASSERT_FALSE(l->isBuying()) << "the answer came";
+        EXPECT_EQ(l->lifeTime(), 0.0f);
+        EXPECT_EQ(countdown(), "9");
+        // It runs again (its first tick comes with the next frames): 8 for a second, then 7.
+        for (int i = 0; i < 2 && l->lifeTime() == 0; ++i) frame();
+        const float t0 = l->lifeTime();
+        ASSERT_GT(t0, 0.0f);
+        ASSERT_LE(t0, 1.0f / 64);
+        EXPECT_EQ(countdown(), "8");
+        frames(static_cast<int>((1.0f - t0) * 64));
+        EXPECT_EQ(countdown(), "8");
+        frame();
+        EXPECT_EQ(countdown(), "7");
+        EXPECT_EQ(revives(), 0);
+        EXPECT_TRUE(answers.heard.empty());
+        // The player can buy again or close.
+        tap(l->closeItem());
+        EXPECT_EQ(answers.heard, std::vector<std::string>{"no 0"});
+        offer.reset();
+        zozedIAPSales::purgeSharedInstance();
+        platform::setStoreChannel(channel);
     }
 }
 
