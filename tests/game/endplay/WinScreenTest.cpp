@@ -198,7 +198,7 @@ TEST_F(WinScreen, ANewBestIsKeptUnderTheStageWonAlone) {
         int score;
     };
     const Case cases[] = {{2, 7, "58", 2700}, {1, 0, "26", 2600}, {0, 1, "2", 2200}, {2, 24, "75", 3100}};
-    save()->nm_levelStarInfos()->removeAllObjects();
+    save()->setNm_levelStarInfos(NSMutableDictionary::dictionary());
     storeBest(7, 2, 900);  // the mirror of 2-7, a classic number the map never shows
     std::vector<std::string> keys{"178"};
     save()->setNm_maxUnlockLevel(75);  // no pass: only the block saves

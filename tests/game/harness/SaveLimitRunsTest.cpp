@@ -31,14 +31,17 @@ const std::string kLimitData = OBEL_TEST_DATA_DIR;
 Ref<GameSaveInfos> recordAtTheListLimits() {
     Ref<GameSaveInfos> s = GameSaveInfos::create();
     s->freshFill();
-    s->setLevelStarInfos(NSMutableDictionary::dictionary());
+    NSMutableDictionary* classic = NSMutableDictionary::dictionary();
+    NSMutableDictionary* stages = NSMutableDictionary::dictionaryWithDictionary(s->nm_levelStarInfos());
     for (std::size_t i = 1; i <= GameSaveInfos::kMaxForeignLevelRecords; ++i) {
         const std::string key = std::to_string(GameSaveInfos::kMaxLevelRecords + i);
-        s->levelStarInfos()->setObject(NSNumber::numberWithInt(3), key);
+        classic->setObject(NSNumber::numberWithInt(3), key);
         NSMutableDictionary* stage = NSMutableDictionary::dictionary();
         ScoreInfo::setLevel(stage, 1, 900, 3);
-        s->nm_levelStarInfos()->setObject(stage, key);
+        stages->setObject(stage, key);
     }
+    s->setLevelStarInfos(classic);
+    s->setNm_levelStarInfos(stages);
     for (std::size_t i = 0; i < GameSaveInfos::kMaxForeignAchievements; ++i)
         s->achievementInfos()->setObject(AchievementInfo::create(), std::to_string(GameSaveInfos::kWorldCount + i));
     return s;

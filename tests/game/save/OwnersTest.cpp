@@ -545,10 +545,10 @@ TEST_F(Owners, ADamagedNegativeBestReadsAsNone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         m->saveInfo()->setNm_levelStarInfos(NSMutableDictionary::dictionary());
-        m->saveInfo()->nm_levelStarInfos()->setObject(levelScoreRecord(58, static_cast<int32_t>(c.stored), 2), "58");
+        startables::putStageRecord(m->saveInfo(), "58", levelScoreRecord(58, static_cast<int32_t>(c.stored), 2));
         m->saveInfo()->setLevelStarInfos(NSMutableDictionary::dictionary());
-        m->saveInfo()->levelStarInfos()->setObject(NSNumber::numberWithInt(static_cast<int>(std::max<int64_t>(c.stored, -4))),
-                                                   GameSaveInfos::levelStarInfosKey(2, 7));
+        startables::putClassicStars(m->saveInfo(), GameSaveInfos::levelStarInfosKey(2, 7),
+                                    NSNumber::numberWithInt(static_cast<int>(std::max<int64_t>(c.stored, -4))));
         EXPECT_EQ(m->worldBestScore(2, 7), c.read);
         if (c.stored < 0) {
             EXPECT_EQ(m->classicStars(2, 7), 0) << "the classic rule the world's follows";

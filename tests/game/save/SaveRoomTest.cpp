@@ -14,6 +14,7 @@
 
 #include "OutsideData.h"
 #include "SaveTestSupport.h"
+#include "StarTables.h"
 #include "app/GameArchive.h"
 #include "app/GameDataManager.h"
 #include "app/GameSaveInfos.h"
@@ -95,15 +96,18 @@ void fillLargestOwnData(GameSaveInfos* s, bool keepVersion) {
         s->achievementInfos()->setObject(a, world);
     }
     for (int slot = 0; slot < GameSaveInfos::kClothesSlots; ++slot) s->setOtherInfo("girlwearing_" + std::to_string(slot), number());
-    if (!s->levelStarInfos()) s->setLevelStarInfos(NSMutableDictionary::dictionary());
+    NSMutableDictionary* classic = NSMutableDictionary::dictionaryWithDictionary(s->levelStarInfos());
+    NSMutableDictionary* stages = NSMutableDictionary::dictionaryWithDictionary(s->nm_levelStarInfos());
     for (std::size_t n = 1; n <= GameSaveInfos::kMaxLevelRecords; ++n) {
-        s->levelStarInfos()->setObject(number(), std::to_string(n));
+        classic->setObject(number(), std::to_string(n));
         NSMutableDictionary* stage = NSMutableDictionary::dictionary();
         stage->setObject(number(), "l");
         stage->setObject(number(), "c");
         stage->setObject(number(), "t");
-        s->nm_levelStarInfos()->setObject(stage, std::to_string(n));
+        stages->setObject(stage, std::to_string(n));
     }
+    s->setLevelStarInfos(classic);
+    s->setNm_levelStarInfos(stages);
     CCArray* parts = CCArray::array();
     for (std::size_t i = 0; i < GameSaveInfos::kMaxOwnParts; ++i) parts->addObject(number());
     s->setOwnParts(parts);
@@ -265,14 +269,14 @@ TEST_F(OwnDataRoom, TheOutsidePartHoldsWhatTheGameNeverWritesItself) {
         std::function<std::size_t(GameSaveInfos*)> count;
     };
     const Case cases[] = {
-        {"a text under a level's star key", [&] { s->levelStarInfos()->setObject(NSString::stringWithUTF8String("3"), "5"); },
+        {"a text under a level's star key", [&] { startables::putClassicStars(s, "5", NSString::stringWithUTF8String("3")); },
          [](GameSaveInfos* x) { return x->levelStarInfos()->count(); }},
         {"a stage record with a fourth key",
          [&] {
              NSMutableDictionary* r = NSMutableDictionary::dictionary();
              ScoreInfo::setLevel(r, 7, 10, 1);
              r->setObject(NSNumber::numberWithInt(1), "x");
-             s->nm_levelStarInfos()->setObject(r, "7");
+             startables::putStageRecord(s, "7", r);
          },
          [](GameSaveInfos* x) { return x->nm_levelStarInfos()->count(); }},
         {"a text under a world's achievement key",
