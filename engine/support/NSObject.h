@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <utility>
 #ifdef OBEL_THREAD_GUARD
 #include <thread>
@@ -162,7 +163,10 @@ public:
     Ref(T* p) : _p(p) { if (_p) _p->retain(); }
     Ref(const Ref& o) : Ref(o._p) {}
     Ref(Ref&& o) noexcept : _p(std::exchange(o._p, nullptr)) {}
+    // Only towards a base: a strong reference to a scene never becomes one to a subclass unchecked (that is
+    // a `dynamic_cast` the caller writes where it means it).
     template <class U>
+        requires std::is_convertible_v<U*, T*>
     Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
     ~Ref() { if (_p) _p->release(); }
 
@@ -173,6 +177,7 @@ public:
     }
     Ref& operator=(T* p) { reset(p); return *this; }
     template <class U>
+        requires std::is_convertible_v<U*, T*>
     Ref& operator=(const Ref<U>& o) { reset(static_cast<T*>(o.get())); return *this; }
 
     // Retains the new value before releasing the old one, so assigning the held object is safe.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "support/NSObject.h"
@@ -57,6 +58,30 @@ TEST(ObjectModel, RefAssignmentOfHeldObjectKeepsItAlive) {
     EXPECT_EQ(destroyed, 0);
     EXPECT_EQ(r->retainCount(), 1u);
     r.reset();
+    EXPECT_EQ(destroyed, 1);
+}
+
+// A strong reference converts towards a base and never, unchecked, towards a subclass: that takes a
+// dynamic_cast written where it is meant.
+static_assert(std::is_constructible_v<Ref<NSObject>, const Ref<Probe>&>);
+static_assert(std::is_assignable_v<Ref<NSObject>&, const Ref<Probe>&>);
+static_assert(!std::is_constructible_v<Ref<Probe>, const Ref<NSObject>&>);
+static_assert(!std::is_assignable_v<Ref<Probe>&, const Ref<NSObject>&>);
+
+TEST(ObjectModel, ARefTowardsABaseSharesTheObjectAndKeepsItAlive) {
+    int destroyed = 0;
+    Ref<Probe> p = Ref<Probe>::adopt(new Probe(&destroyed));
+    Ref<NSObject> base(p);
+    EXPECT_EQ(base.get(), p.get());
+    EXPECT_EQ(p->retainCount(), 2u);
+    Ref<NSObject> assigned;
+    assigned = p;
+    EXPECT_EQ(p->retainCount(), 3u);
+    p.reset();
+    base.reset();
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(assigned->retainCount(), 1u);
+    assigned.reset();
     EXPECT_EQ(destroyed, 1);
 }
 
