@@ -41,6 +41,8 @@ public:
     // and the alert closes as if it had been pressed (true).
     bool textFieldShouldReturn(UITextField* textField) override;
 
+    // The field; the delegate's textField(field, range, replacement) keeps its default beside it.
+    using UITextFieldDelegate::textField;
     UITextField* textField() const { return _textField; }
     uint32_t returnKeyButtonIndex() const { return _returnKeyButtonIndex; }
     void setReturnKeyButtonIndex(uint32_t index) { _returnKeyButtonIndex = index; }

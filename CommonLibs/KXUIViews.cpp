@@ -212,7 +212,7 @@ bool KXUIPagingScrollView::touchBegan(const CGPoint& point) {
 }
 
 void KXUIPagingScrollView::touchMoved(const CGPoint& point) {
-    const float most = std::max(0.0f, _contentSize.width - _frame.size.width);
+    const float most = std::max(0.0f, _scrollContentSize.width - _frame.size.width);
     setContentOffset(CGPointMake(std::clamp(_startOffset + (_startX - point.x), 0.0f, most), 0));
 }
 
@@ -257,7 +257,7 @@ void KXUIPagingView::layoutSubviews() {
     _scrollView->setFrame(CGRectMake(B.origin.x, B.origin.y, B.size.width, B.size.height - 20));
     _pageControl->setFrame(CGRectMake(B.origin.x, B.origin.y + B.size.height - 20, B.size.width, 20));
     const CGRect sf = _scrollView->frame();
-    _scrollView->setContentSize(CGSizeMake(float(_pages.size()) * sf.size.width, sf.size.height));
+    _scrollView->setScrollContentSize(CGSizeMake(float(_pages.size()) * sf.size.width, sf.size.height));
     placePages();
 }
 

@@ -129,8 +129,11 @@ class KXUIPagingScrollView : public UIView {
 public:
     CGPoint contentOffset() const { return _offset; }
     void setContentOffset(const CGPoint& offset, bool animated = false);
-    CGSize contentSize() const { return _contentSize; }
-    void setContentSize(const CGSize& size) { _contentSize = size; }
+    // The size of the scrolled strip (all pages side by side). It is not the node's content size, which is
+    // the frame's size as for every view (the pages are placed from the node's lower-left corner), and a new
+    // frame leaves it as it is.
+    CGSize scrollContentSize() const { return _scrollContentSize; }
+    void setScrollContentSize(const CGSize& size) { _scrollContentSize = size; }
     bool isDragging() const { return _dragging; }
     bool isDecelerating() const { return _decelerating; }
     std::function<void()> didScroll, willBeginDragging, didEndDecelerating;
@@ -141,7 +144,7 @@ public:
 
 private:
     CGPoint _offset{0, 0};
-    CGSize _contentSize{0, 0};
+    CGSize _scrollContentSize{0, 0};
     bool _dragging = false, _decelerating = false;
     float _startX = 0, _startOffset = 0;
 };
@@ -338,6 +341,8 @@ public:
     enum : uint32_t { kStyleNone = 0, kStyleShort = 1, kStyleMedium = 2, kStyleLong = 3, kStyleFull = 4 };
 
     static KXUITimeLabel* labelWithFrame(const CGRect& frame, float refreshInterval);
+    // The label's own initialiser (initWithFrame(frame) alone makes a plain label with no refresh).
+    using UILabel::initWithFrame;
     bool initWithFrame(const CGRect& frame, float refreshInterval);
     ~KXUITimeLabel() override;
 
@@ -354,6 +359,9 @@ public:
     void setLocale(const std::string& locale);
     bool useCustomLocale() const { return _useCustomLocale; }
     void didLocaleChange();
+    // Redraws the time now. The scheduler's update(float) stays beside it (the label's refresh is its
+    // ticker, not the scheduler).
+    using UILabel::update;
     void update();
     bool running() const { return _running; }
     void setClock(std::function<std::time_t()> clock) { _clock = std::move(clock); }

@@ -22,7 +22,10 @@ if [ "$sanitize" = ON ]; then
   if [ "${OBEL_SANITIZE_CLANG:-1}" = 1 ] && [ -z "${CXX:-}" ] && command -v clang++ >/dev/null && command -v clang >/dev/null; then
     export CC=clang CXX=clang++
   fi
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DOBEL_SANITIZE=ON -DOBEL_BENCH=ON -DOBEL_TEST_PER_CASE=OFF
+  # A warning fails the clang build (CI's). g++ only reports them here: its sanitizer instrumentation brings
+  # false warnings of its own (maybe-uninitialized above all; its manual advises against -Werror with it).
+  case "${CXX:-}" in *clang*) werror=ON ;; *) werror=OFF ;; esac
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DOBEL_SANITIZE=ON -DOBEL_BENCH=ON -DOBEL_TEST_PER_CASE=OFF -DOBEL_WARNINGS_AS_ERRORS=$werror
 else
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOBEL_TEST_PER_CASE=ON
 fi

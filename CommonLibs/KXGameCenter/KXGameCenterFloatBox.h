@@ -20,8 +20,11 @@ public:
     void setMoveDuration(float d) { _moveDuration = d; }
     float idle() const { return _idle; }
     void setIdle(float d) { _idle = d; }
-    // The view the service adds the box to (not retained; nullptr: the overlay itself).
+    // The view the service adds the box to (not retained; nullptr: the overlay itself). The node's own
+    // setParent(CCNode*), which the tree calls when the box is added, stays an overload beside it: a UIView
+    // argument names the view to go into, anything else links the node.
     UIView* parent() const { return _parent.get(); }
+    using UIView::setParent;
     void setParent(UIView* parent) { _parent = parent; }
 
     UIView* imageViewBackground() const { return _background; }

@@ -42,6 +42,9 @@ public:
 
     // The request address, none when the game server's address or the device UUID is missing.
     static std::optional<std::string> requestAddress();
+    // Asks the server for the present message. The scheduler's per-frame update(float) stays reachable
+    // beside it (the engine is never scheduled, so that one does nothing).
+    using NSObject::update;
     void update();
 
     // KXRemoteDataDelegate.

@@ -104,7 +104,6 @@ private:
     int32_t currentFrame_ = 0;
     int32_t color_ = 1;
     bool haveInBallMagicEffect_ = false;
-    float timer_ = 0, timerGap_ = 0;  // kept for the record layout; unused
     Ref<CCAnimate> magicAnimationAction_;
     CCSprite* light_ = nullptr;                             // a child
     EffectiveParticle* sameColorClearParticle_ = nullptr;   // a child

@@ -52,7 +52,7 @@ TEST(ActionCore, NewActionsHaveNoTagAndCopiesCarryTheTagButNotTheTarget) {
     a->startWithTarget(&t);
     Ref<CCAction> c = Ref<CCAction>::adopt(a->copy());
     EXPECT_EQ(c->retainCount(), 1u);
-    EXPECT_EQ(typeid(*c), typeid(MyAction));  // the receiver's class
+    EXPECT_EQ(classOf(*c), typeid(MyAction));  // the receiver's class
     EXPECT_EQ(c->tag(), 42);
     EXPECT_EQ(c->target(), nullptr);  // a copy is never started
     EXPECT_EQ(c->originalTarget(), nullptr);
@@ -154,7 +154,7 @@ TEST(RepeatForever, ReverseAndCopy) {
     EXPECT_FALSE(rev->isDone());
 
     Ref<CCRepeatForever> c = Ref<CCRepeatForever>::adopt(rf->copy());
-    EXPECT_EQ(typeid(*c), typeid(MyRepeat));
+    EXPECT_EQ(classOf(*c), typeid(MyRepeat));
     ASSERT_NE(c->innerAction(), nullptr);
     EXPECT_NE(c->innerAction(), inner);  // a copy of the inner action
     EXPECT_FLOAT_EQ(c->innerAction()->duration(), 0.5f);
@@ -231,14 +231,14 @@ TEST(Speed, ReverseIsAlwaysASpeedAndCopyKeepsTheReceiversClass) {
     MySpeed* sp = CCSpeed::actionWithAction<MySpeed>(inner, 1.5f);
     CCSpeed* rev = sp->reverse();
     ASSERT_NE(rev, nullptr);
-    EXPECT_EQ(typeid(*rev), typeid(CCSpeed));
+    EXPECT_EQ(classOf(*rev), typeid(CCSpeed));
     EXPECT_FLOAT_EQ(rev->speed(), 1.5f);
     auto* revInner = dynamic_cast<TestInterval*>(rev->innerAction());
     ASSERT_NE(revInner, nullptr);
     EXPECT_TRUE(revInner->reversed);
 
     Ref<CCSpeed> c = Ref<CCSpeed>::adopt(sp->copy());
-    EXPECT_EQ(typeid(*c), typeid(MySpeed));
+    EXPECT_EQ(classOf(*c), typeid(MySpeed));
     EXPECT_FLOAT_EQ(c->speed(), 1.5f);
     ASSERT_NE(c->innerAction(), nullptr);
     EXPECT_NE(c->innerAction(), inner);
@@ -286,7 +286,7 @@ TEST(ActionCore, TheTargetsNodeAndColourPartsFollowEachTargetsClass) {
         for (std::size_t i = 0; i < targets.size(); ++i) {
             // Forwards, then backwards: every class comes after every other at least once.
             NSObject* t = targets[round == 1 ? targets.size() - 1 - i : i];
-            SCOPED_TRACE(typeid(*t).name());
+            SCOPED_TRACE(classOf(*t).name());
             a->startWithTarget(t);
             EXPECT_EQ(a->target(), t);
             EXPECT_EQ(a->targetNode(), dynamic_cast<CCNode*>(t));

@@ -4,10 +4,18 @@
 #include <algorithm>
 #include <cfloat>
 #include <functional>
+#include <typeinfo>
 #include <vector>
 
 #include "actions/CCAction.h"
 #include "actions/CCActionInterval.h"
+
+// The class an object really is. The tests ask it of a copy held by a smart pointer or of a fresh
+// reverse(): reached through a call, the object is bound here first, so typeid is given a plain reference.
+template <class T>
+const std::type_info& classOf(const T& object) {
+    return typeid(object);
+}
 
 // A timed action that records its progress: the interval action's own timing (the first step after a start
 // is the first tick at progress 0, later steps add dt, progress = elapsed / duration clamped to 0..1), with

@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "ActionRunner.h"
+#include "ActionTestSupport.h"
 #include "actions/CCActionEase.h"
 #include "actions/CCActionTransform.h"
 
@@ -154,7 +155,7 @@ TEST(Ease, Reverses) {
         SCOPED_TRACE(c.name);
         CCFiniteTimeAction* r = c.make()->reverse();
         ASSERT_NE(r, nullptr);
-        EXPECT_EQ(typeid(*r), c.reverseClass);
+        EXPECT_EQ(classOf(*r), c.reverseClass);
         if (auto* el = dynamic_cast<CCEaseElastic*>(r)) {
             EXPECT_EQ(el->period(), 0.5f);
         }
@@ -182,7 +183,7 @@ TEST_F(ActionRunner, AnEaseAroundAMoveHasItsDurationAndEndsAtTheTarget) {
     EXPECT_EQ(node->numberOfRunningActions(), 0u);
 
     auto c = adopt(CCEaseElasticOut::actionWithAction(rec(), 0.7f)->copy());
-    EXPECT_EQ(typeid(*c), typeid(CCEaseElasticOut));
+    EXPECT_EQ(classOf(*c), typeid(CCEaseElasticOut));
     EXPECT_EQ(dynamic_cast<CCEaseElastic*>(c.get())->period(), 0.7f);
     auto cr = adopt(CCEaseOut::actionWithAction(rec(), 4.f)->copy());
     EXPECT_EQ(dynamic_cast<CCEaseRateAction*>(cr.get())->rate(), 4.f);

@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "ActionRunner.h"
+#include "ActionTestSupport.h"
 #include "actions/CCActionInstant.h"
 #include "actions/CCFlippable.h"
 
@@ -121,9 +122,9 @@ TEST(InstantAction, DurationZeroDoneAndReverses) {
     CCActionInstant* i = CCShow::action();
     EXPECT_EQ(i->duration(), 0.f);
     EXPECT_TRUE(i->isDone());
-    EXPECT_EQ(typeid(*CCShow::action()->reverse()), typeid(CCHide));
-    EXPECT_EQ(typeid(*CCHide::action()->reverse()), typeid(CCShow));
-    EXPECT_EQ(typeid(*CCToggleVisibility::action()->reverse()), typeid(CCToggleVisibility));
+    EXPECT_EQ(classOf(*CCShow::action()->reverse()), typeid(CCHide));
+    EXPECT_EQ(classOf(*CCHide::action()->reverse()), typeid(CCShow));
+    EXPECT_EQ(classOf(*CCToggleVisibility::action()->reverse()), typeid(CCToggleVisibility));
     auto* fx = dynamic_cast<CCFlipX*>(CCFlipX::actionWithFlipX(true)->reverse());
     ASSERT_NE(fx, nullptr);
     EXPECT_FALSE(fx->flipX());
@@ -137,7 +138,7 @@ TEST(InstantAction, CopiesDropTheTagAndKeepTheirParameters) {
     p->setTag(9);
     auto c = adopt(p->copy());
     EXPECT_EQ(c->tag(), -1);
-    EXPECT_EQ(typeid(*c), typeid(CCPlace));
+    EXPECT_EQ(classOf(*c), typeid(CCPlace));
     CCNode* n = CCNode::node();
     c->startWithTarget(n);
     c->step(0.f);

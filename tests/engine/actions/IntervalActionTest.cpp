@@ -83,10 +83,10 @@ TEST(IntervalAction, PlainInitIsRefusedAndRestartBeginsAtZero) {
 TEST(IntervalAction, CopyKeepsClassAndDuration) {
     MyDelay* d = MyDelay::actionWithDuration<MyDelay>(1.5f);
     auto c = adopt(d->copy());
-    EXPECT_EQ(typeid(*c), typeid(MyDelay));
+    EXPECT_EQ(classOf(*c), typeid(MyDelay));
     EXPECT_EQ(c->duration(), 1.5f);
     Ref<CCFiniteTimeAction> r = d->reverse();
-    EXPECT_EQ(typeid(*r), typeid(MyDelay));
+    EXPECT_EQ(classOf(*r), typeid(MyDelay));
     EXPECT_EQ(r->duration(), 1.5f);
 }
 
@@ -254,7 +254,7 @@ TEST(Sequence, ReverseAndCopy) {
     TestInterval* b = TestInterval::actionWithDuration(2.f);
     MySequence* s = MySequence::actionOne<MySequence>(a, b);
     CCSequence* r = s->reverse();
-    EXPECT_EQ(typeid(*r), typeid(MySequence));
+    EXPECT_EQ(classOf(*r), typeid(MySequence));
     auto* r0 = dynamic_cast<TestInterval*>(r->actionAt(0));
     auto* r1 = dynamic_cast<TestInterval*>(r->actionAt(1));
     ASSERT_TRUE(r0 && r1);
@@ -262,7 +262,7 @@ TEST(Sequence, ReverseAndCopy) {
     EXPECT_TRUE(r0->reversed);
     EXPECT_EQ(r1->duration(), 1.f);
     auto c = adopt(s->copy());
-    EXPECT_EQ(typeid(*c), typeid(MySequence));
+    EXPECT_EQ(classOf(*c), typeid(MySequence));
     EXPECT_NE(c->actionAt(0), a);
     EXPECT_EQ(c->actionAt(0)->duration(), 1.f);
     EXPECT_EQ(c->actionAt(1)->retainCount(), 1u);  // owned by the copy alone
@@ -436,7 +436,7 @@ TEST(ReverseTime, RunsTheInnerActionBackwards) {
     r->stop();
     EXPECT_EQ(a->stops, 1);
     Ref<CCFiniteTimeAction> back = r->reverse();
-    EXPECT_EQ(typeid(*back), typeid(TestInterval));
+    EXPECT_EQ(classOf(*back), typeid(TestInterval));
     EXPECT_NE(back.get(), a);
 }
 

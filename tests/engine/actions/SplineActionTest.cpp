@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "ActionRunner.h"
+#include "ActionTestSupport.h"
 #include "actions/CCActionCatmullRom.h"
 #include "math/CGPointExtension.h"
 
@@ -67,7 +68,7 @@ TEST(Spline, CatmullRomIsTensionOneHalfAndCopiesShareThePoints) {
     CCNode* a = CCNode::node();
     CCNode* b = CCNode::node();
     CCCatmullRomTo* cr = CCCatmullRomTo::actionWithDuration(2.f, pts);
-    EXPECT_EQ(typeid(*cr), typeid(CCCatmullRomTo));
+    EXPECT_EQ(classOf(*cr), typeid(CCCatmullRomTo));
     EXPECT_EQ(cr->tension(), 0.5f);
     CCCardinalSplineTo* cs = CCCardinalSplineTo::actionWithDuration(2.f, pts, 0.5f);
     cr->startWithTarget(a);
@@ -78,7 +79,7 @@ TEST(Spline, CatmullRomIsTensionOneHalfAndCopiesShareThePoints) {
         EXPECT_EQ(a->position(), b->position()) << t;
     }
     auto c = adopt(cr->copy());
-    EXPECT_EQ(typeid(*c), typeid(CCCatmullRomTo));
+    EXPECT_EQ(classOf(*c), typeid(CCCatmullRomTo));
     EXPECT_EQ(c->points(), pts);
     EXPECT_EQ(c->tension(), 0.5f);
 }
@@ -99,7 +100,7 @@ TEST(Spline, ByActionEndsOffsetAndItsReverseRetracesThePath) {
     r->update(1.f);
     EXPECT_EQ(n->position(), ccp(50, 50));
     EXPECT_EQ(offsets->count(), 3u);  // the forward points are untouched
-    EXPECT_EQ(typeid(*CCCatmullRomBy::actionWithDuration(1.f, offsets)->reverse()), typeid(CCCatmullRomBy));
+    EXPECT_EQ(classOf(*CCCatmullRomBy::actionWithDuration(1.f, offsets)->reverse()), typeid(CCCatmullRomBy));
 }
 
 TEST(Spline, AnOutsideMoveIsAddedOnlyInTheUpdateWhereItHappened) {

@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "ActionRunner.h"
+#include "ActionTestSupport.h"
 #include "actions/CCActionInstant.h"
 #include "actions/CCActionTransform.h"
 #include "math/CGPointExtension.h"
@@ -37,7 +38,7 @@ TEST_F(ActionRunner, AnOutsideMoveShiftsTheRestOfAMoveTo) {
 TEST(TransformAction, MoveToReverseBeforeAndAfterStart) {
     CCMoveTo* m = CCMoveTo::actionWithDuration(1.f, ccp(100, 0));
     CCMoveBy* r0 = m->reverse();
-    EXPECT_EQ(typeid(*r0), typeid(CCMoveTo));
+    EXPECT_EQ(classOf(*r0), typeid(CCMoveTo));
     CCNode* n = CCNode::node();
     at(r0, n, 1.f);
     EXPECT_EQ(n->position(), ccp(0, 0));
@@ -48,7 +49,7 @@ TEST(TransformAction, MoveToReverseBeforeAndAfterStart) {
     at(r1, probe, 1.f);
     EXPECT_EQ(probe->position(), ccp(-80, 0));
     auto c = adopt(m->copy());
-    EXPECT_EQ(typeid(*c), typeid(CCMoveTo));
+    EXPECT_EQ(classOf(*c), typeid(CCMoveTo));
     at(c, probe, 1.f);
     EXPECT_EQ(probe->position(), ccp(100, 0));
 }
@@ -114,7 +115,7 @@ TEST(TransformAction, RotateBySkewAndScale) {
     n->setSkewX(5);
     n->setSkewY(0);
     CCSkewBy* sb = CCSkewBy::actionWithDuration(1.f, 20.f, -10.f);
-    EXPECT_EQ(typeid(*sb), typeid(CCSkewBy));
+    EXPECT_EQ(classOf(*sb), typeid(CCSkewBy));
     at(sb, n, 1.f);
     EXPECT_FLOAT_EQ(n->skewX(), 25.f);
     EXPECT_FLOAT_EQ(n->skewY(), -10.f);
@@ -125,12 +126,12 @@ TEST(TransformAction, RotateBySkewAndScale) {
 
     n->setScale(1.5f);
     CCScaleBy* s = CCScaleBy::actionWithDuration(1.f, 2.f);
-    EXPECT_EQ(typeid(*s), typeid(CCScaleBy));
+    EXPECT_EQ(classOf(*s), typeid(CCScaleBy));
     at(s, n, 1.f);
     EXPECT_FLOAT_EQ(n->scaleX(), 3.f);
     EXPECT_FLOAT_EQ(n->scaleY(), 3.f);
     CCScaleBy* sr = s->reverse();
-    EXPECT_EQ(typeid(*sr), typeid(CCScaleBy));
+    EXPECT_EQ(classOf(*sr), typeid(CCScaleBy));
     at(sr, n, 1.f);
     EXPECT_FLOAT_EQ(n->scaleX(), 1.5f);
     // A scale-by with two different factors scales each axis by its own, both ways.
@@ -173,7 +174,7 @@ TEST(TransformAction, JumpsFollowParabolas) {
 
     n->setPosition(ccp(10, 10));
     CCJumpTo* jt = CCJumpTo::actionWithDuration(1.f, ccp(60, 10), 20.f, 1);
-    EXPECT_EQ(typeid(*jt), typeid(CCJumpTo));
+    EXPECT_EQ(classOf(*jt), typeid(CCJumpTo));
     at(jt, n, 0.5f);
     expectPoint(n->position(), ccp(35, 30));
     jt->update(1.f);
@@ -197,7 +198,7 @@ TEST(TransformAction, BezierCoversOneMinusTheCubeOfTheRest) {
 
     ccBezierConfig abs{ccp(50, 50), ccp(0, 50), ccp(50, 100)};
     CCBezierTo* bt = CCBezierTo::actionWithDuration(2.f, abs);
-    EXPECT_EQ(typeid(*bt), typeid(CCBezierTo));
+    EXPECT_EQ(classOf(*bt), typeid(CCBezierTo));
     n->setPosition(ccp(0, 0));
     at(bt, n, 0.5f);
     // 3·0.5·0.25·(0,50) + 3·0.25·0.5·(50,100) + 0.125·(50,50)
@@ -205,7 +206,7 @@ TEST(TransformAction, BezierCoversOneMinusTheCubeOfTheRest) {
     bt->update(1.f);
     expectPoint(n->position(), ccp(50, 50));
     auto copy = adopt(bt->copy());
-    EXPECT_EQ(typeid(*copy), typeid(CCBezierTo));
+    EXPECT_EQ(classOf(*copy), typeid(CCBezierTo));
     CCNode* m = CCNode::node();
     at(copy, m, 1.f);
     expectPoint(m->position(), ccp(50, 50));
@@ -244,7 +245,7 @@ TEST(TransformAction, BezierPositionsFollowTheirOwnControlPoints) {
     }
     // The reverse starts at the end and passes the same points backwards.
     CCBezierBy* back = by->reverse();
-    EXPECT_EQ(typeid(*back), typeid(CCBezierBy));
+    EXPECT_EQ(classOf(*back), typeid(CCBezierBy));
     EXPECT_FLOAT_EQ(back->duration(), 2.f);
     back->startWithTarget(n);
     for (float t : times) {
@@ -281,7 +282,7 @@ TEST(TransformAction, BezierPositionsFollowTheirOwnControlPoints) {
     // Its reverse is an absolute curve again, whose points are the reversed relative points of that start:
     // end −(end − start), control 1 = control 2 − end, control 2 = control 1 − end.
     CCBezierBy* toBack = to->reverse();
-    EXPECT_EQ(typeid(*toBack), typeid(CCBezierTo));
+    EXPECT_EQ(classOf(*toBack), typeid(CCBezierTo));
     m->setPosition(abs.endPosition);
     toBack->startWithTarget(m);
     toBack->update(0.25f);
@@ -359,7 +360,7 @@ TEST(ColourAction, FadesAndTintsTruncate) {
         at(c.action, n, c.t);
         EXPECT_EQ(n->opacity(), c.opacity);
     }
-    EXPECT_EQ(typeid(*CCFadeIn::actionWithDuration(2.f)->reverse()), typeid(CCFadeOut));
+    EXPECT_EQ(classOf(*CCFadeIn::actionWithDuration(2.f)->reverse()), typeid(CCFadeOut));
     EXPECT_EQ(CCFadeOut::actionWithDuration(2.f)->reverse()->duration(), 2.f);
 
     n->setColor(ccc3(255, 0, 0));
@@ -424,7 +425,7 @@ TEST(TransformAction, CopiesBuildTheReceiversClassWithItsParameters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto copy = adopt(c.action->copy());
-        EXPECT_EQ(typeid(*copy), typeid(*c.action));
+        EXPECT_EQ(classOf(*copy), classOf(*c.action));
         EXPECT_EQ(copy->duration(), 2.f);
         // Same end state from the same start.
         CCNode* a = CCNode::node();

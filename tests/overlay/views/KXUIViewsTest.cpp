@@ -120,7 +120,7 @@ TEST_F(KXUIViewsTest, PagingLayoutAndThePageControl) {
     p->layoutSubviews();
     EXPECT_TRUE(CGRectEqualToRect(p->scrollView()->frame(), CGRectMake(0, 0, 320, 200)));
     EXPECT_TRUE(CGRectEqualToRect(p->pageControl()->frame(), CGRectMake(0, 200, 320, 20)));
-    EXPECT_FLOAT_EQ(p->scrollView()->contentSize().width, 960);
+    EXPECT_FLOAT_EQ(p->scrollView()->scrollContentSize().width, 960);
     EXPECT_TRUE(CGRectEqualToRect(p->pages()[1]->frame(), CGRectMake(110 + 320, 50, 100, 100)));
     EXPECT_EQ(p->pageControl()->numberOfPages(), 3);
     // Page 5 of 3: nowhere to go, but the control is in charge now.
@@ -137,6 +137,37 @@ TEST_F(KXUIViewsTest, PagingLayoutAndThePageControl) {
     p->removeAllPages();
     EXPECT_TRUE(p->pages().empty());
     EXPECT_EQ(p->pageControl()->numberOfPages(), 3);  // left as it was
+}
+
+// The strip's node is as big as its frame, like every view's node, and the scrolled size is a size of its
+// own: a page is drawn where its frame says, and a new frame of the strip keeps how far it can be dragged.
+TEST_F(KXUIViewsTest, PagingStripKeepsItsNodeSizeApartFromTheScrolledSize) {
+    KXUIPagingView* p = KXUIPagingView::viewWithFrame(CGRectMake(0, 0, 320, 220));
+    for (int i = 0; i < 3; ++i) p->addPage(UIView::viewWithFrame(CGRectMake(0, 0, 100, 100)));
+    p->layoutSubviews();
+    KXUIPagingScrollView* strip = p->scrollView();
+    const CCNode* stripNode = strip;
+    EXPECT_FLOAT_EQ(stripNode->contentSize().width, 320);
+    EXPECT_FLOAT_EQ(stripNode->contentSize().height, 200);
+    EXPECT_FLOAT_EQ(strip->scrollContentSize().width, 960);
+    EXPECT_FLOAT_EQ(strip->scrollContentSize().height, 200);
+    // Page 1's frame is (430, 50, 100, 100) in the strip, the strip's (0, 0, 320, 200) in the 220 high
+    // paging view: the page's lower-left corner lies at (430, 220 - 200 + 200 - 50 - 100) = (430, 70) there.
+    const CGPoint corner = p->pages()[1]->convertToWorldSpace(CGPointZero);
+    const CGPoint expected = p->convertToWorldSpace(CGPointMake(430, 70));
+    EXPECT_FLOAT_EQ(corner.x, expected.x);
+    EXPECT_FLOAT_EQ(corner.y, expected.y);
+
+    strip->setFrame(CGRectMake(0, 0, 300, 180));
+    EXPECT_FLOAT_EQ(stripNode->contentSize().width, 300);
+    EXPECT_FLOAT_EQ(stripNode->contentSize().height, 180);
+    EXPECT_FLOAT_EQ(strip->scrollContentSize().width, 960);
+    // A drag far to the left stops at the last page: 960 - 300.
+    ASSERT_TRUE(strip->touchBegan(CGPointMake(290, 90)));
+    strip->touchMoved(CGPointMake(-2000, 90));
+    EXPECT_FLOAT_EQ(strip->contentOffset().x, 660);
+    strip->touchMoved(CGPointMake(2000, 90));
+    EXPECT_FLOAT_EQ(strip->contentOffset().x, 0);
 }
 
 TEST_F(KXUIViewsTest, ShadowedImageSizesByTheOffset) {

@@ -444,7 +444,7 @@ const std::map<std::string, Recipe>& recipes() {
         for (int i = 1; i <= 5; ++i) {
             // The ball eater's chomps, each a little higher.
             const double f = 150 * std::pow(2.0, 3.0 * (i - 1) / 12.0);
-            add("eatc" + std::to_string(i), "eater", N, [f, i](Patch& p) {
+            add("eatc" + std::to_string(i), "eater", N, [f](Patch& p) {
                 p.drive = 2.0;
                 p.layers.push_back(noise(F::LowPass, f * 6, f * 3, 0.1, 1.5).adsr(0.002, 0.16, 0, 0.02));
                 p.layers.push_back(noise(F::BandPass, f * 8, f * 8, 0, 2).at(0.04).adsr(0.002, 0.08, 0, 0.02).gain(0.6));
