@@ -13,11 +13,16 @@
 #   scripts/mutants.sh                         # every fault of scripts/mutants.txt, in build/
 #   scripts/mutants.sh --only A3,S1 --jobs 3   # two of them
 #   scripts/mutants.sh --build build-mut --list my.txt --report out.txt
+#   scripts/mutants.sh --check                 # every scripts/mutants*.txt still reads as written?
 #
 # Options: --build DIR (a configured build folder; default <tree>/build), --list FILE, --only ID[,ID...],
 # --jobs N (build jobs, default 3), --timeout S (seconds a binary may run; default five times its clean run,
 # at least 120), --report FILE (default <build>/mutants-report.txt), --keep-going (run every binary of a
-# caught fault too, to see which catch it).
+# caught fault too, to see which catch it), --check (plants and builds nothing: reports every entry of the
+# lists given by --list, any number of them, or of every scripts/mutants*.txt when none is given, whose line no
+# longer reads its FROM, with the lines where FROM reads now, and every entry that is not six fields, repeats an
+# ID of its list or names no test folder; exits 1 when it found any, 0 when none; the CTest test
+# mutant_lists_read_as_written runs it).
 #
 # The list: '#' starts a comment; a fault is six fields separated by TABs:
 #   ID  FILE(from the tree's top)  LINE  FROM  TO  BINARY[@FILTER][,BINARY[@FILTER]...]
@@ -30,12 +35,13 @@
 # stale (its line no longer reads FROM: nothing was planted, so the list checks less than it says; fix the
 # entry's line, or its FROM and TO when the code changed); 2 on a bad option or list; 1 as well when the
 # clean tree does not build or a binary fails without a fault. A fault that does not build is reported and
-# not counted.
+# not counted. With --check: 1 when any entry is stale or malformed, else 0.
 set -uo pipefail
 
 tree="$(cd "$(dirname "$0")/.." && pwd)"
 build="$tree/build"
-list="$tree/scripts/mutants.txt"
+lists=()
+check=0
 only=""
 jobs=3
 timeoutArg=""
@@ -45,7 +51,8 @@ keepGoing=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build="$(cd "$2" && pwd)"; shift 2 ;;
-    --list) list="$2"; shift 2 ;;
+    --list) lists+=("$2"); shift 2 ;;
+    --check) check=1; shift ;;
     --only) only=",$2,"; shift 2 ;;
     --jobs) jobs="$2"; shift 2 ;;
     --timeout) timeoutArg="$2"; shift 2 ;;
@@ -55,6 +62,64 @@ while [ $# -gt 0 ]; do
     *) echo "mutants: unknown option $1" >&2; exit 2 ;;
   esac
 done
+
+# The stale check: every entry's line must still read its FROM, or a run plants nothing there and the list
+# checks less than it says. Reads the sources only: no build folder, nothing planted.
+if [ $check -eq 1 ]; then
+  [ ${#lists[@]} -gt 0 ] || lists=("$tree"/scripts/mutants*.txt)
+  for l in "${lists[@]}"; do
+    [ -f "$l" ] || { echo "mutants: no list $l" >&2; exit 2; }
+  done
+  # The test folders, each a binary test_<subsystem>_<area>: " game/save engine/actions ... ".
+  folders=" $(cd "$tree/tests" && for d in */*/; do printf '%s ' "${d%/}"; done)"
+  awk -F'\t' -v tree="$tree" -v folders="$folders" -v q="'" '
+    # Reads a source once; its line count, or -1 when it cannot be read.
+    function load(path,   n, row) {
+      if (path in lineCount) return lineCount[path]
+      n = 0
+      while ((getline row < (tree "/" path)) > 0) source[path, ++n] = row
+      if (n == 0 && (getline row < (tree "/" path)) < 0) n = -1
+      close(tree "/" path)
+      return lineCount[path] = n
+    }
+    function problem(text) { print "mutants: " FILENAME ":" FNR ": " text; problems++ }
+    FNR == 1 { lists++; split("", seen) }
+    /^[[:space:]]*#/ || /^[[:space:]]*$/ { next }
+    {
+      entries++
+      if (NF != 6 || $3 !~ /^[0-9]+$/ || $4 == "") {
+        problem("not six TAB-separated fields ID FILE LINE FROM TO BINARIES"); next
+      }
+      if ($1 in seen) problem($1 " is the ID of an earlier entry of the list")
+      seen[$1] = 1
+      count = split($6, binaries, ",")
+      for (i = 1; i <= count; i++) {
+        target = binaries[i]; sub(/@.*/, "", target)
+        folder = target; sub(/^test_/, "", folder); sub(/_/, "/", folder)
+        if (target !~ /^test_[a-z0-9]+_./ || index(folders, " " folder " ") == 0)
+          problem($1 " names " target ", which is no test binary (test_<subsystem>_<area> of a tests folder)")
+      }
+      n = load($2)
+      if (n < 0) { problem($1 " " $2 ": no such source"); next }
+      if ($3 >= 1 && $3 <= n && index(source[$2, $3], $4) > 0) next
+      now = ""; found = 0
+      for (i = 1; i <= n; i++)
+        if (index(source[$2, i], $4) > 0 && ++found <= 8) now = now (found > 1 ? ", " : "") i
+      if (found == 0) hint = "it reads nowhere in the file now"
+      else hint = "now on line" (found > 1 ? "s " : " ") now (found > 8 ? ", ..." : "") ": check its neighbours"
+      problem($1 " " $2 ":" $3 " no longer reads " q $4 q " (" hint ")")
+    }
+    END {
+      printf "mutants: checked %d entries of %d lists; %d stale or malformed\n", entries, lists, problems
+      exit problems > 0
+    }' "${lists[@]}"
+  exit $?
+fi
+if [ ${#lists[@]} -gt 1 ]; then
+  echo "mutants: one --list at a time (only --check takes several)" >&2
+  exit 2
+fi
+list="${lists[0]:-$tree/scripts/mutants.txt}"
 [ -n "$report" ] || report="$build/mutants-report.txt"
 if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
   echo "mutants: $build is not a configured build folder" >&2

@@ -1,8 +1,11 @@
 // The harness's parts in process: its options as rows of the program's option table, the node-tree dump's
 // lines and order, the simple player's search for an overlay's OK button, and the JSON lines of the
-// recording sinks (and that a run keeps only the kinds it writes).
+// recording sinks (and that a run keeps only the kinds it writes), and a run's exit status after a save the
+// writer refused.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +13,8 @@
 #include "HeadlessView.h"
 #include "MenuTouches.h"
 #include "TextNode.h"
+#include "app/GameSaveInfos.h"
+#include "app/SaveFile.h"
 #include "app/LevelCounts.h"
 #include "app/SoundManager.h"
 #include "app/SoundSink.h"
@@ -37,6 +42,7 @@
 #include "render/CCTextureCache.h"
 #include "sprites/CCSprite.h"
 #include "support/NSNotificationCenter.h"
+#include "support/NSNumber.h"
 
 namespace {
 
@@ -568,4 +574,29 @@ TEST(HarnessTouchScript, SecondsCountFramesOfTheFixedClock) {
     std::string error;
     ASSERT_TRUE(ignored.parse("1s down 1 2", &error));
     EXPECT_EQ(ignored.events().at(0).frame, 60);
+}
+
+// A save the writer refuses is progress the player has lost for good: the run that met one ends with status
+// 1 and says how many (one save, two saves); a run that met none ends with 0. No road of the game leads to a
+// refusal (the loader leaves the game's own data its room), so the record here has one key of other programs
+// too many. The count is the process's: each case runs in a child of its own, started afresh.
+TEST(HarnessRunStatus, ASaveTheWriterRefusedFailsTheRunAndSaysHowMany) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto finishAfterRefusals = [](int refusals) {
+        AutoreleasePool pool;
+        harness::Harness h(harness::HarnessOptions{}, nullptr);
+        Ref<GameSaveInfos> s = GameSaveInfos::create();
+        s->freshFill();
+        for (std::size_t i = 0; i <= GameSaveInfos::kMaxOtherInfos; ++i)
+            s->allOtherInfos()->setObject(NSNumber::numberWithInt(1), "another program's " + std::to_string(i));
+        for (int i = 0; i < refusals; ++i)
+            if (SaveFile::write(::testing::TempDir() + "/refused.dat", s)) std::_Exit(3);  // written: nothing refused
+        const int status = h.finish(nullptr);
+        std::fflush(nullptr);
+        std::_Exit(status);
+    };
+    EXPECT_EXIT(finishAfterRefusals(0), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(finishAfterRefusals(1), ::testing::ExitedWithCode(1),
+                "harness: 1 save refused by the writer: the player's progress since is not on disk");
+    EXPECT_EXIT(finishAfterRefusals(2), ::testing::ExitedWithCode(1), "harness: 2 saves refused by the writer");
 }
