@@ -309,6 +309,8 @@ void CCLabelBMFont::setFntFile(const std::string& fntFile) {
     _configuration = configuration;
     _imageOffset = _initImageOffset;
     setTexture(texture);
+    // A sheet's frame may have left the glyphs with the sheet's alpha: the page's again, on the kept glyphs too.
+    setOpacityModifyRGB(texture->hasPremultipliedAlpha());
     createFontChars();
 }
 
@@ -319,6 +321,7 @@ void CCLabelBMFont::setFnt(const std::string& fntFile) {
     if (!replaceGlyphTexture(texture)) return;
     _configuration = configuration;
     _imageOffset = _initImageOffset;
+    _opacityModifyRGB = texture->hasPremultipliedAlpha();  // the glyphs, made anew, take it
     createFontChars();
 }
 

@@ -72,17 +72,20 @@ public:
     CCTextAlignment alignment() const { return _alignment; }
     void setAlignment(CCTextAlignment alignment);
     const std::string& fntFile() const { return _fntFile; }
-    // Another descriptor: glyphs laid out again with its page image. An unreadable one changes nothing.
+    // Another descriptor: glyphs laid out again with its page image, the opacity folding into their colour as
+    // that page's alpha asks (as at init). An unreadable one changes nothing.
     void setFntFile(const std::string& fntFile);
-    // Another descriptor without recording its name; the glyph sprites are dropped and made anew.
+    // Another descriptor without recording its name; the glyph sprites are dropped and made anew (the opacity
+    // as setFntFile has it).
     void setFnt(const std::string& fntFile);
     CCBMFontConfiguration* configuration() const { return _configuration.get(); }
     CGPoint imageOffset() const { return _imageOffset; }
     // The glyphs from a frame that shows the font's page inside a larger texture (a sheet the page was packed
     // into, its pixels as they are): the label draws from that texture, its glyphs offset by the frame's
-    // place, so they join the draw calls of the sheet's other sprites. The glyph sprites are made anew.
-    // False, changing nothing, without a font or a frame, or for a rotated frame. Another descriptor
-    // (setFntFile, setFnt) goes back to its own page and the offset given at init.
+    // place, so they join the draw calls of the sheet's other sprites, and the opacity folds into their colour
+    // as that texture's alpha asks. The glyph sprites are made anew. False, changing nothing, without a font or
+    // a frame, or for a rotated frame. Another descriptor (setFntFile, setFnt) goes back to its own page, its
+    // alpha and the offset given at init.
     bool setPageFrame(CCSpriteFrame* frame);
 
     void setAnchorPoint(const CGPoint& point) override;

@@ -250,46 +250,61 @@ TEST_F(LabelBMFontTest, ImageOffsetShiftsTheGlyphRectangles) {
 }
 
 // A frame showing the font's page inside a larger texture (a sheet): the glyphs come from that texture, each
-// rectangle moved by the frame's place (pixels, in points at the content scale), laid out where they were;
-// another descriptor goes back to its own page and the offset given at init. No frame, a rotated frame or a
-// label without a font change nothing.
+// rectangle moved by the frame's place (pixels, in points at the content scale), laid out where they were, and
+// the opacity folds into their colour as that texture's alpha asks (the sheet here is not premultiplied, the
+// page is); another descriptor, by either road (setFnt, setFntFile), goes back to its own page, the offset given
+// at init and the page's premultiplication. No frame, a rotated frame or a label without a font change nothing.
 TEST_F(LabelBMFontTest, APageFrameOfASheetGivesTheGlyphsFromItsTexture) {
     CCTexture2D* sheet = obeltest::quadrantTexture(128, 64);
     ASSERT_NE(sheet, nullptr);
-    for (const float scale : {1.0f, 2.0f}) {
-        SCOPED_TRACE(scale);
-        ScaleGuard guard(scale);
-        CCLabelBMFont* l = CCLabelBMFont::labelWithString("AB", "test.fnt", -1, kCCTextAlignmentLeft, ccp(3, 4));
-        ASSERT_NE(l, nullptr);
-        CCTexture2D* page = l->texture();
-        const CGPoint bAt = glyph(l, 1)->position();
-        const CGSize size = l->contentSize();
-        // The page at pixels (40, 8) of the sheet.
-        ASSERT_TRUE(l->setPageFrame(
-            CCSpriteFrame::frameWithTexture(sheet, CGRectMake(40, 8, 64, 32), false, CGPointZero, CGSizeMake(64, 32))));
-        EXPECT_EQ(l->texture(), sheet);
-        EXPECT_EQ(glyph(l, 0)->texture(), sheet);
-        EXPECT_EQ(l->imageOffset(), ccp(40 / scale, 8 / scale));
-        EXPECT_EQ(glyph(l, 0)->textureRect(), CGRectMake(40 / scale, 8 / scale, 10 / scale, 16 / scale));
-        EXPECT_EQ(glyph(l, 1)->textureRect(), CGRectMake(50 / scale, 8 / scale, 10 / scale, 16 / scale));
-        EXPECT_EQ(glyph(l, 1)->position(), bAt);
-        EXPECT_EQ(l->contentSize(), size);
-        EXPECT_EQ(l->childrenCount(), 2u);
-        // Later texts stay on the sheet.
-        l->setString("BA");
-        EXPECT_EQ(glyph(l, 0)->textureRect(), CGRectMake(50 / scale, 8 / scale, 10 / scale, 16 / scale));
-        // Refused: nothing changes.
-        EXPECT_FALSE(l->setPageFrame(nullptr));
-        EXPECT_FALSE(l->setPageFrame(CCSpriteFrame::frameWithTexture(sheet, CGRectMake(0, 0, 32, 64), true, CGPointZero,
-                                                                     CGSizeMake(64, 32))));
-        EXPECT_EQ(l->texture(), sheet);
-        EXPECT_EQ(l->imageOffset(), ccp(40 / scale, 8 / scale));
-        // Its own descriptor again: its page, the offset it was made with.
-        l->setFnt("test.fnt");
-        EXPECT_EQ(l->texture(), page);
-        EXPECT_EQ(l->imageOffset(), ccp(3, 4));
-        EXPECT_EQ(glyph(l, 0)->textureRect(), CGRectMake(10 / scale + 3, 4, 10 / scale, 16 / scale));
-    }
+    writeTestFont(dir, "twin.fnt");  // another descriptor of the same page
+    struct Road {
+        const char* name;
+        void (*back)(CCLabelBMFont*);
+    };
+    const Road roads[] = {{"setFnt", [](CCLabelBMFont* l) { l->setFnt("test.fnt"); }},
+                          {"setFntFile", [](CCLabelBMFont* l) { l->setFntFile("twin.fnt"); }}};
+    for (const Road& road : roads)
+        for (const float scale : {1.0f, 2.0f}) {
+            SCOPED_TRACE(testing::Message() << road.name << ", scale " << scale);
+            ScaleGuard guard(scale);
+            CCLabelBMFont* l = CCLabelBMFont::labelWithString("AB", "test.fnt", -1, kCCTextAlignmentLeft, ccp(3, 4));
+            ASSERT_NE(l, nullptr);
+            CCTexture2D* page = l->texture();
+            ASSERT_NE(page->hasPremultipliedAlpha(), sheet->hasPremultipliedAlpha());
+            const CGPoint bAt = glyph(l, 1)->position();
+            const CGSize size = l->contentSize();
+            // The page at pixels (40, 8) of the sheet.
+            ASSERT_TRUE(l->setPageFrame(CCSpriteFrame::frameWithTexture(sheet, CGRectMake(40, 8, 64, 32), false,
+                                                                        CGPointZero, CGSizeMake(64, 32))));
+            EXPECT_EQ(l->texture(), sheet);
+            EXPECT_EQ(glyph(l, 0)->texture(), sheet);
+            EXPECT_EQ(l->imageOffset(), ccp(40 / scale, 8 / scale));
+            EXPECT_EQ(glyph(l, 0)->textureRect(), CGRectMake(40 / scale, 8 / scale, 10 / scale, 16 / scale));
+            EXPECT_EQ(glyph(l, 1)->textureRect(), CGRectMake(50 / scale, 8 / scale, 10 / scale, 16 / scale));
+            EXPECT_EQ(glyph(l, 1)->position(), bAt);
+            EXPECT_EQ(l->contentSize(), size);
+            EXPECT_EQ(l->childrenCount(), 2u);
+            EXPECT_EQ(l->doesOpacityModifyRGB(), sheet->hasPremultipliedAlpha());
+            EXPECT_EQ(glyph(l, 1)->doesOpacityModifyRGB(), sheet->hasPremultipliedAlpha());
+            // Later texts stay on the sheet.
+            l->setString("BA");
+            EXPECT_EQ(glyph(l, 0)->textureRect(), CGRectMake(50 / scale, 8 / scale, 10 / scale, 16 / scale));
+            // Refused: nothing changes.
+            EXPECT_FALSE(l->setPageFrame(nullptr));
+            EXPECT_FALSE(l->setPageFrame(CCSpriteFrame::frameWithTexture(sheet, CGRectMake(0, 0, 32, 64), true,
+                                                                         CGPointZero, CGSizeMake(64, 32))));
+            EXPECT_EQ(l->texture(), sheet);
+            EXPECT_EQ(l->imageOffset(), ccp(40 / scale, 8 / scale));
+            // Its own page again: the offset it was made with, the page's premultiplication.
+            road.back(l);
+            EXPECT_EQ(l->texture(), page);
+            EXPECT_EQ(l->imageOffset(), ccp(3, 4));
+            EXPECT_EQ(glyph(l, 0)->textureRect(), CGRectMake(10 / scale + 3, 4, 10 / scale, 16 / scale));
+            EXPECT_EQ(l->doesOpacityModifyRGB(), page->hasPremultipliedAlpha());
+            EXPECT_EQ(glyph(l, 0)->doesOpacityModifyRGB(), page->hasPremultipliedAlpha());
+            EXPECT_EQ(glyph(l, 1)->doesOpacityModifyRGB(), page->hasPremultipliedAlpha());
+        }
     CCLabelBMFont* none = CCLabelBMFont::node<CCLabelBMFont>();
     ASSERT_NE(none, nullptr);
     EXPECT_FALSE(none->setPageFrame(CCSpriteFrame::frameWithTexture(sheet, CGRectMake(0, 0, 64, 32))));

@@ -175,6 +175,35 @@ TEST_F(AudioFollowingFrames, AFinishMayEndAnotherPlayerInTheSameService) {
     EXPECT_EQ(second, nullptr);
 }
 
+// A player ended takes only itself off the frames' service: whichever of three players goes (the first made,
+// the middle one, the last), the other two are still serviced and finish in the steps their lengths give
+// (0.05 s: the 3rd step of 735 frames, 0.1 s: the 6th, 0.15 s: the 9th).
+TEST_F(AudioFollowingFrames, APlayerEndedLeavesTheOthersServiced) {
+    ASSERT_NE(open(), nullptr);
+    const double seconds[] = {0.05, 0.1, 0.15};
+    const int finishStep[] = {3, 6, 9};
+    for (int ended = 0; ended < 3; ++ended) {
+        SCOPED_TRACE(testing::Message() << "player " << ended << " ended");
+        std::unique_ptr<platform::StreamingPlayer> players[3];
+        std::vector<int> finishes[3];
+        int step = 0;
+        for (int i = 0; i < 3; ++i) {
+            players[i] = std::make_unique<platform::StreamingPlayer>();
+            ASSERT_TRUE(players[i]->load(writeTone(dir, "p" + std::to_string(i) + ".wav", seconds[i])));
+            players[i]->setFinishHandler([&finishes, &step, i](bool) { finishes[i].push_back(step); });
+            ASSERT_TRUE(players[i]->play());
+        }
+        players[ended].reset();
+        for (step = 1; step <= 15; ++step) platform::advanceAudio(1.0 / 60.0);
+        for (int i = 0; i < 3; ++i) {
+            if (i == ended) continue;
+            EXPECT_EQ(finishes[i], std::vector<int>{finishStep[i]}) << "player " << i;
+            EXPECT_FALSE(players[i]->isPlaying()) << "player " << i;
+        }
+        EXPECT_TRUE(finishes[ended].empty());
+    }
+}
+
 // A seek past the end ends the pass there: told at once, with the finish, without waiting for a frame.
 TEST_F(AudioFollowingFrames, ASeekPastTheEndEndsThePassAtOnce) {
     ASSERT_NE(open(), nullptr);

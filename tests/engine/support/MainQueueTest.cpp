@@ -140,6 +140,22 @@ TEST(SerialQueueTest, RunsTasksInOrderOnOneWorker) {
     EXPECT_NE(threads.front(), std::this_thread::get_id());
 }
 
+// Waiting covers the task that is running, not only the queued ones: with nothing left in the queue and its one
+// task still running, wait returns only once that task has returned.
+TEST(SerialQueueTest, WaitReturnsOnlyOnceTheRunningTaskHasReturned) {
+    SerialQueue q;
+    std::atomic<bool> started{false};
+    std::atomic<bool> returned{false};
+    q.async([&] {
+        started = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        returned = true;
+    });
+    while (!started) std::this_thread::yield();  // taken from the queue: the queue is empty, its task runs
+    q.wait();
+    EXPECT_TRUE(returned);
+}
+
 // A task that throws ends alone and says so in the log; the tasks after it still run.
 TEST(SerialQueueTest, ATaskThatThrowsIsLoggedAndTheQueueGoesOn) {
     SerialQueue q;

@@ -239,6 +239,10 @@ TEST(PropertyListTest, TheWidestSizeCountsEveryOffsetReferenceAndUidAtFourBytes)
         {"fifteen references, the length written apart", bplist({fifteen, {0x10, 1}}), 2 * 2 + 15 * 3},
         {"two-byte references", bplist({{0xA2, 0, 1, 0, 2}, {0x10, 1}, {0x10, 2}}, 0, 2), 3 * 2 + 2 * 2},
         {"four-byte references", bplist({{0xA1, 0, 0, 0, 1}, {0x10, 1}}, 0, 4), 2 * 2},
+        // A length may be written apart however small; here the last object is an empty array so written, its
+        // length's last byte the last before the offsets.
+        {"an empty array, its length written apart, just before the offsets", bplist({{0xA1, 1}, {0xAF, 0x10, 0}}),
+         2 * 2 + 1 * 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -247,6 +251,7 @@ TEST(PropertyListTest, TheWidestSizeCountsEveryOffsetReferenceAndUidAtFourBytes)
                     PropertyList::read(c.list.data(), c.list.size()).isInteger());
         EXPECT_EQ(PropertyList::widestBinarySize(c.list.data(), c.list.size()), c.list.size() + c.gain);
     }
+    EXPECT_EQ(PropertyList::read(cases[7].list.data(), cases[7].list.size()), Value::array({Value::array({})}));
     // What is no binary list measures 0.
     const std::string text = "not a list";
     EXPECT_EQ(PropertyList::widestBinarySize(text.data(), text.size()), 0u);

@@ -82,6 +82,28 @@ TEST(ThreadGuard, AWorkersObjectHandedOverIsCountedOnTheMainThread) {
     EXPECT_EQ(taken->retainCount(), 2u);
 }
 
+// Handed over before any thread is known as the main one (no thread has used the main queue yet), the object has
+// no owner to check against: the thread that takes it counts it, whichever that turns out to be.
+TEST(ThreadGuard, AnObjectHandedOverBeforeTheMainThreadIsKnownIsCountedByTheThreadThatTakesIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (MainQueue::mainThreadId() != std::thread::id()) std::_Exit(3);  // a process of its own
+            NSObject* made = nullptr;
+            onAWorker([&] {
+                made = new NSObject();
+                made->handOverToMainThread();
+            });
+            {
+                AutoreleasePool pool;
+                made->retain()->autorelease();
+            }
+            made->release();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 // Once handed over, the worker may no longer count it.
 TEST(ThreadGuard, AWorkerCountingWhatItHandedOverStopsTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

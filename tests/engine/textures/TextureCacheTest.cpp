@@ -97,6 +97,38 @@ TEST_F(TextureCacheTest, FailuresCacheNothing) {
     EXPECT_EQ(cache->addPVRImage("tex.pvr"), pvr);
 }
 
+// A file counts as decoded once its bytes went to the image decoder, on either road: a name the lookup does not
+// find and a PVR file (read by its own loader) do not count, a broken image does; a load asked for ahead on the
+// loader thread counts as one asked for on the spot.
+TEST_F(TextureCacheTest, AFileCountsAsDecodedWhenTheDecoderReadItOnEitherRoad) {
+    struct Case {
+        const char* name;
+        unsigned long decoded;
+        bool loads;
+    };
+    const Case cases[] = {{"missing.png", 0, false}, {"tex.pvr", 0, true}, {"broken.png", 1, false}, {"a.png", 1, true}};
+    for (const bool ahead : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (ahead ? ", asynchronously" : ", on the spot"));
+            CCTextureCache::purgeSharedTextureCache();
+            cache = CCTextureCache::sharedTextureCache();
+            CCTexture2D* loaded = nullptr;
+            if (ahead) {
+                bool delivered = false;
+                cache->addImageAsync(c.name, [&](CCTexture2D* t) {
+                    loaded = t;
+                    delivered = true;
+                });
+                drainUntil([&] { return delivered; });
+                ASSERT_TRUE(delivered);
+            } else {
+                loaded = cache->addImage(c.name);
+            }
+            EXPECT_EQ(loaded != nullptr, c.loads);
+            EXPECT_EQ(cache->decodedFileCount(), c.decoded);
+        }
+}
+
 TEST_F(TextureCacheTest, ImagesUnderCallerKeys) {
     auto red = platform::RasterImage::fromRGBA(2, 2, std::vector<uint8_t>(16, 200));
     auto blue = platform::RasterImage::fromRGBA(4, 4, std::vector<uint8_t>(64, 100));

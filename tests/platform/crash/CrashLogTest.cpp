@@ -94,6 +94,11 @@ __attribute__((noinline)) void crashProbeBusError() {
 __attribute__((noinline)) void crashProbeThrow() { throw std::runtime_error("the probe's own words"); }
 
 __attribute__((noinline)) void crashProbeAbort() { std::abort(); }
+
+__attribute__((noinline)) void crashProbeLogsItsStack() {
+    platform::logStack("the probe's stack");
+    asm volatile("" ::: "memory");  // keeps this frame: the log is not the last call, so not a jump
+}
 // Calls itself until the stack runs out; the handler then has no stack of the thread's own to run on.
 __attribute__((noinline)) int crashProbeRecurse(int depth) {
     volatile char frame[512];
@@ -319,6 +324,22 @@ TEST(CrashLog, ADoubleReleaseNamesTheReleaseAndItsCaller) {
     const std::string stack = stackOf(run.err);
     EXPECT_TRUE(has(stack, "NSObject7release"));
     EXPECT_LT(stack.find("NSObject7release"), stack.find("crashProbeDoubleRelease"));
+}
+
+// logStack leaves out only the log's own machinery: its stack starts at logStack itself, and the function that
+// called it comes next, so no frame of the caller's is skipped.
+TEST(CrashLog, LogStacksStackStartsAtItsOwnCallAndThenItsCaller) {
+    const ChildRun run = runCrashingChild(crashProbeLogsItsStack);
+    SCOPED_TRACE(run.err);
+    EXPECT_EQ(run.status, 0);
+    const std::string stack = stackOf(run.err);
+    ASSERT_TRUE(has(run.err, "the probe's stack\n"));
+    std::vector<std::string> frames;
+    for (std::size_t at = stack.find('\n'); at != std::string::npos && at + 1 < stack.size(); at = stack.find('\n', at + 1))
+        frames.push_back(stack.substr(at + 1, stack.find('\n', at + 1) - at - 1));
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_TRUE(has(frames[0], "_ZN8platform8logStackEPKc")) << frames[0];
+    EXPECT_TRUE(has(frames[1], "crashProbeLogsItsStack")) << frames[1];
 }
 
 // An object freed long ago (beyond the ring of recent frees) is reported without a class, not with a wrong one.

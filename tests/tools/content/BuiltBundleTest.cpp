@@ -19,6 +19,7 @@
 #include "app/GameDataManager.h"
 #include "app/MapDiffcultyReader.h"
 #include "app/NewGameModeReader.h"
+#include "draw/Draw.h"
 #include "play/MapReader.h"
 #include "platform/AudioCodec.h"
 #include "platform/AudioDevice.h"
@@ -194,6 +195,32 @@ TEST(BuiltBundle, TheTestBundleHoldsItsLevels) {
     ArchiveLoader::end();
     MapDiffcultyReader::endSignleton();
     NewGameModeReader::endSignleton();
+}
+
+// The bundle's bitmap fonts as the players read them: the loading font's words (tips, menu words) in the body
+// face at 16 points, the numbers in the display face at 22, a font whose page is also framed in a shared sheet
+// (the level grid's numbers) as the others; each "-hd" twin at twice the size, in the same face.
+TEST(BuiltBundle, EachFontIsDrawnInItsFaceAtItsSize) {
+    struct Case {
+        const char* font;
+        draw::Face face;
+        int size;
+    };
+    const Case cases[] = {{"Loading", draw::Face::Body, 16},
+                          {"dng", draw::Face::Display, 22},
+                          {"levelSelectNumber", draw::Face::Display, 22}};
+    for (const Case& c : cases)
+        for (const int scale : {1, 2}) {
+            const std::string name = std::string(c.font) + (scale == 1 ? "" : "-hd") + ".fnt";
+            SCOPED_TRACE(name);
+            const std::string text = bundleText(name);
+            const std::string info = text.substr(0, text.find('\n'));
+            EXPECT_EQ(info.rfind("info face=\"" + std::string(draw::family(c.face)) + "\" size=" +
+                                     std::to_string(c.size * scale) + " bold=1 ",
+                                 0),
+                      0u)
+                << info;
+        }
 }
 
 // The single images packed into shared sheets ("imagesheets.plist"), plain and "-hd": each a frame of its

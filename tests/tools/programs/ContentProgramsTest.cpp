@@ -114,6 +114,51 @@ TEST(LevelgenLevels, AShapesFileLackingAPacksShapeStopsTheStepNamingThePack) {
     EXPECT_FALSE(std::filesystem::exists(out + "/map")) << "a refused shapes file still wrote levels";
 }
 
+// `artgen` frames a bundle font's page in the shared sheet its "texture=" names, beside the sheet's images, under
+// the page's name: the page's frame and the index's entry are there when the page is drawn; a page that cannot be
+// drawn (a glyph the labels cannot show) or one named as a picture of the sheet already has (the font "cm1-l.fnt"
+// beside the image "cm1-l.png") stops the step, naming the font, with the step's failure.
+TEST(ArtgenFontPages, APagesFrameJoinsItsSheetAndAPageThatCannotBeFramedStopsTheStep) {
+    struct Case {
+        const char* what;
+        const char* font;     // the font's manifest line
+        int exitCode;
+        const char* said;     // in standard error ("" when it succeeds)
+    };
+    const Case cases[] = {
+        {"a page drawn", "font bundle digits.fnt glyphs=\"0123\" texture=pages", 0, ""},
+        {"a glyph the labels cannot show", "font bundle wide.fnt glyphs=\"0\xF0\x9F\x98\x80\" texture=pages", 1,
+         "artgen: wide.fnt: characters beyond U+FFFF"},
+        {"a page named as an image of the sheet", "font bundle cm1-l.fnt glyphs=\"0123\" texture=pages", 1,
+         "cm1-l.fnt: a frame has the same name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramTempFolder temp;
+        ASSERT_FALSE(temp.path().empty());
+        const std::string manifest = temp.path() + "/manifest.txt", images = temp.path() + "/image",
+                          bundle = temp.path() + "/bundle", logs = temp.path() + "/logs";
+        std::ofstream(manifest) << "image image.ar cm1-l.png size=16x16 texture=pages\n" << c.font << "\n";
+        for (const std::string& d : {images, bundle, logs}) std::filesystem::create_directories(d);
+        const ProgramResult r = runSideBySide(
+            {{programPath("artgen"), "--manifest", manifest, "--image-dir", images, "--bundle-dir", bundle}}, logs)[0];
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        if (c.exitCode != 0) {
+            EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.err, "");
+        for (const std::string suffix : {"", "-hd"}) {
+            const Value sheet = PropertyList::readFile(images + "/pages" + suffix + ".plist");
+            EXPECT_TRUE(sheet["frames"]["cm1-l.png"].isDictionary()) << suffix;
+            EXPECT_TRUE(sheet["frames"]["digits.png"].isDictionary()) << suffix;
+        }
+        const Value index = PropertyList::readFile(images + "/imagesheets.plist");
+        EXPECT_EQ(index["cm1-l.png"].stringValue(), "pages");
+        EXPECT_EQ(index["digits.png"].stringValue(), "pages");
+    }
+}
+
 // The mean colour of the pixels of a box that are not the gallery's background.
 struct BoxColour {
     int counted = 0;
