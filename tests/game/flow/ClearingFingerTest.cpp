@@ -2,12 +2,14 @@
 // frames of many lengths: steady rates from 24 to 90 a second, uneven frames and long stalls. Play advances in
 // whole steps of 1/60 s a frame, so how far the chain has come when the step begins (3 s after the start
 // light) depends on the frames before it; wherever it stands, the guide's second finger taps the gap between
-// the two lit balls, and a tap there (through the real touch path) ends the step.
+// the two lit balls, and a tap there (through the real touch path) ends the step. Also the guide's fingers
+// themselves: those of the page it shows, each answering where it taps, moved or not.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,3 +131,67 @@ class TallClearingFingerTest : public ClearingFingerFixture<scenetest::TallScene
 
 TEST_F(ClearingFingerTest, TheSecondFingerTapsTheGapBetweenTheLitBallsWhateverTheFrames) { fingerTapsTheGap(); }
 TEST_F(TallClearingFingerTest, TheSecondFingerTapsTheGapBetweenTheLitBallsWhateverTheFrames) { fingerTapsTheGap(); }
+
+// A guide's fingers are those of the page it shows now: a page put up over an earlier one (as a guide's
+// next page is) answers its own fingers, never the earlier page's, in its own order; and a finger made to tap
+// elsewhere answers the new place while the others keep the page's.
+TEST_F(ClearingFingerTest, AGuidesFingersAreThoseOfItsPageAndTapWhereTheyAreSet) {
+    struct Case {
+        const char* what;
+        int32_t first, second;  // the guide types whose pages come one after the other
+        std::size_t fingers;    // of the second page
+    };
+    const Case cases[] = {
+        {"one finger, then two", 2, 1, 2},
+        {"two fingers, then one", 1, 2, 1},
+        {"two fingers, then none", 1, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCScene* holder = CCScene::node();
+        start(holder);
+        GuideTopLayer* guide = GuideTopLayer::normalGuideWithType(c.first);
+        ASSERT_NE(guide, nullptr);
+        holder->addChild(guide);
+        ASSERT_TRUE(guide->fingerTap(0)) << "the first page has a finger";
+        guide->setType(c.second);
+        guide->initInterfaceForNormal();
+        frame();
+        // Where the page's own ripples stand: each finger taps at its ripple (which does not travel).
+        auto rippleAt = [guide](std::size_t n) {
+            CCNode* ripple = clearingTrackNode(guide, GuideTopLayer::kRippleImage, static_cast<int>(n));
+            return ripple ? std::optional<CGPoint>(guide->convertToNodeSpace(ripple->parent()->convertToWorldSpace(ripple->position())))
+                          : std::nullopt;
+        };
+        for (std::size_t n = 0; n <= c.fingers; ++n) {
+            SCOPED_TRACE(n);
+            const std::optional<CGPoint> tap = guide->fingerTap(n), ripple = rippleAt(n);
+            ASSERT_EQ(tap.has_value(), n < c.fingers);
+            ASSERT_EQ(ripple.has_value(), n < c.fingers);
+            if (tap) {
+                EXPECT_LT(ccPointDistance(*tap, *ripple), 0.5f);
+            }
+        }
+        EXPECT_FALSE(guide->setFingerTap(c.fingers, CGPointMake(100, 100))) << "no finger past the page's";
+        if (c.fingers == 0) continue;
+        // The last finger set to tap elsewhere: it answers there, its ripple stands there, the others stay.
+        const std::size_t moved = c.fingers - 1;
+        const std::optional<CGPoint> before = guide->fingerTap(moved);
+        const CGPoint there = CGPointMake(before->x + 37, before->y - 53);
+        std::vector<CGPoint> others;
+        for (std::size_t n = 0; n < moved; ++n) others.push_back(*guide->fingerTap(n));
+        ASSERT_TRUE(guide->setFingerTap(moved, there));
+        frame();
+        ASSERT_TRUE(guide->fingerTap(moved));
+        EXPECT_LT(ccPointDistance(*guide->fingerTap(moved), there), 0.5f);
+        EXPECT_LT(ccPointDistance(*rippleAt(moved), there), 0.5f);
+        for (std::size_t n = 0; n < moved; ++n) {
+            EXPECT_LT(ccPointDistance(*guide->fingerTap(n), others[n]), 0.5f);
+        }
+        // Set again: the place it answers is the latest.
+        const CGPoint again = CGPointMake(there.x - 90, there.y + 20);
+        ASSERT_TRUE(guide->setFingerTap(moved, again));
+        EXPECT_LT(ccPointDistance(*guide->fingerTap(moved), again), 0.5f);
+        start(CCScene::node());
+    }
+}
