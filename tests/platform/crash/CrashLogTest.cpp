@@ -326,8 +326,9 @@ TEST(CrashLog, ADoubleReleaseNamesTheReleaseAndItsCaller) {
     EXPECT_LT(stack.find("NSObject7release"), stack.find("crashProbeDoubleRelease"));
 }
 
-// logStack leaves out only the log's own machinery: its stack starts at logStack itself, and the function that
-// called it comes next, so no frame of the caller's is skipped.
+// logStack leaves out only the log's own machinery: its stack starts at logStack itself (in the sanitizer build,
+// whose sanitizer takes the unwinder's call over, one frame earlier: the log's own writing), and the function
+// that called it comes next, so no frame of the caller's is skipped.
 TEST(CrashLog, LogStacksStackStartsAtItsOwnCallAndThenItsCaller) {
     const ChildRun run = runCrashingChild(crashProbeLogsItsStack);
     SCOPED_TRACE(run.err);
@@ -337,9 +338,15 @@ TEST(CrashLog, LogStacksStackStartsAtItsOwnCallAndThenItsCaller) {
     std::vector<std::string> frames;
     for (std::size_t at = stack.find('\n'); at != std::string::npos && at + 1 < stack.size(); at = stack.find('\n', at + 1))
         frames.push_back(stack.substr(at + 1, stack.find('\n', at + 1) - at - 1));
-    ASSERT_GE(frames.size(), 2u);
-    EXPECT_TRUE(has(frames[0], "_ZN8platform8logStackEPKc")) << frames[0];
-    EXPECT_TRUE(has(frames[1], "crashProbeLogsItsStack")) << frames[1];
+    std::size_t own = 0;
+    while (own < frames.size() && !has(frames[own], "_ZN8platform8logStackEPKc")) ++own;
+#ifdef OBEL_ADDRESS_SANITIZER
+    EXPECT_EQ(own, 1u);
+#else
+    EXPECT_EQ(own, 0u);
+#endif
+    ASSERT_LT(own + 1, frames.size());
+    EXPECT_TRUE(has(frames[own + 1], "crashProbeLogsItsStack")) << frames[own + 1];
 }
 
 // An object freed long ago (beyond the ring of recent frees) is reported without a class, not with a wrong one.
