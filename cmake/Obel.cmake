@@ -51,12 +51,16 @@ if(OBEL_SANITIZE)
 endif()
 
 # One GoogleTest binary for the folder tests/<subsystem>/<area>, labelled by subsystem:
-#   obel_add_test_dir(<subsystem>/<area> [NEEDS_CONTENT] [SHARDS <n>] [APART <filter> <cost>] LIBS <libraries>...)
+#   obel_add_test_dir(<subsystem>/<area> [NEEDS_CONTENT] [OPTIMISED] [SHARDS <n>] [APART <filter> <cost>]
+#                     LIBS <libraries>...)
 # NEEDS_CONTENT: the tests read the bundles the content kit makes (built first; their folders are passed in).
+# OPTIMISED: the sanitizer build compiles the folder's test code at the -O1 of the code under test, with every
+# check the test code otherwise has, for a folder whose time goes into its own work rather than into the code
+# under test (the project's tests run regular expressions over every source of the tree: five times faster).
 # APART: the cases the GoogleTest filter names run as a CTest test of their own, <name>_apart, of that COST
 # (a few long cases then run beside the rest of the binary, in a process of their own).
 function(obel_add_test_dir folder)
-  cmake_parse_arguments(PARSE_ARGV 1 _arg "NEEDS_CONTENT" "SHARDS" "LIBS;APART")
+  cmake_parse_arguments(PARSE_ARGV 1 _arg "NEEDS_CONTENT;OPTIMISED" "SHARDS" "LIBS;APART")
   set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
   get_filename_component(_area ${folder} NAME)
   get_filename_component(subsystem ${folder} DIRECTORY)
@@ -71,8 +75,11 @@ function(obel_add_test_dir folder)
       ${PROJECT_SOURCE_DIR}/tests/support/LogLines.cpp)
     target_link_libraries(obel_test_main PRIVATE engine GTest::gtest)
     if(OBEL_SANITIZE)
-      # Test code, not optimised in the sanitizer build (as the test folders below).
-      target_compile_options(obel_test_main PRIVATE -O0 ${OBEL_TEST_CODE_SANITIZE_OPTIONS})
+      # Test code, without the checks test code leaves out (as the test folders below), but optimised as the
+      # code under test is: compiled once for every binary, and its log-line reader's regular expression
+      # machinery is the copy a binary's link keeps (it comes first), which an OPTIMISED folder's own
+      # matching then runs on.
+      target_compile_options(obel_test_main PRIVATE ${OBEL_TEST_CODE_SANITIZE_OPTIONS})
     endif()
   endif()
   add_executable(${_name} ${_srcs} $<TARGET_OBJECTS:obel_test_main>)
@@ -91,7 +98,11 @@ function(obel_add_test_dir folder)
     # Nor does it carry the null-pointer and alignment checks, which cost about 40 % of a test batch's
     # compile time (every member access of every assertion is checked): a null pointer read in test code
     # still stops the run through the address sanitizer, and the code under test keeps every check.
-    target_compile_options(${_name} PRIVATE -O0 ${OBEL_TEST_CODE_SANITIZE_OPTIONS})
+    if(_arg_OPTIMISED)
+      target_compile_options(${_name} PRIVATE ${OBEL_TEST_CODE_SANITIZE_OPTIONS})
+    else()
+      target_compile_options(${_name} PRIVATE -O0 ${OBEL_TEST_CODE_SANITIZE_OPTIONS})
+    endif()
   endif()
   target_link_libraries(${_name} PRIVATE ${_arg_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${_name} PRIVATE OBEL_TEST_DATA_DIR="${dir}/data" OBEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

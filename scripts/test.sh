@@ -31,7 +31,10 @@ else
 fi
 cmake --build "$build" -j "$jobs"
 status=0
-(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 900) || status=$?
+# One test more than there are cores: a test spends part of its time waiting for the programs it starts and
+# for the disk (two cores running two tests stand idle about a twentieth of the time), and the third fills it.
+test_jobs="${OBEL_TEST_JOBS:-$((jobs + 1))}"
+(cd "$build" && ctest --output-on-failure -j "$test_jobs" --timeout 900) || status=$?
 scripts/ci-times.sh "$build" || true
 [ "$status" = 0 ] || scripts/ci-failures.sh "$build" || true
 exit "$status"
