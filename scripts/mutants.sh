@@ -271,7 +271,7 @@ for r in "${rows[@]}"; do
   where="$file:$line"
   text="$(sed -n "${line}p" "$tree/$file" 2> /dev/null)"
   if [ -z "$text" ] || [[ "$text" != *"$from"* ]]; then
-    echo "mutants: $id $where no longer reads '$from': update the list"
+    echo "mutants: $id $where no longer reads '$from': update the list (--check shows where it reads now)"
     printf '%s\tstale\t%s\t%s -> %s\n' "$id" "$where" "$from" "$to" >> "$report"
     stale=$((stale + 1))
     continue
